@@ -1,0 +1,39 @@
+#pragma once
+// The folders the program works in, and file lookups that ignore the case of
+// names (files named by the user or by the host may differ in case on disk).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::folders {
+
+// The program folder: LEXITRAK_HOME when set, else the executable's folder.
+std::filesystem::path programFolder();
+// Overrides the program folder for this process (tests, tools).
+void setProgramFolder(const std::filesystem::path& folder);
+
+// The stand-in for the Windows folder, where the host's settings file and the
+// window-geometry file live: LEXITRAK_WINDIR, else $XDG_CONFIG_HOME/lexitrak
+// (~/.config/lexitrak). Created on first use.
+std::filesystem::path windowsFolder();
+
+// A folder private to this run (mode 0700), made on first use and removed when
+// the process ends normally.
+std::filesystem::path tempFolder();
+
+// The entry of `folder` whose name equals `name` without regard to case; an
+// exact match wins. std::nullopt when there is none.
+std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder,
+                                                std::string_view name);
+
+// `file` itself when it exists; else the entry of its folder that matches its
+// name without regard to case; else `file` unchanged (for creating it).
+std::filesystem::path resolveNoCase(const std::filesystem::path& file);
+
+// Case-insensitive comparison of file names (ASCII letters only, as the
+// original file system did for the names this program uses).
+bool sameNameNoCase(std::string_view a, std::string_view b);
+
+} // namespace platform::folders
