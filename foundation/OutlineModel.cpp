@@ -692,6 +692,8 @@ void OutlineModel::SaveToStream(std::ostream& Stream) const
     if (!Stream) throw OutlineFileError("Cannot write the outline");
 }
 
+} // namespace foundation
+
 // --- the line view --------------------------------------------------------------
 
 std::string TOutlineStrings::Get(int i) const
@@ -749,7 +751,7 @@ void TOutlineStrings::SetObjects(int i, void* data)
 
 void TOutlineStrings::Assign(const std::vector<std::string>& lines)
 {
-    OutlineModel::Batch batch(outline_);
+    foundation::OutlineModel::Batch batch(outline_);
     outline_.Clear();
     for (const std::string& line : lines)
         Add(line);
@@ -767,4 +769,3 @@ std::vector<std::string> TOutlineStrings::ToVector() const
     return lines;
 }
 
-} // namespace foundation

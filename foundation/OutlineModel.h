@@ -144,6 +144,29 @@ private:
     mutable int prefixValid_ = 1;        // entries 0..prefixValid_-1 are right
 };
 
+// The line view of an outline: line i is item i+1, preceded by Level-1 tabs.
+class TOutlineStrings {
+public:
+    explicit TOutlineStrings(foundation::OutlineModel& outline) : outline_(outline) {}
+    std::string Get(int i) const;
+    int Count() const;
+    void Clear();
+    // Appends a line in the outline text format: its leading tabs and blanks
+    // place it relative to the last item. Returns the new line's index.
+    int Add(std::string_view line);
+    // Inserts item i+1 with the text taken as it stands.
+    void Insert(int i, std::string_view text);
+    void Delete(int i);
+    void* Objects(int i) const;
+    void SetObjects(int i, void* data);
+    // Replaces the outline's content, line by line through Add.
+    void Assign(const std::vector<std::string>& lines);
+    std::vector<std::string> ToVector() const;
+
+private:
+    foundation::OutlineModel& outline_;
+};
+
 namespace foundation {
 
 // Nodes are nested at most this deep (levels 1..256 below the root).
@@ -175,29 +198,6 @@ struct OutlineTextFormat {
 class OutlineFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// The line view of an outline: line i is item i+1, preceded by Level-1 tabs.
-class TOutlineStrings {
-public:
-    explicit TOutlineStrings(OutlineModel& outline) : outline_(outline) {}
-    std::string Get(int i) const;
-    int Count() const;
-    void Clear();
-    // Appends a line in the outline text format: its leading tabs and blanks
-    // place it relative to the last item. Returns the new line's index.
-    int Add(std::string_view line);
-    // Inserts item i+1 with the text taken as it stands.
-    void Insert(int i, std::string_view text);
-    void Delete(int i);
-    void* Objects(int i) const;
-    void SetObjects(int i, void* data);
-    // Replaces the outline's content, line by line through Add.
-    void Assign(const std::vector<std::string>& lines);
-    std::vector<std::string> ToVector() const;
-
-private:
-    OutlineModel& outline_;
 };
 
 class OutlineModel {
@@ -308,7 +308,7 @@ protected:
 
 private:
     friend class ::TOutlineNodePlus;
-    friend class TOutlineStrings;
+    friend class ::TOutlineStrings;
     // Holds back row-count updates and view notices until it ends.
     class Batch;
 

@@ -339,8 +339,13 @@ void TOutlinePlus::paintEvent(QPaintEvent*)
     const int cellWidth = std::max(columnWidth_, 0);
     const int top = TopRow();
     const int last = std::min(RowCount(), top + viewport()->height() / rowHeight_ + 1);
-    for (int row = top; row < last; ++row)
-        drawRow(painter, row, QRect(CellLeft(), (row - top) * rowHeight_, cellWidth, rowHeight_));
+    for (int row = top; row < last; ++row) {
+        try {
+            drawRow(painter, row, QRect(CellLeft(), (row - top) * rowHeight_, cellWidth, rowHeight_));
+        } catch (const std::exception&) {
+            // A failing drawing handler leaves its row blank.
+        }
+    }
 }
 
 void TOutlinePlus::drawRow(QPainter& painter, int row, const QRect& cell)
@@ -440,13 +445,21 @@ void TOutlinePlus::drawTreeLines(QPainter& painter, const TOutlineNodePlus& node
 
 // --- keys and mouse ---------------------------------------------------------------
 
-void TOutlinePlus::keyPressEvent(QKeyEvent* event)
+// Errors of the outline or of an event handler end the user's action with a
+// message; they never leave an event handler.
+template <typename Action>
+void TOutlinePlus::guarded(Action action)
 {
     try {
-        keyAction(event);
-    } catch (const EOutlineError& e) {
+        action();
+    } catch (const std::exception& e) {
         platform::prompter().error(e.what());
     }
+}
+
+void TOutlinePlus::keyPressEvent(QKeyEvent* event)
+{
+    guarded([&] { keyAction(event); });
 }
 
 void TOutlinePlus::keyAction(QKeyEvent* event)
@@ -456,7 +469,7 @@ void TOutlinePlus::keyAction(QKeyEvent* event)
     const int page = std::max(1, viewport()->height() / rowHeight_);
 
     // The grid's own handling moves the current row.
-    int row = CurrentRow();
+    int row = std::min(CurrentRow(), RowCount() - 1);
     switch (key) {
     case Qt::Key_Up: if (!ctrl) --row; break;
     case Qt::Key_Down: if (!ctrl) ++row; break;
@@ -466,7 +479,7 @@ void TOutlinePlus::keyAction(QKeyEvent* event)
     case Qt::Key_End: if (ctrl) row = RowCount() - 1; break;
     default: break;
     }
-    if (row != CurrentRow()) SetCurrentRow(row);
+    SetCurrentRow(row);
     if (ItemCount() == 0) {
         QAbstractScrollArea::keyPressEvent(event);
         return;
@@ -538,16 +551,16 @@ void TOutlinePlus::pressAt(QMouseEvent* event)
     const int row = RowAt(event->position().toPoint().y());
     if (row >= 0) SetCurrentRow(row);
     ResetSelection();
-    SelectedItem();
-    if (row < 0 || !checkColumn_ || event->button() != Qt::LeftButton) return;
     try {
+        SelectedItem();
+        if (row < 0 || !checkColumn_ || event->button() != Qt::LeftButton) return;
         const TOutlineNodePlus& node = NodeAtRow(row);
         const auto metrics = RowMetrics();
         const auto layout = foundation::LayoutOutlineRow(metrics, node.Level(), node.HasItems(), node.Expanded());
         if (foundation::InCheckArea(metrics, layout, event->position().toPoint().x() - CellLeft()))
             ToggleChecked(node.Index());
     } catch (const std::exception&) {
-        // A click on a check box never fails.
+        // A click never fails (a failing OnChecked handler included).
     }
 }
 
@@ -556,17 +569,21 @@ void TOutlinePlus::mouseReleaseEvent(QMouseEvent* event)
     if (!pressed_) return;
     pressed_ = false;
     if (!viewport()->rect().contains(event->position().toPoint())) return;
-    if (ItemCount() > 0) SetSelectedItem(NodeAtRow(CurrentRow()).Index());
-    emit clicked();
+    guarded([this] {
+        if (ItemCount() > 0) SetSelectedItem(NodeAtRow(std::min(CurrentRow(), VisibleCount() - 1)).Index());
+        emit clicked();
+    });
 }
 
 void TOutlinePlus::mouseDoubleClickEvent(QMouseEvent* event)
 {
     pressed_ = false; // no click after a double click
     pressAt(event);
-    emit doubleClicked();
-    if (SelectedItem() != 0) {
-        TOutlineNodePlus& node = SelectedNode();
-        node.SetExpanded(!node.Expanded());
-    }
+    guarded([this] {
+        emit doubleClicked();
+        if (SelectedItem() != 0) {
+            TOutlineNodePlus& node = SelectedNode();
+            node.SetExpanded(!node.Expanded());
+        }
+    });
 }

@@ -151,6 +151,8 @@ private:
     void drawPicture(QPainter& painter, const QPixmap& picture, int x, int rowTop) const;
     void drawTreeLines(QPainter& painter, const TOutlineNodePlus& node, int x0, int top) const;
     void pressAt(QMouseEvent* event);
+    template <typename Action>
+    void guarded(Action action);
     void keyAction(QKeyEvent* event);
 
     TOutlineStyle outlineStyle_ = TOutlineStyle::osTreePictureText;
