@@ -314,6 +314,8 @@ private:
 
     std::unique_ptr<TOutlineNodePlus> makeNode(std::string_view text, void* data) const;
     TOutlineNodePlus& nodeOrRoot(int index) const;
+    TOutlineNodePlus& descend(int rest, int TOutlineNodePlus::Prefix::*measure) const;
+    static void addToAncestors(TOutlineNodePlus& node, int items, int rows);
     int addNode(TOutlineNodePlus& parent, int position, std::unique_ptr<TOutlineNodePlus> node);
     void attach(TOutlineNodePlus& parent, int position, std::unique_ptr<TOutlineNodePlus> node);
     std::unique_ptr<TOutlineNodePlus> detach(TOutlineNodePlus& node);

@@ -568,7 +568,7 @@ void TOutlinePlus::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!pressed_) return;
     pressed_ = false;
-    if (!viewport()->rect().contains(event->position().toPoint())) return;
+    if (event->button() != Qt::LeftButton || !viewport()->rect().contains(event->position().toPoint())) return;
     guarded([this] {
         if (ItemCount() > 0) SetSelectedItem(NodeAtRow(std::min(CurrentRow(), VisibleCount() - 1)).Index());
         emit clicked();
