@@ -1,5 +1,6 @@
 #include "foundation/N_StrLst.h"
 
+#include "foundation/Utf8.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -38,19 +39,6 @@ const UCollator* collator()
 
 int sign(int c) { return (c > 0) - (c < 0); }
 
-// Length of the UTF-8 sequence at s[i]; 1 for a byte that starts no valid one.
-std::size_t sequenceLength(std::string_view s, std::size_t i)
-{
-    const auto lead = static_cast<unsigned char>(s[i]);
-    std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF5 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 1;
-    if (i + n > s.size())
-        return 1;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-            return 1;
-    return n;
-}
-
 } // namespace
 
 int compareWords(std::string_view a, std::string_view b)
@@ -87,7 +75,7 @@ std::string reverseCharacters(std::string_view utf8)
     std::string out(utf8.size(), '\0');
     std::size_t end = utf8.size();
     for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t n = sequenceLength(utf8, i);
+        const std::size_t n = utf8SequenceLength(utf8, i);
         end -= n;
         utf8.copy(out.data() + end, n, i);
         i += n;
