@@ -136,7 +136,8 @@ private:
             for (++j; j < s_.size() && isDigit(s_[j]); ++j) {
             }
         Token t = make(Tok::Number, start, j - start);
-        std::from_chars(s_.data() + start, s_.data() + j, t.number, std::chars_format::fixed);
+        if (std::from_chars(s_.data() + start, s_.data() + j, t.number, std::chars_format::fixed).ec != std::errc())
+            fail("Number out of range", start);
         return t;
     }
 
@@ -793,6 +794,32 @@ private:
 };
 
 } // namespace
+
+int compareValues(const Value& a, const Value& b)
+{
+    if (a.type != b.type)
+        return static_cast<int>(a.type) < static_cast<int>(b.type) ? -1 : 1;
+    switch (a.type) {
+    case ValueType::Null:
+        return 0;
+    case ValueType::String: {
+        const int c = std::string_view(a.text).compare(b.text);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case ValueType::Logical:
+        return static_cast<int>(a.logical) - static_cast<int>(b.logical);
+    case ValueType::Number:
+    case ValueType::Date:
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    }
+    return 0;
+}
+
+std::string ParseError::describe(std::string_view text) const
+{
+    const auto upTo = text.substr(0, std::min<std::size_t>(std::max(position, 0), text.size()));
+    return message + " (position " + std::to_string(detail::charCount(upTo) + 1) + ")";
+}
 
 std::unique_ptr<Expression> Expression::parse(std::string_view text, const FieldCatalog& fields, ParseError* error)
 {

@@ -413,6 +413,7 @@ TEST(XBaseExpr, Errors)
         {"AGE > * 2", "Expression expected before *", 6},
         {"AGE .XOR. 1", "Unknown operator .XOR.", 4},
         {"AGE @ 1", "Invalid character '@'", 4},
+        {"AGE > 1" + std::string(400, '0'), "Number out of range", 6},
         {"AGE . 1", "Invalid character '.'", 4},
         {std::string(101, '(') + "1" + std::string(101, ')'), "Expression nested too deeply", 100},
         {std::string(150, '-') + "1", "Expression nested too deeply", 100},
