@@ -571,7 +571,7 @@ private:
         return node;
     }
 
-    static void mismatch(const Node& a, const Token& op, const Node& b)
+    [[noreturn]] static void mismatch(const Node& a, const Token& op, const Node& b)
     {
         fail("Type mismatch: " + std::string(typeName(a.type())) + " " + op.text + " " + std::string(typeName(b.type())), op);
     }
@@ -579,7 +579,7 @@ private:
     static void requireLogical(const Node& n, const Token& op, std::string_view what)
     {
         if (n.type() != ValueType::Logical)
-            fail("Type mismatch: " + std::string(what) + " needs logical values", op);
+            fail("Type mismatch: " + std::string(what) + " needs logical operands", op);
     }
 
     NodePtr parseOr() { return parseJunction(false); }
@@ -659,7 +659,6 @@ private:
         if (!plus && x == Date && y == Date)
             return std::make_unique<DateDifferenceNode>(std::move(a), std::move(b));
         mismatch(*a, op, *b);
-        return nullptr;
     }
 
     NodePtr parseProduct()
