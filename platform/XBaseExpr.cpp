@@ -90,6 +90,13 @@ private:
         return t;
     }
 
+    // AND, OR and NOT with or without dots.
+    static Tok wordOperator(std::string_view word, Tok otherwise)
+    {
+        const std::string upper = toUpper(word);
+        return upper == "AND" ? Tok::And : upper == "OR" ? Tok::Or : upper == "NOT" ? Tok::Not : otherwise;
+    }
+
     bool at(std::string_view op) const { return s_.substr(i_, op.size()) == op; }
 
     Token next()
@@ -148,13 +155,7 @@ private:
         while (j < s_.size() && (isLetter(s_[j]) || isDigit(s_[j])))
             ++j;
         Token t = make(Tok::Name, start, j - start);
-        const std::string upper = toUpper(t.text);
-        if (upper == "AND")
-            t.kind = Tok::And;
-        else if (upper == "OR")
-            t.kind = Tok::Or;
-        else if (upper == "NOT")
-            t.kind = Tok::Not;
+        t.kind = wordOperator(t.text, Tok::Name);
         return t;
     }
 
@@ -168,13 +169,10 @@ private:
             fail("Invalid character '.'", start);
         Token t = make(Tok::Logical, start, j + 1 - start);
         const std::string word = toUpper(s_.substr(start + 1, j - start - 1));
-        if (word == "AND")
-            t.kind = Tok::And;
-        else if (word == "OR")
-            t.kind = Tok::Or;
-        else if (word == "NOT")
-            t.kind = Tok::Not;
-        else if (word == "T" || word == "Y")
+        t.kind = wordOperator(word, Tok::Logical);
+        if (t.kind != Tok::Logical)
+            return t;
+        if (word == "T" || word == "Y")
             t.logical = true;
         else if (word != "F" && word != "N")
             fail("Unknown operator " + t.text, start);

@@ -148,27 +148,27 @@ bool isBlank(std::string_view s)
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-std::string toUpper(std::string_view s)
+namespace {
+
+std::string changeCase(std::string_view s, bool upper)
 {
-    if (!isAscii(s))
-        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+    if (!isAscii(s)) {
+        const QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        return (upper ? q.toUpper() : q.toLower()).toStdString();
+    }
+    const char from = upper ? 'a' : 'A';
+    const char to = upper ? 'A' : 'a';
     std::string out(s);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= from && c <= from + 25)
+            c = static_cast<char>(c - from + to);
     return out;
 }
 
-std::string toLower(std::string_view s)
-{
-    if (!isAscii(s))
-        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+} // namespace
+
+std::string toUpper(std::string_view s) { return changeCase(s, true); }
+std::string toLower(std::string_view s) { return changeCase(s, false); }
 
 std::string repeat(std::string_view piece, double times)
 {
