@@ -277,6 +277,7 @@ TEST(XBaseExpr, Functions)
         {"TRANSFORM(12.5, '99,999.99')", "C:'    12.50'"},
         {"TRANSFORM(-5, '999')", "C:' -5'"},
         {"TRANSFORM(12345, '999')", "C:'***'"},
+        {"TRANSFORM(10^300, '999.99')", "C:'***.**'"},
         {"TRANSFORM(0.5, '.99')", "C:'.50'"},
         {"TRANSFORM(7, '@Z 999')", "C:'  7'"},
         {"TRANSFORM(0, '@Z 999')", "C:'   '"},
