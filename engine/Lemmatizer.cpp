@@ -131,7 +131,7 @@ bool TLemmatizer::openWordList(const std::string& written, engine::WordSet& into
     std::string name = written;
     std::replace(name.begin(), name.end(), '\\', '/');
     const fs::path program = platform::folders::programFolder();
-    for (const fs::path& candidate : {fs::path(name), program / name, program / "Proof" / name}) {
+    for (const fs::path& candidate : {fs::path(name), program / name, program / "Proof" / name, folder_ / name}) {
         const fs::path found = platform::folders::resolveNoCase(candidate);
         if (fs::is_regular_file(found) && into.open(found)) return true;
     }
@@ -142,6 +142,7 @@ bool TLemmatizer::openWordList(const std::string& written, engine::WordSet& into
 
 bool TLemmatizer::load(const fs::path& ruleFile)
 {
+    folder_ = ruleFile.parent_path();
     const auto text = platform::text::readTextFile(ruleFile);
     if (!text) return false;
 

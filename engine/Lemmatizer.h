@@ -10,7 +10,8 @@
 //   4 base forms        names of word-list files: words left as they are
 //   5 valid words       names of word-list files: what a rule's result must be
 // Exception file: "word=lemma" lines, taking precedence over section 1.
-// A word-list file holds one word a line (anything from a "/" or a tab on is
+// Word-list files are looked for as named, in the program folder, in its Proof
+// folder and beside the rule file. A word-list file holds one word a line (anything from a "/" or a tab on is
 // ignored, so spelling-dictionary files can be named too).
 //
 // A rule file whose first line that is not blank does not begin with "[" is
@@ -113,6 +114,7 @@ private:
     RuleSet rulesB_;
     engine::WordSet baseForms_;
     engine::WordSet validation_;
+    std::filesystem::path folder_; // of the rule file: word lists are also looked for there
 
     // Words repeat a great deal in text; their stems are remembered.
     mutable std::unordered_map<std::string, CachedStem, Hash, std::equal_to<>> cache_;
