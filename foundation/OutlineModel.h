@@ -21,7 +21,11 @@
 // save writes the same format, so that a file loaded and saved unchanged comes
 // back byte for byte (provided it was indented with tabs and used one kind of
 // line end). A save falls back to UTF-8 when a text cannot be written in
-// cp1252. New outlines are written as UTF-8 with CR LF.
+// cp1252. New outlines are written as UTF-8 with CR LF; Clear keeps the
+// format of the file last loaded. Leading tabs and blanks both count as
+// indent on reading; writing indents with tabs, and drops what a line cannot
+// hold (a text's leading blanks, line breaks inside a text), so that every
+// saved file loads again. Lines may be of any length.
 
 #include <filesystem>
 #include <functional>
