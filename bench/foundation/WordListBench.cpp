@@ -1,0 +1,48 @@
+// Speed of the word list in the counting run: AddWordCount over a text whose
+// words follow a Zipf-like distribution, on a sorted and on an unsorted list.
+#include "foundation/N_StrLst.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+namespace {
+
+std::vector<std::string> makeTokens(int vocabulary, int tokens)
+{
+    std::mt19937 rng(1);
+    std::vector<std::string> words;
+    for (int i = 0; i < vocabulary; ++i) {
+        std::string w;
+        for (int n = 3 + rng() % 8; n > 0; --n)
+            w += static_cast<char>('a' + rng() % 26);
+        words.push_back(w);
+    }
+    std::vector<double> weights;
+    for (int i = 1; i <= vocabulary; ++i)
+        weights.push_back(1.0 / i);
+    std::discrete_distribution<int> pick(weights.begin(), weights.end());
+    std::vector<std::string> out;
+    for (int i = 0; i < tokens; ++i)
+        out.push_back(words[pick(rng)]);
+    return out;
+}
+
+void countWords(benchmark::State& state)
+{
+    const auto tokens = makeTokens(static_cast<int>(state.range(0)), 1'000'000);
+    for (auto _ : state) {
+        TN_StringList list(state.range(1) != 0);
+        int caseNo = 0;
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+            list.AddWordCount(tokens[i], caseNo += (i % 200 == 0), 1.0);
+        benchmark::DoNotOptimize(list.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
+}
+
+} // namespace
+
+BENCHMARK(countWords)->Args({20000, 1})->Args({20000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

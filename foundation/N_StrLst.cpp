@@ -1,0 +1,606 @@
+#include "foundation/N_StrLst.h"
+
+#include "foundation/Utf8.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+
+#include <QLocale>
+
+#include <unicode/ucol.h>
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace foundation {
+
+namespace {
+
+// The collator of the user's locale, opened once. Its compare and sort-key
+// functions do not change it, so one instance serves every caller.
+const UCollator* collator()
+{
+    using Collator = std::unique_ptr<UCollator, decltype(&ucol_close)>;
+    static const Collator instance = [] {
+        std::string locale = QLocale::system().name().toStdString();
+        if (locale == "C" || locale == "POSIX")
+            locale.clear(); // the root collation, not the code-point order of en_US_POSIX
+        UErrorCode status = U_ZERO_ERROR;
+        UCollator* c = ucol_open(locale.c_str(), &status);
+        if (U_FAILURE(status)) {
+            status = U_ZERO_ERROR;
+            c = ucol_open("", &status);
+        }
+        ucol_setStrength(c, UCOL_TERTIARY);
+        return Collator(c, &ucol_close);
+    }();
+    return instance.get();
+}
+
+int sign(int c) { return (c > 0) - (c < 0); }
+
+} // namespace
+
+int compareWords(std::string_view a, std::string_view b)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult r = ucol_strcollUTF8(collator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
+                                                static_cast<int32_t>(b.size()), &status);
+    if (U_SUCCESS(status) && r != UCOL_EQUAL)
+        return r == UCOL_LESS ? -1 : 1;
+    return sign(a.compare(b));
+}
+
+std::string collationKey(std::string_view word)
+{
+    std::u16string utf16(word.size() + 1, u'\0');
+    int32_t length = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, word.data(),
+                         static_cast<int32_t>(word.size()), 0xFFFD, nullptr, &status);
+    std::string key(word.size() * 4 + 16, '\0');
+    for (;;) {
+        const int32_t needed = ucol_getSortKey(collator(), utf16.data(), length,
+                                               reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+        if (needed <= static_cast<int32_t>(key.size())) {
+            key.resize(needed > 0 ? needed - 1 : 0); // drop the terminating zero byte
+            return key;
+        }
+        key.resize(needed);
+    }
+}
+
+std::string reverseCharacters(std::string_view utf8)
+{
+    std::string out(utf8.size(), '\0');
+    std::size_t end = utf8.size();
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t n = utf8SequenceLength(utf8, i);
+        end -= n;
+        utf8.copy(out.data() + end, n, i);
+        i += n;
+    }
+    return out;
+}
+
+} // namespace foundation
+
+using foundation::collationKey;
+
+TN_StringList::TN_StringList() = default;
+
+TN_StringList::TN_StringList(bool sorted, TDuplicates duplicates) : sorted_(sorted), duplicates_(duplicates) {}
+
+TN_StringList::TN_StringList(TN_StringList&&) noexcept = default;
+TN_StringList& TN_StringList::operator=(TN_StringList&&) noexcept = default;
+TN_StringList::~TN_StringList() = default;
+
+// ---- items and the index of strings ----------------------------------------
+
+void TN_StringList::checkIndex(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+TN_StringList::EntryRef* TN_StringList::acquire(std::string_view s)
+{
+    auto it = entries_.find(s);
+    if (it == entries_.end())
+        it = entries_.emplace(std::string(s), Entry{}).first;
+    ++it->second.uses;
+    return &*it;
+}
+
+void TN_StringList::release(EntryRef* e)
+{
+    if (--e->second.uses == 0)
+        entries_.erase(entries_.find(e->first));
+}
+
+const std::string& TN_StringList::keyOf(EntryRef& e) const
+{
+    if (!e.second.hasKey) {
+        e.second.key = collationKey(e.first);
+        e.second.hasKey = true;
+    }
+    return e.second.key;
+}
+
+std::uint64_t TN_StringList::prefixOf(std::string_view key)
+{
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        prefix = prefix << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
+}
+
+int TN_StringList::compareAt(int index, std::uint64_t prefix, std::string_view key, std::string_view s) const
+{
+    Node& n = *nodes_[index];
+    if (!n.hasPrefix) {
+        n.keyPrefix = prefixOf(keyOf(*n.entry));
+        n.hasPrefix = true;
+    }
+    if (n.keyPrefix != prefix)
+        return n.keyPrefix < prefix ? -1 : 1;
+    const int c = std::string_view(keyOf(*n.entry)).compare(key);
+    return c != 0 ? c : std::string_view(n.entry->first).compare(s);
+}
+
+int TN_StringList::insertNode(int index, std::string_view s, ItemRecord record)
+{
+    EntryRef* e = acquire(s);
+    pool_.push_back(std::make_unique<Node>(Node{e, std::move(record), pool_.size()}));
+    nodes_.insert(nodes_.begin() + index, pool_.back().get());
+    if (index == Count() - 1 && indexValid_) {
+        if (e->second.first < 0)
+            e->second.first = index;
+    } else {
+        indexChanged();
+    }
+    return index;
+}
+
+void TN_StringList::eraseNode(int index)
+{
+    Node* n = nodes_[index];
+    release(n->entry);
+    nodes_.erase(nodes_.begin() + index);
+    const std::size_t slot = n->poolIndex;
+    std::swap(pool_[slot], pool_.back());
+    pool_[slot]->poolIndex = slot;
+    pool_.pop_back();
+}
+
+void TN_StringList::indexChanged()
+{
+    indexValid_ = false;
+    staleLookups_ = 0;
+}
+
+// ---- the string list -------------------------------------------------------
+
+const std::string& TN_StringList::Strings(int index) const
+{
+    checkIndex(index);
+    return nodes_[index]->entry->first;
+}
+
+void TN_StringList::SetString(int index, std::string_view s)
+{
+    checkIndex(index);
+    if (sorted_)
+        throw EStringListError("Operation not allowed on sorted list");
+    Node& n = *nodes_[index];
+    EntryRef* old = n.entry;
+    n.entry = acquire(s);
+    n.hasPrefix = false;
+    release(old);
+    indexChanged();
+}
+
+const ItemRecord& TN_StringList::Objects(int index) const
+{
+    checkIndex(index);
+    return nodes_[index]->record;
+}
+
+void TN_StringList::SetObject(int index, ItemRecord record)
+{
+    checkIndex(index);
+    nodes_[index]->record = std::move(record);
+}
+
+int TN_StringList::Add(std::string_view s) { return AddObject(s, std::monostate{}); }
+
+int TN_StringList::AddObject(std::string_view s, ItemRecord record)
+{
+    int index = Count();
+    if (sorted_ && Find(s, index)) {
+        if (duplicates_ == TDuplicates::dupIgnore)
+            return index;
+        if (duplicates_ == TDuplicates::dupError)
+            throw EStringListError("String list does not allow duplicates");
+    }
+    return insertNode(index, s, std::move(record));
+}
+
+void TN_StringList::Insert(int index, std::string_view s) { InsertObject(index, s, std::monostate{}); }
+
+void TN_StringList::InsertObject(int index, std::string_view s, ItemRecord record)
+{
+    if (sorted_)
+        throw EStringListError("Operation not allowed on sorted list");
+    if (index < 0 || index > Count())
+        throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+    insertNode(index, s, std::move(record));
+}
+
+void TN_StringList::Delete(int index)
+{
+    checkIndex(index);
+    eraseNode(index);
+    if (index != Count())
+        indexChanged();
+}
+
+void TN_StringList::Clear()
+{
+    nodes_.clear();
+    pool_.clear();
+    entries_.clear();
+    indexValid_ = true;
+    staleLookups_ = 0;
+}
+
+void TN_StringList::Exchange(int a, int b)
+{
+    checkIndex(a);
+    checkIndex(b);
+    std::swap(nodes_[a], nodes_[b]);
+    indexChanged();
+}
+
+void TN_StringList::Move(int from, int to)
+{
+    checkIndex(from);
+    checkIndex(to);
+    Node* node = nodes_[from];
+    nodes_.erase(nodes_.begin() + from);
+    nodes_.insert(nodes_.begin() + to, node);
+    indexChanged();
+}
+
+void TN_StringList::AddStrings(const std::vector<std::string>& lines)
+{
+    for (const auto& line : lines)
+        Add(line);
+}
+
+void TN_StringList::Assign(const TN_StringList& source)
+{
+    if (&source == this)
+        return;
+    Clear();
+    sorted_ = source.sorted_;
+    duplicates_ = source.duplicates_;
+    nodes_.reserve(source.nodes_.size());
+    pool_.reserve(source.nodes_.size());
+    for (const Node* n : source.nodes_)
+        insertNode(Count(), n->entry->first, n->record);
+}
+
+void TN_StringList::SetSorted(bool sorted)
+{
+    if (sorted == sorted_)
+        return;
+    if (sorted)
+        Sort();
+    sorted_ = sorted;
+    indexChanged();
+}
+
+int TN_StringList::IndexOf(std::string_view s) const
+{
+    const auto it = entries_.find(s);
+    if (it == entries_.end())
+        return -1;
+    if (sorted_) {
+        int index = -1;
+        return findKeyed(s, keyOf(*it), index) ? index : -1;
+    }
+    if (indexValid_)
+        return it->second.first;
+    // Just after a change a few lookups scan the list; when lookups go on, the
+    // index of first positions is rebuilt once.
+    const EntryRef* wanted = &*it;
+    if (++staleLookups_ <= 8) {
+        for (int i = 0; i < Count(); ++i)
+            if (nodes_[i]->entry == wanted)
+                return i;
+        return -1;
+    }
+    for (int i = Count() - 1; i >= 0; --i)
+        nodes_[i]->entry->second.first = i;
+    indexValid_ = true;
+    return it->second.first;
+}
+
+bool TN_StringList::Find(std::string_view s, int& index) const
+{
+    if (auto it = entries_.find(s); it != entries_.end())
+        return findKeyed(s, keyOf(*it), index);
+    return findKeyed(s, collationKey(s), index);
+}
+
+bool TN_StringList::findKeyed(std::string_view s, const std::string& key, int& index) const
+{
+    const std::uint64_t prefix = prefixOf(key);
+    bool found = false;
+    int lo = 0;
+    int hi = Count() - 1;
+    while (lo <= hi) {
+        const int i = lo + (hi - lo) / 2;
+        const int c = compareAt(i, prefix, key, s);
+        if (c < 0) {
+            lo = i + 1;
+        } else {
+            hi = i - 1;
+            if (c == 0) {
+                found = true;
+                if (duplicates_ != TDuplicates::dupAccept)
+                    lo = i;
+            }
+        }
+    }
+    index = lo;
+    return found;
+}
+
+void TN_StringList::quickSort(int lo, int hi)
+{
+    // Hoare partition around a copy of the middle item; the smaller part is
+    // sorted by recursion, the larger one in the loop.
+    while (lo < hi) {
+        const EntryRef& pivot = *nodes_[lo + (hi - lo) / 2]->entry;
+        const std::string key = pivot.second.key;
+        const std::string text = pivot.first;
+        const std::uint64_t prefix = prefixOf(key);
+        int i = lo;
+        int j = hi;
+        do {
+            while (compareAt(i, prefix, key, text) < 0)
+                ++i;
+            while (compareAt(j, prefix, key, text) > 0)
+                --j;
+            if (i <= j) {
+                std::swap(nodes_[i], nodes_[j]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (j - lo < hi - i) {
+            quickSort(lo, j);
+            lo = i;
+        } else {
+            quickSort(i, hi);
+            hi = j;
+        }
+    }
+}
+
+void TN_StringList::Sort()
+{
+    if (sorted_ || Count() < 2)
+        return;
+    for (const Node* n : nodes_)
+        keyOf(*n->entry);
+    quickSort(0, Count() - 1);
+    indexChanged();
+}
+
+std::vector<std::string> TN_StringList::Lines() const
+{
+    std::vector<std::string> lines;
+    lines.reserve(nodes_.size());
+    for (const auto& n : nodes_)
+        lines.push_back(n->entry->first);
+    return lines;
+}
+
+std::string TN_StringList::Text() const { return platform::text::joinLinesCrLf(Lines()); }
+
+void TN_StringList::SetText(std::string_view text)
+{
+    Clear();
+    AddStrings(platform::text::splitLines(text));
+}
+
+bool TN_StringList::LoadFromFile(const std::filesystem::path& file)
+{
+    const auto text = platform::text::readTextFile(file);
+    if (!text)
+        return false;
+    SetText(*text);
+    return true;
+}
+
+bool TN_StringList::SaveToFile(const std::filesystem::path& file) const
+{
+    return platform::files::writeFileAtomic(file, Text()).ok;
+}
+
+// ---- the word list ---------------------------------------------------------
+
+double* TN_StringList::columns(Node& n, int& count)
+{
+    if (std::holds_alternative<std::monostate>(n.record))
+        n.record = ItemValues{};
+    if (auto* v = std::get_if<ItemValues>(&n.record)) {
+        count = 6;
+        return v->Field.data();
+    }
+    auto& t = std::get<ItemTypeS>(n.record);
+    count = 4;
+    return t.Field.data();
+}
+
+void TN_StringList::AddList(const TN_StringList& source)
+{
+    if (&source == this) {
+        std::vector<std::pair<std::string, ItemRecord>> copy;
+        for (const Node* n : nodes_)
+            copy.emplace_back(n->entry->first, n->record);
+        for (auto& [s, r] : copy)
+            AddObject(s, std::move(r));
+        return;
+    }
+    for (const Node* n : source.nodes_)
+        AddObject(n->entry->first, n->record);
+}
+
+void TN_StringList::ReAddWithRecords()
+{
+    if (sorted_ && duplicates_ == TDuplicates::dupIgnore) {
+        for (auto& n : nodes_)
+            n->record = ItemValues{};
+        return;
+    }
+    for (const auto& s : Lines())
+        AddObject(s, ItemValues{});
+}
+
+int TN_StringList::AddWordCount(std::string_view word, int caseNo, double weight)
+{
+    int index = IndexOf(word);
+    int count = 0;
+    if (index < 0) {
+        index = AddObject(word, ItemValues{});
+        columns(*nodes_[index], count)[3] = Count();
+    }
+    double* col = columns(*nodes_[index], count);
+    col[0] += weight;
+    if (caseNo != col[2] || caseNo == 0)
+        col[1] += 1;
+    col[2] = caseNo;
+    return index;
+}
+
+void TN_StringList::AppendWord(std::string_view word, int caseNo, double value)
+{
+    ItemValues v;
+    v.Field[0] = value;
+    v.Field[1] = 1;
+    v.Field[2] = caseNo;
+    v.Field[3] = Count();
+    AddObject(word, v);
+}
+
+void TN_StringList::CountAt(int index, int caseNo, double weight)
+{
+    checkIndex(index);
+    int count = 0;
+    double* col = columns(*nodes_[index], count);
+    col[0] += weight;
+    if (caseNo != col[2])
+        col[1] += 1;
+    col[2] = caseNo;
+}
+
+double TN_StringList::GetField(int index, int field) const
+{
+    if (index < 0)
+        return 0;
+    checkIndex(index);
+    const ItemRecord& r = nodes_[index]->record;
+    if (const auto* v = std::get_if<ItemValues>(&r))
+        return field >= 1 && field <= 6 ? v->Field[field - 1] : 0;
+    if (const auto* t = std::get_if<ItemTypeS>(&r))
+        return field >= 1 && field <= 4 ? t->Field[field - 1] : 0;
+    return 0;
+}
+
+void TN_StringList::SetField(int index, int field, double value)
+{
+    checkIndex(index);
+    if (field < 1 || field > 6)
+        return;
+    int count = 0;
+    double* col = columns(*nodes_[index], count);
+    if (field <= count)
+        col[field - 1] = value;
+}
+
+void TN_StringList::sortByKeys(int field, bool ascending, bool byEnding)
+{
+    if (field < 1 || field > 6)
+        return;
+    sorted_ = false;
+    struct Row {
+        double value;
+        std::string key;
+        std::string text;
+        Node* node;
+    };
+    std::vector<Row> rows;
+    rows.reserve(nodes_.size());
+    for (int i = 0; i < Count(); ++i) {
+        Row r{GetField(i, field), {}, {}, nodes_[i]};
+        const std::string& s = r.node->entry->first;
+        r.text = byEnding ? foundation::reverseCharacters(s) : s;
+        r.key = byEnding ? collationKey(r.text) : keyOf(*r.node->entry);
+        rows.push_back(std::move(r));
+    }
+    std::stable_sort(rows.begin(), rows.end(), [ascending](const Row& a, const Row& b) {
+        const bool aNan = std::isnan(a.value);
+        const bool bNan = std::isnan(b.value);
+        if (aNan != bNan)
+            return bNan;
+        if (!aNan && a.value != b.value)
+            return ascending ? a.value < b.value : a.value > b.value;
+        if (const int c = a.key.compare(b.key); c != 0)
+            return c < 0;
+        return a.text < b.text;
+    });
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        nodes_[i] = rows[i].node;
+    indexChanged();
+}
+
+void TN_StringList::SortByField(int field, bool ascending) { sortByKeys(field, ascending, false); }
+
+void TN_StringList::SortByFieldThenEnding(int field, bool ascending) { sortByKeys(field, ascending, true); }
+
+const std::string& TN_StringList::GetItemText(int index) const
+{
+    static const std::string none;
+    if (index < 0)
+        return none;
+    checkIndex(index);
+    const auto* t = std::get_if<ItemTypeS>(&nodes_[index]->record);
+    return t ? t->Text : none;
+}
+
+void TN_StringList::SetItemText(int index, std::string_view text)
+{
+    checkIndex(index);
+    ItemRecord& r = nodes_[index]->record;
+    if (std::holds_alternative<std::monostate>(r))
+        r = ItemTypeS{{}, std::string(text)};
+}
+
+int TN_StringList::IndexOfItemText(std::string_view text) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (const auto* t = std::get_if<ItemTypeS>(&nodes_[i]->record); t && t->Text == text)
+            return i;
+    return -1;
+}
+
+void TN_StringList::LoadFromTextFile(const std::filesystem::path& file)
+{
+    ClearRecords();
+    if (const auto text = platform::text::readTextFile(file))
+        AddStrings(platform::text::splitLines(*text));
+}

@@ -1,0 +1,235 @@
+#pragma once
+// TN_StringList: the list behind every list of words in the program. A string
+// list (optional sorting, duplicates policy, text as lines) whose items may own
+// a small record, either six numeric columns (ItemValues) or four columns and a
+// second string (ItemTypeS), with counting and sort-by-column operations.
+//
+// Every comparison is case-sensitive and uses foundation::compareWords, the one
+// word order of the program.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+namespace foundation {
+
+// The word order of the whole program: ICU collation for the user's locale
+// (the root collation when the locale is C/POSIX) at tertiary strength, so
+// "abc" and "ABC" differ; strings the collation finds equal are ordered by
+// their bytes, so two strings compare equal only when they are identical.
+// Returns <0, 0 or >0.
+int compareWords(std::string_view a, std::string_view b);
+
+struct WordLess {
+    bool operator()(std::string_view a, std::string_view b) const { return compareWords(a, b) < 0; }
+};
+
+// The collation sort key of a word: comparing two keys bytewise (memcmp, then
+// length), and the words' bytes when the keys are equal, gives compareWords.
+std::string collationKey(std::string_view word);
+
+// The characters (code points) of a UTF-8 word in reverse order.
+std::string reverseCharacters(std::string_view utf8);
+
+} // namespace foundation
+
+// Six numeric columns, numbered 1 to 6 (Field[0] is column 1): 1 total weight
+// or frequency, 2 number of cases, 3 last case number, 4 insertion order,
+// 5 and 6 free.
+struct ItemValues {
+    std::array<double, 6> Field{};
+};
+
+// Four numeric columns laid out like the first four of ItemValues, and the
+// item text (a category name in the dictionary entries).
+struct ItemTypeS {
+    std::array<double, 4> Field{};
+    std::string Text;
+};
+
+// What an item carries. The list owns it: deleting the item, clearing the list
+// or replacing the record frees it.
+using ItemRecord = std::variant<std::monostate, ItemValues, ItemTypeS>;
+
+enum class TDuplicates { dupIgnore, dupAccept, dupError };
+
+// Raised by an add that meets a duplicate under dupError and by Insert or a
+// string change on a sorted list. Indexes out of range raise std::out_of_range.
+class EStringListError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TN_StringList {
+public:
+    TN_StringList();
+    explicit TN_StringList(bool sorted, TDuplicates duplicates = TDuplicates::dupIgnore);
+    TN_StringList(const TN_StringList&) = delete;
+    TN_StringList& operator=(const TN_StringList&) = delete;
+    TN_StringList(TN_StringList&&) noexcept;
+    TN_StringList& operator=(TN_StringList&&) noexcept;
+    ~TN_StringList();
+
+    // ---- the string list ------------------------------------------------
+
+    int Count() const { return static_cast<int>(nodes_.size()); }
+    bool Empty() const { return nodes_.empty(); }
+    const std::string& Strings(int index) const;
+    const std::string& operator[](int index) const { return Strings(index); }
+    // Replaces the string of an item (keeps its record). Not allowed on a
+    // sorted list.
+    void SetString(int index, std::string_view s);
+    const ItemRecord& Objects(int index) const;
+    void SetObject(int index, ItemRecord record);
+
+    // Adds at the end, or on a sorted list at its place under the duplicates
+    // policy: an equal item under dupIgnore leaves the list as it is (the record
+    // passed is dropped) and returns the equal item's index; under dupError it
+    // raises EStringListError. Returns the item's index.
+    int Add(std::string_view s);
+    int AddObject(std::string_view s, ItemRecord record);
+    // Inserts before `index` (0..Count). Not allowed on a sorted list.
+    void Insert(int index, std::string_view s);
+    void InsertObject(int index, std::string_view s, ItemRecord record);
+    void Delete(int index);
+    void Clear();
+    void Exchange(int a, int b);
+    void Move(int from, int to);
+    // Adds each string as Add does.
+    void AddStrings(const std::vector<std::string>& lines);
+    // Makes this list a copy of `source`: strings, records, Sorted, Duplicates.
+    void Assign(const TN_StringList& source);
+
+    bool Sorted() const { return sorted_; }
+    // Switching it on sorts the list.
+    void SetSorted(bool sorted);
+    TDuplicates Duplicates() const { return duplicates_; }
+    void SetDuplicates(TDuplicates duplicates) { duplicates_ = duplicates; }
+
+    // Index of the first item equal to s (a sorted list: see Find); -1 if none.
+    int IndexOf(std::string_view s) const;
+    // Bisection over a sorted list. On a hit it stops at the first equal item
+    // it meets, or under dupAccept at the first of the equal items; on a miss
+    // `index` is the insertion position.
+    bool Find(std::string_view s, int& index) const;
+    // Sorts by compareWords (a quicksort; nothing when Sorted is already on).
+    void Sort();
+
+    // The strings, each followed by CR LF; SetText clears and adds the lines
+    // (CR, LF or CR LF) of `text`.
+    std::string Text() const;
+    void SetText(std::string_view text);
+    std::vector<std::string> Lines() const;
+    // Reads a text file (UTF-8, or cp1252) into the list as SetText does;
+    // false, and the list unchanged, when it cannot be read.
+    bool LoadFromFile(const std::filesystem::path& file);
+    // Writes the lines with CR LF, never leaving a half-written file.
+    bool SaveToFile(const std::filesystem::path& file) const;
+
+    // ---- the word list --------------------------------------------------
+    // Columns are numbered 1 to 6 (1 to 4 for ItemTypeS). A column number
+    // outside the record is refused: GetField gives 0, SetField, the column
+    // sorts change nothing.
+
+    // Adds every item of `source` (strings and copies of their records) as
+    // AddObject does.
+    void AddList(const TN_StringList& source);
+    // Sorted list under dupIgnore: every item gets a fresh zeroed ItemValues in
+    // place of its record. Any other list: every item present at the start is
+    // added once more (AddObject) with a zeroed ItemValues.
+    void ReAddWithRecords();
+    // The counting operation: finds Word (adding it with a zeroed record and
+    // column 4 := the new count when absent); column 1 += Weight; column 2 += 1
+    // when CaseNo differs from column 3 or is 0; column 3 := CaseNo. Returns
+    // the item's index.
+    int AddWordCount(std::string_view word, int caseNo, double weight);
+    // Adds without looking for the word first: column 1 := Value, 2 := 1,
+    // 3 := CaseNo, 4 := the count before the addition, then AddObject.
+    void AppendWord(std::string_view word, int caseNo, double value);
+    // Counts an item found before: column 1 += Weight; column 2 += 1 when
+    // CaseNo differs from column 3; column 3 := CaseNo. An item without a record
+    // first gets a zeroed ItemValues.
+    void CountAt(int index, int caseNo, double weight);
+    // Column `field` of the item's record; 0 for a negative index, an item
+    // without a record or a column the record lacks.
+    double GetField(int index, int field) const;
+    // Stores into a column, first attaching a zeroed ItemValues to an item
+    // without a record.
+    void SetField(int index, int field, double value);
+    // Orders the items by a column (values compared as they are; NaN after
+    // every number in either direction), equal values by compareWords of the
+    // strings, then in their previous order. Leaves Sorted off.
+    void SortByField(int field, bool ascending);
+    // As SortByField, equal values ordered by their reversed strings (by word
+    // ending, characters reversed as code points).
+    void SortByFieldThenEnding(int field, bool ascending);
+    // The item's ItemTypeS text; empty for a negative index or another record.
+    const std::string& GetItemText(int index) const;
+    // Attaches an ItemTypeS holding Text to an item without a record; an item
+    // with a record keeps it unchanged.
+    void SetItemText(int index, std::string_view text);
+    // Both free every record and empty the list.
+    void ClearRecords() { Clear(); }
+    void ClearItemTexts() { Clear(); }
+    // First item whose ItemTypeS text equals `text` byte for byte; -1 if none.
+    int IndexOfItemText(std::string_view text) const;
+    // ClearRecords, then every line of the file added through Add (a missing or
+    // unreadable file leaves the list empty).
+    void LoadFromTextFile(const std::filesystem::path& file);
+
+private:
+    // One entry per distinct string in the list: the string itself is the map
+    // key (items point at it), with its collation key computed on first need.
+    struct Entry {
+        std::string key;
+        bool hasKey = false;
+        int uses = 0;  // items holding this string
+        int first = -1; // first index, while an unsorted list's index is valid
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using EntryMap = std::unordered_map<std::string, Entry, TextHash, std::equal_to<>>;
+    using EntryRef = EntryMap::value_type;
+    struct Node {
+        EntryRef* entry;
+        ItemRecord record;
+        std::size_t poolIndex = 0;
+        // The first eight bytes of the collation key (big-endian), so that a
+        // bisection mostly decides without leaving the node.
+        std::uint64_t keyPrefix = 0;
+        bool hasPrefix = false;
+    };
+
+    void checkIndex(int index) const;
+    EntryRef* acquire(std::string_view s);
+    void release(EntryRef* e);
+    const std::string& keyOf(EntryRef& e) const;
+    int compareAt(int index, std::uint64_t prefix, std::string_view key, std::string_view s) const;
+    bool findKeyed(std::string_view s, const std::string& key, int& index) const;
+    int insertNode(int index, std::string_view s, ItemRecord record);
+    void eraseNode(int index);
+    void indexChanged();
+    void quickSort(int lo, int hi);
+    double* columns(Node& n, int& count);
+    void sortByKeys(int field, bool ascending, bool byEnding);
+    static std::uint64_t prefixOf(std::string_view key);
+
+    // pool_ owns the nodes in no particular order; nodes_ is the list order.
+    // Plain pointers keep insertion into a long sorted list a memmove.
+    std::vector<std::unique_ptr<Node>> pool_;
+    std::vector<Node*> nodes_;
+    mutable EntryMap entries_;
+    bool sorted_ = false;
+    TDuplicates duplicates_ = TDuplicates::dupIgnore;
+    mutable bool indexValid_ = true;
+    mutable int staleLookups_ = 0;
+};
