@@ -1,6 +1,7 @@
 #include "platform/DbfFormat.h"
 
 #include "platform/TextCodec.h"
+#include "platform/XBaseExpr.h"
 
 #include <array>
 #include <cerrno>
@@ -91,36 +92,17 @@ std::string encode(std::string_view utf8, std::string_view codePage)
 
 std::int64_t julianDay(const Date& d)
 {
-    // Fliegel and Van Flandern's conversion, valid for the Gregorian calendar.
-    const std::int64_t a = (14 - d.month) / 12;
-    const std::int64_t y = d.year + 4800 - a;
-    const std::int64_t m = d.month + 12 * a - 3;
-    return d.day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045;
+    return static_cast<std::int64_t>(xbase::julianDay(d.year, d.month, d.day));
 }
 
 Date civilDate(std::int64_t jdn)
 {
-    const std::int64_t a = jdn + 32044;
-    const std::int64_t b = (4 * a + 3) / 146097;
-    const std::int64_t c = a - 146097 * b / 4;
-    const std::int64_t d = (4 * c + 3) / 1461;
-    const std::int64_t e = c - 1461 * d / 4;
-    const std::int64_t m = (5 * e + 2) / 153;
     Date r;
-    r.day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-    r.month = static_cast<int>(m + 3 - 12 * (m / 10));
-    r.year = static_cast<int>(100 * b + d - 4800 + m / 10);
+    if (!xbase::calendarDate(static_cast<double>(jdn), r.year, r.month, r.day)) r = {};
     return r;
 }
 
-bool isValidDate(const Date& d)
-{
-    if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    const int days = d.month == 2 && leap ? 29 : kDays[d.month - 1];
-    return d.day <= days;
-}
+bool isValidDate(const Date& d) { return julianDay(d) != 0; }
 
 std::optional<Date> parseStoredDate(std::string_view s)
 {

@@ -36,8 +36,10 @@ struct Date {
     int day = 0;
 };
 
-// Julian day number of a Gregorian date (2000-01-01 is 2451545).
+// Julian day number of a Gregorian date (2000-01-01 is 2451545); 0 when the
+// date is not valid.
 std::int64_t julianDay(const Date& d);
+// The date of a Julian day number; all zero outside the years 1 to 9999.
 Date civilDate(std::int64_t julianDay);
 bool isValidDate(const Date& d);
 

@@ -119,7 +119,7 @@ IndexTag::IndexTag(DbfIndexSpec spec, const xbase::FieldCatalog& fields) : spec_
     xbase::ParseError error;
     key_ = xbase::Expression::parse(spec_.key, fields, &error);
     if (!key_)
-        throw DbfError("Invalid index key \"" + spec_.key + "\" of tag " + spec_.tag + ": " + error.message);
+        throw DbfError("Invalid index key \"" + spec_.key + "\" of tag " + spec_.tag + ": " + error.describe(spec_.key));
     keyType_ = key_->resultType();
     if (keyType_ == xbase::ValueType::Null)
         throw DbfError("The index key \"" + spec_.key + "\" of tag " + spec_.tag + " has no type");
@@ -127,7 +127,7 @@ IndexTag::IndexTag(DbfIndexSpec spec, const xbase::FieldCatalog& fields) : spec_
         condition_ = xbase::Expression::parse(spec_.condition, fields, &error);
         if (!condition_)
             throw DbfError("Invalid index condition \"" + spec_.condition + "\" of tag " + spec_.tag + ": " +
-                           error.message);
+                           error.describe(spec_.condition));
         if (condition_->resultType() != xbase::ValueType::Logical)
             throw DbfError("The index condition \"" + spec_.condition + "\" of tag " + spec_.tag +
                            " is not a logical expression");

@@ -189,6 +189,7 @@ struct DbfTable::Impl {
         std::int64_t recNo() const override { return recNo_; }
         bool deleted() const override { return !row_.empty() && row_[0] == '*'; }
         std::int64_t recCount() const override { return t_.count; }
+        std::string orderName() const override { return t_.active ? t_.active->spec().tag : std::string(); }
 
     private:
         const Impl& t_;
@@ -294,7 +295,7 @@ struct DbfTable::Impl {
             if (f.def.length == 0) return false;
             f.info.name = f.def.name;
             f.info.type = valueTypeOf(f.kind);
-            f.info.width = f.def.length;
+            f.info.width = isMemoKind(f.kind) ? 0 : f.def.length;
             f.info.decimals = f.kind == Kind::Numeric ? f.def.decimals : 0;
         }
         if (offset == static_cast<int>(recordLength)) return true;
@@ -575,8 +576,13 @@ struct DbfTable::Impl {
         }
         case Kind::Logical: row[static_cast<std::size_t>(f.offset)] = v != 0 ? 'T' : 'F'; break;
         case Kind::Date:
-            if (v <= 0) putBytes(f, "");
-            else putBytes(f, dbf::storedDate(dbf::civilDate(static_cast<std::int64_t>(v))));
+            if (v <= 0) {
+                putBytes(f, "");
+            } else {
+                const dbf::Date date = dbf::civilDate(static_cast<std::int64_t>(v));
+                if (!dbf::isValidDate(date)) badValue(f, dbf::shortestNumber(v));
+                putBytes(f, dbf::storedDate(date));
+            }
             break;
         case Kind::DateTime: {
             const double day = std::floor(v);
@@ -999,6 +1005,8 @@ std::int64_t DbfTable::keyPosition() const
 }
 
 bool DbfTable::deleted() const { return !d->row.empty() && d->row[0] == '*'; }
+
+std::string DbfTable::orderName() const { return d->active ? d->active->spec().tag : std::string(); }
 
 // ---- reading ----
 

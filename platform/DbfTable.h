@@ -92,6 +92,7 @@ public:
     std::int64_t keyCount() const;         // records in the active order
     std::int64_t keyPosition() const;      // 1-based place of the current record in the order; 0 when not in it
     bool deleted() const override;
+    std::string orderName() const override; // tag of the active order, empty for the physical order
 
     // Reading the current record
     std::string text(int index) const;  // trailing blanks of C fields trimmed; numbers as stored
