@@ -5,6 +5,7 @@
 // Forms copy their controls into it and back through OptionsBinding
 // (engine/Settings.h); the engine's runs read it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>

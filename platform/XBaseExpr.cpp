@@ -90,6 +90,13 @@ private:
         return t;
     }
 
+    // AND, OR and NOT with or without dots.
+    static Tok wordOperator(std::string_view word, Tok otherwise)
+    {
+        const std::string upper = toUpper(word);
+        return upper == "AND" ? Tok::And : upper == "OR" ? Tok::Or : upper == "NOT" ? Tok::Not : otherwise;
+    }
+
     bool at(std::string_view op) const { return s_.substr(i_, op.size()) == op; }
 
     Token next()
@@ -136,7 +143,8 @@ private:
             for (++j; j < s_.size() && isDigit(s_[j]); ++j) {
             }
         Token t = make(Tok::Number, start, j - start);
-        std::from_chars(s_.data() + start, s_.data() + j, t.number, std::chars_format::fixed);
+        if (std::from_chars(s_.data() + start, s_.data() + j, t.number, std::chars_format::fixed).ec != std::errc())
+            fail("Number out of range", start);
         return t;
     }
 
@@ -147,13 +155,7 @@ private:
         while (j < s_.size() && (isLetter(s_[j]) || isDigit(s_[j])))
             ++j;
         Token t = make(Tok::Name, start, j - start);
-        const std::string upper = toUpper(t.text);
-        if (upper == "AND")
-            t.kind = Tok::And;
-        else if (upper == "OR")
-            t.kind = Tok::Or;
-        else if (upper == "NOT")
-            t.kind = Tok::Not;
+        t.kind = wordOperator(t.text, Tok::Name);
         return t;
     }
 
@@ -167,13 +169,10 @@ private:
             fail("Invalid character '.'", start);
         Token t = make(Tok::Logical, start, j + 1 - start);
         const std::string word = toUpper(s_.substr(start + 1, j - start - 1));
-        if (word == "AND")
-            t.kind = Tok::And;
-        else if (word == "OR")
-            t.kind = Tok::Or;
-        else if (word == "NOT")
-            t.kind = Tok::Not;
-        else if (word == "T" || word == "Y")
+        t.kind = wordOperator(word, Tok::Logical);
+        if (t.kind != Tok::Logical)
+            return t;
+        if (word == "T" || word == "Y")
             t.logical = true;
         else if (word != "F" && word != "N")
             fail("Unknown operator " + t.text, start);
@@ -570,7 +569,7 @@ private:
         return node;
     }
 
-    static void mismatch(const Node& a, const Token& op, const Node& b)
+    [[noreturn]] static void mismatch(const Node& a, const Token& op, const Node& b)
     {
         fail("Type mismatch: " + std::string(typeName(a.type())) + " " + op.text + " " + std::string(typeName(b.type())), op);
     }
@@ -578,7 +577,7 @@ private:
     static void requireLogical(const Node& n, const Token& op, std::string_view what)
     {
         if (n.type() != ValueType::Logical)
-            fail("Type mismatch: " + std::string(what) + " needs logical values", op);
+            fail("Type mismatch: " + std::string(what) + " needs logical operands", op);
     }
 
     NodePtr parseOr() { return parseJunction(false); }
@@ -658,7 +657,6 @@ private:
         if (!plus && x == Date && y == Date)
             return std::make_unique<DateDifferenceNode>(std::move(a), std::move(b));
         mismatch(*a, op, *b);
-        return nullptr;
     }
 
     NodePtr parseProduct()
@@ -793,6 +791,32 @@ private:
 };
 
 } // namespace
+
+int compareValues(const Value& a, const Value& b)
+{
+    if (a.type != b.type)
+        return static_cast<int>(a.type) < static_cast<int>(b.type) ? -1 : 1;
+    switch (a.type) {
+    case ValueType::Null:
+        return 0;
+    case ValueType::String: {
+        const int c = std::string_view(a.text).compare(b.text);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    case ValueType::Logical:
+        return static_cast<int>(a.logical) - static_cast<int>(b.logical);
+    case ValueType::Number:
+    case ValueType::Date:
+        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    }
+    return 0;
+}
+
+std::string ParseError::describe(std::string_view text) const
+{
+    const auto upTo = text.substr(0, std::min<std::size_t>(std::max(position, 0), text.size()));
+    return message + " (position " + std::to_string(detail::charCount(upTo) + 1) + ")";
+}
 
 std::unique_ptr<Expression> Expression::parse(std::string_view text, const FieldCatalog& fields, ParseError* error)
 {

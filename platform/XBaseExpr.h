@@ -7,8 +7,11 @@
 // Language: fields (by name, any case), numbers (123, 1.5, .5), strings
 // ('..', "..", [..]), dates ({^2024-03-01}, {} for the empty date), logicals
 // (.T. .F. .Y. .N.); + - * / % ^ ** and unary minus; = == <> # != < <= > >= $;
-// .NOT. ! .AND. .OR. and NOT AND OR without dots; parentheses; functions
-// (see XBaseFunctions.cpp for the list).
+// .NOT. ! .AND. .OR. and NOT AND OR without dots; parentheses; the functions
+// ABS ALLTRIM ASC AT CHR CTOD DATE DAY DELETED DESCEND DTOC DTOS EMPTY IF IIF
+// INT LEFT LEN LOWER LTRIM MAX MIN MOD MONTH ORDER PADC PADL PADR RAT RECCOUNT
+// RECNO REPLICATE RIGHT ROUND RTRIM SPACE STOD STR STRZERO SUBSTR TIME
+// TRANSFORM TRIM UPPER VAL YEAR (a name may be cut to four letters or more).
 //
 // Semantics worth knowing:
 // - Strings compare byte by byte, case-sensitively. "=", "<>" and the

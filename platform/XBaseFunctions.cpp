@@ -164,8 +164,9 @@ std::string numberPicture(double value, std::string_view picture)
     const std::size_t intSlots = slotCount(0, point);
     const std::string text = formatNumber(std::abs(value), 255, static_cast<int>(decimals));
     const std::string_view digits = trimLeft(text);
-    std::string_view whole = digits.substr(0, digits.find('.'));
-    const std::string_view fraction = decimals > 0 ? digits.substr(whole.size() + 1) : std::string_view{};
+    const std::size_t dot = digits.find('.');
+    std::string_view whole = digits.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : digits.substr(dot + 1);
     if (whole == "0" && intSlots == 0)
         whole = {};
     const bool negative = roundHalfAway(value, static_cast<int>(decimals)) < 0;

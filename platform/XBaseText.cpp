@@ -80,32 +80,6 @@ double dateFromDtos(std::string_view text)
     return julianDay(y, m, d);
 }
 
-int compareValues(const Value& a, const Value& b)
-{
-    if (a.type != b.type)
-        return static_cast<int>(a.type) < static_cast<int>(b.type) ? -1 : 1;
-    switch (a.type) {
-    case ValueType::Null:
-        return 0;
-    case ValueType::String: {
-        const int c = std::string_view(a.text).compare(b.text);
-        return c < 0 ? -1 : (c > 0 ? 1 : 0);
-    }
-    case ValueType::Logical:
-        return static_cast<int>(a.logical) - static_cast<int>(b.logical);
-    case ValueType::Number:
-    case ValueType::Date:
-        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
-    }
-    return 0;
-}
-
-std::string ParseError::describe(std::string_view text) const
-{
-    const auto upTo = text.substr(0, std::min<std::size_t>(std::max(position, 0), text.size()));
-    return message + " (position " + std::to_string(detail::charCount(upTo) + 1) + ")";
-}
-
 } // namespace platform::xbase
 
 namespace platform::xbase::detail {
@@ -174,27 +148,27 @@ bool isBlank(std::string_view s)
     return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
-std::string toUpper(std::string_view s)
+namespace {
+
+std::string changeCase(std::string_view s, bool upper)
 {
-    if (!isAscii(s))
-        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+    if (!isAscii(s)) {
+        const QString q = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+        return (upper ? q.toUpper() : q.toLower()).toStdString();
+    }
+    const char from = upper ? 'a' : 'A';
+    const char to = upper ? 'A' : 'a';
     std::string out(s);
     for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
+        if (c >= from && c <= from + 25)
+            c = static_cast<char>(c - from + to);
     return out;
 }
 
-std::string toLower(std::string_view s)
-{
-    if (!isAscii(s))
-        return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toLower().toStdString();
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+} // namespace
+
+std::string toUpper(std::string_view s) { return changeCase(s, true); }
+std::string toLower(std::string_view s) { return changeCase(s, false); }
 
 std::string repeat(std::string_view piece, double times)
 {

@@ -104,9 +104,11 @@ TEST(Settings, EveryKeySurvivesSaveAndLoad)
     const Options saved = sampleOptions();
     const Options defaults = sameControls(saved);
     // The sample changes every written key, so that the comparison below means something.
-    for (const OptionKey& k : optionKeys())
-        if (k.use == OptionKey::Use::ReadWrite && k.key != "Maximized")
+    for (const OptionKey& k : optionKeys()) {
+        if (k.use == OptionKey::Use::ReadWrite && k.key != "Maximized") {
             EXPECT_NE(k.get(saved), k.get(defaults)) << k.key;
+        }
+    }
 
     Settings s(f.program());
     s.setDataFilePath(f.table);
@@ -116,8 +118,11 @@ TEST(Settings, EveryKeySurvivesSaveAndLoad)
 
     s.options() = defaults; // disturb
     s.loadOptions(false);
-    for (const OptionKey& k : optionKeys())
-        if (k.use == OptionKey::Use::ReadWrite) EXPECT_EQ(k.get(s.options()), k.get(saved)) << k.key;
+    for (const OptionKey& k : optionKeys()) {
+        if (k.use == OptionKey::Use::ReadWrite) {
+            EXPECT_EQ(k.get(s.options()), k.get(saved)) << k.key;
+        }
+    }
     EXPECT_FALSE(s.options().FoldToUpper); // follows "Case sensitive"
     EXPECT_EQ(s.options().KwicWindowWords, 9);
     EXPECT_TRUE(s.options().KwicWithinSentence);
