@@ -120,6 +120,17 @@ TEST(ImagePlus, ScrollBarsFollowTheOverflowAndPageByHalfTheClient)
     // The mouse maps to the picture pixel shown under it.
     EXPECT_EQ(c.ClientToPicture({10, 5}), c.ScrollOffset() + QPoint(10, 5));
 
+    // Only the width overflows: no vertical bar, the horizontal one follows the offset.
+    c.SetPicture(filled(400, 100, Qt::white));
+    shown.settle();
+    EXPECT_EQ(c.ScrollState(), 1);
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_FALSE(v->isVisible());
+    EXPECT_EQ(c.ScrollOffset(), QPoint(h->value(), 0));
+    QTest::keyClick(&c, Qt::Key_Left);
+    EXPECT_EQ(c.ScrollOffset(), QPoint(h->value(), 0));
+    EXPECT_EQ(h->value(), 400 - c.viewport()->width() - 1);
+
     // A picture that fits takes the bars away and the offset back to 0.
     c.SetZoom(25);
     shown.settle();
