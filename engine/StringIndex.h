@@ -15,21 +15,44 @@ class StringIndex {
 public:
     static std::uint64_t hash(std::string_view s)
     {
-        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ s.size();
         const char* p = s.data();
-        std::size_t n = s.size();
-        while (n >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
-            h ^= h >> 32;
-            p += 8;
-            n -= 8;
+        const std::size_t n = s.size();
+        std::uint64_t h = 0x9E3779B97F4A7C15ULL ^ (n * 0xFF51AFD7ED558CCDULL);
+        std::uint64_t w;
+        if (n >= 8) {
+            std::size_t i = 0;
+            for (; i + 8 < n; i += 8) {
+                w = load<std::uint64_t>(p + i);
+                h = (h ^ w) * 0xFF51AFD7ED558CCDULL;
+                h ^= h >> 32;
+            }
+            w = load<std::uint64_t>(p + n - 8); // the last eight bytes, overlapping
+        } else if (n >= 4) {
+            w = load<std::uint32_t>(p) | (static_cast<std::uint64_t>(load<std::uint32_t>(p + n - 4)) << 32);
+        } else if (n > 0) {
+            w = static_cast<unsigned char>(p[0]) | (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+                (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
+        } else {
+            w = 0;
         }
-        std::uint64_t w = 0;
-        std::memcpy(&w, p, n);
         h = (h ^ w) * 0xC4CEB9FE1A85EC53ULL;
         return h ^ (h >> 29);
+    }
+
+    // Equal bytes; words are short, so they are compared without a call.
+    static bool sameBytes(const char* a, const char* b, std::size_t n)
+    {
+        if (n >= 8) {
+            for (std::size_t i = 0; i + 8 < n; i += 8)
+                if (load<std::uint64_t>(a + i) != load<std::uint64_t>(b + i)) return false;
+            return load<std::uint64_t>(a + n - 8) == load<std::uint64_t>(b + n - 8);
+        }
+        if (n >= 4)
+            return load<std::uint32_t>(a) == load<std::uint32_t>(b) &&
+                   load<std::uint32_t>(a + n - 4) == load<std::uint32_t>(b + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
 
     void clear()
@@ -58,10 +81,11 @@ public:
     }
 
     // The value of `key`, or -1.
-    int find(std::string_view key) const
+    int find(std::string_view key) const { return count_ == 0 ? -1 : find(key, hash(key)); }
+    // The same with the key's hash computed before.
+    int find(std::string_view key, std::uint64_t h) const
     {
         if (count_ == 0) return -1;
-        const std::uint64_t h = hash(key);
         std::size_t i = h & (slots_.size() - 1);
         while (slots_[i].length >= 0) {
             if (matches(slots_[i], h, key)) return slots_[i].value;
@@ -71,6 +95,13 @@ public:
     }
 
 private:
+    template <class T> static T load(const char* p)
+    {
+        T v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
     struct Slot {
         std::uint32_t hash = 0;
         std::uint32_t offset = 0;
@@ -81,7 +112,7 @@ private:
     bool matches(const Slot& s, std::uint64_t h, std::string_view key) const
     {
         return s.hash == static_cast<std::uint32_t>(h) && static_cast<std::size_t>(s.length) == key.size() &&
-               std::memcmp(keys_.data() + s.offset, key.data(), key.size()) == 0;
+               sameBytes(keys_.data() + s.offset, key.data(), key.size());
     }
 
     void grow()

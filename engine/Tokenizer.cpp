@@ -57,21 +57,6 @@ void appendUtf8(std::string& out, char32_t cp)
 
 namespace {
 
-bool isAscii(std::string_view s)
-{
-    const char* p = s.data();
-    std::size_t n = s.size();
-    while (n >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w & 0x8080808080808080ULL) return false;
-        p += 8;
-        n -= 8;
-    }
-    while (n--) if (static_cast<unsigned char>(*p++) & 0x80) return false;
-    return true;
-}
-
 struct CaseMapCloser {
     void operator()(UCaseMap* m) const { ucasemap_close(m); }
 };
@@ -87,30 +72,72 @@ UCaseMap* rootCaseMap()
 
 using Utf8CaseFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
 
-void mapCase(std::string_view s, std::string& out, bool upper)
+// Maps a run of non-ASCII text through ICU, appending at out[pos...].
+void mapWithIcu(std::string_view s, std::string& out, std::size_t& pos, bool upper)
 {
-    if (isAscii(s)) {
-        out.resize(s.size());
-        const char delta = 'a' - 'A';
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const char c = s[i];
-            out[i] = upper ? ((c >= 'a' && c <= 'z') ? static_cast<char>(c - delta) : c)
-                           : ((c >= 'A' && c <= 'Z') ? static_cast<char>(c + delta) : c);
+    const Utf8CaseFn fn = upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
+    std::size_t room = s.size() * 3 + 16;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (out.size() < pos + room) out.resize(pos + room);
+        UErrorCode err = U_ZERO_ERROR;
+        const int32_t n = fn(rootCaseMap(), out.data() + pos, static_cast<int32_t>(room), s.data(),
+                             static_cast<int32_t>(s.size()), &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            room = static_cast<std::size_t>(n);
+            continue;
         }
+        if (U_FAILURE(err)) break;
+        pos += static_cast<std::size_t>(n);
         return;
     }
-    const Utf8CaseFn fn = upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
-    out.resize(s.size() + s.size() / 2 + 16);
-    UErrorCode err = U_ZERO_ERROR;
-    int32_t n = fn(rootCaseMap(), out.data(), static_cast<int32_t>(out.size()), s.data(),
-                   static_cast<int32_t>(s.size()), &err);
-    if (err == U_BUFFER_OVERFLOW_ERROR) {
-        out.resize(static_cast<std::size_t>(n));
-        err = U_ZERO_ERROR;
-        n = fn(rootCaseMap(), out.data(), n, s.data(), static_cast<int32_t>(s.size()), &err);
+    if (out.size() < pos + s.size()) out.resize(pos + s.size());
+    std::memcpy(out.data() + pos, s.data(), s.size()); // unmappable: kept as it is
+    pos += s.size();
+}
+
+// ASCII and the accented letters of Latin-1 are mapped here; the rest of
+// Unicode goes through ICU's full case mapping, a run of non-ASCII text at a time.
+void mapCase(std::string_view s, std::string& out, bool upper)
+{
+    const std::size_t n = s.size();
+    out.resize(n);
+    std::size_t pos = 0;
+    std::size_t i = 0;
+    const char from = upper ? 'a' : 'A';
+    const char delta = upper ? 'A' - 'a' : 'a' - 'A';
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            std::size_t end = i + 1;
+            while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+            if (out.size() < pos + (end - i)) out.resize(pos + (n - i) + 16);
+            char* o = out.data() + pos;
+            for (std::size_t k = i; k < end; ++k) {
+                const char c = s[k];
+                *o++ = (static_cast<unsigned char>(c - from) < 26) ? static_cast<char>(c + delta) : c;
+            }
+            pos += end - i;
+            i = end;
+            continue;
+        }
+        if (b == 0xC3 && i + 1 < n) { // U+00C0..U+00FF
+            const auto t = static_cast<unsigned char>(s[i + 1]);
+            const bool lowerLetter = t >= 0xA0 && t <= 0xBE && t != 0xB7; // à..þ without ÷
+            const bool upperLetter = t >= 0x80 && t <= 0x9E && t != 0x97; // À..Þ without ×
+            if (lowerLetter || upperLetter) {
+                if (out.size() < pos + 2) out.resize(pos + (n - i) + 16);
+                out[pos++] = static_cast<char>(0xC3);
+                out[pos++] = static_cast<char>(upper ? (lowerLetter ? t - 0x20 : t) : (upperLetter ? t + 0x20 : t));
+                i += 2;
+                continue;
+            }
+        }
+        std::size_t end = i + 1;
+        while (end < n && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
+        mapWithIcu(s.substr(i, end - i), out, pos, upper);
+        i = end;
     }
-    if (U_FAILURE(err)) { out.assign(s); return; }
-    out.resize(static_cast<std::size_t>(n));
+    out.resize(pos);
 }
 
 } // namespace
@@ -165,28 +192,29 @@ bool isWhiteSpace(char32_t c)
 Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
     : options_(std::move(options)), lemmatizer_(lemmatizer)
 {
-    for (int c = 'A'; c <= 'Z'; ++c) ascii_[c] |= kStart | kCont;
-    for (int c = 'a'; c <= 'z'; ++c) ascii_[c] |= kStart | kCont;
+    for (int c = 'A'; c <= 'Z'; ++c) bytes_[c] |= kStart | kCont;
+    for (int c = 'a'; c <= 'z'; ++c) bytes_[c] |= kStart | kCont;
     if (options_.processNumeric)
-        for (int c = '0'; c <= '9'; ++c) ascii_[c] |= kStart | kCont;
+        for (int c = '0'; c <= '9'; ++c) bytes_[c] |= kStart | kCont;
     const std::string_view extra = options_.extraChars;
     for (std::size_t i = 0; i < extra.size();) {
         char32_t cp;
         i += decodeUtf8(extra, i, cp);
-        if (cp < 0x80) ascii_[cp] |= kCont;
+        if (cp < 0x80) bytes_[cp] |= kCont;
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
-    for (const char c : std::string_view("\r\n.!?/[]{}")) ascii_[static_cast<unsigned char>(c)] |= kSpecial;
+    for (const char c : std::string_view("\r\n.!?/[]{}")) bytes_[static_cast<unsigned char>(c)] |= kSpecial;
+    for (int b = 0x80; b < 0x100; ++b) bytes_[b] = kWide;
 }
 
 bool Tokenizer::isWordStart(char32_t c) const
 {
-    return c < 0x80 ? (ascii_[c] & kStart) != 0 : isLetter(c);
+    return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c);
 }
 
 bool Tokenizer::isWordChar(char32_t c) const
 {
-    if (c < 0x80) return (ascii_[c] & kCont) != 0;
+    if (c < 0x80) return (bytes_[c] & kCont) != 0;
     return isLetter(c) || isMark(c) ||
            std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
 }
@@ -195,12 +223,12 @@ std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
 {
     const std::size_t n = text.size();
     while (pos < n) {
-        const auto b = static_cast<unsigned char>(text[pos]);
-        if (b < 0x80) {
-            if (!(ascii_[b] & kCont)) break;
+        const std::uint8_t cls = bytes_[static_cast<unsigned char>(text[pos])];
+        if (cls & kCont) {
             ++pos;
             continue;
         }
+        if (!(cls & kWide)) break;
         char32_t cp;
         const std::size_t len = decodeUtf8(text, pos, cp);
         if (!isWordChar(cp)) break;
@@ -216,15 +244,15 @@ void Tokenizer::skipSeparators(TextCursor& cur, BracketState& br, TokenizerState
     std::size_t pos = cur.pos;
     while (pos < n) {
         const auto b = static_cast<unsigned char>(t[pos]);
-        if (b >= 0x80) {
+        const std::uint8_t cls = bytes_[b];
+        if (cls & kStart) break;
+        if (cls & kWide) {
             char32_t cp;
             const std::size_t len = decodeUtf8(t, pos, cp);
             if (isLetter(cp)) break;
             pos += len;
             continue;
         }
-        const std::uint8_t cls = ascii_[b];
-        if (cls & kStart) break;
         if (cls & kSpecial) {
             switch (b) {
             case '\r':

@@ -97,7 +97,7 @@ public:
     bool isWordChar(char32_t c) const;
 
 private:
-    enum ByteClass : std::uint8_t { kStart = 1, kCont = 2, kSpecial = 4 };
+    enum ByteClass : std::uint8_t { kStart = 1, kCont = 2, kSpecial = 4, kWide = 8 };
 
     bool next(TextCursor& cursor, BracketState& brackets, TokenizerState* counters, bool lookahead,
               std::string_view& word) const;
@@ -106,7 +106,7 @@ private:
 
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;
-    std::array<std::uint8_t, 128> ascii_{};
+    std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
     std::vector<char32_t> extraWide_; // extra characters beyond ASCII
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;

@@ -15,14 +15,6 @@ bool hasWildcard(std::string_view entry)
 
 namespace {
 
-char32_t firstChar(std::string_view s)
-{
-    if (s.empty()) return 0;
-    char32_t cp;
-    decodeUtf8(s, 0, cp);
-    return cp;
-}
-
 bool startsWithWildcard(std::string_view s) { return !s.empty() && (s.front() == '*' || s.front() == '?'); }
 
 // A literal phrase part in the form the words of the text take: stemmed and
@@ -68,40 +60,99 @@ void ReverseList(TN_StringList& list)
     for (int a = first, b = list.Count() - 1; a < b; ++a, --b) list.Exchange(a, b);
 }
 
-// ---- first-character index ---------------------------------------------
+// ---- patterns ------------------------------------------------------------
 
-void WordLookup::FirstCharIndex::add(std::string_view text, int position)
+WordLookup::Pattern::Pattern(std::string t) : text(std::move(t))
 {
-    if (startsWithWildcard(text)) {
+    const std::size_t first = text.find_first_of("*?");
+    literal = first == std::string::npos;
+    if (literal) {
+        prefix = minSize = text.size();
+        return;
+    }
+    prefix = first;
+    suffix = text.size() - 1 - text.find_last_of("*?");
+    for (const char c : text) minSize += c != '*';
+}
+
+bool WordLookup::Pattern::accepts(std::string_view word) const
+{
+    if (literal) return word.size() == text.size() && StringIndex::sameBytes(word.data(), text.data(), text.size());
+    if (word.size() < minSize || !StringIndex::sameBytes(word.data(), text.data(), prefix) ||
+        !StringIndex::sameBytes(word.data() + word.size() - suffix, text.data() + text.size() - suffix, suffix))
+        return false;
+    return IsWildcardMatch(text, word);
+}
+
+namespace {
+
+// The first one and two characters of a text (fewer when it is shorter).
+std::pair<std::string_view, std::string_view> leadingKeys(std::string_view s)
+{
+    const std::string_view one = LeftChars(s, 1);
+    const std::string_view two = LeftChars(s, 2);
+    return {one, two.size() > one.size() ? two : std::string_view{}};
+}
+
+} // namespace
+
+void WordLookup::PrefixIndex::add(const Pattern& p, int position)
+{
+    const std::string_view literal = std::string_view(p.text).substr(0, p.prefix);
+    if (literal.empty()) {
         always.push_back(position);
         return;
     }
-    const char32_t c = firstChar(text);
-    if (c < 128) ascii[c].push_back(position);
-    else other[c].push_back(position);
-}
-
-const std::vector<int>* WordLookup::FirstCharIndex::bucket(char32_t first) const
-{
-    if (first < 128) return ascii[first].empty() ? nullptr : &ascii[first];
-    const auto it = other.find(first);
-    return it == other.end() ? nullptr : &it->second;
-}
-
-// Calls f(position) for the always-tried positions and those of the word's
-// first character, merged in ascending order, until f returns true.
-template <class F>
-void WordLookup::forCandidates(const FirstCharIndex& idx, char32_t first, F&& f)
-{
-    static const std::vector<int> none;
-    const std::vector<int>& a = idx.always;
-    const std::vector<int>* bp = idx.bucket(first);
-    const std::vector<int>& b = bp ? *bp : none;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        const int p = (j >= b.size() || (i < a.size() && a[i] < b[j])) ? a[i++] : b[j++];
-        if (f(p)) return;
+    const auto [one, two] = leadingKeys(literal);
+    const std::string_view key = two.empty() ? one : two;
+    const bool ascii = std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    int* slot = nullptr;
+    if (ascii && key.size() == 1) {
+        if (ascii1.empty()) ascii1.assign(128, -1);
+        slot = &ascii1[static_cast<unsigned char>(key[0])];
+    } else if (ascii && key.size() == 2) {
+        if (ascii2.empty()) ascii2.assign(128 * 128, -1);
+        slot = &ascii2[static_cast<unsigned char>(key[0]) * 128 + static_cast<unsigned char>(key[1])];
     }
+    int bucket = slot ? *slot : wide.insert(key, static_cast<int>(buckets.size()));
+    if (bucket < 0 || bucket == static_cast<int>(buckets.size())) {
+        bucket = static_cast<int>(buckets.size());
+        buckets.emplace_back();
+        if (slot) *slot = bucket;
+    }
+    buckets[static_cast<std::size_t>(bucket)].push_back(position);
+}
+
+std::pair<int, int> WordLookup::PrefixIndex::find(std::string_view word) const
+{
+    if (buckets.empty() || word.empty()) return {-1, -1};
+    const auto c0 = static_cast<unsigned char>(word[0]);
+    const auto c1 = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0x80;
+    if (c0 < 0x80 && c1 < 0x80) { // the first two characters are ASCII (or there is one)
+        return {ascii1.empty() ? -1 : ascii1[c0],
+                ascii2.empty() || word.size() < 2 ? -1 : ascii2[c0 * 128 + c1]};
+    }
+    const auto [one, two] = leadingKeys(word);
+    const int b1 = one.size() == 1 ? (ascii1.empty() ? -1 : ascii1[c0]) : wide.find(one);
+    return {b1, two.empty() ? -1 : wide.find(two)};
+}
+
+template <class F>
+void WordLookup::forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const
+{
+    const auto [b1, b2] = idx.find(word);
+    if (b1 < 0 && b2 < 0) { // the common case: only the always-tried ones
+        for (const int p : idx.always)
+            if (f(p)) return;
+        return;
+    }
+    std::vector<int>& c = candidates_;
+    c.assign(idx.always.begin(), idx.always.end());
+    for (const int b : {b1, b2})
+        if (b >= 0) c.insert(c.end(), idx.buckets[b].begin(), idx.buckets[b].end());
+    std::sort(c.begin(), c.end());
+    for (const int p : c)
+        if (f(p)) return;
 }
 
 // ---- building ------------------------------------------------------------
@@ -119,6 +170,7 @@ void WordLookup::build(const TN_StringList& list, const Tokenizer& tokenizer, bo
     exact_.clear();
     equalCount_.assign(static_cast<std::size_t>(list.Count()), 1);
     patterns_.clear();
+    patternEntry_.clear();
     patternIndex_ = {};
     phrases_.clear();
     literalHeads_.clear();
@@ -147,8 +199,9 @@ void WordLookup::build(const TN_StringList& list, const Tokenizer& tokenizer, bo
     while (lead < wild.size() && startsWithWildcard(list[wild[lead]])) ++lead;
     std::reverse(wild.begin() + static_cast<std::ptrdiff_t>(lead), wild.end());
     for (const int i : wild) {
-        patternIndex_.add(list[i], static_cast<int>(patterns_.size()));
-        patterns_.push_back({list[i], i});
+        patterns_.emplace_back(list[i]);
+        patternEntry_.push_back(i);
+        patternIndex_.add(patterns_.back(), static_cast<int>(patterns_.size()) - 1);
     }
     hasWildcards_ = !patterns_.empty();
 
@@ -159,15 +212,15 @@ void WordLookup::build(const TN_StringList& list, const Tokenizer& tokenizer, bo
         for (int k = 1;; ++k) {
             std::string part = PhrasePart(s, k, &tokenizer);
             if (part.empty()) break;
-            p.parts.push_back(std::move(part));
+            p.parts.emplace_back(std::move(part));
         }
         if (p.parts.empty()) continue; // "_X": a phrase without a first word never matches
         const int position = static_cast<int>(phrases_.size());
-        const std::string& head = p.parts.front();
-        if (hasWildcard(head)) {
+        const Pattern& head = p.parts.front();
+        if (!head.literal) {
             wildHeadIndex_.add(head, position);
         } else {
-            const int slot = literalHeads_.insert(head, static_cast<int>(headPhrases_.size()));
+            const int slot = literalHeads_.insert(head.text, static_cast<int>(headPhrases_.size()));
             if (slot == static_cast<int>(headPhrases_.size())) headPhrases_.emplace_back();
             headPhrases_[static_cast<std::size_t>(slot)].push_back(position);
         }
@@ -187,6 +240,7 @@ void WordLookup::collectOverlaps(int index, LookupResult& result) const
 
 const WordLookup::AheadWord* WordLookup::aheadWord(std::size_t k) const
 {
+    if (ahead_.empty()) aheadCursor_ = *aheadSource_;
     while (ahead_.size() <= k) {
         std::string_view w;
         if (!tokenizer_->NextLookaheadWord(aheadCursor_, w)) return nullptr;
@@ -206,10 +260,10 @@ const WordLookup::AheadWord* WordLookup::aheadWord(std::size_t k) const
 
 bool WordLookup::matchPhrase(const Phrase& p, std::string_view word) const
 {
-    if (!IsWildcardMatch(p.parts.front(), word)) return false;
+    if (!p.parts.front().accepts(word)) return false;
     for (std::size_t k = 1; k < p.parts.size(); ++k) {
         const AheadWord* next = aheadWord(k - 1);
-        if (!next || !IsWildcardMatch(p.parts[k], next->word)) return false;
+        if (!next || !p.parts[k].accepts(next->word)) return false;
     }
     return true;
 }
@@ -226,19 +280,19 @@ int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, cons
         if (highlightForms) highlightForms->Add(form);
     };
 
-    const int found = exact_.find(Word);
+    const std::uint64_t hash = StringIndex::hash(Word);
+    const int found = exact_.find(Word, hash);
     if (found >= 0) {
         result.index = found;
         collectOverlaps(found, result);
         if (RawWord != Word) highlight(RawWord);
-    } else if (hasWildcards_) {
-        forCandidates(patternIndex_, firstChar(Word), [&](int position) {
-            const Pattern& p = patterns_[static_cast<std::size_t>(position)];
-            if (!IsWildcardMatch(p.text, Word)) return false;
-            result.index = p.index;
+    } else if (!patternIndex_.empty()) {
+        forCandidates(patternIndex_, Word, [&](int position) {
+            if (!patterns_[static_cast<std::size_t>(position)].accepts(Word)) return false;
+            result.index = patternEntry_[static_cast<std::size_t>(position)];
             highlight(Word);
             if (RawWord != Word) highlight(RawWord);
-            collectOverlaps(p.index, result);
+            collectOverlaps(result.index, result);
             return true;
         });
     }
@@ -246,7 +300,7 @@ int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, cons
     if (phrases_.empty() || !ahead) return result.index;
 
     ahead_.clear();
-    aheadCursor_ = *ahead;
+    aheadSource_ = ahead;
     const Phrase* matched = nullptr;
     const auto tryPhrase = [&](int position) {
         const Phrase& p = phrases_[static_cast<std::size_t>(position)];
@@ -256,11 +310,11 @@ int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, cons
     };
     // Literal first words and wildcard first words are two ordered lists; the
     // first phrase of the list order that matches wins.
-    const int slot = literalHeads_.find(Word);
+    const int slot = literalHeads_.find(Word, hash);
     if (slot >= 0)
         for (const int position : headPhrases_[static_cast<std::size_t>(slot)])
             if (tryPhrase(position)) break;
-    forCandidates(wildHeadIndex_, firstChar(Word), tryPhrase);
+    forCandidates(wildHeadIndex_, Word, tryPhrase);
     if (!matched) return result.index;
 
     result.index = matched->index;

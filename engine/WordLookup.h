@@ -8,12 +8,14 @@
 // - exact entries in a hash table (equal entries, one per category, stand
 //   next to each other in the sorted list; the first of them is the match and
 //   the others are its overlaps);
-// - patterns by their first character, so a word tries only the patterns that
-//   begin with its own first character and the few that begin with "*" or
-//   "?", in the matching order of ReverseList (ABC* before AB*);
+// - patterns by the literal characters they begin with (one, or two when they
+//   have two), so a word tries only the patterns that begin as it does and the
+//   few that begin with "*" or "?", in the matching order of ReverseList (ABC*
+//   before AB*); a pattern's literal beginning, end and least length are
+//   checked before the full match;
 // - phrases by their first word: literal first words in a hash table, first
-//   words holding a wildcard by their first character (HAPP*_DAY is tried for
-//   HAPPY). Phrases are tried in list order; the first whose every part
+//   words holding a wildcard by their literal beginning (HAPP*_DAY is tried
+//   for HAPPY). Phrases are tried in list order; the first whose every part
 //   accepts the next words of the text wins.
 // With stemming, the literal parts of phrases (their first word included) are
 // stemmed like the words of the text; parts holding a wildcard stay as written.
@@ -24,10 +26,8 @@
 #include "engine/StringIndex.h"
 #include "engine/Tokenizer.h"
 
-#include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 class TN_StringList;
@@ -68,21 +68,33 @@ public:
     int LookupWord(std::string_view Word, LookupResult& result) const { return LookupWord(Word, Word, nullptr, result); }
 
 private:
-    // Positions (in matching order) grouped by the first character of the text
-    // they start with; those starting with "*" or "?" are always tried.
-    struct FirstCharIndex {
-        std::array<std::vector<int>, 128> ascii;
-        std::unordered_map<char32_t, std::vector<int>> other;
-        std::vector<int> always;
-        void add(std::string_view text, int position);
-        const std::vector<int>* bucket(char32_t first) const;
-    };
+    // A pattern (or a literal text) with what a word must show before the full
+    // match is worth trying.
     struct Pattern {
         std::string text;
-        int index; // in the list
+        std::size_t prefix = 0;  // literal bytes before the first wildcard
+        std::size_t suffix = 0;  // literal bytes after the last wildcard
+        std::size_t minSize = 0; // literal bytes and one per "?"
+        bool literal = true;
+        explicit Pattern(std::string t = {});
+        bool accepts(std::string_view word) const;
+    };
+    // Positions (in matching order) grouped by the literal beginning of their
+    // pattern, cut to one or two characters; those beginning with "*" or "?"
+    // are always tried.
+    struct PrefixIndex {
+        std::vector<int> ascii1;  // bucket by an ASCII first character, or -1
+        std::vector<int> ascii2;  // by two ASCII characters (128 x 128), or -1
+        StringIndex wide;         // keys holding other characters
+        std::vector<std::vector<int>> buckets;
+        std::vector<int> always;
+        void add(const Pattern& p, int position);
+        // The buckets for the beginning of `word` (-1 when none).
+        std::pair<int, int> find(std::string_view word) const;
+        bool empty() const { return buckets.empty() && always.empty(); }
     };
     struct Phrase {
-        std::vector<std::string> parts; // stemmed where literal, with stemming
+        std::vector<Pattern> parts; // stemmed where literal, with stemming
         int index;
     };
     struct AheadWord {
@@ -94,7 +106,9 @@ private:
     bool matchPhrase(const Phrase& p, std::string_view word) const;
     // The k-th word after the current one (0-based), read once per lookup.
     const AheadWord* aheadWord(std::size_t k) const;
-    template <class F> static void forCandidates(const FirstCharIndex& idx, char32_t first, F&& f);
+    // Calls f(position) for the candidates of `word` in ascending order until
+    // f returns true.
+    template <class F> void forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const;
 
     const TN_StringList* list_ = nullptr;
     const Tokenizer* tokenizer_ = nullptr;
@@ -103,14 +117,17 @@ private:
     StringIndex exact_;               // entry -> its first index in the list
     std::vector<int> equalCount_;     // by first index: how many equal entries stand there
     std::vector<Pattern> patterns_;   // in matching order
-    FirstCharIndex patternIndex_;
+    std::vector<int> patternEntry_;   // list index of each pattern
+    PrefixIndex patternIndex_;
     std::vector<Phrase> phrases_;     // in list order
     StringIndex literalHeads_;        // first word -> slot in headPhrases_
     std::vector<std::vector<int>> headPhrases_;
-    FirstCharIndex wildHeadIndex_;    // phrases whose first word holds a wildcard
+    PrefixIndex wildHeadIndex_;       // phrases whose first word holds a wildcard
+    mutable std::vector<int> candidates_;
 
     // The words read ahead during one lookup, kept for the next phrase tried.
     mutable std::vector<AheadWord> ahead_;
+    mutable const Lookahead* aheadSource_ = nullptr;
     mutable Lookahead aheadCursor_;
     mutable std::string scratch_;
 };

@@ -59,7 +59,8 @@ TEST(WordLookup, ExactPatternsAndPhrases)
     const auto dict = entries({
         {"HAPP*", "MOOD"}, {"HAPPY", "JOY"}, {"AB*", "SHORT"}, {"ABC*", "LONG"}, {"*ING", "VERB"},
         {"X*", "EX"}, {"NEW", "A"}, {"NEW_YORK", "B"}, {"HAPP*_DAY", "FEAST"}, {"?OG", "THREE"},
-        {"CAF\u00C9*", "DRINK"}, {"GOOD_*_DAY", "GREETING"},
+        {"CAF\u00C9*", "DRINK"}, {"GOOD_*_DAY", "GREETING"}, {"\u00C9*", "E-ACUTE"}, {"\u00C9C\u00D4*", "SCHOOL"},
+        {"A\u00EF*", "AI"},
     });
     const Tokenizer tok;
     const struct {
@@ -75,6 +76,9 @@ TEST(WordLookup, ExactPatternsAndPhrases)
         {"DOG", {"?OG", "THREE", 1}},
         {"CAF\u00C9S", {"CAF\u00C9*", "DRINK", 1}},
         {"ABSENT", {"AB*", "SHORT", 1}},
+        {"\u00C9T\u00C9", {"\u00C9*", "E-ACUTE", 1}},    // patterns beginning with other characters
+        {"\u00C9C\u00D4LE", {"\u00C9C\u00D4*", "SCHOOL", 1}},
+        {"A\u00EFOLI", {"A\u00EF*", "AI", 1}},
         {"QUIET", {}},
         {"NEW YORK", {"NEW_YORK", "B", 2}},      // a phrase replaces the word found
         {"NEW JERSEY", {"NEW", "A", 1}},
