@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace foundation {
 
@@ -21,7 +20,8 @@ namespace {
 // functions do not change it, so one instance serves every caller.
 const UCollator* collator()
 {
-    static const UCollator* const instance = [] {
+    using Collator = std::unique_ptr<UCollator, decltype(&ucol_close)>;
+    static const Collator instance = [] {
         std::string locale = QLocale::system().name().toStdString();
         if (locale == "C" || locale == "POSIX")
             locale.clear(); // the root collation, not the code-point order of en_US_POSIX
@@ -32,9 +32,9 @@ const UCollator* collator()
             c = ucol_open("", &status);
         }
         ucol_setStrength(c, UCOL_TERTIARY);
-        return c;
+        return Collator(c, &ucol_close);
     }();
-    return instance;
+    return instance.get();
 }
 
 int sign(int c) { return (c > 0) - (c < 0); }

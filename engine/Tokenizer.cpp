@@ -1,0 +1,446 @@
+#include "engine/Tokenizer.h"
+
+#include "engine/Lemmatizer.h"
+#include "platform/TextCodec.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ucasemap.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace engine {
+
+// ---- UTF-8 -------------------------------------------------------------
+
+std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
+{
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) { cp = b0; return 1; }
+    std::size_t len = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
+    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
+    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+    else { cp = 0xFFFD; return 1; }
+    if (pos + len > s.size()) { cp = 0xFFFD; return 1; }
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto b = static_cast<unsigned char>(s[pos + k]);
+        if ((b & 0xC0) != 0x80) { cp = 0xFFFD; return 1; }
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { cp = 0xFFFD; return 1; }
+    return len;
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// ---- case folding -------------------------------------------------------
+
+namespace {
+
+struct CaseMapCloser {
+    void operator()(UCaseMap* m) const { ucasemap_close(m); }
+};
+
+UCaseMap* rootCaseMap()
+{
+    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+        UErrorCode err = U_ZERO_ERROR;
+        return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &err));
+    }();
+    return map.get();
+}
+
+using Utf8CaseFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
+
+// Maps a run of non-ASCII text through ICU, appending at out[pos...].
+void mapWithIcu(std::string_view s, std::string& out, std::size_t& pos, bool upper)
+{
+    const Utf8CaseFn fn = upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
+    std::size_t room = s.size() * 3 + 16;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (out.size() < pos + room) out.resize(pos + room);
+        UErrorCode err = U_ZERO_ERROR;
+        const int32_t n = fn(rootCaseMap(), out.data() + pos, static_cast<int32_t>(room), s.data(),
+                             static_cast<int32_t>(s.size()), &err);
+        if (err == U_BUFFER_OVERFLOW_ERROR) {
+            room = static_cast<std::size_t>(n);
+            continue;
+        }
+        if (U_FAILURE(err)) break;
+        pos += static_cast<std::size_t>(n);
+        return;
+    }
+    if (out.size() < pos + s.size()) out.resize(pos + s.size());
+    std::memcpy(out.data() + pos, s.data(), s.size()); // unmappable: kept as it is
+    pos += s.size();
+}
+
+// ASCII and the accented letters of Latin-1 are mapped here; the rest of
+// Unicode goes through ICU's full case mapping, a run of non-ASCII text at a time.
+void mapCase(std::string_view s, std::string& out, bool upper)
+{
+    const std::size_t n = s.size();
+    out.resize(n);
+    std::size_t pos = 0;
+    std::size_t i = 0;
+    const char from = upper ? 'a' : 'A';
+    const char delta = upper ? 'A' - 'a' : 'a' - 'A';
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            std::size_t end = i + 1;
+            while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+            if (out.size() < pos + (end - i)) out.resize(pos + (n - i) + 16);
+            char* o = out.data() + pos;
+            for (std::size_t k = i; k < end; ++k) {
+                const char c = s[k];
+                *o++ = (static_cast<unsigned char>(c - from) < 26) ? static_cast<char>(c + delta) : c;
+            }
+            pos += end - i;
+            i = end;
+            continue;
+        }
+        if (b == 0xC3 && i + 1 < n) { // U+00C0..U+00FF
+            const auto t = static_cast<unsigned char>(s[i + 1]);
+            const bool lowerLetter = t >= 0xA0 && t <= 0xBE && t != 0xB7; // à..þ without ÷
+            const bool upperLetter = t >= 0x80 && t <= 0x9E && t != 0x97; // À..Þ without ×
+            if (lowerLetter || upperLetter) {
+                if (out.size() < pos + 2) out.resize(pos + (n - i) + 16);
+                out[pos++] = static_cast<char>(0xC3);
+                out[pos++] = static_cast<char>(upper ? (lowerLetter ? t - 0x20 : t) : (upperLetter ? t + 0x20 : t));
+                i += 2;
+                continue;
+            }
+        }
+        std::size_t end = i + 1;
+        while (end < n && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
+        mapWithIcu(s.substr(i, end - i), out, pos, upper);
+        i = end;
+    }
+    out.resize(pos);
+}
+
+} // namespace
+
+void upperCaseInto(std::string_view s, std::string& out) { mapCase(s, out, true); }
+void lowerCaseInto(std::string_view s, std::string& out) { mapCase(s, out, false); }
+
+std::string upperCase(std::string_view s)
+{
+    std::string out;
+    mapCase(s, out, true);
+    return out;
+}
+
+std::string lowerCase(std::string_view s)
+{
+    std::string out;
+    mapCase(s, out, false);
+    return out;
+}
+
+std::string FoldCase(std::string_view s, bool foldToUpper)
+{
+    return foldToUpper ? upperCase(s) : std::string(s);
+}
+
+std::string FoldCaseChar(std::string_view ch, bool foldToUpper)
+{
+    return FoldCase(ch, foldToUpper);
+}
+
+// ---- tokenizer ---------------------------------------------------------
+
+namespace {
+
+bool isLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
+
+bool isMark(char32_t c)
+{
+    const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+    return (mask & (U_GC_MN_MASK | U_GC_MC_MASK)) != 0;
+}
+
+bool isWhiteSpace(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' ||
+           (c >= 0x80 && u_isUWhiteSpace(static_cast<UChar32>(c)));
+}
+
+} // namespace
+
+Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
+    : options_(std::move(options)), lemmatizer_(lemmatizer)
+{
+    for (int c = 'A'; c <= 'Z'; ++c) bytes_[c] |= kStart | kCont;
+    for (int c = 'a'; c <= 'z'; ++c) bytes_[c] |= kStart | kCont;
+    if (options_.processNumeric)
+        for (int c = '0'; c <= '9'; ++c) bytes_[c] |= kStart | kCont;
+    const std::string_view extra = options_.extraChars;
+    for (std::size_t i = 0; i < extra.size();) {
+        char32_t cp;
+        i += decodeUtf8(extra, i, cp);
+        if (cp < 0x80) bytes_[cp] |= kCont;
+        else if (cp != 0xFFFD) extraWide_.push_back(cp);
+    }
+    for (const char c : std::string_view("\r\n.!?/[]{}")) bytes_[static_cast<unsigned char>(c)] |= kSpecial;
+    for (int b = 0x80; b < 0x100; ++b) bytes_[b] = kWide;
+}
+
+bool Tokenizer::isWordStart(char32_t c) const
+{
+    return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c);
+}
+
+bool Tokenizer::isWordChar(char32_t c) const
+{
+    if (c < 0x80) return (bytes_[c] & kCont) != 0;
+    return isLetter(c) || isMark(c) ||
+           std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
+}
+
+std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
+{
+    const std::size_t n = text.size();
+    while (pos < n) {
+        const std::uint8_t cls = bytes_[static_cast<unsigned char>(text[pos])];
+        if (cls & kCont) {
+            ++pos;
+            continue;
+        }
+        if (!(cls & kWide)) break;
+        char32_t cp;
+        const std::size_t len = decodeUtf8(text, pos, cp);
+        if (!isWordChar(cp)) break;
+        pos += len;
+    }
+    return pos;
+}
+
+void Tokenizer::skipSeparators(TextCursor& cur, BracketState& br, TokenizerState* counters) const
+{
+    const std::string_view t = cur.text;
+    const std::size_t n = t.size();
+    std::size_t pos = cur.pos;
+    while (pos < n) {
+        const auto b = static_cast<unsigned char>(t[pos]);
+        const std::uint8_t cls = bytes_[b];
+        if (cls & kStart) break;
+        if (cls & kWide) {
+            char32_t cp;
+            const std::size_t len = decodeUtf8(t, pos, cp);
+            if (isLetter(cp)) break;
+            pos += len;
+            continue;
+        }
+        if (cls & kSpecial) {
+            switch (b) {
+            case '\r':
+                if (counters) ++counters->ParagraphNo;
+                break;
+            case '\n': // a line feed ends a line unless it completes CR LF
+                if (counters && (pos == 0 || t[pos - 1] != '\r')) ++counters->ParagraphNo;
+                break;
+            case '.': case '!': case '?':
+                if (counters) {
+                    if (pos + 1 >= n) {
+                        ++counters->SentenceNo;
+                    } else {
+                        char32_t next;
+                        decodeUtf8(t, pos + 1, next);
+                        if (isWhiteSpace(next)) ++counters->SentenceNo;
+                    }
+                }
+                break;
+            case '/':
+                if (counters) ++counters->SectionNo;
+                break;
+            case '[': br.InBracketState = true; break;
+            case ']': br.InBracketState = false; break;
+            case '{': br.InBraceState = true; break;
+            case '}': br.InBraceState = false; break;
+            default: break;
+            }
+        }
+        ++pos;
+    }
+    cur.pos = pos;
+}
+
+namespace {
+
+// Moves the cursor past the next `c` (true), or to the end when there is none.
+bool skipPast(TextCursor& cur, char c)
+{
+    const std::size_t at = cur.text.find(c, cur.pos);
+    cur.pos = at == std::string_view::npos ? cur.text.size() : at + 1;
+    return at != std::string_view::npos;
+}
+
+} // namespace
+
+bool Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters, bool lookahead,
+                     std::string_view& word) const
+{
+    const TokenizerOptions& o = options_;
+    while (!cur.atEnd()) {
+        if (o.inBracket && !br.InBracketState) {
+            if (skipPast(cur, '[')) br.InBracketState = true;
+            if (cur.atEnd()) break;
+        }
+        skipSeparators(cur, br, counters);
+        const auto skipBraces = [&] {
+            // An unclosed region carries its state into the next field.
+            if (o.inBraces && br.InBraceState && skipPast(cur, '}')) br.InBraceState = false;
+        };
+        const auto skipBrackets = [&] {
+            if (o.ignoreBracket && br.InBracketState && skipPast(cur, ']')) br.InBracketState = false;
+        };
+        if (lookahead) { skipBrackets(); skipBraces(); }
+        else { skipBraces(); skipBrackets(); }
+        if (cur.atEnd()) break;
+
+        const std::size_t start = cur.pos;
+        const std::size_t end = wordEnd(cur.text, start);
+        if (end == start) continue; // a skipped region ended just before a separator
+        cur.pos = end;
+        // Only-within-brackets mode takes no word outside the brackets nor in
+        // braces inside them; such a run is passed over.
+        if (o.inBracket && !(br.InBracketState && !br.InBraceState)) continue;
+        word = cur.text.substr(start, end - start);
+        return true;
+    }
+    word = {};
+    return false;
+}
+
+bool Tokenizer::NextToken(TextCursor& cursor, TokenizerState& state, std::string_view& word)
+{
+    if (!next(cursor, state.brackets, &state, false, word)) {
+        rawWord_ = {};
+        return false;
+    }
+    rawWord_ = word;
+    lastStart_ = cursor.pos - word.size();
+    if (lemmatizer_) {
+        lemmatizer_->GetStem(word, stem_);
+        if (options_.foldToUpper) {
+            upperCaseInto(stem_, stemFolded_);
+            word = stemFolded_;
+        } else {
+            word = stem_;
+        }
+    }
+    return true;
+}
+
+bool Tokenizer::NextLookaheadWord(Lookahead& ahead, std::string_view& word) const
+{
+    return next(ahead.cursor, ahead.brackets, nullptr, true, word);
+}
+
+std::string Tokenizer::ReverseWords(std::string_view text) const
+{
+    // Steps back over one UTF-8 character ending before `end`.
+    const auto prevChar = [&](std::size_t end, char32_t& cp) {
+        std::size_t start = end - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+        if (decodeUtf8(text, start, cp) != end - start) { cp = 0xFFFD; start = end - 1; }
+        return start;
+    };
+    std::string result;
+    std::size_t end = text.size();
+    for (int words = 0; words < 16 && end > 0; ++words) {
+        char32_t cp;
+        while (end > 0) { // trailing characters that cannot be in a word
+            const std::size_t start = prevChar(end, cp);
+            if (isWordStart(cp) || isWordChar(cp)) break;
+            end = start;
+        }
+        if (end == 0) break;
+        std::size_t begin = end;
+        while (begin > 0) {
+            const std::size_t start = prevChar(begin, cp);
+            if (!isWordChar(cp) && !isWordStart(cp)) break;
+            begin = start;
+        }
+        result += ' ';
+        result.append(text.substr(begin, end - begin));
+        end = begin;
+    }
+    return result;
+}
+
+// ---- small text helpers ------------------------------------------------
+
+std::string_view TabField(std::string_view line, int n)
+{
+    if (n < 1) return {};
+    std::size_t start = 0;
+    for (int k = 1; k < n; ++k) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) return {};
+        start = tab + 1;
+    }
+    const std::size_t tab = line.find('\t', start);
+    return line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+}
+
+int TabLevel(std::string_view line)
+{
+    return 1 + static_cast<int>(std::count(line.begin(), line.end(), '\t'));
+}
+
+std::string_view LeftChars(std::string_view s, std::size_t n)
+{
+    std::size_t pos = 0;
+    for (std::size_t k = 0; k < n && pos < s.size(); ++k) {
+        char32_t cp;
+        pos += decodeUtf8(s, pos, cp);
+    }
+    return s.substr(0, pos);
+}
+
+std::vector<std::string> SplitWords(std::string_view text)
+{
+    std::vector<std::string> words;
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    std::size_t end = text.size();
+    while (end > pos && text[end - 1] == ' ') --end;
+    if (pos == end) return {std::string()};
+    while (pos < end) {
+        const std::size_t blank = std::min(text.find(' ', pos), end);
+        words.emplace_back(text.substr(pos, blank - pos));
+        pos = blank;
+        while (pos < end && text[pos] == ' ') ++pos;
+    }
+    return words;
+}
+
+std::string OemToAnsiText(std::string_view oemBytes, std::string_view codePage)
+{
+    return platform::text::toUtf8(oemBytes, codePage);
+}
+
+} // namespace engine

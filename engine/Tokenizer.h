@@ -1,0 +1,153 @@
+#pragma once
+// Splitting record text into words.
+//
+// A TextCursor walks the whole text of one field; NextToken takes the next word
+// and moves the cursor past it, counting paragraphs, sentences and
+// user-defined sections on the way and honouring the bracket and brace
+// options. Words are returned as views into the text (or into the tokenizer's
+// own buffer when they were stemmed), so taking a word allocates nothing.
+//
+// Word characters: the letters A-Z and a-z, the digits 0-9 when numbers are
+// accepted, the extra characters of the options (which cannot begin a word),
+// and every character that Unicode classes as a letter; combining marks carry
+// on a word but do not begin one.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TLemmatizer;
+
+namespace engine {
+
+struct TokenizerOptions {
+    bool processNumeric = false;  // "Accept numeric characters"
+    std::string extraChars = "_-'"; // "Characters" (ValidChar2), UTF-8
+    bool inBracket = false;       // "Process only text within brackets"
+    bool ignoreBracket = false;   // "Don't process text within brackets"
+    bool inBraces = false;        // "Don't process text within braces"
+    bool foldToUpper = true;      // not "Case sensitive"
+};
+
+// Bracket and brace states; they carry from one field to the next within a
+// case and are cleared at the start of each case.
+struct BracketState {
+    bool InBracketState = false;
+    bool InBraceState = false;
+};
+
+// Position counters of a case (the counting run resets them to 1 per case).
+struct TokenizerState {
+    BracketState brackets;
+    int ParagraphNo = 1;
+    int SentenceNo = 1;
+    int SectionNo = 1;
+
+    void startCase() { *this = TokenizerState{}; }
+};
+
+// A position in the text of one field.
+struct TextCursor {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    TextCursor() = default;
+    explicit TextCursor(std::string_view t) : text(t) {}
+    bool atEnd() const { return pos >= text.size(); }
+    std::string_view remaining() const { return text.substr(pos); }
+};
+
+// What phrase matching reads ahead with: a copy of the cursor and of the
+// bracket states, so that reading ahead never disturbs the real tokenizer.
+struct Lookahead {
+    TextCursor cursor;
+    BracketState brackets;
+};
+
+class Tokenizer {
+public:
+    // `lemmatizer` (optional, not owned) stems every word NextToken returns.
+    explicit Tokenizer(TokenizerOptions options = {}, const TLemmatizer* lemmatizer = nullptr);
+
+    const TokenizerOptions& options() const { return options_; }
+    const TLemmatizer* lemmatizer() const { return lemmatizer_; }
+    void setLemmatizer(const TLemmatizer* lemmatizer) { lemmatizer_ = lemmatizer; }
+
+    // Takes the next word at the cursor; false when the text holds no more.
+    // `word` is the folded stem when stemming, else the text's own run of
+    // characters; it stays valid until the next call. RawWord() is the word
+    // as it stands in the text.
+    bool NextToken(TextCursor& cursor, TokenizerState& state, std::string_view& word);
+    std::string_view RawWord() const { return rawWord_; }
+    // Byte offset in the text where the last word of NextToken began.
+    std::size_t lastWordStart() const { return lastStart_; }
+
+    // The same reading without counters and without stemming, for phrase
+    // matching; brackets are skipped before braces.
+    bool NextLookaheadWord(Lookahead& ahead, std::string_view& word) const;
+
+    // The last words of `text` in reverse order, each preceded by a blank, at
+    // most 16 (the sort key of left contexts).
+    std::string ReverseWords(std::string_view text) const;
+
+    bool isWordStart(char32_t c) const;
+    bool isWordChar(char32_t c) const;
+
+private:
+    enum ByteClass : std::uint8_t { kStart = 1, kCont = 2, kSpecial = 4, kWide = 8 };
+
+    bool next(TextCursor& cursor, BracketState& brackets, TokenizerState* counters, bool lookahead,
+              std::string_view& word) const;
+    void skipSeparators(TextCursor& c, BracketState& b, TokenizerState* counters) const;
+    std::size_t wordEnd(std::string_view text, std::size_t pos) const;
+
+    TokenizerOptions options_;
+    const TLemmatizer* lemmatizer_ = nullptr;
+    std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
+    std::vector<char32_t> extraWide_; // extra characters beyond ASCII
+    std::string_view rawWord_;
+    std::size_t lastStart_ = 0;
+    std::string stem_;
+    std::string stemFolded_;
+};
+
+// ---- case folding -------------------------------------------------------
+
+// Full Unicode upper-casing (one character may become several, as ß -> SS),
+// with a fast path for ASCII text.
+std::string upperCase(std::string_view s);
+void upperCaseInto(std::string_view s, std::string& out);
+// Full Unicode lower-casing.
+std::string lowerCase(std::string_view s);
+void lowerCaseInto(std::string_view s, std::string& out);
+
+// Upper-cased when `foldToUpper`, else unchanged.
+std::string FoldCase(std::string_view s, bool foldToUpper);
+// The same for one character (a UTF-8 sequence).
+std::string FoldCaseChar(std::string_view ch, bool foldToUpper);
+
+// ---- small text helpers ------------------------------------------------
+
+// Field `n` (1-based) of a tab-separated line; empty when it has fewer.
+std::string_view TabField(std::string_view line, int n);
+// 1 + the number of tab characters anywhere in the line.
+int TabLevel(std::string_view line);
+// The first `n` characters (UTF-8 characters, not bytes), or all of `s`.
+std::string_view LeftChars(std::string_view s, std::size_t n);
+// The blank-separated words of `text` after trimming (runs of blanks count as
+// one); an empty text gives one empty item.
+std::vector<std::string> SplitWords(std::string_view text);
+// Text in an OEM code page (437 unless another is named) to UTF-8.
+std::string OemToAnsiText(std::string_view oemBytes, std::string_view codePage = "cp437");
+
+// ---- UTF-8 -------------------------------------------------------------
+
+// Decodes the character at `pos`; returns its length in bytes (1 for an
+// invalid byte, which decodes as U+FFFD).
+std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp);
+void appendUtf8(std::string& out, char32_t cp);
+
+} // namespace engine

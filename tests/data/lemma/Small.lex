@@ -1,0 +1,1 @@
+geese=GOOSE-LEX

@@ -1,0 +1,165 @@
+#include "engine/Lemmatizer.h"
+
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kData = fs::path(LEXITRAK_TEST_DATA) / "lemma";
+
+void writeFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+struct StemCase {
+    const char* word;
+    const char* stem;
+    int lastMatch;
+};
+
+void expectStems(const TLemmatizer& lem, std::initializer_list<StemCase> cases)
+{
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::string stem;
+        lem.GetStem(c.word, stem);
+        EXPECT_EQ(stem, c.stem);
+        EXPECT_EQ(lem.LastMatch, c.lastMatch);
+    }
+}
+
+} // namespace
+
+TEST(Lemmatizer, RulesExceptionsBaseFormsAndValidation)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const TLemmatizer lem((kData / "Small.lem").string());
+    ASSERT_TRUE(lem.Usable);
+    EXPECT_TRUE(lem.HasBaseForms);
+    EXPECT_TRUE(lem.HasValidation);
+    EXPECT_EQ(lem.RulesA().size(), 5u); // the line without "=" is not a rule
+    // LastMatch tells what the last rule set did: -1 after a word that set B
+    // left alone.
+    expectStems(lem, {
+        {"STUDIES", "STUDY", -1},
+        {"RUNNING", "RUN", -1},      // "runn" is no word: the doubled letter goes
+        {"STOPPED", "STOP", -1},
+        {"BAKED", "BAKE", -1},       // "bak" is no word: the next rule gives it
+        {"cats", "CAT", -1},         // a rule's result is upper case
+        {"NEWS", "NEWS", 0},         // a base form
+        {"went", "go", 100},         // an exception's lemma as written
+        {"WENT", "go", 100},         // exceptions ignore letter case
+        {"GEESE", "GOOSE-LEX", 100}, // the .lex file wins over the rule file
+        {"STRING", "STRING", -1},    // "str" is no word
+        {"SINGER", "SINGER", -1},    // a suffix inside the word does not apply
+        {"company's", "COMPANY", 1}, // set B works on what set A left
+        {"WORDS", "WORDS", -1},      // a sixth section is ignored
+    });
+    EXPECT_TRUE(prompts->shown.empty());
+}
+
+TEST(Lemmatizer, StemInTheLetterCaseOfTheWord)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const TLemmatizer lem((kData / "Small.lem").string());
+    const struct {
+        const char* word;
+        const char* stem;
+    } cases[] = {{"Studies", "Study"}, {"studies", "study"}, {"STUDIES", "STUDY"}, {"Went", "Go"}, {"went", "go"}};
+    for (const auto& c : cases) {
+        std::string stem;
+        lem.GetStemCase(c.word, stem);
+        EXPECT_EQ(stem, c.stem) << c.word;
+    }
+}
+
+TEST(Lemmatizer, WithoutValidationTheFirstFittingRuleApplies)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const TLemmatizer lem((kData / "NoVal.lem").string());
+    EXPECT_FALSE(lem.HasValidation);
+    expectStems(lem, {
+        {"walkers", "WALK", 1}, // set A: WALKER, then set B: WALK
+        {"thing", "TH", -1},
+        {"ing", "ing", -1},     // a rule never leaves an empty word
+    });
+}
+
+TEST(Lemmatizer, ScrambledPlainAndBareFiles)
+{
+    platform::ScopedScriptedPrompter prompts;
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    const auto plain = platform::text::splitLines(*platform::text::readTextFile(kData / "NoVal.lem"));
+
+    std::string scrambled;
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        const std::string line = engine::scrambleRuleLine(plain[i], static_cast<int>(i));
+        EXPECT_EQ(engine::unscrambleRuleLine(line, static_cast<int>(i)), plain[i]);
+        scrambled += line + "\r\n";
+    }
+    writeFile(root / "Scrambled.lem", scrambled);
+    EXPECT_EQ(TLemmatizer((root / "Scrambled.lem").string()).stem("walkers"), "WALK");
+
+    // A byte-order mark and blank lines before the first section keep a file plain.
+    writeFile(root / "Bom.lem", "\xEF\xBB\xBF\r\n  \r\n" + platform::text::joinLinesCrLf(plain));
+    EXPECT_EQ(TLemmatizer((root / "Bom.lem").string()).stem("walkers"), "WALK");
+
+    // Without any section line only the .lex file changes words.
+    writeFile(root / "Bare.lem", "ing=\r\n");
+    writeFile(root / "Bare.lex", "went=GO\r\n");
+    const TLemmatizer bare((root / "Bare.lem").string());
+    EXPECT_TRUE(bare.Usable);
+    EXPECT_EQ(bare.stem("RUNNING"), "RUNNING");
+    EXPECT_EQ(bare.stem("went"), "GO");
+    EXPECT_TRUE(prompts->shown.empty());
+}
+
+TEST(Lemmatizer, MissingFilesAreReportedAndStemmingIsOff)
+{
+    platform::ScopedScriptedPrompter prompts;
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+
+    const TLemmatizer none((root / "Nothing.lem").string());
+    EXPECT_FALSE(none.Usable);
+    ASSERT_EQ(prompts->count("error"), 1);
+    EXPECT_EQ(prompts->lastText(), "File " + (root / "Nothing.lem").string() + " not found");
+    EXPECT_EQ(none.stem("RUNNING"), "RUNNING");
+
+    writeFile(root / "Lost.lem", "[a]\r\n[b]\r\ning=\r\n[c]\r\n[d]\r\n[e]\r\nMissing.val\r\n");
+    const TLemmatizer lost((root / "Lost.lem").string());
+    EXPECT_FALSE(lost.Usable);
+    EXPECT_EQ(prompts->count("error"), 2);
+    EXPECT_EQ(prompts->lastText(), "File Missing.val not found");
+    EXPECT_EQ(lost.stem("RUNNING"), "RUNNING"); // not a silent no-op: reported, and nothing changes
+}
+
+TEST(Lemmatizer, ShippedEnglishRules)
+{
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR) / "Proof" / "English.lem";
+    if (!fs::exists(file)) GTEST_SKIP() << "English.lem was not generated (WordNet missing)";
+    platform::ScopedScriptedPrompter prompts;
+    const TLemmatizer lem(file.string());
+    ASSERT_TRUE(lem.Usable);
+    const struct {
+        const char* word;
+        const char* stem;
+    } cases[] = {
+        {"RUNNING", "RUN"}, {"STUDIES", "STUDY"}, {"WENT", "GO"}, {"MICE", "MOUSE"},
+        {"WALKED", "WALK"}, {"STOPPED", "STOP"}, {"MAKING", "MAKE"}, {"HAPPIER", "HAPPY"},
+        {"BOXES", "BOX"}, {"CHILDREN", "CHILD"}, {"COMPANY'S", "COMPANY"},
+        {"NEWS", "NEWS"}, {"CLASS", "CLASS"}, {"MORNING", "MORNING"}, {"COMPUTER", "COMPUTER"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lem.stem(c.word), c.stem) << c.word;
+    EXPECT_TRUE(prompts->shown.empty());
+}
