@@ -114,13 +114,14 @@ QSizeF printablePage(QPrinter& printer)
 void PaintGridPage(QPainter& painter, QPaintDevice& device, QSizeF pageSize, const QAbstractItemModel& grid,
                    const GridPrintSettings& s, const GridLayout& layout, int pageIndex, const std::string& pageTitle)
 {
+    if (pageIndex < 0 || pageIndex >= static_cast<int>(layout.Pages.size())) return;
     const PageFrame frame(device, pageSize, s);
     const QString title = q(pageTitle);
     const GridLayout::Page& page = layout.Pages[pageIndex];
     painter.setPen(Qt::black);
 
     // The title, centred in the band at the top, shrunk to fit the page.
-    QFont titleFont = cellFont();
+    const QFont titleFont = cellFont();
     const auto titleFontAt = [&](int height) {
         QFont font = titleFont;
         font.setPixelSize(std::max(1, roundEven(frame.toDevice(height))));
