@@ -248,14 +248,14 @@ CrosstabStatistics ComputeAssociation(const CrosstabMatrix& table, const PerCase
         }
         KeywordStatistic& result = stats.at(static_cast<std::size_t>(row - 1));
         const int k = data.keywordIndex(table.rowName(row));
-        if (k < 0 || !(data.keywordTotal(k, options.caseOccurrence) > 0)) {
+        const double total = k < 0 ? 0.0 : data.keywordTotal(k, options.caseOccurrence);
+        if (!(total > 0)) {
             result.state = StatisticState::NoOccurrence;
             continue;
         }
         double value = MissingValue, p = MissingValue;
         if (code == StatChiSquare || code == StatLikelihoodRatio) {
             if (m >= 2) {
-                const double total = data.keywordTotal(k, options.caseOccurrence);
                 for (std::size_t j = 0; j < observed.size(); ++j) {
                     observed[j] = table.get(row, static_cast<int>(j) + 1);
                     expected[j] = expectedShare[j] * total;

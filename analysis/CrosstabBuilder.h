@@ -63,7 +63,7 @@ enum class CellDisplay {
     CategoryPercent, // of the cases having the column's value
 };
 
-// The percentages of one display choice over a table.
+// The percentages of one display choice over a table (which must outlive it).
 class CellPercentages {
 public:
     CellPercentages(const CrosstabMatrix& table, CellDisplay display, double caseCount);
