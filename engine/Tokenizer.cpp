@@ -1,6 +1,7 @@
 #include "engine/Tokenizer.h"
 
 #include "engine/Lemmatizer.h"
+#include "engine/Options.h"
 #include "platform/TextCodec.h"
 
 #include <unicode/uchar.h>
@@ -188,6 +189,18 @@ bool isWhiteSpace(char32_t c)
 }
 
 } // namespace
+
+TokenizerOptions tokenizerOptions(const Options& o)
+{
+    TokenizerOptions t;
+    t.processNumeric = o.ProcessNumeric;
+    t.extraChars = o.ValidChar2;
+    t.inBracket = o.InBracket;
+    t.ignoreBracket = o.IgnoreBracket;
+    t.inBraces = o.InBraces;
+    t.foldToUpper = o.FoldToUpper;
+    return t;
+}
 
 Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
     : options_(std::move(options)), lemmatizer_(lemmatizer)

@@ -23,6 +23,8 @@ class TLemmatizer;
 
 namespace engine {
 
+struct Options;
+
 struct TokenizerOptions {
     bool processNumeric = false;  // "Accept numeric characters"
     std::string extraChars = "_-'"; // "Characters" (ValidChar2), UTF-8
@@ -31,6 +33,9 @@ struct TokenizerOptions {
     bool inBraces = false;        // "Don't process text within braces"
     bool foldToUpper = true;      // not "Case sensitive"
 };
+
+// The tokenizer options of an analysis's options.
+TokenizerOptions tokenizerOptions(const Options& o);
 
 // Bracket and brace states; they carry from one field to the next within a
 // case and are cleared at the start of each case.

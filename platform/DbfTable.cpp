@@ -1377,15 +1377,21 @@ std::vector<DbfIndexSpec> DbfTable::indexTags() const
 
 const DbfIndexSpec* DbfTable::activeIndex() const { return d->active ? &d->active->spec() : nullptr; }
 
-void DbfTable::addKey()
+void DbfTable::addKey(std::string_view tag)
 {
     d->requireOpen();
     if (d->state != DbfState::Browse) post();
-    if (!d->active || !d->active->custom()) throw DbfError("The active index of " + d->path.filename().string() + " is not a custom index");
+    dbf::IndexTag* target = tag.empty() ? d->active : nullptr;
+    for (auto& f : d->indexFiles)
+        for (auto& t : f.tags)
+            if (!tag.empty() && sameNoCase(t->spec().tag, tag)) target = t.get();
+    if (!target || !target->custom())
+        throw DbfError("The index " + (tag.empty() ? std::string("order") : std::string(tag)) + " of " +
+                       d->path.filename().string() + " is not a custom index");
     if (d->recno == 0) throw DbfError("There is no current record to add to the index");
     const Impl::RowView view(*d, d->row, d->recno, nullptr);
-    d->active->insert(d->active->key(view), d->recno);
-    if (auto* f = d->fileOf(d->active)) f->dirty = true;
+    target->insert(target->key(view), d->recno);
+    if (auto* f = d->fileOf(target)) f->dirty = true;
     d->locateCurrent();
 }
 

@@ -135,8 +135,9 @@ public:
     int order() const;
     std::vector<DbfIndexSpec> indexTags() const;
     const DbfIndexSpec* activeIndex() const;
-    // Adds the current record to the active custom tag.
-    void addKey();
+    // Adds the current record to the custom tag named `tag` (the active tag
+    // when empty), e.g. while walking the records in physical order.
+    void addKey(std::string_view tag = {});
     // Saves the record lists of changed custom tags.
     void flushIndexes();
 

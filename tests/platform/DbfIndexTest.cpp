@@ -111,13 +111,13 @@ TEST_F(DbfIndexTest, CustomIndexHoldsTheKeysAdded)
 {
     table.createIndex(dir / "PICK.IDX", {"PICK", "NAME", "!DELETED()", true});
     EXPECT_EQ(table.keyCount(), 0);
+    // Filled while walking in physical order, and by the active order.
     table.setOrder(0);
-    for (const int r : {4, 1, 3}) {
-        table.setOrder(0);
-        table.go(r);
-        table.setOrder(1);
-        table.addKey();
-    }
+    for (table.first(); !table.eof(); table.next())
+        if (table.recNo() == 4 || table.recNo() == 1) table.addKey("PICK");
+    table.setOrder(1);
+    table.go(3);
+    table.addKey();
     EXPECT_EQ(walk(), (Names{"Alice", "Carol", "Eve"}));
 
     // Appended records are not added; an edit keeps a key in place by its new value.

@@ -1,0 +1,155 @@
+#pragma once
+// The categorisation dictionary and the exclusion list.
+//
+// Dictionary (".CAT"): an outline text file, a node a line, depth given by
+// leading tabs. A line whose text holds " (" is an entry: a word (or a
+// pattern with "*" and "?", or a phrase with "_"), a blank and its weight in
+// brackets, "HAPPY (1.5)"; every other line is a category. A substitution file
+// (".SUB", lines "category TAB word TAB weight") is converted into one.
+// Exclusion list (".EXC"): a word, pattern or phrase a line.
+//
+// Dictionaries ties the two files to the outlines that show them (the main
+// window's dictionary tree and exclusion list) and to the shared lists a run
+// looks words up in, and builds those lists:
+//   DictionaryEntries  an entry per dictionary entry: the folded word, its
+//                      item text the category, column 1 the weight; in word
+//                      order, equal words side by side in dictionary order
+//                      (the list's Sorted flag is off, so that a later sort
+//                      cannot shuffle them);
+//   KeywordList        the categories, column 5 the order of first appearance;
+//   ExclusionWords     the exclusion entries, folded, sorted.
+//
+// An outline is written only to the file it was loaded from (or saved as), and
+// only when its content differs from that file.
+
+#include "engine/Options.h"
+#include "engine/RunControl.h"
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TN_StringList;
+namespace foundation {
+class OutlineModel;
+}
+
+namespace engine {
+
+// At most this many levels of a dictionary are analysed.
+inline constexpr int MaxDictionaryLevels = 10;
+// Category names are at most this many characters long.
+inline constexpr std::size_t MaxCategoryName = 80;
+
+// The undo copy of a dictionary (".~AT") or an exclusion list (".~XC").
+std::filesystem::path undoCopyPath(const std::filesystem::path& file);
+
+// Deletes the category lines with no entry line below them (before the next
+// line of the same or a lower level); nested empty categories go too.
+void PruneEmptyCategories(std::vector<std::string>& lines);
+
+// Parses an entry's text "WORD (weight)": the word before " (", the weight
+// between " (" and the next ")", read with "." as the decimal separator.
+// False when the text is no entry or its weight is not a number.
+bool parseEntry(std::string_view text, std::string& word, double& weight);
+
+// The category name of a line for the level of analysis `level`, from the
+// line's level texts T[1..] (T[0] unused; missing levels are empty).
+std::string CategoryNameFor(const std::vector<std::string>& T, int level, bool catOnly, bool collapse);
+
+// Shortens category names longer than MaxCategoryName characters to "..."
+// and their end, keeping different long names apart.
+class CategoryNameShortener {
+public:
+    std::string shorten(const std::string& name);
+
+private:
+    std::vector<std::pair<std::string, std::string>> given_; // long name -> short name
+};
+
+class Dictionaries {
+public:
+    Dictionaries(Options& options, foundation::OutlineModel& dictionaryTree, foundation::OutlineModel& exclusionTree,
+                 TN_StringList& DictionaryEntries, TN_StringList& KeywordList, TN_StringList& ExclusionWords,
+                 RunControl& run = runControl());
+
+    // Shows the "List of Overlaps" window (the list's lines). Without it the
+    // lines are shown in a notice.
+    std::function<void(const std::vector<std::string>&)> showOverlaps;
+
+    // ---- the dictionary ---------------------------------------------------
+    // Loads the file named by ChangeL into the tree (a ".SUB" file is first
+    // converted); with MakeBackup the ".~AT" undo copy is written. Returns the
+    // largest level of analysis the file allows (1 + its deepest indent), or 0
+    // when no dictionary was loaded (categorisation is then switched off).
+    int LoadDictionary(bool MakeBackup);
+    // Converts a ".SUB" dictionary named by ChangeL into a ".CAT" beside it
+    // (asking before an existing one is replaced) and names the ".CAT" in
+    // ChangeL. Does nothing for another extension. False when nothing usable
+    // came of it.
+    bool ConvertSubToCat();
+    // Writes the tree as the dictionary `file`, which becomes its file.
+    bool SaveDictionaryAs(const std::filesystem::path& file);
+    // Writes the tree to its file and returns the largest level of analysis:
+    // 1 + the deepest indent, counting at least one.
+    int SetLevelRange();
+    // Copies the ".~AT" undo copy over the dictionary and reloads it; false
+    // when there is no undo copy.
+    bool UndoDictionaryChanges();
+
+    // Builds DictionaryEntries, KeywordList and ExclusionWords for a run. May
+    // tick Overlap or stop the run through the overlap question. False when
+    // the run must not go on (a damaged dictionary, or Abort).
+    bool BuildDictionary();
+    // The overlaps found by the last build ("WORD -> CAT1  CAT2").
+    const std::vector<std::string>& overlapLines() const { return overlaps_; }
+
+    // ---- the exclusion list -----------------------------------------------
+    // Loads the file named by ExclusionL into ExclusionWords and the
+    // exclusion tree; with makeBackup the ".~XC" undo copy is written. False
+    // when there is no such file.
+    bool LoadExclusionList(bool makeBackup);
+    // Writes ExclusionWords as the exclusion list `file`, which becomes the
+    // tree's file.
+    bool SaveExclusionListAs(const std::filesystem::path& file);
+    bool UndoExclusionChanges();
+    // Adds words to the exclusion list file unless a word, pattern or phrase
+    // of it already covers them.
+    void AddExclusionWord(std::string_view Word);
+    void AddExclusionWords(const std::vector<std::string>& Words);
+    // Each blank-separated word of Text.
+    void AddExclusionText(std::string_view Text);
+
+    // Shows Text in the status panel when the dictionary is large.
+    void ShowProgressText(const std::string& Text);
+
+    const std::filesystem::path& dictionaryFile() const { return dictionaryFile_; }
+    const std::filesystem::path& exclusionFile() const { return exclusionFile_; }
+
+private:
+    std::filesystem::path dictionaryPath() const;
+    std::filesystem::path exclusionPath() const;
+    // Writes `tree` to `file` when `file` is the tree's own file and the
+    // content differs; an error is reported. False only on a failed write.
+    bool saveIfChanged(const foundation::OutlineModel& tree, const std::filesystem::path& own,
+                       const std::filesystem::path& file);
+    bool loadTree(foundation::OutlineModel& tree, const std::filesystem::path& file);
+    void loadExclusionWords(const std::filesystem::path& file);
+    bool isExcluded(std::string_view word) const;
+    void keyword(const std::string& category);
+
+    Options& o_;
+    foundation::OutlineModel& tree_;
+    foundation::OutlineModel& exclusionTree_;
+    TN_StringList& entries_;
+    TN_StringList& keywords_;
+    TN_StringList& exclusions_;
+    RunControl& run_;
+    std::filesystem::path dictionaryFile_; // the file the tree belongs to
+    std::filesystem::path exclusionFile_;  // the file the exclusion tree belongs to
+    std::vector<std::string> overlaps_;
+};
+
+} // namespace engine

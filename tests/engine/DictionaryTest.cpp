@@ -1,0 +1,397 @@
+#include "engine/Dictionary.h"
+
+#include "engine/Options.h"
+#include "foundation/N_StrLst.h"
+#include "foundation/OutlineModel.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+const fs::path kData = fs::path(LEXITRAK_TEST_DATA) / "dict";
+
+std::string readAll(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A main window's worth of dictionary state, in a temporary folder.
+struct Fixture {
+    QTemporaryDir dir;
+    fs::path root{dir.path().toStdString()};
+    Options options;
+    foundation::OutlineModel tree, exclusionTree;
+    TN_StringList entries, keywords, exclusions;
+    RunControl run;
+    Dictionaries dict{options, tree, exclusionTree, entries, keywords, exclusions, run};
+
+    Fixture() { options.ExclusionActive = false; }
+
+    fs::path copy(const std::string& name)
+    {
+        fs::copy_file(kData / name, root / name);
+        return root / name;
+    }
+    fs::path write(const std::string& name, const std::string& bytes)
+    {
+        writeFile(root / name, bytes);
+        return root / name;
+    }
+    void useDictionary(const fs::path& file)
+    {
+        options.ChangeL = file.string();
+        options.SubstitutionActive = true;
+        dict.LoadDictionary(true);
+    }
+
+    // "WORD>CATEGORY:weight" for every entry, in byte order.
+    std::string entryText() const
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < entries.Count(); ++i) {
+            std::ostringstream s;
+            s << entries[i] << '>' << entries.GetItemText(i) << ':' << entries.GetField(i, 1);
+            items.push_back(s.str());
+        }
+        std::sort(items.begin(), items.end());
+        std::string out;
+        for (const auto& i : items) out += (out.empty() ? "" : " ") + i;
+        return out;
+    }
+    // "CATEGORY#order" in the order of first appearance.
+    std::string keywordText() const
+    {
+        std::map<int, std::string> byOrder;
+        for (int i = 0; i < keywords.Count(); ++i)
+            byOrder[static_cast<int>(keywords.GetField(i, 5))] = keywords[i] + "#" + std::to_string(int(keywords.GetField(i, 5)));
+        std::string out;
+        for (const auto& [order, k] : byOrder) out += (out.empty() ? "" : " ") + k;
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(Dictionary, LevelsCategoriesOnlyFullPathAndCategoryNames)
+{
+    struct Case {
+        int level;
+        bool catOnly, collapse, excludeCName;
+        const char* entries;
+        const char* keywords;
+    } cases[] = {
+        {1, false, false, true,
+         "CALM>EMOTIONS:0.5 DOG*>ANIMALS:1 GLAD>EMOTIONS:2.5 GREAT_DANE>ANIMALS:3 HAPPY>EMOTIONS:1 SAD>EMOTIONS:1",
+         "EMOTIONS#0 ANIMALS#1"},
+        {1, true, true, false,
+         "CALM>EMOTIONS:0.5 DOG*>ANIMALS:1 GLAD>EMOTIONS:2.5 GREAT_DANE>ANIMALS:3 HAPPY>EMOTIONS:1 SAD>EMOTIONS:1",
+         "EMOTIONS#0 ANIMALS#1"},
+        {2, false, false, true,
+         "CALM>CALM:0.5 DOG*>DOG*:1 GLAD>POSITIVE:2.5 GREAT_DANE>GREAT_DANE:3 HAPPY>POSITIVE:1 SAD>NEGATIVE:1",
+         "POSITIVE#0 NEGATIVE#1 CALM#2 DOG*#3 GREAT_DANE#4"},
+        {2, true, false, true,
+         "CALM>EMOTIONS:0.5 DOG*>ANIMALS:1 GLAD>POSITIVE:2.5 GREAT_DANE>ANIMALS:3 HAPPY>POSITIVE:1 SAD>NEGATIVE:1",
+         "POSITIVE#0 NEGATIVE#1 EMOTIONS#2 ANIMALS#3"},
+        {2, true, true, true,
+         "CALM>EMOTIONS/CALM:0.5 DOG*>ANIMALS/DOG*:1 GLAD>EMOTIONS/POSITIVE:2.5 GREAT_DANE>ANIMALS/GREAT_DANE:3 "
+         "HAPPY>EMOTIONS/POSITIVE:1 SAD>EMOTIONS/NEGATIVE:1",
+         "EMOTIONS/POSITIVE#0 EMOTIONS/NEGATIVE#1 EMOTIONS/CALM#2 ANIMALS/DOG*#3 ANIMALS/GREAT_DANE#4"},
+        {2, true, false, false,
+         "ANIMALS>ANIMALS:1 CALM>EMOTIONS:0.5 DOG*>ANIMALS:1 EMOTIONS>EMOTIONS:1 GLAD>POSITIVE:2.5 "
+         "GREAT_DANE>ANIMALS:3 HAPPY>POSITIVE:1 NEGATIVE>NEGATIVE:1 POSITIVE>POSITIVE:1 SAD>NEGATIVE:1",
+         "POSITIVE#0 NEGATIVE#1 EMOTIONS#2 ANIMALS#3"},
+        {2, false, false, false,
+         "ANIMALS>ANIMALS:1 CALM>CALM:0.5 DOG*>DOG*:1 EMOTIONS>EMOTIONS:1 GLAD>POSITIVE:2.5 GREAT_DANE>GREAT_DANE:3 "
+         "HAPPY>POSITIVE:1 NEGATIVE>NEGATIVE:1 POSITIVE>POSITIVE:1 SAD>NEGATIVE:1",
+         "POSITIVE#0 NEGATIVE#1 CALM#2 DOG*#3 GREAT_DANE#4 EMOTIONS#5 ANIMALS#6"},
+        {2, true, true, false,
+         "ANIMALS>ANIMALS:1 CALM>EMOTIONS/CALM:0.5 DOG*>ANIMALS/DOG*:1 EMOTIONS>EMOTIONS:1 "
+         "GLAD>EMOTIONS/POSITIVE:2.5 GREAT_DANE>ANIMALS/GREAT_DANE:3 HAPPY>EMOTIONS/POSITIVE:1 "
+         "NEGATIVE>EMOTIONS/NEGATIVE:1 POSITIVE>EMOTIONS/POSITIVE:1 SAD>EMOTIONS/NEGATIVE:1",
+         "EMOTIONS/POSITIVE#0 EMOTIONS/NEGATIVE#1 EMOTIONS/CALM#2 ANIMALS/DOG*#3 ANIMALS/GREAT_DANE#4 EMOTIONS#5 "
+         "ANIMALS#6"},
+        {3, false, false, true,
+         "CALM>CALM:0.5 DOG*>DOG*:1 GLAD>GLAD:2.5 GREAT_DANE>GREAT_DANE:3 HAPPY>HAPPY:1 SAD>SAD:1",
+         "HAPPY#0 GLAD#1 SAD#2 CALM#3 DOG*#4 GREAT_DANE#5"},
+        {3, true, false, true,
+         "CALM>CALM:0.5 DOG*>DOG*:1 GLAD>POSITIVE:2.5 GREAT_DANE>GREAT_DANE:3 HAPPY>POSITIVE:1 SAD>NEGATIVE:1",
+         "POSITIVE#0 NEGATIVE#1 CALM#2 DOG*#3 GREAT_DANE#4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + (c.catOnly ? " catOnly" : "") +
+                     (c.collapse ? " collapse" : "") + (c.excludeCName ? " excludeCName" : ""));
+        platform::ScopedScriptedPrompter prompts;
+        Fixture f;
+        f.useDictionary(f.copy("Emotions.cat"));
+        f.options.IncludeLevel = c.level;
+        f.options.CatOnly = c.catOnly;
+        f.options.Collapse = c.collapse;
+        f.options.ExcludeCName = c.excludeCName;
+        ASSERT_TRUE(f.dict.BuildDictionary());
+        EXPECT_EQ(f.entryText(), c.entries);
+        EXPECT_EQ(f.keywordText(), c.keywords);
+        EXPECT_TRUE(prompts->shown.empty());
+    }
+}
+
+TEST(Dictionary, LoadingGivesLevelRangeAndUndoCopy)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    const fs::path file = f.copy("Emotions.cat");
+    f.options.ChangeL = file.string();
+    EXPECT_EQ(f.dict.LoadDictionary(true), 3);
+    EXPECT_EQ(readAll(undoCopyPath(file)), readAll(file));
+    EXPECT_EQ(undoCopyPath(file).extension(), ".~AT");
+    EXPECT_EQ(f.dict.SetLevelRange(), 3); // two tabs at most: levels up to 3
+
+    // Undo puts the file back as it was loaded.
+    f.write("Emotions.cat", "CHANGED\r\n");
+    EXPECT_TRUE(f.dict.UndoDictionaryChanges());
+    EXPECT_EQ(readAll(file), readAll(kData / "Emotions.cat"));
+    EXPECT_EQ(f.tree.ItemCount(), 10);
+
+    // A missing dictionary switches categorisation off.
+    f.options.ChangeL = (f.root / "NONE.CAT").string();
+    EXPECT_EQ(f.dict.LoadDictionary(true), 0);
+    EXPECT_FALSE(f.options.SubstitutionActive);
+}
+
+TEST(Dictionary, BuildNeverWritesAnotherFile)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.useDictionary(f.copy("Emotions.cat"));
+    // The user names another existing dictionary without loading it: the tree
+    // (still the first dictionary) must not be written over it.
+    const fs::path other = f.write("OTHER.CAT", "WORK\r\n\tJOB (1)\r\n");
+    f.options.ChangeL = other.string();
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_EQ(readAll(other), "WORK\r\n\tJOB (1)\r\n");
+    EXPECT_EQ(f.entryText(), "JOB>WORK:1");
+
+    // Edits of the tree go to its own file at the build.
+    f.options.ChangeL = f.dict.dictionaryFile().string();
+    f.tree.AddChild(1, "JOYFUL (1)");
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_NE(readAll(f.dict.dictionaryFile()).find("\tJOYFUL (1)\r\n"), std::string::npos);
+}
+
+TEST(Dictionary, WeightsParseWithAPointWhateverTheLocale)
+{
+    std::string word;
+    double weight = 0;
+    const char* saved = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = saved ? saved : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a comma locale, when installed
+    EXPECT_TRUE(parseEntry("HAPPY (2.5)", word, weight));
+    EXPECT_EQ(word, "HAPPY");
+    EXPECT_DOUBLE_EQ(weight, 2.5);
+    EXPECT_TRUE(parseEntry("NEW_YORK ( -1 ) rest", word, weight));
+    EXPECT_DOUBLE_EQ(weight, -1);
+    EXPECT_FALSE(parseEntry("HAPPY", word, weight));
+    EXPECT_FALSE(parseEntry("HAPPY (2,5)", word, weight));
+    EXPECT_FALSE(parseEntry("HAPPY ()", word, weight));
+    std::setlocale(LC_NUMERIC, restore.c_str());
+}
+
+TEST(Dictionary, DamagedDictionariesAreReported)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"bad weight", "A\r\n\tX (heavy)\r\n", "Invalid weight in line 2 of the dictionary"},
+        {"too deep", [] {
+             std::string t;
+             for (int k = 0; k < 11; ++k) t += std::string(k, '\t') + "L" + std::to_string(k) + "\r\n";
+             return t + std::string(11, '\t') + "W (1)\r\n";
+         }(), "Line 11 of the dictionary"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ScopedScriptedPrompter prompts;
+        Fixture f;
+        f.useDictionary(f.write("BAD.CAT", c.text));
+        EXPECT_FALSE(f.dict.BuildDictionary());
+        ASSERT_EQ(prompts->count("error"), 1);
+        EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
+        EXPECT_EQ(f.entries.Count(), 0);
+    }
+    // A line that is not an outline at all.
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.useDictionary(f.write("BROKEN.CAT", "\t\tA\r\n"));
+    EXPECT_FALSE(f.options.SubstitutionActive);
+    EXPECT_NE(prompts->lastText().find("File load error"), std::string::npos);
+}
+
+TEST(Dictionary, EntryLineWithoutWeightIsACategory)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.useDictionary(f.write("A.CAT", "MOOD\r\n\tHAPPY\r\n\t\tJOLLY (1)\r\n"));
+    f.options.IncludeLevel = 2;
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_EQ(f.entryText(), "JOLLY>HAPPY:1");
+}
+
+TEST(Dictionary, LongCategoryNamesAreShortAndDistinct)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    const std::string tail(90, 'Z');
+    f.useDictionary(f.write("LONG.CAT", "AAAAAAAAAA" + tail + "\r\n\tONE (1)\r\nBBBBBBBBBB" + tail + "\r\n\tTWO (1)\r\n"));
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    ASSERT_EQ(f.keywords.Count(), 2);
+    const std::string a = f.entries.GetItemText(f.entries.IndexOf("ONE"));
+    const std::string b = f.entries.GetItemText(f.entries.IndexOf("TWO"));
+    EXPECT_EQ(a, "..." + std::string(77, 'Z'));
+    EXPECT_NE(a, b);
+    EXPECT_LE(b.size(), 80u);
+    EXPECT_EQ(b.substr(0, 3), "...");
+}
+
+TEST(Dictionary, OverlapQuestion)
+{
+    const std::string text = "CONFLICT\r\n\tWAR (1)\r\nHISTORY\r\n\tWAR (2)\r\n\tPEACE (1)\r\n";
+    struct Case {
+        platform::Answer answer;
+        bool built, overlap, stopped;
+    } cases[] = {
+        {platform::Answer::Yes, true, true, false},
+        {platform::Answer::Abort, false, false, true},
+        {platform::Answer::Ignore, true, false, false},
+    };
+    for (const auto& c : cases) {
+        platform::ScopedScriptedPrompter prompts;
+        prompts->answers.push_back(c.answer);
+        Fixture f;
+        std::vector<std::string> listed;
+        f.dict.showOverlaps = [&](const std::vector<std::string>& lines) { listed = lines; };
+        f.useDictionary(f.write("WAR.CAT", text));
+        EXPECT_EQ(f.dict.BuildDictionary(), c.built);
+        ASSERT_EQ(prompts->count("ask"), 1);
+        EXPECT_EQ(prompts->shown[0].text, "1 overlap(s) in dictionary.\n\nDo you want to enable overlaps?");
+        EXPECT_EQ(f.options.Overlap, c.overlap);
+        EXPECT_EQ(f.run.stopRequested(), c.stopped);
+        if (c.stopped) EXPECT_EQ(listed, std::vector<std::string>{"WAR -> CONFLICT  HISTORY"});
+        if (c.built) { // the first of the equal entries is the dictionary's first
+            const int first = f.entries.IndexOf("WAR");
+            EXPECT_EQ(f.entries.GetItemText(first), "CONFLICT");
+            EXPECT_EQ(f.entries.GetItemText(first + 1), "HISTORY");
+        }
+    }
+    // With overlaps allowed nothing is asked.
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.options.Overlap = true;
+    f.useDictionary(f.write("WAR.CAT", text));
+    EXPECT_TRUE(f.dict.BuildDictionary());
+    EXPECT_TRUE(prompts->shown.empty());
+}
+
+TEST(Dictionary, SelectedItemsOnly)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.useDictionary(f.copy("Emotions.cat"));
+    f.options.CanSelect = true;
+    // Untick SAD: NEGATIVE is left without entries and disappears.
+    for (int i = 1; i <= f.tree.ItemCount(); ++i)
+        if (f.tree.Items(i).Text() == "SAD (1)") f.tree.SetNodeChecked(f.tree.Items(i), false);
+    f.options.IncludeLevel = 2;
+    f.options.ExcludeCName = false;
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_EQ(f.entries.IndexOf("SAD"), -1);
+    EXPECT_EQ(f.entries.IndexOf("NEGATIVE"), -1);
+    EXPECT_GE(f.entries.IndexOf("HAPPY"), 0);
+    EXPECT_EQ(readAll(f.dict.dictionaryFile()), readAll(kData / "Emotions.cat")); // the file keeps SAD
+}
+
+TEST(Dictionary, PruneEmptyCategories)
+{
+    std::vector<std::string> lines{"A", "\tB", "\t\tC", "\tD", "\t\tX (1)", "E", "\tF", "G (1)"};
+    PruneEmptyCategories(lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"A", "\tD", "\t\tX (1)", "G (1)"}));
+}
+
+TEST(Dictionary, SubstitutionFileBecomesACategorisationDictionary)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.useDictionary(f.copy("Small.sub"));
+    EXPECT_EQ(fs::path(f.options.ChangeL).filename(), "Small.cat"); // the extension in the source's letter case
+    EXPECT_EQ(readAll(f.root / "Small.cat"), "A\r\n\tX (1)\r\n\tY (2)\r\nB\r\n\tZ (0.5)\r\n");
+    EXPECT_TRUE(prompts->shown.empty());
+
+    // An existing .CAT is replaced only when the user agrees.
+    f.write("Small.cat", "KEEP\r\n\tME (1)\r\n");
+    f.options.ChangeL = (f.root / "Small.sub").string();
+    prompts->answers.push_back(platform::Answer::No);
+    f.dict.LoadDictionary(true);
+    EXPECT_EQ(prompts->count("confirm"), 1);
+    EXPECT_EQ(readAll(f.root / "Small.cat"), "KEEP\r\n\tME (1)\r\n");
+    EXPECT_EQ(f.tree.Items(1).Text(), "KEEP");
+
+    f.options.ChangeL = (f.root / "Small.sub").string();
+    prompts->answers.push_back(platform::Answer::Yes);
+    f.dict.LoadDictionary(true);
+    EXPECT_EQ(readAll(f.root / "Small.cat"), "A\r\n\tX (1)\r\n\tY (2)\r\nB\r\n\tZ (0.5)\r\n");
+}
+
+TEST(Dictionary, ExclusionList)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    const std::string original = "AND\r\nHAPP*\r\nNEW_YORK\r\nTHE\r\nzebra\r\n";
+    const fs::path file = f.write("STOP.EXC", original);
+    f.options.ExclusionL = file.string();
+    f.options.ExclusionActive = true;
+    ASSERT_TRUE(f.dict.LoadExclusionList(true));
+    EXPECT_EQ(readAll(undoCopyPath(file)), readAll(file));
+    EXPECT_EQ(undoCopyPath(file).extension(), ".~XC");
+    EXPECT_EQ(f.exclusions.Count(), 5);
+    EXPECT_GE(f.exclusions.IndexOf("ZEBRA"), 0); // folded
+
+    // A word a pattern already covers changes nothing; a new one is inserted in order.
+    f.dict.AddExclusionWord("happiness");
+    EXPECT_EQ(readAll(file), original);
+    f.dict.AddExclusionText("  BUT   OR ");
+    EXPECT_EQ(readAll(file), "AND\r\nBUT\r\nHAPP*\r\nNEW_YORK\r\nOR\r\nTHE\r\nzebra\r\n");
+    EXPECT_EQ(f.exclusions.Count(), 7);
+
+    f.dict.AddExclusionWords({"XYLOPHONE", "HAPPY", "AND"});
+    EXPECT_EQ(f.exclusions.Count(), 8);
+    EXPECT_EQ(f.exclusionTree.ItemCount(), 8);
+
+    EXPECT_TRUE(f.dict.UndoExclusionChanges());
+    EXPECT_EQ(readAll(file), original);
+    EXPECT_EQ(f.exclusions.Count(), 5);
+
+    // The build reads the list when exclusion is on, and clears it when off.
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_EQ(f.exclusions.Count(), 5);
+    f.options.ExclusionActive = false;
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_EQ(f.exclusions.Count(), 0);
+    EXPECT_TRUE(prompts->shown.empty());
+}
