@@ -1,6 +1,7 @@
 #include "engine/CountWords.h"
 
 #include "engine/CaseSample.h"
+#include "engine/FormTable.h"
 #include "engine/Lemmatizer.h"
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
@@ -8,6 +9,7 @@
 #include "platform/Folders.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -35,6 +37,19 @@ std::uint32_t CaseUnitKey(int occurrence, int paragraphNo, int sentenceNo, int s
 
 namespace {
 
+bool isAscii(std::string_view s)
+{
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        any |= w;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ULL) == 0;
+}
+
 bool fileExists(const std::string& name)
 {
     if (name.empty()) return false;
@@ -42,27 +57,61 @@ bool fileExists(const std::string& name)
     return fs::is_regular_file(platform::folders::resolveNoCase(name), ec);
 }
 
-// What the run keeps per distinct word or category.
+// What the run counts per distinct word or category: WordList columns 1 to 3
+// (a keyword's columns in KeywordList are the same, since every occurrence
+// counted as a keyword is counted in WordList too), and where its entry of
+// the current case stands. 32 bytes, so that counting touches one line.
 struct WordSlot {
-    double freq = 0;          // WordList columns 1 to 3
-    double cases = 0;
-    double last = 0;
-    std::int32_t order = -1;  // place of first insertion into WordList; -1: not in it
+    double freq = 0;
+    std::uint32_t cases = 0;
+    std::uint32_t last = 0;    // record number of the last case
+    std::int32_t order = -1;   // place of first insertion into WordList; -1: not in it
     std::int32_t keyword = -1; // slot in the keyword table; -1: no keyword
-    std::uint32_t stamp = 0;  // the case in which caseSlot is valid
+    std::uint32_t stamp = 0;   // the case in which caseSlot is valid
     std::uint32_t caseSlot = 0;
+};
+
+// What is needed of a word now and then.
+struct WordNotes {
     std::int32_t underscore = -1; // "_" + the word, once needed
     std::int8_t excluded = -1;    // a category found in the exclusion list: -1 not yet known
     bool category = false;        // the item text of a dictionary entry
 };
 
+// A word as it stands in the text (a form: "The" and "THE" are two forms of
+// THE), with what its lookups gave, worked out at its first occurrence
+// without the text that follows it: the entry found (or -1), the number of
+// its overlaps (the equal entries right after it), and whether a phrase may
+// start with the word (then every occurrence is looked up with the text that
+// follows it).
+struct Form {
+    std::uint32_t word = 0; // the folded word
+    std::int32_t exclusionIndex = -1;
+    std::int32_t dictionaryIndex = -1;
+    std::uint16_t overlaps = 0;
+    bool exclusionPhrase = false;
+    bool dictionaryPhrase = false;
+};
+
+// A word taken from the text, with where the text and the counters stood
+// after it. Words are taken a few dozen at a time, so that the memory their
+// lookups need is fetched ahead.
+struct Token {
+    std::uint32_t offset;  // in the text, or in the batch's own buffer (stems)
+    std::uint32_t length;
+    std::size_t end;       // the cursor after the word
+    std::uint64_t hash;
+    BracketState brackets; // after the word
+    int paragraph;
+    int sentence;
+    int section;
+    Form form;
+};
+
 struct KeywordSlot {
     std::uint32_t word;
     int listIndex;   // its item in KeywordList when the run started; -1 for a word the run added
-    double freq;     // columns 1 to 4
-    double cases;
-    double last;
-    double inserted;
+    double inserted; // column 4 of a word the run added
     bool kept = true;
 };
 
@@ -114,11 +163,14 @@ public:
 private:
     void setUp();
     void countCase();
-    void processWord(std::string_view word, TextCursor& cursor);
-    void consume(int words, TextCursor& cursor);
+    void countText(std::string_view text);
+    std::size_t processWord(std::size_t at, std::string_view text, TextCursor& cursor);
+    std::size_t consume(std::size_t at, int words, TextCursor& cursor);
     void addWord(std::uint32_t id, double weight, bool excluded, int dictIndex);
     void addCaseEntry(std::uint32_t id, double weight);
     bool categoryExcluded(std::uint32_t id);
+    Form form(std::string_view token, std::uint64_t hash);
+    std::string_view tokenText(const Token& t, std::string_view text) const;
     std::uint32_t intern(std::string_view word);
     void wordProgress();
     void trimKeywords();
@@ -139,10 +191,12 @@ private:
     LookupResult dictResult_;
     LookupResult exclResult_;
     bool exclusionOn_ = false;
-    bool phrases_ = false;
     bool allWords_ = false;
 
-    std::vector<WordSlot> slots_;
+    std::vector<WordSlot, HugePageAllocator<WordSlot>> slots_;
+    std::vector<WordNotes> notes_;
+    FormTable<Form> forms_;
+    std::string folded_;
     std::vector<KeywordSlot> keywords_;
     std::vector<std::uint32_t> wordListIds_; // in order of first insertion
     int initialKeywords_ = 0;
@@ -150,6 +204,9 @@ private:
     std::vector<double> entryWeight_;
 
     TokenizerState tok_;
+    std::vector<Token> batch_;
+    std::string stems_;
+    const Token* current_ = nullptr; // the token whose counters give the unit key
     std::vector<CaseEntry> caseEntries_;
     std::vector<std::string> values_;
     std::string raw_;
@@ -161,6 +218,8 @@ private:
     std::uint32_t stamp_ = 0;
     double progressStep_ = 100;
     bool listsMade_ = false;
+    bool dropUncoded_ = false; // "Don't process uncoded words" with categorisation
+    int untilProgress_ = 100;  // words until the next progress report
 };
 
 CountResult WordCounter::Run::execute(const CountRequest& request)
@@ -260,18 +319,11 @@ void WordCounter::Run::setUp()
     w_.BuildExclusionPatterns();
 
     // Lookups.
-    TokenizerOptions t;
-    t.processNumeric = o_.ProcessNumeric;
-    t.extraChars = o_.ValidChar2;
-    t.inBracket = o_.InBracket;
-    t.ignoreBracket = o_.IgnoreBracket;
-    t.inBraces = o_.InBraces;
-    t.foldToUpper = o_.FoldToUpper;
-    tokenizer_ = std::make_unique<Tokenizer>(t, lemmatizer_.get());
+    tokenizer_ = std::make_unique<Tokenizer>(tokenizerOptions(o_), lemmatizer_.get());
     dictionary_.build(w_.DictionaryEntries, *tokenizer_, o_.Overlap);
     exclusion_.build(w_.ExclusionWords, *tokenizer_, false);
     exclusionOn_ = exclusionOn_ && !w_.ExclusionWords.Empty();
-    phrases_ = (o_.SubstitutionActive && dictionary_.HasPhrases()) || (exclusionOn_ && exclusion_.HasPhrases());
+    dropUncoded_ = o_.UncodedInfo && o_.SubstitutionActive;
 
     // Categories of the entries, and the keywords the dictionary made.
     const TN_StringList& entries = w_.DictionaryEntries;
@@ -280,7 +332,7 @@ void WordCounter::Run::setUp()
     for (int i = 0; i < entries.Count(); ++i) {
         const std::string& category = entries.GetItemText(i);
         const std::uint32_t id = intern(category.empty() ? entries[i] : category);
-        slots_[id].category = true;
+        notes_[id].category = true;
         entryWord_[static_cast<std::size_t>(i)] = id;
         entryWeight_[static_cast<std::size_t>(i)] = entries.GetField(i, 1);
     }
@@ -290,14 +342,17 @@ void WordCounter::Run::setUp()
     for (int i = 0; i < initialKeywords_; ++i) {
         const std::uint32_t id = intern(kw[i]);
         slots_[id].keyword = static_cast<std::int32_t>(keywords_.size());
-        keywords_.push_back({id, i, 0, 0, 0, kw.GetField(i, 4)});
+        keywords_.push_back({id, i, 0});
     }
 }
 
 std::uint32_t WordCounter::Run::intern(std::string_view word)
 {
     const std::uint32_t id = w_.words_.intern(word);
-    if (id == slots_.size()) slots_.emplace_back();
+    if (id == slots_.size()) {
+        slots_.emplace_back();
+        notes_.emplace_back();
+    }
     return id;
 }
 
@@ -325,14 +380,13 @@ void WordCounter::Run::countCase()
     for (int k = 0; k < fields && !control_.stopRequested(); ++k) {
         field_ = static_cast<std::uint16_t>(fields > 1 ? k + 1 : 0);
         src_.recordText(k, raw_);
-        if (o_.FoldToUpper) upperCaseInto(raw_, text_);
-        else text_.swap(raw_);
-        TextCursor cursor(text_);
-        std::string_view word;
-        while (tokenizer_->NextToken(cursor, tok_, word)) {
-            processWord(word, cursor);
-            if (control_.stopRequested()) break;
-        }
+        // Letter case does not change where the words of ASCII text begin
+        // and end, so such text is split as it stands and each form of a
+        // word folded once (in form()). Other text is folded first; so is
+        // text that is stemmed, as the stems are of folded words.
+        const bool foldFirst = o_.FoldToUpper && (lemmatizer_ || !isAscii(raw_));
+        if (foldFirst) upperCaseInto(raw_, text_);
+        countText(foldFirst ? text_ : raw_);
     }
 
     if (!o_.CrossInfo) {
@@ -343,6 +397,7 @@ void WordCounter::Run::countCase()
 
 void WordCounter::Run::wordProgress()
 {
+    untilProgress_ = 100;
     if (control_.view())
         control_.showInfo("Words processed: " + std::to_string(st_.WordsProcessed) + "  Case #" +
                           std::to_string(caseNumber_) + " ");
@@ -350,57 +405,155 @@ void WordCounter::Run::wordProgress()
     control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
 }
 
-void WordCounter::Run::consume(int words, TextCursor& cursor)
+std::string_view WordCounter::Run::tokenText(const Token& t, std::string_view text) const
 {
-    std::string_view skipped;
-    for (int i = 0; i < words; ++i)
-        if (!tokenizer_->NextToken(cursor, tok_, skipped)) return;
+    return (lemmatizer_ ? std::string_view(stems_) : text).substr(t.offset, t.length);
 }
 
-void WordCounter::Run::processWord(std::string_view word, TextCursor& cursor)
+void WordCounter::Run::countText(std::string_view text)
 {
-    ++wordNo_;
-    ++st_.CaseWordCount;
-    if (++st_.WordsProcessed % 100 == 0) wordProgress();
-
-    const std::string_view raw = tokenizer_->RawWord();
-    Lookahead ahead;
-    const Lookahead* next = nullptr;
-    if (phrases_) {
-        ahead.cursor = cursor;
-        ahead.brackets = tok_.brackets;
-        next = &ahead;
+    constexpr std::size_t kBatch = 32;
+    TextCursor cursor(text);
+    for (bool more = true; more && !control_.stopRequested();) {
+        batch_.clear();
+        stems_.clear();
+        std::string_view word;
+        while (batch_.size() < kBatch && (more = tokenizer_->NextToken(cursor, tok_, word))) {
+            std::size_t offset = tokenizer_->lastWordStart();
+            if (lemmatizer_) { // the stem lives in the tokenizer until its next word
+                offset = stems_.size();
+                stems_.append(word);
+            }
+            const std::uint64_t hash = StringIndex::hash(word);
+            forms_.prefetch(hash);
+            batch_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(word.size()), cursor.pos,
+                              hash, tok_.brackets, tok_.ParagraphNo, tok_.SentenceNo, tok_.SectionNo, {}});
+        }
+        for (Token& t : batch_) {
+            t.form = form(tokenText(t, text), t.hash);
+            __builtin_prefetch(&slots_[t.form.word]);
+        }
+        for (std::size_t i = 0; i < batch_.size() && !control_.stopRequested(); ++i) {
+            ++wordNo_;
+            ++st_.CaseWordCount;
+            ++st_.WordsProcessed;
+            if (--untilProgress_ == 0) wordProgress();
+            // Most words are plainly excluded, or plainly no dictionary entry.
+            const Form& f = batch_[i].form;
+            if (f.exclusionIndex >= 0 && !f.exclusionPhrase) continue;
+            if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !dropUncoded_) {
+                current_ = &batch_[i];
+                addWord(f.word, 1.0, false, -1);
+                continue;
+            }
+            i += processWord(i, text, cursor);
+        }
     }
+}
 
-    if (exclusionOn_ && exclusion_.LookupWord(word, raw, next, exclResult_) >= 0) {
-        consume(exclResult_.PhraseWordCount - 1, cursor);
-        return;
+// Takes the further words of a matched phrase: from the batch, and from the
+// text when the phrase runs past it. Returns the words taken from the batch.
+std::size_t WordCounter::Run::consume(std::size_t at, int words, TextCursor& cursor)
+{
+    const std::size_t inBatch = std::min<std::size_t>(static_cast<std::size_t>(words), batch_.size() - 1 - at);
+    current_ = &batch_[at + inBatch];
+    std::string_view skipped;
+    for (std::size_t k = inBatch; k < static_cast<std::size_t>(words); ++k) {
+        if (!tokenizer_->NextToken(cursor, tok_, skipped)) break;
+        batch_.back().paragraph = tok_.ParagraphNo; // the counters after the last word taken
+        batch_.back().sentence = tok_.SentenceNo;
+        batch_.back().section = tok_.SectionNo;
+        current_ = &batch_.back();
+    }
+    return inBatch;
+}
+
+Form WordCounter::Run::form(std::string_view token, std::uint64_t hash)
+{
+    if (const Form* known = forms_.find(token, hash)) return *known;
+    if (o_.FoldToUpper) upperCaseInto(token, folded_);
+    else folded_.assign(token);
+    Form f;
+    f.word = intern(folded_);
+    const std::string_view word = w_.words_.text(f.word);
+    LookupResult r;
+    if (exclusionOn_) {
+        f.exclusionIndex = exclusion_.LookupWord(word, r);
+        f.exclusionPhrase = exclusion_.MayStartPhrase(word);
+    }
+    if (o_.SubstitutionActive) {
+        f.dictionaryIndex = dictionary_.LookupWord(word, r);
+        f.overlaps = static_cast<std::uint16_t>(std::min<std::size_t>(r.OverlapMatches.size(), 0xFFFF));
+        // A word with more overlaps than kept here is looked up every time.
+        f.dictionaryPhrase = dictionary_.MayStartPhrase(word) || r.OverlapMatches.size() > 0xFFFF;
+    }
+    return forms_.add(token, hash, f);
+}
+
+std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text, TextCursor& cursor)
+{
+    // Words repeat: each form was folded and looked up once (form()), and is
+    // looked up again only where a phrase may start with it.
+    const Token& token = batch_[at];
+    const Form& f = token.form;
+    const std::uint32_t id = f.word;
+    current_ = &token;
+    Lookahead ahead;
+    const auto following = [&] {
+        ahead.cursor = TextCursor(text);
+        ahead.cursor.pos = token.end;
+        ahead.brackets = token.brackets;
+        return &ahead;
+    };
+
+    if (exclusionOn_) {
+        int found = f.exclusionIndex;
+        int words = 1;
+        if (f.exclusionPhrase) {
+            found = exclusion_.LookupWord(w_.words_.text(id), tokenText(token, text), following(), exclResult_);
+            words = exclResult_.PhraseWordCount;
+        }
+        if (found >= 0) return words > 1 ? consume(at, words - 1, cursor) : 0;
     }
 
     int dictIndex = -1;
-    if (o_.SubstitutionActive) dictIndex = dictionary_.LookupWord(word, raw, next, dictResult_);
+    int words = 1;
+    int firstOverlap = 0;
+    int overlaps = 0;
+    if (o_.SubstitutionActive) {
+        if (f.dictionaryPhrase) {
+            dictIndex = dictionary_.LookupWord(w_.words_.text(id), tokenText(token, text), following(), dictResult_);
+            words = dictResult_.PhraseWordCount;
+            overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
+            if (overlaps) firstOverlap = dictResult_.OverlapMatches.front();
+        } else {
+            dictIndex = f.dictionaryIndex;
+            overlaps = f.overlaps;
+            firstOverlap = dictIndex + 1;
+        }
+    }
     if (dictIndex < 0) {
-        if (o_.UncodedInfo && o_.SubstitutionActive) return;
-        addWord(intern(word), 1.0, false, -1);
-        return;
+        if (!dropUncoded_) addWord(id, 1.0, false, -1);
+        return 0;
     }
 
     ++st_.ChangedCount;
-    consume(dictResult_.PhraseWordCount - 1, cursor);
-    const std::uint32_t category = entryWord_[static_cast<std::size_t>(dictIndex)];
-    addWord(category, entryWeight_[static_cast<std::size_t>(dictIndex)], exclusionOn_ && categoryExcluded(category),
-            dictIndex);
-    // Each further category of the word is counted as its own, and tested
-    // against the exclusion list on its own.
-    for (const int index : dictResult_.OverlapMatches) {
-        const std::uint32_t other = entryWord_[static_cast<std::size_t>(index)];
-        addWord(other, entryWeight_[static_cast<std::size_t>(index)], exclusionOn_ && categoryExcluded(other), index);
+    const std::size_t taken = words > 1 ? consume(at, words - 1, cursor) : 0;
+    // The word's category, then each further category of an overlap, each
+    // tested against the exclusion list on its own. The overlaps of an entry
+    // are the equal entries right after it.
+    for (int k = -1; k < overlaps; ++k) {
+        const int index = k < 0 ? dictIndex : firstOverlap + k;
+        const std::uint32_t category = entryWord_[static_cast<std::size_t>(index)];
+        addWord(category, entryWeight_[static_cast<std::size_t>(index)], exclusionOn_ && categoryExcluded(category),
+                index);
     }
+    return taken;
 }
 
 bool WordCounter::Run::categoryExcluded(std::uint32_t id)
 {
-    std::int8_t& known = slots_[id].excluded;
+    std::int8_t& known = notes_[id].excluded;
     if (known < 0) {
         LookupResult r;
         known = exclusion_.LookupWord(w_.words_.text(id), r) >= 0 ? 1 : 0;
@@ -413,11 +566,11 @@ void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, i
     int k = slots_[id].keyword;
     if (o_.ExcludeCName && k >= 0 && dictIndex == -1 && !allWords_) {
         // A text word spelled like a category is counted apart from the category.
-        if (slots_[id].underscore < 0) {
+        if (notes_[id].underscore < 0) {
             const std::uint32_t under = intern("_" + std::string(w_.words_.text(id)));
-            slots_[id].underscore = static_cast<std::int32_t>(under);
+            notes_[id].underscore = static_cast<std::int32_t>(under);
         }
-        id = static_cast<std::uint32_t>(slots_[id].underscore);
+        id = static_cast<std::uint32_t>(notes_[id].underscore);
         k = slots_[id].keyword;
     }
     if (excluded) {
@@ -425,7 +578,7 @@ void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, i
         return;
     }
     st_.NonExcludedTotal += 1;
-    const double recNo = static_cast<double>(recNo_);
+    const auto recNo = static_cast<std::uint32_t>(recNo_);
     WordSlot& s = slots_[id];
     if (s.order < 0) {
         s.order = static_cast<std::int32_t>(wordListIds_.size());
@@ -440,14 +593,8 @@ void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, i
     }
     if (!allWords_ && k < 0) return;
     if (k < 0) {
-        k = static_cast<int>(keywords_.size());
-        s.keyword = k;
-        keywords_.push_back({id, -1, weight, 1, recNo, static_cast<double>(keywords_.size())});
-    } else {
-        KeywordSlot& kw = keywords_[static_cast<std::size_t>(k)];
-        kw.freq += weight;
-        if (kw.last != recNo) kw.cases += 1;
-        kw.last = recNo;
+        s.keyword = static_cast<std::int32_t>(keywords_.size());
+        keywords_.push_back({id, -1, static_cast<double>(keywords_.size())});
     }
     st_.IncludedTotal += 1;
     if (!o_.CrossInfo) addCaseEntry(id, weight);
@@ -456,7 +603,7 @@ void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, i
 void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
 {
     const std::uint32_t unit =
-        CaseUnitKey(o_.OccIndicator, tok_.ParagraphNo, tok_.SentenceNo, tok_.SectionNo, wordNo_);
+        CaseUnitKey(o_.OccIndicator, current_->paragraph, current_->sentence, current_->section, wordNo_);
     WordSlot& s = slots_[id];
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.
@@ -474,15 +621,18 @@ void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
 
 void WordCounter::Run::trimKeywords()
 {
-    const auto value = [](const KeywordSlot& k, bool byFrequency) { return byFrequency ? k.freq : k.cases; };
+    const auto value = [this](const KeywordSlot& k, bool byFrequency) {
+        const WordSlot& s = slots_[k.word];
+        return byFrequency ? s.freq : s.cases;
+    };
     if (!o_.SubstitutionActive || o_.ForceInclude) {
         control_.showInfo("Adjusting word list");
         for (KeywordSlot& k : keywords_)
-            if (value(k, o_.MinStatF) < o_.MinStat && !slots_[k.word].category) k.kept = false;
+            if (value(k, o_.MinStatF) < o_.MinStat && !notes_[k.word].category) k.kept = false;
     }
     control_.showInfo("Removing words");
     for (KeywordSlot& k : keywords_) {
-        if (o_.ForceExclude ? value(k, o_.MinStatF2) < o_.MinStat2 : k.freq == 0) k.kept = false;
+        if (o_.ForceExclude ? value(k, o_.MinStatF2) < o_.MinStat2 : slots_[k.word].freq == 0) k.kept = false;
     }
 }
 
@@ -493,7 +643,7 @@ void WordCounter::Run::makeLists()
     for (const std::uint32_t id : wordListIds_) {
         const WordSlot& s = slots_[id];
         ItemValues v;
-        v.Field = {s.freq, s.cases, s.last, static_cast<double>(s.order), 0, 0};
+        v.Field = {s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
         words.AddObject(w_.words_.text(id), v);
     }
     words.SetSorted(true);
@@ -511,9 +661,10 @@ void WordCounter::Run::makeLists()
         double* columns = nullptr;
         if (auto* v = std::get_if<ItemValues>(&record)) columns = v->Field.data();
         else columns = std::get<ItemTypeS>(record).Field.data();
-        columns[0] = k.freq;
-        columns[1] = k.cases;
-        columns[2] = k.last;
+        const WordSlot& s = slots_[k.word];
+        columns[0] = s.freq;
+        columns[1] = s.cases;
+        columns[2] = s.last;
         if (k.listIndex < 0) columns[3] = k.inserted;
         keywords.AddObject(w_.words_.text(k.word), std::move(record));
     }

@@ -316,6 +316,26 @@ bool Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters
                      std::string_view& word) const
 {
     const TokenizerOptions& o = options_;
+    // Plain ASCII separators and a word that begins with an ASCII letter, the
+    // common case, are taken here; anything else (line breaks, sentence ends,
+    // brackets, other characters) goes the general way from where this stopped.
+    if (!o.inBracket && !(o.inBraces && br.InBraceState) && !(o.ignoreBracket && br.InBracketState)) {
+        const char* const base = cur.text.data();
+        const char* p = base + cur.pos;
+        const char* const e = base + cur.text.size();
+        std::uint8_t cls = 0;
+        while (p < e && !((cls = bytes_[static_cast<unsigned char>(*p)]) & (kStart | kWide | kSpecial))) ++p;
+        cur.pos = static_cast<std::size_t>(p - base);
+        if (p < e && (cls & kStart)) {
+            const char* q = p + 1;
+            while (q < e && (bytes_[static_cast<unsigned char>(*q)] & kCont)) ++q;
+            std::size_t end = static_cast<std::size_t>(q - base);
+            if (q < e && (bytes_[static_cast<unsigned char>(*q)] & kWide)) end = wordEnd(cur.text, end);
+            word = cur.text.substr(cur.pos, end - cur.pos);
+            cur.pos = end;
+            return true;
+        }
+    }
     while (!cur.atEnd()) {
         if (o.inBracket && !br.InBracketState) {
             if (skipPast(cur, '[')) br.InBracketState = true;

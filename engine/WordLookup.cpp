@@ -268,6 +268,18 @@ bool WordLookup::matchPhrase(const Phrase& p, std::string_view word) const
     return true;
 }
 
+bool WordLookup::MayStartPhrase(std::string_view Word) const
+{
+    if (phrases_.empty() || Word.empty()) return false;
+    if (literalHeads_.find(Word) >= 0) return true;
+    bool found = false;
+    forCandidates(wildHeadIndex_, Word, [&](int position) {
+        found = phrases_[static_cast<std::size_t>(position)].parts.front().accepts(Word);
+        return found;
+    });
+    return found;
+}
+
 int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, const Lookahead* ahead,
                            LookupResult& result, TN_StringList* highlightForms) const
 {

@@ -66,6 +66,10 @@ public:
                    TN_StringList* highlightForms = nullptr) const;
     // The same for a word that is its own raw form.
     int LookupWord(std::string_view Word, LookupResult& result) const { return LookupWord(Word, Word, nullptr, result); }
+    // Whether a phrase may begin with `Word`: only then does LookupWord read
+    // ahead, so a caller may keep the result of a lookup without the text
+    // after the word for every other occurrence of the word.
+    bool MayStartPhrase(std::string_view Word) const;
 
 private:
     // A pattern (or a literal text) with what a word must show before the full

@@ -1,0 +1,40 @@
+#include "CountRun.h"
+
+#include "engine/RecordSource.h"
+
+namespace countbench {
+
+CountSession::CountSession(const CountJob& job)
+    : job_(job),
+      dictionaries_(options_, tree_, exclusionTree_, counter_.DictionaryEntries, counter_.KeywordList,
+                    counter_.ExclusionWords, control_)
+{
+    table_.open(job.table, platform::DbfOpenMode::ReadOnly);
+    options_.WorkOnDisk = job.onDisk;
+    options_.ChangeL = job.dictionary.string();
+    options_.ExclusionL = job.exclusion.string();
+    options_.SubstitutionActive = !job.dictionary.empty() && dictionaries_.LoadDictionary(false) > 0;
+    options_.ExclusionActive = !job.exclusion.empty() && dictionaries_.LoadExclusionList(false);
+    if (!job.workFolder.empty()) counter_.setWorkFolder(job.workFolder);
+}
+
+engine::CountResult CountSession::run()
+{
+    textBytes_ = 0;
+    engine::DbfRecordSource source(table_, job_.fields, {}, nullptr,
+                                   [this](platform::DbfTable& t, const std::string& field) {
+                                       std::string text = t.text(field);
+                                       textBytes_ += text.size();
+                                       return text;
+                                   });
+    engine::CountRequest request;
+    request.buildDictionary = [this](engine::Options& runOptions) {
+        const bool ok = dictionaries_.BuildDictionary();
+        runOptions.Overlap = options_.Overlap;
+        return ok;
+    };
+    engine::Options options = options_;
+    return counter_.CountWords(options, source, request);
+}
+
+} // namespace countbench
