@@ -483,9 +483,9 @@ Form WordCounter::Run::form(std::string_view token, std::uint64_t hash)
     }
     if (o_.SubstitutionActive) {
         f.dictionaryIndex = dictionary_.LookupWord(word, r);
+        // A word with more overlaps than kept here (0xFFFF) is looked up every time.
         f.overlaps = static_cast<std::uint16_t>(std::min<std::size_t>(r.OverlapMatches.size(), 0xFFFF));
-        // A word with more overlaps than kept here is looked up every time.
-        f.dictionaryPhrase = dictionary_.MayStartPhrase(word) || r.OverlapMatches.size() > 0xFFFF;
+        f.dictionaryPhrase = dictionary_.MayStartPhrase(word);
     }
     return forms_.add(token, hash, f);
 }
@@ -509,28 +509,28 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
     if (exclusionOn_) {
         int found = f.exclusionIndex;
         int words = 1;
-        if (f.exclusionPhrase) {
-            found = exclusion_.LookupWord(w_.words_.text(id), tokenText(token, text), following(), exclResult_);
+        if (f.exclusionPhrase &&
+            exclusion_.LookupPhrase(w_.words_.text(id), tokenText(token, text), following(), exclResult_)) {
+            found = exclResult_.index;
             words = exclResult_.PhraseWordCount;
         }
         if (found >= 0) return words > 1 ? consume(at, words - 1, cursor) : 0;
     }
 
-    int dictIndex = -1;
+    // The entry found, the words it takes, and its overlaps: the equal entries
+    // right after it.
+    int dictIndex = f.dictionaryIndex;
     int words = 1;
-    int firstOverlap = 0;
-    int overlaps = 0;
-    if (o_.SubstitutionActive) {
-        if (f.dictionaryPhrase) {
-            dictIndex = dictionary_.LookupWord(w_.words_.text(id), tokenText(token, text), following(), dictResult_);
-            words = dictResult_.PhraseWordCount;
-            overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
-            if (overlaps) firstOverlap = dictResult_.OverlapMatches.front();
-        } else {
-            dictIndex = f.dictionaryIndex;
-            overlaps = f.overlaps;
-            firstOverlap = dictIndex + 1;
-        }
+    int overlaps = f.overlaps;
+    if (f.overlaps == 0xFFFF) { // more overlaps than a form keeps
+        dictionary_.LookupWord(w_.words_.text(id), dictResult_);
+        overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
+    }
+    if (f.dictionaryPhrase &&
+        dictionary_.LookupPhrase(w_.words_.text(id), tokenText(token, text), following(), dictResult_)) {
+        dictIndex = dictResult_.index;
+        words = dictResult_.PhraseWordCount;
+        overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
     }
     if (dictIndex < 0) {
         if (!dropUncoded_) addWord(id, 1.0, false, -1);
@@ -540,10 +540,8 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
     ++st_.ChangedCount;
     const std::size_t taken = words > 1 ? consume(at, words - 1, cursor) : 0;
     // The word's category, then each further category of an overlap, each
-    // tested against the exclusion list on its own. The overlaps of an entry
-    // are the equal entries right after it.
-    for (int k = -1; k < overlaps; ++k) {
-        const int index = k < 0 ? dictIndex : firstOverlap + k;
+    // tested against the exclusion list on its own.
+    for (int index = dictIndex; index <= dictIndex + overlaps; ++index) {
         const std::uint32_t category = entryWord_[static_cast<std::size_t>(index)];
         addWord(category, entryWeight_[static_cast<std::size_t>(index)], exclusionOn_ && categoryExcluded(category),
                 index);

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 // ---- UTF-8 -------------------------------------------------------------
@@ -213,11 +217,55 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
     for (std::size_t i = 0; i < extra.size();) {
         char32_t cp;
         i += decodeUtf8(extra, i, cp);
-        if (cp < 0x80) bytes_[cp] |= kCont;
+        if (cp < 0x80) {
+            bytes_[cp] |= kCont;
+            if (extraAscii_.find(static_cast<char>(cp)) == std::string::npos) extraAscii_ += static_cast<char>(cp);
+        }
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
     for (const char c : std::string_view("\r\n.!?/[]{}")) bytes_[static_cast<unsigned char>(c)] |= kSpecial;
     for (int b = 0x80; b < 0x100; ++b) bytes_[b] = kWide;
+}
+
+// Sixteen bytes at a time where the text allows: the scans stop at the first
+// byte of another kind, found by a bit mask rather than a test per byte.
+const char* Tokenizer::skipBlanks(const char* p, const char* end) const
+{
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; p + 16 <= end; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma))));
+        if (m != 0xFFFF) return p + __builtin_ctz(~m);
+    }
+#endif
+    while (p < end && (*p == ' ' || *p == ',')) ++p;
+    return p;
+}
+
+const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
+{
+#if defined(__SSE2__)
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i letters = _mm_set1_epi8(static_cast<char>(0x80 + 26)); // unsigned < 26, compared signed
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i digits = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+    const bool numeric = options_.processNumeric;
+    for (; p + 16 <= end; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i lower = _mm_or_si128(x, caseBit);
+        __m128i word = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(lower, a), flip), letters);
+        if (numeric) word = _mm_or_si128(word, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits));
+        for (const char c : extraAscii_) word = _mm_or_si128(word, _mm_cmpeq_epi8(x, _mm_set1_epi8(c)));
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(word));
+        if (m != 0xFFFF) return p + __builtin_ctz(~m);
+    }
+#endif
+    while (p < end && (bytes_[static_cast<unsigned char>(*p)] & kCont)) ++p;
+    return p;
 }
 
 bool Tokenizer::isWordStart(char32_t c) const
@@ -312,8 +360,7 @@ bool skipPast(TextCursor& cur, char c)
 
 } // namespace
 
-bool Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters, bool lookahead,
-                     std::string_view& word) const
+std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters, bool lookahead) const
 {
     const TokenizerOptions& o = options_;
     // Plain ASCII separators and a word that begins with an ASCII letter, the
@@ -323,17 +370,17 @@ bool Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters
         const char* const base = cur.text.data();
         const char* p = base + cur.pos;
         const char* const e = base + cur.text.size();
+        p = skipBlanks(p, e);
         std::uint8_t cls = 0;
         while (p < e && !((cls = bytes_[static_cast<unsigned char>(*p)]) & (kStart | kWide | kSpecial))) ++p;
         cur.pos = static_cast<std::size_t>(p - base);
         if (p < e && (cls & kStart)) {
-            const char* q = p + 1;
-            while (q < e && (bytes_[static_cast<unsigned char>(*q)] & kCont)) ++q;
+            const char* q = asciiWordEnd(p + 1, e);
             std::size_t end = static_cast<std::size_t>(q - base);
             if (q < e && (bytes_[static_cast<unsigned char>(*q)] & kWide)) end = wordEnd(cur.text, end);
-            word = cur.text.substr(cur.pos, end - cur.pos);
+            const std::size_t start = cur.pos;
             cur.pos = end;
-            return true;
+            return cur.text.substr(start, end - start);
         }
     }
     while (!cur.atEnd()) {
@@ -360,36 +407,38 @@ bool Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters
         // Only-within-brackets mode takes no word outside the brackets nor in
         // braces inside them; such a run is passed over.
         if (o.inBracket && !(br.InBracketState && !br.InBraceState)) continue;
-        word = cur.text.substr(start, end - start);
-        return true;
+        return cur.text.substr(start, end - start);
     }
-    word = {};
-    return false;
+    return {};
 }
 
 bool Tokenizer::NextToken(TextCursor& cursor, TokenizerState& state, std::string_view& word)
 {
-    if (!next(cursor, state.brackets, &state, false, word)) {
-        rawWord_ = {};
+    const std::string_view w = next(cursor, state.brackets, &state, false);
+    rawWord_ = w;
+    if (w.empty()) {
+        word = w;
         return false;
     }
-    rawWord_ = word;
-    lastStart_ = cursor.pos - word.size();
-    if (lemmatizer_) {
-        lemmatizer_->GetStem(word, stem_);
-        if (options_.foldToUpper) {
-            upperCaseInto(stem_, stemFolded_);
-            word = stemFolded_;
-        } else {
-            word = stem_;
-        }
+    lastStart_ = cursor.pos - w.size();
+    if (!lemmatizer_) {
+        word = w;
+        return true;
+    }
+    lemmatizer_->GetStem(w, stem_);
+    if (options_.foldToUpper) {
+        upperCaseInto(stem_, stemFolded_);
+        word = stemFolded_;
+    } else {
+        word = stem_;
     }
     return true;
 }
 
 bool Tokenizer::NextLookaheadWord(Lookahead& ahead, std::string_view& word) const
 {
-    return next(ahead.cursor, ahead.brackets, nullptr, true, word);
+    word = next(ahead.cursor, ahead.brackets, nullptr, true);
+    return !word.empty();
 }
 
 std::string Tokenizer::ReverseWords(std::string_view text) const

@@ -104,15 +104,21 @@ public:
 private:
     enum ByteClass : std::uint8_t { kStart = 1, kCont = 2, kSpecial = 4, kWide = 8 };
 
-    bool next(TextCursor& cursor, BracketState& brackets, TokenizerState* counters, bool lookahead,
-              std::string_view& word) const;
+    // The next word (empty when the text holds no more); returned by value,
+    // so that the caller reads it from registers.
+    std::string_view next(TextCursor& cursor, BracketState& brackets, TokenizerState* counters, bool lookahead) const;
     void skipSeparators(TextCursor& c, BracketState& b, TokenizerState* counters) const;
     std::size_t wordEnd(std::string_view text, std::size_t pos) const;
+    // The fast path's scans: past blanks and commas; to the end of a run of
+    // ASCII word characters.
+    const char* skipBlanks(const char* p, const char* end) const;
+    const char* asciiWordEnd(const char* p, const char* end) const;
 
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;
     std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
     std::vector<char32_t> extraWide_; // extra characters beyond ASCII
+    std::string extraAscii_;          // the ASCII ones
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;
     std::string stem_;

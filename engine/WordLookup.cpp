@@ -309,8 +309,15 @@ int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, cons
         });
     }
 
-    if (phrases_.empty() || !ahead) return result.index;
+    LookupPhrase(Word, RawWord, ahead, result, highlightForms);
+    return result.index;
+}
 
+bool WordLookup::LookupPhrase(std::string_view Word, std::string_view RawWord, const Lookahead* ahead,
+                              LookupResult& result, TN_StringList* highlightForms) const
+{
+    if (phrases_.empty() || !ahead || Word.empty()) return false;
+    const std::uint64_t hash = StringIndex::hash(Word);
     ahead_.clear();
     aheadSource_ = ahead;
     const Phrase* matched = nullptr;
@@ -327,7 +334,7 @@ int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, cons
         for (const int position : headPhrases_[static_cast<std::size_t>(slot)])
             if (tryPhrase(position)) break;
     forCandidates(wildHeadIndex_, Word, tryPhrase);
-    if (!matched) return result.index;
+    if (!matched) return false;
 
     result.index = matched->index;
     result.PhraseWordCount = static_cast<int>(matched->parts.size());
@@ -338,10 +345,10 @@ int WordLookup::LookupWord(std::string_view Word, std::string_view RawWord, cons
             (text += '_') += ahead_[k].word;
             (raw += '_') += ahead_[k].raw;
         }
-        highlight(text);
-        if (raw != text) highlight(raw);
+        highlightForms->Add(text);
+        if (raw != text) highlightForms->Add(raw);
     }
-    return result.index;
+    return true;
 }
 
 } // namespace engine

@@ -66,6 +66,12 @@ public:
                    TN_StringList* highlightForms = nullptr) const;
     // The same for a word that is its own raw form.
     int LookupWord(std::string_view Word, LookupResult& result) const { return LookupWord(Word, Word, nullptr, result); }
+    // The phrase extension of LookupWord alone: when a phrase beginning with
+    // `Word` matches the text after it, `result` gets that phrase (index,
+    // words consumed, overlaps) and the answer is true; else `result` is left
+    // as it was. For a caller that kept the rest of the word's lookup.
+    bool LookupPhrase(std::string_view Word, std::string_view RawWord, const Lookahead* ahead, LookupResult& result,
+                      TN_StringList* highlightForms = nullptr) const;
     // Whether a phrase may begin with `Word`: only then does LookupWord read
     // ahead, so a caller may keep the result of a lookup without the text
     // after the word for every other occurrence of the word.
