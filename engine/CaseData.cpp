@@ -38,7 +38,7 @@ int compareSuffix(const CaseEntry& a, const CaseEntry& b)
 
 } // namespace
 
-void sortCaseEntries(std::vector<CaseEntry>& entries, const WordTable& words)
+void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order)
 {
     // The item texts of a case differ only in their word and in the field and
     // unit numbers at their end; the record number and crosstab values
@@ -47,11 +47,24 @@ void sortCaseEntries(std::vector<CaseEntry>& entries, const WordTable& words)
     // level, so: words that differ at that level are in word order whatever
     // follows them; words that weigh the same there are ordered by the
     // numbers at the end, and by the words only when those are equal too.
-    std::sort(entries.begin(), entries.end(), [&words](const CaseEntry& a, const CaseEntry& b) {
-        if (a.word == b.word) return compareSuffix(a, b) < 0;
-        const int suffix = compareSuffix(a, b);
-        if (suffix != 0 && words.samePrimary(a.word, b.word)) return suffix < 0;
-        return words.compare(a.word, b.word) < 0;
+    const auto& group = order.group;
+    const auto& rank = order.rank;
+    const bool sameSuffix = std::all_of(entries.begin(), entries.end(), [&](const CaseEntry& e) {
+        return e.field == entries.front().field && e.unit == entries.front().unit;
+    });
+    if (sameSuffix) { // the common case: the word order alone, on plain numbers
+        std::vector<std::uint64_t> keys(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = std::uint64_t(rank[entries[i].word]) << 32 | i;
+        std::sort(keys.begin(), keys.end());
+        std::vector<CaseEntry> sorted(entries.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = entries[keys[i] & 0xFFFFFFFFu];
+        std::copy(sorted.begin(), sorted.end(), entries.begin());
+        return;
+    }
+    std::sort(entries.begin(), entries.end(), [&](const CaseEntry& a, const CaseEntry& b) {
+        if (group[a.word] != group[b.word]) return group[a.word] < group[b.word];
+        if (const int c = compareSuffix(a, b); c != 0) return c < 0;
+        return rank[a.word] < rank[b.word];
     });
 }
 
@@ -106,11 +119,28 @@ std::string CaseData::entryText(const CaseView& c, const CaseEntry& e) const
     return s;
 }
 
+void CaseStore::noteWords(std::span<const CaseEntry> entries)
+{
+    for (const CaseEntry& e : entries) {
+        if (e.word >= used_.size()) used_.resize(std::max<std::size_t>(e.word + 1, used_.size() * 2));
+        used_[e.word] = true;
+    }
+}
+
+WordTable::Order CaseStore::wordOrder() const
+{
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t i = 0; i < used_.size(); ++i)
+        if (used_[i]) ids.push_back(i);
+    return words_->order(std::move(ids));
+}
+
 void CaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
                          const std::string& /*codePage*/)
 {
     clear();
     changed();
+    used_.clear();
     words_ = &words;
     textFields_ = std::max(1, textFieldCount);
     crosstab_ = std::move(crosstab);
@@ -142,9 +172,8 @@ void MemoryCaseStore::clear()
     cases_.clear();
     cases_.shrink_to_fit();
     entries_.clear();
-    entries_.shrink_to_fit();
     fields_.clear();
-    fields_.shrink_to_fit();
+    ordered_ = true;
     valueSets_.clear();
     valueIndex_.clear();
 }
@@ -155,6 +184,8 @@ void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vect
     changed();
     const int values = valueIndex_.insert(joinValues(crosstabValues), static_cast<int>(valueSets_.size()));
     if (values == static_cast<int>(valueSets_.size())) valueSets_.push_back(crosstabValues);
+    noteWords(entries);
+    ordered_ = false;
     cases_.push_back({recNo, wordCount, static_cast<std::uint32_t>(values), entries_.size(),
                       static_cast<std::uint32_t>(entries.size())});
     for (const CaseEntry& e : entries) {
@@ -163,7 +194,7 @@ void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vect
     }
 }
 
-void MemoryCaseStore::keepOnly(const std::function<bool(std::uint32_t)>& keep)
+void MemoryCaseStore::keepOnly(std::vector<bool> keep)
 {
     changed();
     std::size_t caseOut = 0;
@@ -171,7 +202,7 @@ void MemoryCaseStore::keepOnly(const std::function<bool(std::uint32_t)>& keep)
     for (const Case& c : cases_) {
         const std::uint64_t first = out;
         for (std::uint64_t i = c.first; i < c.first + c.count; ++i) {
-            if (!keep(entries_[i].word)) continue;
+            if (entries_[i].word >= keep.size() || !keep[entries_[i].word]) continue;
             entries_[out] = entries_[i];
             if (textFields_ > 1) fields_[out] = fields_[i];
             ++out;
@@ -180,12 +211,35 @@ void MemoryCaseStore::keepOnly(const std::function<bool(std::uint32_t)>& keep)
         cases_[caseOut++] = {c.recNo, c.wordCount, c.values, first, static_cast<std::uint32_t>(out - first)};
     }
     cases_.resize(caseOut);
-    entries_.resize(out);
-    if (textFields_ > 1) fields_.resize(out);
+    entries_.shrink(out);
+    if (textFields_ > 1) fields_.shrink(out);
+}
+
+void MemoryCaseStore::endRun() {}
+
+void MemoryCaseStore::putInOrder() const
+{
+    if (ordered_) return;
+    ordered_ = true;
+    const WordTable::Order order = wordOrder();
+    std::vector<CaseEntry> entries;
+    for (const Case& c : cases_) {
+        entries.resize(c.count);
+        for (std::uint32_t k = 0; k < c.count; ++k) {
+            const Stored& s = entries_[c.first + k];
+            entries[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
+        }
+        sortCaseEntries(entries, order);
+        for (std::uint32_t k = 0; k < c.count; ++k) {
+            entries_[c.first + k] = {entries[k].word, entries[k].unit, entries[k].weight};
+            if (textFields_ > 1) fields_[c.first + k] = entries[k].field;
+        }
+    }
 }
 
 void MemoryCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visit) const
 {
+    putInOrder();
     std::vector<CaseEntry> entries;
     for (const Case& c : cases_) {
         entries.resize(c.count);
@@ -302,7 +356,7 @@ void DiskCaseStore::clear()
 {
     changed();
     spool_.reset();
-    keep_ = nullptr;
+    keep_.clear();
     cases_ = 0;
 }
 
@@ -332,6 +386,7 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
                             std::span<const CaseEntry> entries)
 {
     changed();
+    noteWords(entries);
     Spool& s = *spool_;
     const int values = s.valueIndex.insert(joinValues(crosstabValues), static_cast<int>(s.valueSets.size()));
     if (values == static_cast<int>(s.valueSets.size())) s.valueSets.push_back(crosstabValues);
@@ -344,7 +399,7 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
     ++cases_;
 }
 
-void DiskCaseStore::keepOnly(const std::function<bool(std::uint32_t)>& keep) { keep_ = keep; }
+void DiskCaseStore::keepOnly(std::vector<bool> keep) { keep_ = std::move(keep); }
 
 void DiskCaseStore::endRun()
 {
@@ -376,17 +431,22 @@ void DiskCaseStore::writeTable()
     std::vector<int> valueFields;
     for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
 
-    std::vector<SpoolEntry> entries;
+    const WordTable::Order order = wordOrder();
+    std::vector<SpoolEntry> spooled;
+    std::vector<CaseEntry> entries;
     cases_ = 0;
     SpoolCase c;
     while (s.read(&c, sizeof c)) {
-        entries.resize(c.count);
-        if (c.count && !s.read(entries.data(), sizeof(SpoolEntry) * c.count))
+        spooled.resize(c.count);
+        if (c.count && !s.read(spooled.data(), sizeof(SpoolEntry) * c.count))
             throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
-        if (keep_) {
-            std::erase_if(entries, [&](const SpoolEntry& e) { return !keep_(e.word); });
-            if (entries.empty()) continue;
-        }
+        entries.clear();
+        const bool cleaned = !keep_.empty();
+        for (const SpoolEntry& e : spooled)
+            if (!cleaned || (e.word < keep_.size() && keep_[e.word]))
+                entries.push_back({e.weight, e.word, e.unit, static_cast<std::uint16_t>(e.field)});
+        if (cleaned && entries.empty()) continue;
+        sortCaseEntries(entries, order);
         const std::vector<std::string>& values = s.valueSets[c.values];
         const auto row = [&](double recNo, std::string_view word, double frequency, double unit, double field,
                              double key) {
@@ -401,7 +461,7 @@ void DiskCaseStore::writeTable()
             table.post();
         };
         row(static_cast<double>(c.recNo), kHeaderWord, c.wordCount, 1, 1, 0);
-        for (const SpoolEntry& e : entries)
+        for (const CaseEntry& e : entries)
             row(static_cast<double>(c.recNo), words_->text(e.word), e.weight, e.unit, e.field, e.word + 1.0);
         ++cases_;
     }

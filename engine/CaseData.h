@@ -43,8 +43,9 @@ struct CaseView {
     std::span<const CaseEntry> entries;
 };
 
-// Puts the entries of one case into the order of their item texts.
-void sortCaseEntries(std::vector<CaseEntry>& entries, const WordTable& words);
+// Puts the entries of one case into the order of their item texts; `order`
+// holds the places of their words in the word order.
+void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order);
 
 // The reading side, for the crosstab, clustering, export and discriminant code.
 class CaseData {
@@ -90,16 +91,53 @@ public:
     // be created).
     virtual void beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
                           const std::string& codePage);
-    // A case with its entries in order.
+    // A case with its entries in any order (readers get them in order).
     virtual void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
                          std::span<const CaseEntry> entries) = 0;
-    // Keeps only the entries whose word `keep` accepts, and the cases left
-    // with an entry.
-    virtual void keepOnly(const std::function<bool(std::uint32_t word)>& keep) = 0;
+    // Keeps only the entries whose word is marked in `keep` (by word number),
+    // and the cases left with an entry.
+    virtual void keepOnly(std::vector<bool> keep) = 0;
     // Ends the run (also a stopped or failed one).
-    virtual void endRun() {}
+    virtual void endRun() = 0;
     // Drops everything.
     virtual void clear() = 0;
+
+protected:
+    void noteWords(std::span<const CaseEntry> entries);
+    // The word order of the words met in entries.
+    WordTable::Order wordOrder() const;
+
+private:
+    std::vector<bool> used_; // by word number: met in an entry
+};
+
+// A growing array kept in blocks of 64 Ki elements, so that growing it never
+// copies what it holds nor needs the memory twice.
+template <class T>
+class BlockArray {
+public:
+    void push_back(const T& v)
+    {
+        if ((size_ & kMask) == 0 && size_ >> kShift == blocks_.size()) blocks_.push_back(std::make_unique<T[]>(kBlock));
+        (*this)[size_++] = v;
+    }
+    T& operator[](std::uint64_t i) { return blocks_[i >> kShift][i & kMask]; }
+    const T& operator[](std::uint64_t i) const { return blocks_[i >> kShift][i & kMask]; }
+    std::uint64_t size() const { return size_; }
+    // Shrinks to `n` elements, freeing the blocks no longer used.
+    void shrink(std::uint64_t n)
+    {
+        size_ = n;
+        blocks_.resize((n + kBlock - 1) >> kShift);
+    }
+    void clear() { shrink(0); }
+
+private:
+    static constexpr unsigned kShift = 16;
+    static constexpr std::uint64_t kBlock = std::uint64_t(1) << kShift;
+    static constexpr std::uint64_t kMask = kBlock - 1;
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::uint64_t size_ = 0;
 };
 
 class MemoryCaseStore final : public CaseStore {
@@ -108,7 +146,8 @@ public:
                   const std::string& codePage) override;
     void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
                  std::span<const CaseEntry> entries) override;
-    void keepOnly(const std::function<bool(std::uint32_t)>& keep) override;
+    void keepOnly(std::vector<bool> keep) override;
+    void endRun() override;
     void clear() override;
     std::int64_t caseCount() const override { return static_cast<std::int64_t>(cases_.size()); }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
@@ -126,9 +165,15 @@ private:
         std::uint64_t first;  // in entries_
         std::uint32_t count;
     };
+    // Puts the entries of every case in order, once, when they are first read.
+    void putInOrder() const;
+
     std::vector<Case> cases_;
-    std::vector<Stored> entries_;
-    std::vector<std::uint16_t> fields_; // parallel to entries_ with several text fields
+    // The entries of each case stand in order only after the first reading,
+    // so a count that is never read does not spend time on it.
+    mutable BlockArray<Stored> entries_;
+    mutable BlockArray<std::uint16_t> fields_; // parallel to entries_ with several text fields
+    mutable bool ordered_ = true;
     std::vector<std::vector<std::string>> valueSets_;
     StringIndex valueIndex_;
 };
@@ -159,7 +204,7 @@ public:
                   const std::string& codePage) override;
     void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
                  std::span<const CaseEntry> entries) override;
-    void keepOnly(const std::function<bool(std::uint32_t)>& keep) override;
+    void keepOnly(std::vector<bool> keep) override;
     void endRun() override;
     void clear() override;
     std::int64_t caseCount() const override { return cases_; }
@@ -176,7 +221,7 @@ private:
     std::int64_t cases_ = 0;
     struct Spool;
     std::unique_ptr<Spool> spool_;
-    std::function<bool(std::uint32_t)> keep_;
+    std::vector<bool> keep_; // empty: every entry
 };
 
 // The work table's name for each crosstab variable: its own name when that is

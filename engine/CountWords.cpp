@@ -293,10 +293,9 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
             control_.countCompleted(startedAt);
             if (allWords_ && !o_.CrossInfo) {
                 control_.showInfo("Cleaning word list");
-                store_->keepOnly([this](std::uint32_t word) {
-                    const int k = slots_[word].keyword;
-                    return k >= 0 && keywords_[static_cast<std::size_t>(k)].kept;
-                });
+                std::vector<bool> keep(slots_.size());
+                for (const KeywordSlot& k : keywords_) keep[k.word] = k.kept;
+                store_->keepOnly(std::move(keep));
             }
         }
     } catch (...) {
@@ -390,7 +389,6 @@ void WordCounter::Run::countCase()
     }
 
     if (!o_.CrossInfo) {
-        sortCaseEntries(caseEntries_, w_.words_);
         store_->addCase(recNo_, static_cast<int>(st_.CaseWordCount), values_, caseEntries_);
     }
 }

@@ -67,4 +67,19 @@ bool WordTable::samePrimary(std::uint32_t a, std::uint32_t b) const
            std::memcmp(keyChars_.data() + ka.offset, keyChars_.data() + kb.offset, ka.primary) == 0;
 }
 
+WordTable::Order WordTable::order(std::vector<std::uint32_t> ids) const
+{
+    std::sort(ids.begin(), ids.end(), [this](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    Order o;
+    o.rank.assign(size(), 0);
+    o.group.assign(size(), 0);
+    std::uint32_t group = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (i > 0 && !samePrimary(ids[i - 1], ids[i])) ++group;
+        o.rank[ids[i]] = static_cast<std::uint32_t>(i);
+        o.group[ids[i]] = group;
+    }
+    return o;
+}
+
 } // namespace engine

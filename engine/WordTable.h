@@ -32,6 +32,15 @@ public:
     // (they differ at most in accents or letter case).
     bool samePrimary(std::uint32_t a, std::uint32_t b) const;
 
+    // The word order of some words, by word number: `rank` their places in
+    // it, `group` the same number for neighbours that weigh the same at the
+    // collation's first level. Words not asked for are left 0.
+    struct Order {
+        std::vector<std::uint32_t> rank;
+        std::vector<std::uint32_t> group;
+    };
+    Order order(std::vector<std::uint32_t> ids) const;
+
 private:
     struct OrderKey {
         std::uint64_t prefix = 0;   // the first eight key bytes, big-endian
