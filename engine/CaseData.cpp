@@ -300,11 +300,29 @@ std::vector<std::string> workTableFieldNames(const std::vector<CrosstabField>& c
     return names;
 }
 
+namespace {
+
+struct SpoolCase {
+    std::int64_t recNo;
+    std::int32_t wordCount;
+    std::uint32_t values;
+    std::uint32_t count;
+};
+struct SpoolEntry {
+    double weight;
+    std::uint32_t word;
+    std::uint32_t unit;
+    std::uint32_t field;
+};
+
+} // namespace
+
 struct DiskCaseStore::Spool {
     fs::path path;
     std::FILE* file = nullptr;
     std::vector<std::vector<std::string>> valueSets;
     StringIndex valueIndex;
+    std::vector<SpoolEntry> entries; // of the case being written
 
     ~Spool() { close(); }
     void close()
@@ -322,22 +340,6 @@ struct DiskCaseStore::Spool {
     bool read(void* p, std::size_t n) { return std::fread(p, 1, n, file) == n; }
 };
 
-namespace {
-
-struct SpoolCase {
-    std::int64_t recNo;
-    std::int32_t wordCount;
-    std::uint32_t values;
-    std::uint32_t count;
-};
-struct SpoolEntry {
-    double weight;
-    std::uint32_t word;
-    std::uint32_t unit;
-    std::uint32_t field;
-};
-
-} // namespace
 
 DiskCaseStore::DiskCaseStore(fs::path folder) : folder_(std::move(folder)), table_(folder_ / "WORDREC.DBF") {}
 
@@ -392,10 +394,9 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
     if (values == static_cast<int>(s.valueSets.size())) s.valueSets.push_back(crosstabValues);
     const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size())};
     s.write(&c, sizeof c);
-    for (const CaseEntry& e : entries) {
-        const SpoolEntry se{e.weight, e.word, e.unit, e.field};
-        s.write(&se, sizeof se);
-    }
+    s.entries.clear();
+    for (const CaseEntry& e : entries) s.entries.push_back({e.weight, e.word, e.unit, e.field});
+    s.write(s.entries.data(), sizeof(SpoolEntry) * s.entries.size());
     ++cases_;
 }
 

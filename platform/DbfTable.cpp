@@ -331,11 +331,45 @@ struct DbfTable::Impl {
         memo = std::make_unique<dbf::MemoFile>(*file, kind, writable);
     }
 
+    // Appended records not yet written: they follow the last record on disk
+    // and are written together, when about a megabyte has gathered and when
+    // the table is closed, so that a long run of appends costs few writes.
+    std::string pending;
+    std::uint32_t pendingFirst = 0;
+    std::uint32_t onDisk() const { return pending.empty() ? count : pendingFirst - 1; }
+
+    void appendRow(const std::string& bytes)
+    {
+        if (pending.empty()) pendingFirst = count + 1;
+        pending.append(bytes.data(), recordLength);
+        ++count;
+        if (pending.size() >= (1u << 20)) flushAppends();
+    }
+
+    void flushAppends()
+    {
+        if (pending.empty()) return;
+        pending += '\x1A';
+        try {
+            file.writeAt(pending.data(), pending.size(),
+                         headerLength + static_cast<std::uint64_t>(pendingFirst - 1) * recordLength);
+        } catch (...) {
+            pending.pop_back();
+            throw;
+        }
+        pending.clear();
+        unsigned char n[4];
+        dbf::writeU32(n, count);
+        file.writeAt(n, 4, 4);
+    }
+
     std::string_view readRow(std::uint32_t r) const
     {
+        if (!pending.empty() && r >= pendingFirst)
+            return std::string_view(pending).substr(static_cast<std::size_t>(r - pendingFirst) * recordLength, recordLength);
         if (r < cacheFirst || r >= cacheFirst + cacheCount) {
             const std::uint32_t n = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>(std::max<std::size_t>(1, kCacheBytes / recordLength), count - r + 1));
+                std::min<std::uint64_t>(std::max<std::size_t>(1, kCacheBytes / recordLength), onDisk() - r + 1));
             cache.resize(static_cast<std::size_t>(n) * recordLength);
             cacheCount = 0;
             const std::uint64_t offset = headerLength + static_cast<std::uint64_t>(r - 1) * recordLength;
@@ -348,6 +382,10 @@ struct DbfTable::Impl {
 
     void writeRow(std::uint32_t r, const std::string& bytes)
     {
+        if (!pending.empty() && r >= pendingFirst) {
+            std::memcpy(pending.data() + static_cast<std::size_t>(r - pendingFirst) * recordLength, bytes.data(), recordLength);
+            return;
+        }
         file.writeAt(bytes.data(), recordLength, headerLength + static_cast<std::uint64_t>(r - 1) * recordLength);
         if (r >= cacheFirst && r < cacheFirst + cacheCount)
             std::memcpy(cache.data() + static_cast<std::size_t>(r - cacheFirst) * recordLength, bytes.data(), recordLength);
@@ -363,12 +401,19 @@ struct DbfTable::Impl {
 
     std::string blankRow() const
     {
-        std::string r(recordLength, ' ');
+        std::string r;
+        blankInto(r);
+        return r;
+    }
+
+    // The same into `r`, reusing its memory.
+    void blankInto(std::string& r) const
+    {
+        r.assign(recordLength, ' ');
         for (const Field& f : fields)
             if (f.kind == Kind::Double || f.kind == Kind::Integer || f.kind == Kind::Currency ||
                 f.kind == Kind::DateTime || (isMemoKind(f.kind) && f.def.length == 4))
                 std::fill_n(r.begin() + f.offset, f.def.length, '\0');
-        return r;
     }
 
     // ---- field values ----
@@ -536,9 +581,11 @@ struct DbfTable::Impl {
 
     void putBytes(const Field& f, std::string_view bytes)
     {
-        std::string v(bytes.substr(0, static_cast<std::size_t>(f.def.length)));
-        v.resize(static_cast<std::size_t>(f.def.length), ' ');
-        row.replace(static_cast<std::size_t>(f.offset), v.size(), v);
+        const std::size_t length = static_cast<std::size_t>(f.def.length);
+        const std::size_t n = std::min(bytes.size(), length);
+        char* p = row.data() + f.offset;
+        std::memcpy(p, bytes.data(), n);
+        std::memset(p + n, ' ', length - n);
     }
 
     [[noreturn]] void badValue(const Field& f, std::string_view value) const
@@ -887,6 +934,7 @@ void DbfTable::close()
 {
     if (d->state == DbfState::Inactive) return;
     if (d->state != DbfState::Browse) cancel();
+    d->flushAppends();
     auto impl = std::move(d);
     d = std::make_unique<Impl>();
     for (auto& f : impl->indexFiles)
@@ -1091,7 +1139,7 @@ void DbfTable::append()
         throw DbfError("The table " + d->path.string() + " is full");
     d->savedRow = d->row;
     d->savedRecno = d->recno;
-    d->row = d->blankRow();
+    d->blankInto(d->row);
     d->pendingMemos.clear();
     d->state = DbfState::Append;
 }
@@ -1196,14 +1244,7 @@ void DbfTable::post()
     }
     t.touchHeader();
     if (appending) {
-        std::string bytes = t.row;
-        bytes += '\x1A';
-        t.file.writeAt(bytes.data(), bytes.size(), t.headerLength + static_cast<std::uint64_t>(t.count) * t.recordLength);
-        unsigned char n[4];
-        dbf::writeU32(n, t.count + 1);
-        t.file.writeAt(n, 4, 4);
-        ++t.count;
-        t.cacheCount = 0;
+        t.appendRow(t.row);
     } else {
         t.writeRow(target, t.row);
     }
