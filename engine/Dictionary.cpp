@@ -374,9 +374,8 @@ bool Dictionaries::BuildDictionary()
     };
     CategoryNameShortener shortener;
     const bool showProgress = lines.size() > 500;
-    if (showProgress) run_.setProgress(0.001);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (showProgress && i % 100 == 0) run_.setProgress(std::nearbyint(100.0 * static_cast<double>(i) / lines.size()));
+        if (showProgress && i > 0 && i % 100 == 0) run_.setProgress(100.0 * static_cast<double>(i) / lines.size());
         const int n = levelTexts(lines[i]);
         if (!isEntryText(T[n])) continue;
         std::string word;

@@ -124,7 +124,7 @@ private:
 // ---- case folding -------------------------------------------------------
 
 // Full Unicode upper-casing (one character may become several, as ß -> SS),
-// with a fast path for ASCII text.
+// with a fast path for ASCII text. `out` must not hold `s`.
 std::string upperCase(std::string_view s);
 void upperCaseInto(std::string_view s, std::string& out);
 // Full Unicode lower-casing.
