@@ -104,6 +104,7 @@ void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> h
     m->SetColCount(static_cast<int>(headers.size()));
     int c = 0;
     for (const char* h : headers) m->SetCell(c++, 0, QString::fromUtf8(h));
+    grid->FitHeaders();
 }
 
 } // namespace
@@ -112,6 +113,7 @@ void TForm1::buildWindow()
 {
     setObjectName("Form1");
     setMinimumSize(710, 315); // the smallest size the pages stay usable at
+    resize(920, 620);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -198,13 +200,16 @@ QWidget* TForm1::buildDictionariesPage()
     MinButton = tool(GroupBox2, "MinButton", "Reduce", "Reduce the viewer", QStyle::SP_TitleBarNormalButton);
     MinButton->hide();
     MaxButton = tool(GroupBox2, "MaxButton", "Maximize", "Enlarge the viewer", QStyle::SP_TitleBarMaxButton);
-    for (QWidget* w : {static_cast<QWidget*>(ShowInclusion), static_cast<QWidget*>(ShowExclusion)}) top->addWidget(w);
+    top->addWidget(ShowInclusion);
+    top->addWidget(ShowExclusion);
     top->addStretch(1);
-    for (QWidget* w : {static_cast<QWidget*>(CanSelect), static_cast<QWidget*>(Overlap),
-                       static_cast<QWidget*>(DragDrop), static_cast<QWidget*>(ViewDef),
-                       static_cast<QWidget*>(MinButton), static_cast<QWidget*>(MaxButton)})
-        top->addWidget(w);
+    top->addWidget(MinButton);
+    top->addWidget(MaxButton);
     viewer->addLayout(top);
+    auto* switches = new QHBoxLayout;
+    for (QCheckBox* c : {CanSelect, Overlap, DragDrop, ViewDef}) switches->addWidget(c);
+    switches->addStretch(1);
+    viewer->addLayout(switches);
 
     auto* body = new QHBoxLayout;
     ListBox = named(new TOutlineCPlus(GroupBox2), "ListBox");
@@ -479,12 +484,16 @@ QWidget* TForm1::buildKwicPage()
     bar->addWidget(Label12);
     bar->addWidget(KWICWord, 1);
     bar->addWidget(KwicUserWord, 1);
-    bar->addWidget(label(page, "&Sort by:", KWICSort));
-    bar->addWidget(KWICSort);
-    bar->addWidget(label(page, "Context delimiter:", ContextDelimitor));
-    bar->addWidget(ContextDelimitor);
-    for (QToolButton* b : {GetKwic, ReportBTN, PrintKwicBtn, SaveKWICBtn}) bar->addWidget(b);
+    bar->addWidget(GetKwic);
     v->addLayout(bar);
+    auto* order = new QHBoxLayout;
+    order->addWidget(label(page, "&Sort by:", KWICSort));
+    order->addWidget(KWICSort);
+    order->addWidget(label(page, "Context delimiter:", ContextDelimitor));
+    order->addWidget(ContextDelimitor);
+    order->addStretch(1);
+    for (QToolButton* b : {ReportBTN, PrintKwicBtn, SaveKWICBtn}) order->addWidget(b);
+    v->addLayout(order);
 
     Splitter2 = named(new QSplitter(Qt::Vertical, page), "Splitter2");
     Panel6 = named(new QFrame(Splitter2), "Panel6");

@@ -5,6 +5,10 @@
 #include "platform/Folders.h"
 
 #include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <system_error>
@@ -26,5 +30,18 @@ int main(int argc, char** argv)
     QApplication::setApplicationDisplayName("Lexitrak");
     const app::ProgramForms forms(&form);
     form.show();
+
+    // Set by the demo: the page to open first (opening a result page counts),
+    // and a picture of the window to save before the program ends.
+    if (const char* page = std::getenv("LEXITRAK_START_PAGE"); page && *page)
+        QTimer::singleShot(0, &form, [&form, index = std::atoi(page)] {
+            if (!form.halted()) form.Notebook->setCurrentIndex(index);
+        });
+    if (const char* picture = std::getenv("LEXITRAK_SCREENSHOT"); picture && *picture)
+        QTimer::singleShot(0, &form, [&form, file = QString::fromLocal8Bit(picture)] {
+            if (form.halted()) return;
+            form.grab().save(file, "PNG");
+            form.close();
+        });
     return QApplication::exec();
 }

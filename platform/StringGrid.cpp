@@ -135,6 +135,16 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent), grid_(new StringGr
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 }
 
+void StringGrid::FitHeaders()
+{
+    const QFontMetrics metrics(horizontalHeader()->font());
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        const QString text = model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int wanted = metrics.horizontalAdvance(text) + 2 * metrics.averageCharWidth() + 4;
+        if (columnWidth(c) < wanted) setColumnWidth(c, wanted);
+    }
+}
+
 void StringGrid::SetItalic(bool italic)
 {
     QFont f = font();

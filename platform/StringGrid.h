@@ -71,6 +71,8 @@ public:
     // Column width in pixels (column 0 is the fixed column).
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }
     int ColWidth(int col) const { return columnWidth(col); }
+    // Widens every column that is narrower than its header text.
+    void FitHeaders();
     // Italic text marks results that no longer match the options.
     void SetItalic(bool italic);
 
