@@ -195,16 +195,23 @@ TOutlineNodePlus& OutlineModel::Items(int Index) const
 {
     if (Index <= 0) throw EOutlineError(Kind::InvalidIndex);
     if (Index > ItemCount()) throw EOutlineError(Kind::IndexNotFound);
+    return descend(Index, &TOutlineNodePlus::Prefix::items);
+}
+
+// The node `rest` places after the root in pre-order, counting the nodes
+// (items) or the rows: a binary search among each level's children.
+TOutlineNodePlus& OutlineModel::descend(int rest, int TOutlineNodePlus::Prefix::*measure) const
+{
     const TOutlineNodePlus* node = root_.get();
-    int rest = Index; // index relative to `node`
     for (;;) {
         const int n = node->ChildCount();
         node->ensurePrefix(n - 1);
         const auto first = node->prefix_.begin();
-        const auto it = std::upper_bound(first, first + n, rest,
-                                         [](int v, const TOutlineNodePlus::Prefix& p) { return v < 1 + p.items; });
+        const auto it = std::upper_bound(first, first + n, rest, [measure](int v, const TOutlineNodePlus::Prefix& p) {
+            return v < 1 + p.*measure;
+        });
         const size_t j = static_cast<size_t>(it - first - 1);
-        const int offset = 1 + node->prefix_[j].items;
+        const int offset = 1 + node->prefix_[j].*measure;
         node = node->children_[j].get();
         if (offset == rest) return const_cast<TOutlineNodePlus&>(*node);
         rest -= offset;
@@ -262,9 +269,14 @@ void OutlineModel::attach(TOutlineNodePlus& parent, int position, std::unique_pt
     siblings.insert(siblings.begin() + position, std::move(node));
     for (size_t k = static_cast<size_t>(position); k < siblings.size(); ++k)
         siblings[k]->pos_ = static_cast<int>(k);
-    int items = 1 + child.descendants_;
-    int rows = 1 + child.expandedCount_;
-    for (TOutlineNodePlus *c = &child, *p = &parent; p; c = p, p = p->parent_) {
+    addToAncestors(child, 1 + child.descendants_, 1 + child.expandedCount_);
+}
+
+// Adds to the counts of every ancestor of `node`; rows count only as far up
+// as the nodes are expanded.
+void OutlineModel::addToAncestors(TOutlineNodePlus& node, int items, int rows)
+{
+    for (TOutlineNodePlus *c = &node, *p = node.parent_; p; c = p, p = p->parent_) {
         p->invalidateFrom(c->pos_);
         p->descendants_ += items;
         if (p->expanded_) p->expandedCount_ += rows;
@@ -275,14 +287,7 @@ void OutlineModel::attach(TOutlineNodePlus& parent, int position, std::unique_pt
 std::unique_ptr<TOutlineNodePlus> OutlineModel::detach(TOutlineNodePlus& node)
 {
     TOutlineNodePlus& parent = *node.parent_;
-    int items = 1 + node.descendants_;
-    int rows = 1 + node.expandedCount_;
-    for (TOutlineNodePlus *c = &node, *p = &parent; p; c = p, p = p->parent_) {
-        p->invalidateFrom(c->pos_);
-        p->descendants_ -= items;
-        if (p->expanded_) p->expandedCount_ -= rows;
-        else rows = 0;
-    }
+    addToAncestors(node, -1 - node.descendants_, -1 - node.expandedCount_);
     auto& siblings = parent.children_;
     const auto at = siblings.begin() + node.pos_;
     std::unique_ptr<TOutlineNodePlus> owned = std::move(*at);
@@ -340,10 +345,7 @@ void OutlineModel::setExpanded(TOutlineNodePlus& node, bool value)
         delta = -node.expandedCount_;
         collapseQuietly(node);
     }
-    for (TOutlineNodePlus *c = &node, *p = node.parent_; p; c = p, p = p->parent_) {
-        p->invalidateFrom(c->pos_);
-        p->expandedCount_ += delta;
-    }
+    addToAncestors(node, 0, delta);
     updateRowCount();
     if (!value && OnCollapse) OnCollapse(node.Index());
 }
@@ -420,20 +422,7 @@ void OutlineModel::SetCurrentRow(int row)
 TOutlineNodePlus& OutlineModel::NodeAtRow(int row) const
 {
     if (row < 0 || row >= VisibleCount()) throw EOutlineError(Kind::IndexNotFound);
-    const TOutlineNodePlus* node = root_.get();
-    int rest = row + 1; // row relative to `node`, which takes row 0
-    for (;;) {
-        const int n = node->ChildCount();
-        node->ensurePrefix(n - 1);
-        const auto first = node->prefix_.begin();
-        const auto it = std::upper_bound(first, first + n, rest,
-                                         [](int v, const TOutlineNodePlus::Prefix& p) { return v < 1 + p.rows; });
-        const size_t j = static_cast<size_t>(it - first - 1);
-        const int offset = 1 + node->prefix_[j].rows;
-        node = node->children_[j].get();
-        if (offset == rest) return const_cast<TOutlineNodePlus&>(*node);
-        rest -= offset;
-    }
+    return descend(row + 1, &TOutlineNodePlus::Prefix::rows);
 }
 
 int OutlineModel::RowOfNode(const TOutlineNodePlus& node) const
@@ -692,6 +681,8 @@ void OutlineModel::SaveToStream(std::ostream& Stream) const
     if (!Stream) throw OutlineFileError("Cannot write the outline");
 }
 
+} // namespace foundation
+
 // --- the line view --------------------------------------------------------------
 
 std::string TOutlineStrings::Get(int i) const
@@ -749,7 +740,7 @@ void TOutlineStrings::SetObjects(int i, void* data)
 
 void TOutlineStrings::Assign(const std::vector<std::string>& lines)
 {
-    OutlineModel::Batch batch(outline_);
+    foundation::OutlineModel::Batch batch(outline_);
     outline_.Clear();
     for (const std::string& line : lines)
         Add(line);
@@ -767,4 +758,3 @@ std::vector<std::string> TOutlineStrings::ToVector() const
     return lines;
 }
 
-} // namespace foundation

@@ -21,7 +21,11 @@
 // save writes the same format, so that a file loaded and saved unchanged comes
 // back byte for byte (provided it was indented with tabs and used one kind of
 // line end). A save falls back to UTF-8 when a text cannot be written in
-// cp1252. New outlines are written as UTF-8 with CR LF.
+// cp1252. New outlines are written as UTF-8 with CR LF; Clear keeps the
+// format of the file last loaded. Leading tabs and blanks both count as
+// indent on reading; writing indents with tabs, and drops what a line cannot
+// hold (a text's leading blanks, line breaks inside a text), so that every
+// saved file loads again. Lines may be of any length.
 
 #include <filesystem>
 #include <functional>
@@ -144,6 +148,29 @@ private:
     mutable int prefixValid_ = 1;        // entries 0..prefixValid_-1 are right
 };
 
+// The line view of an outline: line i is item i+1, preceded by Level-1 tabs.
+class TOutlineStrings {
+public:
+    explicit TOutlineStrings(foundation::OutlineModel& outline) : outline_(outline) {}
+    std::string Get(int i) const;
+    int Count() const;
+    void Clear();
+    // Appends a line in the outline text format: its leading tabs and blanks
+    // place it relative to the last item. Returns the new line's index.
+    int Add(std::string_view line);
+    // Inserts item i+1 with the text taken as it stands.
+    void Insert(int i, std::string_view text);
+    void Delete(int i);
+    void* Objects(int i) const;
+    void SetObjects(int i, void* data);
+    // Replaces the outline's content, line by line through Add.
+    void Assign(const std::vector<std::string>& lines);
+    std::vector<std::string> ToVector() const;
+
+private:
+    foundation::OutlineModel& outline_;
+};
+
 namespace foundation {
 
 // Nodes are nested at most this deep (levels 1..256 below the root).
@@ -175,29 +202,6 @@ struct OutlineTextFormat {
 class OutlineFileError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// The line view of an outline: line i is item i+1, preceded by Level-1 tabs.
-class TOutlineStrings {
-public:
-    explicit TOutlineStrings(OutlineModel& outline) : outline_(outline) {}
-    std::string Get(int i) const;
-    int Count() const;
-    void Clear();
-    // Appends a line in the outline text format: its leading tabs and blanks
-    // place it relative to the last item. Returns the new line's index.
-    int Add(std::string_view line);
-    // Inserts item i+1 with the text taken as it stands.
-    void Insert(int i, std::string_view text);
-    void Delete(int i);
-    void* Objects(int i) const;
-    void SetObjects(int i, void* data);
-    // Replaces the outline's content, line by line through Add.
-    void Assign(const std::vector<std::string>& lines);
-    std::vector<std::string> ToVector() const;
-
-private:
-    OutlineModel& outline_;
 };
 
 class OutlineModel {
@@ -308,12 +312,14 @@ protected:
 
 private:
     friend class ::TOutlineNodePlus;
-    friend class TOutlineStrings;
+    friend class ::TOutlineStrings;
     // Holds back row-count updates and view notices until it ends.
     class Batch;
 
     std::unique_ptr<TOutlineNodePlus> makeNode(std::string_view text, void* data) const;
     TOutlineNodePlus& nodeOrRoot(int index) const;
+    TOutlineNodePlus& descend(int rest, int TOutlineNodePlus::Prefix::*measure) const;
+    static void addToAncestors(TOutlineNodePlus& node, int items, int rows);
     int addNode(TOutlineNodePlus& parent, int position, std::unique_ptr<TOutlineNodePlus> node);
     void attach(TOutlineNodePlus& parent, int position, std::unique_ptr<TOutlineNodePlus> node);
     std::unique_ptr<TOutlineNodePlus> detach(TOutlineNodePlus& node);

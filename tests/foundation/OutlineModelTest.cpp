@@ -1,5 +1,7 @@
 #include "foundation/OutlineModel.h"
 
+#include "platform/Folders.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,17 +175,45 @@ TEST(OutlineSave, WritesEveryItemWithTabsAndReloadsToTheSameTree)
     buildSample(o);
     EXPECT_EQ(o.SaveToBytes(), "A\r\n\tB\r\n\tC\r\n\t\tD\r\nE\r\n");
 
-    const auto folder = std::filesystem::temp_directory_path() / "lexitrak_outline_test";
-    std::filesystem::create_directories(folder);
-    const auto file = folder / "SAMPLE.CAT";
+    const auto file = platform::folders::tempFolder() / "SAMPLE.CAT";
     o.SaveToFile(file);
     OutlineModel back;
     back.LoadFromFile(file);
     EXPECT_EQ(dump(back), dump(o));
     EXPECT_EQ(back.VisibleCount(), 2); // all collapsed
-    std::filesystem::remove_all(folder);
+    std::filesystem::remove(file);
 
-    EXPECT_THROW(back.LoadFromFile(folder / "missing.cat"), foundation::OutlineFileError);
+    EXPECT_THROW(back.LoadFromFile(file), foundation::OutlineFileError);
+    EXPECT_THROW(o.SaveToFile(file.parent_path() / "no such folder" / "X.CAT"), foundation::OutlineFileError);
+}
+
+TEST(OutlineSave, DictionaryFileLoadsEditsAndSavesBackUnchanged)
+{
+    const auto source = std::filesystem::path(LEXITRAK_TEST_DATA) / "outline" / "EMOTIONS.CAT";
+    std::ifstream in(source, std::ios::binary);
+    const std::string original{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(original.empty());
+
+    OutlineModel o;
+    o.LoadFromFile(source);
+    EXPECT_EQ(o.TextFormat().encoding, foundation::TextEncoding::Cp1252);
+    EXPECT_EQ(o.Items(8).Text(), "CH\u00C2GRIN (1)");
+    EXPECT_EQ(o.Items(8).FullPath(), "EMOTIONS\\NEGATIVE\\CH\u00C2GRIN (1)");
+
+    // Edits that cancel out: the file comes back byte for byte.
+    o.FullExpand();
+    const int added = o.AddChild(6, "ANGRY (1)");
+    o.Delete(added);
+    o.MoveItem(2, 6, foundation::oaInsert); // NEGATIVE before POSITIVE
+    EXPECT_EQ(o.Items(5).Text(), "POSITIVE");
+    o.MoveItem(2, 5, foundation::oaInsert); // and back
+    o.Items(3).SetText("GLAD (1)");
+    o.Items(3).SetText("HAPPY (1)");
+    const auto copy = platform::folders::tempFolder() / "EMOTIONS.CAT";
+    o.SaveToFile(copy);
+    std::ifstream back(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), std::istreambuf_iterator<char>()), original);
+    std::filesystem::remove(copy);
 }
 
 TEST(OutlineSave, FormatDetailsOfWriting)

@@ -1,0 +1,178 @@
+#include "platform/DbfMemo.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace platform::dbf {
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 512;
+constexpr std::uint32_t kFoxProBlockSize = 64;
+constexpr unsigned char kDBase4Marker[4] = {0xFF, 0xFF, 0x08, 0x00};
+
+std::string damaged(const std::filesystem::path& file, const std::string& what)
+{
+    return "The memo file " + file.string() + " is damaged: " + what;
+}
+
+} // namespace
+
+MemoFile::MemoFile(const std::filesystem::path& file, MemoKind kind, bool writable)
+    : file_(RawFile::open(file, writable)), kind_(kind)
+{
+    size_ = file_.size();
+    unsigned char h[32] = {};
+    if (size_ < kHeaderSize || file_.readAt(h, sizeof h, 0) != sizeof h)
+        throw DbfError(damaged(file, "its header is incomplete"));
+    if (kind_ == MemoKind::FoxPro) {
+        nextFree_ = readU32BigEndian(h);
+        blockSize_ = static_cast<std::uint32_t>((h[6] << 8) | h[7]);
+        if (blockSize_ == 0) blockSize_ = kFoxProBlockSize;
+    } else {
+        nextFree_ = readU32(h);
+        blockSize_ = kind_ == MemoKind::DBase4 ? readU16(h + 20) : 512;
+        if (blockSize_ == 0) blockSize_ = 512;
+    }
+    // Never hand out a block inside the header or before the end of the file.
+    const std::uint64_t end = (size_ + blockSize_ - 1) / blockSize_;
+    const std::uint32_t firstData = (kHeaderSize + blockSize_ - 1) / blockSize_;
+    if (nextFree_ < firstData || nextFree_ < end)
+        nextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(firstData, end));
+}
+
+void MemoFile::create(const std::filesystem::path& file, MemoKind kind, std::string_view tableBaseName)
+{
+    unsigned char h[kHeaderSize] = {};
+    switch (kind) {
+    case MemoKind::FoxPro:
+        writeU32BigEndian(h, kHeaderSize / kFoxProBlockSize);
+        h[6] = 0;
+        h[7] = kFoxProBlockSize;
+        break;
+    case MemoKind::DBase3:
+        writeU32(h, 1);
+        h[16] = 0x03;
+        break;
+    case MemoKind::DBase4:
+        writeU32(h, 1);
+        for (size_t i = 0; i < 8 && i < tableBaseName.size(); ++i) h[8 + i] = static_cast<unsigned char>(tableBaseName[i]);
+        writeU16(h + 20, 512);
+        break;
+    }
+    RawFile f = RawFile::create(file);
+    f.writeAt(h, sizeof h, 0);
+    f.sync();
+}
+
+void MemoFile::checkBlock(std::uint32_t block) const
+{
+    const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+    if (offset < kHeaderSize && kind_ != MemoKind::DBase3)
+        throw DbfError(damaged(path(), "a memo points into its header (block " + std::to_string(block) + ")"));
+    if (offset < blockSize_ || offset >= size_)
+        throw DbfError(damaged(path(), "a memo points past its end (block " + std::to_string(block) + ")"));
+}
+
+std::string MemoFile::readDBase3(std::uint64_t offset) const
+{
+    // Text up to the first 1Ah; a memo without one runs to the end of the file.
+    std::string out;
+    std::vector<char> buf(4096);
+    while (offset < size_) {
+        const size_t n = file_.readAt(buf.data(), std::min<std::uint64_t>(buf.size(), size_ - offset), offset);
+        if (n == 0) break;
+        const auto* end = std::find(buf.data(), buf.data() + n, '\x1A');
+        out.append(buf.data(), static_cast<std::size_t>(end - buf.data()));
+        if (end != buf.data() + n) break;
+        offset += n;
+    }
+    return out;
+}
+
+std::string MemoFile::read(std::uint32_t block) const
+{
+    if (block == 0) return {};
+    checkBlock(block);
+    const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+    // One read usually brings the block header and the whole memo.
+    unsigned char first[512];
+    const size_t got = file_.readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
+    const bool dBase4Block = got >= 8 && std::equal(kDBase4Marker, kDBase4Marker + 4, first);
+    if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) return readDBase3(offset);
+    if (got < 8) throw DbfError(damaged(path(), "a memo's header lies past its end (block " + std::to_string(block) + ")"));
+
+    std::uint64_t length = 0;
+    if (kind_ == MemoKind::FoxPro) {
+        length = readU32BigEndian(first + 4);
+    } else {
+        length = readU32(first + 4);
+        if (length < 8) throw DbfError(damaged(path(), "a memo has an invalid length (block " + std::to_string(block) + ")"));
+        length -= 8; // the dBase IV length counts the block header
+    }
+    if (offset + 8 + length > size_)
+        throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
+    std::string out(static_cast<size_t>(length), '\0');
+    const size_t inFirst = std::min<size_t>(got - 8, out.size());
+    std::copy(first + 8, first + 8 + inFirst, out.begin());
+    if (inFirst < out.size() && file_.readAt(out.data() + inFirst, out.size() - inFirst, offset + 8 + inFirst) != out.size() - inFirst)
+        throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
+    return out;
+}
+
+std::uint32_t MemoFile::blocksUsed(std::uint32_t block) const
+{
+    try {
+        if (block == 0) return 0;
+        const std::uint64_t bytes = kind_ == MemoKind::DBase3 ? read(block).size() + 2 : read(block).size() + 8;
+        return static_cast<std::uint32_t>((bytes + blockSize_ - 1) / blockSize_);
+    } catch (const DbfError&) {
+        return 0; // a damaged old memo is simply not reused
+    }
+}
+
+std::uint32_t MemoFile::write(std::string_view data, bool binary, std::uint32_t oldBlock)
+{
+    if (data.empty()) return 0;
+    std::string bytes;
+    bytes.reserve(data.size() + 8);
+    unsigned char head[8] = {};
+    switch (kind_) {
+    case MemoKind::FoxPro:
+        writeU32BigEndian(head, binary ? 0 : 1);
+        writeU32BigEndian(head + 4, static_cast<std::uint32_t>(data.size()));
+        bytes.append(reinterpret_cast<const char*>(head), 8).append(data);
+        break;
+    case MemoKind::DBase4:
+        std::copy(kDBase4Marker, kDBase4Marker + 4, head);
+        writeU32(head + 4, static_cast<std::uint32_t>(data.size() + 8));
+        bytes.append(reinterpret_cast<const char*>(head), 8).append(data);
+        break;
+    case MemoKind::DBase3:
+        bytes.append(data).append("\x1A\x1A");
+        break;
+    }
+    if (bytes.size() > 0xFFFFFFF0u) throw DbfError("A memo is too large for " + path().string());
+    const auto blocks = static_cast<std::uint32_t>((bytes.size() + blockSize_ - 1) / blockSize_);
+
+    if (oldBlock != 0 && blocks <= blocksUsed(oldBlock)) {
+        file_.writeAt(bytes.data(), bytes.size(), static_cast<std::uint64_t>(oldBlock) * blockSize_);
+        return oldBlock;
+    }
+    const std::uint32_t block = nextFree_;
+    if (static_cast<std::uint64_t>(block) + blocks > 0xFFFFFFFFull)
+        throw DbfError("The memo file " + path().string() + " is full");
+    bytes.resize(static_cast<size_t>(blocks) * blockSize_, '\0'); // whole blocks keep the next block aligned
+    const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+    file_.writeAt(bytes.data(), bytes.size(), offset);
+    nextFree_ = block + blocks;
+    size_ = std::max(size_, offset + bytes.size());
+    unsigned char next[4];
+    if (kind_ == MemoKind::FoxPro)
+        writeU32BigEndian(next, nextFree_);
+    else
+        writeU32(next, nextFree_);
+    file_.writeAt(next, 4, 0);
+    return block;
+}
+
+} // namespace platform::dbf

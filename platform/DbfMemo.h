@@ -1,0 +1,55 @@
+#pragma once
+// Memo files beside a table: the dBase ".DBT" (dBase III and dBase IV block
+// layouts) and the FoxPro ".FPT". A record's memo field holds the number of
+// the first block of its memo; block 0 means an empty memo.
+
+#include "platform/DbfFormat.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace platform::dbf {
+
+enum class MemoKind {
+    DBase3, // 512-byte blocks, text ended by 1Ah 1Ah
+    DBase4, // blocks begin FF FF 08 00 and a length (little-endian)
+    FoxPro  // 512-byte header, blocks begin with a type and a length (big-endian)
+};
+
+class MemoFile {
+public:
+    // Opens an existing memo file; DbfError when it is missing or damaged.
+    MemoFile(const std::filesystem::path& file, MemoKind kind, bool writable);
+
+    // Writes an empty memo file (replacing one of the same name).
+    static void create(const std::filesystem::path& file, MemoKind kind, std::string_view tableBaseName);
+
+    MemoKind kind() const { return kind_; }
+    std::uint32_t blockSize() const { return blockSize_; }
+    const std::filesystem::path& path() const { return file_.path(); }
+
+    // The memo starting at `block` (0 gives an empty memo). DbfError when the
+    // block or the memo's length lies outside the file.
+    std::string read(std::uint32_t block) const;
+
+    // Stores a memo and returns its first block (0 for empty data). The space
+    // of `oldBlock` is reused when the new data fits in it.
+    std::uint32_t write(std::string_view data, bool binary, std::uint32_t oldBlock);
+
+    void sync() { file_.sync(); }
+
+private:
+    std::uint32_t blocksUsed(std::uint32_t block) const; // 0 when unknown
+    std::string readDBase3(std::uint64_t offset) const;
+    void checkBlock(std::uint32_t block) const;
+
+    RawFile file_;
+    MemoKind kind_;
+    std::uint32_t blockSize_ = 512;
+    std::uint32_t nextFree_ = 1;
+    std::uint64_t size_ = 0;
+};
+
+} // namespace platform::dbf

@@ -1,0 +1,155 @@
+#pragma once
+// A dBase / FoxPro table (".DBF") with its memo file and indexes, walked
+// record by record the way a data-aware program does: an active order (the
+// physical order, or an index tag whose condition filters the records), a
+// current record, and edits that are posted or cancelled.
+//
+// Headers of dBase III and IV, FoxPro and Visual FoxPro are read; field types
+// C, N, F, L, D, M, B (double; with 10 bytes a dBase binary memo), I, G, P, W
+// (memo blobs, kept as bytes), Y and T. Texts are UTF-8; the table's bytes are
+// in the code page of its language-driver byte (cp1252 by default).
+//
+// The table is opened under an advisory lock on the file: exclusive for
+// writing, shared for reading. Damaged files give DbfError, never a read
+// outside the file. A move to another record posts a pending edit; close()
+// cancels it.
+
+#include "platform/DbfFormat.h"
+#include "platform/DbfIndex.h"
+#include "platform/XBaseExpr.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct DbfFieldDef {
+    std::string name; // 1 to 10 characters: a letter, then letters, digits or "_"
+    char type = 'C';
+    int length = 0;   // fixed for L (1), D (8), B (8), I (4), Y (8), T (8) and memo fields
+    int decimals = 0;
+};
+
+enum class DbfFormat {
+    Auto,        // Visual FoxPro when a field needs it (B, I, Y, T, W), else FoxPro
+    DBase3,      // memos in a ".DBT" of the dBase III layout
+    DBase4,      // memos in a ".DBT" of the dBase IV layout
+    FoxPro,      // memos in a ".FPT"
+    VisualFoxPro // memos in a ".FPT", four-byte memo pointers
+};
+
+enum class DbfOpenMode { Exclusive, ReadOnly };
+enum class DbfState { Inactive, Browse, Edit, Append };
+
+class DbfTable final : public xbase::FieldCatalog, public xbase::RecordView {
+public:
+    static constexpr int kMaxFields = 2046;
+
+    DbfTable();
+    ~DbfTable() override;
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    // Creates an empty table (and its memo file when a field needs one),
+    // replacing files of the same names unless the table is in use.
+    static void create(const std::filesystem::path& file, const std::vector<DbfFieldDef>& fields,
+                       DbfFormat format = DbfFormat::Auto, std::string_view codePage = "cp1252");
+
+    void open(const std::filesystem::path& file, DbfOpenMode mode = DbfOpenMode::Exclusive);
+    void close(); // a pending edit is cancelled; custom index keys are saved
+    bool isOpen() const;
+    const std::filesystem::path& path() const;
+    std::uint8_t version() const;
+    const std::string& codePage() const;
+    bool readOnly() const;
+
+    // Fields
+    int fieldCount() const;
+    const DbfFieldDef& fieldDef(int index) const;
+    int fieldIndex(std::string_view name) const override; // -1 when absent; case is ignored
+    const xbase::FieldInfo& field(int index) const override;
+    bool isMemoField(int index) const;   // M, G, P, W and dBase binary memos
+    bool isBlobField(int index) const;   // memo fields that hold bytes rather than text
+
+    // Navigation in the active order. first() on an empty order sets both
+    // eof() and bof(); next() past the end sets eof() and stays.
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(std::int64_t n);
+    bool go(std::int64_t recNo); // false (and no move) when there is no such record
+    bool eof() const;
+    bool bof() const;
+    std::int64_t recNo() const override;   // physical number of the current record, 0 for none
+    std::int64_t recordCount() const;      // physical records, deleted ones included
+    std::int64_t recCount() const override { return recordCount(); }
+    std::int64_t keyCount() const;         // records in the active order
+    std::int64_t keyPosition() const;      // 1-based place of the current record in the order; 0 when not in it
+    bool deleted() const override;
+    std::string orderName() const override; // tag of the active order, empty for the physical order
+
+    // Reading the current record
+    std::string text(int index) const;  // trailing blanks of C fields trimmed; numbers as stored
+    std::string text(std::string_view name) const;
+    std::optional<double> number(int index) const;
+    std::optional<double> number(std::string_view name) const;
+    std::optional<bool> logical(int index) const;
+    std::optional<dbf::Date> date(int index) const;
+    std::string bytes(int index) const; // memo and blob contents, or the raw field bytes
+    bool isBlank(int index) const;
+    xbase::Value fieldValue(int index) const override;
+
+    // Editing. A setter puts the current record into edit mode when needed.
+    DbfState state() const;
+    void edit();
+    void append();
+    void setText(int index, std::string_view utf8);
+    void setText(std::string_view name, std::string_view utf8);
+    void setNumber(int index, double value);
+    void setNumber(std::string_view name, double value);
+    void setLogical(int index, bool value);
+    void setDate(int index, const dbf::Date& value);
+    void setBytes(int index, std::string_view bytes);
+    void setBlank(int index);
+    void post();
+    void cancel();
+    void deleteRecord(); // marks the current record deleted
+    void recallRecord(); // clears the deleted mark
+
+    // Indexes. Opening or creating an index file keeps the current record.
+    void openIndex(const std::filesystem::path& file);
+    // Writes `file` with the one tag `spec` (replacing the file), builds it and
+    // makes it the active order. A custom tag starts empty.
+    void createIndex(const std::filesystem::path& file, const DbfIndexSpec& spec);
+    void reindex();
+    void closeIndexes();
+    // 1-based number of an open tag in the order the files were opened; 0 for the physical order.
+    void setOrder(int order);
+    bool setOrder(std::string_view tag);
+    int order() const;
+    std::vector<DbfIndexSpec> indexTags() const;
+    const DbfIndexSpec* activeIndex() const;
+    // Adds the current record to the custom tag named `tag` (the active tag
+    // when empty), e.g. while walking the records in physical order.
+    void addKey(std::string_view tag = {});
+    // Saves the record lists of changed custom tags.
+    void flushIndexes();
+
+    // Parses an expression against this table's fields.
+    std::unique_ptr<xbase::Expression> compile(std::string_view text, xbase::ParseError* error = nullptr) const;
+
+    // The field index, or DbfError naming the missing field.
+    int requireField(std::string_view name) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace platform

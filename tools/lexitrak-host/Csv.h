@@ -1,0 +1,27 @@
+#pragma once
+// Reading delimited text (RFC 4180): fields separated by a delimiter, records
+// by CR LF, LF or CR; a field in double quotes may hold delimiters, line
+// breaks and doubled quotes. Text is UTF-8 (a byte-order mark is dropped).
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+class CsvError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using CsvRow = std::vector<std::string>;
+
+// Every record of `text`; a final line break adds no empty record. CsvError
+// for a quoted field that is not closed.
+std::vector<CsvRow> parseCsv(std::string_view text, char delimiter = ',');
+
+// Tab when the first line holds tabs and no commas, else comma.
+char guessDelimiter(std::string_view text);
+
+} // namespace host

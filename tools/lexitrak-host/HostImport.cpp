@@ -1,0 +1,322 @@
+#include "tools/lexitrak-host/HostImport.h"
+
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+#include "tools/lexitrak-host/Csv.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace host {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Data {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+std::string upper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+std::string readBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot read " + file.string());
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Data readFolder(const fs::path& folder, const std::vector<std::string>& textColumns)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.is_regular_file() && upper(entry.path().extension().string()) == ".TXT") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    if (files.empty()) throw std::runtime_error("The folder " + folder.string() + " holds no .txt files");
+    Data data;
+    data.columns = {"FILE", textColumns.empty() ? std::string("TEXT") : textColumns.front()};
+    for (const fs::path& f : files) data.rows.push_back({f.stem().string(), platform::text::decodeText(readBytes(f))});
+    return data;
+}
+
+Data readDelimited(const fs::path& file)
+{
+    const std::string text = platform::text::decodeText(readBytes(file));
+    const std::string ext = upper(file.extension().string());
+    const char delimiter = ext == ".TSV" || ext == ".TAB" ? '\t' : guessDelimiter(text);
+    std::vector<CsvRow> rows = parseCsv(text, delimiter);
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const CsvRow& r) { return r.empty(); }), rows.end());
+    if (rows.empty()) throw std::runtime_error(file.string() + " holds no data");
+    Data data;
+    for (std::size_t i = 0; i < rows[0].size(); ++i) {
+        std::string name = rows[0][i];
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        data.columns.push_back(name.empty() ? "COLUMN" + std::to_string(i + 1) : name);
+    }
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        CsvRow& row = rows[r];
+        if (row.size() > data.columns.size()) {
+            if (std::any_of(row.begin() + static_cast<std::ptrdiff_t>(data.columns.size()), row.end(),
+                            [](const std::string& s) { return !s.empty(); }))
+                throw std::runtime_error("Record " + std::to_string(r) + " of " + file.string() + " has " +
+                                         std::to_string(row.size()) + " fields; the first row names " +
+                                         std::to_string(data.columns.size()));
+        }
+        row.resize(data.columns.size());
+        data.rows.push_back(std::move(row));
+    }
+    return data;
+}
+
+std::size_t findColumn(const Data& data, const std::string& name)
+{
+    for (std::size_t i = 0; i < data.columns.size(); ++i)
+        if (data.columns[i] == name) return i;
+    for (std::size_t i = 0; i < data.columns.size(); ++i)
+        if (upper(data.columns[i]) == upper(name)) return i;
+    std::string all;
+    for (const std::string& c : data.columns) all += (all.empty() ? "" : ", ") + c;
+    throw std::runtime_error("The data has no column " + name + " (its columns: " + all + ")");
+}
+
+// Integer digits (with the sign) and decimals of a plain decimal number;
+// false for anything else.
+bool plainNumber(std::string_view s, int& intDigits, int& decimals)
+{
+    std::size_t i = 0;
+    intDigits = 0;
+    decimals = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) {
+        intDigits += s[i] == '-';
+        ++i;
+    }
+    int digits = 0;
+    if (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9')
+        return false; // "007" is a code whose zeros matter, not the number 7
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++digits;
+    intDigits += std::max(digits, 1);
+    if (i < s.size() && s[i] == '.') {
+        for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) ++decimals;
+        digits += decimals;
+    }
+    return i == s.size() && digits > 0;
+}
+
+std::string trimmed(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
+{
+    ImportedField f;
+    f.column = data.columns[c];
+    if (text) {
+        f.type = 'M';
+        f.length = 10;
+        return f;
+    }
+    if (coded) {
+        std::set<std::string> distinct;
+        for (const auto& row : data.rows)
+            if (!trimmed(row[c]).empty()) distinct.insert(trimmed(row[c]));
+        f.labels.assign(distinct.begin(), distinct.end());
+        f.type = 'N';
+        f.length = static_cast<int>(std::to_string(std::max<std::size_t>(distinct.size(), 1)).size());
+        return f;
+    }
+    bool numeric = true;
+    bool any = false;
+    int intDigits = 1;
+    int decimals = 0;
+    std::size_t bytes = 1;
+    for (const auto& row : data.rows) {
+        bytes = std::max(bytes, platform::text::utf8ToCp1252(row[c]).size());
+        const std::string v = trimmed(row[c]);
+        if (v.empty()) continue;
+        any = true;
+        int i = 0, d = 0;
+        if (!plainNumber(v, i, d)) numeric = false;
+        intDigits = std::max(intDigits, i);
+        decimals = std::max(decimals, d);
+    }
+    const int width = intDigits + (decimals > 0 ? decimals + 1 : 0);
+    if (any && numeric && width <= 20 && decimals <= 15) {
+        f.type = 'N';
+        f.length = width;
+        f.decimals = decimals;
+    } else if (bytes <= 254) {
+        f.type = 'C';
+        f.length = static_cast<int>(bytes);
+    } else {
+        f.type = 'M'; // too long for a character field
+        f.length = 10;
+    }
+    return f;
+}
+
+fs::path withExtension(const fs::path& table, const char* upperExt)
+{
+    const std::string ext = table.extension().string();
+    const bool lower = !ext.empty() && ext != upper(ext);
+    std::string e = upperExt;
+    if (lower)
+        for (char& ch : e) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    fs::path p = table;
+    p.replace_extension(e);
+    return p;
+}
+
+std::string oneLine(std::string s)
+{
+    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    return s;
+}
+
+void writeText(const fs::path& file, const std::vector<std::string>& lines)
+{
+    if (const auto r = platform::files::writeFileAtomic(file, platform::text::joinLinesCrLf(lines)); !r.ok)
+        throw std::runtime_error(r.error);
+}
+
+} // namespace
+
+std::vector<std::string> fieldNamesFor(const std::vector<std::string>& columns)
+{
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    for (const std::string& column : columns) {
+        std::string base;
+        for (std::size_t i = 0; i < column.size(); ++i) {
+            const auto c = static_cast<unsigned char>(column[i]);
+            if (c >= 0x80) { // one "_" for a whole UTF-8 character
+                while (i + 1 < column.size() && (static_cast<unsigned char>(column[i + 1]) & 0xC0) == 0x80) ++i;
+                base += '_';
+            } else if (std::isalnum(c)) {
+                base += static_cast<char>(std::toupper(c));
+            } else {
+                base += '_';
+            }
+        }
+        if (base.empty() || base[0] < 'A' || base[0] > 'Z') base.insert(0, "F");
+        base.resize(std::min<std::size_t>(base.size(), 10));
+        std::string name = base;
+        for (int n = 2; taken.count(name); ++n) {
+            const std::string suffix = "_" + std::to_string(n);
+            name = base.substr(0, 10 - suffix.size()) + suffix;
+        }
+        taken.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+ImportResult importTable(const ImportOptions& options)
+{
+    const Data data = fs::is_directory(options.source) ? readFolder(options.source, options.textColumns)
+                                                       : readDelimited(options.source);
+    std::set<std::size_t> textCols, codedCols;
+    for (const std::string& t : options.textColumns)
+        if (!fs::is_directory(options.source)) textCols.insert(findColumn(data, t));
+    if (fs::is_directory(options.source)) textCols.insert(1);
+    for (const std::string& c : options.codedColumns) {
+        const std::size_t i = findColumn(data, c);
+        if (textCols.count(i)) throw std::runtime_error("The column " + c + " cannot be both text and coded");
+        codedCols.insert(i);
+    }
+
+    ImportResult result;
+    const std::vector<std::string> names = fieldNamesFor(data.columns);
+    std::vector<platform::DbfFieldDef> defs;
+    for (std::size_t c = 0; c < data.columns.size(); ++c) {
+        ImportedField f = typeColumn(data, c, textCols.count(c) > 0, codedCols.count(c) > 0);
+        f.name = names[c];
+        defs.push_back({f.name, f.type, f.length, f.decimals});
+        result.fields.push_back(std::move(f));
+    }
+
+    const fs::path table = options.table;
+    const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+    if (fs::exists(table)) {
+        if (!options.replace)
+            throw std::runtime_error(table.string() + " exists; add --replace to replace it");
+        platform::dbf::RawFile existing = platform::dbf::RawFile::open(table, false);
+        if (!existing.tryLock(true)) throw std::runtime_error("The table " + table.string() + " is in use");
+    }
+
+    // The table is written under a temporary name and renamed when complete.
+    const fs::path tmp = folder / ("." + table.stem().string() + "-import" + std::to_string(getpid()) + table.extension().string());
+    const fs::path tmpMemo = withExtension(tmp, ".FPT");
+    const bool hasMemo = std::any_of(defs.begin(), defs.end(), [](const auto& d) { return d.type == 'M'; });
+    try {
+        platform::DbfTable::create(tmp, defs, platform::DbfFormat::FoxPro, "cp1252");
+        platform::DbfTable t;
+        t.open(tmp);
+        for (const auto& row : data.rows) {
+            t.append();
+            for (std::size_t c = 0; c < defs.size(); ++c) {
+                const ImportedField& f = result.fields[c];
+                if (codedCols.count(c)) {
+                    const std::string v = trimmed(row[c]);
+                    if (!v.empty())
+                        t.setNumber(static_cast<int>(c), static_cast<double>(
+                            std::lower_bound(f.labels.begin(), f.labels.end(), v) - f.labels.begin() + 1));
+                } else {
+                    t.setText(static_cast<int>(c), f.type == 'N' ? trimmed(row[c]) : row[c]);
+                }
+            }
+            t.post();
+            ++result.records;
+        }
+        t.close();
+        std::error_code ec;
+        fs::remove(platform::folders::findNoCase(folder, table.stem().string() + ".IDX").value_or(fs::path()), ec);
+        if (hasMemo) {
+            if (const auto r = platform::files::commitReplace(tmpMemo, withExtension(table, ".FPT")); !r.ok)
+                throw std::runtime_error(r.error);
+        }
+        if (const auto r = platform::files::commitReplace(tmp, table); !r.ok) throw std::runtime_error(r.error);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        fs::remove(tmpMemo, ec);
+        throw;
+    }
+
+    std::vector<std::string> str = {"1111111"};
+    std::vector<std::string> vlb;
+    for (const ImportedField& f : result.fields) {
+        str.push_back(f.name + "\t" + (f.type == 'N' ? "1" : "2") + "\t0\t" + std::to_string(f.length) + "\t" +
+                      std::to_string(f.decimals) + "\t\t0\t\t0\t\t-1\t0\t0\t" + oneLine(f.column));
+        if (f.labels.empty()) continue;
+        vlb.push_back(f.name + "\t" + std::to_string(f.labels.size()));
+        for (std::size_t i = 0; i < f.labels.size(); ++i)
+            vlb.push_back(std::to_string(i + 1) + " = '" + oneLine(f.labels[i]) + "'");
+    }
+    writeText(withExtension(table, ".STR"), str);
+    const fs::path vlbFile = withExtension(table, ".VLB");
+    if (!vlb.empty()) {
+        writeText(vlbFile, vlb);
+    } else {
+        std::error_code ec;
+        fs::remove(vlbFile, ec); // labels of a replaced table do not belong to this one
+    }
+    return result;
+}
+
+} // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// `lexitrak-host import`: a CSV or TSV file (the first row names the columns),
+// or a folder of text files (one case each), becomes a table with a memo field
+// per text column, and the host's description files beside it: ".STR" (one
+// line per variable, its label) and ".VLB" (the value labels of coded columns).
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct ImportOptions {
+    std::filesystem::path source;          // a .csv/.tsv/.tab file or a folder of .txt files
+    std::filesystem::path table;           // the table to write (".DBF")
+    std::vector<std::string> textColumns;  // become memo fields
+    std::vector<std::string> codedColumns; // become codes 1, 2, ... with value labels
+    bool replace = false;                  // an existing table may be replaced
+};
+
+struct ImportedField {
+    std::string column; // the column's name in the data (the variable label)
+    std::string name;   // the field name
+    char type = 'C';
+    int length = 0;
+    int decimals = 0;
+    std::vector<std::string> labels; // coded columns: the text of code 1, 2, ...
+};
+
+struct ImportResult {
+    std::vector<ImportedField> fields;
+    int records = 0;
+};
+
+// Throws std::runtime_error (or a subclass) with a message for the user; the
+// table and its files are only replaced when everything was written.
+ImportResult importTable(const ImportOptions& options);
+
+// Field names from column names: upper case, "_" for other characters, a
+// letter first, at most 10 characters, each name once.
+std::vector<std::string> fieldNamesFor(const std::vector<std::string>& columns);
+
+} // namespace host
