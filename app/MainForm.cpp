@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
@@ -209,11 +210,11 @@ void TForm1::FormActivate()
     setUpVariables();
     setUpGrids();
 
-    DictionaryEntries = std::make_unique<TN_StringList>(false, TDuplicates::dupAccept);
-    KeywordList = std::make_unique<TN_StringList>(true, TDuplicates::dupIgnore);
-    ExclusionWords = std::make_unique<TN_StringList>(true);
-    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox, *DictionaryEntries,
-                                                          *KeywordList, *ExclusionWords, run_);
+    Counter = std::make_unique<engine::WordCounter>(run_);
+    Counter->setWorkFolder(settings_.programFolder());
+    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
+                                                          Counter->DictionaryEntries, Counter->KeywordList,
+                                                          Counter->ExclusionWords, run_);
 
     // Without an exclusion list of its own the table gets the default one.
     if (ExclusionL->text().trimmed().isEmpty()) {
@@ -223,7 +224,6 @@ void TForm1::FormActivate()
     }
     LoadExclusionList();
     LoadDictionary(true);
-    DictionaryEntries->Sort();
     run_.markRecountNeeded();
 
     MinStat->setEnabled(true);
@@ -411,10 +411,9 @@ void TForm1::FormDestroy()
     releaseStep([&] { ListBox->Clear(); });
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
+        frequencyModel_->setTable(nullptr);
         Dictionaries.reset();
-        DictionaryEntries.reset();
-        KeywordList.reset();
-        ExclusionWords.reset();
+        Counter.reset();
     });
     releaseStep([&] { VariableInfos.reset(); });
     // The table is closed whatever happened above.

@@ -8,6 +8,7 @@
 
 #include "app/HostIndex.h"
 #include "app/Startup.h"
+#include "engine/CountWords.h"
 #include "engine/Dictionary.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
@@ -41,6 +42,9 @@ class QToolButton;
 class TOutlinePlus;
 class TOutlineCPlus;
 
+namespace app {
+class FrequencyModel;
+}
 namespace platform {
 class DbfTable;
 class StringGrid;
@@ -98,6 +102,11 @@ public:
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
     void ShowRecordStatus();
+    // The frequency table of the last count in the word grid (Show and the
+    // word order as chosen).
+    void FillFrequencyGrid();
+    void ShowChange();
+    void SortWordList2Click();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
@@ -140,10 +149,9 @@ public:
     int CrossVarCount = 0;
     double NonExcludedTotal = 0;
     std::unique_ptr<engine::VariableInfos> VariableInfos;
-    // The shared lists (made at the first activation, freed by FormDestroy).
-    std::unique_ptr<TN_StringList> DictionaryEntries;
-    std::unique_ptr<TN_StringList> KeywordList;
-    std::unique_ptr<TN_StringList> ExclusionWords;
+    // The counting run with the shared lists (made at the first activation,
+    // freed by FormDestroy).
+    std::unique_ptr<engine::WordCounter> Counter;
     // The dictionary and the exclusion list with their trees and lists.
     std::unique_ptr<engine::Dictionaries> Dictionaries;
 
@@ -342,6 +350,7 @@ private:
     template <class Action>
     auto withOptions(Action action);
 
+    app::FrequencyModel* frequencyModel_ = nullptr;
     app::CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;

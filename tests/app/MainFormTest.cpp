@@ -275,7 +275,7 @@ TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
     f.CancelBtnClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
-    EXPECT_EQ(f.ExclusionWords, nullptr);
+    EXPECT_EQ(f.Counter, nullptr);
     f.FormDestroy();
     form.reset(); // the destruction runs the release again: nothing left to free
     platform::DbfTable t;
@@ -289,8 +289,8 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedWithItsUndoCopy)
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     TForm1& f = startFromHost();
     EXPECT_EQ(fs::path(f.ExclusionL->text().toStdString()), programFolder / "Dict" / "Default.exc");
-    ASSERT_NE(f.ExclusionWords, nullptr);
-    EXPECT_EQ(f.ExclusionWords->Count(), 3);
+    ASSERT_NE(f.Counter, nullptr);
+    EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.EListBox->ItemCount(), 3);
     EXPECT_EQ(readFile(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
