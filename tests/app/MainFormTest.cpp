@@ -48,18 +48,25 @@ std::string readFile(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Remembers the URLs the help would open.
+// Remembers the URLs the help would open; the help is the one laid out
+// beside the built program.
 struct HelpCapture {
     std::vector<QUrl> opened;
     app::UrlOpener previous;
+    fs::path previousFolder = platform::folders::programFolder();
     HelpCapture()
     {
+        platform::folders::setProgramFolder(LEXITRAK_PROGRAM_DIR);
         previous = app::setUrlOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
         });
     }
-    ~HelpCapture() { app::setUrlOpener(std::move(previous)); }
+    ~HelpCapture()
+    {
+        app::setUrlOpener(std::move(previous));
+        platform::folders::setProgramFolder(previousFolder);
+    }
 };
 
 TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
@@ -318,10 +325,19 @@ TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
     f.CrossInfo->setChecked(false);
     f.Notebook->setCurrentIndex(3);
     f.BitBtn4->click();
-    if (!fs::exists(app::helpFile())) GTEST_SKIP() << "the help is not laid out beside the program";
     ASSERT_EQ(help.opened.size(), 2u);
     EXPECT_EQ(help.opened[0].fragment(), "context-6");
     EXPECT_EQ(help.opened[1].fragment(), "context-8");
+}
+
+TEST(Help, MissingHelpFileIsReported)
+{
+    HelpCapture help;
+    platform::folders::setProgramFolder(fs::temp_directory_path() / "no-such-program-folder");
+    platform::ScopedScriptedPrompter prompter;
+    app::showHelp(app::help::CaseFilter);
+    EXPECT_TRUE(help.opened.empty());
+    EXPECT_EQ(prompter->count("error"), 1);
 }
 
 TEST(Help, EveryContextHasItsSection)
