@@ -103,7 +103,7 @@ void TForm1::FormCreate()
     setWindowTitle("Lexitrak v4.0.13b - ");
     move(10, 10);
     const fs::path program = QCoreApplication::applicationFilePath().toStdString();
-    cfgPath_ = settings_.programFolder() / program.filename().replace_extension(".CFG");
+    ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
 
     if (commandLine_.startedFromHost()) {
         DataFilePath = commandLine_.dataFilePath();

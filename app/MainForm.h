@@ -142,6 +142,8 @@ public:
     std::filesystem::path DataFilePath;
     std::filesystem::path OutputFileName;
     std::filesystem::path IndexFileName;
+    // The program's ".CFG" store, where the drag-and-drop editor keeps its placement.
+    std::filesystem::path ConfigFile;
     std::string CaseFilterText;
     bool CaseFilterActive = false;
     std::string KeywordFilterText;
@@ -355,7 +357,7 @@ private:
     engine::Settings& settings_;
     engine::RunControl& run_;
     std::unique_ptr<platform::DbfTable> Table1;
-    std::filesystem::path cfgPath_;      // the program's ".CFG" store (form placement of the editor)
+
     std::string startupProblem_;         // why the table could not be opened
     bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
     bool firstActivation_ = true;
