@@ -1,5 +1,6 @@
 #include "engine/RecordText.h"
 
+#include "platform/DbfTable.h"
 #include "platform/RtfReader.h"
 #include "platform/TextCodec.h"
 
@@ -50,6 +51,20 @@ std::string richTextOfBlob(std::string_view blob, const Options& o)
     }
     out.append(doc.text, pos);
     return out;
+}
+
+std::string GetRecordText(const platform::DbfTable& table, std::string_view FieldName, const Options& o)
+{
+    const int field = table.fieldIndex(FieldName);
+    if (field < 0) return {};
+    if (table.isBlobField(field)) {
+        const std::string bytes = table.bytes(field);
+        if (platform::rtf::looksLikeRtf(bytes)) return richTextOfBlob(bytes, o);
+        return platform::text::isValidUtf8(bytes) ? bytes : platform::text::toUtf8(bytes, table.codePage());
+    }
+    std::string text = table.text(field);
+    if (table.isMemoField(field) && platform::rtf::looksLikeRtf(text)) return richTextOfBlob(text, o);
+    return text;
 }
 
 } // namespace engine

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace platform {
+class DbfTable;
+}
+
 namespace engine {
 
 struct TextRange {
@@ -28,5 +32,11 @@ void MergeHighlightRanges(std::vector<TextRange>& ranges);
 // otherwise the text without them. A record with no such segment gives no
 // text when segments are kept and its whole text when they are dropped.
 std::string richTextOfBlob(std::string_view blob, const Options& o);
+
+// The text of field `FieldName` of the table's current record: a blob as
+// rich text (above), a memo holding rich text the same way, any other field
+// its value as text. A field the table lacks gives an empty text. The record
+// is never changed.
+std::string GetRecordText(const platform::DbfTable& table, std::string_view FieldName, const Options& o);
 
 } // namespace engine

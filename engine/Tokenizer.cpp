@@ -275,6 +275,17 @@ bool Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters
                      std::string_view& word) const
 {
     const TokenizerOptions& o = options_;
+    if (!o.inBracket && !o.ignoreBracket && !o.inBraces) { // no region is skipped: the common case
+        skipSeparators(cur, br, counters);
+        if (cur.atEnd()) {
+            word = {};
+            return false;
+        }
+        const std::size_t start = cur.pos;
+        cur.pos = wordEnd(cur.text, start); // a word character stopped the separators
+        word = cur.text.substr(start, cur.pos - start);
+        return true;
+    }
     while (!cur.atEnd()) {
         if (o.inBracket && !br.InBracketState) {
             if (skipPast(cur, '[')) br.InBracketState = true;

@@ -1,5 +1,8 @@
 #include "engine/RecordText.h"
 
+#include "platform/DbfTable.h"
+
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -63,4 +66,38 @@ TEST(RecordText, MergeHighlightRanges)
     std::vector<TextRange> r{{30, 5}, {0, 10}, {5, 3}, {10, 4}, {40, 1}, {33, 10}};
     MergeHighlightRanges(r);
     EXPECT_EQ(r, (std::vector<TextRange>{{0, 14}, {30, 13}}));
+}
+
+TEST(RecordText, FieldsOfTheCurrentRecord)
+{
+    QTemporaryDir dir;
+    const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "CODED.DBF";
+    platform::DbfTable::create(file, {{"NAME", 'C', 20, 0}, {"NOTES", 'M', 0, 0}, {"DOC", 'G', 0, 0}});
+    platform::DbfTable table;
+    table.open(file);
+    const std::string rtf = fixture("Coded.rtf");
+    table.append();
+    table.setText("NAME", "Ann  ");
+    table.setText("NOTES", "plain notes");
+    table.setBytes(table.fieldIndex("DOC"), rtf);
+    table.post();
+    table.append();
+    table.setText("NOTES", rtf); // rich text kept in a memo
+    table.setBytes(table.fieldIndex("DOC"), "caf\xE9 au lait");
+    table.post();
+
+    table.first();
+    const Options keep = coded(true, ",STRESS,");
+    EXPECT_EQ(GetRecordText(table, "NAME", keep), "Ann");
+    EXPECT_EQ(GetRecordText(table, "notes", keep), "plain notes");
+    EXPECT_EQ(GetRecordText(table, "DOC", keep), "\r\nthe commute is awful");
+    EXPECT_EQ(GetRecordText(table, "MISSING", keep), "");
+    EXPECT_EQ(GetRecordText(table, "DOC", coded(false, ",JOY,MONEY,STRESS,")),
+              "Interview 12.\r\nI , but .\r\n. The caf\u00E9 is fine.\r\n");
+    EXPECT_EQ(table.bytes(table.fieldIndex("DOC")), rtf); // the record keeps its segments
+    EXPECT_EQ(table.state(), platform::DbfState::Browse);
+
+    table.next();
+    EXPECT_EQ(GetRecordText(table, "NOTES", keep), "\r\nthe commute is awful");
+    EXPECT_EQ(GetRecordText(table, "DOC", Options{}), "caf\u00E9 au lait"); // plain bytes in the table's code page
 }
