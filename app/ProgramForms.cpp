@@ -1,5 +1,7 @@
 #include "app/ProgramForms.h"
 
+#include "app/OverlapFrm.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -44,7 +46,12 @@ PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog
 
 ProgramForms::ProgramForms(QWidget* owner)
 {
-    for (const FormSpec& spec : longLivedForms()) forms_.emplace_back(new PlaceholderForm(spec, owner));
+    for (const FormSpec& spec : longLivedForms()) {
+        if (std::string_view(spec.name) == "OverlapDlg")
+            forms_.emplace_back(new TOverlapDlg(owner));
+        else
+            forms_.emplace_back(new PlaceholderForm(spec, owner));
+    }
 }
 
 QDialog* ProgramForms::find(std::string_view name) const
