@@ -29,6 +29,8 @@ std::string formatGeneral(double value)
         return value < 0 ? "-INF" : "INF";
     if (value == 0)
         return "0";
+    if (value == 1)
+        return "1";
     // 15 significant digits: d.dddddddddddddde[+-]x
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
@@ -43,7 +45,11 @@ std::string formatGeneral(double value)
     for (char c : sci.substr(0, e))
         if (c != '.')
             digits += c;
-    int exponent = std::atoi(std::string(sci.substr(e + 1)).c_str());
+    std::string_view exponentText = sci.substr(e + 1);
+    if (exponentText.front() == '+')
+        exponentText.remove_prefix(1);
+    int exponent = 0;
+    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
     const std::string& sep = foundation::decimalSeparator();
@@ -118,7 +124,6 @@ LineFileWriter::LineFileWriter(fs::path target) : target_(std::move(target))
     file_ = std::fopen(temporary_.c_str(), "wb");
     if (!file_)
         throw ClusterFileError("Unable to create " + target_.string());
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
 }
 
 LineFileWriter::~LineFileWriter()
@@ -132,12 +137,22 @@ LineFileWriter::~LineFileWriter()
 
 void LineFileWriter::line(std::string_view text)
 {
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fwrite("\r\n", 1, 2, file_) != 2)
+    buffer_.append(text);
+    buffer_.append("\r\n");
+    if (buffer_.size() >= (1 << 16))
+        flush();
+}
+
+void LineFileWriter::flush()
+{
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
         throw ClusterFileError("Unable to write " + target_.string());
+    buffer_.clear();
 }
 
 void LineFileWriter::commit()
 {
+    flush();
     const bool flushed = std::fflush(file_) == 0;
     const bool closed = std::fclose(file_) == 0;
     file_ = nullptr;

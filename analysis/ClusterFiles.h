@@ -82,6 +82,9 @@ public:
     void commit();
 
 private:
+    void flush();
+
+    std::string buffer_;
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     std::FILE* file_ = nullptr;

@@ -34,7 +34,7 @@ std::vector<std::string> DendrogramText(const std::vector<std::string>& leaves, 
                                         const DendrogramTextOptions& options)
 {
     const int n = static_cast<int>(leaves.size());
-    const int width = std::max(10, options.width);
+    const int width = std::max(40, options.width);
     const int count = static_cast<int>(merges.size());
     std::unordered_map<std::string_view, int> rowOf;
     for (int i = 0; i < n; ++i)

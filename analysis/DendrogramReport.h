@@ -18,7 +18,7 @@
 namespace analysis {
 
 struct DendrogramTextOptions {
-    int width = 70;              // columns of the tree ("Width of tree:")
+    int width = 70;              // columns of the tree ("Width of tree:"), at least 40
     bool similarityScale = false; // "Similarity Index" rather than "Agglomeration Order"
     std::string title;           // first line of the section
 };
