@@ -71,6 +71,7 @@ struct Options {
     int MinStat2 = 30;               // 1..10000
     bool ExcludeCName = true;        // "Exclude words equal to category names from categories"
     bool CrossInfo = false;          // "Disable crosstab and cluster (faster)"
+    bool UncodedInfo = false;        // "Don't process uncoded words " (not saved)
     bool WorkOnDisk = false;         // else `WorkInMemory`
     std::string ValidChar2 = "_'-";  // extra word characters
     bool NoThesaurus = false;        // "Disable English thesaurus"

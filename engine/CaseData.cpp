@@ -1,0 +1,461 @@
+#include "engine/CaseData.h"
+
+#include "engine/XBaseHelpers.h"
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+// ---- order of the entries of a case ------------------------------------------
+
+namespace {
+
+// The decimal text of two numbers compared as text, as the tab fields of the
+// item texts are.
+int compareAsText(std::uint32_t a, std::uint32_t b)
+{
+    if (a == b) return 0;
+    char x[16], y[16];
+    const auto ex = std::to_chars(x, x + sizeof x, a).ptr;
+    const auto ey = std::to_chars(y, y + sizeof y, b).ptr;
+    const int c = std::string_view(x, static_cast<std::size_t>(ex - x)).compare(std::string_view(y, static_cast<std::size_t>(ey - y)));
+    return (c > 0) - (c < 0);
+}
+
+// The tab fields after the case key: the text field number, then the unit.
+int compareSuffix(const CaseEntry& a, const CaseEntry& b)
+{
+    if (const int c = compareAsText(a.field, b.field); c != 0) return c;
+    return compareAsText(a.unit, b.unit);
+}
+
+} // namespace
+
+void sortCaseEntries(std::vector<CaseEntry>& entries, const WordTable& words)
+{
+    // The item texts of a case differ only in their word and in the field and
+    // unit numbers at their end; the record number and crosstab values
+    // between them are the same. A tab weighs less than any character of a
+    // word, and digits and tabs weigh differently at the collation's first
+    // level, so: words that differ at that level are in word order whatever
+    // follows them; words that weigh the same there are ordered by the
+    // numbers at the end, and by the words only when those are equal too.
+    std::sort(entries.begin(), entries.end(), [&words](const CaseEntry& a, const CaseEntry& b) {
+        if (a.word == b.word) return compareSuffix(a, b) < 0;
+        const int suffix = compareSuffix(a, b);
+        if (suffix != 0 && words.samePrimary(a.word, b.word)) return suffix < 0;
+        return words.compare(a.word, b.word) < 0;
+    });
+}
+
+// ---- reading -------------------------------------------------------------------
+
+double CaseData::KeywordFrequency(std::string_view word, int column) const
+{
+    if (!words_) return 0;
+    if (!totalsValid_) {
+        frequencies_.assign(words_->size(), 0.0);
+        occurrences_.assign(words_->size(), 0.0);
+        forEachCase([&](const CaseView& c) {
+            for (const CaseEntry& e : c.entries) {
+                frequencies_[e.word] += e.weight;
+                occurrences_[e.word] += 1;
+            }
+            return true;
+        });
+        totalsValid_ = true;
+    }
+    const std::int64_t id = words_->find(word);
+    if (id < 0 || static_cast<std::size_t>(id) >= frequencies_.size()) return 0;
+    return (column == 0 ? frequencies_ : occurrences_)[static_cast<std::size_t>(id)];
+}
+
+namespace {
+
+void appendCaseKey(std::string& out, const CaseView& c)
+{
+    out += '\t';
+    out += std::to_string(c.recNo);
+    if (c.crosstabValues)
+        for (const std::string& v : *c.crosstabValues) (out += '\t') += v;
+}
+
+} // namespace
+
+std::string CaseData::headerText(const CaseView& c) const
+{
+    std::string s = "!!!!!!";
+    appendCaseKey(s, c);
+    if (textFields_ > 1) s += "\t1";
+    return s;
+}
+
+std::string CaseData::entryText(const CaseView& c, const CaseEntry& e) const
+{
+    std::string s(words_->text(e.word));
+    appendCaseKey(s, c);
+    if (textFields_ > 1) (s += '\t') += std::to_string(e.field);
+    (s += '\t') += std::to_string(e.unit);
+    return s;
+}
+
+void CaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
+                         const std::string& /*codePage*/)
+{
+    clear();
+    changed();
+    words_ = &words;
+    textFields_ = std::max(1, textFieldCount);
+    crosstab_ = std::move(crosstab);
+}
+
+// ---- in memory -------------------------------------------------------------------
+
+namespace {
+
+// Value sets are kept once: most cases share them with others.
+std::string joinValues(const std::vector<std::string>& values)
+{
+    std::string key;
+    for (const std::string& v : values) (key += v) += '\t';
+    return key;
+}
+
+} // namespace
+
+void MemoryCaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
+                               const std::string& codePage)
+{
+    CaseStore::beginRun(words, textFieldCount, std::move(crosstab), codePage);
+}
+
+void MemoryCaseStore::clear()
+{
+    changed();
+    cases_.clear();
+    cases_.shrink_to_fit();
+    entries_.clear();
+    entries_.shrink_to_fit();
+    fields_.clear();
+    fields_.shrink_to_fit();
+    valueSets_.clear();
+    valueIndex_.clear();
+}
+
+void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
+                              std::span<const CaseEntry> entries)
+{
+    changed();
+    const int values = valueIndex_.insert(joinValues(crosstabValues), static_cast<int>(valueSets_.size()));
+    if (values == static_cast<int>(valueSets_.size())) valueSets_.push_back(crosstabValues);
+    cases_.push_back({recNo, wordCount, static_cast<std::uint32_t>(values), entries_.size(),
+                      static_cast<std::uint32_t>(entries.size())});
+    for (const CaseEntry& e : entries) {
+        entries_.push_back({e.word, e.unit, e.weight});
+        if (textFields_ > 1) fields_.push_back(e.field);
+    }
+}
+
+void MemoryCaseStore::keepOnly(const std::function<bool(std::uint32_t)>& keep)
+{
+    changed();
+    std::size_t caseOut = 0;
+    std::uint64_t out = 0;
+    for (const Case& c : cases_) {
+        const std::uint64_t first = out;
+        for (std::uint64_t i = c.first; i < c.first + c.count; ++i) {
+            if (!keep(entries_[i].word)) continue;
+            entries_[out] = entries_[i];
+            if (textFields_ > 1) fields_[out] = fields_[i];
+            ++out;
+        }
+        if (out == first) continue; // a header with nothing after it goes
+        cases_[caseOut++] = {c.recNo, c.wordCount, c.values, first, static_cast<std::uint32_t>(out - first)};
+    }
+    cases_.resize(caseOut);
+    entries_.resize(out);
+    if (textFields_ > 1) fields_.resize(out);
+}
+
+void MemoryCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visit) const
+{
+    std::vector<CaseEntry> entries;
+    for (const Case& c : cases_) {
+        entries.resize(c.count);
+        for (std::uint32_t k = 0; k < c.count; ++k) {
+            const Stored& s = entries_[c.first + k];
+            entries[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
+        }
+        const CaseView view{c.recNo, c.wordCount, &valueSets_[c.values], entries};
+        if (!visit(view)) return;
+    }
+}
+
+// ---- on disk -----------------------------------------------------------------------
+
+namespace {
+
+const char* const kFixedFields[] = {"CASENO", "WORDS", "FREQ", "WORDNO", "UNITNO", "KEYNO"};
+constexpr int kWordsWidth = 30;
+const char* const kHeaderWord = "!!!!!!";
+
+// Characters a crosstab value of the field needs as text.
+int textWidth(const CrosstabField& f)
+{
+    int width = 254;
+    switch (f.type) {
+    case 'C': case 'N': case 'F': width = f.length; break;
+    case 'L': width = 1; break;
+    case 'D': width = 10; break;
+    case 'T': width = 19; break;
+    case 'I': width = 11; break;
+    case 'B': case 'Y': width = 24; break;
+    default: break;
+    }
+    return std::clamp(width, 1, 254);
+}
+
+} // namespace
+
+std::vector<std::string> workTableFieldNames(const std::vector<CrosstabField>& crosstab)
+{
+    // Names that can stay are kept first, so that a mapped name never takes
+    // the name of a later variable.
+    std::set<std::string> taken(std::begin(kFixedFields), std::end(kFixedFields));
+    std::vector<std::string> names;
+    for (const CrosstabField& f : crosstab) {
+        std::string name = f.name;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+        std::string valid = name;
+        const bool keep = name.size() <= 10 && ValidDbfFieldName(valid) && valid == name && taken.insert(name).second;
+        names.push_back(keep ? name : std::string());
+    }
+    int next = 1;
+    for (std::string& name : names) {
+        if (!name.empty()) continue;
+        do name = "VAR" + std::to_string(next++);
+        while (!taken.insert(name).second);
+    }
+    return names;
+}
+
+struct DiskCaseStore::Spool {
+    fs::path path;
+    std::FILE* file = nullptr;
+    std::vector<std::vector<std::string>> valueSets;
+    StringIndex valueIndex;
+
+    ~Spool() { close(); }
+    void close()
+    {
+        if (file) std::fclose(file);
+        file = nullptr;
+        std::error_code ec;
+        if (!path.empty()) fs::remove(path, ec);
+    }
+    void write(const void* p, std::size_t n)
+    {
+        if (std::fwrite(p, 1, n, file) != n)
+            throw platform::DbfError("The work data could not be written to " + path.string());
+    }
+    bool read(void* p, std::size_t n) { return std::fread(p, 1, n, file) == n; }
+};
+
+namespace {
+
+struct SpoolCase {
+    std::int64_t recNo;
+    std::int32_t wordCount;
+    std::uint32_t values;
+    std::uint32_t count;
+};
+struct SpoolEntry {
+    double weight;
+    std::uint32_t word;
+    std::uint32_t unit;
+    std::uint32_t field;
+};
+
+} // namespace
+
+DiskCaseStore::DiskCaseStore(fs::path folder) : folder_(std::move(folder)), table_(folder_ / "WORDREC.DBF") {}
+
+DiskCaseStore::~DiskCaseStore() = default;
+
+void DiskCaseStore::removeFiles() const
+{
+    for (const char* name : {"WORDREC.DBF", "WORDREC.IDX", "WORDREC.CDX", "WORDREC.FPT"})
+        if (const auto found = platform::folders::findNoCase(folder_, name)) {
+            std::error_code ec;
+            fs::remove(*found, ec);
+        }
+}
+
+void DiskCaseStore::clear()
+{
+    changed();
+    spool_.reset();
+    keep_ = nullptr;
+    cases_ = 0;
+}
+
+void DiskCaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
+                             const std::string& codePage)
+{
+    CaseStore::beginRun(words, textFieldCount, std::move(crosstab), codePage);
+    codePage_ = codePage;
+    fieldNames_ = workTableFieldNames(crosstab_);
+    removeFiles();
+
+    std::vector<platform::DbfFieldDef> defs = {{"CASENO", 'I', 4, 0}, {"WORDS", 'C', kWordsWidth, 0}, {"FREQ", 'B', 8, 0}};
+    for (std::size_t j = 0; j < crosstab_.size(); ++j) defs.push_back({fieldNames_[j], 'C', textWidth(crosstab_[j]), 0});
+    defs.push_back({"WORDNO", 'I', 4, 0});
+    if (textFields_ > 1) defs.push_back({"UNITNO", 'I', 4, 0});
+    defs.push_back({"KEYNO", 'I', 4, 0});
+    platform::DbfTable::create(table_, defs, platform::DbfFormat::VisualFoxPro, codePage_);
+
+    spool_ = std::make_unique<Spool>();
+    spool_->path = platform::folders::tempFolder() / ("wordrec-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".spool");
+    spool_->file = std::fopen(spool_->path.c_str(), "w+b");
+    if (!spool_->file) throw platform::DbfError("The work data could not be written to " + spool_->path.string());
+    std::setvbuf(spool_->file, nullptr, _IOFBF, 1 << 20);
+}
+
+void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
+                            std::span<const CaseEntry> entries)
+{
+    changed();
+    Spool& s = *spool_;
+    const int values = s.valueIndex.insert(joinValues(crosstabValues), static_cast<int>(s.valueSets.size()));
+    if (values == static_cast<int>(s.valueSets.size())) s.valueSets.push_back(crosstabValues);
+    const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size())};
+    s.write(&c, sizeof c);
+    for (const CaseEntry& e : entries) {
+        const SpoolEntry se{e.weight, e.word, e.unit, e.field};
+        s.write(&se, sizeof se);
+    }
+    ++cases_;
+}
+
+void DiskCaseStore::keepOnly(const std::function<bool(std::uint32_t)>& keep) { keep_ = keep; }
+
+void DiskCaseStore::endRun()
+{
+    changed();
+    if (!spool_) return;
+    try {
+        writeTable();
+    } catch (...) {
+        spool_.reset();
+        throw;
+    }
+    spool_.reset();
+}
+
+void DiskCaseStore::writeTable()
+{
+    Spool& s = *spool_;
+    if (std::fflush(s.file) != 0 || std::fseek(s.file, 0, SEEK_SET) != 0)
+        throw platform::DbfError("The work data could not be read back from " + s.path.string());
+
+    platform::DbfTable table;
+    table.open(table_);
+    const int caseNo = table.requireField("CASENO");
+    const int words = table.requireField("WORDS");
+    const int freq = table.requireField("FREQ");
+    const int wordNo = table.requireField("WORDNO");
+    const int unitNo = textFields_ > 1 ? table.requireField("UNITNO") : -1;
+    const int keyNo = table.requireField("KEYNO");
+    std::vector<int> valueFields;
+    for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
+
+    std::vector<SpoolEntry> entries;
+    cases_ = 0;
+    SpoolCase c;
+    while (s.read(&c, sizeof c)) {
+        entries.resize(c.count);
+        if (c.count && !s.read(entries.data(), sizeof(SpoolEntry) * c.count))
+            throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
+        if (keep_) {
+            std::erase_if(entries, [&](const SpoolEntry& e) { return !keep_(e.word); });
+            if (entries.empty()) continue;
+        }
+        const std::vector<std::string>& values = s.valueSets[c.values];
+        const auto row = [&](double recNo, std::string_view word, double frequency, double unit, double field,
+                             double key) {
+            table.append();
+            table.setNumber(caseNo, recNo);
+            table.setText(words, word);
+            table.setNumber(freq, frequency);
+            for (std::size_t j = 0; j < valueFields.size(); ++j) table.setText(valueFields[j], values[j]);
+            table.setNumber(wordNo, textFields_ > 1 ? field : unit);
+            if (unitNo >= 0) table.setNumber(unitNo, unit);
+            table.setNumber(keyNo, key);
+            table.post();
+        };
+        row(static_cast<double>(c.recNo), kHeaderWord, c.wordCount, 1, 1, 0);
+        for (const SpoolEntry& e : entries)
+            row(static_cast<double>(c.recNo), words_->text(e.word), e.weight, e.unit, e.field, e.word + 1.0);
+        ++cases_;
+    }
+    table.close();
+    platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});
+}
+
+void DiskCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visit) const
+{
+    if (!words_ || !fs::exists(table_)) return;
+    platform::DbfTable table;
+    table.open(table_, platform::DbfOpenMode::ReadOnly);
+    const int caseNo = table.requireField("CASENO");
+    const int freq = table.requireField("FREQ");
+    const int wordNo = table.requireField("WORDNO");
+    const int unitNo = textFields_ > 1 ? table.requireField("UNITNO") : -1;
+    const int keyNo = table.requireField("KEYNO");
+    std::vector<int> valueFields;
+    for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
+
+    std::vector<std::string> values(valueFields.size());
+    std::vector<CaseEntry> entries;
+    CaseView view;
+    bool open = false;
+    const auto flush = [&] {
+        if (!open) return true;
+        view.crosstabValues = &values;
+        view.entries = entries;
+        return visit(view);
+    };
+    for (table.first(); !table.eof(); table.next()) {
+        const auto number = [&](int field) { return table.number(field).value_or(0); };
+        const auto key = static_cast<std::int64_t>(number(keyNo));
+        if (key == 0) {
+            if (!flush()) return;
+            open = true;
+            entries.clear();
+            view.recNo = static_cast<std::int64_t>(number(caseNo));
+            view.wordCount = static_cast<int>(number(freq));
+            for (std::size_t j = 0; j < valueFields.size(); ++j) values[j] = table.text(valueFields[j]);
+            continue;
+        }
+        CaseEntry e;
+        e.weight = number(freq);
+        e.word = static_cast<std::uint32_t>(key - 1);
+        if (textFields_ > 1) {
+            e.field = static_cast<std::uint16_t>(number(wordNo));
+            e.unit = static_cast<std::uint32_t>(number(unitNo));
+        } else {
+            e.unit = static_cast<std::uint32_t>(number(wordNo));
+        }
+        entries.push_back(e);
+    }
+    flush();
+}
+
+} // namespace engine

@@ -1,0 +1,187 @@
+#pragma once
+// Per-case word data of the last counting run: for every stored case, in case
+// order, a header (record number, words read, crosstab values) and then the
+// case's entries: a counted word or category, the text field it came from
+// (with several text fields), its unit key (paragraph, sentence, section or
+// word number, or 1 by case) and the sum of the weights of its occurrences.
+//
+// Entries stand in the order of their item texts (word + case key + unit
+// key) in the program's word order; the header always comes first. The item
+// texts of the tab-separated layout are given by headerText and entryText:
+//   header  "!!!!!!" TAB recno [TAB value]... [TAB 1]          column 1 = words read
+//   entry   word     TAB recno [TAB value]... [TAB field] TAB unit  column 1 = frequency
+// (the field number only when several text fields were analysed).
+//
+// The data is kept in memory ("Memory (faster)") or in the work table
+// WORDREC.DBF ("Disk (slower)"); both give the same cases and entries.
+
+#include "engine/RecordSource.h"
+#include "engine/WordTable.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct CaseEntry {
+    double weight = 0;       // column 1: the sum of the weights
+    std::uint32_t word = 0;  // number in the run's WordTable
+    std::uint32_t unit = 1;  // unit key
+    std::uint16_t field = 0; // text field number (1-based); 0 with one text field
+};
+
+struct CaseView {
+    std::int64_t recNo = 0;
+    int wordCount = 0; // words read in the case (all its text fields)
+    const std::vector<std::string>* crosstabValues = nullptr;
+    std::span<const CaseEntry> entries;
+};
+
+// Puts the entries of one case into the order of their item texts.
+void sortCaseEntries(std::vector<CaseEntry>& entries, const WordTable& words);
+
+// The reading side, for the crosstab, clustering, export and discriminant code.
+class CaseData {
+public:
+    virtual ~CaseData() = default;
+
+    const WordTable& words() const { return *words_; }
+    int textFieldCount() const { return textFields_; }
+    int crosstabCount() const { return static_cast<int>(crosstab_.size()); }
+    const std::vector<CrosstabField>& crosstabFields() const { return crosstab_; }
+
+    virtual std::int64_t caseCount() const = 0;
+    // Visits the cases in order; `visit` returns false to stop.
+    virtual void forEachCase(const std::function<bool(const CaseView&)>& visit) const = 0;
+
+    // The total of `word` over all cases: the sum of its frequencies
+    // (column 0, "Keyword frequency") or the number of its entries (any other
+    // column, "Case occurrence"). The totals of all words are gathered in one
+    // pass on the first call after a change.
+    double KeywordFrequency(std::string_view word, int column) const;
+
+    std::string headerText(const CaseView& c) const;
+    std::string entryText(const CaseView& c, const CaseEntry& e) const;
+    std::string_view word(const CaseEntry& e) const { return words_->text(e.word); }
+
+protected:
+    void changed() { totalsValid_ = false; }
+
+    const WordTable* words_ = nullptr;
+    int textFields_ = 1;
+    std::vector<CrosstabField> crosstab_;
+
+private:
+    mutable bool totalsValid_ = false;
+    mutable std::vector<double> frequencies_; // by word number
+    mutable std::vector<double> occurrences_;
+};
+
+// The writing side, used by the counting run.
+class CaseStore : public CaseData {
+public:
+    // Starts a run: drops what is stored. May throw (a work table that cannot
+    // be created).
+    virtual void beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
+                          const std::string& codePage);
+    // A case with its entries in order.
+    virtual void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
+                         std::span<const CaseEntry> entries) = 0;
+    // Keeps only the entries whose word `keep` accepts, and the cases left
+    // with an entry.
+    virtual void keepOnly(const std::function<bool(std::uint32_t word)>& keep) = 0;
+    // Ends the run (also a stopped or failed one).
+    virtual void endRun() {}
+    // Drops everything.
+    virtual void clear() = 0;
+};
+
+class MemoryCaseStore final : public CaseStore {
+public:
+    void beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
+                  const std::string& codePage) override;
+    void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
+                 std::span<const CaseEntry> entries) override;
+    void keepOnly(const std::function<bool(std::uint32_t)>& keep) override;
+    void clear() override;
+    std::int64_t caseCount() const override { return static_cast<std::int64_t>(cases_.size()); }
+    void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
+
+private:
+    struct Stored {
+        std::uint32_t word;
+        std::uint32_t unit;
+        double weight;
+    };
+    struct Case {
+        std::int64_t recNo;
+        std::int32_t wordCount;
+        std::uint32_t values; // in valueSets_
+        std::uint64_t first;  // in entries_
+        std::uint32_t count;
+    };
+    std::vector<Case> cases_;
+    std::vector<Stored> entries_;
+    std::vector<std::uint16_t> fields_; // parallel to entries_ with several text fields
+    std::vector<std::vector<std::string>> valueSets_;
+    StringIndex valueIndex_;
+};
+
+// The work table WORDREC.DBF in `folder`: one row per header and entry.
+// Fields: CASENO (record number), WORDS (the word as far as it fits; the
+// header "!!!!!!"), FREQ, one field per crosstab variable (its value as
+// text), WORDNO (the unit key, or the text field number with several text
+// fields), UNITNO (the unit key, with several text fields only) and KEYNO
+// (the word's number in the run's WordTable + 1; 0 for a header), so that no
+// word is lost to the width of WORDS. A crosstab variable whose name is taken
+// by these fields, or is no valid field name, is stored as VAR1, VAR2, ...
+// The index file WORDREC.CDX holds the tag "ONWORDS" on WORDS.
+//
+// During the run the cases are spooled to a private file; the table is
+// written in one pass when the run ends, so that entries left out by the
+// cleaning step never reach it.
+class DiskCaseStore final : public CaseStore {
+public:
+    explicit DiskCaseStore(std::filesystem::path folder);
+    ~DiskCaseStore() override;
+
+    const std::filesystem::path& tablePath() const { return table_; }
+    // The work table's field of each crosstab variable.
+    const std::vector<std::string>& crosstabFieldNames() const { return fieldNames_; }
+
+    void beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
+                  const std::string& codePage) override;
+    void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
+                 std::span<const CaseEntry> entries) override;
+    void keepOnly(const std::function<bool(std::uint32_t)>& keep) override;
+    void endRun() override;
+    void clear() override;
+    std::int64_t caseCount() const override { return cases_; }
+    void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
+
+private:
+    void removeFiles() const;
+    void writeTable();
+
+    std::filesystem::path folder_;
+    std::filesystem::path table_;
+    std::vector<std::string> fieldNames_;
+    std::string codePage_ = "cp1252";
+    std::int64_t cases_ = 0;
+    struct Spool;
+    std::unique_ptr<Spool> spool_;
+    std::function<bool(std::uint32_t)> keep_;
+};
+
+// The work table's name for each crosstab variable: its own name when that is
+// a valid field name of at most 10 characters not taken by the table's fixed
+// fields or an earlier variable, else VAR1, VAR2, ...
+std::vector<std::string> workTableFieldNames(const std::vector<CrosstabField>& crosstab);
+
+} // namespace engine

@@ -1,0 +1,588 @@
+#include "engine/CountWords.h"
+
+#include "engine/CaseSample.h"
+#include "engine/Lemmatizer.h"
+#include "engine/Tokenizer.h"
+#include "engine/WordLookup.h"
+#include "platform/DbfFormat.h"
+#include "platform/Folders.h"
+
+#include <algorithm>
+
+namespace engine {
+namespace fs = std::filesystem;
+
+std::string CaseKeyText(std::string_view Prefix, std::int64_t recNo, const std::vector<std::string>& crosstabValues,
+                        int FieldNo, int textFieldCount)
+{
+    std::string key(Prefix);
+    (key += '\t') += std::to_string(recNo);
+    for (const std::string& v : crosstabValues) (key += '\t') += v;
+    if (textFieldCount > 1) (key += '\t') += std::to_string(FieldNo);
+    return key;
+}
+
+std::uint32_t CaseUnitKey(int occurrence, int paragraphNo, int sentenceNo, int sectionNo, std::int64_t wordNo)
+{
+    switch (occurrence) {
+    case 1: return static_cast<std::uint32_t>(paragraphNo);
+    case 2: return static_cast<std::uint32_t>(sentenceNo);
+    case 3: return static_cast<std::uint32_t>(sectionNo);
+    case 4: return static_cast<std::uint32_t>(wordNo);
+    default: return 1;
+    }
+}
+
+namespace {
+
+bool fileExists(const std::string& name)
+{
+    if (name.empty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(platform::folders::resolveNoCase(name), ec);
+}
+
+// What the run keeps per distinct word or category.
+struct WordSlot {
+    double freq = 0;          // WordList columns 1 to 3
+    double cases = 0;
+    double last = 0;
+    std::int32_t order = -1;  // place of first insertion into WordList; -1: not in it
+    std::int32_t keyword = -1; // slot in the keyword table; -1: no keyword
+    std::uint32_t stamp = 0;  // the case in which caseSlot is valid
+    std::uint32_t caseSlot = 0;
+    std::int32_t underscore = -1; // "_" + the word, once needed
+    std::int8_t excluded = -1;    // a category found in the exclusion list: -1 not yet known
+    bool category = false;        // the item text of a dictionary entry
+};
+
+struct KeywordSlot {
+    std::uint32_t word;
+    int listIndex;   // its item in KeywordList when the run started; -1 for a word the run added
+    double freq;     // columns 1 to 4
+    double cases;
+    double last;
+    double inserted;
+    bool kept = true;
+};
+
+// The entries holding "*", "?" or "_" (in matching order), those holding "_"
+// and their first words (none when a first word holds a wildcard: it cannot
+// be found by an exact search).
+void splitPatterns(const TN_StringList& list, TN_StringList& patterns, TN_StringList& phrases, TN_StringList& heads,
+                   bool& hasWildcards, bool& hasPhrases)
+{
+    patterns.Clear();
+    phrases.Clear();
+    phrases.SetSorted(false);
+    heads.Clear();
+    heads.SetSorted(false);
+    hasWildcards = hasPhrases = false;
+    bool wildHead = false;
+    for (int i = 0; i < list.Count(); ++i) {
+        const std::string& e = list[i];
+        const bool wild = hasWildcard(e);
+        const bool phrase = e.find('_') != std::string::npos;
+        hasWildcards |= wild;
+        if (wild || phrase) patterns.Add(e);
+        if (phrase) {
+            hasPhrases = true;
+            phrases.Add(e);
+            heads.Add(PhraseHead(e));
+            wildHead |= hasWildcard(PhraseHead(e));
+        }
+    }
+    if (wildHead) heads.Clear();
+    phrases.SetSorted(true);
+    heads.SetSorted(true);
+    ReverseList(patterns);
+}
+
+} // namespace
+
+// ---- one run ---------------------------------------------------------------------
+
+class WordCounter::Run {
+public:
+    Run(WordCounter& owner, const Options& options, RecordSource& source)
+        : w_(owner), o_(options), src_(source), control_(owner.control_), st_(owner.state)
+    {
+    }
+
+    CountResult execute(const CountRequest& request);
+
+private:
+    void setUp();
+    void countCase();
+    void processWord(std::string_view word, TextCursor& cursor);
+    void consume(int words, TextCursor& cursor);
+    void addWord(std::uint32_t id, double weight, bool excluded, int dictIndex);
+    void addCaseEntry(std::uint32_t id, double weight);
+    bool categoryExcluded(std::uint32_t id);
+    std::uint32_t intern(std::string_view word);
+    void wordProgress();
+    void trimKeywords();
+    void makeLists();
+    void closingSteps();
+
+    WordCounter& w_;
+    Options o_;
+    RecordSource& src_;
+    RunControl& control_;
+    CountState& st_;
+    CaseStore* store_ = nullptr;
+
+    std::unique_ptr<TLemmatizer> lemmatizer_;
+    std::unique_ptr<Tokenizer> tokenizer_;
+    WordLookup dictionary_;
+    WordLookup exclusion_;
+    LookupResult dictResult_;
+    LookupResult exclResult_;
+    bool exclusionOn_ = false;
+    bool phrases_ = false;
+    bool allWords_ = false;
+
+    std::vector<WordSlot> slots_;
+    std::vector<KeywordSlot> keywords_;
+    std::vector<std::uint32_t> wordListIds_; // in order of first insertion
+    int initialKeywords_ = 0;
+    std::vector<std::uint32_t> entryWord_;   // category of each dictionary entry
+    std::vector<double> entryWeight_;
+
+    TokenizerState tok_;
+    std::vector<CaseEntry> caseEntries_;
+    std::vector<std::string> values_;
+    std::string raw_;
+    std::string text_;
+    std::int64_t recNo_ = 0;
+    std::int64_t caseNumber_ = 0;
+    std::int64_t wordNo_ = 0;
+    std::uint16_t field_ = 0;
+    std::uint32_t stamp_ = 0;
+    double progressStep_ = 100;
+    bool listsMade_ = false;
+};
+
+CountResult WordCounter::Run::execute(const CountRequest& request)
+{
+    RunScope scope(control_); // Stop button shown; the command buttons come back at the end, whatever happens
+    const std::uint64_t startedAt = control_.changeNumber();
+
+    // Switches and lemmatizer.
+    if (o_.StemmingActive) {
+        const fs::path rules = platform::folders::programFolder() / "Proof" / (o_.StemmingList.text() + ".lem");
+        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string());
+        if (!lemmatizer_->Usable) lemmatizer_.reset();
+    }
+
+    // Counters.
+    st_ = CountState{};
+    exclusionOn_ = o_.ExclusionActive;
+
+    // Per-case storage.
+    w_.memoryStore_.clear();
+    if (w_.diskStore_) w_.diskStore_->clear();
+    w_.words_.clear();
+    if (o_.WorkOnDisk) {
+        if (!w_.diskStore_) w_.diskStore_ = std::make_unique<DiskCaseStore>(w_.workFolder());
+        store_ = w_.diskStore_.get();
+    } else {
+        store_ = &w_.memoryStore_;
+    }
+    w_.store_ = store_;
+    try {
+        store_->beginRun(w_.words_, src_.textFieldCount(), src_.crosstabFields(), src_.codePage());
+    } catch (const std::exception& e) {
+        RunControl::showError("Unable to create " + (w_.workFolder() / "WORDREC.DBF").string() + "\n" + e.what());
+        store_->clear();
+        return CountResult::NotRun;
+    }
+
+    // Lists.
+    w_.WordList.Clear();
+    w_.WordList.SetSorted(true);
+    if (request.buildDictionary) {
+        if (!request.buildDictionary(o_)) control_.requestStop();
+    } else if (!o_.SubstitutionActive) {
+        w_.KeywordList.Clear(); // no categories: every word counts
+    }
+    w_.KeywordList.SetSorted(true);
+    allWords_ = w_.KeywordList.Empty() || o_.ForceInclude;
+    if (request.FirstField == -1) {
+        store_->clear();
+        return CountResult::NotRun;
+    }
+    st_.StartTime = std::chrono::system_clock::now();
+
+    try {
+        setUp();
+        progressStep_ = src_.recordCount() > 0 ? 100.0 / static_cast<double>(src_.recordCount()) : 100.0;
+        st_.SampleSeed = request.sampleSeed.value_or(CaseSample::clockSeed());
+        CaseSample sample(st_.SampleSeed, o_.SkipSize);
+        if (!control_.stopRequested())
+            walkCases(src_, o_.SampleOnly ? &sample : nullptr, [this] {
+                countCase();
+                return !control_.stopRequested();
+            });
+
+        const bool stopped = control_.stopRequested();
+        if (!stopped) trimKeywords();
+        makeLists();
+        if (!stopped) {
+            control_.showInfo("Sorting word list");
+            SortWordList(w_.WordList, w_.KeywordList, o_.SortWordList);
+            control_.countCompleted(startedAt);
+            if (allWords_ && !o_.CrossInfo) {
+                control_.showInfo("Cleaning word list");
+                store_->keepOnly([this](std::uint32_t word) {
+                    const int k = slots_[word].keyword;
+                    return k >= 0 && keywords_[static_cast<std::size_t>(k)].kept;
+                });
+            }
+        }
+    } catch (...) {
+        try {
+            closingSteps();
+        } catch (...) {
+            // the first error is the one to report
+        }
+        throw;
+    }
+    closingSteps();
+    return control_.stopRequested() ? CountResult::Stopped : CountResult::Completed;
+}
+
+void WordCounter::Run::setUp()
+{
+    // Pattern lists, for the parts of the program that read them.
+    splitPatterns(w_.DictionaryEntries, w_.WildcardEntries, w_.PhraseEntries, w_.PhraseHeads, st_.DictHasWildcards,
+                  st_.DictHasPhrases);
+    w_.BuildExclusionPatterns();
+
+    // Lookups.
+    TokenizerOptions t;
+    t.processNumeric = o_.ProcessNumeric;
+    t.extraChars = o_.ValidChar2;
+    t.inBracket = o_.InBracket;
+    t.ignoreBracket = o_.IgnoreBracket;
+    t.inBraces = o_.InBraces;
+    t.foldToUpper = o_.FoldToUpper;
+    tokenizer_ = std::make_unique<Tokenizer>(t, lemmatizer_.get());
+    dictionary_.build(w_.DictionaryEntries, *tokenizer_, o_.Overlap);
+    exclusion_.build(w_.ExclusionWords, *tokenizer_, false);
+    exclusionOn_ = exclusionOn_ && !w_.ExclusionWords.Empty();
+    phrases_ = (o_.SubstitutionActive && dictionary_.HasPhrases()) || (exclusionOn_ && exclusion_.HasPhrases());
+
+    // Categories of the entries, and the keywords the dictionary made.
+    const TN_StringList& entries = w_.DictionaryEntries;
+    entryWord_.resize(static_cast<std::size_t>(entries.Count()));
+    entryWeight_.resize(entryWord_.size());
+    for (int i = 0; i < entries.Count(); ++i) {
+        const std::string& category = entries.GetItemText(i);
+        const std::uint32_t id = intern(category.empty() ? entries[i] : category);
+        slots_[id].category = true;
+        entryWord_[static_cast<std::size_t>(i)] = id;
+        entryWeight_[static_cast<std::size_t>(i)] = entries.GetField(i, 1);
+    }
+    const TN_StringList& kw = w_.KeywordList;
+    initialKeywords_ = kw.Count();
+    keywords_.reserve(static_cast<std::size_t>(initialKeywords_));
+    for (int i = 0; i < initialKeywords_; ++i) {
+        const std::uint32_t id = intern(kw[i]);
+        slots_[id].keyword = static_cast<std::int32_t>(keywords_.size());
+        keywords_.push_back({id, i, 0, 0, 0, kw.GetField(i, 4)});
+    }
+}
+
+std::uint32_t WordCounter::Run::intern(std::string_view word)
+{
+    const std::uint32_t id = w_.words_.intern(word);
+    if (id == slots_.size()) slots_.emplace_back();
+    return id;
+}
+
+void WordCounter::Run::countCase()
+{
+    recNo_ = src_.recNo();
+    const std::int64_t position = src_.position();
+    caseNumber_ = position > 0 ? position : caseNumber_ + 1;
+    const int crosstab = static_cast<int>(src_.crosstabFields().size());
+    values_.resize(static_cast<std::size_t>(crosstab));
+    for (int j = 0; j < crosstab; ++j) values_[static_cast<std::size_t>(j)] = src_.crosstabValue(j);
+
+    wordNo_ = 0;
+    tok_.startCase(); // counters to 1, bracket and brace states cleared
+    st_.CaseWordCount = 0;
+    if (caseNumber_ % 10 == 0) {
+        control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
+        control_.processEvents();
+    }
+    ++st_.CaseCount;
+    ++stamp_;
+    caseEntries_.clear();
+
+    const int fields = src_.textFieldCount();
+    for (int k = 0; k < fields && !control_.stopRequested(); ++k) {
+        field_ = static_cast<std::uint16_t>(fields > 1 ? k + 1 : 0);
+        src_.recordText(k, raw_);
+        if (o_.FoldToUpper) upperCaseInto(raw_, text_);
+        else text_.swap(raw_);
+        TextCursor cursor(text_);
+        std::string_view word;
+        while (tokenizer_->NextToken(cursor, tok_, word)) {
+            processWord(word, cursor);
+            if (control_.stopRequested()) break;
+        }
+    }
+
+    if (!o_.CrossInfo) {
+        sortCaseEntries(caseEntries_, w_.words_);
+        store_->addCase(recNo_, static_cast<int>(st_.CaseWordCount), values_, caseEntries_);
+    }
+}
+
+void WordCounter::Run::wordProgress()
+{
+    if (control_.view())
+        control_.showInfo("Words processed: " + std::to_string(st_.WordsProcessed) + "  Case #" +
+                          std::to_string(caseNumber_) + " ");
+    control_.processEvents();
+    control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
+}
+
+void WordCounter::Run::consume(int words, TextCursor& cursor)
+{
+    std::string_view skipped;
+    for (int i = 0; i < words; ++i)
+        if (!tokenizer_->NextToken(cursor, tok_, skipped)) return;
+}
+
+void WordCounter::Run::processWord(std::string_view word, TextCursor& cursor)
+{
+    ++wordNo_;
+    ++st_.CaseWordCount;
+    if (++st_.WordsProcessed % 100 == 0) wordProgress();
+
+    const std::string_view raw = tokenizer_->RawWord();
+    Lookahead ahead;
+    const Lookahead* next = nullptr;
+    if (phrases_) {
+        ahead.cursor = cursor;
+        ahead.brackets = tok_.brackets;
+        next = &ahead;
+    }
+
+    if (exclusionOn_ && exclusion_.LookupWord(word, raw, next, exclResult_) >= 0) {
+        consume(exclResult_.PhraseWordCount - 1, cursor);
+        return;
+    }
+
+    int dictIndex = -1;
+    if (o_.SubstitutionActive) dictIndex = dictionary_.LookupWord(word, raw, next, dictResult_);
+    if (dictIndex < 0) {
+        if (o_.UncodedInfo && o_.SubstitutionActive) return;
+        addWord(intern(word), 1.0, false, -1);
+        return;
+    }
+
+    ++st_.ChangedCount;
+    consume(dictResult_.PhraseWordCount - 1, cursor);
+    const std::uint32_t category = entryWord_[static_cast<std::size_t>(dictIndex)];
+    addWord(category, entryWeight_[static_cast<std::size_t>(dictIndex)], exclusionOn_ && categoryExcluded(category),
+            dictIndex);
+    // Each further category of the word is counted as its own, and tested
+    // against the exclusion list on its own.
+    for (const int index : dictResult_.OverlapMatches) {
+        const std::uint32_t other = entryWord_[static_cast<std::size_t>(index)];
+        addWord(other, entryWeight_[static_cast<std::size_t>(index)], exclusionOn_ && categoryExcluded(other), index);
+    }
+}
+
+bool WordCounter::Run::categoryExcluded(std::uint32_t id)
+{
+    std::int8_t& known = slots_[id].excluded;
+    if (known < 0) {
+        LookupResult r;
+        known = exclusion_.LookupWord(w_.words_.text(id), r) >= 0 ? 1 : 0;
+    }
+    return known == 1;
+}
+
+void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
+{
+    int k = slots_[id].keyword;
+    if (o_.ExcludeCName && k >= 0 && dictIndex == -1 && !allWords_) {
+        // A text word spelled like a category is counted apart from the category.
+        if (slots_[id].underscore < 0) {
+            const std::uint32_t under = intern("_" + std::string(w_.words_.text(id)));
+            slots_[id].underscore = static_cast<std::int32_t>(under);
+        }
+        id = static_cast<std::uint32_t>(slots_[id].underscore);
+        k = slots_[id].keyword;
+    }
+    if (excluded) {
+        ++st_.ExcludedCount;
+        return;
+    }
+    st_.NonExcludedTotal += 1;
+    const double recNo = static_cast<double>(recNo_);
+    WordSlot& s = slots_[id];
+    if (s.order < 0) {
+        s.order = static_cast<std::int32_t>(wordListIds_.size());
+        wordListIds_.push_back(id);
+        s.freq = weight;
+        s.cases = 1;
+        s.last = recNo;
+    } else {
+        s.freq += weight;
+        if (s.last != recNo) s.cases += 1;
+        s.last = recNo;
+    }
+    if (!allWords_ && k < 0) return;
+    if (k < 0) {
+        k = static_cast<int>(keywords_.size());
+        s.keyword = k;
+        keywords_.push_back({id, -1, weight, 1, recNo, static_cast<double>(keywords_.size())});
+    } else {
+        KeywordSlot& kw = keywords_[static_cast<std::size_t>(k)];
+        kw.freq += weight;
+        if (kw.last != recNo) kw.cases += 1;
+        kw.last = recNo;
+    }
+    st_.IncludedTotal += 1;
+    if (!o_.CrossInfo) addCaseEntry(id, weight);
+}
+
+void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
+{
+    const std::uint32_t unit =
+        CaseUnitKey(o_.OccIndicator, tok_.ParagraphNo, tok_.SentenceNo, tok_.SectionNo, wordNo_);
+    WordSlot& s = slots_[id];
+    // Fields and units only grow within a case, so an entry with the same key
+    // can only be the word's latest one.
+    if (s.stamp == stamp_) {
+        CaseEntry& e = caseEntries_[s.caseSlot];
+        if (e.field == field_ && e.unit == unit) {
+            e.weight += weight;
+            return;
+        }
+    }
+    s.stamp = stamp_;
+    s.caseSlot = static_cast<std::uint32_t>(caseEntries_.size());
+    caseEntries_.push_back({weight, id, unit, field_});
+}
+
+void WordCounter::Run::trimKeywords()
+{
+    const auto value = [](const KeywordSlot& k, bool byFrequency) { return byFrequency ? k.freq : k.cases; };
+    if (!o_.SubstitutionActive || o_.ForceInclude) {
+        control_.showInfo("Adjusting word list");
+        for (KeywordSlot& k : keywords_)
+            if (value(k, o_.MinStatF) < o_.MinStat && !slots_[k.word].category) k.kept = false;
+    }
+    control_.showInfo("Removing words");
+    for (KeywordSlot& k : keywords_) {
+        if (o_.ForceExclude ? value(k, o_.MinStatF2) < o_.MinStat2 : k.freq == 0) k.kept = false;
+    }
+}
+
+void WordCounter::Run::makeLists()
+{
+    // The word list, in the order the words were met, then sorted.
+    TN_StringList words(false);
+    for (const std::uint32_t id : wordListIds_) {
+        const WordSlot& s = slots_[id];
+        ItemValues v;
+        v.Field = {s.freq, s.cases, s.last, static_cast<double>(s.order), 0, 0};
+        words.AddObject(w_.words_.text(id), v);
+    }
+    words.SetSorted(true);
+    w_.WordList = std::move(words);
+
+    // The keywords kept: the dictionary's with their counts, then the words
+    // the run added.
+    TN_StringList keywords(false);
+    const TN_StringList& old = w_.KeywordList;
+    for (const KeywordSlot& k : keywords_) {
+        if (!k.kept) continue;
+        ItemRecord record = ItemValues{};
+        if (k.listIndex >= 0 && !std::holds_alternative<std::monostate>(old.Objects(k.listIndex)))
+            record = old.Objects(k.listIndex);
+        double* columns = nullptr;
+        if (auto* v = std::get_if<ItemValues>(&record)) columns = v->Field.data();
+        else columns = std::get<ItemTypeS>(record).Field.data();
+        columns[0] = k.freq;
+        columns[1] = k.cases;
+        columns[2] = k.last;
+        if (k.listIndex < 0) columns[3] = k.inserted;
+        keywords.AddObject(w_.words_.text(k.word), std::move(record));
+    }
+    keywords.SetSorted(true);
+    w_.KeywordList = std::move(keywords);
+    listsMade_ = true;
+}
+
+void WordCounter::Run::closingSteps()
+{
+    if (!listsMade_) makeLists();
+    st_.TreeButtonEnabled = !(st_.CaseCount >= 10000 && w_.KeywordList.Count() >= 10000);
+    st_.EndTime = std::chrono::system_clock::now();
+    control_.setProgress(0);
+    w_.FillFrequencyGrid(o_);
+    lemmatizer_.reset();
+    store_->endRun(); // the work table and its index "ONWORDS"
+    control_.processEvents();
+}
+
+// ---- the counter -------------------------------------------------------------------
+
+WordCounter::WordCounter(RunControl& control) : control_(control) {}
+
+WordCounter::~WordCounter() = default;
+
+const CaseData& WordCounter::CaseRecords() const { return *store_; }
+
+fs::path WordCounter::workFolder() const
+{
+    return workFolder_.empty() ? platform::folders::programFolder() : workFolder_;
+}
+
+void WordCounter::FillFrequencyGrid(const Options& options)
+{
+    const FrequencyInput in{WordList,
+                            KeywordList,
+                            options.Show,
+                            static_cast<double>(state.WordsProcessed),
+                            static_cast<double>(state.CaseCount),
+                            state.elapsedSeconds(),
+                            FrequencyFormats::withPercentDecimals(options.PctDecimals)};
+    FrequencyTotals totals;
+    grid_ = engine::FillFrequencyGrid(in, totals);
+    state.NonExcludedTotal = totals.NonExcludedTotal;
+    state.IncludedTotal = totals.IncludedTotal;
+    state.DistinctWordCount = totals.DistinctWordCount;
+    control_.showInfo(grid_.status);
+}
+
+void WordCounter::BuildExclusionPatterns()
+{
+    splitPatterns(ExclusionWords, ExclusionPatterns, ExclusionPhrases, ExclusionPhraseHeads, state.ExclHasWildcards,
+                  state.ExclHasPhrases);
+}
+
+CountResult WordCounter::CountWords(Options& options, RecordSource& source, const CountRequest& request)
+{
+    if (running_) return CountResult::NotRun; // a page change while counting starts no second run
+    running_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{running_};
+
+    if (!fileExists(options.ChangeL)) options.SubstitutionActive = false;
+    if (!fileExists(options.ExclusionL)) options.ExclusionActive = false;
+    Run run(*this, options, source);
+    return run.execute(request);
+}
+
+} // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/FrequencyTable.h"
+
+#include "foundation/N_StrLst.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace engine {
+
+const char* const kFrequencyHeaders[7] = {"", "FREQUENCY", "% SHOWED", "% PROCESSED", "% TOTAL", "NB CASES", "% CASES"};
+
+FrequencyFormats FrequencyFormats::withPercentDecimals(int pctDecimals)
+{
+    FrequencyFormats f;
+    f.PercentFormat = "%3." + std::to_string(std::clamp(pctDecimals, 1, 3)) + "f%%";
+    return f;
+}
+
+namespace {
+
+// The formats are the program's own (FrequencyFormats), never user text.
+std::string format(const std::string& fmt, double value)
+{
+    char buf[64];
+    const int n = std::snprintf(buf, sizeof buf, fmt.c_str(), value);
+    return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
+}
+
+double percent(double part, double whole) { return whole != 0 ? part / whole * 100.0 : 0.0; }
+
+// Hashed membership in the keyword list.
+struct Included {
+    explicit Included(const TN_StringList& keywords)
+    {
+        all = keywords.Empty();
+        if (all) return;
+        words.reserve(static_cast<std::size_t>(keywords.Count()));
+        for (int i = 0; i < keywords.Count(); ++i) words.insert(keywords[i]);
+    }
+    bool operator()(const std::string& word) const { return all || words.count(word) != 0; }
+
+    bool all = false;
+    std::unordered_set<std::string> words;
+};
+
+} // namespace
+
+std::vector<std::string> FillFrequencyRow(const FrequencyInput& in, int index, double base, const FrequencyTotals& totals)
+{
+    const double f = in.WordList.GetField(index, 1);
+    const double c = in.WordList.GetField(index, 2);
+    const FrequencyFormats& fm = in.formats;
+    return {in.WordList[index],
+            format(fm.FreqFormat, f),
+            format(fm.PercentFormat, percent(f, base)),
+            format(fm.PercentFormat, percent(f, totals.NonExcludedTotal)),
+            format(fm.PercentFormat, percent(f, in.WordsProcessed)),
+            std::to_string(static_cast<long long>(std::nearbyint(c))),
+            format(fm.PercentFormat, percent(c, in.CaseCount))};
+}
+
+std::string elapsedText(double seconds)
+{
+    const auto e = static_cast<long long>(std::nearbyint(std::max(0.0, seconds)));
+    if (e > 60) return std::to_string(e / 60) + "m" + std::to_string(e % 60) + "s";
+    return std::to_string(e) + "s";
+}
+
+FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& totals)
+{
+    const Included included(in.KeywordList);
+    const int n = in.WordList.Count();
+    std::vector<bool> isIncluded(static_cast<std::size_t>(n));
+    totals = {};
+    for (int i = 0; i < n; ++i) {
+        const double f = in.WordList.GetField(i, 1);
+        totals.NonExcludedTotal += f;
+        if (included(in.WordList[i])) {
+            isIncluded[static_cast<std::size_t>(i)] = true;
+            totals.IncludedTotal += f;
+            ++totals.DistinctWordCount;
+        }
+    }
+
+    FrequencyGrid grid;
+    double base = totals.NonExcludedTotal;
+    if (in.Show == 1) base = totals.IncludedTotal;
+    else if (in.Show == 2) base = totals.NonExcludedTotal - totals.IncludedTotal;
+    const bool emptyRow = (in.Show == 1 || in.Show == 2) && base == 0;
+    if (emptyRow) {
+        grid.rows.push_back(std::vector<std::string>(7));
+        grid.wordIndex.push_back(-1);
+    } else {
+        for (int i = 0; i < n; ++i) {
+            const bool inc = isIncluded[static_cast<std::size_t>(i)];
+            if ((in.Show == 1 && !inc) || (in.Show == 2 && inc)) continue;
+            grid.rows.push_back(FillFrequencyRow(in, i, base, totals));
+            grid.wordIndex.push_back(i);
+        }
+    }
+    grid.elapsedSeconds = in.elapsedSeconds;
+    grid.status = "Shown: " + std::to_string(grid.rowCount() - 1) + "  Unique: " + std::to_string(n) + "/" +
+                  std::to_string(static_cast<long long>(in.WordsProcessed)) + "  Time: " + elapsedText(in.elapsedSeconds);
+    return grid;
+}
+
+// ---- orders ------------------------------------------------------------------------
+
+void SortRowsAlphabetically(TN_StringList& WordList) { WordList.SetSorted(true); }
+
+void SortRowsByColumn(TN_StringList& WordList, int column, bool ascending) { WordList.SortByField(column, ascending); }
+
+void SortRowsDictionaryOrder(TN_StringList& WordList, const TN_StringList& KeywordList)
+{
+    std::unordered_map<std::string, double> order;
+    order.reserve(static_cast<std::size_t>(KeywordList.Count()));
+    for (int k = 0; k < KeywordList.Count(); ++k) order.emplace(KeywordList[k], KeywordList.GetField(k, 5));
+    const double last = KeywordList.Count();
+    for (int i = 0; i < WordList.Count(); ++i) {
+        const auto it = order.find(WordList[i]);
+        WordList.SetField(i, 5, it != order.end() ? it->second : last);
+    }
+    WordList.SortByField(5, true);
+}
+
+void SortRowsByEnding(TN_StringList& WordList)
+{
+    // Characters, not bytes, are reversed, so that a word's last letter leads
+    // even when it takes several bytes.
+    WordList.SetSorted(false);
+    for (int i = 0; i < WordList.Count(); ++i) WordList.SetString(i, foundation::reverseCharacters(WordList[i]));
+    WordList.Sort();
+    for (int i = 0; i < WordList.Count(); ++i) WordList.SetString(i, foundation::reverseCharacters(WordList[i]));
+}
+
+void SortWordList(TN_StringList& WordList, const TN_StringList& KeywordList, int order)
+{
+    switch (order) {
+    case 0: SortRowsAlphabetically(WordList); break;
+    case 1: SortRowsByColumn(WordList, 1, false); break;
+    case 2: SortRowsByColumn(WordList, 2, false); break;
+    case 3: SortRowsDictionaryOrder(WordList, KeywordList); break;
+    case 4: SortRowsByEnding(WordList); break;
+    default: break;
+    }
+}
+
+std::pair<std::string, std::string> UpdateSortCaptions(int show)
+{
+    if (show == 1) return {"Keyword", "Keyword ending"};
+    return {"Word", "Word ending"};
+}
+
+} // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// The keyword frequency table: the rows of the frequency grid made from the
+// word list of the last count (one row per word or category: its frequency,
+// three percentages, the number of cases and the percentage of cases), the
+// status line under it, and the five orders of the word list.
+//
+// The table is plain data; the main window shows it in its grid.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class TN_StringList;
+
+namespace engine {
+
+// Column headers of the grid; the first column holds the words.
+extern const char* const kFrequencyHeaders[7];
+
+// printf formats of the grid's numbers.
+struct FrequencyFormats {
+    std::string FreqFormat = "%3.0f";
+    std::string PercentFormat = "%3.1f%%";
+    // The formats for a number of decimals of percentages (1..3; the
+    // "Percent decimal places" option). Frequencies keep no decimals.
+    static FrequencyFormats withPercentDecimals(int pctDecimals);
+};
+
+// Totals recomputed from the word list at every fill.
+struct FrequencyTotals {
+    double NonExcludedTotal = 0; // column 1 over all words
+    double IncludedTotal = 0;    // column 1 over the included words
+    int DistinctWordCount = 0;   // included words
+};
+
+// What the rows are taken from.
+struct FrequencyInput {
+    const TN_StringList& WordList;
+    const TN_StringList& KeywordList; // the included words; all words when empty
+    int Show = 1;                     // 0 "All", 1 "Included", 2 "Leftover"
+    double WordsProcessed = 0;
+    double CaseCount = 0;
+    double elapsedSeconds = 0;
+    FrequencyFormats formats;
+};
+
+struct FrequencyGrid {
+    std::vector<std::vector<std::string>> rows; // 7 cells each
+    std::vector<int> wordIndex;                 // WordList index of each row; -1 for the empty row
+    std::string status;                         // "Shown: ...  Unique: ...  Time: ..."
+    double elapsedSeconds = 0;
+    // Rows of the grid with its fixed header row.
+    int rowCount() const { return static_cast<int>(rows.size()) + 1; }
+};
+
+FrequencyGrid FillFrequencyGrid(const FrequencyInput& input, FrequencyTotals& totals);
+// Row cells of WordList item `index` against `base` (the total of the rows shown).
+std::vector<std::string> FillFrequencyRow(const FrequencyInput& input, int index, double base,
+                                          const FrequencyTotals& totals);
+
+// Elapsed seconds as the status line shows them: "12s", "60s", "1m15s".
+std::string elapsedText(double seconds);
+
+// ---- orders of the word list (SortWordList) ------------------------------------
+// 0 "Word": the word order, and the list is sorted again.
+void SortRowsAlphabetically(TN_StringList& WordList);
+// 1 "Frequency", 2 "Case occurrence": by column 1 or 2, equal values in word order.
+void SortRowsByColumn(TN_StringList& WordList, int column, bool ascending);
+// 3 "Dictionary Order": by the keyword's place in the dictionary (column 5 of
+// KeywordList, copied into column 5 of the word); other words last, in word order.
+void SortRowsDictionaryOrder(TN_StringList& WordList, const TN_StringList& KeywordList);
+// 4 "Word ending": by the words' characters read from their end.
+void SortRowsByEnding(TN_StringList& WordList);
+// The order of a SortWordList index (0..4; another index changes nothing).
+void SortWordList(TN_StringList& WordList, const TN_StringList& KeywordList, int order);
+
+// Items 0 and 4 of SortWordList for a Show index: "Keyword" and "Keyword
+// ending" while only included words are shown, else "Word" and "Word ending".
+std::pair<std::string, std::string> UpdateSortCaptions(int show);
+
+} // namespace engine

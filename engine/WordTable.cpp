@@ -1,0 +1,70 @@
+#include "engine/WordTable.h"
+
+#include "foundation/N_StrLst.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+std::uint32_t WordTable::intern(std::string_view word)
+{
+    const int next = static_cast<int>(size());
+    const int id = index_.insert(word, next);
+    if (id == next) {
+        chars_.append(word);
+        offsets_.push_back(static_cast<std::uint32_t>(chars_.size()));
+    }
+    return static_cast<std::uint32_t>(id);
+}
+
+std::int64_t WordTable::find(std::string_view word) const { return index_.find(word); }
+
+void WordTable::clear()
+{
+    index_.clear();
+    chars_.clear();
+    offsets_.assign(1, 0);
+    keys_.clear();
+    keyChars_.clear();
+}
+
+const WordTable::OrderKey& WordTable::key(std::uint32_t id) const
+{
+    if (keys_.size() <= id) keys_.resize(size());
+    OrderKey& k = keys_[id];
+    if (k.known) return k;
+    const std::string bytes = foundation::collationKey(text(id));
+    k.offset = static_cast<std::uint32_t>(keyChars_.size());
+    k.length = static_cast<std::uint32_t>(bytes.size());
+    keyChars_.append(bytes);
+    // The levels of a sort key are parted by the byte 01, which no weight uses.
+    const std::size_t level = bytes.find('\x01');
+    k.primary = static_cast<std::uint32_t>(level == std::string::npos ? bytes.size() : level);
+    for (std::size_t i = 0; i < 8; ++i)
+        k.prefix = k.prefix << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
+    k.known = true;
+    return k;
+}
+
+int WordTable::compare(std::uint32_t a, std::uint32_t b) const
+{
+    if (a == b) return 0;
+    const OrderKey& ka = key(a);
+    const OrderKey& kb = key(b);
+    if (ka.prefix != kb.prefix) return ka.prefix < kb.prefix ? -1 : 1;
+    if (const int c = keyBytes(ka).compare(keyBytes(kb)); c != 0) return c < 0 ? -1 : 1;
+    const int c = text(a).compare(text(b));
+    return (c > 0) - (c < 0);
+}
+
+bool WordTable::samePrimary(std::uint32_t a, std::uint32_t b) const
+{
+    if (a == b) return true;
+    const OrderKey& ka = key(a);
+    const OrderKey& kb = key(b);
+    return ka.primary == kb.primary &&
+           std::memcmp(keyChars_.data() + ka.offset, keyChars_.data() + kb.offset, ka.primary) == 0;
+}
+
+} // namespace engine

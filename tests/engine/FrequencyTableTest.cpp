@@ -1,0 +1,121 @@
+#include "engine/FrequencyTable.h"
+#include "foundation/N_StrLst.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+// A word list with columns 1 and 2 (and 5 for keywords).
+void fill(TN_StringList& list, const std::vector<std::tuple<const char*, double, double>>& rows)
+{
+    list.Clear();
+    for (const auto& [word, f, c] : rows) {
+        ItemValues v;
+        v.Field[0] = f;
+        v.Field[1] = c;
+        list.AddObject(word, v);
+    }
+}
+
+std::vector<std::string> words(const TN_StringList& list) { return list.Lines(); }
+
+struct FrequencyTable : ::testing::Test {
+    TN_StringList wordList{true};
+    TN_StringList keywords{true};
+
+    FrequencyGrid grid(int show, double wordsProcessed, double cases, double seconds = 0)
+    {
+        FrequencyTotals totals;
+        last = FillFrequencyGrid({wordList, keywords, show, wordsProcessed, cases, seconds, {}}, totals);
+        this->totals = totals;
+        return last;
+    }
+    FrequencyGrid last;
+    FrequencyTotals totals;
+};
+
+} // namespace
+
+TEST_F(FrequencyTable, RowsHoldFrequenciesAndPercentages)
+{
+    // 3 words in 2 of 4 cases, of 10 words read (2 excluded).
+    fill(wordList, {{"CAT", 3, 2}, {"DOG", 5, 1}});
+    fill(keywords, {{"CAT", 3, 2}});
+    const FrequencyGrid all = grid(0, 10, 4);
+    ASSERT_EQ(all.rows.size(), 2u);
+    const std::vector<std::string> cat = {"CAT", "  3", "37.5%", "37.5%", "30.0%", "2", "50.0%"};
+    EXPECT_EQ(all.rows[0], cat);
+    EXPECT_EQ(totals.NonExcludedTotal, 8);
+    EXPECT_EQ(totals.IncludedTotal, 3);
+    EXPECT_EQ(totals.DistinctWordCount, 1);
+
+    const FrequencyGrid included = grid(1, 10, 4);
+    ASSERT_EQ(included.rows.size(), 1u);
+    EXPECT_EQ(included.rows[0][2], "100.0%"); // % SHOWED against the included total
+    EXPECT_EQ(included.rows[0][3], "37.5%");
+    const FrequencyGrid leftover = grid(2, 10, 4);
+    ASSERT_EQ(leftover.rows.size(), 1u);
+    EXPECT_EQ(leftover.rows[0][0], "DOG");
+    EXPECT_EQ(leftover.rows[0][2], "100.0%");
+    EXPECT_EQ(leftover.status.rfind("Shown: 1  Unique: 2/10  Time: ", 0), 0u);
+
+    FrequencyTotals t;
+    FrequencyInput in{wordList, keywords, 0, 10, 4, 0, FrequencyFormats::withPercentDecimals(3)};
+    EXPECT_EQ(FillFrequencyGrid(in, t).rows[0][6], "50.000%");
+    EXPECT_STREQ(kFrequencyHeaders[1], "FREQUENCY");
+    EXPECT_STREQ(kFrequencyHeaders[6], "% CASES");
+}
+
+TEST_F(FrequencyTable, WithoutKeywordsEveryWordIsIncluded)
+{
+    fill(wordList, {{"A", 1, 1}, {"B", 2, 1}});
+    EXPECT_EQ(grid(1, 3, 1).rows.size(), 2u);
+    const FrequencyGrid leftover = grid(2, 3, 1);
+    ASSERT_EQ(leftover.rows.size(), 1u);
+    EXPECT_EQ(leftover.rows[0], std::vector<std::string>(7));
+    EXPECT_EQ(leftover.wordIndex[0], -1);
+    EXPECT_EQ(leftover.rowCount(), 2);
+}
+
+TEST_F(FrequencyTable, StatusLineShowsTheTime)
+{
+    fill(wordList, {{"A", 1, 1}});
+    EXPECT_EQ(grid(0, 7, 1, 75).status, "Shown: 1  Unique: 1/7  Time: 1m15s");
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {{12, "12s"}, {60, "60s"}, {60.4, "60s"}, {61, "1m1s"}, {0, "0s"}, {3600, "60m0s"}};
+    for (const auto& c : cases) EXPECT_EQ(elapsedText(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(FrequencyTable, OrdersOfTheWordList)
+{
+    fill(wordList, {{"RUNNING", 1, 1}, {"SINGING", 3, 2}, {"ZEBRA", 3, 1}, {"APPLE", 2, 3}});
+    fill(keywords, {{"ZEBRA", 0, 0}, {"RUNNING", 0, 0}});
+    keywords.SetField(keywords.IndexOf("ZEBRA"), 5, 0);
+    keywords.SetField(keywords.IndexOf("RUNNING"), 5, 1);
+
+    SortWordList(wordList, keywords, 1);
+    EXPECT_EQ(words(wordList), (std::vector<std::string>{"SINGING", "ZEBRA", "APPLE", "RUNNING"}));
+    EXPECT_FALSE(wordList.Sorted());
+    SortWordList(wordList, keywords, 2);
+    EXPECT_EQ(words(wordList), (std::vector<std::string>{"APPLE", "SINGING", "RUNNING", "ZEBRA"}));
+    SortWordList(wordList, keywords, 3); // keywords in dictionary order, then the rest in word order
+    EXPECT_EQ(words(wordList), (std::vector<std::string>{"ZEBRA", "RUNNING", "APPLE", "SINGING"}));
+    SortWordList(wordList, keywords, 4); // GNIGNIS before GNINNUR
+    EXPECT_EQ(words(wordList), (std::vector<std::string>{"ZEBRA", "APPLE", "SINGING", "RUNNING"}));
+    EXPECT_EQ(wordList.GetField(wordList.IndexOf("SINGING"), 1), 3); // records travel with their words
+    SortWordList(wordList, keywords, 0);
+    EXPECT_EQ(words(wordList), (std::vector<std::string>{"APPLE", "RUNNING", "SINGING", "ZEBRA"}));
+    EXPECT_TRUE(wordList.Sorted());
+
+    // Endings are compared by characters: "É" ends CAFÉ, not one of its bytes.
+    fill(wordList, {{"CAFÉ", 1, 1}, {"CAFA", 1, 1}, {"CAFZ", 1, 1}});
+    SortRowsByEnding(wordList);
+    EXPECT_EQ(words(wordList), (std::vector<std::string>{"CAFA", "CAFÉ", "CAFZ"}));
+
+    EXPECT_EQ(UpdateSortCaptions(1), std::make_pair(std::string("Keyword"), std::string("Keyword ending")));
+    EXPECT_EQ(UpdateSortCaptions(0), std::make_pair(std::string("Word"), std::string("Word ending")));
+}
