@@ -1,5 +1,6 @@
 #include "analysis/ClusterEngine.h"
 
+#include "engine/CaseData.h"
 #include "engine/RunControl.h"
 #include "foundation/N_StrLst.h"
 #include "foundation/NumberFormat.h"
@@ -29,6 +30,19 @@ void CaseWordsList::forEachCase(const std::function<bool(const CaseWords&)>& vis
         if (!visit({c.record, c.words, entries}))
             return;
     }
+}
+
+std::int64_t CountedCaseWords::caseCount() const { return data_.caseCount(); }
+
+void CountedCaseWords::forEachCase(const std::function<bool(const CaseWords&)>& visit) const
+{
+    std::vector<CaseWordEntry> entries;
+    data_.forEachCase([&](const engine::CaseView& c) {
+        entries.clear();
+        for (const engine::CaseEntry& e : c.entries)
+            entries.push_back({data_.word(e), e.unit, e.weight});
+        return visit({c.recNo, static_cast<double>(c.wordCount), entries});
+    });
 }
 
 const std::vector<std::string>& coefficientNames()

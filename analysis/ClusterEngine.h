@@ -26,8 +26,9 @@
 class TN_StringList;
 
 namespace engine {
+class CaseData;
 class RunControl;
-}
+} // namespace engine
 
 namespace analysis {
 
@@ -78,6 +79,17 @@ private:
         std::vector<Entry> entries;
     };
     std::vector<Case> cases_;
+};
+
+// The per-case data of the last count (in memory or in the work table).
+class CountedCaseWords : public CaseWordsSource {
+public:
+    explicit CountedCaseWords(const engine::CaseData& data) : data_(data) {}
+    std::int64_t caseCount() const override;
+    void forEachCase(const std::function<bool(const CaseWords&)>& visit) const override;
+
+private:
+    const engine::CaseData& data_;
 };
 
 // ---- options and state ------------------------------------------------------
