@@ -147,10 +147,14 @@ void CooccurrenceCounter::addCase(std::vector<Entry> entries)
         while (lo < entries.size() && unit(lo) < s)
             ++lo;
         touched.clear();
+        ++stamp_;
         for (std::size_t q = lo; q < entries.size() && unit(q) <= s + window_; ++q) {
             const auto j = static_cast<std::size_t>(entries[q].item);
-            if (sums_[j] == 0)
+            if (seen_[j] != stamp_) {
+                seen_[j] = stamp_;
+                sums_[j] = 0;
                 touched.push_back(entries[q].item);
+            }
             sums_[j] += entries[q].weight;
         }
         for (const int i : touched) {
@@ -159,8 +163,6 @@ void CooccurrenceCounter::addCase(std::vector<Entry> entries)
             for (const int j : touched)
                 row[static_cast<std::size_t>(j - 1)] += static_cast<float>(wi * sums_[static_cast<std::size_t>(j)]);
         }
-        for (const int i : touched)
-            sums_[static_cast<std::size_t>(i)] = 0;
     }
 }
 

@@ -57,7 +57,8 @@ DendrogramLayout::DendrogramLayout(const DendrogramInput& input, QSize control)
     rowHeight_ = std::max(1, roundEven(textHeight_ * 1.2));
     const int r = rowHeight_;
     const int merges = static_cast<int>(input.Merges.size());
-    const int n = std::max(0, static_cast<int>(input.TreeLines.size()) - 1);
+    // n is the number of items; TreeLines may go on (the merge lines of "DATA.CLU").
+    const int n = std::clamp(static_cast<int>(input.Items.size()), 0, std::max(0, static_cast<int>(input.TreeLines.size()) - 1));
     size_ = QSize(std::max(1, control.width()), std::max({1, control.height(), (merges + 5) * r}));
 
     std::unordered_map<std::string_view, int> leafOf;

@@ -37,12 +37,13 @@ struct DendrogramItem {
 };
 
 struct DendrogramInput {
-    // Line 0 ignored; lines 1..n: the labels in leaf order, top to bottom.
+    // Line 0 ignored; lines 1..n: the labels in leaf order, top to bottom (n
+    // the number of Items; lines after them are not read).
     std::vector<std::string> TreeLines;
     // One per merge, in merge order: a leaf label of each of the two clusters
     // and the merge value, tab-separated.
     std::vector<std::string> Merges;
-    std::vector<DendrogramItem> Items;
+    std::vector<DendrogramItem> Items; // the n items with their cluster numbers
     int ClusterCount = 1; // the last ClusterCount - 1 merges are drawn dotted
     int FontSize = 9;
     bool ShowScale = false; // place merges by value and draw the scale

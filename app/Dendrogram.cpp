@@ -798,9 +798,16 @@ bool TDendrogram::runClustering()
         for (const std::string& label : sorted)
             TheWordList->addItem(q(label));
     }
+    // What was shown of an earlier clustering goes.
     coocModel_->clear();
     statistics_->clear();
     cross_.reset();
+    labels_.clear();
+    merges_.clear();
+    leafOrder_.clear();
+    itemCluster_.clear();
+    layout_.reset();
+    WTree->SetPicture(QImage());
     switch (result.outcome) {
     case analysis::ClusterOutcome::Done:
         break;
@@ -880,7 +887,6 @@ void TDendrogram::Button1Click()
     try {
         analysis::DendrogramInput input;
         input.TreeLines = analysis::readDataClu(host_.folders().treeFile()).lines;
-        input.TreeLines.resize(std::min(input.TreeLines.size(), labels_.size() + 1));
         input.Merges = state_.MergeList;
         for (std::size_t i = 0; i < labels_.size() && i < itemCluster_.size(); ++i)
             input.Items.push_back({labels_[i], itemCluster_[i]});

@@ -177,6 +177,35 @@ TEST(ClusterWordsRun, GoldenFilesOfFiveKeywords)
     EXPECT_EQ(run.state.MergeList, lines(golden / "LEXITRAK.CL3"));
 }
 
+TEST(ClusterWordsRun, CosineOfFrequencies)
+{
+    // by case: A (2, 1, 0) and B (0, 1, 3) over three cases
+    analysis::CaseWordsList byCase;
+    byCase.addCase(1, 2, {{"A", 1, 2}});
+    byCase.addCase(2, 2, {{"A", 1, 1}, {"B", 1, 1}});
+    byCase.addCase(3, 3, {{"B", 1, 3}});
+    // a window of 2 words: A at 1, B at 2 share one of the windows {0,1}, {1,2}, {2,3}
+    analysis::CaseWordsList window;
+    window.addCase(1, 2, {{"A", 1, 1}, {"B", 2, 1}});
+    const struct {
+        const analysis::CaseWordsList* data;
+        int occurrence;
+        double cosine;
+    } cases[] = {{&byCase, ByCase, 1 / std::sqrt(50.0)}, {&window, WordWindow, 0.5}};
+    for (const auto& c : cases) {
+        TN_StringList keywords(true);
+        clusterfixture::fillFrom(keywords, *c.data);
+        ClusterRun run;
+        run.state.CoefficientCode = CosineTheta;
+        run.options.Occurrence = c.occurrence;
+        run.options.WindowWord = 2;
+        ASSERT_EQ(run.words(keywords, *c.data).outcome, ClusterOutcome::Done);
+        EXPECT_NEAR(crossSimilarity(run.options.folders.crossFile(), 1, 2), c.cosine, 1e-12);
+        EXPECT_EQ(crossSimilarity(run.options.folders.crossFile(), 1, 2),
+                  crossSimilarity(run.options.folders.crossFile(), 2, 1));
+    }
+}
+
 TEST(ClusterWordsRun, LongCaseAndCosineStayWithinOne)
 {
     // a case of 12,000 entries (word window) and the frequency cosine

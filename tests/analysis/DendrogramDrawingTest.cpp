@@ -18,7 +18,7 @@ namespace {
 DendrogramInput fiveKeywords(int clusters, bool scale)
 {
     DendrogramInput in;
-    in.TreeLines = {"5", "APPLE", "CHERRY", "BANANA", "ELDER", "DATE"};
+    in.TreeLines = {"5", "APPLE", "CHERRY", "BANANA", "ELDER", "DATE", "1 3", "2 5", "2 4", "1 2"}; // "DATA.CLU"
     in.Merges = {"APPLE\tCHERRY\t1.000", "BANANA\tELDER\t0.667", "BANANA\tDATE\t0.292", "APPLE\tBANANA\t0.067"};
     in.Items = {{"APPLE", 1}, {"BANANA", 2}, {"CHERRY", 1}, {"DATE", 2}, {"ELDER", 2}};
     in.ClusterCount = clusters;
@@ -70,6 +70,7 @@ TEST(DendrogramGeometry, MergesByOrderAndByValue)
     for (const auto& e : byOrder.elbows())
         EXPECT_FALSE(e.dotted); // one cluster: all solid
     // labels right-aligned at the label column, coloured by cluster
+    ASSERT_EQ(byOrder.labels().size(), 5u);
     for (const auto& label : byOrder.labels())
         EXPECT_EQ(label.box.right() + 1, lw - 5);
     EXPECT_EQ(byOrder.labels()[2].colour, ClusterColour(2)); // BANANA
