@@ -469,7 +469,8 @@ ClusterOutcome clusterAndWrite(TSingleMatrix& s, const std::vector<std::string>&
     return ClusterOutcome::Done;
 }
 
-// The common end of both runs: size checks, the files and the state.
+// The common end of both runs: "CROSS.DAT" (by `writeCross`), the other
+// files and the state.
 ClusterRunResult finishRun(const std::function<void(TSingleMatrix&, const RunFrame&)>& writeCross,
                            const std::vector<std::string>& labels, TSingleMatrix& s, const ClusterOptions& options,
                            ClusterState& state, const RunFrame& frame)

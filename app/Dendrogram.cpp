@@ -10,7 +10,6 @@
 #include "platform/SafeFile.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -35,7 +34,6 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -86,9 +84,12 @@ struct BusyCursor {
     ~BusyCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// A button that Enter in another control does not press.
 QPushButton* button(const char* text, QWidget* parent)
 {
-    return new QPushButton(QString::fromUtf8(text), parent);
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setAutoDefault(false);
+    return b;
 }
 
 // 10^-v as a fixed number without trailing zeros.
@@ -774,7 +775,7 @@ bool TDendrogram::runClustering()
                                                  InfoPanel->repaint();
                                              }};
     analysis::ClusterRunResult result;
-    {
+    try {
         const BusyCursor busy;
         if (ClusterRecords->isChecked()) {
             analysis::CaseLabeler label;
@@ -786,6 +787,9 @@ bool TDendrogram::runClustering()
         } else {
             result = analysis::ClusterWords(host_.keywordList(), *data, options, state_, feedback);
         }
+    } catch (const std::bad_alloc&) {
+        result.outcome = analysis::ClusterOutcome::Failed;
+        result.error = "Not enough memory for the clustering.";
     }
     busy_ = false;
 
