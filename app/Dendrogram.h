@@ -97,8 +97,9 @@ public:
     // A scaling is running: the window cannot be closed.
     bool Computing = false;
 
-    // The report's dendrogram section: clusters the keywords first when no
-    // clustering is current, then appends the tree to the report file.
+    // The report's dendrogram section: clusters first (with the window's
+    // choices) when no clustering is current, then appends the tree drawn
+    // with characters to the report file.
     bool DendrogramToReport(const std::filesystem::path& reportFile);
     // Called by the scaling with a "... Seed: n" line.
     void AddSeedHistory(const std::string& line);
