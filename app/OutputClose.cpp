@@ -1,5 +1,6 @@
 #include "app/OutputClose.h"
 
+#include "app/Dendrogram.h"
 #include "app/MainForm.h"
 #include "app/Outputd.h"
 #include "platform/Prompter.h"
@@ -60,6 +61,14 @@ std::string current(const QComboBox* combo) { return item(combo, combo->currentI
 
 bool hasRows(const platform::StringGrid* grid) { return grid->model() && grid->model()->rowCount() > 0; }
 
+// The dendrogram window, made by the main window as one of its children.
+TDendrogram* dendrogramOf(const TForm1& form)
+{
+    for (QDialog* d : form.findChildren<QDialog*>())
+        if (auto* window = dynamic_cast<TDendrogram*>(d)) return window;
+    return nullptr;
+}
+
 // The main window as the Close command sees it.
 class MainWindowOutput : public CloseOutputWindow {
 public:
@@ -81,7 +90,8 @@ public:
         }
         // The list on the page is the one last searched for.
         s.KwicReady = hasRows(f_.KwicGrid) && !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
-        s.ClusterValid = false; // no clustering writes its tree files yet
+        const TDendrogram* dendrogram = dendrogramOf(f_);
+        s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), f_.Show->currentIndex(), current(f_.SortWordList));
         s.CrosstabLabel = CrosstabLabel(current(f_.Lexitrak), current(f_.CrossWith), current(f_.SortTableList),
                                         current(f_.DisplayStat));
@@ -101,6 +111,8 @@ public:
             r.Frequency = GridFromModel(*f_.WordGrid->model());
             r.FrequencyTitle = FrequencyTitle(current(f_.Show), current(f_.SortWordList));
         }
+        if (choices.OutputDendrogram)
+            if (TDendrogram* dendrogram = dendrogramOf(f_)) r.Dendrogram = dendrogram->DendrogramSection();
         if (choices.SaveCrossMatrix && s.CrosstabReady) {
             r.Crosstab = GridFromModel(*f_.CrossGrid->model());
             r.CrosstabTitle = " " + s.CrosstabLabel;
