@@ -50,12 +50,11 @@ std::string leftCount(long long value, int width)
     return characters(text) >= width ? text : LeftJustify(text, width);
 }
 
-// A ratio with one decimal, without the blanks around it; 0 over 0 cases.
-std::string oneDecimal(double numerator, double denominator)
-{
-    const double value = denominator != 0 ? numerator / denominator : 0;
-    return engine::TrimBlanks(FormatNumber(value, 10, 1, false));
-}
+// A value with one decimal, without the blanks around it.
+std::string oneDecimal(double value) { return engine::TrimBlanks(FormatNumber(value, 10, 1, false)); }
+
+// A ratio; 0 over nothing.
+double ratio(double numerator, double denominator) { return denominator != 0 ? numerator / denominator : 0; }
 
 } // namespace
 
@@ -136,11 +135,11 @@ std::vector<std::string> WordCountStatistics(const ReportCounts& c)
         "          Total words processed: " + leftCount(c.WordsProcessed, 10) + "           Number of cases: " +
             std::to_string(c.CaseCount),
         "           Total words excluded: " + leftCount(c.ExcludedCount, 10) + "            Words per case: " +
-            oneDecimal(static_cast<double>(c.WordsProcessed), cases),
+            oneDecimal(ratio(static_cast<double>(c.WordsProcessed), cases)),
         "            Total words changed: " + leftCount(c.ChangedCount, 10) + " Included words per record: " +
-            oneDecimal(c.NonExcludedTotal, cases),
+            oneDecimal(ratio(c.NonExcludedTotal, cases)),
         "           Total words included: " + leftCount(roundEven(c.IncludedTotal), 10) +
-            "           Processing time: " + oneDecimal(seconds, 1),
+            "           Processing time: " + oneDecimal(seconds),
         "      Number of different words: " + leftCount(c.DistinctWordCount, 10) +
             "          Words per second: " + std::to_string(perSecond),
     };
