@@ -212,7 +212,8 @@ std::vector<std::string> WriteKwicToOutput(const ReportGrid& grid, const std::st
         lines.emplace_back();
     }
     for (int r = 0; r < grid.RowCount(); ++r) {
-        std::string line = " " + CenterText(engine::TrimBlanks(grid.Cell(0, r)), caseWidth);
+        const std::string& caseNo = grid.Cell(0, r);
+        std::string line = " " + CenterText(characters(caseNo) <= caseWidth ? caseNo : engine::TrimBlanks(caseNo), caseWidth);
         line += RightJustify(lastCharacters(grid.Cell(1, r), kContextWidth), kContextWidth);
         line += CenterText(engine::FoldCase(grid.Cell(2, r), foldToUpper), widths[2] + 2);
         line += LeftJustify(grid.Cell(3, r), kContextWidth);

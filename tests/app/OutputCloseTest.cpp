@@ -4,6 +4,7 @@
 #include "app/Outputd.h"
 #include "app/OverlapFrm.h"
 #include "engine/Options.h"
+#include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -201,6 +203,40 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     EXPECT_NE(text.find("\r\n\r\n Frequency table of Included words sorted by Keyword\r\n\r\n"), std::string::npos);
     EXPECT_NE(text.find("           GOOD      7   "), std::string::npos);
     EXPECT_EQ(text.find("Key-Word-in-context"), std::string::npos); // no list was made
+}
+
+TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
+{
+    platform::ScopedScriptedPrompter script;
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(kFrequencies);
+    platform::StringGridModel* cross = f.CrossGrid->Grid();
+    cross->SetCell(1, 0, std::string_view("1"));
+    cross->SetCell(0, 1, std::string_view("GOOD"));
+    cross->SetCell(1, 1, std::string_view("5"));
+    f.Counter->state.CrosstabReady = true;
+    platform::StringGridModel* kwic = f.KwicGrid->Grid();
+    for (int c = 0; c < 6; ++c) kwic->SetCell(c, 1, std::string_view(std::array{"3", "Good food,", "good", "wine", "1", "ANSWER"}[c]));
+
+    std::string crossLabel;
+    script->dialogs.push_back([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TOutputDlg&>(d);
+        EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
+        EXPECT_TRUE(dialog.SaveKwic->isEnabled());
+        crossLabel = dialog.Label3->text().toStdString();
+        return 1;
+    });
+    f.BitBtn2Click();
+    EXPECT_EQ(haltCode, 0);
+    const std::string text = readBytes(programFolder / "LEXITRAK.OUT");
+    EXPECT_NE(crossLabel.find(" by "), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1     \r\n\r\n           GOOD      5   \r\n"),
+              std::string::npos);
+    const auto kwicTitle = text.find("\r\n\r\nKey-Word-in-context for ");
+    ASSERT_NE(kwicTitle, std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(25, ' ') + "Good food,  GOOD   wine", kwicTitle),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 17), "   1    ANSWER \r\n");
 }
 
 // ---- the list of overlaps ---------------------------------------------------------

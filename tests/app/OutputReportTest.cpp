@@ -120,7 +120,7 @@ TEST(OutputReportKwic, LinesOfTheListing)
         " RECNO " + std::string(35, ' ') + " KEYWORD " + std::string(35, ' ') + " GROUP" + " VARIABLE",
         "",
         "   12  " + last35 + "  GOOD   " + "food and a long wait" + std::string(15, ' ') + "   1  " + "  ANSWER ",
-        "   3   " + std::string(30, ' ') + "short" + "  WINE   " + std::string(35, ' ') + "  22  " + "  REMARK ",
+        "    3  " + std::string(30, ' ') + "short" + "  WINE   " + std::string(35, ' ') + "  22  " + "  REMARK ",
     };
     const Lines lines = WriteKwicToOutput(g, KwicTitle("GOOD", "Case number"), true);
     EXPECT_EQ(lines, expected);
