@@ -88,7 +88,7 @@ public:
             s.NonExcludedTotal = f_.Counter->state.NonExcludedTotal;
             s.CrosstabReady = f_.Counter->state.CrosstabReady && hasRows(f_.CrossGrid);
         }
-        // The list on the page is the one last searched for.
+        // A list on the keyword-in-context page (the search fills its rows).
         s.KwicReady = hasRows(f_.KwicGrid) && !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
         const TDendrogram* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
@@ -125,7 +125,8 @@ public:
     }
 
 private:
-    // The keyword or category the list shows: the user's word or the chosen keyword.
+    // The keyword or category the list shows, read from the page's choices
+    // (the user's word or the chosen keyword).
     std::string kwicKeyword() const
     {
         return f_.KWICList->currentIndex() == 2 ? f_.KwicUserWord->text().toStdString() : current(f_.KWICWord);
