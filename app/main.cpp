@@ -1,14 +1,48 @@
-// The program block: application object, main window, message loop.
+// The program block: the application, the main window and the forms that live
+// for the whole run, then the message loop.
+#include "app/MainForm.h"
+#include "app/ProgramForms.h"
+#include "platform/Folders.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdlib>
+
+#include <filesystem>
+#include <system_error>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lexitrak");
-    QMainWindow window;
-    window.setWindowTitle("Lexitrak");
-    window.resize(900, 600);
-    window.show();
+
+    app::CommandLine commandLine;
+    for (int i = 1; i < argc; ++i) commandLine.params.emplace_back(argv[i]);
+    // The table is named before the program folder becomes the current folder.
+    std::error_code ec;
+    if (!commandLine.params.empty())
+        commandLine.params[0] = std::filesystem::absolute(commandLine.params[0], ec).lexically_normal().string();
+    std::filesystem::current_path(platform::folders::programFolder(), ec);
+
+    TForm1 form(commandLine);
+    QApplication::setApplicationDisplayName("Lexitrak");
+    const app::ProgramForms forms(form);
+    form.show();
+
+    // Set by the demo: the page to open first (opening a result page counts),
+    // and a picture of the window to save, once it shows that page, before the
+    // program ends.
+    const char* page = std::getenv("LEXITRAK_START_PAGE");
+    const char* picture = std::getenv("LEXITRAK_SCREENSHOT");
+    QTimer::singleShot(0, &form, [&form, page, picture] {
+        if (form.halted()) return;
+        if (page && *page) form.Notebook->setCurrentIndex(std::atoi(page));
+        if (picture && *picture && !form.halted()) {
+            form.grab().save(QString::fromLocal8Bit(picture), "PNG");
+            form.close();
+        }
+    });
     return QApplication::exec();
 }

@@ -28,8 +28,9 @@ function(lexitrak_test_folder name)
       LEXITRAK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
       LEXITRAK_PROGRAM_DIR="${LEXITRAK_PROGRAM_DIR}")
   target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
+  # QT_QPA_PLATFORM=offscreen is set by the shared test main when unset.
   gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LEXITRAK_HOME=${LEXITRAK_PROGRAM_DIR}"
+      PROPERTIES ENVIRONMENT "LEXITRAK_HOME=${LEXITRAK_PROGRAM_DIR}"
                  TIMEOUT 300)
 endfunction()

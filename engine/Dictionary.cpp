@@ -47,6 +47,21 @@ std::optional<std::string> readBytes(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes a whole file safely; a failure is reported.
+bool writeReported(const fs::path& file, std::string_view bytes)
+{
+    const auto r = platform::files::writeFileAtomic(file, bytes);
+    if (!r.ok) platform::prompter().error("Unable to save " + file.string() + ": " + r.error);
+    return r.ok;
+}
+
+// Copies the undo copy of `file` over it; false when there is none.
+bool restoreUndoCopy(const fs::path& file)
+{
+    const auto undo = file.empty() ? std::nullopt : readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
+    return undo && writeReported(file, *undo);
+}
+
 bool samePath(const fs::path& a, const fs::path& b)
 {
     if (a.empty() || b.empty()) return false;
@@ -195,10 +210,7 @@ bool Dictionaries::saveIfChanged(const foundation::OutlineModel& tree, const fs:
 {
     if (!samePath(own, file)) return true; // never over a file the outline was not loaded from
     const std::string bytes = tree.SaveToBytes();
-    if (readBytes(file) == bytes) return true;
-    const auto r = platform::files::writeFileAtomic(file, bytes);
-    if (!r.ok) platform::prompter().error("Unable to save " + file.string() + ": " + r.error);
-    return r.ok;
+    return readBytes(file) == bytes || writeReported(file, bytes);
 }
 
 void Dictionaries::ShowProgressText(const std::string& Text)
@@ -236,11 +248,7 @@ bool Dictionaries::ConvertSubToCat()
         previous = category;
         first = false;
     }
-    const auto r = platform::files::writeFileAtomic(cat, platform::text::joinLinesCrLf(lines));
-    if (!r.ok) {
-        platform::prompter().error("Unable to save " + cat.string() + ": " + r.error);
-        return false;
-    }
+    if (!writeReported(cat, platform::text::joinLinesCrLf(lines))) return false;
     o_.ChangeL = cat.string();
     return true;
 }
@@ -260,24 +268,13 @@ int Dictionaries::LoadDictionary(bool MakeBackup)
         return 0;
     }
     dictionaryFile_ = file;
-    if (MakeBackup) {
-        try {
-            tree_.SaveToFile(undoCopyPath(file));
-        } catch (const std::exception& e) {
-            platform::prompter().error("Unable to save " + undoCopyPath(file).string() + ": " + e.what());
-        }
-    }
+    if (MakeBackup) writeReported(undoCopyPath(file), tree_.SaveToBytes());
     return 1 + deepestIndent(tree_);
 }
 
 bool Dictionaries::SaveDictionaryAs(const fs::path& file)
 {
-    try {
-        tree_.SaveToFile(file);
-    } catch (const std::exception& e) {
-        platform::prompter().error("Unable to save " + file.string() + ": " + e.what());
-        return false;
-    }
+    if (!writeReported(file, tree_.SaveToBytes())) return false;
     dictionaryFile_ = file;
     return true;
 }
@@ -290,14 +287,7 @@ int Dictionaries::SetLevelRange()
 
 bool Dictionaries::UndoDictionaryChanges()
 {
-    const fs::path file = dictionaryPath();
-    const auto undo = file.empty() ? std::nullopt : readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
-    if (!undo) return false;
-    const auto r = platform::files::writeFileAtomic(file, *undo);
-    if (!r.ok) {
-        platform::prompter().error("Unable to save " + file.string() + ": " + r.error);
-        return false;
-    }
+    if (!restoreUndoCopy(dictionaryPath())) return false;
     LoadDictionary(false);
     return true;
 }
@@ -384,9 +374,8 @@ bool Dictionaries::BuildDictionary()
     };
     CategoryNameShortener shortener;
     const bool showProgress = lines.size() > 500;
-    if (showProgress) run_.setProgress(0.001);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (showProgress && i % 100 == 0) run_.setProgress(std::nearbyint(100.0 * static_cast<double>(i) / lines.size()));
+        if (showProgress && i > 0 && i % 100 == 0) run_.setProgress(100.0 * static_cast<double>(i) / lines.size());
         const int n = levelTexts(lines[i]);
         if (!isEntryText(T[n])) continue;
         std::string word;
@@ -475,34 +464,21 @@ bool Dictionaries::LoadExclusionList(bool makeBackup)
     if (file.empty() || !fs::is_regular_file(file, ec)) return false;
     loadExclusionWords(file);
     if (makeBackup)
-        if (const auto bytes = readBytes(file)) {
-            const auto r = platform::files::writeFileAtomic(undoCopyPath(file), *bytes);
-            if (!r.ok) platform::prompter().error("Unable to save " + undoCopyPath(file).string() + ": " + r.error);
-        }
+        if (const auto bytes = readBytes(file)) writeReported(undoCopyPath(file), *bytes);
     if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
     return true;
 }
 
 bool Dictionaries::SaveExclusionListAs(const fs::path& file)
 {
-    if (!exclusions_.SaveToFile(file)) {
-        platform::prompter().error("Unable to save " + file.string());
-        return false;
-    }
+    if (!writeReported(file, exclusions_.Text())) return false;
     if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
     return true;
 }
 
 bool Dictionaries::UndoExclusionChanges()
 {
-    const fs::path file = exclusionPath();
-    const auto undo = file.empty() ? std::nullopt : readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
-    if (!undo) return false;
-    const auto r = platform::files::writeFileAtomic(file, *undo);
-    if (!r.ok) {
-        platform::prompter().error("Unable to save " + file.string() + ": " + r.error);
-        return false;
-    }
+    if (!restoreUndoCopy(exclusionPath())) return false;
     LoadExclusionList(false);
     return true;
 }
@@ -538,13 +514,7 @@ void Dictionaries::AddExclusionWord(std::string_view Word)
         if (exclusionTree_.Items(i).Text().compare(word) >= 0) before = i;
     if (before > 0) exclusionTree_.Insert(before, word);
     else exclusionTree_.AddChild(0, word);
-    try {
-        exclusionTree_.SaveToFile(file);
-    } catch (const std::exception& e) {
-        platform::prompter().error("Unable to save " + file.string() + ": " + e.what());
-        return;
-    }
-    loadExclusionWords(file);
+    if (writeReported(file, exclusionTree_.SaveToBytes())) loadExclusionWords(file);
 }
 
 void Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)

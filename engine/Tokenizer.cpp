@@ -17,47 +17,6 @@
 
 namespace engine {
 
-// ---- UTF-8 -------------------------------------------------------------
-
-std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
-{
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    if (b0 < 0x80) { cp = b0; return 1; }
-    std::size_t len = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-    else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-    else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
-    else { cp = 0xFFFD; return 1; }
-    if (pos + len > s.size()) { cp = 0xFFFD; return 1; }
-    for (std::size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[pos + k]);
-        if ((b & 0xC0) != 0x80) { cp = 0xFFFD; return 1; }
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) { cp = 0xFFFD; return 1; }
-    return len;
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 // ---- case folding -------------------------------------------------------
 
 namespace {
@@ -382,6 +341,13 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
             cur.pos = end;
             return cur.text.substr(start, end - start);
         }
+    }
+    if (!o.inBracket && !o.ignoreBracket && !o.inBraces) { // no region is skipped: any other text
+        skipSeparators(cur, br, counters);
+        if (cur.atEnd()) return {};
+        const std::size_t start = cur.pos;
+        cur.pos = wordEnd(cur.text, start); // a word character stopped the separators
+        return cur.text.substr(start, cur.pos - start);
     }
     while (!cur.atEnd()) {
         if (o.inBracket && !br.InBracketState) {

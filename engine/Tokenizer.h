@@ -12,6 +12,8 @@
 // and every character that Unicode classes as a letter; combining marks carry
 // on a word but do not begin one.
 
+#include "platform/Utf8Chars.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -128,7 +130,7 @@ private:
 // ---- case folding -------------------------------------------------------
 
 // Full Unicode upper-casing (one character may become several, as ß -> SS),
-// with a fast path for ASCII text.
+// with a fast path for ASCII text. `out` must not hold `s`.
 std::string upperCase(std::string_view s);
 void upperCaseInto(std::string_view s, std::string& out);
 // Full Unicode lower-casing.
@@ -158,7 +160,9 @@ std::string OemToAnsiText(std::string_view oemBytes, std::string_view codePage =
 
 // Decodes the character at `pos`; returns its length in bytes (1 for an
 // invalid byte, which decodes as U+FFFD).
-std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp);
-void appendUtf8(std::string& out, char32_t cp);
+inline std::size_t decodeUtf8(std::string_view s, std::size_t pos, char32_t& cp)
+{
+    return platform::utf8::decode(s, pos, cp);
+}
 
 } // namespace engine

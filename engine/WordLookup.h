@@ -20,8 +20,9 @@
 // With stemming, the literal parts of phrases (their first word included) are
 // stemmed like the words of the text; parts holding a wildcard stay as written.
 //
-// The cost of a lookup does not grow with the number of patterns or phrases
-// that cannot match the word.
+// The cost of a lookup grows only with the patterns and phrases that begin as
+// the word does (and the few that begin with a wildcard), not with the size
+// of the lists.
 
 #include "engine/StringIndex.h"
 #include "engine/Tokenizer.h"

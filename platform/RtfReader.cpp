@@ -1,6 +1,7 @@
 #include "platform/RtfReader.h"
 
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 
 #include <algorithm>
 #include <array>
@@ -53,25 +54,6 @@ int codePageOfCharset(int charset)
     case 222: return 874;
     case 238: return 1250;
     default: return 0; // the document's code page
-    }
-}
-
-void appendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
 
@@ -182,7 +164,7 @@ private:
     void emitCodePoint(char32_t cp)
     {
         std::string s;
-        appendUtf8(s, cp);
+        utf8::append(s, cp);
         emit(s);
     }
 

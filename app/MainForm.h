@@ -1,0 +1,374 @@
+#pragma once
+// The main window: a notebook of six pages (dictionaries, options and the four
+// result pages) over a bottom bar with the status text, the progress meter and
+// the command buttons. It opens the data table named on the command line,
+// keeps the option controls (bound to the options snapshot of the settings),
+// shows the progress of long runs, and recounts when a result page is opened
+// while the results are stale.
+
+#include "app/HostIndex.h"
+#include "app/Startup.h"
+#include "engine/CountWords.h"
+#include "engine/Dictionary.h"
+#include "engine/RunControl.h"
+#include "engine/Settings.h"
+#include "engine/VarInfo.h"
+#include "foundation/N_StrLst.h"
+
+#include <QMainWindow>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QToolButton;
+class TOutlinePlus;
+class TOutlineCPlus;
+
+namespace app {
+class FrequencyModel;
+}
+namespace platform {
+class DbfTable;
+class StringGrid;
+} // namespace platform
+
+class TForm1 : public QMainWindow, public engine::OptionsBinding, public engine::RunView {
+    Q_OBJECT
+
+public:
+    // Runs FormCreate: with a table and a text field on the command line the
+    // table is opened with its host index. `settings` and `run` are the
+    // program's unless a test gives its own.
+    explicit TForm1(app::CommandLine commandLine, engine::Settings& settings = engine::settings(),
+                    engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Lifecycle -------------------------------------------------------
+    void FormCreate();
+    // The first activation (once, and only when started by the host).
+    void FormActivate();
+    // The first paint: ends the program when it was not started by the host.
+    void FormPaint();
+    // Saves the options to the table's options file; never refuses.
+    bool FormCloseQuery();
+    // Releases the lists and closes the table. Runs once; later calls do nothing.
+    void FormDestroy();
+    void CancelBtnClick();
+    void BitBtn2Click();
+    void OpenHostIndex();
+
+    // How the program ends (Halt): the default leaves the message loop with
+    // the code. Tests replace it.
+    std::function<void(int)> onHalt;
+    bool halted() const { return halted_; }
+
+    // --- Pages, options and recount ------------------------------------------
+    void NotebookPageChanged(int page);
+    void RecountClick();
+    void StopButtonClick();
+    void SimplyReActivate();
+    void CaseSensitiveClick();
+    void CanSelectClick();
+    void ListBoxChecked();
+    void UncodedInfoClick();
+    void InBracketClick();
+    void IgnoreBracketClick();
+    void SubstitutionActiveClick();
+    void CrossInfoClick();
+    void IncludeLevelChange();
+    void ViewTextClick();
+    void EditStemmingClick();
+    void MetaSpellBtnClick();
+    void BitBtn4Click(); // Help
+    void UpdateTableButtons();
+    void FitComboDropWidth(QComboBox* combo);
+    void UpdateSortCaptions();
+    void ShowRecordStatus();
+    // The frequency table of the last count in the word grid (Show and the
+    // word order as chosen).
+    void FillFrequencyGrid();
+    void ShowChange();
+    void SortWordList2Click();
+
+    // The counting run over the table from text field FirstField (0-based
+    // field number; -1 when the field does not exist). Does nothing while a
+    // run is going on.
+    void CountWords(int FirstField);
+    // The field number of the first text field, -1 when the table lacks it.
+    int FirstTextField() const;
+    bool running() const { return running_; }
+
+    // Loads the dictionary named in `ChangeL` into the tree; with MakeBackup
+    // writes the undo copy (".~AT").
+    void LoadDictionary(bool MakeBackup);
+    // Loads the exclusion list named in `ExclusionL` (and writes its ".~XC" copy).
+    void LoadExclusionList();
+
+    // --- engine::OptionsBinding -------------------------------------------
+    void controlsToOptions(engine::Options& o) const override;
+    void optionsToControls(const engine::Options& o) override;
+
+    // --- engine::RunView --------------------------------------------------
+    void showMeter(bool visible, int percent) override;
+    void showStatus(const std::string& text) override;
+    void setRecountEnabled(bool enabled) override;
+    void showStopButton(bool shown) override;
+    void processEvents() override;
+
+    // --- State ------------------------------------------------------------
+    const app::CommandLine& commandLine() const { return commandLine_; }
+    engine::Settings& settings() { return settings_; }
+    engine::RunControl& runControl() { return run_; }
+    platform::DbfTable* table() const { return Table1.get(); }
+
+    std::filesystem::path DataFilePath;
+    std::filesystem::path OutputFileName;
+    std::filesystem::path IndexFileName;
+    // The program's ".CFG" store, where the drag-and-drop editor keeps its placement.
+    std::filesystem::path ConfigFile;
+    std::string CaseFilterText;
+    bool CaseFilterActive = false;
+    std::string KeywordFilterText;
+    int TextFieldCount = 0;
+    int CrossVarCount = 0;
+    double NonExcludedTotal = 0;
+    std::unique_ptr<engine::VariableInfos> VariableInfos;
+    // The counting run with the shared lists (made at the first activation,
+    // freed by FormDestroy).
+    std::unique_ptr<engine::WordCounter> Counter;
+    // The dictionary and the exclusion list with their trees and lists.
+    std::unique_ptr<engine::Dictionaries> Dictionaries;
+
+    // --- Controls (owned by the window) -------------------------------------
+    QTabWidget* Notebook = nullptr;
+    QTabWidget* OvcNotebook1 = nullptr;
+
+    // Page 0 "Dictionaries"
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* SubstitutionActive = nullptr;
+    QLineEdit* ChangeL = nullptr;
+    QToolButton* OpenInclusionL = nullptr;
+    QToolButton* NewInclusion = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QCheckBox* ExclusionActive = nullptr;
+    QLineEdit* ExclusionL = nullptr;
+    QToolButton* OpenExclusionL = nullptr;
+    QToolButton* NewExlcusion = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* IncludeLevelLabel = nullptr;
+    QSpinBox* IncludeLevel = nullptr;
+    QCheckBox* Collapse = nullptr;
+    QCheckBox* CatOnly = nullptr;
+    QCheckBox* StemmingActive = nullptr;
+    QComboBox* StemmingList = nullptr;
+    QPushButton* EditStemming = nullptr;
+    QPushButton* DescribeBtn = nullptr;
+    QFrame* Panel4 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* ShowInclusion = nullptr;
+    QRadioButton* ShowExclusion = nullptr;
+    TOutlineCPlus* ListBox = nullptr;
+    TOutlinePlus* EListBox = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* EditButton = nullptr;
+    QPushButton* RemoveBtn = nullptr;
+    QPushButton* SortBtn = nullptr;
+    QPushButton* SuggestBtn = nullptr;
+    QCheckBox* DragDrop = nullptr;
+    QCheckBox* ViewDef = nullptr;
+    QCheckBox* CanSelect = nullptr;
+    QCheckBox* Overlap = nullptr;
+    QToolButton* MaxButton = nullptr;
+    QToolButton* MinButton = nullptr;
+
+    // Page 1 "&Options": "Analysis"
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QCheckBox* ForceInclude = nullptr;
+    QRadioButton* MinStatF = nullptr;
+    QRadioButton* MinStatR = nullptr;
+    QSpinBox* MinStat = nullptr;
+    QCheckBox* ForceExclude = nullptr;
+    QRadioButton* MinStatF2 = nullptr;
+    QRadioButton* MinStatR2 = nullptr;
+    QSpinBox* MinStat2 = nullptr;
+    QCheckBox* ExcludeCName = nullptr;
+    QCheckBox* InBraces = nullptr;
+    QCheckBox* InBracket = nullptr;
+    QCheckBox* IgnoreBracket = nullptr;
+    QCheckBox* SampleOnly = nullptr;
+    QSpinBox* SkipSize = nullptr;
+    QCheckBox* ProcessNumeric = nullptr;
+    QLineEdit* ValidChar2 = nullptr;
+    QCheckBox* CaseSensitive = nullptr;
+    QCheckBox* CrossInfo = nullptr;
+    QCheckBox* UncodedInfo = nullptr;
+    QRadioButton* WorkInMemory = nullptr;
+    QRadioButton* WorkOnDisk = nullptr;
+    QCheckBox* ViewText = nullptr;
+    // "Speller/Thesaurus"
+    QListWidget* DictionaryList = nullptr;
+    QCheckBox* ConfirmAdd = nullptr;
+    QCheckBox* IgnoreNumbers = nullptr;
+    QCheckBox* IgnoreUppercase = nullptr;
+    QCheckBox* NoThesaurus = nullptr;
+    QPushButton* MetaSpellBtn = nullptr;
+    // "Others"
+    QLabel* NoteFieldsLabel = nullptr;
+    QComboBox* NoteFields = nullptr;
+    QSpinBox* PctDecimals = nullptr;
+    QSpinBox* FreqDecimals = nullptr;
+    QPushButton* Button3 = nullptr;
+
+    // Page 2 "&Frequencies"
+    QComboBox* Show = nullptr;
+    QComboBox* SortWordList = nullptr;
+    QToolButton* Button2 = nullptr;
+    QToolButton* SaveWordBtn = nullptr;
+    QToolButton* PrintWordBtn = nullptr;
+    platform::StringGrid* WordGrid = nullptr;
+
+    // Page 3 "&Crosstab"
+    QFrame* Panel3 = nullptr;
+    QComboBox* Lexitrak = nullptr;
+    QComboBox* CrossWith = nullptr;
+    QComboBox* DisplayStat = nullptr;
+    QComboBox* SortTableList = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* StatType = nullptr;
+    QLabel* Label3 = nullptr;
+    QRadioButton* OneTail = nullptr;
+    QRadioButton* TwoTails = nullptr;
+    QLabel* Label13 = nullptr;
+    QComboBox* AgreeType = nullptr;
+    QGroupBox* FreqPanel = nullptr;
+    QRadioButton* AbsFreq = nullptr;
+    QRadioButton* RelFreq = nullptr;
+    QToolButton* ChartRow = nullptr;
+    QToolButton* PCOChart = nullptr;
+    QToolButton* HeatBtn = nullptr;
+    QToolButton* DiscriminantBtn = nullptr;
+    QToolButton* TreeButton = nullptr;
+    QToolButton* SaveCrossBtn = nullptr;
+    QToolButton* PrintCrossBtn = nullptr;
+    platform::StringGrid* CrossGrid = nullptr;
+
+    // Page 4 "&Key-Word-In-Context"
+    QComboBox* KWICList = nullptr;
+    QLabel* Label12 = nullptr;
+    QComboBox* KWICWord = nullptr;
+    QLineEdit* KwicUserWord = nullptr;
+    QComboBox* KWICSort = nullptr;
+    QComboBox* ContextDelimitor = nullptr;
+    QToolButton* GetKwic = nullptr;
+    QToolButton* ReportBTN = nullptr;
+    QToolButton* PrintKwicBtn = nullptr;
+    QToolButton* SaveKWICBtn = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QFrame* Panel6 = nullptr;
+    platform::StringGrid* KwicGrid = nullptr;
+    QPlainTextEdit* KwicMemo = nullptr;
+
+    // Page 5 "Phrase Finder"
+    QSpinBox* MinWords = nullptr;
+    QSpinBox* MaxWords = nullptr;
+    QSpinBox* MinFreqPhrase = nullptr;
+    QComboBox* SortPhraseBy = nullptr;
+    QCheckBox* RemoveEndWithStop = nullptr;
+    QCheckBox* RemoveInCat = nullptr;
+    QToolButton* FindPhrasesBtn = nullptr;
+    QToolButton* AddPhraseToListBtn = nullptr;
+    QToolButton* SavePhrasesBtn = nullptr;
+    QToolButton* PrintPhrasesBtn = nullptr;
+    platform::StringGrid* PhraseGrid = nullptr;
+
+    // Bottom bar
+    QFrame* Panel2 = nullptr;
+    QLabel* Info = nullptr;
+    QLabel* Panel1 = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QStackedWidget* CommandStack = nullptr;
+    QFrame* Panel5 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* Recount = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* EditBtn = nullptr;
+    QPushButton* FilterButton = nullptr;
+    QPushButton* StopButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Widgets (MainFormLayout.cpp)
+    void buildWindow();
+    QWidget* buildDictionariesPage();
+    QWidget* buildOptionsPage();
+    QWidget* buildFrequenciesPage();
+    QWidget* buildCrosstabPage();
+    QWidget* buildKwicPage();
+    QWidget* buildPhrasePage();
+    QWidget* buildBottomBar();
+    void connectHandlers();
+
+    // Start-up steps
+    void openTable();
+    void fillNoteFields();
+    void fillStemmingList();
+    void readGeometry();
+    void setUpVariables();
+    void setUpGrids();
+    void applyFeatureSwitches();
+    void applyDependentControls();
+    void applyCrosstabVisibility();
+    void showForceInclude();
+    void Halt(int code);
+    // Runs `action` on the options snapshot: the controls are copied into it
+    // first and take it back afterwards.
+    template <class Action>
+    auto withOptions(Action action);
+
+    app::FrequencyModel* frequencyModel_ = nullptr;
+    app::CommandLine commandLine_;
+    engine::Settings& settings_;
+    engine::RunControl& run_;
+    std::unique_ptr<platform::DbfTable> Table1;
+
+    std::string startupProblem_;         // why the table could not be opened
+    bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
+    bool firstActivation_ = true;
+    bool geometryPending_ = true;
+    bool firstPaint_ = true;
+    bool shownOnce_ = false;
+    bool running_ = false;
+    bool closeAfterRun_ = false;
+    bool destroyed_ = false;
+    bool halted_ = false;
+};
+
+// The main window of the run (nullptr before it is made and after it is gone).
+extern TForm1* Form1;

@@ -1,0 +1,662 @@
+// The main window's pages and options: page changes that recount stale
+// results, the option controls and their common rule (a change makes the
+// results stale), the Recount and Stop buttons, and the bridge between the
+// controls and the options snapshot.
+#include "app/MainForm.h"
+
+#include "app/FrequencyModel.h"
+#include "app/Help.h"
+#include "app/ProgramForms.h"
+#include "foundation/Outlplu2.h"
+#include "foundation/Outlplus.h"
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
+#include "platform/StringGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum Page { DictionariesPage, OptionsPage, FrequenciesPage, CrosstabPage, KwicPage, PhrasePage };
+
+bool fileExists(const QString& path)
+{
+    if (path.trimmed().isEmpty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(platform::folders::resolveNoCase(path.trimmed().toStdString()), ec);
+}
+
+// The text of a grid cell, row 0 being the header row (any model).
+QString cellText(const QAbstractItemView* grid, int col, int row)
+{
+    const QAbstractItemModel* m = grid->model();
+    if (!m) return {};
+    if (row == 0) return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    return m->index(row - 1, col).data().toString();
+}
+
+// Sets a control without running its change handlers.
+template <class W, class F>
+void quietly(W* w, F set)
+{
+    const QSignalBlocker block(w);
+    set(w);
+}
+
+void setChecked(QAbstractButton* b, bool on)
+{
+    quietly(b, [on](QAbstractButton* w) { w->setChecked(on); });
+}
+
+void setIndex(QComboBox* c, int index)
+{
+    quietly(c, [index](QComboBox* w) { w->setCurrentIndex(index < w->count() ? index : -1); });
+}
+
+void setValue(QSpinBox* s, int value)
+{
+    quietly(s, [value](QSpinBox* w) { w->setValue(value); });
+}
+
+void setText(QLineEdit* e, const std::string& text)
+{
+    quietly(e, [&text](QLineEdit* w) { w->setText(QString::fromStdString(text)); });
+}
+
+std::string text(const QLineEdit* e)
+{
+    return e->text().toStdString();
+}
+
+engine::ListChoice choiceOf(const QComboBox* c)
+{
+    engine::ListChoice choice;
+    for (int i = 0; i < c->count(); ++i) choice.items.push_back(c->itemText(i).toStdString());
+    choice.index = c->currentIndex();
+    return choice;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- handlers
+
+void TForm1::connectHandlers()
+{
+    connect(Notebook, &QTabWidget::currentChanged, this, &TForm1::NotebookPageChanged);
+    connect(Recount, &QPushButton::clicked, this, &TForm1::RecountClick);
+    connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
+    // Esc presses the Stop button while a run shows it.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (StopButton->isVisible()) StopButton->click();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+
+    connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);
+    connect(IncludeLevel, &QSpinBox::valueChanged, this, &TForm1::IncludeLevelChange);
+    connect(CaseSensitive, &QCheckBox::clicked, this, &TForm1::CaseSensitiveClick);
+    connect(CanSelect, &QCheckBox::clicked, this, &TForm1::CanSelectClick);
+    ListBox->OnChecked = [this](int) { ListBoxChecked(); };
+    connect(UncodedInfo, &QCheckBox::clicked, this, &TForm1::UncodedInfoClick);
+    connect(InBracket, &QCheckBox::clicked, this, &TForm1::InBracketClick);
+    connect(IgnoreBracket, &QCheckBox::clicked, this, &TForm1::IgnoreBracketClick);
+    connect(CrossInfo, &QCheckBox::clicked, this, &TForm1::CrossInfoClick);
+    connect(ViewText, &QCheckBox::clicked, this, &TForm1::ViewTextClick);
+    connect(EditStemming, &QPushButton::clicked, this, &TForm1::EditStemmingClick);
+    connect(MetaSpellBtn, &QPushButton::clicked, this, &TForm1::MetaSpellBtnClick);
+    connect(ForceInclude, &QCheckBox::clicked, this, [this] {
+        forceIncludeOwn_ = !forceIncludeOwn_;
+        showForceInclude();
+        SimplyReActivate();
+    });
+    ValidChar2->installEventFilter(this);
+
+    // Every other option makes the results stale.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             ExclusionActive, Collapse, CatOnly, StemmingActive, Overlap, MinStatF, MinStatR, ForceExclude, MinStatF2,
+             MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric, WorkInMemory, WorkOnDisk})
+        connect(b, &QAbstractButton::clicked, this, &TForm1::SimplyReActivate);
+    for (QSpinBox* s : {MinStat, MinStat2, SkipSize})
+        connect(s, &QSpinBox::valueChanged, this, &TForm1::SimplyReActivate);
+    connect(StemmingList, &QComboBox::activated, this, &TForm1::SimplyReActivate);
+    for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &TForm1::SimplyReActivate);
+
+    connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
+    connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key typed into the valid characters makes the results stale, even
+    // one the field refuses.
+    if (watched == ValidChar2 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty()) SimplyReActivate();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::SimplyReActivate()
+{
+    QPalette palette = ExclusionL->palette();
+    if (fileExists(ExclusionL->text())) {
+        palette.setColor(QPalette::Text, Qt::black);
+    } else {
+        setChecked(ExclusionActive, false);
+        palette.setColor(QPalette::Text, Qt::red);
+    }
+    ExclusionL->setPalette(palette);
+    run_.markRecountNeeded();
+}
+
+void TForm1::CaseSensitiveClick()
+{
+    settings_.options().FoldToUpper = !CaseSensitive->isChecked();
+    SimplyReActivate();
+}
+
+void TForm1::CanSelectClick()
+{
+    ListBox->SetShowCheckBox(CanSelect->isChecked());
+    ListBox->setContextMenuPolicy(CanSelect->isChecked() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    SimplyReActivate();
+}
+
+void TForm1::ListBoxChecked()
+{
+    try {
+        SimplyReActivate();
+    } catch (...) {
+    }
+}
+
+void TForm1::UncodedInfoClick()
+{
+    SimplyReActivate();
+}
+
+void TForm1::InBracketClick()
+{
+    if (InBracket->isChecked()) setChecked(IgnoreBracket, false);
+    SimplyReActivate();
+}
+
+void TForm1::IgnoreBracketClick()
+{
+    if (IgnoreBracket->isChecked()) setChecked(InBracket, false);
+    SimplyReActivate();
+}
+
+void TForm1::SubstitutionActiveClick()
+{
+    if (!fileExists(ChangeL->text())) setChecked(SubstitutionActive, false);
+    SimplyReActivate();
+    applyDependentControls();
+}
+
+void TForm1::IncludeLevelChange()
+{
+    SimplyReActivate();
+    applyDependentControls();
+}
+
+void TForm1::CrossInfoClick()
+{
+    TreeButton->setEnabled(!CrossInfo->isChecked());
+    Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
+    SimplyReActivate();
+}
+
+void TForm1::ViewTextClick()
+{
+    KwicMemo->setVisible(ViewText->isChecked());
+}
+
+void TForm1::EditStemmingClick()
+{
+    app::PlaceholderForm dialog({"TestLemDLG", "Test Lemmatization"}, this);
+    platform::prompter().runModal(dialog);
+}
+
+void TForm1::MetaSpellBtnClick()
+{
+    app::PlaceholderForm dialog({"MetaSpellDlg", "Find unknown words"}, this);
+    platform::prompter().runModal(dialog);
+}
+
+void TForm1::BitBtn4Click()
+{
+    app::showHelp(app::help::FirstPage + Notebook->currentIndex());
+}
+
+void TForm1::showForceInclude()
+{
+    quietly(ForceInclude, [this](QCheckBox* c) {
+        c->setCheckState(!SubstitutionActive->isChecked() ? Qt::PartiallyChecked
+                         : forceIncludeOwn_                ? Qt::Checked
+                                                           : Qt::Unchecked);
+    });
+}
+
+void TForm1::applyDependentControls()
+{
+    engine::Options o;
+    o.SubstitutionActive = SubstitutionActive->isChecked();
+    o.IncludeLevel = IncludeLevel->value();
+    const engine::DependentControls d = engine::dependentControls(o);
+    showForceInclude();
+    IncludeLevelLabel->setVisible(d.includeLevelVisible);
+    IncludeLevel->setVisible(d.includeLevelVisible);
+    Collapse->setVisible(d.collapseVisible);
+    CatOnly->setVisible(d.collapseVisible);
+}
+
+// ---------------------------------------------------------------- pages
+
+void TForm1::NotebookPageChanged(int page)
+{
+    EditBtn->show();
+    SaveBtn->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
+    Panel2->show();
+
+    switch (page) {
+    case DictionariesPage:
+    case OptionsPage:
+        if (run_.recountNeeded()) (ShowExclusion->isChecked() ? static_cast<QWidget*>(EListBox) : ListBox)->update();
+        if (page == OptionsPage) OvcNotebook1->setCurrentIndex(0);
+        break;
+    case FrequenciesPage:
+        if (run_.recountNeeded()) CountWords(FirstTextField());
+        break;
+    case CrosstabPage:
+        if (CrossInfo->isChecked()) {
+            engine::RunControl::showError("Crosstabulation disabled");
+            Notebook->setCurrentIndex(DictionariesPage);
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        applyCrosstabVisibility();
+        setIndex(SortTableList, 0);
+        if (run_.recountNeeded()) CountWords(FirstTextField());
+        // The crosstab itself is built from the counts by the crosstab page.
+        QApplication::restoreOverrideCursor();
+        break;
+    case KwicPage:
+        if (run_.recountNeeded()) CountWords(FirstTextField());
+        break;
+    case PhrasePage:
+        RemoveEndWithStop->setEnabled(ExclusionActive->isChecked());
+        RemoveInCat->setEnabled(SubstitutionActive->isChecked());
+        break;
+    default:
+        break;
+    }
+    UpdateTableButtons();
+}
+
+void TForm1::applyCrosstabVisibility()
+{
+    const bool variable = CrossWith->currentIndex() > 1;
+    const bool agreement = TextFieldCount >= 2 && CrossWith->count() > 0 && CrossWith->currentIndex() == CrossWith->count() - 1;
+    StatType->setVisible(variable && !agreement);
+    AgreeType->setVisible(agreement);
+    Label13->setVisible(agreement);
+    Label1->setVisible(StatType->isVisibleTo(Panel3));
+    const bool stat = StatType->isVisibleTo(Panel3);
+    Label3->setVisible(stat && StatType->currentIndex() > 3);
+    OneTail->setVisible(Label3->isVisibleTo(Panel3));
+    TwoTails->setVisible(Label3->isVisibleTo(Panel3));
+    FreqPanel->setVisible(stat && StatType->currentIndex() > 2 && Lexitrak->currentIndex() == 0);
+}
+
+void TForm1::RecountClick()
+{
+    const int page = Notebook->currentIndex();
+    if (page == FrequenciesPage || page == CrosstabPage) CountWords(FirstTextField());
+}
+
+void TForm1::StopButtonClick()
+{
+    run_.requestStop();
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    StopButton->hide();
+}
+
+int TForm1::FirstTextField() const
+{
+    const std::vector<std::string> fields = commandLine_.textFields();
+    if (!Table1 || !Table1->isOpen() || fields.empty()) return -1;
+    return Table1->fieldIndex(fields.front());
+}
+
+void TForm1::CountWords(int FirstField)
+{
+    if (running_ || destroyed_ || !Counter || !Table1 || !Table1->isOpen()) return;
+    running_ = true;
+    struct Done {
+        TForm1* form;
+        ~Done() { form->running_ = false; }
+    } done{this};
+
+    setIndex(StatType, 0);
+    for (QWidget* w : {static_cast<QWidget*>(FreqPanel), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(OneTail), static_cast<QWidget*>(TwoTails)})
+        w->hide();
+    WordGrid->SetItalic(false);
+    CrossGrid->SetItalic(false);
+    QPalette running = WordGrid->palette();
+    running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
+    WordGrid->setPalette(running);
+
+    settings_.collect();
+    engine::Options& options = settings_.options();
+    try {
+        engine::DbfRecordSource source(*Table1, commandLine_.textFields(), commandLine_.crosstabVariables(),
+                                       VariableInfos.get());
+        engine::CountRequest request;
+        request.FirstField = FirstField;
+        request.buildDictionary = [this](engine::Options& run) {
+            const bool go = Dictionaries->BuildDictionary();
+            run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
+            return go;
+        };
+        Counter->CountWords(options, source, request);
+    } catch (const std::exception& e) {
+        engine::RunControl::showError(e.what());
+    }
+    optionsToControls(options); // switches unticked for missing files, overlaps allowed
+    WordGrid->setPalette(QPalette());
+    FillFrequencyGrid();
+    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TForm1::FillFrequencyGrid()
+{
+    if (!Counter) return;
+    frequencyModel_->setTable(&Counter->frequencyGrid());
+    // The words' column as wide as its longest words, at most half the grid.
+    const std::vector<std::vector<std::string>>& rows = Counter->frequencyGrid().rows;
+    std::vector<std::size_t> longest;
+    for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
+    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows[a][0].size() > rows[b][0].size(); };
+    const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
+    const QFontMetrics metrics(WordGrid->font());
+    int width = 125;
+    for (std::size_t i = 0; i < measured; ++i)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(rows[longest[i]][0])) + 12);
+    WordGrid->setColumnWidth(0, std::min(width, std::max(125, WordGrid->viewport()->width() / 2)));
+    UpdateTableButtons();
+    WordGrid->setFocus();
+}
+
+void TForm1::ShowChange()
+{
+    UpdateSortCaptions();
+    if (!Counter || running_) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    FillFrequencyGrid();
+}
+
+void TForm1::SortWordList2Click()
+{
+    if (!Counter || running_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    engine::SortWordList(Counter->WordList, Counter->KeywordList, SortWordList->currentIndex());
+    QApplication::restoreOverrideCursor();
+    ShowChange();
+}
+
+void TForm1::UpdateTableButtons()
+{
+    const bool phrases = !cellText(PhraseGrid, 1, 1).isEmpty();
+    for (QToolButton* b : {SavePhrasesBtn, PrintPhrasesBtn, AddPhraseToListBtn}) b->setEnabled(phrases);
+    const bool kwic = !cellText(KwicGrid, 0, 1).isEmpty();
+    for (QToolButton* b : {SaveKWICBtn, PrintKwicBtn, ReportBTN}) b->setEnabled(kwic);
+    const bool cross = !cellText(CrossGrid, 0, 1).isEmpty();
+    for (QToolButton* b : {SaveCrossBtn, PrintCrossBtn}) b->setEnabled(cross);
+    const bool words = !cellText(WordGrid, 1, 1).isEmpty();
+    for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
+}
+
+void TForm1::FitComboDropWidth(QComboBox* combo)
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    const int scrollBar = combo->count() > combo->maxVisibleItems() ? 20 : 8;
+    combo->view()->setMinimumWidth(std::max(widest + scrollBar, combo->width()));
+}
+
+void TForm1::UpdateSortCaptions()
+{
+    const auto [word, ending] = engine::UpdateSortCaptions(Show->currentIndex());
+    SortWordList->setItemText(0, QString::fromStdString(word));
+    SortWordList->setItemText(4, QString::fromStdString(ending));
+}
+
+// ---------------------------------------------------------------- run view
+
+void TForm1::showMeter(bool visible, int percent)
+{
+    Gauge1->setVisible(visible);
+    Gauge1->setValue(percent);
+}
+
+void TForm1::showStatus(const std::string& text)
+{
+    Info->setText(QString::fromStdString(text));
+    Info->repaint();
+}
+
+void TForm1::setRecountEnabled(bool enabled)
+{
+    Recount->setEnabled(enabled);
+}
+
+void TForm1::showStopButton(bool shown)
+{
+    CommandStack->setCurrentIndex(shown ? 1 : 0);
+    StopButton->setVisible(shown);
+}
+
+void TForm1::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- options
+
+void TForm1::controlsToOptions(engine::Options& o) const
+{
+    o.Maximized = isMaximized();
+    if (!o.Maximized) {
+        o.Width = width();
+        o.Height = height();
+        o.Top = y();
+        o.Left = x();
+    }
+    o.ChangeL = text(ChangeL);
+    o.SubstitutionActive = SubstitutionActive->isChecked();
+    o.IncludeLevel = IncludeLevel->value();
+    o.StemmingActive = StemmingActive->isChecked();
+    o.StemmingList = choiceOf(StemmingList);
+    o.ExclusionL = text(ExclusionL);
+    o.ExclusionActive = ExclusionActive->isChecked();
+    o.Collapse = Collapse->isChecked();
+    o.CatOnly = CatOnly->isChecked();
+    o.CanSelect = CanSelect->isChecked();
+    o.Overlap = Overlap->isChecked();
+
+    o.InBraces = InBraces->isChecked();
+    o.InBracket = InBracket->isChecked();
+    o.IgnoreBracket = IgnoreBracket->isChecked();
+    o.ProcessNumeric = ProcessNumeric->isChecked();
+    o.SkipSize = SkipSize->value();
+    o.SampleOnly = SampleOnly->isChecked();
+    o.CaseSensitive = CaseSensitive->isChecked();
+    o.FoldToUpper = !o.CaseSensitive;
+    o.ForceInclude = forceIncludeOwn_;
+    o.MinStatF = MinStatF->isChecked();
+    o.MinStat = MinStat->value();
+    o.ForceExclude = ForceExclude->isChecked();
+    o.MinStatF2 = MinStatF2->isChecked();
+    o.MinStat2 = MinStat2->value();
+    o.ExcludeCName = ExcludeCName->isChecked();
+    o.CrossInfo = CrossInfo->isChecked();
+    o.UncodedInfo = UncodedInfo->isChecked();
+    o.WorkOnDisk = WorkOnDisk->isChecked();
+    o.ValidChar2 = text(ValidChar2);
+    o.NoThesaurus = NoThesaurus->isChecked();
+    o.NoteFields = choiceOf(NoteFields);
+    o.PctDecimals = PctDecimals->value();
+    o.FreqDecimals = FreqDecimals->value();
+
+    o.DictionaryList.items.clear();
+    o.DictionaryList.checked.clear();
+    for (int i = 0; i < DictionaryList->count(); ++i) {
+        o.DictionaryList.items.push_back(DictionaryList->item(i)->text().toStdString());
+        o.DictionaryList.setChecked(static_cast<std::size_t>(i), DictionaryList->item(i)->checkState() == Qt::Checked);
+    }
+    o.ConfirmAdd = ConfirmAdd->isChecked();
+    o.IgnoreNumbers = IgnoreNumbers->isChecked();
+    o.IgnoreUppercase = IgnoreUppercase->isChecked();
+
+    o.MinFreqPhrase = MinFreqPhrase->value();
+    o.MinWords = MinWords->value();
+    o.RemoveEndWithStop = RemoveEndWithStop->isChecked();
+    o.RemoveInCat = RemoveInCat->isChecked();
+    o.SortPhraseBy = SortPhraseBy->currentIndex();
+
+    o.Show = Show->currentIndex();
+    o.SortWordList = SortWordList->currentIndex();
+    o.Lexitrak = Lexitrak->currentIndex();
+    o.DisplayStat = DisplayStat->currentIndex();
+    o.SortTableList = SortTableList->currentIndex();
+    o.StatType = StatType->currentIndex();
+    o.AgreeType = AgreeType->currentIndex();
+    o.KWICList = KWICList->currentIndex();
+    o.KWICSort = KWICSort->currentIndex();
+    o.KwicUserWord = text(KwicUserWord);
+    o.ContextDelimitor = ContextDelimitor->currentIndex();
+    o.ViewText = ViewText->isChecked();
+    if (const QList<int> sizes = Splitter2->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
+    o.OneTail = OneTail->isChecked();
+    o.RelFreq = RelFreq->isChecked();
+}
+
+void TForm1::optionsToControls(const engine::Options& o)
+{
+    if (o.Maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (o.Width > 0 && o.Height > 0) {
+        resize(o.Width, o.Height);
+        move(o.Left, o.Top);
+    }
+    setText(ChangeL, o.ChangeL);
+    setChecked(SubstitutionActive, o.SubstitutionActive);
+    setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
+    setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
+    setIndex(StemmingList, o.StemmingList.index);
+    setText(ExclusionL, o.ExclusionL);
+    setChecked(ExclusionActive, o.ExclusionActive);
+    setChecked(Collapse, o.Collapse);
+    setChecked(CatOnly, o.CatOnly);
+    setChecked(CanSelect, o.CanSelect);
+    ListBox->SetShowCheckBox(o.CanSelect);
+    setChecked(Overlap, o.Overlap);
+
+    setChecked(InBraces, o.InBraces);
+    setChecked(InBracket, o.InBracket);
+    setChecked(IgnoreBracket, o.IgnoreBracket);
+    setChecked(ProcessNumeric, o.ProcessNumeric);
+    setValue(SkipSize, o.SkipSize);
+    setChecked(SampleOnly, o.SampleOnly);
+    setChecked(CaseSensitive, o.CaseSensitive);
+    forceIncludeOwn_ = o.ForceInclude;
+    setChecked(MinStatF, o.MinStatF);
+    setChecked(MinStatR, !o.MinStatF);
+    setValue(MinStat, o.MinStat);
+    setChecked(ForceExclude, o.ForceExclude);
+    setChecked(MinStatF2, o.MinStatF2);
+    setChecked(MinStatR2, !o.MinStatF2);
+    setValue(MinStat2, o.MinStat2);
+    setChecked(ExcludeCName, o.ExcludeCName);
+    setChecked(CrossInfo, o.CrossInfo);
+    setChecked(UncodedInfo, o.UncodedInfo);
+    TreeButton->setEnabled(!o.CrossInfo);
+    Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
+    setChecked(WorkOnDisk, o.WorkOnDisk);
+    setChecked(WorkInMemory, !o.WorkOnDisk);
+    setText(ValidChar2, o.ValidChar2);
+    setChecked(NoThesaurus, o.NoThesaurus);
+    setIndex(NoteFields, o.NoteFields.index);
+    NoteFields->setVisible(o.NoteFieldsVisible);
+    NoteFieldsLabel->setVisible(o.NoteFieldsVisible);
+    setValue(PctDecimals, o.PctDecimals);
+    setValue(FreqDecimals, o.FreqDecimals);
+
+    for (int i = 0; i < DictionaryList->count(); ++i)
+        DictionaryList->item(i)->setCheckState(o.DictionaryList.isChecked(static_cast<std::size_t>(i)) ? Qt::Checked
+                                                                                                     : Qt::Unchecked);
+    setChecked(ConfirmAdd, o.ConfirmAdd);
+    setChecked(IgnoreNumbers, o.IgnoreNumbers);
+    setChecked(IgnoreUppercase, o.IgnoreUppercase);
+
+    setValue(MinFreqPhrase, o.MinFreqPhrase);
+    setValue(MinWords, o.MinWords);
+    setChecked(RemoveEndWithStop, o.RemoveEndWithStop);
+    setChecked(RemoveInCat, o.RemoveInCat);
+    setIndex(SortPhraseBy, o.SortPhraseBy);
+
+    setIndex(Show, o.Show);
+    setIndex(SortWordList, o.SortWordList);
+    setIndex(Lexitrak, o.Lexitrak);
+    setIndex(DisplayStat, o.DisplayStat);
+    setIndex(SortTableList, o.SortTableList);
+    setIndex(StatType, o.StatType);
+    setIndex(AgreeType, o.AgreeType);
+    setIndex(KWICList, o.KWICList);
+    setIndex(KWICSort, o.KWICSort);
+    setText(KwicUserWord, o.KwicUserWord);
+    setIndex(ContextDelimitor, o.ContextDelimitor);
+    setChecked(ViewText, o.ViewText);
+    KwicMemo->setVisible(o.ViewText);
+    if (o.KwicMemo > 0) Splitter2->setSizes({std::max(Splitter2->height() - o.KwicMemo, 100), o.KwicMemo});
+    setChecked(OneTail, o.OneTail);
+    setChecked(TwoTails, !o.OneTail);
+    setChecked(RelFreq, o.RelFreq);
+    setChecked(AbsFreq, !o.RelFreq);
+
+    applyDependentControls();
+    UpdateSortCaptions();
+}

@@ -1,0 +1,97 @@
+#include "app/ProgramForms.h"
+
+#include "app/Dendrogram.h"
+#include "app/DendrogramMainHost.h"
+#include "app/MainForm.h"
+#include "app/OverlapFrm.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+namespace {
+
+QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
+    auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
+    main.settings().bind(dendrogram);
+    QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
+    return dendrogram;
+}
+
+QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
+
+} // namespace
+
+const std::vector<FormSpec>& longLivedForms()
+{
+    static const std::vector<FormSpec> forms = {
+        {"ChangeToDlg", "Add Words / Categories"},
+        {"NewWord", "Add new words"},
+        {"SaveInfoDlg", "Export to data file"},
+        {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
+        {"SuggestDlg", "Suggested words"},
+        {"OpFilter", "Case Filter"},
+        {"DefWindow", "Definitions"},
+        {"KWICwindow", "Window definition"},
+        {"DataEdit", "Data Editing"},
+        {"DictInfo", "Information"},
+        {"OpChartDlg", "Chart Options"},
+        {"DragDictDlg", "Drag and drop dictionary editor"},
+        {"EditCatDlg", "Edit Category"},
+        {"GraphDlg", "Chart"},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits"},
+        {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
+        {"SelectCategoryDlg", "Select category"},
+        {"ReplaceWithDlg", "Replace Word"},
+    };
+    return forms;
+}
+
+PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog(owner)
+{
+    setObjectName(spec.name);
+    setWindowTitle(spec.caption);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("This window is not available in this version."), this));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(2); });
+    layout->addWidget(buttons);
+}
+
+ProgramForms::ProgramForms(TForm1& main)
+{
+    for (const FormSpec& spec : longLivedForms()) {
+        QDialog* form = spec.make ? spec.make(main, *this) : new PlaceholderForm(spec, &main);
+        form->setObjectName(spec.name);
+        forms_.emplace_back(form);
+    }
+}
+
+ProgramForms::~ProgramForms()
+{
+    // The windows go first: they hold references to the kept objects.
+    for (auto& f : forms_) delete f.data();
+    forms_.clear();
+    kept_.clear();
+}
+
+QDialog* ProgramForms::find(std::string_view name) const
+{
+    for (const auto& f : forms_)
+        if (f && f->objectName().toStdString() == name) return f;
+    return nullptr;
+}
+
+std::vector<QDialog*> ProgramForms::all() const
+{
+    std::vector<QDialog*> forms;
+    for (const auto& f : forms_)
+        if (f) forms.push_back(f);
+    return forms;
+}
+
+} // namespace app
