@@ -272,6 +272,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
         return CountResult::NotRun;
     }
     st_.StartTime = std::chrono::system_clock::now();
+    src_.startRun(o_);
 
     try {
         setUp();

@@ -1,6 +1,7 @@
 #include "engine/RecordSource.h"
 
 #include "engine/CaseSample.h"
+#include "engine/RecordText.h"
 #include "platform/DbfTable.h"
 
 namespace engine {
@@ -18,7 +19,7 @@ DbfRecordSource::DbfRecordSource(platform::DbfTable& table, std::vector<std::str
         crosstabIndex_.push_back(index);
     }
     if (!readText_)
-        readText_ = [](platform::DbfTable& t, const std::string& field) { return t.text(field); };
+        readText_ = [this](platform::DbfTable& t, const std::string& field) { return GetRecordText(t, field, options_); };
 }
 
 std::string DbfRecordSource::codePage() const { return table_.codePage(); }

@@ -4,6 +4,7 @@
 // already limited, the text of the text fields, the values of the crosstab
 // variables and whether a record counts as a complete case.
 
+#include "engine/Options.h"
 #include "engine/VarInfo.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
     virtual const std::vector<CrosstabField>& crosstabFields() const = 0;
     // The code page the table's texts are stored in (for work tables).
     virtual std::string codePage() const { return "cp1252"; }
+    // A run begins, with these options (the text of coded documents follows them).
+    virtual void startRun(const Options& /*options*/) {}
 
     // Records in the walk order (for the progress meter).
     virtual std::int64_t recordCount() const = 0;
@@ -64,7 +67,7 @@ public:
 
     // `textFields` and `crosstabVariables` are field names of `table`;
     // `descriptions` (optional, not owned) holds the variables' missing
-    // values. `readText` defaults to the field's value as text.
+    // values. `readText` defaults to GetRecordText under the run's options.
     DbfRecordSource(platform::DbfTable& table, std::vector<std::string> textFields,
                     std::vector<std::string> crosstabVariables, VariableInfos* descriptions = nullptr,
                     TextReader readText = {});
@@ -72,6 +75,7 @@ public:
     int textFieldCount() const override { return static_cast<int>(textFields_.size()); }
     const std::vector<CrosstabField>& crosstabFields() const override { return crosstab_; }
     std::string codePage() const override;
+    void startRun(const Options& options) override { options_ = options; }
     std::int64_t recordCount() const override;
     bool first() override;
     bool skip(std::int64_t n) override;
@@ -91,6 +95,7 @@ private:
     std::vector<int> crosstabIndex_;
     VariableInfos* descriptions_;
     TextReader readText_;
+    Options options_;
 };
 
 // Walks the cases of `source` in its order: every complete record, or with

@@ -1,6 +1,7 @@
 #include "CountRun.h"
 
 #include "engine/RecordSource.h"
+#include "engine/RecordText.h"
 
 namespace countbench {
 
@@ -23,7 +24,7 @@ engine::CountResult CountSession::run()
     textBytes_ = 0;
     engine::DbfRecordSource source(table_, job_.fields, {}, nullptr,
                                    [this](platform::DbfTable& t, const std::string& field) {
-                                       std::string text = t.text(field);
+                                       std::string text = engine::GetRecordText(t, field, options_);
                                        textBytes_ += text.size();
                                        return text;
                                    });
