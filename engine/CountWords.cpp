@@ -97,14 +97,10 @@ struct Form {
 // after it. Words are taken a few dozen at a time, so that the memory their
 // lookups need is fetched ahead.
 struct Token {
-    std::uint32_t offset;  // in the text, or in the batch's own buffer (stems)
-    std::uint32_t length;
-    std::size_t end;       // the cursor after the word
+    WordSpan span;           // in the text
+    std::uint32_t stem;      // with stemming: where its stem stands in the batch's own buffer
+    std::uint32_t stemLength;
     std::uint64_t hash;
-    BracketState brackets; // after the word
-    int paragraph;
-    int sentence;
-    int section;
     Form form;
 };
 
@@ -406,27 +402,40 @@ void WordCounter::Run::wordProgress()
 
 std::string_view WordCounter::Run::tokenText(const Token& t, std::string_view text) const
 {
-    return (lemmatizer_ ? std::string_view(stems_) : text).substr(t.offset, t.length);
+    if (lemmatizer_) return std::string_view(stems_).substr(t.stem, t.stemLength);
+    return text.substr(t.span.start, t.span.length);
 }
 
 void WordCounter::Run::countText(std::string_view text)
 {
     constexpr std::size_t kBatch = 32;
+    WordSpan spans[kBatch];
+    std::uint32_t stemEnds[kBatch];
     TextCursor cursor(text);
-    for (bool more = true; more && !control_.stopRequested();) {
-        batch_.clear();
+    for (;;) {
+        if (control_.stopRequested()) return;
+        std::size_t n = 0;
         stems_.clear();
-        std::string_view word;
-        while (batch_.size() < kBatch && (more = tokenizer_->NextToken(cursor, tok_, word))) {
-            std::size_t offset = tokenizer_->lastWordStart();
-            if (lemmatizer_) { // the stem lives in the tokenizer until its next word
-                offset = stems_.size();
-                stems_.append(word);
+        if (!lemmatizer_) {
+            n = tokenizer_->NextWords(cursor, tok_, spans, kBatch);
+        } else { // a stem lives in the tokenizer until its next word
+            for (std::string_view stem; n < kBatch && !(stem = tokenizer_->NextWord(cursor, tok_)).empty(); ++n) {
+                spans[n] = {static_cast<std::uint32_t>(tokenizer_->lastWordStart()),
+                            static_cast<std::uint32_t>(tokenizer_->RawWord().size()), tok_.brackets, tok_.ParagraphNo,
+                            tok_.SentenceNo, tok_.SectionNo};
+                stems_.append(stem);
+                stemEnds[n] = static_cast<std::uint32_t>(stems_.size());
             }
-            const std::uint64_t hash = StringIndex::hash(word);
-            forms_.prefetch(hash);
-            batch_.push_back({static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(word.size()), cursor.pos,
-                              hash, tok_.brackets, tok_.ParagraphNo, tok_.SentenceNo, tok_.SectionNo, {}});
+        }
+        if (n == 0) return;
+        batch_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            Token& t = batch_[i];
+            t.span = spans[i];
+            t.stem = lemmatizer_ && i ? stemEnds[i - 1] : 0;
+            t.stemLength = lemmatizer_ ? stemEnds[i] - t.stem : 0;
+            t.hash = FormTable<Form>::hashOf(tokenText(t, text));
+            forms_.prefetch(t.hash);
         }
         for (Token& t : batch_) {
             t.form = form(tokenText(t, text), t.hash);
@@ -459,9 +468,10 @@ std::size_t WordCounter::Run::consume(std::size_t at, int words, TextCursor& cur
     std::string_view skipped;
     for (std::size_t k = inBatch; k < static_cast<std::size_t>(words); ++k) {
         if (!tokenizer_->NextToken(cursor, tok_, skipped)) break;
-        batch_.back().paragraph = tok_.ParagraphNo; // the counters after the last word taken
-        batch_.back().sentence = tok_.SentenceNo;
-        batch_.back().section = tok_.SectionNo;
+        WordSpan& last = batch_.back().span; // the counters after the last word taken
+        last.ParagraphNo = tok_.ParagraphNo;
+        last.SentenceNo = tok_.SentenceNo;
+        last.SectionNo = tok_.SectionNo;
         current_ = &batch_.back();
     }
     return inBatch;
@@ -500,8 +510,8 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
     Lookahead ahead;
     const auto following = [&] {
         ahead.cursor = TextCursor(text);
-        ahead.cursor.pos = token.end;
-        ahead.brackets = token.brackets;
+        ahead.cursor.pos = token.span.start + token.span.length;
+        ahead.brackets = token.span.brackets;
         return &ahead;
     };
 
@@ -600,7 +610,8 @@ void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, i
 void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
 {
     const std::uint32_t unit =
-        CaseUnitKey(o_.OccIndicator, current_->paragraph, current_->sentence, current_->section, wordNo_);
+        CaseUnitKey(o_.OccIndicator, current_->span.ParagraphNo, current_->span.SentenceNo, current_->span.SectionNo,
+                    wordNo_);
     WordSlot& s = slots_[id];
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.

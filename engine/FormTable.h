@@ -23,6 +23,15 @@ class FormTable {
 public:
     std::size_t size() const { return count_; }
 
+    // The hash find() and add() take: short keys are hashed from their bytes
+    // in one number, longer ones as StringIndex does.
+    static std::uint64_t hashOf(std::string_view key)
+    {
+        if (key.size() > kInline || key.empty()) return StringIndex::hash(key);
+        std::uint64_t h = (packed(key) ^ (key.size() * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
+        return h ^ (h >> 32);
+    }
+
     // The value of `key`, or nullptr. The pointer stays valid until the next add.
     Value* find(std::string_view key, std::uint64_t hash)
     {

@@ -182,13 +182,18 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
         }
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
+    for (const char c : extraAscii_) {
+        std::array<char, 16> row;
+        row.fill(c);
+        extraRows_.push_back(row);
+    }
     for (const char c : std::string_view("\r\n.!?/[]{}")) bytes_[static_cast<unsigned char>(c)] |= kSpecial;
     for (int b = 0x80; b < 0x100; ++b) bytes_[b] = kWide;
 }
 
 // Sixteen bytes at a time where the text allows: the scans stop at the first
 // byte of another kind, found by a bit mask rather than a test per byte.
-const char* Tokenizer::skipBlanks(const char* p, const char* end) const
+inline const char* Tokenizer::skipBlanks(const char* p, const char* end) const
 {
 #if defined(__SSE2__)
     const __m128i blank = _mm_set1_epi8(' ');
@@ -203,7 +208,7 @@ const char* Tokenizer::skipBlanks(const char* p, const char* end) const
     return p;
 }
 
-const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
+inline const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
 {
 #if defined(__SSE2__)
     const __m128i caseBit = _mm_set1_epi8(0x20);
@@ -218,7 +223,8 @@ const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
         const __m128i lower = _mm_or_si128(x, caseBit);
         __m128i word = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(lower, a), flip), letters);
         if (numeric) word = _mm_or_si128(word, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits));
-        for (const char c : extraAscii_) word = _mm_or_si128(word, _mm_cmpeq_epi8(x, _mm_set1_epi8(c)));
+        for (const auto& row : extraRows_)
+            word = _mm_or_si128(word, _mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data()))));
         const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(word));
         if (m != 0xFFFF) return p + __builtin_ctz(~m);
     }
@@ -319,33 +325,38 @@ bool skipPast(TextCursor& cur, char c)
 
 } // namespace
 
+// Plain ASCII separators and a word that begins with an ASCII letter, the
+// common case, are taken here; anything else (line breaks, sentence ends,
+// brackets, other characters) goes the general way from where this stopped.
+[[gnu::always_inline]] inline bool Tokenizer::plainWord(TextCursor& cur, const BracketState& br, std::size_t& start, std::size_t& end) const
+{
+    const TokenizerOptions& o = options_;
+    if (o.inBracket || (o.inBraces && br.InBraceState) || (o.ignoreBracket && br.InBracketState)) return false;
+    const char* const base = cur.text.data();
+    const char* const e = base + cur.text.size();
+    const char* p = skipBlanks(base + cur.pos, e);
+    std::uint8_t cls = 0;
+    while (p < e && !((cls = bytes_[static_cast<unsigned char>(*p)]) & (kStart | kWide | kSpecial))) ++p;
+    cur.pos = static_cast<std::size_t>(p - base);
+    if (p == e || !(cls & kStart)) return false;
+    const char* q = asciiWordEnd(p + 1, e);
+    start = cur.pos;
+    end = static_cast<std::size_t>(q - base);
+    if (q < e && (bytes_[static_cast<unsigned char>(*q)] & kWide)) end = wordEnd(cur.text, end);
+    cur.pos = end;
+    return true;
+}
+
 std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerState* counters, bool lookahead) const
 {
     const TokenizerOptions& o = options_;
-    // Plain ASCII separators and a word that begins with an ASCII letter, the
-    // common case, are taken here; anything else (line breaks, sentence ends,
-    // brackets, other characters) goes the general way from where this stopped.
-    if (!o.inBracket && !(o.inBraces && br.InBraceState) && !(o.ignoreBracket && br.InBracketState)) {
-        const char* const base = cur.text.data();
-        const char* p = base + cur.pos;
-        const char* const e = base + cur.text.size();
-        p = skipBlanks(p, e);
-        std::uint8_t cls = 0;
-        while (p < e && !((cls = bytes_[static_cast<unsigned char>(*p)]) & (kStart | kWide | kSpecial))) ++p;
-        cur.pos = static_cast<std::size_t>(p - base);
-        if (p < e && (cls & kStart)) {
-            const char* q = asciiWordEnd(p + 1, e);
-            std::size_t end = static_cast<std::size_t>(q - base);
-            if (q < e && (bytes_[static_cast<unsigned char>(*q)] & kWide)) end = wordEnd(cur.text, end);
-            const std::size_t start = cur.pos;
-            cur.pos = end;
-            return cur.text.substr(start, end - start);
-        }
-    }
+    std::size_t start = 0;
+    std::size_t end = 0;
+    if (plainWord(cur, br, start, end)) return cur.text.substr(start, end - start);
     if (!o.inBracket && !o.ignoreBracket && !o.inBraces) { // no region is skipped: any other text
         skipSeparators(cur, br, counters);
         if (cur.atEnd()) return {};
-        const std::size_t start = cur.pos;
+        start = cur.pos;
         cur.pos = wordEnd(cur.text, start); // a word character stopped the separators
         return cur.text.substr(start, cur.pos - start);
     }
@@ -378,27 +389,46 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     return {};
 }
 
+std::size_t Tokenizer::NextWords(TextCursor& cursor, TokenizerState& state, WordSpan* out, std::size_t max)
+{
+    if (cursor.text.size() > UINT32_MAX) return 0;
+    std::size_t n = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string_view w;
+    while (n < max) {
+        if (plainWord(cursor, state.brackets, start, end)) {
+            w = cursor.text.substr(start, end - start);
+        } else {
+            w = next(cursor, state.brackets, &state, false);
+            if (w.empty()) break;
+            start = static_cast<std::size_t>(w.data() - cursor.text.data());
+        }
+        out[n++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(w.size()), state.brackets,
+                    state.ParagraphNo, state.SentenceNo, state.SectionNo};
+    }
+    rawWord_ = w;
+    if (n) lastStart_ = out[n - 1].start;
+    return n;
+}
+
 bool Tokenizer::NextToken(TextCursor& cursor, TokenizerState& state, std::string_view& word)
+{
+    word = NextWord(cursor, state);
+    return !word.empty();
+}
+
+std::string_view Tokenizer::NextWord(TextCursor& cursor, TokenizerState& state)
 {
     const std::string_view w = next(cursor, state.brackets, &state, false);
     rawWord_ = w;
-    if (w.empty()) {
-        word = w;
-        return false;
-    }
+    if (w.empty()) return w;
     lastStart_ = cursor.pos - w.size();
-    if (!lemmatizer_) {
-        word = w;
-        return true;
-    }
+    if (!lemmatizer_) return w;
     lemmatizer_->GetStem(w, stem_);
-    if (options_.foldToUpper) {
-        upperCaseInto(stem_, stemFolded_);
-        word = stemFolded_;
-    } else {
-        word = stem_;
-    }
-    return true;
+    if (!options_.foldToUpper) return stem_;
+    upperCaseInto(stem_, stemFolded_);
+    return stemFolded_;
 }
 
 bool Tokenizer::NextLookaheadWord(Lookahead& ahead, std::string_view& word) const

@@ -56,6 +56,17 @@ struct TokenizerState {
     void startCase() { *this = TokenizerState{}; }
 };
 
+// A word taken by Tokenizer::NextWords: where it stands in the text, and the
+// bracket states and counters right after it.
+struct WordSpan {
+    std::uint32_t start;
+    std::uint32_t length;
+    BracketState brackets;
+    int ParagraphNo;
+    int SentenceNo;
+    int SectionNo;
+};
+
 // A position in the text of one field.
 struct TextCursor {
     std::string_view text;
@@ -88,6 +99,12 @@ public:
     // characters; it stays valid until the next call. RawWord() is the word
     // as it stands in the text.
     bool NextToken(TextCursor& cursor, TokenizerState& state, std::string_view& word);
+    // The same, the word returned (empty when there is none).
+    std::string_view NextWord(TextCursor& cursor, TokenizerState& state);
+    // Takes up to `max` words as NextToken does but without stemming, for a
+    // caller that works on words by the batch; returns how many were taken.
+    // Texts of 4 GB or more are not taken this way.
+    std::size_t NextWords(TextCursor& cursor, TokenizerState& state, WordSpan* out, std::size_t max);
     std::string_view RawWord() const { return rawWord_; }
     // Byte offset in the text where the last word of NextToken began.
     std::size_t lastWordStart() const { return lastStart_; }
@@ -115,12 +132,18 @@ private:
     // ASCII word characters.
     const char* skipBlanks(const char* p, const char* end) const;
     const char* asciiWordEnd(const char* p, const char* end) const;
+    // The fast path: a word after plain separators, beginning with an ASCII
+    // letter, when no region is being skipped. False (the cursor moved past
+    // the plain separators) when the general way must go on.
+    bool plainWord(TextCursor& cursor, const BracketState& brackets, std::size_t& start, std::size_t& end) const;
 
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;
     std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
     std::vector<char32_t> extraWide_; // extra characters beyond ASCII
     std::string extraAscii_;          // the ASCII ones
+    // For the fast scans: each extra ASCII character sixteen times over.
+    std::vector<std::array<char, 16>> extraRows_;
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;
     std::string stem_;
