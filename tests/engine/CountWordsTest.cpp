@@ -2,6 +2,8 @@
 
 #include "engine/CaseSample.h"
 #include "engine/CountWords.h"
+#include "engine/Lemmatizer.h"
+#include "engine/Tokenizer.h"
 #include "platform/Prompter.h"
 
 #include <gtest/gtest.h>
@@ -376,4 +378,35 @@ TEST_F(Counting, ShowsProgressEveryHundredWords)
     EXPECT_EQ(progress, 2);
     EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Words processed: 200  Case #1 "), view.statuses.end());
     EXPECT_EQ(view.statuses.back().rfind("Shown: 1  Unique: 1/250  Time: 0s", 0), 0u);
+}
+
+TEST_F(Counting, StemmedWordsAreCountedByTheirStems)
+{
+    namespace fs = std::filesystem;
+    const fs::path home = counttest::freshFolder("count_stem_home");
+    fs::create_directories(home / "Proof");
+    for (const char* f : {"Small.lem", "Small.lex", "Small.base", "Small.val"})
+        fs::copy_file(fs::path(LEXITRAK_TEST_DATA) / "lemma" / f, home / "Proof" / f);
+    const fs::path previous = platform::folders::programFolder();
+    platform::folders::setProgramFolder(home);
+
+    // More words than are taken at a time, so that stems of several batches are kept apart.
+    std::string text;
+    for (int i = 0; i < 30; ++i) text += "Mice went studying; geese studies the news. ";
+    options.StemmingActive = true;
+    options.StemmingList = {{"Small"}, 0};
+    count({text});
+    platform::folders::setProgramFolder(previous);
+
+    const TLemmatizer lemmatizer((home / "Proof" / "Small.lem").string());
+    std::map<std::string, double> expected;
+    Tokenizer plain;
+    TextCursor cursor(text);
+    TokenizerState state;
+    for (std::string_view w; plain.NextToken(cursor, state, w);)
+        expected[upperCase(lemmatizer.stem(upperCase(w)))] += 1;
+    std::map<std::string, double> counted;
+    for (int i = 0; i < counter.WordList.Count(); ++i) counted[counter.WordList[i]] = counter.WordList.GetField(i, 1);
+    EXPECT_EQ(counted, expected);
+    EXPECT_EQ(counted.count("MOUSE"), 1u);
 }

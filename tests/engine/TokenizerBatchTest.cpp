@@ -1,0 +1,103 @@
+#include "engine/FormTable.h"
+#include "engine/Tokenizer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// A word with the counters and bracket states after it.
+struct Taken {
+    std::string word;
+    std::size_t end;
+    int paragraph, sentence, section;
+    bool inBracket, inBrace;
+    bool operator==(const Taken&) const = default;
+};
+
+std::vector<Taken> oneByOne(const TokenizerOptions& o, std::string_view text)
+{
+    Tokenizer tok(o);
+    TextCursor cur(text);
+    TokenizerState st;
+    std::vector<Taken> out;
+    std::string_view w;
+    while (tok.NextToken(cur, st, w))
+        out.push_back({std::string(w), cur.pos, st.ParagraphNo, st.SentenceNo, st.SectionNo,
+                       st.brackets.InBracketState, st.brackets.InBraceState});
+    return out;
+}
+
+std::vector<Taken> byBatch(const TokenizerOptions& o, std::string_view text, std::size_t batch)
+{
+    Tokenizer tok(o);
+    TextCursor cur(text);
+    TokenizerState st;
+    std::vector<Taken> out;
+    std::vector<WordSpan> spans(batch);
+    while (const std::size_t n = tok.NextWords(cur, st, spans.data(), batch))
+        for (std::size_t i = 0; i < n; ++i) {
+            const WordSpan& s = spans[i];
+            out.push_back({std::string(text.substr(s.start, s.length)), s.start + s.length, s.ParagraphNo, s.SentenceNo,
+                           s.SectionNo, s.brackets.InBracketState, s.brackets.InBraceState});
+        }
+    return out;
+}
+
+} // namespace
+
+// Words taken by the batch are the words, counters and states NextToken gives.
+TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
+{
+    const std::string texts[] = {
+        "Hello, world. Next line\r\nand a/b split; don't stop well-known -abc R2D2 e.g.",
+        "Text [in brackets] and {braces} here. Another {open brace\r\nstill [open",
+        "Ça va? Éclair, naïve café; straße ÀB x\xE2\x80\x94y 12 345 a1b2 — the end!",
+        "                    padding  before  a  word  longer  than  sixteen  letters:  "
+        "pneumonoultramicroscopicsilicovolcanoconiosis, then,,,,,,,,,,,,,,,,,,,,,,,,,commas",
+        "",
+        "...!!!???",
+    };
+    const auto variants = [] {
+        std::vector<TokenizerOptions> v(6);
+        v[1].processNumeric = true;
+        v[2].inBracket = true;
+        v[3].ignoreBracket = true;
+        v[4].inBraces = true;
+        v[5].extraChars = "_'-.";
+        return v;
+    }();
+    for (std::size_t o = 0; o < variants.size(); ++o)
+        for (const std::string& text : texts)
+            for (const std::size_t batch : {1u, 3u, 32u}) {
+                SCOPED_TRACE("options " + std::to_string(o) + ", batch " + std::to_string(batch) + ": " + text);
+                EXPECT_EQ(byBatch(variants[o], text, batch), oneByOne(variants[o], text));
+            }
+}
+
+TEST(FormTable, FindsShortAndLongKeys)
+{
+    FormTable<int> table;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 5000; ++i) // grows several times; short, eight-byte and long keys
+        keys.push_back(std::string(static_cast<std::size_t>(1 + i % 20), static_cast<char>('a' + i % 26)) +
+                       std::to_string(i));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto h = FormTable<int>::hashOf(keys[i]);
+        EXPECT_EQ(table.find(keys[i], h), nullptr);
+        table.add(keys[i], h, static_cast<int>(i));
+    }
+    EXPECT_EQ(table.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const int* v = table.find(keys[i], FormTable<int>::hashOf(keys[i]));
+        ASSERT_NE(v, nullptr) << keys[i];
+        EXPECT_EQ(*v, static_cast<int>(i));
+    }
+    // Keys that share their first eight bytes, or differ only in length.
+    for (const char* k : {"abcdefgh", "abcdefghi", "abcdefgh1", "ab", "abc"})
+        EXPECT_EQ(table.find(k, FormTable<int>::hashOf(k)), nullptr) << k;
+}
