@@ -217,6 +217,15 @@ void MemoryCaseStore::keepOnly(std::vector<bool> keep)
 
 void MemoryCaseStore::endRun() {}
 
+void MemoryCaseStore::entriesOf(const Case& c, std::vector<CaseEntry>& out) const
+{
+    out.resize(c.count);
+    for (std::uint32_t k = 0; k < c.count; ++k) {
+        const Stored& s = entries_[c.first + k];
+        out[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
+    }
+}
+
 void MemoryCaseStore::putInOrder() const
 {
     if (ordered_) return;
@@ -224,11 +233,7 @@ void MemoryCaseStore::putInOrder() const
     const WordTable::Order order = wordOrder();
     std::vector<CaseEntry> entries;
     for (const Case& c : cases_) {
-        entries.resize(c.count);
-        for (std::uint32_t k = 0; k < c.count; ++k) {
-            const Stored& s = entries_[c.first + k];
-            entries[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
-        }
+        entriesOf(c, entries);
         sortCaseEntries(entries, order);
         for (std::uint32_t k = 0; k < c.count; ++k) {
             entries_[c.first + k] = {entries[k].word, entries[k].unit, entries[k].weight};
@@ -242,11 +247,7 @@ void MemoryCaseStore::forEachCase(const std::function<bool(const CaseView&)>& vi
     putInOrder();
     std::vector<CaseEntry> entries;
     for (const Case& c : cases_) {
-        entries.resize(c.count);
-        for (std::uint32_t k = 0; k < c.count; ++k) {
-            const Stored& s = entries_[c.first + k];
-            entries[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
-        }
+        entriesOf(c, entries);
         const CaseView view{c.recNo, c.wordCount, &valueSets_[c.values], entries};
         if (!visit(view)) return;
     }

@@ -165,6 +165,7 @@ private:
         std::uint64_t first;  // in entries_
         std::uint32_t count;
     };
+    void entriesOf(const Case& c, std::vector<CaseEntry>& out) const;
     // Puts the entries of every case in order, once, when they are first read.
     void putInOrder() const;
 

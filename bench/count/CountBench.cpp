@@ -14,7 +14,7 @@ const countbench::Corpus& corpus()
 {
     static const countbench::Corpus c = [] {
         const countbench::WordModel model;
-        return countbench::makeCorpus(model, platform::folders::tempFolder() / "countbench", 4000, 1000, 1,
+        return countbench::makeCorpus(model, platform::folders::tempFolder() / "countbench", 20000, 1000, 1,
                                       std::filesystem::path(LEXITRAK_PROGRAM_DIR) / "Dict" / "Default.exc");
     }();
     return c;
