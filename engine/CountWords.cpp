@@ -5,7 +5,6 @@
 #include "engine/Lemmatizer.h"
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
-#include "platform/DbfFormat.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -195,7 +194,6 @@ private:
     std::string folded_;
     std::vector<KeywordSlot> keywords_;
     std::vector<std::uint32_t> wordListIds_; // in order of first insertion
-    int initialKeywords_ = 0;
     std::vector<std::uint32_t> entryWord_;   // category of each dictionary entry
     std::vector<double> entryWeight_;
 
@@ -333,9 +331,8 @@ void WordCounter::Run::setUp()
         entryWeight_[static_cast<std::size_t>(i)] = entries.GetField(i, 1);
     }
     const TN_StringList& kw = w_.KeywordList;
-    initialKeywords_ = kw.Count();
-    keywords_.reserve(static_cast<std::size_t>(initialKeywords_));
-    for (int i = 0; i < initialKeywords_; ++i) {
+    keywords_.reserve(static_cast<std::size_t>(kw.Count()));
+    for (int i = 0; i < kw.Count(); ++i) {
         const std::uint32_t id = intern(kw[i]);
         slots_[id].keyword = static_cast<std::int32_t>(keywords_.size());
         keywords_.push_back({id, i, 0});
@@ -385,9 +382,7 @@ void WordCounter::Run::countCase()
         countText(foldFirst ? text_ : raw_);
     }
 
-    if (!o_.CrossInfo) {
-        store_->addCase(recNo_, static_cast<int>(st_.CaseWordCount), values_, caseEntries_);
-    }
+    if (!o_.CrossInfo) store_->addCase(recNo_, static_cast<int>(st_.CaseWordCount), values_, caseEntries_);
 }
 
 void WordCounter::Run::wordProgress()
