@@ -164,7 +164,8 @@ private:
     void addWord(std::uint32_t id, double weight, bool excluded, int dictIndex);
     void addCaseEntry(std::uint32_t id, double weight);
     bool categoryExcluded(std::uint32_t id);
-    Form form(std::string_view token, std::uint64_t hash);
+    // Folds a form met for the first time and looks it up.
+    Form newForm(std::string_view token, std::uint64_t hash);
     std::string_view tokenText(const Token& t, std::string_view text) const;
     std::uint32_t intern(std::string_view word);
     void wordProgress();
@@ -375,7 +376,7 @@ void WordCounter::Run::countCase()
         src_.recordText(k, raw_);
         // Letter case does not change where the words of ASCII text begin
         // and end, so such text is split as it stands and each form of a
-        // word folded once (in form()). Other text is folded first; so is
+        // word folded once (in newForm()). Other text is folded first; so is
         // text that is stemmed, as the stems are of folded words.
         const bool foldFirst = o_.FoldToUpper && (lemmatizer_ || !isAscii(raw_));
         if (foldFirst) upperCaseInto(raw_, text_);
@@ -436,23 +437,26 @@ void WordCounter::Run::countText(std::string_view text)
             forms_.prefetch(t.hash);
         }
         for (Token& t : batch_) {
-            t.form = form(tokenText(t, text), t.hash);
+            const std::string_view token = tokenText(t, text);
+            const Form* known = forms_.find(token, t.hash);
+            t.form = known ? *known : newForm(token, t.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
-        for (std::size_t i = 0; i < batch_.size() && !control_.stopRequested(); ++i) {
+        for (std::size_t i = 0; i < batch_.size(); ++i) {
             ++wordNo_;
             ++st_.CaseWordCount;
             ++st_.WordsProcessed;
             if (--untilProgress_ == 0) wordProgress();
             // Most words are plainly excluded, or plainly no dictionary entry.
             const Form& f = batch_[i].form;
-            if (f.exclusionIndex >= 0 && !f.exclusionPhrase) continue;
-            if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !dropUncoded_) {
+            if (f.exclusionIndex >= 0 && !f.exclusionPhrase) {
+            } else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !dropUncoded_) {
                 current_ = &batch_[i];
                 addWord(f.word, 1.0, false, -1);
-                continue;
+            } else {
+                i += processWord(i, text, cursor);
             }
-            i += processWord(i, text, cursor);
+            if (control_.stopRequested()) return;
         }
     }
 }
@@ -475,9 +479,8 @@ std::size_t WordCounter::Run::consume(std::size_t at, int words, TextCursor& cur
     return inBatch;
 }
 
-Form WordCounter::Run::form(std::string_view token, std::uint64_t hash)
+Form WordCounter::Run::newForm(std::string_view token, std::uint64_t hash)
 {
-    if (const Form* known = forms_.find(token, hash)) return *known;
     if (o_.FoldToUpper) upperCaseInto(token, folded_);
     else folded_.assign(token);
     Form f;
@@ -499,7 +502,7 @@ Form WordCounter::Run::form(std::string_view token, std::uint64_t hash)
 
 std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text, TextCursor& cursor)
 {
-    // Words repeat: each form was folded and looked up once (form()), and is
+    // Words repeat: each form was folded and looked up once (newForm()), and is
     // looked up again only where a phrase may start with it.
     const Token& token = batch_[at];
     const Form& f = token.form;
