@@ -96,9 +96,8 @@ struct Form {
 // after it. Words are taken a few dozen at a time, so that the memory their
 // lookups need is fetched ahead.
 struct Token {
-    WordSpan span;           // in the text
-    std::uint32_t stem;      // with stemming: where its stem stands in the batch's own buffer
-    std::uint32_t stemLength;
+    WordSpan span;         // in the text
+    std::string_view word; // as taken: the text's own characters, or with stemming the stem
     std::uint64_t hash;
     Form form;
 };
@@ -166,7 +165,6 @@ private:
     bool categoryExcluded(std::uint32_t id);
     // Folds a form met for the first time and looks it up.
     Form newForm(std::string_view token, std::uint64_t hash);
-    std::string_view tokenText(const Token& t, std::string_view text) const;
     std::uint32_t intern(std::string_view word);
     void wordProgress();
     void trimKeywords();
@@ -396,12 +394,6 @@ void WordCounter::Run::wordProgress()
     control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
 }
 
-std::string_view WordCounter::Run::tokenText(const Token& t, std::string_view text) const
-{
-    if (lemmatizer_) return std::string_view(stems_).substr(t.stem, t.stemLength);
-    return text.substr(t.span.start, t.span.length);
-}
-
 void WordCounter::Run::countText(std::string_view text)
 {
     // Places in the text are kept in 32 bits; a field is read up to its
@@ -431,15 +423,18 @@ void WordCounter::Run::countText(std::string_view text)
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = batch_[i];
             t.span = spans[i];
-            t.stem = lemmatizer_ && i ? stemEnds[i - 1] : 0;
-            t.stemLength = lemmatizer_ ? stemEnds[i] - t.stem : 0;
-            t.hash = FormTable<Form>::hashOf(tokenText(t, text));
+            if (lemmatizer_) {
+                const std::uint32_t from = i ? stemEnds[i - 1] : 0;
+                t.word = std::string_view(stems_).substr(from, stemEnds[i] - from);
+            } else {
+                t.word = text.substr(t.span.start, t.span.length);
+            }
+            t.hash = FormTable<Form>::hashOf(t.word);
             forms_.prefetch(t.hash);
         }
         for (Token& t : batch_) {
-            const std::string_view token = tokenText(t, text);
-            const Form* known = forms_.find(token, t.hash);
-            t.form = known ? *known : newForm(token, t.hash);
+            const Form* known = forms_.find(t.word, t.hash);
+            t.form = known ? *known : newForm(t.word, t.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
         for (std::size_t i = 0; i < batch_.size(); ++i) {
@@ -520,7 +515,7 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
         int found = f.exclusionIndex;
         int words = 1;
         if (f.exclusionPhrase &&
-            exclusion_.LookupPhrase(w_.words_.text(id), tokenText(token, text), following(), exclResult_)) {
+            exclusion_.LookupPhrase(w_.words_.text(id), token.word, following(), exclResult_)) {
             found = exclResult_.index;
             words = exclResult_.PhraseWordCount;
         }
@@ -537,7 +532,7 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
     }
     if (f.dictionaryPhrase &&
-        dictionary_.LookupPhrase(w_.words_.text(id), tokenText(token, text), following(), dictResult_)) {
+        dictionary_.LookupPhrase(w_.words_.text(id), token.word, following(), dictResult_)) {
         dictIndex = dictResult_.index;
         words = dictResult_.PhraseWordCount;
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());

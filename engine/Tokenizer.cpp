@@ -182,6 +182,7 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
         }
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
+    regions_ = options_.inBracket || options_.inBraces || options_.ignoreBracket;
     for (const char c : extraAscii_) {
         std::array<char, 16> row;
         row.fill(c);
@@ -331,7 +332,8 @@ bool skipPast(TextCursor& cur, char c)
 [[gnu::always_inline]] inline bool Tokenizer::plainWord(TextCursor& cur, const BracketState& br, std::size_t& start, std::size_t& end) const
 {
     const TokenizerOptions& o = options_;
-    if (o.inBracket || (o.inBraces && br.InBraceState) || (o.ignoreBracket && br.InBracketState)) return false;
+    if (regions_ && (o.inBracket || (o.inBraces && br.InBraceState) || (o.ignoreBracket && br.InBracketState)))
+        return false;
     const char* const base = cur.text.data();
     const char* const e = base + cur.text.size();
     const char* p = skipBlanks(base + cur.pos, e);

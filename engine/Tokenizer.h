@@ -144,6 +144,7 @@ private:
     std::string extraAscii_;          // the ASCII ones
     // For the fast scans: each extra ASCII character sixteen times over.
     std::vector<std::array<char, 16>> extraRows_;
+    bool regions_ = false; // an option skips brackets or braces
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;
     std::string stem_;
