@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CrosstabPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/ProgramForms.h"
@@ -84,6 +85,10 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
+    Crosstab = std::make_unique<app::CrosstabPage>(*this);
+    Crosstab->onIdle = [this] {
+        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    };
     settings_.bind(this);
     run_.setView(this);
     FormCreate();
@@ -376,7 +381,7 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
+    if (running_ || (Crosstab && Crosstab->busy())) {
         // The run stops first; the window closes when it has.
         closeAfterRun_ = true;
         run_.requestStop();
