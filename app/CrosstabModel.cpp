@@ -2,6 +2,9 @@
 
 #include "foundation/N_StrLst.h"
 
+#include <QHeaderView>
+#include <QStyle>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -178,6 +181,19 @@ void CrosstabModel::sort(int column, Qt::SortOrder order)
         after.push_back(index(gridRowOf[static_cast<std::size_t>(oldOrder[static_cast<std::size_t>(i.row())])], i.column()));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FitCrosstabColumns(QHeaderView& header, const CrosstabModel& model)
+{
+    constexpr int minimum = 50;
+    const QFontMetrics metrics(header.font());
+    const int padding = 4 + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+    const int columns = model.table().columnCount();
+    for (int c = 1; c <= columns; ++c) {
+        const QString text = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int width = std::max(minimum, metrics.horizontalAdvance(text) + padding);
+        if (header.sectionSize(c) != width) header.resizeSection(c, width);
+    }
 }
 
 } // namespace app

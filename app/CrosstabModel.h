@@ -11,6 +11,8 @@
 
 #include <QAbstractTableModel>
 
+class QHeaderView;
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,5 +74,9 @@ private:
     std::vector<int> order_; // table rows in grid order; empty: the table's order
     int sortColumn_ = -1;
 };
+
+// Widths of the table's columns (not the keyword and statistic columns): the
+// header's text with a margin, at least 50 pixels.
+void FitCrosstabColumns(QHeaderView& header, const CrosstabModel& model);
 
 } // namespace app

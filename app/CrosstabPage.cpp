@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStyle>
 #include <QToolButton>
 
 #include <algorithm>
@@ -661,14 +660,7 @@ void CrosstabPage::layoutTail()
 {
     TForm1& f = form_;
     QHeaderView* header = f.CrossGrid->horizontalHeader();
-    const QFontMetrics metrics(header->font());
-    const int padding = 4 + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const int columns = model_->table().columnCount();
-    for (int c = 1; c <= columns; ++c) {
-        const QString text = model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int width = std::max(kMinimumColumnWidth, metrics.horizontalAdvance(text) + padding);
-        if (header->sectionSize(c) != width) header->resizeSection(c, width);
-    }
+    FitCrosstabColumns(*header, *model_);
     if (f.CrossGrid->isVisible() && header->sectionSize(0) > f.CrossGrid->width() / 2)
         header->resizeSection(0, f.CrossGrid->width() / 2);
 

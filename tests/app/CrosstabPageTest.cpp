@@ -158,6 +158,13 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 {
     TForm1& f = open();
     EXPECT_EQ(items(f.SortTableList).size(), 4);
+    // The keyword list's own columns (colours, dictionary order) keep their values.
+    const auto ownColumns = [&f] {
+        const TN_StringList& k = f.Counter->KeywordList;
+        const int good = k.IndexOf("GOOD");
+        return std::vector<double>{k.GetField(good, 3), k.GetField(good, 4), k.GetField(good, 5)};
+    };
+    const std::vector<double> before = ownColumns();
     choose(f.StatType, analysis::StatChiSquare);
     EXPECT_EQ(headers(f).mid(2), (QStringList{"Chi2", "P (2-tails)"}));
     // GOOD: 7 over two groups of two cases each, expected 3.5 and 3.5.
@@ -173,6 +180,7 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
     EXPECT_TRUE(std::is_sorted(chi.begin(), chi.end()));
     EXPECT_EQ(f.Counter->KeywordList[0], grid(f).index(0, 0).data().toString().toStdString());
     EXPECT_EQ(f.Crosstab->CrosstabMatrix().rowName(1), f.Counter->KeywordList[0]);
+    EXPECT_EQ(ownColumns(), before);
 
     // An ordinal measure shows the tails and the frequency choice; two tails
     // double the probabilities without computing again.
