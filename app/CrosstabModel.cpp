@@ -185,13 +185,12 @@ void CrosstabModel::sort(int column, Qt::SortOrder order)
 
 void FitCrosstabColumns(QHeaderView& header, const CrosstabModel& model)
 {
-    constexpr int minimum = 50;
     const QFontMetrics metrics(header.font());
     const int padding = 4 + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const int columns = model.table().columnCount();
     for (int c = 1; c <= columns; ++c) {
         const QString text = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        const int width = std::max(minimum, metrics.horizontalAdvance(text) + padding);
+        const int width = std::max(CrosstabMinimumColumnWidth, metrics.horizontalAdvance(text) + padding);
         if (header.sectionSize(c) != width) header.resizeSection(c, width);
     }
 }

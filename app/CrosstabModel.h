@@ -75,8 +75,9 @@ private:
     int sortColumn_ = -1;
 };
 
+inline constexpr int CrosstabMinimumColumnWidth = 50;
 // Widths of the table's columns (not the keyword and statistic columns): the
-// header's text with a margin, at least 50 pixels.
+// header's text with a margin, at least CrosstabMinimumColumnWidth.
 void FitCrosstabColumns(QHeaderView& header, const CrosstabModel& model);
 
 } // namespace app

@@ -24,7 +24,6 @@ namespace app {
 namespace {
 
 constexpr int kDefaultColumnWidth = 62;
-constexpr int kMinimumColumnWidth = 50;
 
 // Row orders ("Sort by:").
 enum Order { ByKeyword, ByFrequency, ByCases, ByDictionary, ByStatistic, ByProbability };
@@ -36,8 +35,8 @@ constexpr const char* kCasePercent = "Percent of cases";
 constexpr const char* kCategoryPercent = "Category percent";
 
 // Makes a drop-down list hold `items`, keeping its choice when it still
-// exists, else `fallback` when that exists, else the first item. Returns
-// whether the choice changed.
+// exists, else the first item; a list without a choice takes `fallback` when
+// that exists. Returns whether the choice changed.
 bool setItems(QComboBox* combo, const QStringList& items, int fallback)
 {
     const int chosen = combo->currentIndex();
@@ -48,8 +47,8 @@ bool setItems(QComboBox* combo, const QStringList& items, int fallback)
         combo->clear();
         combo->addItems(items);
     }
-    int index = chosen;
-    if (index < 0 || index >= items.size()) index = fallback >= 0 && fallback < items.size() ? fallback : 0;
+    int index = chosen < 0 ? fallback : chosen;
+    if (index < 0 || index >= items.size()) index = 0;
     combo->setCurrentIndex(index);
     return index != chosen;
 }
@@ -109,7 +108,7 @@ CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel
     f.CrossGrid->setModel(model_);
     f.CrossGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     QHeaderView* header = f.CrossGrid->horizontalHeader();
-    header->setDefaultSectionSize(kMinimumColumnWidth);
+    header->setDefaultSectionSize(CrosstabMinimumColumnWidth);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     {

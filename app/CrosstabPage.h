@@ -127,8 +127,8 @@ private:
     // Arranges the controls, puts the rows back in keyword order and counts
     // when the results are stale.
     void enterPage();
-    // The grid shows `content` (or new statistic columns) with the widths of
-    // the keyword and statistic columns kept.
+    // The widths of the keyword and statistic columns, kept over a new
+    // table (which also leaves the grid unsorted).
     Widths widths() const;
     void restoreWidths(const Widths& widths);
     void layoutTail();
