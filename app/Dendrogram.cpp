@@ -1115,17 +1115,22 @@ void TDendrogram::BitBtn9Click()
 
 bool TDendrogram::DendrogramToReport(const std::filesystem::path& reportFile)
 {
+    return analysis::DendrogramToReport(reportFile, DendrogramSection());
+}
+
+std::vector<std::string> TDendrogram::DendrogramSection()
+{
     if (!state_.ClusterValid && !runClustering())
-        return analysis::DendrogramToReport(reportFile, {});
+        return {};
     analysis::DendrogramTextOptions options;
     options.width = WidthDendrogram->value();
     options.similarityScale = Leaves->currentIndex() == 1;
     options.title = "   " + s(Leaves->currentText()) + ": " +
                     (ClusterRecords->isChecked() ? std::string("Cosine") : coefficientText());
     try {
-        return analysis::DendrogramToReport(reportFile, analysis::DendrogramTextFromFiles(host_.folders(), options));
+        return analysis::DendrogramTextFromFiles(host_.folders(), options);
     } catch (const analysis::ClusterFileError&) {
-        return analysis::DendrogramToReport(reportFile, {});
+        return {};
     }
 }
 

@@ -101,6 +101,9 @@ public:
     // choices) when no clustering is current, then appends the tree drawn
     // with characters to the report file.
     bool DendrogramToReport(const std::filesystem::path& reportFile);
+    // The same section's lines (under the report's " Dendrogram" heading):
+    // clusters first when no clustering is current; empty when none can be made.
+    std::vector<std::string> DendrogramSection();
     // Called by the scaling with a "... Seed: n" line.
     void AddSeedHistory(const std::string& line);
 

@@ -5,6 +5,8 @@
 #include "app/CrosstabPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/OutputClose.h"
+#include "app/OverlapFrm.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "engine/XBaseHelpers.h"
@@ -220,6 +222,7 @@ void TForm1::FormActivate()
     Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
                                                           Counter->DictionaryEntries, Counter->KeywordList,
                                                           Counter->ExclusionWords, run_);
+    Dictionaries->showOverlaps = app::ShowOverlapList;
 
     // Without an exclusion list of its own the table gets the default one.
     if (ExclusionL->text().trimmed().isEmpty()) {
@@ -401,8 +404,8 @@ void TForm1::CancelBtnClick()
 
 void TForm1::BitBtn2Click()
 {
-    FormCloseQuery();
-    // The output report for the host is chosen here when the run came from the host.
+    // Cancel in the output dialog, or a report that could not be written, keeps the program open.
+    if (!app::CloseWithOutput(*this)) return;
     FormDestroy();
     Halt(0);
 }

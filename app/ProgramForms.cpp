@@ -3,6 +3,7 @@
 #include "app/Dendrogram.h"
 #include "app/DendrogramMainHost.h"
 #include "app/MainForm.h"
+#include "app/OverlapFrm.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -20,6 +21,8 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
 }
+
+QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 
 } // namespace
 
@@ -41,7 +44,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"EditCatDlg", "Edit Category"},
         {"GraphDlg", "Chart"},
         {"HeatmapScaleDlg", "Heatmap Scale Limits"},
-        {"OverlapDlg", "List of Overlaps"},
+        {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category"},
         {"ReplaceWithDlg", "Replace Word"},
     };
