@@ -160,14 +160,6 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statistics() c
     return model_->content().statistics;
 }
 
-std::string CrosstabPage::reportTitle() const
-{
-    const TForm1& f = form_;
-    return " " + f.Lexitrak->currentText().toStdString() + " by " + f.CrossWith->currentText().toStdString() +
-           " sorted by " + f.SortTableList->currentText().toStdString() + " (" +
-           f.DisplayStat->currentText().toStdString() + ")";
-}
-
 analysis::CrossOptions CrosstabPage::crossOptions() const
 {
     analysis::CrossOptions options;

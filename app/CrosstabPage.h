@@ -92,9 +92,6 @@ public:
     // The statistic shown; nullptr without one.
     std::shared_ptr<const analysis::CrosstabStatistics> statistics() const;
     const CrosstabModel& model() const { return *model_; }
-    // Title of the crosstab section of the output report:
-    // " <Tabulate> by <With> sorted by <Sort by> (<Display>)".
-    std::string reportTitle() const;
 
     // Called when a build or statistics pass ends (the window closes then
     // when it was asked to meanwhile).

@@ -103,7 +103,6 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
     EXPECT_TRUE(f.SaveCrossBtn->isEnabled());
     EXPECT_EQ(f.Counter->CrosstabValues.Count(), 2);
-    EXPECT_EQ(f.Crosstab->reportTitle(), " Keyword frequency by GROUP sorted by Keyword (Count)");
 
     // The work table on disk gives the same table.
     f.Notebook->setCurrentIndex(1);

@@ -164,6 +164,7 @@ TEST_F(OutputCloseTest, AFailedWriteIsReportedAndLeavesNoReport)
 // ---- on the main window -------------------------------------------------------------
 
 constexpr int kFrequencies = 2;
+constexpr int kCrosstab = 3;
 
 TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 {
@@ -209,12 +210,8 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 {
     platform::ScopedScriptedPrompter script;
     TForm1& f = startFromHost();
-    f.Notebook->setCurrentIndex(kFrequencies);
-    platform::StringGridModel* cross = f.CrossGrid->Grid();
-    cross->SetCell(1, 0, std::string_view("1"));
-    cross->SetCell(0, 1, std::string_view("GOOD"));
-    cross->SetCell(1, 1, std::string_view("5"));
-    f.Counter->state.CrosstabReady = true;
+    f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
+    ASSERT_TRUE(f.Counter->state.CrosstabReady);
     platform::StringGridModel* kwic = f.KwicGrid->Grid();
     for (int c = 0; c < 6; ++c) kwic->SetCell(c, 1, std::string_view(std::array{"3", "Good food,", "good", "wine", "1", "ANSWER"}[c]));
 
@@ -230,8 +227,10 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     EXPECT_EQ(haltCode, 0);
     const std::string text = readBytes(programFolder / "LEXITRAK.OUT");
     EXPECT_NE(crossLabel.find(" by "), std::string::npos);
-    EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1     \r\n\r\n           GOOD      5   \r\n"),
+    EXPECT_EQ(crossLabel, "Keyword frequency by GROUP sorted by Keyword (Count)");
+    EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1         2     \r\n\r\n"),
               std::string::npos);
+    EXPECT_NE(text.find("\r\n           GOOD      6         1   \r\n"), std::string::npos);
     const auto kwicTitle = text.find("\r\n\r\nKey-Word-in-context for ");
     ASSERT_NE(kwicTitle, std::string::npos);
     EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(25, ' ') + "Good food,  GOOD   wine", kwicTitle),
