@@ -132,6 +132,13 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
     EXPECT_FALSE(f.HeatBtn->isEnabled());
     EXPECT_EQ(items(f.DisplayStat).last(), "Percent of total words");
+    // The column values the export reads: each case with its words (11 in the first).
+    const std::vector<analysis::ColumnValue> values = f.Crosstab->GetTempValue();
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0].words, 11);
+    EXPECT_EQ(f.Counter->CrosstabValues[0], "1");
+    EXPECT_EQ(f.Counter->CrosstabValues.GetField(0, 5), 11);
+    EXPECT_EQ(f.Counter->CrosstabValues.GetField(0, 2), 1);
 
     choose(f.CrossWith, OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
