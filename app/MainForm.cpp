@@ -2,7 +2,11 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CrosstabPage.h"
+#include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/OutputClose.h"
+#include "app/OverlapFrm.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "engine/XBaseHelpers.h"
@@ -83,6 +87,10 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
+    Crosstab = std::make_unique<app::CrosstabPage>(*this);
+    Crosstab->onIdle = [this] {
+        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    };
     settings_.bind(this);
     run_.setView(this);
     FormCreate();
@@ -102,7 +110,7 @@ void TForm1::FormCreate()
     setWindowTitle("Lexitrak v4.0.13b - ");
     move(10, 10);
     const fs::path program = QCoreApplication::applicationFilePath().toStdString();
-    cfgPath_ = settings_.programFolder() / program.filename().replace_extension(".CFG");
+    ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
 
     if (commandLine_.startedFromHost()) {
         DataFilePath = commandLine_.dataFilePath();
@@ -209,11 +217,12 @@ void TForm1::FormActivate()
     setUpVariables();
     setUpGrids();
 
-    DictionaryEntries = std::make_unique<TN_StringList>(false, TDuplicates::dupAccept);
-    KeywordList = std::make_unique<TN_StringList>(true, TDuplicates::dupIgnore);
-    ExclusionWords = std::make_unique<TN_StringList>(true);
-    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox, *DictionaryEntries,
-                                                          *KeywordList, *ExclusionWords, run_);
+    Counter = std::make_unique<engine::WordCounter>(run_);
+    Counter->setWorkFolder(settings_.programFolder());
+    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
+                                                          Counter->DictionaryEntries, Counter->KeywordList,
+                                                          Counter->ExclusionWords, run_);
+    Dictionaries->showOverlaps = app::ShowOverlapList;
 
     // Without an exclusion list of its own the table gets the default one.
     if (ExclusionL->text().trimmed().isEmpty()) {
@@ -223,7 +232,6 @@ void TForm1::FormActivate()
     }
     LoadExclusionList();
     LoadDictionary(true);
-    DictionaryEntries->Sort();
     run_.markRecountNeeded();
 
     MinStat->setEnabled(true);
@@ -376,7 +384,7 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
+    if (running_ || (Crosstab && Crosstab->busy())) {
         // The run stops first; the window closes when it has.
         closeAfterRun_ = true;
         run_.requestStop();
@@ -396,8 +404,8 @@ void TForm1::CancelBtnClick()
 
 void TForm1::BitBtn2Click()
 {
-    FormCloseQuery();
-    // The output report for the host is chosen here when the run came from the host.
+    // Cancel in the output dialog, or a report that could not be written, keeps the program open.
+    if (!app::CloseWithOutput(*this)) return;
     FormDestroy();
     Halt(0);
 }
@@ -411,10 +419,9 @@ void TForm1::FormDestroy()
     releaseStep([&] { ListBox->Clear(); });
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
+        frequencyModel_->setTable(nullptr);
         Dictionaries.reset();
-        DictionaryEntries.reset();
-        KeywordList.reset();
-        ExclusionWords.reset();
+        Counter.reset();
     });
     releaseStep([&] { VariableInfos.reset(); });
     // The table is closed whatever happened above.

@@ -8,6 +8,7 @@
 
 #include "app/HostIndex.h"
 #include "app/Startup.h"
+#include "engine/CountWords.h"
 #include "engine/Dictionary.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
@@ -41,6 +42,10 @@ class QToolButton;
 class TOutlinePlus;
 class TOutlineCPlus;
 
+namespace app {
+class CrosstabPage;
+class FrequencyModel;
+}
 namespace platform {
 class DbfTable;
 class StringGrid;
@@ -98,6 +103,11 @@ public:
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
     void ShowRecordStatus();
+    // The frequency table of the last count in the word grid (Show and the
+    // word order as chosen).
+    void FillFrequencyGrid();
+    void ShowChange();
+    void SortWordList2Click();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
@@ -133,6 +143,8 @@ public:
     std::filesystem::path DataFilePath;
     std::filesystem::path OutputFileName;
     std::filesystem::path IndexFileName;
+    // The program's ".CFG" store, where the drag-and-drop editor keeps its placement.
+    std::filesystem::path ConfigFile;
     std::string CaseFilterText;
     bool CaseFilterActive = false;
     std::string KeywordFilterText;
@@ -140,12 +152,13 @@ public:
     int CrossVarCount = 0;
     double NonExcludedTotal = 0;
     std::unique_ptr<engine::VariableInfos> VariableInfos;
-    // The shared lists (made at the first activation, freed by FormDestroy).
-    std::unique_ptr<TN_StringList> DictionaryEntries;
-    std::unique_ptr<TN_StringList> KeywordList;
-    std::unique_ptr<TN_StringList> ExclusionWords;
+    // The counting run with the shared lists (made at the first activation,
+    // freed by FormDestroy).
+    std::unique_ptr<engine::WordCounter> Counter;
     // The dictionary and the exclusion list with their trees and lists.
     std::unique_ptr<engine::Dictionaries> Dictionaries;
+    // The Crosstab page: its choices, table and statistics.
+    std::unique_ptr<app::CrosstabPage> Crosstab;
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
@@ -334,7 +347,6 @@ private:
     void setUpGrids();
     void applyFeatureSwitches();
     void applyDependentControls();
-    void applyCrosstabVisibility();
     void showForceInclude();
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
@@ -342,11 +354,12 @@ private:
     template <class Action>
     auto withOptions(Action action);
 
+    app::FrequencyModel* frequencyModel_ = nullptr;
     app::CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;
     std::unique_ptr<platform::DbfTable> Table1;
-    std::filesystem::path cfgPath_;      // the program's ".CFG" store (form placement of the editor)
+
     std::string startupProblem_;         // why the table could not be opened
     bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
     bool firstActivation_ = true;

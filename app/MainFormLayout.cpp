@@ -2,6 +2,8 @@
 // each control under its name and caption.
 #include "app/MainForm.h"
 
+#include "app/FrequencyModel.h"
+
 #include "foundation/Outlplu2.h"
 #include "foundation/Outlplus.h"
 #include "platform/StringGrid.h"
@@ -377,8 +379,9 @@ QWidget* TForm1::buildFrequenciesPage()
     bar->addWidget(SaveWordBtn);
     bar->addWidget(PrintWordBtn);
     v->addLayout(bar);
-    WordGrid = named(new platform::StringGrid(page), "WordGrid");
-    setHeaders(WordGrid, {"", "FREQUENCY", "% SHOWED", "% PROCESSED", "% TOTAL", "NB CASES", "% CASES"});
+    frequencyModel_ = new app::FrequencyModel(this);
+    WordGrid = named(new platform::StringGrid(page, frequencyModel_), "WordGrid");
+    WordGrid->FitHeaders();
     v->addWidget(WordGrid, 1);
     return page;
 }

@@ -4,6 +4,8 @@
 // controls and the options snapshot.
 #include "app/MainForm.h"
 
+#include "app/CrosstabPage.h"
+#include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/ProgramForms.h"
 #include "foundation/Outlplu2.h"
@@ -147,7 +149,8 @@ void TForm1::connectHandlers()
     connect(StemmingList, &QComboBox::activated, this, &TForm1::SimplyReActivate);
     for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &TForm1::SimplyReActivate);
 
-    connect(Show, &QComboBox::currentIndexChanged, this, &TForm1::UpdateSortCaptions);
+    connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
+    connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -299,12 +302,7 @@ void TForm1::NotebookPageChanged(int page)
             Notebook->setCurrentIndex(DictionariesPage);
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        applyCrosstabVisibility();
-        setIndex(SortTableList, 0);
-        if (run_.recountNeeded()) CountWords(FirstTextField());
-        // The crosstab itself is built from the counts by the crosstab page.
-        QApplication::restoreOverrideCursor();
+        Crosstab->PageEntered();
         break;
     case KwicPage:
         if (run_.recountNeeded()) CountWords(FirstTextField());
@@ -319,25 +317,11 @@ void TForm1::NotebookPageChanged(int page)
     UpdateTableButtons();
 }
 
-void TForm1::applyCrosstabVisibility()
-{
-    const bool variable = CrossWith->currentIndex() > 1;
-    const bool agreement = TextFieldCount >= 2 && CrossWith->count() > 0 && CrossWith->currentIndex() == CrossWith->count() - 1;
-    StatType->setVisible(variable && !agreement);
-    AgreeType->setVisible(agreement);
-    Label13->setVisible(agreement);
-    Label1->setVisible(StatType->isVisibleTo(Panel3));
-    const bool stat = StatType->isVisibleTo(Panel3);
-    Label3->setVisible(stat && StatType->currentIndex() > 3);
-    OneTail->setVisible(Label3->isVisibleTo(Panel3));
-    TwoTails->setVisible(Label3->isVisibleTo(Panel3));
-    FreqPanel->setVisible(stat && StatType->currentIndex() > 2 && Lexitrak->currentIndex() == 0);
-}
-
 void TForm1::RecountClick()
 {
     const int page = Notebook->currentIndex();
-    if (page == FrequenciesPage || page == CrosstabPage) CountWords(FirstTextField());
+    if (page == FrequenciesPage) CountWords(FirstTextField());
+    if (page == CrosstabPage) Crosstab->RecountClick();
 }
 
 void TForm1::StopButtonClick()
@@ -356,15 +340,82 @@ int TForm1::FirstTextField() const
 
 void TForm1::CountWords(int FirstField)
 {
-    if (running_ || destroyed_ || !Table1 || !Table1->isOpen()) return;
+    if (running_ || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy()) return;
     running_ = true;
     struct Done {
         TForm1* form;
         ~Done() { form->running_ = false; }
     } done{this};
-    (void)FirstField;
-    // The counting run comes here.
+
+    setIndex(StatType, 0);
+    for (QWidget* w : {static_cast<QWidget*>(FreqPanel), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(OneTail), static_cast<QWidget*>(TwoTails)})
+        w->hide();
+    WordGrid->SetItalic(false);
+    CrossGrid->SetItalic(false);
+    QPalette running = WordGrid->palette();
+    running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
+    WordGrid->setPalette(running);
+
+    settings_.collect();
+    engine::Options& options = settings_.options();
+    try {
+        engine::DbfRecordSource source(*Table1, commandLine_.textFields(), commandLine_.crosstabVariables(),
+                                       VariableInfos.get());
+        engine::CountRequest request;
+        request.FirstField = FirstField;
+        request.buildDictionary = [this](engine::Options& run) {
+            const bool go = Dictionaries->BuildDictionary();
+            run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
+            return go;
+        };
+        Counter->CountWords(options, source, request);
+    } catch (const std::exception& e) {
+        engine::RunControl::showError(e.what());
+    }
+    optionsToControls(options); // switches unticked for missing files, overlaps allowed
+    WordGrid->setPalette(QPalette());
+    FillFrequencyGrid();
+    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TForm1::FillFrequencyGrid()
+{
+    if (!Counter) return;
+    frequencyModel_->setTable(&Counter->frequencyGrid());
+    // The words' column as wide as its longest words, at most half the grid.
+    const std::vector<std::vector<std::string>>& rows = Counter->frequencyGrid().rows;
+    std::vector<std::size_t> longest;
+    for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
+    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows[a][0].size() > rows[b][0].size(); };
+    const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
+    const QFontMetrics metrics(WordGrid->font());
+    int width = 125;
+    for (std::size_t i = 0; i < measured; ++i)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(rows[longest[i]][0])) + 12);
+    WordGrid->setColumnWidth(0, std::min(width, std::max(125, WordGrid->viewport()->width() / 2)));
+    UpdateTableButtons();
+    WordGrid->setFocus();
+}
+
+void TForm1::ShowChange()
+{
+    UpdateSortCaptions();
+    if (!Counter || running_) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    FillFrequencyGrid();
+}
+
+void TForm1::SortWordList2Click()
+{
+    if (!Counter || running_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    engine::SortWordList(Counter->WordList, Counter->KeywordList, SortWordList->currentIndex());
+    QApplication::restoreOverrideCursor();
+    ShowChange();
 }
 
 void TForm1::UpdateTableButtons()
@@ -390,9 +441,9 @@ void TForm1::FitComboDropWidth(QComboBox* combo)
 
 void TForm1::UpdateSortCaptions()
 {
-    const bool included = Show->currentIndex() == 1;
-    SortWordList->setItemText(0, included ? "Keyword" : "Word");
-    SortWordList->setItemText(4, included ? "Keyword ending" : "Word ending");
+    const auto [word, ending] = engine::UpdateSortCaptions(Show->currentIndex());
+    SortWordList->setItemText(0, QString::fromStdString(word));
+    SortWordList->setItemText(4, QString::fromStdString(ending));
 }
 
 // ---------------------------------------------------------------- run view
@@ -464,6 +515,7 @@ void TForm1::controlsToOptions(engine::Options& o) const
     o.MinStat2 = MinStat2->value();
     o.ExcludeCName = ExcludeCName->isChecked();
     o.CrossInfo = CrossInfo->isChecked();
+    o.UncodedInfo = UncodedInfo->isChecked();
     o.WorkOnDisk = WorkOnDisk->isChecked();
     o.ValidChar2 = text(ValidChar2);
     o.NoThesaurus = NoThesaurus->isChecked();
@@ -542,6 +594,7 @@ void TForm1::optionsToControls(const engine::Options& o)
     setValue(MinStat2, o.MinStat2);
     setChecked(ExcludeCName, o.ExcludeCName);
     setChecked(CrossInfo, o.CrossInfo);
+    setChecked(UncodedInfo, o.UncodedInfo);
     TreeButton->setEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
     setChecked(WorkOnDisk, o.WorkOnDisk);

@@ -1,10 +1,30 @@
 #include "app/ProgramForms.h"
 
+#include "app/Dendrogram.h"
+#include "app/DendrogramMainHost.h"
+#include "app/MainForm.h"
+#include "app/OverlapFrm.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
+namespace {
+
+QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
+    auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
+    main.settings().bind(dendrogram);
+    QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
+    return dendrogram;
+}
+
+QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
+
+} // namespace
 
 const std::vector<FormSpec>& longLivedForms()
 {
@@ -12,7 +32,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"ChangeToDlg", "Add Words / Categories"},
         {"NewWord", "Add new words"},
         {"SaveInfoDlg", "Export to data file"},
-        {"Dendrogram", "Dendrogram & Concept maps"},
+        {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words"},
         {"OpFilter", "Case Filter"},
         {"DefWindow", "Definitions"},
@@ -24,7 +44,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"EditCatDlg", "Edit Category"},
         {"GraphDlg", "Chart"},
         {"HeatmapScaleDlg", "Heatmap Scale Limits"},
-        {"OverlapDlg", "List of Overlaps"},
+        {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category"},
         {"ReplaceWithDlg", "Replace Word"},
     };
@@ -42,9 +62,21 @@ PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog
     layout->addWidget(buttons);
 }
 
-ProgramForms::ProgramForms(QWidget* owner)
+ProgramForms::ProgramForms(TForm1& main)
 {
-    for (const FormSpec& spec : longLivedForms()) forms_.emplace_back(new PlaceholderForm(spec, owner));
+    for (const FormSpec& spec : longLivedForms()) {
+        QDialog* form = spec.make ? spec.make(main, *this) : new PlaceholderForm(spec, &main);
+        form->setObjectName(spec.name);
+        forms_.emplace_back(form);
+    }
+}
+
+ProgramForms::~ProgramForms()
+{
+    // The windows go first: they hold references to the kept objects.
+    for (auto& f : forms_) delete f.data();
+    forms_.clear();
+    kept_.clear();
 }
 
 QDialog* ProgramForms::find(std::string_view name) const

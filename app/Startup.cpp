@@ -22,9 +22,10 @@ int CommandLine::textFieldCount() const
 
 std::vector<std::string> CommandLine::textFields() const
 {
-    const int end = engine::TextFieldParamEnd(params); // 1-based position of the first variable
+    // Parameters 2 up to the one before the "/" (or the last), 1-based.
+    const int last = std::min(engine::TextFieldParamEnd(params) - 2, static_cast<int>(params.size()));
     std::vector<std::string> fields;
-    for (int i = 2; i < end && i <= static_cast<int>(params.size()); ++i) fields.push_back(params[static_cast<size_t>(i - 1)]);
+    for (int i = 2; i <= last; ++i) fields.push_back(params[static_cast<size_t>(i - 1)]);
     return fields;
 }
 

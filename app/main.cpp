@@ -28,20 +28,21 @@ int main(int argc, char** argv)
 
     TForm1 form(commandLine);
     QApplication::setApplicationDisplayName("Lexitrak");
-    const app::ProgramForms forms(&form);
+    const app::ProgramForms forms(form);
     form.show();
 
     // Set by the demo: the page to open first (opening a result page counts),
-    // and a picture of the window to save before the program ends.
-    if (const char* page = std::getenv("LEXITRAK_START_PAGE"); page && *page)
-        QTimer::singleShot(0, &form, [&form, index = std::atoi(page)] {
-            if (!form.halted()) form.Notebook->setCurrentIndex(index);
-        });
-    if (const char* picture = std::getenv("LEXITRAK_SCREENSHOT"); picture && *picture)
-        QTimer::singleShot(0, &form, [&form, file = QString::fromLocal8Bit(picture)] {
-            if (form.halted()) return;
-            form.grab().save(file, "PNG");
+    // and a picture of the window to save, once it shows that page, before the
+    // program ends.
+    const char* page = std::getenv("LEXITRAK_START_PAGE");
+    const char* picture = std::getenv("LEXITRAK_SCREENSHOT");
+    QTimer::singleShot(0, &form, [&form, page, picture] {
+        if (form.halted()) return;
+        if (page && *page) form.Notebook->setCurrentIndex(std::atoi(page));
+        if (picture && *picture && !form.halted()) {
+            form.grab().save(QString::fromLocal8Bit(picture), "PNG");
             form.close();
-        });
+        }
+    });
     return QApplication::exec();
 }

@@ -119,9 +119,10 @@ QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, i
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-StringGrid::StringGrid(QWidget* parent) : QTableView(parent), grid_(new StringGridModel(this))
+StringGrid::StringGrid(QWidget* parent, QAbstractItemModel* model)
+    : QTableView(parent), grid_(model ? nullptr : new StringGridModel(this))
 {
-    setModel(grid_);
+    setModel(model ? model : grid_);
     // Fixed row heights: the view never measures rows, so long tables scroll at once.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -65,8 +65,9 @@ class StringGrid : public QTableView {
     Q_OBJECT
 
 public:
-    explicit StringGrid(QWidget* parent = nullptr);
-    // The grid's own model, unless another model was set.
+    // Shows its own cells, or `model` when one is given.
+    explicit StringGrid(QWidget* parent = nullptr, QAbstractItemModel* model = nullptr);
+    // The grid's own cells; nullptr when it shows another model.
     StringGridModel* Grid() const { return grid_; }
     // Column width in pixels (column 0 is the fixed column).
     void SetColWidth(int col, int width) { setColumnWidth(col, width); }

@@ -1,4 +1,5 @@
 #include "app/Help.h"
+#include "app/Dendrogram.h"
 #include "app/ProgramForms.h"
 #include "foundation/Outlplu2.h"
 #include "foundation/Outlplus.h"
@@ -48,18 +49,25 @@ std::string readFile(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Remembers the URLs the help would open.
+// Remembers the URLs the help would open; the help is the one laid out
+// beside the built program.
 struct HelpCapture {
     std::vector<QUrl> opened;
     app::UrlOpener previous;
+    fs::path previousFolder = platform::folders::programFolder();
     HelpCapture()
     {
+        platform::folders::setProgramFolder(LEXITRAK_PROGRAM_DIR);
         previous = app::setUrlOpener([this](const QUrl& url) {
             opened.push_back(url);
             return true;
         });
     }
-    ~HelpCapture() { app::setUrlOpener(std::move(previous)); }
+    ~HelpCapture()
+    {
+        app::setUrlOpener(std::move(previous));
+        platform::folders::setProgramFolder(previousFolder);
+    }
 };
 
 TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
@@ -275,7 +283,7 @@ TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
     f.CancelBtnClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
-    EXPECT_EQ(f.ExclusionWords, nullptr);
+    EXPECT_EQ(f.Counter, nullptr);
     f.FormDestroy();
     form.reset(); // the destruction runs the release again: nothing left to free
     platform::DbfTable t;
@@ -289,8 +297,8 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedWithItsUndoCopy)
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     TForm1& f = startFromHost();
     EXPECT_EQ(fs::path(f.ExclusionL->text().toStdString()), programFolder / "Dict" / "Default.exc");
-    ASSERT_NE(f.ExclusionWords, nullptr);
-    EXPECT_EQ(f.ExclusionWords->Count(), 3);
+    ASSERT_NE(f.Counter, nullptr);
+    EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.EListBox->ItemCount(), 3);
     EXPECT_EQ(readFile(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
@@ -318,10 +326,19 @@ TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
     f.CrossInfo->setChecked(false);
     f.Notebook->setCurrentIndex(3);
     f.BitBtn4->click();
-    if (!fs::exists(app::helpFile())) GTEST_SKIP() << "the help is not laid out beside the program";
     ASSERT_EQ(help.opened.size(), 2u);
     EXPECT_EQ(help.opened[0].fragment(), "context-6");
     EXPECT_EQ(help.opened[1].fragment(), "context-8");
+}
+
+TEST(Help, MissingHelpFileIsReported)
+{
+    HelpCapture help;
+    platform::folders::setProgramFolder(fs::temp_directory_path() / "no-such-program-folder");
+    platform::ScopedScriptedPrompter prompter;
+    app::showHelp(app::help::CaseFilter);
+    EXPECT_TRUE(help.opened.empty());
+    EXPECT_EQ(prompter->count("error"), 1);
 }
 
 TEST(Help, EveryContextHasItsSection)
@@ -332,10 +349,10 @@ TEST(Help, EveryContextHasItsSection)
         EXPECT_NE(html.find("id=\"context-" + std::to_string(context) + "\""), std::string::npos) << context;
 }
 
-TEST(ProgramForms, LongLivedFormsInTheirOrder)
+TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
 {
-    QWidget owner;
-    const app::ProgramForms forms(&owner);
+    start({table.string(), "ANSWER"});
+    const app::ProgramForms forms(*form);
     const std::vector<QDialog*> all = forms.all();
     ASSERT_EQ(all.size(), app::longLivedForms().size());
     EXPECT_EQ(all.front()->objectName(), "ChangeToDlg");
@@ -344,6 +361,8 @@ TEST(ProgramForms, LongLivedFormsInTheirOrder)
     ASSERT_NE(forms.find("OpFilter"), nullptr);
     EXPECT_EQ(forms.find("OpFilter")->windowTitle(), "Case Filter");
     EXPECT_EQ(forms.find("Nothing"), nullptr);
+    // A form with its own window is made, not stood in for.
+    EXPECT_NE(dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram")), nullptr);
 }
 
 } // namespace
