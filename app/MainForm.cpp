@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 
 #include "app/CrosstabPage.h"
+#include "app/KwicPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/OutputClose.h"
@@ -88,6 +89,7 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     buildWindow();
     connectHandlers();
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
+    Kwic = std::make_unique<app::KwicPage>(*this);
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     };

@@ -44,6 +44,7 @@ class TOutlineCPlus;
 
 namespace app {
 class CrosstabPage;
+class KwicPage;
 class FrequencyModel;
 }
 namespace platform {
@@ -159,6 +160,8 @@ public:
     std::unique_ptr<engine::Dictionaries> Dictionaries;
     // The Crosstab page: its choices, table and statistics.
     std::unique_ptr<app::CrosstabPage> Crosstab;
+    // The Key-Word-In-Context page.
+    std::unique_ptr<app::KwicPage> Kwic;
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
@@ -242,6 +245,7 @@ public:
     QSpinBox* PctDecimals = nullptr;
     QSpinBox* FreqDecimals = nullptr;
     QPushButton* Button3 = nullptr;
+    QCheckBox* ParagraphMarks = nullptr;
 
     // Page 2 "&Frequencies"
     QComboBox* Show = nullptr;

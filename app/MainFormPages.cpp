@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 
 #include "app/CrosstabPage.h"
+#include "app/KwicPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/ProgramForms.h"
@@ -306,6 +307,7 @@ void TForm1::NotebookPageChanged(int page)
         break;
     case KwicPage:
         if (run_.recountNeeded()) CountWords(FirstTextField());
+        Kwic->PageEntered();
         break;
     case PhrasePage:
         RemoveEndWithStop->setEnabled(ExclusionActive->isChecked());

@@ -1,10 +1,13 @@
 #include "app/ProgramForms.h"
 
+#include "app/Defwin.h"
 #include "app/Dendrogram.h"
+#include "app/KwicWin.h"
 #include "app/DendrogramMainHost.h"
 #include "app/MainForm.h"
 #include "app/OverlapFrm.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QToolButton>
@@ -24,6 +27,15 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 
+QDialog* makeDefWindow(TForm1& main, ProgramForms&)
+{
+    auto* window = new TDefWindow(&main);
+    window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    return window;
+}
+
+QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+
 } // namespace
 
 const std::vector<FormSpec>& longLivedForms()
@@ -35,8 +47,8 @@ const std::vector<FormSpec>& longLivedForms()
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words"},
         {"OpFilter", "Case Filter"},
-        {"DefWindow", "Definitions"},
-        {"KWICwindow", "Window definition"},
+        {"DefWindow", "Definitions", makeDefWindow},
+        {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing"},
         {"DictInfo", "Information"},
         {"OpChartDlg", "Chart Options"},

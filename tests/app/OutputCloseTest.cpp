@@ -1,6 +1,7 @@
 // The Close command with output: the output dialog through the prompter,
 // the report written on OK only, and a failed write that keeps the program.
 #include "app/OutputClose.h"
+#include "app/KwicPage.h"
 #include "app/Outputd.h"
 #include "app/OverlapFrm.h"
 #include "engine/Options.h"
@@ -10,11 +11,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -212,8 +214,11 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     TForm1& f = startFromHost();
     f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
     ASSERT_TRUE(f.Counter->state.CrosstabReady);
-    platform::StringGridModel* kwic = f.KwicGrid->Grid();
-    for (int c = 0; c < 6; ++c) kwic->SetCell(c, 1, std::string_view(std::array{"3", "Good food,", "good", "wine", "1", "ANSWER"}[c]));
+    // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
+    f.KWICList->setCurrentIndex(2);
+    f.KwicUserWord->setText("WINE");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {
@@ -233,7 +238,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     EXPECT_NE(text.find("\r\n           GOOD      6         1   \r\n"), std::string::npos);
     const auto kwicTitle = text.find("\r\n\r\nKey-Word-in-context for ");
     ASSERT_NE(kwicTitle, std::string::npos);
-    EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(25, ' ') + "Good food,  GOOD   wine", kwicTitle),
+    EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(20, ' ') + "Good food, good  WINE   , good company", kwicTitle),
               std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 17), "   1    ANSWER \r\n");
 }
