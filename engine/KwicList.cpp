@@ -16,6 +16,7 @@
 #include <memory>
 #include <numeric>
 #include <optional>
+#include <unordered_map>
 
 namespace engine {
 
@@ -103,6 +104,19 @@ public:
         if (collator_) ucol_setStrength(collator_.get(), UCOL_SECONDARY);
     }
 
+    // The same for a text that repeats from row to row (a keyword, a value):
+    // its key is made once.
+    void appendRepeated(std::string& out, const std::string& text)
+    {
+        auto it = made_.find(text);
+        if (it == made_.end()) {
+            std::string key;
+            append(key, text);
+            it = made_.emplace(text, std::move(key)).first;
+        }
+        out += it->second;
+    }
+
     // Appends the key of the first 256 characters of `text`, ended by a zero
     // byte (keys hold no other zero byte, so parts compare one by one).
     void append(std::string& out, std::string_view text)
@@ -140,6 +154,7 @@ private:
     std::unique_ptr<UCollator, Closer> collator_;
     std::u16string utf16_;
     std::size_t key_ = 1024;
+    std::unordered_map<std::string, std::string> made_;
 };
 
 std::optional<double> parseNumber(std::string_view s)
@@ -206,31 +221,32 @@ std::vector<std::string> KwicSortKeys(const KwicList& list, int sortIndex, const
         const auto appendValue = [&] {
             if (variable == n) {
                 const auto& fields = list.TextFields();
-                collate.append(key, row.Field >= 0 && row.Field < static_cast<int>(fields.size())
-                                        ? fields[static_cast<std::size_t>(row.Field)]
-                                        : std::string());
+                static const std::string none;
+                collate.appendRepeated(key, row.Field >= 0 && row.Field < static_cast<int>(fields.size())
+                                                ? fields[static_cast<std::size_t>(row.Field)]
+                                                : none);
                 return;
             }
             const std::string& v = row.Values.at(static_cast<std::size_t>(variable));
             if (numeric) appendNumber(key, parseNumber(v));
-            else collate.append(key, v);
+            else collate.appendRepeated(key, v);
         };
         switch (sortIndex) {
         case 0:
             appendNumber(key, static_cast<double>(row.RecNo));
-            collate.append(key, row.Keyword);
+            collate.appendRepeated(key, row.Keyword);
             break;
         case 1:
-            collate.append(key, row.Keyword);
+            collate.appendRepeated(key, row.Keyword);
             collate.append(key, words.ReverseWords(row.Before));
             break;
         case 2:
-            collate.append(key, row.Keyword);
+            collate.appendRepeated(key, row.Keyword);
             collate.append(key, row.After);
             break;
         default:
             if (valueFirst) appendValue();
-            collate.append(key, row.Keyword);
+            collate.appendRepeated(key, row.Keyword);
             if (!valueFirst) appendValue();
             collate.append(key, row.After);
             break;
