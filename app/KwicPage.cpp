@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QToolButton>
@@ -59,6 +60,19 @@ std::size_t characters(std::string_view s)
 
 std::string current(const QComboBox* c) { return c->currentText().toStdString(); }
 
+// A context too long for its column loses the end farthest from the keyword.
+class ContextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->textElideMode = index.column() == 1 ? Qt::ElideLeft : Qt::ElideRight;
+    }
+};
+
 } // namespace
 
 KwicPage::KwicPage(TForm1& form) : QObject(&form), form_(form), model_(new KwicModel(this)), search_(form.runControl())
@@ -72,7 +86,7 @@ KwicPage::KwicPage(TForm1& form) : QObject(&form), form_(form), model_(new KwicM
     f.KwicGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     f.KwicGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     f.KwicGrid->setWordWrap(false);
-    f.KwicGrid->setTextElideMode(Qt::ElideLeft);
+    f.KwicGrid->setItemDelegate(new ContextDelegate(f.KwicGrid));
 
     connect(f.KWICList, &QComboBox::activated, this, [this] { KWICListChange(); });
     connect(f.KWICWord, &QComboBox::activated, this, [this] { OldKWICWordChange(); });

@@ -168,9 +168,10 @@ bool KwicSearch::Run::visitCase()
     const std::int64_t position = src_.position();
     const bool known = position > 0;
     position_ = known ? position : position_ + 1;
-    if (req_.ShowProgress) {
+    // The status is painted every 5th case (and whenever the position is unknown).
+    if (req_.ShowProgress && (!known || position_ % 5 == 0)) {
         control_.showInfo((known ? "Case #" : "CASE #") + std::to_string(position_));
-        if (position_ % 5 == 0) control_.setProgress(progressStep_ * static_cast<double>(position_));
+        control_.setProgress(progressStep_ * static_cast<double>(position_));
     }
     control_.processEvents();
 

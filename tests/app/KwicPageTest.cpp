@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,6 +26,7 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using apptest::MainFormTest;
 
 constexpr int kKwic = 4;
@@ -89,6 +91,25 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     f.KwicGrid->setCurrentIndex(m->index(3, 0));
     EXPECT_EQ(f.KwicMemo->toPlainText(), "Good food, good wine, good company");
     EXPECT_EQ(f.KwicMemo->extraSelections().size(), 3);
+}
+
+TEST_F(KwicPageTest, PictureOfTheKwicPage)
+{
+    TForm1& f = startFromHost();
+    f.resize(900, 560);
+    f.show();
+    f.Notebook->setCurrentIndex(kKwic);
+    f.Kwic->ShowKeyword("GOOD", 0);
+    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(4, 0));
+    ASSERT_EQ(f.KwicMemo->extraSelections().size(), 3);
+    // The context columns share the grid's width.
+    EXPECT_EQ(f.KwicGrid->columnWidth(1), f.KwicGrid->columnWidth(3));
+    EXPECT_GT(f.KwicGrid->columnWidth(1), 150);
+    const QImage picture = f.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots" / "MainWindow-KWIC.png";
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
 }
 
 TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
