@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/ProgramForms.h"
@@ -84,6 +85,7 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
+    dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     settings_.bind(this);
     run_.setView(this);
     FormCreate();
@@ -204,7 +206,7 @@ void TForm1::FormActivate()
     InBraces->setChecked(true);
     settings_.loadOptions(false);
 
-    // The dictionary's information file is read with the dictionary information dialog.
+    dictionariesPage_->LoadDictInfo();
     setWindowTitle(windowTitle() + QString::fromStdString(upper(DataFilePath.filename().string())));
 
     setUpVariables();
@@ -311,9 +313,7 @@ void TForm1::LoadDictionary(bool MakeBackup)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int levels = withOptions([&] { return Dictionaries->LoadDictionary(MakeBackup); });
     IncludeLevel->setMaximum(std::max(1, levels));
-    ShowInclusion->setChecked(true);
-    ListBox->show();
-    EListBox->hide();
+    dictionariesPage_->ShowInclusionClick();
     QApplication::restoreOverrideCursor();
 }
 

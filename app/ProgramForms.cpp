@@ -1,5 +1,9 @@
 #include "app/ProgramForms.h"
 
+#include "app/Changeto.h"
+#include "app/EditCat.h"
+#include "app/InfoDlg.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -42,9 +46,22 @@ PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog
     layout->addWidget(buttons);
 }
 
+namespace {
+
+QDialog* makeForm(const FormSpec& spec, QWidget* owner)
+{
+    const std::string_view name = spec.name;
+    if (name == "ChangeToDlg") return new TChangeToDlg(owner);
+    if (name == "DictInfo") return new TDictInfo(owner);
+    if (name == "EditCatDlg") return new TEditCatDlg(owner);
+    return new PlaceholderForm(spec, owner);
+}
+
+} // namespace
+
 ProgramForms::ProgramForms(QWidget* owner)
 {
-    for (const FormSpec& spec : longLivedForms()) forms_.emplace_back(new PlaceholderForm(spec, owner));
+    for (const FormSpec& spec : longLivedForms()) forms_.emplace_back(makeForm(spec, owner));
 }
 
 QDialog* ProgramForms::find(std::string_view name) const
