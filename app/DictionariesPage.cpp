@@ -207,6 +207,15 @@ std::string DictionariesPage::startFor(const QString& path) const
     return form_.DataFilePath.empty() ? std::string() : form_.DataFilePath.parent_path().string();
 }
 
+void DictionariesPage::selectItem(int index)
+{
+    TOutlinePlus& tree = *form_.ListBox;
+    std::vector<TOutlineNodePlus*> ancestors;
+    for (TOutlineNodePlus* a = tree.Items(index).Parent(); a && a->Parent(); a = a->Parent()) ancestors.push_back(a);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) (*it)->Expand();
+    tree.SetSelectedItem(index);
+}
+
 void DictionariesPage::refreshView()
 {
     if (form_.ShowExclusion->isChecked()) ShowExclusionClick();
@@ -524,7 +533,7 @@ void DictionariesPage::AddBtnClick()
 void DictionariesPage::addWords(std::string_view words, std::string_view category, double weight)
 {
     const int last = model_.AddInclusionWords(words, category, policy(weight));
-    if (last > 0) form_.ListBox->SetSelectedItem(last);
+    if (last > 0) selectItem(last);
 }
 
 void DictionariesPage::AddInclusionWord(std::string_view Word, std::string_view Category)
@@ -577,7 +586,7 @@ void DictionariesPage::EditButtonClick()
         if (dialog.ShowForm(false, false) == 1) {
             const int last = model_.EditEntry(item, dialog.FromStr->text().toStdString(), dialog.LastCategory,
                                               policy(dialog.weight()));
-            if (last > 0) f.ListBox->SetSelectedItem(last);
+            if (last > 0) selectItem(last);
         }
         f.ListBox->setFocus();
     }
@@ -767,7 +776,7 @@ bool DictionariesPage::SaveDictInfo()
 void DictionariesPage::OldListBoxDragDrop(int source, int target, bool altHeld)
 {
     try {
-        if (const int moved = model_.Move(source, target, altHeld)) form_.ListBox->SetSelectedItem(moved);
+        if (const int moved = model_.Move(source, target, altHeld)) selectItem(moved);
     } catch (const std::exception&) {
         // A drop that fails changes nothing.
     }

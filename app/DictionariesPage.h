@@ -124,6 +124,8 @@ private:
     void createDictionary(const std::filesystem::path& file);
     void createExclusionList(const std::filesystem::path& file);
     void refreshView();
+    // Selects item `index` of the tree, expanding its ancestors.
+    void selectItem(int index);
     void setCheckAll(bool checked);
     bool dragEvent(QEvent* event);
 
