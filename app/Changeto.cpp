@@ -20,6 +20,13 @@ namespace app {
 namespace {
 DictionaryEditor* currentEditor = nullptr;
 constexpr const char* kRoot = "<ROOT>";
+
+// The weight as a plain number ("1", "2.5"), not with a fixed count of decimals.
+class WeightBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override { return locale().toString(value, 'g', 10); }
+};
 } // namespace
 
 DictionaryEditor* dictionaryEditor()
@@ -56,7 +63,7 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
     AddBtn = new QPushButton("&Add", this);
     AddBtn->setObjectName("AddBtn");
     Weight = new QLabel("&Weight:", this);
-    ToWeight = new QDoubleSpinBox(this);
+    ToWeight = new app::WeightBox(this);
     ToWeight->setObjectName("ToWeight");
     ToWeight->setRange(0, 1000);
     ToWeight->setDecimals(3);
@@ -66,6 +73,9 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
     ToStr = new TOutlinePlus(this);
     ToStr->setObjectName("ToStr");
     ToStr->SetItemSeparator("\\");
+    ToStr->OnGetBitmap = [this](TOutlineNodePlus&, TOutlineBitmap kind, QPixmap& bitmap) {
+        if (kind == TOutlineBitmap::obLeaf) bitmap = ToStr->Picture(TOutlineBitmap::obClosed); // every item is a category
+    };
     Label1->setBuddy(ToStr);
     OKBtn = new QPushButton("OK", this);
     OKBtn->setObjectName("OKBtn");
