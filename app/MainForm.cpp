@@ -2,9 +2,12 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/OutputClose.h"
+#include "app/OverlapFrm.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "engine/XBaseHelpers.h"
@@ -86,6 +89,10 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     buildWindow();
     connectHandlers();
     dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
+    Crosstab = std::make_unique<app::CrosstabPage>(*this);
+    Crosstab->onIdle = [this] {
+        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    };
     settings_.bind(this);
     run_.setView(this);
     FormCreate();
@@ -217,6 +224,7 @@ void TForm1::FormActivate()
     Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
                                                           Counter->DictionaryEntries, Counter->KeywordList,
                                                           Counter->ExclusionWords, run_);
+    Dictionaries->showOverlaps = app::ShowOverlapList;
 
     // Without an exclusion list of its own the table gets the default one.
     if (ExclusionL->text().trimmed().isEmpty()) {
@@ -376,7 +384,7 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
+    if (running_ || (Crosstab && Crosstab->busy())) {
         // The run stops first; the window closes when it has.
         closeAfterRun_ = true;
         run_.requestStop();
@@ -396,8 +404,8 @@ void TForm1::CancelBtnClick()
 
 void TForm1::BitBtn2Click()
 {
-    FormCloseQuery();
-    // The output report for the host is chosen here when the run came from the host.
+    // Cancel in the output dialog, or a report that could not be written, keeps the program open.
+    if (!app::CloseWithOutput(*this)) return;
     FormDestroy();
     Halt(0);
 }

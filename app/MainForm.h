@@ -43,9 +43,10 @@ class TOutlinePlus;
 class TOutlineCPlus;
 
 namespace app {
+class CrosstabPage;
 class DictionariesPage;
 class FrequencyModel;
-} // namespace app
+}
 namespace platform {
 class DbfTable;
 class StringGrid;
@@ -166,6 +167,8 @@ public:
     std::unique_ptr<engine::WordCounter> Counter;
     // The dictionary and the exclusion list with their trees and lists.
     std::unique_ptr<engine::Dictionaries> Dictionaries;
+    // The Crosstab page: its choices, table and statistics.
+    std::unique_ptr<app::CrosstabPage> Crosstab;
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
@@ -354,7 +357,6 @@ private:
     void setUpGrids();
     void applyFeatureSwitches();
     void applyDependentControls();
-    void applyCrosstabVisibility();
     void showForceInclude();
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it

@@ -146,7 +146,10 @@ void PaintGridPage(QPainter& painter, QPaintDevice& device, QSizeF pageSize, con
     painter.scale(layout.Scale, layout.Scale);
     const QPen gridLine(Qt::gray, 0);
     const auto drawRow = [&](double y, bool header, int row) {
-        const QFont font = header ? headerFont() : cellFont();
+        QFont font = header ? headerFont() : cellFont();
+        // Rows that the grid shows in bold print in bold.
+        if (!header && grid.index(row, 0).data(Qt::FontRole).value<QFont>().bold())
+            font.setBold(true);
         const QFontMetricsF metrics(font, &device);
         painter.setFont(font);
         double x = 0;

@@ -1,34 +1,56 @@
 #include "app/ProgramForms.h"
 
 #include "app/Changeto.h"
+#include "app/Dendrogram.h"
+#include "app/DendrogramMainHost.h"
 #include "app/EditCat.h"
 #include "app/InfoDlg.h"
+#include "app/MainForm.h"
+#include "app/OverlapFrm.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace app {
+namespace {
+
+QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
+    auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
+    main.settings().bind(dendrogram);
+    QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
+    return dendrogram;
+}
+
+QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
+QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
+QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
+
+} // namespace
 
 const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
-        {"ChangeToDlg", "Add Words / Categories"},
+        {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
         {"NewWord", "Add new words"},
         {"SaveInfoDlg", "Export to data file"},
-        {"Dendrogram", "Dendrogram & Concept maps"},
+        {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words"},
         {"OpFilter", "Case Filter"},
         {"DefWindow", "Definitions"},
         {"KWICwindow", "Window definition"},
         {"DataEdit", "Data Editing"},
-        {"DictInfo", "Information"},
+        {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options"},
         {"DragDictDlg", "Drag and drop dictionary editor"},
-        {"EditCatDlg", "Edit Category"},
+        {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart"},
         {"HeatmapScaleDlg", "Heatmap Scale Limits"},
-        {"OverlapDlg", "List of Overlaps"},
+        {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category"},
         {"ReplaceWithDlg", "Replace Word"},
     };
@@ -46,22 +68,21 @@ PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog
     layout->addWidget(buttons);
 }
 
-namespace {
-
-QDialog* makeForm(const FormSpec& spec, QWidget* owner)
+ProgramForms::ProgramForms(TForm1& main)
 {
-    const std::string_view name = spec.name;
-    if (name == "ChangeToDlg") return new TChangeToDlg(owner);
-    if (name == "DictInfo") return new TDictInfo(owner);
-    if (name == "EditCatDlg") return new TEditCatDlg(owner);
-    return new PlaceholderForm(spec, owner);
+    for (const FormSpec& spec : longLivedForms()) {
+        QDialog* form = spec.make ? spec.make(main, *this) : new PlaceholderForm(spec, &main);
+        form->setObjectName(spec.name);
+        forms_.emplace_back(form);
+    }
 }
 
-} // namespace
-
-ProgramForms::ProgramForms(QWidget* owner)
+ProgramForms::~ProgramForms()
 {
-    for (const FormSpec& spec : longLivedForms()) forms_.emplace_back(makeForm(spec, owner));
+    // The windows go first: they hold references to the kept objects.
+    for (auto& f : forms_) delete f.data();
+    forms_.clear();
+    kept_.clear();
 }
 
 QDialog* ProgramForms::find(std::string_view name) const

@@ -7,15 +7,27 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class TForm1;
+
 namespace app {
+
+class ProgramForms;
+
+// Makes the real window of a long-lived form. What the window needs besides
+// itself (a host object, say) is handed to `keep`, which lives as long as the
+// forms do.
+using FormMaker = std::function<QDialog*(::TForm1& main, ProgramForms& keep)>;
 
 struct FormSpec {
     const char* name;    // the global instance's name (objectName)
     const char* caption;
+    FormMaker make;      // empty: a placeholder window stands in
 };
 
 // The long-lived forms in the order they are created.
@@ -30,13 +42,26 @@ public:
 
 class ProgramForms {
 public:
-    // Creates every form of longLivedForms(), owned by `owner` (the main window).
-    explicit ProgramForms(QWidget* owner);
+    // Creates every form of longLivedForms(), owned by the main window.
+    explicit ProgramForms(::TForm1& main);
+    ~ProgramForms();
+    ProgramForms(const ProgramForms&) = delete;
+    ProgramForms& operator=(const ProgramForms&) = delete;
     // The form of that name; nullptr when there is none.
     QDialog* find(std::string_view name) const;
     std::vector<QDialog*> all() const;
 
+    // Keeps an object alive as long as the forms (released after them).
+    template <typename T>
+    T& keep(std::unique_ptr<T> object)
+    {
+        T& ref = *object;
+        kept_.push_back(std::shared_ptr<void>(std::move(object)));
+        return ref;
+    }
+
 private:
+    std::vector<std::shared_ptr<void>> kept_;
     std::vector<QPointer<QDialog>> forms_;
 };
 

@@ -28,7 +28,7 @@ int main(int argc, char** argv)
 
     TForm1 form(commandLine);
     QApplication::setApplicationDisplayName("Lexitrak");
-    const app::ProgramForms forms(&form);
+    const app::ProgramForms forms(form);
     form.show();
 
     // Set by the demo: the page to open first (opening a result page counts),

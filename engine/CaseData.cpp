@@ -304,6 +304,7 @@ void DiskCaseStore::clear()
     spool_.reset();
     keep_ = nullptr;
     cases_ = 0;
+    rows_ = 0;
 }
 
 void DiskCaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
@@ -378,6 +379,7 @@ void DiskCaseStore::writeTable()
 
     std::vector<SpoolEntry> entries;
     cases_ = 0;
+    rows_ = 0;
     SpoolCase c;
     while (s.read(&c, sizeof c)) {
         entries.resize(c.count);
@@ -404,6 +406,7 @@ void DiskCaseStore::writeTable()
         for (const SpoolEntry& e : entries)
             row(static_cast<double>(c.recNo), words_->text(e.word), e.weight, e.unit, e.field, e.word + 1.0);
         ++cases_;
+        rows_ += 1 + static_cast<std::int64_t>(entries.size());
     }
     table.close();
     platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});

@@ -1,4 +1,5 @@
 #include "app/Help.h"
+#include "app/Dendrogram.h"
 #include "app/ProgramForms.h"
 #include "foundation/Outlplu2.h"
 #include "foundation/Outlplus.h"
@@ -348,10 +349,10 @@ TEST(Help, EveryContextHasItsSection)
         EXPECT_NE(html.find("id=\"context-" + std::to_string(context) + "\""), std::string::npos) << context;
 }
 
-TEST(ProgramForms, LongLivedFormsInTheirOrder)
+TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
 {
-    QWidget owner;
-    const app::ProgramForms forms(&owner);
+    start({table.string(), "ANSWER"});
+    const app::ProgramForms forms(*form);
     const std::vector<QDialog*> all = forms.all();
     ASSERT_EQ(all.size(), app::longLivedForms().size());
     EXPECT_EQ(all.front()->objectName(), "ChangeToDlg");
@@ -360,6 +361,8 @@ TEST(ProgramForms, LongLivedFormsInTheirOrder)
     ASSERT_NE(forms.find("OpFilter"), nullptr);
     EXPECT_EQ(forms.find("OpFilter")->windowTitle(), "Case Filter");
     EXPECT_EQ(forms.find("Nothing"), nullptr);
+    // A form with its own window is made, not stood in for.
+    EXPECT_NE(dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram")), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The main window's Close command with output: saves the options; when the
+// program was started by the host and words were counted, offers the output
+// dialog and, on OK, writes the report "LEXITRAK.OUT" whole. Cancel writes
+// nothing and returns to the main window; a report that cannot be written is
+// reported and also returns to the main window, so the host never finds a
+// partial report.
+
+#include "app/OutputReport.h"
+
+#include <filesystem>
+#include <string>
+
+class TForm1;
+class TOutputDlg;
+
+namespace app {
+
+// What the Close command reads from the window before the dialog.
+struct CloseOutputState {
+    bool StartedFromHost = false;
+    double NonExcludedTotal = 0;
+    bool CrosstabReady = false; // a crosstab was built
+    bool KwicReady = false;     // a keyword-in-context list was made
+    bool ClusterValid = false;  // a clustering wrote its tree files
+    std::string FrequencyLabel; // under "Current frequency matrix:"
+    std::string CrosstabLabel;  // under "Current crosstabulation matrix:"
+    std::string KwicLabel;      // under "Current keyword-in-context matrix:"
+};
+
+// The steps that need the window.
+class CloseOutputWindow {
+public:
+    virtual ~CloseOutputWindow() = default;
+    virtual void showInfo(const std::string& text) = 0;
+    virtual void saveOptions() = 0;
+    virtual CloseOutputState outputState() = 0;
+    // The report for the ticked choices (header, counts, the grids as shown).
+    virtual OutputReport report(const OutputChoices& choices) = 0;
+};
+
+enum class CloseOutcome {
+    NoOutput,  // not started by the host, or nothing counted: the program ends without a report
+    Cancelled, // the output dialog was not left with OK: nothing written
+    Written,   // the report is complete: the program ends
+    Failed,    // the report could not be written (reported; none left): the program stays
+};
+
+// Sets up the output dialog from `state` (labels, enabled choices, the dendrogram tick).
+void PrepareOutputDialog(TOutputDlg& dialog, const CloseOutputState& state);
+
+// The Close command's steps up to the written report.
+CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::path& reportFile);
+
+// The same on the main window; true when the program may end.
+bool CloseWithOutput(TForm1& form);
+
+} // namespace app

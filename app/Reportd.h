@@ -1,0 +1,118 @@
+#pragma once
+// The report window: a rich-text editor into which the keyword-in-context
+// page writes its report through ClearText, AddText and AppendText. The user
+// can edit the report, find and replace, print it (or print to PDF), copy it
+// and save it as rich text, HTML, plain text or PDF, and open documents.
+
+#include "platform/RtfWriter.h"
+
+#include <QDialog>
+#include <QTextCharFormat>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QMenuBar;
+class QPrinter;
+class QTextEdit;
+class QToolBar;
+
+class TReportDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TReportDlg(QWidget* parent = nullptr);
+    ~TReportDlg() override;
+
+    // ---- what the keyword-in-context page writes through --------------------------
+    // Empties the document: the current character attributes become Arial
+    // 9 pt (the rest kept), the first paragraph gets a first-line indent of
+    // 100 twips and the page margins become 720 twips.
+    void ClearText();
+    // Appends Text to the last paragraph in the current attributes changed by
+    // Kind: 1 text colour 3 of the colour table, 2 unchanged, 3 bold only.
+    void AppendText(const std::string& Text, int Kind);
+    // Starts a justified paragraph indented by Value twips on the left and
+    // Value twips more on its first line, holding Text (an empty document's
+    // first paragraph is used for it).
+    void AddText(const std::string& Text, int Value);
+
+    // The document's colour table (entry 0 the automatic colour).
+    static const std::vector<QColor>& ColourTable();
+    // The current character attributes.
+    const QTextCharFormat& CurrentAttributes() const { return current_; }
+    // The page in twips.
+    const platform::rtf::RtfPage& Page() const { return page_; }
+
+    // ---- files, search ------------------------------------------------------------
+    // By extension: ".rtf" (its text), ".htm"/".html", anything else as text.
+    // A failure is reported; false then.
+    bool LoadFromFile(const std::filesystem::path& file);
+    // By extension: ".htm"/".html", ".txt", ".pdf", anything else as rich
+    // text; written whole through a temporary file. A failure is reported.
+    bool SaveToFile(const std::filesystem::path& file);
+    const std::filesystem::path& FileName() const { return fileName_; }
+
+    // Selects the next occurrence after the cursor, starting again at the top
+    // when there is none below; false when the text holds none.
+    bool FindNext(const QString& text);
+    // Replaces every occurrence (one undo step); the number replaced.
+    int ReplaceAll(const QString& text, const QString& with);
+
+    // ---- menu commands ------------------------------------------------------------
+    void New1Click();
+    void Open1Click();
+    void Save1Click();
+    void Saveas1Click();
+    void Print1Click();        // page setup
+    void Printersetup1Click(); // (hidden)
+    void Print2Click();
+    void Close1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Erase1Click();
+    void Selectall1Click();
+    void Find1Click();
+    void Replace1Click();
+
+    QMenuBar* MainMenu1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* Save1 = nullptr;
+    QAction* Saveas1 = nullptr;
+    QAction* Print1 = nullptr;
+    QAction* Printersetup1 = nullptr;
+    QAction* Print2 = nullptr;
+    QAction* Close1 = nullptr;
+    QAction* Cut1 = nullptr;
+    QAction* Copy1 = nullptr;
+    QAction* Paste1 = nullptr;
+    QAction* Erase1 = nullptr;
+    QAction* Selectall1 = nullptr;
+    QAction* Find1 = nullptr;
+    QAction* Replace1 = nullptr;
+
+    QFrame* Panel1 = nullptr;
+    QToolBar* WPToolBar1 = nullptr;
+    QToolBar* WPToolBar2 = nullptr;
+    QWidget* WPRuler1 = nullptr;
+    QTextEdit* RtfMemo = nullptr;
+
+private:
+    void buildMenu();
+    void buildToolBars();
+    void applyPage();
+    QPrinter& printer();
+
+    QTextCharFormat current_;
+    platform::rtf::RtfPage page_;
+    std::filesystem::path fileName_;
+    std::unique_ptr<QPrinter> printer_;
+    QString findText_;
+    QString replaceText_;
+};

@@ -1,0 +1,129 @@
+#include "platform/RtfWriter.h"
+
+#include "platform/TextCodec.h"
+
+#include <QColor>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace platform::rtf {
+
+namespace {
+
+// The text of a run: RTF specials escaped, bytes above 127 as \'hh in cp1252,
+// other characters as \uN?.
+std::string escaped(const QString& text)
+{
+    std::string out;
+    for (const QChar* p = text.constBegin(); p != text.constEnd(); ++p) {
+        char32_t code = p->unicode();
+        if (p->isHighSurrogate() && p + 1 != text.constEnd() && (p + 1)->isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(*p, *(p + 1));
+            ++p;
+        }
+        if (code == '\\' || code == '{' || code == '}') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (code == '\t') {
+            out += "\\tab ";
+        } else if (code == QChar::LineSeparator || code == '\n') {
+            out += "\\line ";
+        } else if (code == QChar::Nbsp) {
+            out += "\\~";
+        } else if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else {
+            const QString one = QString::fromUcs4(&code, 1);
+            const std::string bytes = text::utf8ToCp1252(one.toStdString(), '\0');
+            if (bytes.size() == 1 && bytes[0] != '\0') {
+                static const char* hex = "0123456789abcdef";
+                const auto b = static_cast<unsigned char>(bytes[0]);
+                out += "\\'";
+                out += hex[b >> 4];
+                out += hex[b & 15];
+            } else {
+                // \uN takes a signed 16-bit number; characters beyond go as their surrogates.
+                const QString units = one;
+                for (QChar u : units) out += "\\u" + std::to_string(static_cast<short>(u.unicode())) + "?";
+            }
+        }
+    }
+    return out;
+}
+
+template <class T>
+int indexOf(std::vector<T>& table, const T& value)
+{
+    const auto it = std::find(table.begin(), table.end(), value);
+    if (it != table.end()) return static_cast<int>(it - table.begin());
+    table.push_back(value);
+    return static_cast<int>(table.size()) - 1;
+}
+
+int halfPoints(const QTextCharFormat& f, const QFont& fallback)
+{
+    double points = f.fontPointSize();
+    if (points <= 0) points = fallback.pointSizeF() > 0 ? fallback.pointSizeF() : 11;
+    return static_cast<int>(std::lround(points * 2));
+}
+
+} // namespace
+
+std::string writeRtf(const QTextDocument& document, const RtfPage& page)
+{
+    const QFont base = document.defaultFont();
+    std::vector<QString> fonts{base.family()};
+    std::vector<QColor> colours; // \cf1 is colours[0]
+    std::string body;
+
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat bf = block.blockFormat();
+        body += "\\pard";
+        const Qt::Alignment a = bf.alignment();
+        body += a & Qt::AlignJustify ? "\\qj" : a & Qt::AlignHCenter ? "\\qc" : a & Qt::AlignRight ? "\\qr" : "\\ql";
+        const int left = pixelsToTwips(bf.leftMargin());
+        const int first = pixelsToTwips(bf.textIndent());
+        const int right = pixelsToTwips(bf.rightMargin());
+        if (left) body += "\\li" + std::to_string(left);
+        if (first) body += "\\fi" + std::to_string(first);
+        if (right) body += "\\ri" + std::to_string(right);
+        body += ' ';
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid()) continue;
+            const QTextCharFormat f = fragment.charFormat();
+            const QStringList families = f.fontFamilies().toStringList();
+            const QString family = families.isEmpty() ? base.family() : families.front();
+            std::string run = "{\\f" + std::to_string(indexOf(fonts, family)) + "\\fs" +
+                              std::to_string(halfPoints(f, base));
+            if (f.fontWeight() >= QFont::Bold) run += "\\b";
+            if (f.fontItalic()) run += "\\i";
+            if (f.fontUnderline()) run += "\\ul";
+            if (f.fontStrikeOut()) run += "\\strike";
+            if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
+                run += "\\cf" + std::to_string(indexOf(colours, f.foreground().color()) + 1);
+            run += ' ' + escaped(fragment.text()) + '}';
+            body += run;
+        }
+        if (block.next().isValid()) body += "\\par\n";
+    }
+
+    std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
+    for (std::size_t i = 0; i < fonts.size(); ++i)
+        out += "{\\f" + std::to_string(i) + "\\fnil " + escaped(fonts[i]) + ";}";
+    out += "}\n{\\colortbl;";
+    for (const QColor& c : colours)
+        out += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) + "\\blue" +
+               std::to_string(c.blue()) + ";";
+    out += "}\n\\paperw" + std::to_string(page.width) + "\\paperh" + std::to_string(page.height) + "\\margl" +
+           std::to_string(page.left) + "\\margr" + std::to_string(page.right) + "\\margt" + std::to_string(page.top) +
+           "\\margb" + std::to_string(page.bottom) + "\n" + body + "}\n";
+    return out;
+}
+
+} // namespace platform::rtf

@@ -1,0 +1,30 @@
+#pragma once
+// Writes a rich-text document (QTextDocument) as RTF: paragraphs with their
+// alignment and indents, runs with their font, size, bold, italic, underline
+// and text colour, and the page size and margins. Text outside the Windows
+// code page is written as Unicode escapes with a "?" fallback.
+
+#include <string>
+
+class QTextDocument;
+
+namespace platform::rtf {
+
+// The page in twips (1/1440 inch).
+struct RtfPage {
+    int width = 12240;  // 8.5 inches
+    int height = 15840; // 11 inches
+    int left = 1440;
+    int top = 1440;
+    int right = 1440;
+    int bottom = 1440;
+};
+
+// Document lengths (indents) are pixels at 96 per inch: 15 twips each.
+constexpr double kTwipsPerPixel = 15.0;
+inline double twipsToPixels(double twips) { return twips / kTwipsPerPixel; }
+inline int pixelsToTwips(double pixels) { return static_cast<int>(pixels * kTwipsPerPixel + (pixels < 0 ? -0.5 : 0.5)); }
+
+std::string writeRtf(const QTextDocument& document, const RtfPage& page = {});
+
+} // namespace platform::rtf

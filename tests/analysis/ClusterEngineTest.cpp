@@ -1,0 +1,451 @@
+#include "analysis/ClusterEngine.h"
+
+#include "ClusterFixture.h"
+#include "platform/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace analysis;
+using clusterfixture::ClusterRun;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> lines(const fs::path& file)
+{
+    return platform::text::splitLines(clusterfixture::readBytes(file));
+}
+
+// The similarity of items i and j (from 1) in "CROSS.DAT".
+double crossSimilarity(const fs::path& file, int i, int j)
+{
+    const auto l = lines(file);
+    const int n = std::stoi(l.at(0));
+    return *parseNumber(FieldAfter(l.at(static_cast<std::size_t>(i * n + j)), 1));
+}
+
+std::string crossCount(const fs::path& file, int i, int j)
+{
+    const auto l = lines(file);
+    const int n = std::stoi(l.at(0));
+    return FieldAfter(l.at(static_cast<std::size_t>(i * n + j)), 0);
+}
+
+} // namespace
+
+TEST(ClusterFormats, FieldsAndNumbers)
+{
+    EXPECT_EQ(FieldAfter("a\tb\tc", 0), "a");
+    EXPECT_EQ(FieldAfter("a\tb\tc", 1), "b");
+    EXPECT_EQ(FieldAfter("a\tb\tc", 5), "c");
+    EXPECT_EQ(FieldAfter("", 2), "");
+
+    foundation::setDecimalSeparator(".");
+    const struct {
+        double value;
+        const char* text;
+    } general[] = {
+        {0, "0"},          {1, "1"},
+        {0.25, "0.25"},    {2.0 / 3, "0.666666666666667"},
+        {1.0 / 3, "0.333333333333333"}, {0.0001, "0.0001"},
+        {0.00001, "1E-5"}, {1.5e-7, "1.5E-7"},
+        {123456789012345.0, "123456789012345"}, {1e15, "1E15"},
+        {-0.5, "-0.5"},    {1 - static_cast<double>(0.2f), "0.799999997019768"},
+    };
+    for (const auto& c : general)
+        EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
+    EXPECT_EQ(formatFixed(2.0 / 3, 3), "0.667");
+    EXPECT_EQ(formatFixed(-0.0001, 3), "0.000");
+    foundation::setDecimalSeparator(",");
+    EXPECT_EQ(formatGeneral(0.25), "0,25");
+    EXPECT_EQ(parseNumber("0,25"), 0.25);
+    foundation::setDecimalSeparator("");
+}
+
+TEST(ClusterSimilarity, CoefficientsOfCounts)
+{
+    // a pair that always occurs together: b = c = 0
+    for (int code : {Jaccard, Sorensen, Ochiai, Inclusion})
+        EXPECT_DOUBLE_EQ(OccurrenceSimilarity(code, 4, 4, 4), 1) << code;
+    // a = 2 of d_i = 4, d_j = 3
+    EXPECT_DOUBLE_EQ(OccurrenceSimilarity(Jaccard, 2, 4, 3), 2.0 / 5);
+    EXPECT_DOUBLE_EQ(OccurrenceSimilarity(Sorensen, 2, 4, 3), 4.0 / 7);
+    EXPECT_DOUBLE_EQ(OccurrenceSimilarity(Ochiai, 2, 4, 3), 2 / std::sqrt(12.0));
+    EXPECT_DOUBLE_EQ(OccurrenceSimilarity(Inclusion, 2, 4, 3), 2.0 / 3);
+    // items never met: no value, so 0 rather than NaN
+    for (int code : {Jaccard, Sorensen, Ochiai, Inclusion})
+        EXPECT_EQ(OccurrenceSimilarity(code, 0, 0, 0), 0) << code;
+}
+
+TEST(ClusterCounting, WindowOfTwoPairsNeighboursOnly)
+{
+    // word numbers: A 1, B 2, C 4: A-B one apart, A-C three, B-C two
+    TSingleMatrix counts(3, 3);
+    CooccurrenceCounter counter(counts, 1, false);
+    counter.addCase({{1, 1, 1}, {2, 2, 1}, {3, 4, 1}});
+    EXPECT_EQ(counts.Get(1, 2), 1);
+    EXPECT_EQ(counts.Get(2, 1), 1);
+    EXPECT_EQ(counts.Get(2, 3), 0);
+    EXPECT_EQ(counts.Get(1, 3), 0);
+    EXPECT_EQ(counts.Get(1, 1), 1);
+}
+
+TEST(ClusterCounting, SameItemInOneUnitCountsOnce)
+{
+    // an item met in two text fields of a case under the same unit key
+    TSingleMatrix counts(2, 2);
+    CooccurrenceCounter counter(counts, 0, false);
+    counter.addCase({{1, 1, 1}, {1, 1, 2}, {2, 1, 1}});
+    EXPECT_EQ(counts.Get(1, 1), 1);
+    EXPECT_EQ(counts.Get(1, 2), 1);
+    EXPECT_EQ(counts.Get(2, 1), 1);
+}
+
+TEST(ClusterWordsRun, WordWindowSimilarityNeverExceedsOne)
+{
+    // A at words 1, 2, 3 and B at word 2, in a window of 2: every
+    // coefficient stays within 0..1.
+    analysis::CaseWordsList data;
+    data.addCase(1, 3, {{"A", 1, 1}, {"A", 2, 1}, {"A", 3, 1}, {"B", 2, 1}});
+    data.addCase(2, 2, {{"B", 1, 1}, {"C", 2, 1}});
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    for (int code = Jaccard; code <= Inclusion; ++code) {
+        ClusterRun run;
+        run.options.Occurrence = WordWindow;
+        run.options.WindowWord = 2;
+        run.state.CoefficientCode = code;
+        ASSERT_EQ(run.words(keywords, data).outcome, ClusterOutcome::Done) << code;
+        for (int i = 1; i <= 3; ++i)
+            for (int j = 1; j <= 3; ++j) {
+                const double v = crossSimilarity(run.options.folders.crossFile(), i, j);
+                EXPECT_GE(v, 0) << code;
+                EXPECT_LE(v, 1) << code << " " << i << " " << j;
+            }
+        for (const std::string& line : run.state.MergeList)
+            EXPECT_LE(parseMergeLine(line)->value, 1) << code;
+    }
+}
+
+TEST(ClusterWordsRun, PairAlwaysTogetherMergesFirstAtOne)
+{
+    const auto data = clusterfixture::byCase({{"X", "Y"}, {"X", "Y", "Z"}, {"Z"}, {"Z", "W"}});
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    for (int code = Jaccard; code <= Inclusion; ++code) {
+        ClusterRun run;
+        run.state.CoefficientCode = code;
+        ASSERT_EQ(run.words(keywords, data).outcome, ClusterOutcome::Done);
+        // items in word order: W X Y Z
+        const fs::path cross = run.options.folders.crossFile();
+        EXPECT_DOUBLE_EQ(crossSimilarity(cross, 2, 3), 1) << code; // X, Y
+        ASSERT_FALSE(run.state.MergeList.empty());
+        EXPECT_EQ(run.state.MergeList.front(), "X\tY\t1.000") << code;
+    }
+}
+
+TEST(ClusterWordsRun, GoldenFilesOfFiveKeywords)
+{
+    // APPLE and CHERRY always together; BANANA mostly with ELDER; the merge
+    // of BANANA and ELDER moves ELDER before DATE in the leaf order.
+    const auto data = clusterfixture::byCase({{"APPLE", "CHERRY"},
+                                              {"APPLE", "CHERRY", "BANANA"},
+                                              {"BANANA", "ELDER"},
+                                              {"BANANA", "ELDER", "DATE"},
+                                              {"APPLE", "CHERRY"},
+                                              {"DATE"}});
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    ClusterRun run;
+    const ClusterRunResult result = run.words(keywords, data);
+    ASSERT_EQ(result.outcome, ClusterOutcome::Done) << result.error;
+    EXPECT_TRUE(run.state.ClusterValid);
+    EXPECT_EQ(result.labels, (std::vector<std::string>{"APPLE", "BANANA", "CHERRY", "DATE", "ELDER"}));
+    // merge values 1, 2/3, 7/24, 1/15: threshold 0.373, two below, at most 5 / 4
+    EXPECT_EQ(run.state.ClusterCount, 1);
+
+    const fs::path golden = fs::path(LEXITRAK_TEST_DATA) / "cluster";
+    const ClusterFolders& f = run.options.folders;
+    EXPECT_EQ(run.file(f.crossFile()), clusterfixture::readBytes(golden / "CROSS.DAT"));
+    EXPECT_EQ(run.file(f.mapFile()), clusterfixture::readBytes(golden / "DATA.MAP"));
+    EXPECT_EQ(run.file(f.treeFile()), clusterfixture::readBytes(golden / "DATA.CLU"));
+    EXPECT_EQ(run.file(f.mergeFile()), clusterfixture::readBytes(golden / "LEXITRAK.CL3"));
+    EXPECT_EQ(run.state.MergeList, lines(golden / "LEXITRAK.CL3"));
+}
+
+TEST(ClusterWordsRun, CosineOfFrequencies)
+{
+    // by case: A (2, 1, 0) and B (0, 1, 3) over three cases
+    analysis::CaseWordsList byCase;
+    byCase.addCase(1, 2, {{"A", 1, 2}});
+    byCase.addCase(2, 2, {{"A", 1, 1}, {"B", 1, 1}});
+    byCase.addCase(3, 3, {{"B", 1, 3}});
+    // a window of 2 words: A at 1, B at 2 share one of the windows {0,1}, {1,2}, {2,3}
+    analysis::CaseWordsList window;
+    window.addCase(1, 2, {{"A", 1, 1}, {"B", 2, 1}});
+    const struct {
+        const analysis::CaseWordsList* data;
+        int occurrence;
+        double cosine;
+    } cases[] = {{&byCase, ByCase, 1 / std::sqrt(50.0)}, {&window, WordWindow, 0.5}};
+    for (const auto& c : cases) {
+        TN_StringList keywords(true);
+        clusterfixture::fillFrom(keywords, *c.data);
+        ClusterRun run;
+        run.state.CoefficientCode = CosineTheta;
+        run.options.Occurrence = c.occurrence;
+        run.options.WindowWord = 2;
+        ASSERT_EQ(run.words(keywords, *c.data).outcome, ClusterOutcome::Done);
+        EXPECT_NEAR(crossSimilarity(run.options.folders.crossFile(), 1, 2), c.cosine, 1e-12);
+        EXPECT_EQ(crossSimilarity(run.options.folders.crossFile(), 1, 2),
+                  crossSimilarity(run.options.folders.crossFile(), 2, 1));
+    }
+}
+
+TEST(ClusterWordsRun, LongCaseAndCosineStayWithinOne)
+{
+    // a case of 12,000 entries (word window) and the frequency cosine
+    analysis::CaseWordsList data;
+    std::vector<analysis::CaseWordsList::Entry> entries;
+    const char* words[] = {"A", "B", "C", "D"};
+    std::mt19937 random(5);
+    for (std::uint32_t w = 1; w <= 12000; ++w)
+        entries.push_back({words[random() % 4], w, 1.0 + w % 3});
+    data.addCase(1, 12000, entries);
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    ClusterRun run;
+    run.options.Occurrence = WordWindow;
+    run.options.WindowWord = 3;
+    run.state.CoefficientCode = CosineTheta;
+    ASSERT_EQ(run.words(keywords, data).outcome, ClusterOutcome::Done);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_EQ(crossSimilarity(run.options.folders.crossFile(), i, i), 1);
+        for (int j = 1; j <= 4; ++j) {
+            EXPECT_LE(crossSimilarity(run.options.folders.crossFile(), i, j), 1);
+            EXPECT_GT(crossSimilarity(run.options.folders.crossFile(), i, j), 0);
+        }
+    }
+}
+
+TEST(ClusterWordsRun, RefusalsLeaveNoFiles)
+{
+    ClusterRun run;
+    TN_StringList keywords(true);
+    const auto data = clusterfixture::byCase({{"A"}});
+
+    EXPECT_EQ(run.words(keywords, data).outcome, ClusterOutcome::NoKeywords);
+    clusterfixture::fill(keywords, {{"A", 1, 1}, {"B", 0, 0}});
+    EXPECT_EQ(run.words(keywords, data).outcome, ClusterOutcome::TooFewItems);
+
+    std::vector<clusterfixture::Keyword> many;
+    for (int k = 0; k <= MaxClusterItems; ++k)
+        many.push_back({"W" + std::to_string(k), 1, 1});
+    clusterfixture::fill(keywords, many);
+    EXPECT_EQ(run.words(keywords, data).outcome, ClusterOutcome::TooManyItems);
+
+    EXPECT_FALSE(run.state.ClusterValid);
+    EXPECT_TRUE(fs::is_empty(run.options.folders.temp));
+    EXPECT_TRUE(fs::is_empty(run.options.folders.program));
+}
+
+TEST(ClusterWordsRun, StopDuringReadingWritesNothing)
+{
+    std::vector<std::vector<std::string>> cases(200, {"A", "B"});
+    const auto data = clusterfixture::byCase(cases);
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    ClusterRun run;
+    run.state.ClusterValid = false;
+    struct Stopper : engine::RunView {
+        engine::RunControl* control = nullptr;
+        void processEvents() override { control->requestStop(); }
+    } stopper;
+    stopper.control = &run.control;
+    run.control.requestStop(); // left over from before: cleared at the start
+    run.control.setView(&stopper);
+    const ClusterRunResult result = run.words(keywords, data);
+    EXPECT_EQ(result.outcome, ClusterOutcome::Stopped);
+    EXPECT_EQ(result.labels, (std::vector<std::string>{"A", "B"})); // still given for the keyword choice
+    EXPECT_FALSE(run.state.ClusterValid);
+    EXPECT_TRUE(fs::is_empty(run.options.folders.temp));
+    EXPECT_TRUE(fs::is_empty(run.options.folders.program));
+    EXPECT_EQ(run.statuses.back(), "");
+}
+
+TEST(ClusterCasesRun, EmptyCaseHasSimilarityZeroAndLabelsStayApart)
+{
+    analysis::CaseWordsList data;
+    data.addCase(4, 10, {{"A", 1, 2}, {"B", 1, 1}});
+    data.addCase(7, 8, {{"A", 1, 4}, {"B", 1, 2}});
+    data.addCase(9, 5, {}); // a case without keywords
+    data.addCase(12, 3, {{"B", 1, 1}, {"C", 1, 1}});
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    ClusterRun run;
+    const auto label = [](std::int64_t record) { return record == 12 ? std::string("M") : std::string("L"); };
+    const ClusterRunResult result = run.cases(keywords, data, label);
+    ASSERT_EQ(result.outcome, ClusterOutcome::Done) << result.error;
+    EXPECT_EQ(result.labels, (std::vector<std::string>{"L #4", "L #7", "L", "M"}));
+
+    const fs::path cross = run.options.folders.crossFile();
+    EXPECT_EQ(crossCount(cross, 1, 1), "1");
+    EXPECT_EQ(crossSimilarity(cross, 1, 2), 1);   // proportional rows
+    EXPECT_EQ(crossSimilarity(cross, 3, 1), 0);   // the empty case
+    EXPECT_EQ(crossCount(cross, 3, 1), "0");
+    EXPECT_EQ(crossSimilarity(cross, 3, 3), 1);
+    EXPECT_NEAR(crossSimilarity(cross, 1, 4), 1 / std::sqrt(10.0), 1e-14);
+    EXPECT_EQ(crossSimilarity(cross, 1, 4), crossSimilarity(cross, 4, 1));
+    for (const std::string& line : lines(run.options.folders.mapFile()))
+        EXPECT_EQ(line.find("NAN"), std::string::npos);
+
+    ClusterRun plain;
+    EXPECT_EQ(plain.cases(keywords, data).labels, (std::vector<std::string>{"#4", "#7", "#9", "#12"}));
+}
+
+// ---- agglomeration ---------------------------------------------------------
+
+namespace {
+
+// The merge steps as a full scan of the shrinking matrix finds them, rows
+// and columns of merged clusters deleted.
+MergeSteps referenceAgglomerate(TSingleMatrix s, int n)
+{
+    MergeSteps out;
+    std::vector<int> rep(static_cast<std::size_t>(n) + 1);
+    std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
+    for (int k = 1; k <= n; ++k)
+        rep[static_cast<std::size_t>(k)] = k;
+    int m = n;
+    for (int step = 1; step < n; ++step) {
+        double best = -10000;
+        int bi = 0, bj = 0;
+        for (int i = 1; i <= m; ++i)
+            for (int j = i + 1; j <= m; ++j)
+                if (s.Get(i, j) >= best) {
+                    best = s.Get(i, j);
+                    bi = i;
+                    bj = j;
+                }
+        out.value.push_back(best);
+        out.left.push_back(rep[static_cast<std::size_t>(bi)]);
+        out.right.push_back(rep[static_cast<std::size_t>(bj)]);
+        const double na = size[static_cast<std::size_t>(bi)];
+        const double nb = size[static_cast<std::size_t>(bj)];
+        for (int k = 1; k <= m; ++k) {
+            s.Put(k, bi, static_cast<float>((s.Get(k, bi) * na + s.Get(k, bj) * nb) / (na + nb)));
+            s.Put(bi, k, s.Get(k, bi));
+        }
+        size[static_cast<std::size_t>(bi)] += size[static_cast<std::size_t>(bj)];
+        if (bj < m) {
+            s.DeleteColumn(bj, m, m - 1);
+            s.DeleteRow(bj, m, m - 1);
+        }
+        for (int k = bj; k < m; ++k) {
+            rep[static_cast<std::size_t>(k)] = rep[static_cast<std::size_t>(k + 1)];
+            size[static_cast<std::size_t>(k)] = size[static_cast<std::size_t>(k + 1)];
+        }
+        --m;
+    }
+    return out;
+}
+
+TSingleMatrix randomSymmetric(int n, std::mt19937& random, bool ties)
+{
+    TSingleMatrix s(n, n);
+    std::uniform_int_distribution<int> level(0, 4);
+    std::uniform_real_distribution<float> real(0, 1);
+    for (int i = 1; i <= n; ++i)
+        for (int j = i + 1; j <= n; ++j) {
+            const float v = ties ? static_cast<float>(level(random)) / 4 : real(random);
+            s.Put(i, j, v);
+            s.Put(j, i, v);
+        }
+    return s;
+}
+
+} // namespace
+
+TEST(ClusterAgglomeration, TieGoesToTheLastPairRowByRow)
+{
+    // (1,2), (1,3) and (2,3) all 0.5: the pair met last, (2,3), merges first
+    TSingleMatrix s(3, 3);
+    for (auto [i, j] : {std::pair{1, 2}, {1, 3}, {2, 3}}) {
+        s.Put(i, j, 0.5f);
+        s.Put(j, i, 0.5f);
+    }
+    const MergeSteps m = Agglomerate(s, 3);
+    EXPECT_EQ(m.left, (std::vector<int>{2, 1}));
+    EXPECT_EQ(m.right, (std::vector<int>{3, 2}));
+    EXPECT_EQ(m.value, (std::vector<double>{0.5, 0.5}));
+}
+
+TEST(ClusterAgglomeration, SameStepsAsAFullScan)
+{
+    std::mt19937 random(4711);
+    for (int round = 0; round < 40; ++round) {
+        const int n = 2 + round % 23;
+        const TSingleMatrix s = randomSymmetric(n, random, round % 2 == 0);
+        TSingleMatrix work = s;
+        const MergeSteps fast = Agglomerate(work, n);
+        const MergeSteps reference = referenceAgglomerate(s, n);
+        ASSERT_EQ(fast.left, reference.left) << "round " << round;
+        ASSERT_EQ(fast.right, reference.right) << "round " << round;
+        ASSERT_EQ(fast.value, reference.value) << "round " << round;
+    }
+}
+
+TEST(ClusterAgglomeration, LeafOrderKeepsClustersTogether)
+{
+    std::mt19937 random(17);
+    const int n = 30;
+    TSingleMatrix s = randomSymmetric(n, random, false);
+    const MergeSteps m = Agglomerate(s, n);
+    const std::vector<int> order = OrderLeaves(m, n);
+    ASSERT_EQ(static_cast<int>(order.size()), n);
+    // after every step, the members of the new cluster are contiguous
+    std::vector<std::vector<int>> members(static_cast<std::size_t>(n) + 1);
+    for (int k = 1; k <= n; ++k)
+        members[static_cast<std::size_t>(k)] = {k};
+    std::vector<int> position(static_cast<std::size_t>(n) + 1);
+    for (int p = 0; p < n; ++p)
+        position[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] = p;
+    for (std::size_t step = 0; step < m.left.size(); ++step) {
+        auto& a = members[static_cast<std::size_t>(m.left[step])];
+        const auto& b = members[static_cast<std::size_t>(m.right[step])];
+        a.insert(a.end(), b.begin(), b.end());
+        int lo = n, hi = -1;
+        for (int item : a) {
+            lo = std::min(lo, position[static_cast<std::size_t>(item)]);
+            hi = std::max(hi, position[static_cast<std::size_t>(item)]);
+        }
+        EXPECT_EQ(hi - lo + 1, static_cast<int>(a.size())) << "step " << step;
+        EXPECT_EQ(order[static_cast<std::size_t>(lo)], m.left[step]); // the representative leads
+    }
+}
+
+TEST(ClusterAgglomeration, AutomaticClusterCount)
+{
+    const std::vector<double> nine = {0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.1};
+    EXPECT_EQ(AutomaticClusterCount(nine, 9), 2); // threshold 0.32: 0.3 and 0.1
+    EXPECT_EQ(AutomaticClusterCount({0.9, 0.1}, 3), 0);
+    const std::vector<double> twenty(19, 0.0);
+    EXPECT_EQ(AutomaticClusterCount(twenty, 20), 0); // nothing below a threshold of 0
+}
+
+TEST(ClusterNumbersForK, OneTwoAndN)
+{
+    // the five-keyword tree: leaves 1 3 2 5 4; merges (1 3) (2 5) (2 4) (1 2)
+    const std::vector<std::pair<int, int>> merges = {{1, 3}, {2, 5}, {2, 4}, {1, 2}};
+    const std::vector<int> leaves = {1, 3, 2, 5, 4};
+    EXPECT_EQ(ClusterNumbers(5, merges, leaves, 1), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(ClusterNumbers(5, merges, leaves, 2), (std::vector<int>{1, 2, 1, 2, 2}));
+    EXPECT_EQ(ClusterNumbers(5, merges, leaves, 3), (std::vector<int>{1, 2, 1, 3, 2}));
+    // k = n: every leaf its own cluster, numbered along the dendrogram
+    EXPECT_EQ(ClusterNumbers(5, merges, leaves, 5), (std::vector<int>{1, 3, 2, 5, 4}));
+    EXPECT_EQ(ClusterNumbers(5, merges, leaves, 0), ClusterNumbers(5, merges, leaves, 5));
+}

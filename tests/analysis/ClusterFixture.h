@@ -1,0 +1,102 @@
+#pragma once
+// Keyword lists, per-case data and folders for the clustering tests.
+
+#include "analysis/ClusterEngine.h"
+#include "engine/RunControl.h"
+#include "foundation/Locale.h"
+#include "foundation/N_StrLst.h"
+
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace clusterfixture {
+
+// A keyword list with column 1 (frequency) and column 2 (cases).
+struct Keyword {
+    std::string word;
+    double frequency;
+    double cases;
+};
+inline void fill(TN_StringList& list, const std::vector<Keyword>& keywords)
+{
+    list.Clear();
+    for (const Keyword& k : keywords) {
+        ItemValues values;
+        values.Field[0] = k.frequency;
+        values.Field[1] = k.cases;
+        list.AddObject(k.word, values);
+    }
+}
+
+// Keywords whose counts are taken from the cases: frequency = sum of
+// weights, cases = cases having the word.
+inline void fillFrom(TN_StringList& list, const analysis::CaseWordsList& data)
+{
+    list.Clear();
+    data.forEachCase([&](const analysis::CaseWords& c) {
+        for (const auto& e : c.entries)
+            list.AddWordCount(e.word, static_cast<int>(c.record), e.weight);
+        return true;
+    });
+}
+
+// Cases by case: every word once with the unit key 1.
+inline analysis::CaseWordsList byCase(const std::vector<std::vector<std::string>>& cases)
+{
+    analysis::CaseWordsList data;
+    std::int64_t record = 0;
+    for (const auto& words : cases) {
+        std::vector<analysis::CaseWordsList::Entry> entries;
+        for (const std::string& w : words)
+            entries.push_back({w, 1, 1});
+        data.addCase(++record, static_cast<double>(words.size()), entries);
+    }
+    return data;
+}
+
+inline std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A run's surroundings: folders in a temporary directory, a run control of
+// its own, the status texts shown, and "." as the decimal separator.
+struct ClusterRun {
+    QTemporaryDir dir;
+    engine::RunControl control;
+    std::vector<std::string> statuses;
+    analysis::ClusterOptions options;
+    analysis::ClusterState state;
+
+    ClusterRun()
+    {
+        foundation::setDecimalSeparator(".");
+        std::filesystem::create_directories(path() / "temp");
+        std::filesystem::create_directories(path() / "program");
+        options.folders = {path() / "temp", path() / "program"};
+    }
+    ~ClusterRun() { foundation::setDecimalSeparator(""); }
+    std::filesystem::path path() const { return dir.path().toStdString(); }
+    analysis::ClusterFeedback feedback()
+    {
+        return {control, [this](const std::string& s) { statuses.push_back(s); }};
+    }
+    analysis::ClusterRunResult words(const TN_StringList& keywords, const analysis::CaseWordsSource& data)
+    {
+        return analysis::ClusterWords(keywords, data, options, state, feedback());
+    }
+    analysis::ClusterRunResult cases(const TN_StringList& keywords, const analysis::CaseWordsSource& data,
+                                     const analysis::CaseLabeler& label = {})
+    {
+        return analysis::ClusterCases(keywords, data, label, options, state, feedback());
+    }
+    std::string file(const std::filesystem::path& p) const { return readBytes(p); }
+};
+
+} // namespace clusterfixture

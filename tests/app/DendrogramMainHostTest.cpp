@@ -1,0 +1,42 @@
+// The dendrogram window on the main window's count of the survey table.
+#include "app/DendrogramMainHost.h"
+
+#include "foundation/Locale.h"
+#include "tests/app/MainFormFixture.h"
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+using apptest::MainFormTest;
+
+TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
+{
+    TForm1& f = startFromHost();
+    platform::ScopedScriptedPrompter prompter;
+    app::DendrogramMainHost host(f);
+    app::TDendrogram dendrogram(host, f.runControl());
+    dendrogram.show();
+    const auto& labels = dendrogram.itemLabels();
+
+    // Turning to a result page counts (the results are stale), then clusters.
+    ASSERT_TRUE(f.runControl().recountNeeded());
+    dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::DendrogramPage);
+    EXPECT_FALSE(f.runControl().recountNeeded());
+    ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "GOOD"), labels.end());
+    EXPECT_EQ(labels.size(), static_cast<std::size_t>(f.Counter->KeywordList.Count()));
+
+    // The cases, labelled by their group: a label met again takes the record number.
+    EXPECT_EQ(dendrogram.VarList->findText("GROUP"), dendrogram.VarList->count() - 1);
+    dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::OptionsPage);
+    dendrogram.ClusterRecords->setChecked(true);
+    dendrogram.VarList->setCurrentIndex(dendrogram.VarList->findText("GROUP"));
+    dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::StatisticsPage);
+    ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
+    EXPECT_EQ(labels, (std::vector<std::string>{"1 #1", "2 #2", "1 #3", "2 #4"}));
+}
+
+} // namespace
