@@ -47,6 +47,13 @@ bool fileExists(const fs::path& file)
     return !file.empty() && fs::is_regular_file(platform::folders::resolveNoCase(file), ec);
 }
 
+bool writeReported(const fs::path& file, std::string_view bytes)
+{
+    const platform::files::WriteResult r = platform::files::writeFileAtomic(file, bytes);
+    if (!r.ok) platform::prompter().error("Unable to save " + file.string() + ": " + r.error);
+    return r.ok;
+}
+
 std::string upperExtension(const fs::path& file)
 {
     return engine::upperCase(file.extension().string());
@@ -195,9 +202,7 @@ bool DictionariesPage::saveExclusionList()
         platform::prompter().error("No exclusion list is open: the change cannot be saved.");
         return false;
     }
-    const platform::files::WriteResult r = platform::files::writeFileAtomic(d->exclusionFile(), form_.EListBox->SaveToBytes());
-    if (!r.ok) platform::prompter().error("Unable to save " + d->exclusionFile().string() + ": " + r.error);
-    return r.ok;
+    return writeReported(d->exclusionFile(), form_.EListBox->SaveToBytes());
 }
 
 std::string DictionariesPage::startFor(const QString& path) const
@@ -253,10 +258,7 @@ void DictionariesPage::ShowInclusionClick()
     f.EListBox->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{f.SuggestBtn, f.SortBtn, f.DragDrop, f.CanSelect, f.Overlap})
         w->show();
-    const bool items = f.ListBox->ItemCount() > 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{f.RemoveBtn, f.SortBtn, f.SuggestBtn}) w->setEnabled(items);
-    f.EditButton->setEnabled(f.ListBox->SelectedItem() != 0);
-    LockComponents();
+    LockComponents(); // the commands, by the items shown and the locks
 }
 
 void DictionariesPage::ShowExclusionClick()
@@ -270,8 +272,6 @@ void DictionariesPage::ShowExclusionClick()
     f.ListBox->hide();
     for (QWidget* w : std::initializer_list<QWidget*>{f.SuggestBtn, f.SortBtn, f.DragDrop, f.CanSelect, f.Overlap})
         w->hide();
-    f.EditButton->setEnabled(f.EListBox->SelectedItem() != 0);
-    f.RemoveBtn->setEnabled(f.EListBox->ItemCount() > 0);
     LockComponents();
 }
 
@@ -365,9 +365,8 @@ void DictionariesPage::ChangeLExit()
             platform::prompter().error("File " + file.string() + " not found");
             edit->setFocus();
             return;
-        } else if (platform::prompter().confirm("Do you want to create a new categorization dictionary?")) {
-            createDictionary(file);
-        } else {
+        } else if (!platform::prompter().confirm("Do you want to create a new categorization dictionary?") ||
+                   !createDictionary(file)) {
             setTextQuietly(edit, enteredChangeL_);
             edit->setFocus();
             return;
@@ -394,9 +393,8 @@ void DictionariesPage::ExclusionLExit()
         if (fileExists(file)) {
             form_.LoadExclusionList();
             refreshView();
-        } else if (platform::prompter().confirm("Do you want to create a new exclusion list?")) {
-            createExclusionList(file);
-        } else {
+        } else if (!platform::prompter().confirm("Do you want to create a new exclusion list?") ||
+                   !createExclusionList(file)) {
             edit->setFocus();
             return;
         }
@@ -413,9 +411,10 @@ void DictionariesPage::NewInclusionClick()
     if (!name) return;
     fs::path file = *name;
     if (upperExtension(file) != ".CAT") file.replace_extension(".cat");
+    const QString before = form_.ChangeL->text();
     setTextQuietly(form_.ChangeL, qs(file));
+    if (!createDictionary(file)) setTextQuietly(form_.ChangeL, before);
     enteredChangeL_ = form_.ChangeL->text();
-    createDictionary(file);
     form_.SimplyReActivate();
 }
 
@@ -426,23 +425,21 @@ void DictionariesPage::NewExlcusionClick()
     if (!name) return;
     fs::path file = *name;
     if (upperExtension(file) != ".EXC") file.replace_extension(".exc");
+    const QString before = form_.ExclusionL->text();
     setTextQuietly(form_.ExclusionL, qs(file));
+    if (!createExclusionList(file)) setTextQuietly(form_.ExclusionL, before);
     enteredExclusionL_ = form_.ExclusionL->text();
-    createExclusionList(file);
     form_.SimplyReActivate();
 }
 
-void DictionariesPage::createDictionary(const fs::path& file)
+bool DictionariesPage::createDictionary(const fs::path& file)
 {
     engine::Dictionaries* d = dictionaries();
-    if (!d) return;
+    if (!d) return false;
+    // The new file is written first: when that fails the tree still matches its own file.
     const bool keep = form_.ListBox->ItemCount() > 0 &&
                       platform::prompter().confirm("Do you want to keep the current keywords?");
-    if (!keep) {
-        form_.ListBox->Clear();
-        form_.Counter->DictionaryEntries.Clear();
-    }
-    if (!d->SaveDictionaryAs(file)) return;
+    if (!(keep ? d->SaveDictionaryAs(file) : writeReported(file, {}))) return false;
     form_.LoadDictionary(true); // the new file with its undo copy
     if (keep) { // the descriptions go with the keywords
         info_.setNfoFileName(DictionaryInfo::nfoFileFor(file));
@@ -450,20 +447,19 @@ void DictionariesPage::createDictionary(const fs::path& file)
     } else {
         LoadDictInfo();
     }
+    return true;
 }
 
-void DictionariesPage::createExclusionList(const fs::path& file)
+bool DictionariesPage::createExclusionList(const fs::path& file)
 {
     engine::Dictionaries* d = dictionaries();
-    if (!d) return;
-    TN_StringList& words = form_.Counter->ExclusionWords;
-    if (words.Count() == 0 || !platform::prompter().confirm("Do you want to keep the current excluded words?")) {
-        words.Clear();
-        form_.EListBox->Clear();
-    }
-    if (!d->SaveExclusionListAs(file)) return;
+    if (!d) return false;
+    const bool keep = form_.Counter->ExclusionWords.Count() > 0 &&
+                      platform::prompter().confirm("Do you want to keep the current excluded words?");
+    if (!(keep ? d->SaveExclusionListAs(file) : writeReported(file, {}))) return false;
     form_.LoadExclusionList(); // the new file with its undo copy
     refreshView();
+    return true;
 }
 
 // ---------------------------------------------------------------- undo

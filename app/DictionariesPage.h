@@ -120,9 +120,11 @@ private:
     bool saveExclusionList();
     // The folder the file dialogs start in.
     std::string startFor(const QString& path) const;
-    // Writes the tree (kept or cleared) as the new dictionary `file`.
-    void createDictionary(const std::filesystem::path& file);
-    void createExclusionList(const std::filesystem::path& file);
+    // Writes the current keywords (or words), or nothing when they are not
+    // kept, as the new file and loads it; false (reported) when it cannot be
+    // written, and then nothing changed.
+    bool createDictionary(const std::filesystem::path& file);
+    bool createExclusionList(const std::filesystem::path& file);
     void refreshView();
     // Selects item `index` of the tree, expanding its ancestors.
     void selectItem(int index);

@@ -240,6 +240,14 @@ TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
     EXPECT_EQ(f.ListBox->ItemCount(), 0);
     EXPECT_EQ(readBytes(cat), kSurveyDictionary); // the old dictionary is left alone
 
+    // A file that cannot be written: reported, the old path comes back, nothing changed.
+    f.dictionariesPage().ChangeLEnter();
+    f.ChangeL->setText(QString::fromStdString((folder / "missing" / "Other").string()));
+    prompts->answers = {platform::Answer::Yes};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->shown.back().kind, "error");
+    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+
     // Declined: the old path comes back.
     f.dictionariesPage().ChangeLEnter();
     f.ChangeL->setText(QString::fromStdString((folder / "Other").string()));
