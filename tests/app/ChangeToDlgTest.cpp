@@ -68,6 +68,12 @@ TEST(ChangeToDlg, ACategoryNameUsedUnderAnotherParentIsRefused)
     EXPECT_EQ(f.treeSaves, 0);
     EXPECT_EQ(f.fileLines(), apptest::kMeals);
 
+    // A name that would break the file or the paths is refused.
+    f.dialog.FromStr->setText("SIDE\\DISH");
+    f.dialog.AddWords();
+    EXPECT_NE(f.prompts->lastText().find("Category SIDE\\DISH cannot be used"), std::string::npos);
+    EXPECT_EQ(f.treeSaves, 0);
+
     // "Main category" adds at the top level whatever is selected.
     f.dialog.MainCategory->setChecked(true);
     f.dialog.FromStr->setText("SNACK");
@@ -110,6 +116,15 @@ TEST(ChangeToDlg, ReopensAtTheCategoryChosenLast)
     });
     f.dialog.ShowForm(true, false);
     EXPECT_EQ(shown, "FOOD\\FRUIT");
+
+    // A path of any length is remembered.
+    const std::string longName(300, 'L');
+    f.model.AddCategories("FOOD\\FRUIT", longName);
+    f.dialog.FormActivate();
+    ASSERT_TRUE(f.select("FOOD\\FRUIT\\" + longName));
+    f.dialog.done(1);
+    f.dialog.FormActivate();
+    EXPECT_EQ(f.dialog.selectedCategory(), "FOOD\\FRUIT\\" + longName);
 
     // A category that is gone leaves the root selected.
     f.model.Remove(f.at("FOOD"));
