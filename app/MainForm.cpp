@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 
 #include "app/CrosstabPage.h"
+#include "app/DictionariesPage.h"
 #include "app/KwicPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
@@ -88,6 +89,7 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
+    dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);
     Crosstab->onIdle = [this] {
@@ -213,7 +215,7 @@ void TForm1::FormActivate()
     InBraces->setChecked(true);
     settings_.loadOptions(false);
 
-    // The dictionary's information file is read with the dictionary information dialog.
+    dictionariesPage_->LoadDictInfo();
     setWindowTitle(windowTitle() + QString::fromStdString(upper(DataFilePath.filename().string())));
 
     setUpVariables();
@@ -321,9 +323,7 @@ void TForm1::LoadDictionary(bool MakeBackup)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int levels = withOptions([&] { return Dictionaries->LoadDictionary(MakeBackup); });
     IncludeLevel->setMaximum(std::max(1, levels));
-    ShowInclusion->setChecked(true);
-    ListBox->show();
-    EListBox->hide();
+    dictionariesPage_->ShowInclusionClick();
     QApplication::restoreOverrideCursor();
 }
 

@@ -44,6 +44,7 @@ class TOutlineCPlus;
 
 namespace app {
 class CrosstabPage;
+class DictionariesPage;
 class KwicPage;
 class FrequencyModel;
 }
@@ -123,6 +124,15 @@ public:
     void LoadDictionary(bool MakeBackup);
     // Loads the exclusion list named in `ExclusionL` (and writes its ".~XC" copy).
     void LoadExclusionList();
+
+    // --- Dictionaries page (app/DictionariesPage.cpp) ------------------------
+    app::DictionariesPage& dictionariesPage() { return *dictionariesPage_; }
+    // Adds Word (or the blank-separated Words) with the add dialog's weight
+    // under the category at path Category ("" the top level).
+    void AddInclusionWord(const std::string& Word, const std::string& Category);
+    void AddAllInclusionWOrds(const std::string& Words, const std::string& Category);
+    // The dictionary information dialog, then its file written.
+    void ShowDefinition();
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
@@ -359,6 +369,7 @@ private:
     auto withOptions(Action action);
 
     app::FrequencyModel* frequencyModel_ = nullptr;
+    std::unique_ptr<app::DictionariesPage> dictionariesPage_;
     app::CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;

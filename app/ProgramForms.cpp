@@ -1,9 +1,12 @@
 #include "app/ProgramForms.h"
 
+#include "app/Changeto.h"
 #include "app/Defwin.h"
 #include "app/Dendrogram.h"
-#include "app/KwicWin.h"
 #include "app/DendrogramMainHost.h"
+#include "app/EditCat.h"
+#include "app/InfoDlg.h"
+#include "app/KwicWin.h"
 #include "app/MainForm.h"
 #include "app/OverlapFrm.h"
 
@@ -26,6 +29,9 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 }
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
+QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
+QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
 
 QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 {
@@ -41,7 +47,7 @@ QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&m
 const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
-        {"ChangeToDlg", "Add Words / Categories"},
+        {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
         {"NewWord", "Add new words"},
         {"SaveInfoDlg", "Export to data file"},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
@@ -50,10 +56,10 @@ const std::vector<FormSpec>& longLivedForms()
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing"},
-        {"DictInfo", "Information"},
+        {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options"},
         {"DragDictDlg", "Drag and drop dictionary editor"},
-        {"EditCatDlg", "Edit Category"},
+        {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart"},
         {"HeatmapScaleDlg", "Heatmap Scale Limits"},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
