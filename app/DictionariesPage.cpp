@@ -1,5 +1,6 @@
 #include "app/DictionariesPage.h"
 
+#include "app/Defwin.h"
 #include "app/EditCat.h"
 #include "app/InfoDlg.h"
 #include "app/MainForm.h"
@@ -716,7 +717,7 @@ void DictionariesPage::ListBoxClick()
 {
     TForm1& f = form_;
     f.EditButton->setEnabled(f.AddBtn->isEnabled() && f.ListBox->SelectedItem() != 0);
-    QDialog* window = f.findChild<QDialog*>("DefWindow");
+    auto* window = dynamic_cast<TDefWindow*>(f.findChild<QDialog*>("DefWindow"));
     if (!window) return;
     if (!f.ViewDef->isChecked()) {
         window->hide();
@@ -725,10 +726,10 @@ void DictionariesPage::ListBoxClick()
     if (f.ListBox->SelectedItem() == 0) return;
     const TOutlineNodePlus& node = f.ListBox->SelectedNode();
     const std::string& text = node.Text();
-    window->setWindowTitle(QString::fromStdString(
-        DictionaryModel::isCategory(node) ? " Definition of category " + text
-                                          : " WordNet definition(s) of " + text.substr(0, text.find(' '))));
-    window->show();
+    if (DictionaryModel::isCategory(node))
+        ShowCategoryDefinition(*window, text, info_.GetCategoryDescription(DictionaryModel::pathOf(node)));
+    else
+        ShowWordDefinition(*window, text.substr(0, text.find(' ')));
 }
 
 void DictionariesPage::DescribeBtnClick()

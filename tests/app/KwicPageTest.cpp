@@ -2,11 +2,13 @@
 // and its rows, re-sorting, the record text with its highlights, the typed
 // phrase, the word window settings, the report; the definitions window.
 #include "app/Defwin.h"
+#include "app/DictionariesPage.h"
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
 #include "app/KwicWin.h"
 #include "app/ProgramForms.h"
 #include "app/Reportd.h"
+#include "foundation/Outlplu2.h"
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
@@ -229,6 +231,36 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
     EXPECT_EQ(window->windowTitle(), " Definition of category JOY");
     window->close();
     EXPECT_FALSE(f.ViewDef->isChecked());
+}
+
+TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
+{
+    const fs::path cat = table.parent_path() / "SURVEY.CAT";
+    apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n");
+    apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\n");
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    ASSERT_NE(window, nullptr);
+    f.ListBox->FullExpand();
+    ASSERT_EQ(f.ListBox->ItemCount(), 2);
+    f.ViewDef->setChecked(true);
+
+    f.ListBox->SetSelectedItem(2);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
+    ASSERT_EQ(window->WordList->count(), 1);
+    EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
+
+    f.ListBox->SetSelectedItem(1);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
+    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
+
+    f.ViewDef->setChecked(false);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_FALSE(window->isVisible());
 }
 
 } // namespace
