@@ -4,9 +4,9 @@
 
 #include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
-#include "app/KwicPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/KwicPage.h"
 #include "app/OutputClose.h"
 #include "app/OverlapFrm.h"
 #include "app/ProgramForms.h"

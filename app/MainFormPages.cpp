@@ -5,9 +5,9 @@
 #include "app/MainForm.h"
 
 #include "app/CrosstabPage.h"
-#include "app/KwicPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/KwicPage.h"
 #include "app/ProgramForms.h"
 #include "foundation/Outlplu2.h"
 #include "foundation/Outlplus.h"
