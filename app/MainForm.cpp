@@ -2,8 +2,11 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CrosstabPage.h"
+#include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/KwicPage.h"
 #include "app/OutputClose.h"
 #include "app/OverlapFrm.h"
 #include "app/ProgramForms.h"
@@ -86,6 +89,12 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
+    dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
+    Crosstab = std::make_unique<app::CrosstabPage>(*this);
+    Kwic = std::make_unique<app::KwicPage>(*this);
+    Crosstab->onIdle = [this] {
+        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    };
     settings_.bind(this);
     run_.setView(this);
     FormCreate();
@@ -206,7 +215,7 @@ void TForm1::FormActivate()
     InBraces->setChecked(true);
     settings_.loadOptions(false);
 
-    // The dictionary's information file is read with the dictionary information dialog.
+    dictionariesPage_->LoadDictInfo();
     setWindowTitle(windowTitle() + QString::fromStdString(upper(DataFilePath.filename().string())));
 
     setUpVariables();
@@ -314,9 +323,7 @@ void TForm1::LoadDictionary(bool MakeBackup)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int levels = withOptions([&] { return Dictionaries->LoadDictionary(MakeBackup); });
     IncludeLevel->setMaximum(std::max(1, levels));
-    ShowInclusion->setChecked(true);
-    ListBox->show();
-    EListBox->hide();
+    dictionariesPage_->ShowInclusionClick();
     QApplication::restoreOverrideCursor();
 }
 
@@ -379,7 +386,7 @@ bool TForm1::FormCloseQuery()
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
+    if (running_ || (Crosstab && Crosstab->busy())) {
         // The run stops first; the window closes when it has.
         closeAfterRun_ = true;
         run_.requestStop();

@@ -43,6 +43,9 @@ class TOutlinePlus;
 class TOutlineCPlus;
 
 namespace app {
+class CrosstabPage;
+class DictionariesPage;
+class KwicPage;
 class FrequencyModel;
 }
 namespace platform {
@@ -122,6 +125,15 @@ public:
     // Loads the exclusion list named in `ExclusionL` (and writes its ".~XC" copy).
     void LoadExclusionList();
 
+    // --- Dictionaries page (app/DictionariesPage.cpp) ------------------------
+    app::DictionariesPage& dictionariesPage() { return *dictionariesPage_; }
+    // Adds Word (or the blank-separated Words) with the add dialog's weight
+    // under the category at path Category ("" the top level).
+    void AddInclusionWord(const std::string& Word, const std::string& Category);
+    void AddAllInclusionWOrds(const std::string& Words, const std::string& Category);
+    // The dictionary information dialog, then its file written.
+    void ShowDefinition();
+
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
     void optionsToControls(const engine::Options& o) override;
@@ -156,6 +168,10 @@ public:
     std::unique_ptr<engine::WordCounter> Counter;
     // The dictionary and the exclusion list with their trees and lists.
     std::unique_ptr<engine::Dictionaries> Dictionaries;
+    // The Crosstab page: its choices, table and statistics.
+    std::unique_ptr<app::CrosstabPage> Crosstab;
+    // The Key-Word-In-Context page.
+    std::unique_ptr<app::KwicPage> Kwic;
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
@@ -239,6 +255,7 @@ public:
     QSpinBox* PctDecimals = nullptr;
     QSpinBox* FreqDecimals = nullptr;
     QPushButton* Button3 = nullptr;
+    QCheckBox* ParagraphMarks = nullptr;
 
     // Page 2 "&Frequencies"
     QComboBox* Show = nullptr;
@@ -344,7 +361,6 @@ private:
     void setUpGrids();
     void applyFeatureSwitches();
     void applyDependentControls();
-    void applyCrosstabVisibility();
     void showForceInclude();
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
@@ -353,6 +369,7 @@ private:
     auto withOptions(Action action);
 
     app::FrequencyModel* frequencyModel_ = nullptr;
+    std::unique_ptr<app::DictionariesPage> dictionariesPage_;
     app::CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;

@@ -352,9 +352,11 @@ QWidget* TForm1::buildOptionsPage()
     ov->addWidget(label(others, "Percent decimal places:", PctDecimals), 1, 0);
     ov->addWidget(PctDecimals, 1, 1);
     ov->addWidget(FreqDecimals, 2, 1);
-    ov->addWidget(Button3, 3, 0);
+    ParagraphMarks = checkBox(others, "ParagraphMarks", "Show paragraph marks as \u00B6   (KWIC list)");
+    ov->addWidget(ParagraphMarks, 3, 0, 1, 2);
+    ov->addWidget(Button3, 4, 0);
     ov->setColumnStretch(2, 1);
-    ov->setRowStretch(4, 1);
+    ov->setRowStretch(5, 1);
     OvcNotebook1->addTab(others, "Others");
     return page;
 }

@@ -4,8 +4,10 @@
 // controls and the options snapshot.
 #include "app/MainForm.h"
 
+#include "app/CrosstabPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
+#include "app/KwicPage.h"
 #include "app/ProgramForms.h"
 #include "foundation/Outlplu2.h"
 #include "foundation/Outlplus.h"
@@ -301,15 +303,11 @@ void TForm1::NotebookPageChanged(int page)
             Notebook->setCurrentIndex(DictionariesPage);
             return;
         }
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        applyCrosstabVisibility();
-        setIndex(SortTableList, 0);
-        if (run_.recountNeeded()) CountWords(FirstTextField());
-        // The crosstab itself is built from the counts by the crosstab page.
-        QApplication::restoreOverrideCursor();
+        Crosstab->PageEntered();
         break;
     case KwicPage:
         if (run_.recountNeeded()) CountWords(FirstTextField());
+        Kwic->PageEntered();
         break;
     case PhrasePage:
         RemoveEndWithStop->setEnabled(ExclusionActive->isChecked());
@@ -321,25 +319,11 @@ void TForm1::NotebookPageChanged(int page)
     UpdateTableButtons();
 }
 
-void TForm1::applyCrosstabVisibility()
-{
-    const bool variable = CrossWith->currentIndex() > 1;
-    const bool agreement = TextFieldCount >= 2 && CrossWith->count() > 0 && CrossWith->currentIndex() == CrossWith->count() - 1;
-    StatType->setVisible(variable && !agreement);
-    AgreeType->setVisible(agreement);
-    Label13->setVisible(agreement);
-    Label1->setVisible(StatType->isVisibleTo(Panel3));
-    const bool stat = StatType->isVisibleTo(Panel3);
-    Label3->setVisible(stat && StatType->currentIndex() > 3);
-    OneTail->setVisible(Label3->isVisibleTo(Panel3));
-    TwoTails->setVisible(Label3->isVisibleTo(Panel3));
-    FreqPanel->setVisible(stat && StatType->currentIndex() > 2 && Lexitrak->currentIndex() == 0);
-}
-
 void TForm1::RecountClick()
 {
     const int page = Notebook->currentIndex();
-    if (page == FrequenciesPage || page == CrosstabPage) CountWords(FirstTextField());
+    if (page == FrequenciesPage) CountWords(FirstTextField());
+    if (page == CrosstabPage) Crosstab->RecountClick();
 }
 
 void TForm1::StopButtonClick()
@@ -358,7 +342,7 @@ int TForm1::FirstTextField() const
 
 void TForm1::CountWords(int FirstField)
 {
-    if (running_ || destroyed_ || !Counter || !Table1 || !Table1->isOpen()) return;
+    if (running_ || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy()) return;
     running_ = true;
     struct Done {
         TForm1* form;

@@ -1,6 +1,7 @@
 #include "app/OutputClose.h"
 
 #include "app/Dendrogram.h"
+#include "app/KwicPage.h"
 #include "app/MainForm.h"
 #include "app/Outputd.h"
 #include "platform/Prompter.h"
@@ -88,8 +89,9 @@ public:
             s.NonExcludedTotal = f_.Counter->state.NonExcludedTotal;
             s.CrosstabReady = f_.Counter->state.CrosstabReady && hasRows(f_.CrossGrid);
         }
-        // A list on the keyword-in-context page (the search fills its rows).
-        s.KwicReady = hasRows(f_.KwicGrid) && !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
+        // A list on the keyword-in-context page from a search that ran to its end.
+        s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && hasRows(f_.KwicGrid) &&
+                      !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
         const TDendrogram* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), f_.Show->currentIndex(), current(f_.SortWordList));
@@ -127,8 +129,10 @@ public:
 private:
     // The keyword or category the list shows, read from the page's choices
     // (the user's word or the chosen keyword).
+    // The keyword of the last search (the list shown was made for it).
     std::string kwicKeyword() const
     {
+        if (f_.Kwic) return f_.Kwic->search().KwicKeyword;
         return f_.KWICList->currentIndex() == 2 ? f_.KwicUserWord->text().toStdString() : current(f_.KWICWord);
     }
 

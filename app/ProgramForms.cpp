@@ -1,10 +1,16 @@
 #include "app/ProgramForms.h"
 
+#include "app/Changeto.h"
+#include "app/Defwin.h"
 #include "app/Dendrogram.h"
 #include "app/DendrogramMainHost.h"
+#include "app/EditCat.h"
+#include "app/InfoDlg.h"
+#include "app/KwicWin.h"
 #include "app/MainForm.h"
 #include "app/OverlapFrm.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QToolButton>
@@ -23,25 +29,37 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 }
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
+QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
+QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
+
+QDialog* makeDefWindow(TForm1& main, ProgramForms&)
+{
+    auto* window = new TDefWindow(&main);
+    window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    return window;
+}
+
+QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
 
 } // namespace
 
 const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
-        {"ChangeToDlg", "Add Words / Categories"},
+        {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
         {"NewWord", "Add new words"},
         {"SaveInfoDlg", "Export to data file"},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words"},
         {"OpFilter", "Case Filter"},
-        {"DefWindow", "Definitions"},
-        {"KWICwindow", "Window definition"},
+        {"DefWindow", "Definitions", makeDefWindow},
+        {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing"},
-        {"DictInfo", "Information"},
+        {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options"},
         {"DragDictDlg", "Drag and drop dictionary editor"},
-        {"EditCatDlg", "Edit Category"},
+        {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart"},
         {"HeatmapScaleDlg", "Heatmap Scale Limits"},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},

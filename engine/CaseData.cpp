@@ -361,6 +361,7 @@ void DiskCaseStore::clear()
     spool_.reset();
     keep_.clear();
     cases_ = 0;
+    rows_ = 0;
 }
 
 void DiskCaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
@@ -437,6 +438,7 @@ void DiskCaseStore::writeTable()
     std::vector<SpoolEntry> spooled;
     std::vector<CaseEntry> entries;
     cases_ = 0;
+    rows_ = 0;
     SpoolCase c;
     while (s.read(&c, sizeof c)) {
         spooled.resize(c.count);
@@ -466,6 +468,7 @@ void DiskCaseStore::writeTable()
         for (const CaseEntry& e : entries)
             row(static_cast<double>(c.recNo), words_->text(e.word), e.weight, e.unit, e.field, e.word + 1.0);
         ++cases_;
+        rows_ += 1 + static_cast<std::int64_t>(entries.size());
     }
     table.close();
     platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});

@@ -58,6 +58,8 @@ public:
     const std::vector<CrosstabField>& crosstabFields() const { return crosstab_; }
 
     virtual std::int64_t caseCount() const = 0;
+    // Headers and entries stored (the rows of the work table), for progress.
+    virtual std::int64_t itemCount() const = 0;
     // Visits the cases in order; `visit` returns false to stop.
     virtual void forEachCase(const std::function<bool(const CaseView&)>& visit) const = 0;
 
@@ -150,6 +152,7 @@ public:
     void endRun() override;
     void clear() override;
     std::int64_t caseCount() const override { return static_cast<std::int64_t>(cases_.size()); }
+    std::int64_t itemCount() const override { return static_cast<std::int64_t>(cases_.size() + entries_.size()); }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
 private:
@@ -209,6 +212,7 @@ public:
     void endRun() override;
     void clear() override;
     std::int64_t caseCount() const override { return cases_; }
+    std::int64_t itemCount() const override { return rows_; }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
 private:
@@ -220,6 +224,7 @@ private:
     std::vector<std::string> fieldNames_;
     std::string codePage_ = "cp1252";
     std::int64_t cases_ = 0;
+    std::int64_t rows_ = 0;
     struct Spool;
     std::unique_ptr<Spool> spool_;
     std::vector<bool> keep_; // empty: every entry

@@ -22,6 +22,13 @@ DbfRecordSource::DbfRecordSource(platform::DbfTable& table, std::vector<std::str
         readText_ = [this](platform::DbfTable& t, const std::string& field) { return GetRecordText(t, field, options_); };
 }
 
+bool DbfRecordSource::textFieldIsMemo(int k) const
+{
+    if (k < 0 || k >= textFieldCount()) return false;
+    const int index = table_.fieldIndex(textFields_[static_cast<std::size_t>(k)]);
+    return index >= 0 && table_.isMemoField(index);
+}
+
 std::string DbfRecordSource::codePage() const { return table_.codePage(); }
 
 std::int64_t DbfRecordSource::recordCount() const { return table_.keyCount(); }

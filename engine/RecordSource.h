@@ -35,6 +35,8 @@ public:
     virtual ~RecordSource() = default;
 
     virtual int textFieldCount() const = 0;
+    // Whether text field `k` is a memo or blob field (texts with paragraphs).
+    virtual bool textFieldIsMemo(int /*k*/) const { return false; }
     virtual const std::vector<CrosstabField>& crosstabFields() const = 0;
     // The code page the table's texts are stored in (for work tables).
     virtual std::string codePage() const { return "cp1252"; }
@@ -73,6 +75,7 @@ public:
                     TextReader readText = {});
 
     int textFieldCount() const override { return static_cast<int>(textFields_.size()); }
+    bool textFieldIsMemo(int k) const override;
     const std::vector<CrosstabField>& crosstabFields() const override { return crosstab_; }
     std::string codePage() const override;
     void startRun(const Options& options) override { options_ = options; }

@@ -1,6 +1,7 @@
 // The Close command with output: the output dialog through the prompter,
 // the report written on OK only, and a failed write that keeps the program.
 #include "app/OutputClose.h"
+#include "app/KwicPage.h"
 #include "app/Outputd.h"
 #include "app/OverlapFrm.h"
 #include "engine/Options.h"
@@ -10,11 +11,12 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -164,6 +166,7 @@ TEST_F(OutputCloseTest, AFailedWriteIsReportedAndLeavesNoReport)
 // ---- on the main window -------------------------------------------------------------
 
 constexpr int kFrequencies = 2;
+constexpr int kCrosstab = 3;
 
 TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 {
@@ -209,14 +212,13 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 {
     platform::ScopedScriptedPrompter script;
     TForm1& f = startFromHost();
-    f.Notebook->setCurrentIndex(kFrequencies);
-    platform::StringGridModel* cross = f.CrossGrid->Grid();
-    cross->SetCell(1, 0, std::string_view("1"));
-    cross->SetCell(0, 1, std::string_view("GOOD"));
-    cross->SetCell(1, 1, std::string_view("5"));
-    f.Counter->state.CrosstabReady = true;
-    platform::StringGridModel* kwic = f.KwicGrid->Grid();
-    for (int c = 0; c < 6; ++c) kwic->SetCell(c, 1, std::string_view(std::array{"3", "Good food,", "good", "wine", "1", "ANSWER"}[c]));
+    f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
+    ASSERT_TRUE(f.Counter->state.CrosstabReady);
+    // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
+    f.KWICList->setCurrentIndex(2);
+    f.KwicUserWord->setText("WINE");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {
@@ -230,11 +232,13 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     EXPECT_EQ(haltCode, 0);
     const std::string text = readBytes(programFolder / "LEXITRAK.OUT");
     EXPECT_NE(crossLabel.find(" by "), std::string::npos);
-    EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1     \r\n\r\n           GOOD      5   \r\n"),
+    EXPECT_EQ(crossLabel, "Keyword frequency by GROUP sorted by Keyword (Count)");
+    EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1         2     \r\n\r\n"),
               std::string::npos);
+    EXPECT_NE(text.find("\r\n           GOOD      6         1   \r\n"), std::string::npos);
     const auto kwicTitle = text.find("\r\n\r\nKey-Word-in-context for ");
     ASSERT_NE(kwicTitle, std::string::npos);
-    EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(25, ' ') + "Good food,  GOOD   wine", kwicTitle),
+    EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(20, ' ') + "Good food, good  WINE   , good company", kwicTitle),
               std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 17), "   1    ANSWER \r\n");
 }

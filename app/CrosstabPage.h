@@ -1,0 +1,147 @@
+#pragma once
+// The Crosstab page of the main window: its choices (what a cell counts, the
+// columns, the cell display, the row order, the statistic or agreement
+// measure, one or two tails, absolute or relative frequencies), the table
+// built from the per-case data of the last count, and the grid that shows it.
+//
+// The page reads the per-case data once per count and keeps it, so a changed
+// choice rebuilds the table without reading the data again. The statistic
+// values are kept by keyword apart from the keyword list; the rows can be
+// ordered by them and shown with one or two tails without recomputing.
+
+#include "analysis/CrosstabBuilder.h"
+#include "analysis/CrosstabStatistics.h"
+#include "analysis/PerCaseData.h"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QKeyEvent;
+class TForm1;
+
+namespace app {
+
+class CrosstabModel;
+
+class CrosstabPage : public QObject {
+    Q_OBJECT
+
+public:
+    // Binds to the page's controls of `form`, which must outlive the page.
+    explicit CrosstabPage(TForm1& form);
+    ~CrosstabPage() override;
+
+    // Opening the page: the controls are arranged, the rows go back to
+    // keyword order, stale results are counted again, and the table is built
+    // when none is ready (or its rows are not in keyword order).
+    void PageEntered();
+    // Recount on the page: counts, then builds.
+    void RecountClick();
+
+    // --- Handlers of the page's controls --------------------------------------
+    void SortTableListChange();
+    void LexitrakChange();
+    void CrossWithChange();
+    void DisplayStatChange();
+    // `fromStatType`: the statistic itself changed (computes on the table as
+    // it stands); otherwise an option of it (rebuilds).
+    void StatTypeChange(bool fromStatType = true);
+    void AgreeTypeChange();
+    void OneTailClick();
+    void TwoTailsClick();
+    void RelFreqClick();
+    void AbsFreqClick();
+    // The row orders and cell displays that apply to the current choices.
+    // True when the row order chosen no longer applies and went back to
+    // "Keyword" (the keyword list is then in keyword order again).
+    bool SortTableListDropDown();
+    void DisplayStatDropDown();
+    // Ctrl+Delete while the Frequencies page shows the included words: the
+    // keywords of the selected rows leave the keyword list. True when handled.
+    bool CrossGridKeyDown(const QKeyEvent& key);
+    // A click on a column header sorted the grid (column -1: unsorted).
+    void CrossGridClickSort(int column);
+    // Shows or hides the statistic controls as the choices require.
+    void applyVisibility();
+
+    // --- Building -------------------------------------------------------------
+    // The table for the current choices, its statistic, its display.
+    void BuildCrossTable();
+    // The statistic or agreement column on the table as it stands (the
+    // values are reused while they are valid), then the display.
+    void ComputeCrossStatistics(bool RefreshValues);
+    // The columns of the current "With:" choice (also put into the shared
+    // list CrosstabValues: column 1 and 2 cases, column 5 words).
+    std::vector<analysis::ColumnValue> GetTempValue();
+
+    // --- State ----------------------------------------------------------------
+    bool busy() const { return busy_; }
+    // The statistic values are complete for the current choices.
+    bool StatsValid() const;
+    // A table has been built since the last count.
+    bool CrosstabReady() const;
+    // The table shown, with its own rows and columns (for charts, the heat
+    // map, the correspondence and discriminant analyses).
+    const analysis::CrosstabMatrix& CrosstabMatrix() const;
+    // The statistic shown; nullptr without one.
+    std::shared_ptr<const analysis::CrosstabStatistics> statistics() const;
+    const CrosstabModel& model() const { return *model_; }
+
+    // Called when a build or statistics pass ends (the window closes then
+    // when it was asked to meanwhile).
+    std::function<void()> onIdle;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Busy;
+    struct Widths {
+        int keyword = 0;
+        std::vector<int> statistic;
+    };
+
+    analysis::CrossOptions crossOptions() const;
+    bool associationShown() const;
+    bool agreementShown() const;
+    // The per-case data of the last count; read again after a count. False
+    // when no count is there to read.
+    bool readData();
+    std::vector<std::string> keywordRows() const;
+    std::vector<QString> headersFor(const analysis::CrosstabMatrix& table, const analysis::CrossOptions& options) const;
+    void fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns);
+    std::shared_ptr<const analysis::CrosstabStatistics> statisticsFor(const analysis::CrosstabMatrix& table);
+    void showStatistics(std::shared_ptr<const analysis::CrosstabStatistics> statistics);
+    void sortKeywordList(int order);
+    void setStatsValid(bool valid);
+    void setSortListGrey(bool grey);
+    // Arranges the controls, puts the rows back in keyword order and counts
+    // when the results are stale.
+    void enterPage();
+    // The widths of the keyword and statistic columns, kept over a new
+    // table (which also leaves the grid unsorted).
+    Widths widths() const;
+    void restoreWidths(const Widths& widths);
+    void layoutTail();
+
+    TForm1& form_;
+    CrosstabModel* model_;
+    std::unique_ptr<analysis::PerCaseData> data_;
+    // The count the data were read from.
+    std::chrono::system_clock::time_point dataStart_;
+    const void* dataStore_ = nullptr;
+    std::int64_t dataItems_ = -1;
+    std::shared_ptr<analysis::CrosstabStatistics> statistics_;
+    analysis::CrossOptions builtFor_; // the choices of the table shown
+    bool built_ = false;
+    int builtOrder_ = -1; // the row order of the table shown
+    bool busy_ = false;
+};
+
+} // namespace app

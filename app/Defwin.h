@@ -1,0 +1,79 @@
+#pragma once
+// "Definitions": a tool window that stays on top and shows either the senses
+// of a word (part of speech, headword and gloss, from the WordNet database)
+// or the description of a category. A word with a trailing "*" lists the
+// spelling dictionary's words that begin with it and shows the senses of the
+// first.
+
+#include "platform/SpellWordList.h"
+#include "platform/WordNet.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QPlainTextEdit;
+class QSplitter;
+class QWidget;
+
+class TDefWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // `database`: the WordNet folder (the system's by default).
+    explicit TDefWindow(QWidget* parent = nullptr,
+                        const std::filesystem::path& database = platform::WordNet::defaultFolder());
+    ~TDefWindow() override;
+
+    // Fills WordList with the candidate words of Word and shows the senses
+    // of the first.
+    void FindWordList(const std::string& Word);
+    // Fills Definition with the senses of Word.
+    void ShowDefinition(const std::string& Word);
+    void WordListClick();
+
+    // The spelling dictionary whose word list gives the candidates of a
+    // wildcard entry ("en_US"); read once, on first need. By default the
+    // first ticked spelling dictionary of the options.
+    std::function<std::string()> spellingDictionary;
+    // Run when the window closes (the main window clears "View definition").
+    std::function<void()> onClosed;
+
+    // The text of a sense line: the headword in upper case, the part of
+    // speech, " - " and the gloss.
+    static std::string SenseLine(const platform::WordSense& sense);
+
+    QWidget* WordPanel = nullptr;
+    QListWidget* WordList = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QListWidget* Definition = nullptr;
+    QPlainTextEdit* CatPanel = nullptr;
+    QLabel* Panel1 = nullptr; // hidden: the word shown
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormActivate();
+
+    platform::WordNet wordnet_;
+    std::optional<platform::SpellWordList> words_;
+    bool placed_ = false;
+};
+
+// The window of the run (nullptr when none was made).
+extern TDefWindow* DefWindow;
+
+namespace app {
+// What the callers do: show the window (word panel) with the senses of Word,
+// captioned " WordNet definition(s) of " + Word, in front.
+void ShowWordDefinition(TDefWindow& window, const std::string& Word);
+// The same for a category's description (category panel).
+void ShowCategoryDefinition(TDefWindow& window, const std::string& Category, const std::string& Description);
+} // namespace app

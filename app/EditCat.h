@@ -1,0 +1,39 @@
+#pragma once
+// "Edit Category": a category's name and description, for the Edit command of
+// the Dictionaries page. One instance, EditCatDlg, lives for the whole run.
+
+#include <QDialog>
+
+#include <string>
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace app {
+class TypedTextFilter;
+}
+
+class TEditCatDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TEditCatDlg(QWidget* parent = nullptr);
+    ~TEditCatDlg() override;
+
+    // Fills the fields; typed letters turn to upper case with `upperCase`.
+    void setCategory(const std::string& name, const std::string& description, bool upperCase);
+    std::string name() const;
+    // The description with CR LF line breaks.
+    std::string description() const;
+
+    QLineEdit* CatName = nullptr;     // "Category Name:"; "(", ")" and "=" cannot be typed
+    QPlainTextEdit* CatDesc = nullptr; // "Description:"
+    QPushButton* BitBtn1 = nullptr;   // "OK", modal result 1
+    QPushButton* BitBtn2 = nullptr;   // "Cancel", modal result 2
+
+private:
+    app::TypedTextFilter* nameFilter_ = nullptr;
+};
+
+extern TEditCatDlg* EditCatDlg;

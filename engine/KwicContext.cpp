@@ -1,0 +1,201 @@
+#include "engine/KwicContext.h"
+
+#include "engine/Tokenizer.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+bool isBlankLike(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// The start of the UTF-8 character that ends just before byte `end` (> 0).
+std::size_t charBefore(std::string_view s, std::size_t end)
+{
+    std::size_t start = end - 1;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    char32_t cp;
+    if (decodeUtf8(s, start, cp) != end - start) start = end - 1; // a stray continuation byte
+    return start;
+}
+
+char32_t codeAt(std::string_view s, std::size_t pos)
+{
+    char32_t cp;
+    decodeUtf8(s, pos, cp);
+    return cp;
+}
+
+std::size_t charLength(std::string_view s, std::size_t pos)
+{
+    char32_t cp;
+    return decodeUtf8(s, pos, cp);
+}
+
+bool isLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
+bool isLower(char32_t c) { return u_islower(static_cast<UChar32>(c)); }
+
+bool isDelimiter(char c, std::string_view delims) { return delims.find(c) != std::string_view::npos; }
+
+// Whether the character after byte `p` (or the end of S) fits Follow.
+bool followFits(std::string_view s, std::size_t p, std::string_view follow)
+{
+    if (follow.empty()) return true;
+    const std::size_t next = p + 1;
+    if (follow == " ") return next >= s.size() || isBlankLike(s[next]);
+    return s.substr(next, follow.size()) == follow;
+}
+
+bool isBoundary(std::string_view s, std::size_t p, std::string_view delims, std::string_view follow)
+{
+    return isDelimiter(s[p], delims) && followFits(s, p, follow) && !(s[p] == '.' && IsAbbreviationDot(s, p));
+}
+
+// Raw text taken on each side of an occurrence before the contexts are cut:
+// enough for any context of KwicContextMax characters, so that a long field
+// is not copied whole for every occurrence.
+constexpr std::size_t kSourceWindow = 4 * KwicContextMax;
+
+} // namespace
+
+std::string_view TrimContext(std::string_view S)
+{
+    std::size_t a = 0, b = S.size();
+    while (a < b && isBlankLike(S[a])) ++a;
+    while (b > a && isBlankLike(S[b - 1])) --b;
+    return S.substr(a, b - a);
+}
+
+bool IsAbbreviationDot(std::string_view S, std::size_t P)
+{
+    if (P >= S.size() || S[P] != '.') return false;
+    // A single-letter initial: a letter before the period, no letter before that.
+    if (P > 0) {
+        const std::size_t letter = charBefore(S, P);
+        if (isLetter(codeAt(S, letter)) && (letter == 0 || !isLetter(codeAt(S, charBefore(S, letter))))) return true;
+    }
+    // A period, a blank and a lower-case letter: the sentence goes on.
+    return P + 2 < S.size() && S[P + 1] == ' ' && isLower(codeAt(S, P + 2));
+}
+
+std::string ShowParagraphMarks(std::string_view S, bool marks)
+{
+    const std::string_view mark = marks ? " \xC2\xB6 " : " ";
+    std::string out;
+    out.reserve(S.size());
+    for (std::size_t i = 0; i < S.size(); ++i) {
+        if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') {
+            out += mark;
+            ++i;
+        } else {
+            out += S[i];
+        }
+    }
+    return out;
+}
+
+std::string ContextBefore(std::string_view S, std::string_view Delims, std::string_view Follow)
+{
+    for (std::size_t p = S.size(); p-- > 0;)
+        if (isBoundary(S, p, Delims, Follow)) return std::string(TrimContext(S.substr(p + 1)));
+    return std::string(TrimContext(S));
+}
+
+std::string ContextAfter(std::string_view S, std::string_view Delims, std::string_view Follow)
+{
+    for (std::size_t p = 0; p + 1 < S.size(); ++p)
+        if (isBoundary(S, p, Delims, Follow)) return std::string(TrimContext(S.substr(0, Follow.empty() ? p : p + 1)));
+    return std::string(TrimContext(S));
+}
+
+std::string LeftContextWords(std::string_view S, int words, const Tokenizer& tokenizer)
+{
+    const auto inWord = [&](std::size_t pos) {
+        const char32_t c = codeAt(S, pos);
+        return tokenizer.isWordChar(c) || tokenizer.isWordStart(c);
+    };
+    std::size_t end = S.size();
+    for (int found = 0; found < words;) {
+        while (end > 0 && !inWord(charBefore(S, end))) end = charBefore(S, end);
+        if (end == 0) return std::string(TrimContext(S)); // fewer words than asked for
+        std::size_t begin = end;
+        while (begin > 0 && inWord(charBefore(S, begin))) begin = charBefore(S, begin);
+        // A word begins at its first word-start character ("-abc" is "abc").
+        std::size_t start = begin;
+        while (start < end && !tokenizer.isWordStart(codeAt(S, start))) start += charLength(S, start);
+        if (start < end && ++found == words) {
+            const std::size_t from = start > 0 ? charBefore(S, start) : 0;
+            return std::string(TrimContext(S.substr(from)));
+        }
+        end = begin;
+    }
+    return std::string(TrimContext(S));
+}
+
+std::string RightContextWords(std::string_view S, int words, const Tokenizer& tokenizer)
+{
+    Lookahead ahead{TextCursor(S), {}};
+    std::string_view word;
+    for (int found = 0; found < words; ++found)
+        if (!tokenizer.NextLookaheadWord(ahead, word)) return std::string(TrimContext(S));
+    const std::size_t end = ahead.cursor.pos;
+    const std::size_t keep = end < S.size() ? end + charLength(S, end) : end;
+    return std::string(TrimContext(S.substr(0, keep)));
+}
+
+std::string_view LastChars(std::string_view S, std::size_t n)
+{
+    std::size_t start = S.size();
+    for (std::size_t k = 0; k < n && start > 0; ++k) start = charBefore(S, start);
+    return S.substr(start);
+}
+
+std::string_view FirstChars(std::string_view S, std::size_t n) { return LeftChars(S, n); }
+
+KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t end, bool memo,
+                         const KwicContextSettings& settings, const Tokenizer& tokenizer)
+{
+    start = std::min(start, text.size());
+    end = std::clamp(end, start, text.size());
+    const std::string_view left(TrimContext(LastChars(text.substr(0, start), kSourceWindow)));
+    const std::string_view right = FirstChars(text.substr(end), kSourceWindow);
+    const bool marks = settings.paragraphMarks;
+    KwicContexts c;
+    switch (settings.delimiter) {
+    case KwicDelimiter::Paragraph:
+        if (memo) {
+            c.before = ContextBefore(left, "\n", "");
+            c.after = ContextAfter(right, "\r", "");
+            break;
+        }
+        [[fallthrough]];
+    case KwicDelimiter::None:
+        c.before = ShowParagraphMarks(left, marks);
+        c.after = ShowParagraphMarks(TrimContext(right), marks);
+        break;
+    case KwicDelimiter::Sentences:
+        c.before = ContextBefore(ShowParagraphMarks(left, marks), ".?!", " ");
+        c.after = ContextAfter(right, ".?!", " ");
+        break;
+    case KwicDelimiter::UserDefined:
+        c.before = ContextBefore(ShowParagraphMarks(left, marks), "/", "");
+        c.after = ContextAfter(right, "/", "");
+        break;
+    case KwicDelimiter::WordWindow:
+        c.before = LeftContextWords(ShowParagraphMarks(left, marks), settings.windowWords, tokenizer);
+        c.after = RightContextWords(right, settings.windowWords, tokenizer);
+        if (settings.withinSentence) {
+            c.before = ContextBefore(c.before, ".?!", " ");
+            c.after = ContextAfter(c.after, ".?!", " ");
+        }
+        break;
+    }
+    c.before = std::string(LastChars(c.before, KwicContextMax));
+    c.after = std::string(FirstChars(c.after, KwicContextMax));
+    return c;
+}
+
+} // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+// The word list of a spelling dictionary: the stems of a hunspell ".dic"
+// file (its count line dropped, affix flags and morphological fields cut
+// off) or a plain list of one word a line, kept in upper case for prefix
+// searches.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class SpellWordList {
+public:
+    // Reads a word-list file; false (and an empty list) when it cannot be read.
+    bool load(const std::filesystem::path& file);
+
+    std::size_t size() const { return words_.size(); }
+
+    // The words that begin with `prefix` (compared in upper case), in upper
+    // case, sorted, each once.
+    std::vector<std::string> PrefixWords(std::string_view prefix) const;
+
+    // The word-list file of a spelling dictionary named as the speller lists
+    // them ("en_US"): its ".dic" in /usr/share/hunspell; when that is absent
+    // (or no name is given), en_US.dic, else /usr/share/dict/american-english.
+    static std::filesystem::path fileFor(std::string_view dictionaryName,
+                                         const std::filesystem::path& hunspellFolder = "/usr/share/hunspell");
+
+private:
+    std::vector<std::string> words_; // upper case, sorted bytewise, unique
+};
+
+} // namespace platform

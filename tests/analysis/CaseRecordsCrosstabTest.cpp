@@ -1,0 +1,109 @@
+// The crosstab over the per-case data of a real counting run, in memory and
+// in the work table: three cases, two text fields, one crosstab variable.
+#include "analysis/CaseRecordsSource.h"
+#include "analysis/CrosstabBuilder.h"
+#include "engine/CountWords.h"
+#include "tests/engine/CountTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using analysis::CrossKind;
+using Cells = std::vector<std::vector<double>>;
+
+// Record 1 holds APPLE twice in field 1 (two sentences, so two entries of
+// one field) and once in field 2; the values sort as numbers: -1.5, 2, 10.
+std::vector<counttest::Record> records()
+{
+    return {{1, {"apple. apple pear", "apple"}, {" 10"}},
+            {2, {"pear", "plum pear"}, {"-1.5"}},
+            {3, {"plum", ""}, {"2"}}};
+}
+
+struct Expected {
+    const char* name;
+    CrossKind kind;
+    bool caseOccurrence;
+    std::vector<std::string> columns;
+    Cells cells; // rows APPLE, PEAR, PLUM
+};
+
+const std::vector<Expected> Tables = {
+    {"cases by frequency", CrossKind::CaseNumbers, false, {"1", "2", "3"}, {{3, 0, 0}, {1, 2, 0}, {0, 1, 1}}},
+    {"cases by occurrence", CrossKind::CaseNumbers, true, {"1", "2", "3"}, {{1, 0, 0}, {1, 1, 0}, {0, 1, 1}}},
+    {"values by frequency", CrossKind::Variable, false, {"-1.5", "2", "10"}, {{0, 0, 3}, {2, 0, 1}, {1, 1, 0}}},
+    {"values by occurrence", CrossKind::Variable, true, {"-1.5", "2", "10"}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 0}}},
+    {"fields by frequency", CrossKind::TextFields, false, {"1", "2"}, {{2, 1}, {2, 1}, {1, 1}}},
+    {"fields by occurrence", CrossKind::TextFields, true, {"1", "2"}, {{1, 1}, {2, 1}, {1, 1}}},
+    {"keywords by frequency", CrossKind::OtherKeywords, false, {"APPLE", "PEAR", "PLUM"},
+     {{9, 3, 0}, {3, 5, 2}, {0, 2, 2}}},
+    {"keywords by occurrence", CrossKind::OtherKeywords, true, {"APPLE", "PEAR", "PLUM"},
+     {{1, 1, 0}, {1, 2, 1}, {0, 1, 2}}},
+};
+
+class CountedCrosstab : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        counter.setWorkFolder(counttest::freshFolder("crosstab_count_work"));
+        engine::Options options;
+        options.MinStat = 1;
+        options.OccIndicator = 2; // by sentence: several entries of a word in one field
+        options.WorkOnDisk = GetParam();
+        options.SubstitutionActive = false;
+        options.ExclusionActive = false;
+        counttest::ListSource source(records(), 2, {{"SCORE", 'C', 5, 0}});
+        engine::CountRequest request;
+        request.sampleSeed = 1;
+        ASSERT_EQ(counter.CountWords(options, source, request), engine::CountResult::Completed);
+    }
+
+    engine::RunControl control;
+    engine::WordCounter counter{control};
+};
+
+TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
+{
+    const engine::CaseData& stored = counter.CaseRecords();
+    const analysis::CaseRecordsSource source(stored);
+    EXPECT_EQ(source.size(), 3u + 8u); // three headers, eight entries (APPLE twice in field 1 of record 1)
+
+    std::vector<std::string> keywords;
+    for (int i = 0; i < counter.KeywordList.Count(); ++i) keywords.push_back(counter.KeywordList[i]);
+    ASSERT_EQ(keywords, (std::vector<std::string>{"APPLE", "PEAR", "PLUM"}));
+    const analysis::PerCaseData data(source, keywords, 1, 2);
+    ASSERT_EQ(data.caseCount(), 3);
+    EXPECT_EQ(data.caseAt(0).words, 4);
+    EXPECT_EQ(data.caseAt(2).values, std::vector<std::string>{"2"});
+
+    for (const Expected& e : Tables) {
+        SCOPED_TRACE(e.name);
+        analysis::CrossOptions options;
+        options.kind = e.kind;
+        options.caseOccurrence = e.caseOccurrence;
+        const analysis::CrosstabMatrix table = analysis::buildCrosstab(data, keywords, options);
+        std::vector<std::string> columns;
+        for (const auto& c : table.columns()) columns.push_back(c.text);
+        EXPECT_EQ(columns, e.columns);
+        Cells cells(3);
+        for (int r = 1; r <= table.rowCount(); ++r)
+            for (int c = 1; c <= table.columnCount(); ++c) cells[static_cast<std::size_t>(r - 1)].push_back(table.get(r, c));
+        EXPECT_EQ(cells, e.cells);
+    }
+
+    // Column totals for the percentages: cases and words of each value.
+    analysis::CrossOptions byValue;
+    byValue.kind = CrossKind::Variable;
+    const auto values = analysis::crosstabColumns(data, keywords, byValue);
+    ASSERT_EQ(values.size(), 3u);
+    EXPECT_EQ(values[0].words, 3);
+    EXPECT_EQ(values[1].words, 1);
+    EXPECT_EQ(values[2].words, 4);
+    EXPECT_EQ(values[2].cases, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, CountedCrosstab, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnDisk" : "InMemory"; });
+
+} // namespace

@@ -1,0 +1,266 @@
+// The Key-Word-In-Context page on the survey table: word choices, the search
+// and its rows, re-sorting, the record text with its highlights, the typed
+// phrase, the word window settings, the report; the definitions window.
+#include "app/Defwin.h"
+#include "app/DictionariesPage.h"
+#include "app/KwicModel.h"
+#include "app/KwicPage.h"
+#include "app/KwicWin.h"
+#include "app/ProgramForms.h"
+#include "app/Reportd.h"
+#include "foundation/Outlplu2.h"
+#include "platform/StringGrid.h"
+#include "tests/app/MainFormFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::MainFormTest;
+
+constexpr int kKwic = 4;
+
+std::string cell(const TForm1& f, int row, int col)
+{
+    return f.KwicGrid->model()->index(row, col).data().toString().toStdString();
+}
+
+class KwicPageTest : public MainFormTest {
+protected:
+    TForm1& openPage()
+    {
+        TForm1& f = startFromHost();
+        f.KWICList->setCurrentIndex(0); // "Included": without a dictionary every word is a keyword
+        f.Notebook->setCurrentIndex(kKwic);
+        return f;
+    }
+    platform::ScopedScriptedPrompter prompter;
+};
+
+TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
+{
+    TForm1& f = openPage();
+    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    ASSERT_GT(f.KWICWord->count(), 10);
+    EXPECT_NE(f.KWICWord->findText("GOOD"), -1);
+    EXPECT_EQ(f.Label12->text(), "Key&word:");
+
+    f.Kwic->ShowKeyword("GOOD", 0);
+    const QAbstractItemModel* m = f.KwicGrid->model();
+    ASSERT_EQ(m->rowCount(), 7); // five in the answers, two in the remarks
+    ASSERT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "RECNO");
+    EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "GROUP");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "VARIABLE");
+    // By case number: the answer's occurrence before the remark's.
+    EXPECT_EQ(cell(f, 0, 0), "1");
+    EXPECT_EQ(cell(f, 0, 1), "The service was");
+    EXPECT_EQ(cell(f, 0, 2), "good");
+    EXPECT_EQ(cell(f, 0, 3), "and the staff was kind");
+    EXPECT_EQ(cell(f, 0, 4), "1");
+    EXPECT_EQ(cell(f, 0, 5), "ANSWER");
+    EXPECT_EQ(cell(f, 1, 5), "REMARK");
+    EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
+    EXPECT_TRUE(f.ReportBTN->isEnabled());
+    EXPECT_TRUE(f.Kwic->search().KwicReady);
+    EXPECT_GT(f.KwicGrid->columnWidth(1), 0);
+
+    // "Keyword & After": empty after-texts first, in the order found.
+    f.KWICSort->setCurrentIndex(2);
+    f.Kwic->KWICSortChange();
+    EXPECT_EQ(cell(f, 0, 0) + cell(f, 0, 5), "3REMARK");
+    EXPECT_EQ(cell(f, 1, 0) + cell(f, 1, 5), "4ANSWER");
+    EXPECT_EQ(cell(f, 2, 3), "and the staff was kind");
+    EXPECT_EQ(cell(f, 3, 3), "company");
+    EXPECT_EQ(cell(f, 6, 3), "wine, good company");
+
+    // The record text of a row, every "good" of it highlighted.
+    f.ViewText->setChecked(true);
+    f.KwicGrid->setCurrentIndex(m->index(3, 0));
+    EXPECT_EQ(f.KwicMemo->toPlainText(), "Good food, good wine, good company");
+    EXPECT_EQ(f.KwicMemo->extraSelections().size(), 3);
+}
+
+TEST_F(KwicPageTest, PictureOfTheKwicPage)
+{
+    TForm1& f = startFromHost();
+    f.resize(900, 560);
+    f.show();
+    f.Notebook->setCurrentIndex(kKwic);
+    f.Kwic->ShowKeyword("GOOD", 0);
+    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(4, 0));
+    ASSERT_EQ(f.KwicMemo->extraSelections().size(), 3);
+    // The context columns share the grid's width.
+    EXPECT_EQ(f.KwicGrid->columnWidth(1), f.KwicGrid->columnWidth(3));
+    EXPECT_GT(f.KwicGrid->columnWidth(1), 150);
+    const QImage picture = f.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots" / "MainWindow-KWIC.png";
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
+{
+    TForm1& f = openPage();
+    f.KWICList->setCurrentIndex(2);
+    f.Kwic->KWICListChange();
+    EXPECT_TRUE(f.KwicUserWord->isVisibleTo(&f));
+    EXPECT_FALSE(f.KWICWord->isVisibleTo(&f));
+    QTest::keyClicks(f.KwicUserWord, "long wait");
+    EXPECT_EQ(f.KwicUserWord->text(), "LONG_WAIT");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(f, 0, 0), "2");
+    EXPECT_EQ(cell(f, 0, 1), "Slow service, cold food and a");
+    EXPECT_EQ(cell(f, 0, 2), "long wait");
+}
+
+TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
+{
+    TForm1& f = openPage();
+    f.Kwic->ShowKeyword("GOOD", 0);
+    ASSERT_TRUE(f.ReportBTN->isEnabled());
+    prompter->dialogs.push_back([](QDialog& d) {
+        auto& window = dynamic_cast<TKWICwindow&>(d);
+        EXPECT_EQ(window.NbWords->value(), 5);
+        EXPECT_EQ(window.NbWords->maximum(), 50);
+        window.NbWords->setValue(2);
+        return 1;
+    });
+    f.ContextDelimitor->setCurrentIndex(4);
+    f.Kwic->ContextDelimitorChange();
+    EXPECT_EQ(prompter->count("dialog"), 1);
+    EXPECT_FALSE(f.ReportBTN->isEnabled());
+    EXPECT_EQ(f.settings().options().KwicWindowWords, 2);
+    f.Kwic->GetKwicClick();
+    EXPECT_EQ(cell(f, 0, 1), "service was");
+    EXPECT_EQ(cell(f, 0, 3), "and the");
+    EXPECT_TRUE(f.ReportBTN->isEnabled());
+}
+
+TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
+{
+    TForm1& f = openPage();
+    f.Kwic->ShowKeyword("GOOD", 0);
+    std::string report;
+    prompter->dialogs.push_back([&report](QDialog& d) {
+        report = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
+        return 1;
+    });
+    f.Kwic->ReportBTNClick();
+    EXPECT_NE(report.find("[Case #1  GROUP = 1  VARIABLE = ANSWER]"), std::string::npos) << report;
+    EXPECT_NE(report.find("The service was good and the staff was kind"), std::string::npos);
+    EXPECT_NE(report.find("[Case #3  GROUP = 1  VARIABLE = REMARK]"), std::string::npos);
+    EXPECT_NE(report.find("Good food, good wine, good company"), std::string::npos);
+    EXPECT_FALSE(f.Gauge1->isVisible());
+}
+
+TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
+{
+    const std::string text = "First line.\r\nMr. Smith saw a dog. It ran off. The end";
+    app::RecordContext c = app::ContextFromRecord(text, "dog", ". It ran off", 0);
+    EXPECT_EQ(c.before, "Mr. Smith saw a ");
+    EXPECT_EQ(c.after, ". It ran off. The end");
+    c = app::ContextFromRecord(text, "dog", ". It ran off", 2); // sentences: "J." would go on, "Mr." does not
+    EXPECT_EQ(c.before, "Smith saw a ");
+    EXPECT_EQ(c.after, ".");
+    c = app::ContextFromRecord(text, "dog", ". It", 4); // a word window scans nothing
+    EXPECT_EQ(c.before + "|" + c.after, "|");
+    c = app::ContextFromRecord("a/b dog c/d", "dog", " c", 3);
+    EXPECT_EQ(c.before + "|" + c.after, "b | c");
+    const std::string names = "He met J. Smith. Then Mr. Li left. Done";
+    c = app::ContextFromRecord(names, "Smith", ". Then", 2); // back over an initial
+    EXPECT_EQ(c.before + "|" + c.after, "He met J. |.");
+    c = app::ContextFromRecord(names, "Then", " Mr", 2); // on over a two-letter word
+    EXPECT_EQ(c.before + "|" + c.after, "| Mr. Li left.");
+}
+
+TEST(DefinitionsWindow, SensesOfAnEntryAndTheCandidatesOfAPattern)
+{
+    TDefWindow window;
+    window.spellingDictionary = [] { return std::string("en_US"); };
+    window.FindWordList("HOUSE (2)");
+    ASSERT_EQ(window.WordList->count(), 1);
+    EXPECT_EQ(window.WordList->item(0)->text(), "HOUSE");
+    EXPECT_EQ(window.Panel1->text(), "HOUSE");
+    if (window.Definition->count() == 0) GTEST_SKIP() << "no WordNet database";
+    EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSE (noun)  - a dwelling")) << window.Definition->item(0)->text().toStdString();
+
+    window.FindWordList("HOUSEHOL*");
+    ASSERT_GE(window.WordList->count(), 1);
+    EXPECT_EQ(window.WordList->item(0)->text(), "HOUSEHOLD");
+    EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSEHOLD (noun)  - "));
+
+    bool closed = false;
+    window.onClosed = [&closed] { closed = true; };
+    app::ShowWordDefinition(window, "HOUSE");
+    EXPECT_EQ(window.windowTitle(), " WordNet definition(s) of HOUSE");
+    window.close();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(DefWindow, window);
+    EXPECT_NE(dynamic_cast<TKWICwindow*>(forms.find("KWICwindow")), nullptr);
+    EXPECT_EQ(&f.Kwic->windowSettings(), KWICwindow);
+
+    f.ViewDef->setChecked(true);
+    app::ShowCategoryDefinition(*window, "JOY", "Words of joy");
+    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
+    EXPECT_EQ(window->CatPanel->toPlainText(), "Words of joy");
+    EXPECT_EQ(window->windowTitle(), " Definition of category JOY");
+    window->close();
+    EXPECT_FALSE(f.ViewDef->isChecked());
+}
+
+TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
+{
+    const fs::path cat = table.parent_path() / "SURVEY.CAT";
+    apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n");
+    apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\n");
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    ASSERT_NE(window, nullptr);
+    f.ListBox->FullExpand();
+    ASSERT_EQ(f.ListBox->ItemCount(), 2);
+    f.ViewDef->setChecked(true);
+
+    f.ListBox->SetSelectedItem(2);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
+    ASSERT_EQ(window->WordList->count(), 1);
+    EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
+
+    f.ListBox->SetSelectedItem(1);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
+    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
+
+    f.ViewDef->setChecked(false);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
