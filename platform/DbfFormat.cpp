@@ -40,11 +40,18 @@ constexpr std::array<DriverCodePage, 50> kDrivers = {{
     {0xCB, "windows-1253"}, {0xCC, "windows-1257"},
 }};
 
+// Eight bytes at a time: memo texts are long.
 bool isAscii(std::string_view s)
 {
-    for (const char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        any |= w;
+    }
+    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
+    return (any & 0x8080808080808080ULL) == 0;
 }
 
 bool allDigits(std::string_view s)
@@ -81,6 +88,12 @@ std::uint8_t driverOfCodePage(std::string_view codePage)
 std::string decode(std::string_view bytes, std::string_view codePage)
 {
     if (isAscii(bytes)) return std::string(bytes);
+    return text::toUtf8(bytes, codePage);
+}
+
+std::string decode(std::string&& bytes, std::string_view codePage)
+{
+    if (isAscii(bytes)) return std::move(bytes);
     return text::toUtf8(bytes, codePage);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/DbfMemo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace platform::dbf {
@@ -113,7 +114,7 @@ std::string MemoFile::read(std::uint32_t block) const
         throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
     std::string out(static_cast<size_t>(length), '\0');
     const size_t inFirst = std::min<size_t>(got - 8, out.size());
-    std::copy(first + 8, first + 8 + inFirst, out.begin());
+    std::memcpy(out.data(), first + 8, inFirst);
     if (inFirst < out.size() && file_.readAt(out.data() + inFirst, out.size() - inFirst, offset + 8 + inFirst) != out.size() - inFirst)
         throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
     return out;
