@@ -183,11 +183,6 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
     regions_ = options_.inBracket || options_.inBraces || options_.ignoreBracket;
-    for (const char c : extraAscii_) {
-        std::array<char, 16> row;
-        row.fill(c);
-        extraRows_.push_back(row);
-    }
     for (const char c : std::string_view("\r\n.!?/[]{}")) bytes_[static_cast<unsigned char>(c)] |= kSpecial;
     for (int b = 0x80; b < 0x100; ++b) bytes_[b] = kWide;
 }
@@ -219,15 +214,21 @@ inline const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
     const __m128i zero = _mm_set1_epi8('0');
     const __m128i digits = _mm_set1_epi8(static_cast<char>(0x80 + 10));
     const bool numeric = options_.processNumeric;
-    for (; p + 16 <= end; p += 16) {
+    // Letters (and digits) are found sixteen at a time; the extra characters,
+    // rare inside words, are passed one by one where a run of letters stops.
+    while (p + 16 <= end) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i lower = _mm_or_si128(x, caseBit);
         __m128i word = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(lower, a), flip), letters);
         if (numeric) word = _mm_or_si128(word, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits));
-        for (const auto& row : extraRows_)
-            word = _mm_or_si128(word, _mm_cmpeq_epi8(x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data()))));
         const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(word));
-        if (m != 0xFFFF) return p + __builtin_ctz(~m);
+        if (m == 0xFFFF) {
+            p += 16;
+            continue;
+        }
+        p += __builtin_ctz(~m);
+        if (!(bytes_[static_cast<unsigned char>(*p)] & kCont)) return p;
+        ++p;
     }
 #endif
     while (p < end && (bytes_[static_cast<unsigned char>(*p)] & kCont)) ++p;

@@ -142,8 +142,6 @@ private:
     std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
     std::vector<char32_t> extraWide_; // extra characters beyond ASCII
     std::string extraAscii_;          // the ASCII ones
-    // For the fast scans: each extra ASCII character sixteen times over.
-    std::vector<std::array<char, 16>> extraRows_;
     bool regions_ = false; // an option skips brackets or braces
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;
