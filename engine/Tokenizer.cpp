@@ -392,6 +392,55 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     return {};
 }
 
+[[gnu::always_inline]] inline std::size_t Tokenizer::plainBlock(TextCursor& cur, const TokenizerState& state,
+                                                                WordSpan* out, std::size_t max) const
+{
+#if defined(__SSE2__)
+    // The cursor stands after a word or separator (never inside a word), so
+    // a run of letters at the block's first byte begins a word. A word counts
+    // here only when a blank or comma ends it before the first other byte:
+    // letters may go on past the block, and other bytes (line breaks,
+    // sentence ends, extra characters, non-ASCII text) need the general way.
+    const std::size_t pos = cur.pos;
+    if (regions_ || pos + 64 > cur.text.size()) return 0;
+    const char* const p = cur.text.data() + pos;
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i a = _mm_set1_epi8('a');
+    const __m128i letters = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i comma = _mm_set1_epi8(',');
+    std::uint64_t letter = 0;
+    std::uint64_t separator = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(x, caseBit), a), flip), letters);
+        const __m128i isSeparator = _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma));
+        letter |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isLetter))) << (16 * k);
+        separator |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isSeparator))) << (16 * k);
+    }
+    const std::uint64_t other = ~(letter | separator);
+    const std::uint64_t valid = other ? (std::uint64_t{1} << __builtin_ctzll(other)) - 1 : ~std::uint64_t{0};
+    std::uint64_t starts = letter & ~(letter << 1) & valid;
+    std::uint64_t ends = ~letter & (letter << 1) & valid; // the blank or comma after a word
+    std::size_t n = 0;
+    std::size_t last = 0;
+    for (; ends && n < max; ++n) {
+        const auto s = static_cast<std::uint32_t>(__builtin_ctzll(starts));
+        const auto e = static_cast<std::uint32_t>(__builtin_ctzll(ends));
+        out[n] = {static_cast<std::uint32_t>(pos) + s, e - s, state.brackets, state.ParagraphNo, state.SentenceNo,
+                  state.SectionNo};
+        starts &= starts - 1;
+        ends &= ends - 1;
+        last = e;
+    }
+    cur.pos = pos + last;
+    return n;
+#else
+    return 0;
+#endif
+}
+
 std::size_t Tokenizer::NextWords(TextCursor& cursor, TokenizerState& state, WordSpan* out, std::size_t max)
 {
     if (cursor.text.size() > UINT32_MAX) return 0;
@@ -400,6 +449,11 @@ std::size_t Tokenizer::NextWords(TextCursor& cursor, TokenizerState& state, Word
     std::size_t end = 0;
     std::string_view w;
     while (n < max) {
+        if (const std::size_t taken = plainBlock(cursor, state, out + n, max - n)) {
+            n += taken;
+            w = cursor.text.substr(out[n - 1].start, out[n - 1].length);
+            continue;
+        }
         if (plainWord(cursor, state.brackets, start, end)) {
             w = cursor.text.substr(start, end - start);
         } else {

@@ -136,6 +136,10 @@ private:
     // letter, when no region is being skipped. False (the cursor moved past
     // the plain separators) when the general way must go on.
     bool plainWord(TextCursor& cursor, const BracketState& brackets, std::size_t& start, std::size_t& end) const;
+    // The fastest path, for NextWords: the words of the next 64 bytes that
+    // are runs of ASCII letters between blanks and commas, up to the first
+    // other byte; each goes to out[n...] (up to `max`). Returns how many.
+    std::size_t plainBlock(TextCursor& cursor, const TokenizerState& state, WordSpan* out, std::size_t max) const;
 
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;

@@ -61,6 +61,15 @@ TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
         "pneumonoultramicroscopicsilicovolcanoconiosis, then,,,,,,,,,,,,,,,,,,,,,,,,,commas",
         "",
         "...!!!???",
+        [] { // words of every length across 64-byte blocks, now and then another separator or character
+            const char* const between[] = {" ", ",", ", ", "  ", " ", ".", " ", "'", "-", "\r\n", "\xC3\xA9", " ", "1"};
+            std::string t;
+            for (int i = 0; i < 400; ++i) {
+                t.append(static_cast<std::size_t>(1 + (i * 7) % 19), static_cast<char>((i % 2 ? 'a' : 'A') + i % 26));
+                t += between[(i * 5) % 13];
+            }
+            return t;
+        }(),
     };
     const auto variants = [] {
         std::vector<TokenizerOptions> v(6);
