@@ -399,7 +399,7 @@ void WordCounter::Run::countText(std::string_view text)
     // Places in the text are kept in 32 bits; a field is read up to its
     // first 4 GB.
     text = text.substr(0, std::min<std::size_t>(text.size(), UINT32_MAX));
-    constexpr std::size_t kBatch = 32;
+    constexpr std::size_t kBatch = 128;
     WordSpan spans[kBatch];
     std::uint32_t stemEnds[kBatch];
     TextCursor cursor(text);
