@@ -19,7 +19,7 @@ std::string damaged(const std::filesystem::path& file, const std::string& what)
 } // namespace
 
 MemoFile::MemoFile(const std::filesystem::path& file, MemoKind kind, bool writable)
-    : file_(RawFile::open(file, writable)), kind_(kind)
+    : file_(RawFile::open(file, writable)), kind_(kind), writable_(writable)
 {
     size_ = file_.size();
     unsigned char h[32] = {};
@@ -80,7 +80,7 @@ std::string MemoFile::readDBase3(std::uint64_t offset) const
     std::string out;
     std::vector<char> buf(4096);
     while (offset < size_) {
-        const size_t n = file_.readAt(buf.data(), std::min<std::uint64_t>(buf.size(), size_ - offset), offset);
+        const size_t n = readAt(buf.data(), std::min<std::uint64_t>(buf.size(), size_ - offset), offset);
         if (n == 0) break;
         const auto* end = std::find(buf.data(), buf.data() + n, '\x1A');
         out.append(buf.data(), static_cast<std::size_t>(end - buf.data()));
@@ -90,6 +90,21 @@ std::string MemoFile::readDBase3(std::uint64_t offset) const
     return out;
 }
 
+std::size_t MemoFile::readAt(void* buffer, std::size_t n, std::uint64_t offset) const
+{
+    constexpr std::size_t kWindow = 256 * 1024;
+    if (writable_ || n > kWindow / 4) return file_.readAt(buffer, n, offset);
+    if (offset < windowStart_ || offset + n > windowStart_ + window_.size()) {
+        window_.resize(kWindow);
+        windowStart_ = offset;
+        window_.resize(file_.readAt(window_.data(), kWindow, offset));
+    }
+    const std::size_t from = static_cast<std::size_t>(offset - windowStart_);
+    const std::size_t got = std::min(n, window_.size() - from);
+    std::memcpy(buffer, window_.data() + from, got);
+    return got;
+}
+
 std::string MemoFile::read(std::uint32_t block) const
 {
     if (block == 0) return {};
@@ -97,7 +112,7 @@ std::string MemoFile::read(std::uint32_t block) const
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
     // One read usually brings the block header and the whole memo.
     unsigned char first[512];
-    const size_t got = file_.readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
+    const size_t got = readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
     const bool dBase4Block = got >= 8 && std::equal(kDBase4Marker, kDBase4Marker + 4, first);
     if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) return readDBase3(offset);
     if (got < 8) throw DbfError(damaged(path(), "a memo's header lies past its end (block " + std::to_string(block) + ")"));
@@ -115,7 +130,7 @@ std::string MemoFile::read(std::uint32_t block) const
     std::string out(static_cast<size_t>(length), '\0');
     const size_t inFirst = std::min<size_t>(got - 8, out.size());
     std::memcpy(out.data(), first + 8, inFirst);
-    if (inFirst < out.size() && file_.readAt(out.data() + inFirst, out.size() - inFirst, offset + 8 + inFirst) != out.size() - inFirst)
+    if (inFirst < out.size() && readAt(out.data() + inFirst, out.size() - inFirst, offset + 8 + inFirst) != out.size() - inFirst)
         throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
     return out;
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::dbf {
 
@@ -42,6 +43,9 @@ public:
 
 private:
     std::uint32_t blocksUsed(std::uint32_t block) const; // 0 when unknown
+    // readAt through a window of the file kept in memory: memos read in the
+    // order they were written cost one system call per window, not two each.
+    std::size_t readAt(void* buffer, std::size_t n, std::uint64_t offset) const;
     std::string readDBase3(std::uint64_t offset) const;
     void checkBlock(std::uint32_t block) const;
 
@@ -50,6 +54,9 @@ private:
     std::uint32_t blockSize_ = 512;
     std::uint32_t nextFree_ = 1;
     std::uint64_t size_ = 0;
+    bool writable_ = false;
+    mutable std::vector<unsigned char> window_; // file bytes from windowStart_ (read-only files)
+    mutable std::uint64_t windowStart_ = 0;
 };
 
 } // namespace platform::dbf

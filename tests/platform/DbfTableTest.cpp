@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace fs = std::filesystem;
 using platform::DbfError;
@@ -168,6 +169,43 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesReopening)
     t.setBlank(t.fieldIndex("NOTES"));
     t.post();
     EXPECT_TRUE(t.isBlank(t.fieldIndex("NOTES")));
+}
+
+// A read-only table reads its memos through a window of the memo file; memos
+// of every size, met forwards, backwards and in a jumbled order, come back
+// whole, also those larger than the window and those across its edges.
+TEST_P(DbfRoundTrip, ReadOnlyMemosComeBackInAnyOrder)
+{
+    const FormatCase fc = GetParam();
+    const fs::path dir = freshFolder(std::string("memowindow_") + fc.name);
+    const fs::path file = dir / "DATA.DBF";
+    DbfTable::create(file, {{"NOTES", 'M', 10, 0}}, fc.format);
+    std::vector<std::string> memos;
+    for (int i = 0; i < 120; ++i) {
+        const std::size_t size = i % 40 == 7 ? 150000 : static_cast<std::size_t>(1 + (i * 997) % 6000);
+        std::string m = std::to_string(i) + ":";
+        while (m.size() < size) m += static_cast<char>('a' + (m.size() * 7 + static_cast<std::size_t>(i)) % 26);
+        memos.push_back(m);
+    }
+    {
+        DbfTable t;
+        t.open(file);
+        for (const std::string& m : memos) {
+            t.append();
+            t.setText("NOTES", m);
+        }
+        t.post();
+    }
+    DbfTable t;
+    t.open(file, DbfOpenMode::ReadOnly);
+    std::vector<int> order;
+    for (int i = 0; i < 120; ++i) order.push_back(i);
+    for (int i = 119; i >= 0; --i) order.push_back(i);
+    for (int i = 0; i < 120; ++i) order.push_back((i * 53) % 120);
+    for (const int i : order) {
+        ASSERT_TRUE(t.go(i + 1));
+        ASSERT_EQ(t.text("NOTES"), memos[static_cast<std::size_t>(i)]) << "record " << i + 1;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DbfRoundTrip,
