@@ -42,7 +42,9 @@ public:
             Slot& s = slots_[i];
             if (s.length == 0) return nullptr;
             if (s.hash != h || s.length != key.size()) continue;
-            if (key.size() <= kInline ? s.text == inlineKey : longKey(s) == key) return &s.value;
+            if (key.size() <= kInline ? s.text == inlineKey
+                                      : StringIndex::sameBytes(long_.data() + s.text, key.data(), key.size()))
+                return &s.value;
         }
     }
 
@@ -94,7 +96,6 @@ private:
         const auto b = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
         return b(0) | b(n / 2) << (n / 2 * 8) | b(n - 1) << ((n - 1) * 8);
     }
-    std::string_view longKey(const Slot& s) const { return std::string_view(long_).substr(s.text, s.length); }
 
     Slot& place(const Slot& s)
     {
