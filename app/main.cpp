@@ -27,7 +27,6 @@ int main(int argc, char** argv)
     std::filesystem::current_path(platform::folders::programFolder(), ec);
 
     TForm1 form(commandLine);
-    QApplication::setApplicationDisplayName("Lexitrak");
     const app::ProgramForms forms(form);
     form.show();
 

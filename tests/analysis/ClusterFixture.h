@@ -5,6 +5,7 @@
 #include "engine/RunControl.h"
 #include "foundation/Locale.h"
 #include "foundation/N_StrLst.h"
+#include "common/TestFiles.h"
 
 #include <QTemporaryDir>
 
@@ -15,6 +16,8 @@
 #include <vector>
 
 namespace clusterfixture {
+
+using testfiles::readBytes;
 
 // A keyword list with column 1 (frequency) and column 2 (cases).
 struct Keyword {
@@ -59,12 +62,6 @@ inline analysis::CaseWordsList byCase(const std::vector<std::vector<std::string>
     return data;
 }
 
-inline std::string readBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // A run's surroundings: folders in a temporary directory, a run control of
 // its own, the status texts shown, and "." as the decimal separator.
 struct ClusterRun {
@@ -96,7 +93,7 @@ struct ClusterRun {
     {
         return analysis::ClusterCases(keywords, data, label, options, state, feedback());
     }
-    std::string file(const std::filesystem::path& p) const { return readBytes(p); }
+    std::string file(const std::filesystem::path& p) const { return testfiles::readBytes(p); }
 };
 
 } // namespace clusterfixture

@@ -25,6 +25,7 @@
 #include "foundation/N_StrLst.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
+#include "common/TestFiles.h"
 
 #include <QTemporaryDir>
 
@@ -36,18 +37,14 @@
 
 namespace apptest {
 
-namespace fs = std::filesystem;
+using testfiles::readBytes;
 
-inline std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace fs = std::filesystem;
 
 // The file's lines joined by "\n".
 inline std::string readLines(const fs::path& file)
 {
-    std::string text = readBytes(file), out;
+    std::string text = testfiles::readBytes(file), out;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] != '\r') out += text[i];
     if (!out.empty() && out.back() == '\n') out.pop_back();

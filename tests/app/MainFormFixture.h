@@ -94,6 +94,7 @@ protected:
     // Starts the main window as the program block does and runs its first activation.
     TForm1& start(std::vector<std::string> params)
     {
+        form.reset(); // a window started before holds on to the old settings
         settings = std::make_unique<engine::Settings>(programFolder);
         form = std::make_unique<TForm1>(app::CommandLine{std::move(params)}, *settings);
         form->onHalt = [this](int code) { haltCode = code; };

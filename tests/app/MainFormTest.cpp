@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
+#include "common/TestFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -41,12 +42,6 @@ Items headers(const QAbstractItemView* grid)
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         all.push_back(grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
     return all;
-}
-
-std::string readFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Remembers the URLs the help would open; the help is the one laid out
@@ -300,7 +295,7 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedWithItsUndoCopy)
     ASSERT_NE(f.Counter, nullptr);
     EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.EListBox->ItemCount(), 3);
-    EXPECT_EQ(readFile(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
+    EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
 
 TEST_F(MainFormTest, DictionaryIsLoadedWithItsUndoCopyAndLevels)
@@ -343,7 +338,7 @@ TEST(Help, MissingHelpFileIsReported)
 
 TEST(Help, EveryContextHasItsSection)
 {
-    const std::string html = readFile(fs::path(LEXITRAK_SOURCE_DIR) / "data" / "Help" / "Lexitrak.html");
+    const std::string html = testfiles::readBytes(fs::path(LEXITRAK_SOURCE_DIR) / "data" / "Help" / "Lexitrak.html");
     ASSERT_FALSE(html.empty());
     for (int context : app::helpContexts())
         EXPECT_NE(html.find("id=\"context-" + std::to_string(context) + "\""), std::string::npos) << context;

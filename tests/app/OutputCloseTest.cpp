@@ -7,6 +7,7 @@
 #include "engine/Options.h"
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
+#include "common/TestFiles.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -25,12 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
 using app::CloseOutcome;
-
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> folderEntries(const fs::path& folder)
 {
@@ -124,7 +119,7 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     EXPECT_EQ(window.saves, 2);
     EXPECT_EQ(window.infos, (std::vector<std::string>{"Save ini", "Total Word > 0"}));
     app::OutputReport expected = window.report({true, true, true, true, true});
-    EXPECT_EQ(readBytes(file), app::OutputReportBytes(expected));
+    EXPECT_EQ(testfiles::readBytes(file), app::OutputReportBytes(expected));
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"LEXITRAK.OUT"});
 }
 
@@ -135,7 +130,7 @@ TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
         return 1;
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
-    const std::string report = readBytes(file);
+    const std::string report = testfiles::readBytes(file);
     EXPECT_NE(report.find(" Word Count Statistics"), std::string::npos);
     EXPECT_EQ(report.find("Frequency table"), std::string::npos);
 }
@@ -200,7 +195,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     f.BitBtn2Click();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
-    const std::string text = readBytes(report);
+    const std::string text = testfiles::readBytes(report);
     EXPECT_EQ(text.rfind("KEYWORD FREQUENCY ANALYSIS: ANSWERREMARK\r\n\r\n Options\r\n\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\n Word Count Statistics\r\n\r\n          Total words processed: "), std::string::npos);
     EXPECT_NE(text.find("\r\n\r\n Frequency table of Included words sorted by Keyword\r\n\r\n"), std::string::npos);
@@ -230,7 +225,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     });
     f.BitBtn2Click();
     EXPECT_EQ(haltCode, 0);
-    const std::string text = readBytes(programFolder / "LEXITRAK.OUT");
+    const std::string text = testfiles::readBytes(programFolder / "LEXITRAK.OUT");
     EXPECT_NE(crossLabel.find(" by "), std::string::npos);
     EXPECT_EQ(crossLabel, "Keyword frequency by GROUP sorted by Keyword (Count)");
     EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1         2     \r\n\r\n"),

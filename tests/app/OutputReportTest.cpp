@@ -3,6 +3,7 @@
 
 #include "engine/Options.h"
 #include "foundation/NumberFormat.h"
+#include "common/TestFiles.h"
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -28,12 +29,6 @@ ReportGrid numberedGrid(int dataColumns)
         g.Rows[1].push_back(std::to_string(c));
     }
     return g;
-}
-
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(OutputReportGrid, ThreeColumnsMakeOnePageWithoutPageLine)
@@ -277,7 +272,7 @@ TEST(OutputReportFile, WrittenWholeOrNotAtAll)
     ReportFixture f;
     const fs::path file = folder / "LEXITRAK.OUT";
     ASSERT_TRUE(WriteOutputReport(file, f.report).ok);
-    EXPECT_EQ(readBytes(file), OutputReportBytes(f.report));
+    EXPECT_EQ(testfiles::readBytes(file), OutputReportBytes(f.report));
 
     // A report that cannot be put in place leaves neither it nor a temporary file.
     const fs::path blocked = folder / "sub" / "LEXITRAK.OUT";

@@ -1,6 +1,7 @@
 #include "app/PrintSave.h"
 
 #include "platform/Prompter.h"
+#include "common/TestFiles.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,22 +21,16 @@ using namespace app;
 
 namespace {
 
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 int pdfPageCount(const fs::path& file)
 {
-    const QString pdf = QString::fromLatin1(QByteArray::fromStdString(readBytes(file)));
+    const QString pdf = QString::fromLatin1(QByteArray::fromStdString(testfiles::readBytes(file)));
     return static_cast<int>(pdf.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"))));
 }
 
 // The page sizes of a PDF in points, from its media boxes.
 std::vector<QSizeF> pdfPageSizes(const fs::path& file)
 {
-    const QString pdf = QString::fromLatin1(QByteArray::fromStdString(readBytes(file)));
+    const QString pdf = QString::fromLatin1(QByteArray::fromStdString(testfiles::readBytes(file)));
     std::vector<QSizeF> sizes;
     const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0 0 ([0-9.]+) ([0-9.]+)"));
     for (auto it = box.globalMatch(pdf); it.hasNext();) {
@@ -312,7 +307,7 @@ TEST(PictureSaving, WritesEachFormatAndRemembersTheFolder)
             EXPECT_LT(back.pixelColor(4, 4).green(), 60);
             EXPECT_GT(back.pixelColor(30, 20).green(), 200);
         } else {
-            const std::string svg = readBytes(written);
+            const std::string svg = testfiles::readBytes(written);
             EXPECT_NE(svg.find("<svg"), std::string::npos);
             EXPECT_NE(svg.find("<image"), std::string::npos);
         }

@@ -4,6 +4,7 @@
 
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
+#include "common/TestFiles.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -20,12 +21,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 struct TextRun {
     QString text;
@@ -168,7 +163,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
     r.Saveas1->trigger();
     const fs::path rtf = folder / "report.rtf";
     EXPECT_EQ(r.FileName(), rtf);
-    const std::string bytes = readBytes(rtf);
+    const std::string bytes = testfiles::readBytes(rtf);
     EXPECT_EQ(platform::rtf::readRtf(bytes).text, "Case #12\r\nthe food was GOOD and cheap");
     EXPECT_NE(bytes.find("\\red0\\green128\\blue0;"), std::string::npos);
     EXPECT_NE(bytes.find("\\b GOOD}"), std::string::npos);
@@ -176,11 +171,11 @@ TEST(ReportDlg, SavesAndOpensDocuments)
 
     const fs::path txt = folder / "report.txt";
     ASSERT_TRUE(r.SaveToFile(txt));
-    EXPECT_EQ(readBytes(txt), "Case #12\r\nthe food was GOOD and cheap\r\n");
+    EXPECT_EQ(testfiles::readBytes(txt), "Case #12\r\nthe food was GOOD and cheap\r\n");
     ASSERT_TRUE(r.SaveToFile(folder / "report.pdf"));
-    EXPECT_EQ(readBytes(folder / "report.pdf").rfind("%PDF", 0), 0u);
+    EXPECT_EQ(testfiles::readBytes(folder / "report.pdf").rfind("%PDF", 0), 0u);
     ASSERT_TRUE(r.SaveToFile(folder / "report.html"));
-    EXPECT_NE(readBytes(folder / "report.html").find("GOOD"), std::string::npos);
+    EXPECT_NE(testfiles::readBytes(folder / "report.html").find("GOOD"), std::string::npos);
 
     // Opening the rich text again gives its text.
     TReportDlg other;

@@ -1,5 +1,6 @@
 #include "engine/XBaseHelpers.h"
 #include "platform/Folders.h"
+#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,7 @@ using platform::DbfTable;
 
 namespace {
 
-fs::path freshFolder()
-{
-    const fs::path dir = platform::folders::tempFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string readAll(const fs::path& f)
-{
-    std::ifstream in(f, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testfiles::freshFolder;
 
 std::uint16_t u16(const std::string& bytes, std::size_t at)
 {
@@ -131,10 +120,10 @@ TEST(XBaseHelpers, AddDbfFieldsWidensEveryRecord)
 {
     const fs::path dir = freshFolder();
     const fs::path file = makeTable(dir, 25);
-    const std::string before = readAll(file);
+    const std::string before = testfiles::readBytes(file);
     std::vector<int> progress;
     engine::AddDbfFields(file, {"COUNT1", "COUNT2"}, 'N', 5, 0, [&](int p) { progress.push_back(p); });
-    const std::string after = readAll(file);
+    const std::string after = testfiles::readBytes(file);
 
     EXPECT_EQ(u16(after, 8), u16(before, 8) + 64);
     EXPECT_EQ(u16(before, 10), 40);
@@ -162,10 +151,10 @@ TEST(XBaseHelpers, AddDbfFieldsZeroFillsBinaryFieldsAndKeepsMemos)
 {
     const fs::path dir = freshFolder();
     const fs::path file = makeTable(dir, 3, DbfFormat::FoxPro);
-    const std::string memo = readAll(dir / "DATA.FPT");
+    const std::string memo = testfiles::readBytes(dir / "DATA.FPT");
     engine::AddDbfFields(file, {"PERCENT"}, 'B', 0, 2);
     engine::AddDbfFields(file, {"HITS"}, 'I', 0, 0);
-    EXPECT_EQ(readAll(dir / "DATA.FPT"), memo);
+    EXPECT_EQ(testfiles::readBytes(dir / "DATA.FPT"), memo);
 
     DbfTable t;
     t.open(file);
@@ -183,12 +172,12 @@ TEST(XBaseHelpers, AddDbfFieldsDropsTheByteAfterTheEndMark)
 {
     const fs::path dir = freshFolder();
     const fs::path file = makeTable(dir, 2);
-    std::string bytes = readAll(file);
+    std::string bytes = testfiles::readBytes(file);
     bytes.insert(65, 1, '\0');
     bytes[8] = static_cast<char>(bytes[8] + 1);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
     engine::AddDbfFields(file, {"X"}, 'C', 3, 0);
-    const std::string after = readAll(file);
+    const std::string after = testfiles::readBytes(file);
     EXPECT_EQ(u16(after, 8), 32 + 64 + 1);
     EXPECT_EQ(after[32 + 64], '\x0D');
     DbfTable t;
@@ -201,7 +190,7 @@ TEST(XBaseHelpers, AddDbfFieldsLeavesTheTableIntactOnFailure)
 {
     const fs::path dir = freshFolder();
     const fs::path file = makeTable(dir, 30);
-    const std::string original = readAll(file);
+    const std::string original = testfiles::readBytes(file);
     const auto filesIn = [&] {
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
@@ -235,7 +224,7 @@ TEST(XBaseHelpers, AddDbfFieldsLeavesTheTableIntactOnFailure)
     };
     for (const Case& c : cases) {
         EXPECT_NE(expectDbfError(c.action).find(c.message), std::string::npos) << c.name;
-        EXPECT_EQ(readAll(file), original) << c.name;
+        EXPECT_EQ(testfiles::readBytes(file), original) << c.name;
         EXPECT_EQ(filesIn(), before) << c.name;
     }
 
@@ -244,7 +233,7 @@ TEST(XBaseHelpers, AddDbfFieldsLeavesTheTableIntactOnFailure)
     v83[0] = static_cast<char>(0x83);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << v83;
     EXPECT_NE(expectDbfError([&] { engine::AddDbfFields(file, {"A"}, 'N', 5, 0); }).find("83h"), std::string::npos);
-    EXPECT_EQ(readAll(file), v83);
+    EXPECT_EQ(testfiles::readBytes(file), v83);
 }
 
 } // namespace

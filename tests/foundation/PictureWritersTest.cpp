@@ -1,5 +1,6 @@
 #include "foundation/JpegUnit.h"
 #include "foundation/PngUnit.h"
+#include "common/TestFiles.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,16 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Bit depth and colour type from the PNG header chunk.
 std::pair<int, int> pngDepthAndType(const fs::path& file)
 {
-    const std::string b = readBytes(file);
+    const std::string b = testfiles::readBytes(file);
     if (b.size() < 26 || b.compare(12, 4, "IHDR") != 0) return {-1, -1};
     return {static_cast<unsigned char>(b[24]), static_cast<unsigned char>(b[25])};
 }
@@ -96,7 +91,7 @@ TEST(JpegWriter, WritesAProgressiveFileThatDecodesCloseToTheSource)
     const QImage image = makeImage(37, 21, [&](int x, int y) { return palette[(x / 8 + y / 8) % 4]; });
     SaveBitmapAsJpeg(file.string(), image);
 
-    const std::string bytes = readBytes(file);
+    const std::string bytes = testfiles::readBytes(file);
     EXPECT_NE(bytes.find("\xFF\xC2"), std::string::npos) << "no progressive frame header";
     const QImage back(QString::fromStdString(file.string()));
     ASSERT_EQ(back.size(), image.size());
@@ -167,7 +162,7 @@ TEST(PictureWriters, FailuresThrowAndLeaveNoFile)
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(std::string(e.what()), f.writeError);
         }
-        EXPECT_EQ(readBytes(existing), "old");
+        EXPECT_EQ(testfiles::readBytes(existing), "old");
         EXPECT_EQ(entries(root), before);
     }
     ::chmod(locked.c_str(), 0755);

@@ -1,5 +1,6 @@
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
+#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,7 @@ using platform::DbfTable;
 
 namespace {
 
-fs::path freshFolder(const std::string& name)
-{
-    const fs::path dir = platform::folders::tempFolder() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string readAll(const fs::path& f)
-{
-    std::ifstream in(f, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testfiles::freshFolder;
 
 void writeAll(const fs::path& f, const std::string& bytes)
 {
@@ -227,7 +216,7 @@ TEST(DbfTable, TextIsStoredInTheHeadersCodePage)
         t.setText(0, "Привет");
         t.post();
     }
-    const std::string bytes = readAll(dir / "CYR.DBF");
+    const std::string bytes = testfiles::readBytes(dir / "CYR.DBF");
     EXPECT_EQ(static_cast<unsigned char>(bytes[29]), 0xC9);
     EXPECT_NE(bytes.find("\xCF\xF0\xE8\xE2\xE5\xF2"), std::string::npos); // cp1251, one byte a letter
     DbfTable t;
@@ -377,8 +366,8 @@ TEST(DbfTable, DamagedFilesAreReported)
         }
         t.post();
     }
-    const std::string table = readAll(good);
-    const std::string memo = readAll(dir / "GOOD.FPT");
+    const std::string table = testfiles::readBytes(good);
+    const std::string memo = testfiles::readBytes(dir / "GOOD.FPT");
     const std::uint16_t headerLength = static_cast<std::uint8_t>(table[8]) | (static_cast<std::uint8_t>(table[9]) << 8);
 
     struct Case {
@@ -434,7 +423,7 @@ TEST(DbfTable, HeaderExtrasOfOtherWritersAreAccepted)
         t.post();
     }
     // One further byte after the end mark, counted by the header length.
-    std::string bytes = readAll(dir / "W.DBF");
+    std::string bytes = testfiles::readBytes(dir / "W.DBF");
     bytes.insert(65, 1, '\0');
     bytes[8] = static_cast<char>(bytes[8] + 1);
     writeAll(dir / "W.DBF", bytes);

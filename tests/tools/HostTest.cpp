@@ -5,6 +5,7 @@
 #include "tools/lexitrak-host/Csv.h"
 #include "tools/lexitrak-host/HostImport.h"
 #include "tools/lexitrak-host/HostRun.h"
+#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,7 @@ using host::CsvRow;
 
 namespace {
 
-fs::path freshFolder()
-{
-    const fs::path dir = platform::folders::tempFolder() / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
-std::string readAll(const fs::path& f)
-{
-    std::ifstream in(f, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testfiles::freshFolder;
 
 void writeAll(const fs::path& f, const std::string& bytes) { std::ofstream(f, std::ios::binary) << bytes; }
 
@@ -115,14 +104,14 @@ TEST(HostImport, MakesTheTableAndItsDescriptionFiles)
     EXPECT_EQ(infos.ValueLabels("REGION"), (std::vector<std::string>{"North", "South"}));
     EXPECT_EQ(infos.LoadVariableInfo("SCORE").LabelLine, -1);
     EXPECT_TRUE(infos.LoadVariableInfo("SCORE").Missing1.empty());
-    EXPECT_EQ(readAll(dir / "SURVEY.STR").substr(0, 9), "1111111\r\n");
+    EXPECT_EQ(testfiles::readBytes(dir / "SURVEY.STR").substr(0, 9), "1111111\r\n");
 
     // An existing table is only replaced when asked.
-    const std::string before = readAll(dir / "SURVEY.DBF");
+    const std::string before = testfiles::readBytes(dir / "SURVEY.DBF");
     writeAll(dir / "other.csv", "text\nhello\n");
     options = {dir / "other.csv", dir / "SURVEY.DBF", {"text"}, {}, false};
     EXPECT_THROW(host::importTable(options), std::runtime_error);
-    EXPECT_EQ(readAll(dir / "SURVEY.DBF"), before);
+    EXPECT_EQ(testfiles::readBytes(dir / "SURVEY.DBF"), before);
     options.replace = true;
     EXPECT_EQ(host::importTable(options).records, 1);
     EXPECT_FALSE(fs::exists(dir / "SURVEY.VLB")); // no coded column any more
@@ -174,7 +163,7 @@ TEST(HostRun, WritesTheHostFilesAndStartsTheProgram)
     EXPECT_EQ(host::runProgram(options, program, out), 3);
     platform::folders::setProgramFolder(oldProgramFolder);
 
-    EXPECT_EQ(readAll(bin / "args.txt"), (dir / "DATA.DBF").string() + "|TEXT|/|GROUP|");
+    EXPECT_EQ(testfiles::readBytes(bin / "args.txt"), (dir / "DATA.DBF").string() + "|TEXT|/|GROUP|");
     EXPECT_NE(out.str().find((bin / "LEXITRAK.OUT").string()), std::string::npos) << out.str();
 
     platform::IniFile settings(dir / "windows" / "Numer32.ini");

@@ -1,0 +1,33 @@
+#pragma once
+// File helpers shared by the tests.
+
+#include "platform/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace testfiles {
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string readBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// An empty folder in the run's private temporary folder, named after the
+// running test (or `name`).
+inline std::filesystem::path freshFolder(const std::string& name = {})
+{
+    const std::string leaf = name.empty() ? ::testing::UnitTest::GetInstance()->current_test_info()->name() : name;
+    const std::filesystem::path dir = platform::folders::tempFolder() / leaf;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+} // namespace testfiles
