@@ -643,13 +643,16 @@ void WordCounter::Run::trimKeywords()
 void WordCounter::Run::makeLists()
 {
     // The word list, in the order the words were met, then sorted.
-    TN_StringList words(false);
+    std::vector<std::pair<std::string_view, ItemRecord>> items;
+    items.reserve(wordListIds_.size());
     for (const std::uint32_t id : wordListIds_) {
         const WordSlot& s = slots_[id];
         ItemValues v;
         v.Field = {s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
-        words.AddObject(w_.words_.text(id), v);
+        items.emplace_back(w_.words_.text(id), v);
     }
+    TN_StringList words(false);
+    words.AddObjects(std::move(items));
     words.SetSorted(true);
     w_.WordList = std::move(words);
 

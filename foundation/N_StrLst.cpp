@@ -148,11 +148,20 @@ int TN_StringList::compareAt(int index, std::uint64_t prefix, std::string_view k
     return c != 0 ? c : std::string_view(n.entry->first).compare(s);
 }
 
+TN_StringList::Node* TN_StringList::newNode(EntryRef* e, ItemRecord record)
+{
+    if (free_.empty())
+        return &pool_.emplace_back(Node{e, std::move(record)});
+    Node* n = free_.back();
+    free_.pop_back();
+    *n = Node{e, std::move(record)};
+    return n;
+}
+
 int TN_StringList::insertNode(int index, std::string_view s, ItemRecord record)
 {
     EntryRef* e = acquire(s);
-    pool_.push_back(std::make_unique<Node>(Node{e, std::move(record), pool_.size()}));
-    nodes_.insert(nodes_.begin() + index, pool_.back().get());
+    nodes_.insert(nodes_.begin() + index, newNode(e, std::move(record)));
     if (index == Count() - 1 && indexValid_) {
         if (e->second.first < 0)
             e->second.first = index;
@@ -167,10 +176,8 @@ void TN_StringList::eraseNode(int index)
     Node* n = nodes_[index];
     release(n->entry);
     nodes_.erase(nodes_.begin() + index);
-    const std::size_t slot = n->poolIndex;
-    std::swap(pool_[slot], pool_.back());
-    pool_[slot]->poolIndex = slot;
-    pool_.pop_back();
+    n->record = std::monostate{};
+    free_.push_back(n);
 }
 
 void TN_StringList::indexChanged()
@@ -249,6 +256,7 @@ void TN_StringList::Clear()
 {
     nodes_.clear();
     pool_.clear();
+    free_.clear();
     entries_.clear();
     indexValid_ = true;
     staleLookups_ = 0;
@@ -278,6 +286,25 @@ void TN_StringList::AddStrings(const std::vector<std::string>& lines)
         Add(line);
 }
 
+void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items)
+{
+    nodes_.reserve(nodes_.size() + items.size());
+    entries_.reserve(entries_.size() + items.size());
+    if (sorted_) {
+        for (auto& [s, record] : items)
+            AddObject(s, std::move(record));
+        return;
+    }
+    // At the end of an unsorted list: one look into the index per item.
+    for (auto& [s, record] : items) {
+        EntryRef* e = &*entries_.emplace(std::string(s), Entry{}).first;
+        ++e->second.uses;
+        if (indexValid_ && e->second.first < 0)
+            e->second.first = Count();
+        nodes_.push_back(newNode(e, std::move(record)));
+    }
+}
+
 void TN_StringList::Assign(const TN_StringList& source)
 {
     if (&source == this)
@@ -286,7 +313,6 @@ void TN_StringList::Assign(const TN_StringList& source)
     sorted_ = source.sorted_;
     duplicates_ = source.duplicates_;
     nodes_.reserve(source.nodes_.size());
-    pool_.reserve(source.nodes_.size());
     for (const Node* n : source.nodes_)
         insertNode(Count(), n->entry->first, n->record);
 }
@@ -394,9 +420,35 @@ void TN_StringList::Sort()
 {
     if (sorted_ || Count() < 2)
         return;
-    for (const Node* n : nodes_)
-        keyOf(*n->entry);
-    quickSort(0, Count() - 1);
+    for (Node* n : nodes_) {
+        n->keyPrefix = prefixOf(keyOf(*n->entry));
+        n->hasPrefix = true;
+    }
+    if (entries_.size() == nodes_.size()) {
+        // No two items alike: the order is the one the quicksort gives, found
+        // over a compact array of key prefixes.
+        struct Row {
+            std::uint64_t prefix;
+            Node* node;
+        };
+        std::vector<Row> rows;
+        rows.reserve(nodes_.size());
+        for (Node* n : nodes_)
+            rows.push_back({n->keyPrefix, n});
+        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            if (a.prefix != b.prefix)
+                return a.prefix < b.prefix;
+            const EntryRef& x = *a.node->entry;
+            const EntryRef& y = *b.node->entry;
+            if (const int c = x.second.key.compare(y.second.key); c != 0)
+                return c < 0;
+            return x.first < y.first;
+        });
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            nodes_[i] = rows[i].node;
+    } else {
+        quickSort(0, Count() - 1);
+    }
     indexChanged();
 }
 

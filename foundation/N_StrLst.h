@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -104,6 +105,9 @@ public:
     void Move(int from, int to);
     // Adds each string as Add does.
     void AddStrings(const std::vector<std::string>& lines);
+    // Adds every item (string and record) as AddObject does, with the storage
+    // for all of them reserved at once.
+    void AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items);
     // Makes this list a copy of `source`: strings, records, Sorted, Duplicates.
     void Assign(const TN_StringList& source);
 
@@ -202,7 +206,6 @@ private:
     struct Node {
         EntryRef* entry;
         ItemRecord record;
-        std::size_t poolIndex = 0;
         // The first eight bytes of the collation key (big-endian), so that a
         // bisection mostly decides without leaving the node.
         std::uint64_t keyPrefix = 0;
@@ -219,13 +222,16 @@ private:
     void eraseNode(int index);
     void indexChanged();
     void quickSort(int lo, int hi);
+    Node* newNode(EntryRef* e, ItemRecord record);
     double* columns(Node& n, int& count);
     void sortByKeys(int field, bool ascending, bool byEnding);
     static std::uint64_t prefixOf(std::string_view key);
 
-    // pool_ owns the nodes in no particular order; nodes_ is the list order.
-    // Plain pointers keep insertion into a long sorted list a memmove.
-    std::vector<std::unique_ptr<Node>> pool_;
+    // pool_ owns the nodes in no particular order (those of deleted items wait
+    // in free_ for reuse); nodes_ is the list order. Plain pointers keep
+    // insertion into a long sorted list a memmove.
+    std::deque<Node> pool_;
+    std::vector<Node*> free_;
     std::vector<Node*> nodes_;
     mutable EntryMap entries_;
     bool sorted_ = false;

@@ -120,7 +120,9 @@ TEST(StringList, IndexOfAgreesWithAScanThroughRandomChanges)
         for (int step = 0; step < 3000; ++step) {
             const int n = l.Count();
             const int op = rng() % 7;
-            if (op <= 1 || n < 2) {
+            if (op == 0 && rng() % 4 == 0) {
+                l.AddObjects({{pick(), std::monostate{}}, {pick(), ItemValues{}}});
+            } else if (op <= 1 || n < 2) {
                 l.Add(pick());
             } else if (op == 2) {
                 l.Delete(rng() % n);
@@ -144,6 +146,37 @@ TEST(StringList, IndexOfAgreesWithAScanThroughRandomChanges)
             EXPECT_TRUE(std::is_sorted(model.begin(), model.end(), foundation::WordLess{}));
         }
     }
+}
+
+// Items added at once keep their records, and a list of distinct items sorts
+// into the word order with each record following its string.
+TEST(StringList, AddObjectsThenSortKeepsRecordsWithTheirStrings)
+{
+    const std::vector<std::string> words{"zeta", "Zeta", "alpha", "\u00E9t\u00E9", "ete", "Ete", "b", "B", "",
+                                         "a b", "ab", "caf\u00E9", "cafe\u0301", "10", "9"};
+    std::vector<std::pair<std::string_view, ItemRecord>> items;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        ItemValues v;
+        v.Field[0] = double(i);
+        items.emplace_back(words[i], v);
+    }
+    TN_StringList l(false);
+    l.AddObjects(std::move(items));
+    ASSERT_EQ(strings(l), words);
+    EXPECT_EQ(l.IndexOf("ete"), 4);
+    l.SetSorted(true);
+    auto expected = words;
+    std::sort(expected.begin(), expected.end(), foundation::WordLess{});
+    ASSERT_EQ(strings(l), expected);
+    for (int i = 0; i < l.Count(); ++i) {
+        EXPECT_EQ(words[std::size_t(l.GetField(i, 1))], l[i]);
+        EXPECT_EQ(l.IndexOf(l[i]), i);
+    }
+    // On a sorted list each item goes to its place under the duplicates policy.
+    l.AddObjects({{"zeta", std::monostate{}}, {"beta", std::monostate{}}});
+    EXPECT_EQ(l.Count(), int(words.size()) + 1);
+    const auto after = strings(l);
+    EXPECT_TRUE(std::is_sorted(after.begin(), after.end(), foundation::WordLess{}));
 }
 
 TEST(WordList, CountingByCase)
