@@ -51,23 +51,38 @@ int compareWords(std::string_view a, std::string_view b)
     return sign(a.compare(b));
 }
 
-std::string collationKey(std::string_view word)
+void collationKey(std::string_view word, std::string& key)
 {
-    std::u16string utf16(word.size() + 1, u'\0');
+    // Words are short: their UTF-16 form mostly fits on the stack.
+    char16_t local[128];
+    std::u16string heap;
+    char16_t* utf16 = local;
+    if (word.size() + 1 > std::size(local)) {
+        heap.resize(word.size() + 1);
+        utf16 = heap.data();
+    }
     int32_t length = 0;
     UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(utf16.data(), static_cast<int32_t>(utf16.size()), &length, word.data(),
+    u_strFromUTF8WithSub(utf16, static_cast<int32_t>(word.size() + 1), &length, word.data(),
                          static_cast<int32_t>(word.size()), 0xFFFD, nullptr, &status);
-    std::string key(word.size() * 4 + 16, '\0');
-    for (;;) {
-        const int32_t needed = ucol_getSortKey(collator(), utf16.data(), length,
-                                               reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
-        if (needed <= static_cast<int32_t>(key.size())) {
-            key.resize(needed > 0 ? needed - 1 : 0); // drop the terminating zero byte
-            return key;
-        }
-        key.resize(needed);
+    // The key is made on the stack and copied at its own length, so that a
+    // short one stays inside the string object.
+    std::uint8_t bytes[256];
+    const int32_t needed = ucol_getSortKey(collator(), utf16, length, bytes, static_cast<int32_t>(std::size(bytes)));
+    if (needed <= static_cast<int32_t>(std::size(bytes))) {
+        key.assign(reinterpret_cast<const char*>(bytes), needed > 0 ? needed - 1 : 0); // without the closing zero
+        return;
     }
+    key.resize(needed);
+    ucol_getSortKey(collator(), utf16, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+    key.resize(needed - 1);
+}
+
+std::string collationKey(std::string_view word)
+{
+    std::string key;
+    collationKey(word, key);
+    return key;
 }
 
 std::string reverseCharacters(std::string_view utf8)
@@ -121,7 +136,7 @@ void TN_StringList::release(EntryRef* e)
 const std::string& TN_StringList::keyOf(EntryRef& e) const
 {
     if (!e.second.hasKey) {
-        e.second.key = collationKey(e.first);
+        foundation::collationKey(e.first, e.second.key);
         e.second.hasKey = true;
     }
     return e.second.key;
@@ -429,20 +444,19 @@ void TN_StringList::Sort()
         // over a compact array of key prefixes.
         struct Row {
             std::uint64_t prefix;
+            std::string_view key;
             Node* node;
         };
         std::vector<Row> rows;
         rows.reserve(nodes_.size());
         for (Node* n : nodes_)
-            rows.push_back({n->keyPrefix, n});
+            rows.push_back({n->keyPrefix, n->entry->second.key, n});
         std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             if (a.prefix != b.prefix)
                 return a.prefix < b.prefix;
-            const EntryRef& x = *a.node->entry;
-            const EntryRef& y = *b.node->entry;
-            if (const int c = x.second.key.compare(y.second.key); c != 0)
+            if (const int c = a.key.compare(b.key); c != 0)
                 return c < 0;
-            return x.first < y.first;
+            return a.node->entry->first < b.node->entry->first;
         });
         for (std::size_t i = 0; i < rows.size(); ++i)
             nodes_[i] = rows[i].node;

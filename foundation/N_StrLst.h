@@ -35,6 +35,8 @@ struct WordLess {
 // The collation sort key of a word: comparing two keys bytewise (memcmp, then
 // length), and the words' bytes when the keys are equal, gives compareWords.
 std::string collationKey(std::string_view word);
+// The same, written into `key` (its storage reused).
+void collationKey(std::string_view word, std::string& key);
 
 // The characters (code points) of a UTF-8 word in reverse order.
 std::string reverseCharacters(std::string_view utf8);
