@@ -658,8 +658,8 @@ void WordCounter::Run::makeLists()
 
     // The keywords kept: the dictionary's with their counts, then the words
     // the run added.
-    TN_StringList keywords(false);
     const TN_StringList& old = w_.KeywordList;
+    items.clear();
     for (const KeywordSlot& k : keywords_) {
         if (!k.kept) continue;
         ItemRecord record = ItemValues{};
@@ -673,8 +673,10 @@ void WordCounter::Run::makeLists()
         columns[1] = s.cases;
         columns[2] = s.last;
         if (k.listIndex < 0) columns[3] = k.inserted;
-        keywords.AddObject(w_.words_.text(k.word), std::move(record));
+        items.emplace_back(w_.words_.text(k.word), std::move(record));
     }
+    TN_StringList keywords(false);
+    keywords.AddObjects(std::move(items));
     keywords.SetSorted(true);
     w_.KeywordList = std::move(keywords);
     listsMade_ = true;
