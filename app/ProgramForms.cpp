@@ -69,10 +69,10 @@ const std::vector<FormSpec>& longLivedForms()
     return forms;
 }
 
-PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog(owner)
+PlaceholderForm::PlaceholderForm(const FormSpec& definition, QWidget* owner) : QDialog(owner)
 {
-    setObjectName(spec.name);
-    setWindowTitle(spec.caption);
+    setObjectName(definition.name);
+    setWindowTitle(definition.caption);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(tr("This window is not available in this version."), this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
@@ -82,9 +82,9 @@ PlaceholderForm::PlaceholderForm(const FormSpec& spec, QWidget* owner) : QDialog
 
 ProgramForms::ProgramForms(TForm1& main)
 {
-    for (const FormSpec& spec : longLivedForms()) {
-        QDialog* form = spec.make ? spec.make(main, *this) : new PlaceholderForm(spec, &main);
-        form->setObjectName(spec.name);
+    for (const FormSpec& definition : longLivedForms()) {
+        QDialog* form = definition.make ? definition.make(main, *this) : new PlaceholderForm(definition, &main);
+        form->setObjectName(definition.name);
         forms_.emplace_back(form);
     }
 }

@@ -37,7 +37,7 @@ class PlaceholderForm : public QDialog {
     Q_OBJECT
 
 public:
-    PlaceholderForm(const FormSpec& spec, QWidget* owner);
+    PlaceholderForm(const FormSpec& definition, QWidget* owner);
 };
 
 class ProgramForms {

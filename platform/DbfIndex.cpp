@@ -57,12 +57,12 @@ std::vector<IndexFileTag> readIndexFile(const std::filesystem::path& file)
     while (i < lines.size()) {
         if (lines[i].empty()) { ++i; continue; }
         IndexFileTag tag;
-        tag.spec.tag = next("TAG ");
-        tag.spec.key = next("KEY ");
-        if (tag.spec.tag.empty() || tag.spec.key.empty()) damaged(file, i, "a tag without a name or key");
-        if (i < lines.size() && startsWith(lines[i], "FOR ")) tag.spec.condition = next("FOR ");
+        tag.definition.tag = next("TAG ");
+        tag.definition.key = next("KEY ");
+        if (tag.definition.tag.empty() || tag.definition.key.empty()) damaged(file, i, "a tag without a name or key");
+        if (i < lines.size() && startsWith(lines[i], "FOR ")) tag.definition.condition = next("FOR ");
         if (i < lines.size() && startsWith(lines[i], "CUSTOM ")) {
-            tag.spec.custom = true;
+            tag.definition.custom = true;
             const std::string countText = next("CUSTOM ");
             std::size_t count = 0;
             const auto [p, ec] = std::from_chars(countText.data(), countText.data() + countText.size(), count);
@@ -97,12 +97,12 @@ void writeIndexFile(const std::filesystem::path& file, const std::vector<IndexFi
     std::string out(kMagic);
     out += '\n';
     for (const IndexFileTag& t : tags) {
-        checkOneLine(t.spec.tag, "name");
-        checkOneLine(t.spec.key, "key");
-        checkOneLine(t.spec.condition, "condition");
-        out += "TAG " + t.spec.tag + "\nKEY " + t.spec.key + '\n';
-        if (!t.spec.condition.empty()) out += "FOR " + t.spec.condition + '\n';
-        if (t.spec.custom) {
+        checkOneLine(t.definition.tag, "name");
+        checkOneLine(t.definition.key, "key");
+        checkOneLine(t.definition.condition, "condition");
+        out += "TAG " + t.definition.tag + "\nKEY " + t.definition.key + '\n';
+        if (!t.definition.condition.empty()) out += "FOR " + t.definition.condition + '\n';
+        if (t.definition.custom) {
             out += "CUSTOM " + std::to_string(t.records.size()) + '\n';
             for (std::size_t k = 0; k < t.records.size(); ++k)
                 out += std::to_string(t.records[k]) + ((k % 20 == 19 || k + 1 == t.records.size()) ? '\n' : ' ');
@@ -113,23 +113,23 @@ void writeIndexFile(const std::filesystem::path& file, const std::vector<IndexFi
     if (!result.ok) throw DbfError(result.error);
 }
 
-IndexTag::IndexTag(DbfIndexSpec spec, const xbase::FieldCatalog& fields) : spec_(std::move(spec))
+IndexTag::IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields) : definition_(std::move(definition))
 {
-    if (spec_.tag.empty()) throw DbfError("An index needs a tag name");
+    if (definition_.tag.empty()) throw DbfError("An index needs a tag name");
     xbase::ParseError error;
-    key_ = xbase::Expression::parse(spec_.key, fields, &error);
+    key_ = xbase::Expression::parse(definition_.key, fields, &error);
     if (!key_)
-        throw DbfError("Invalid index key \"" + spec_.key + "\" of tag " + spec_.tag + ": " + error.describe(spec_.key));
+        throw DbfError("Invalid index key \"" + definition_.key + "\" of tag " + definition_.tag + ": " + error.describe(definition_.key));
     keyType_ = key_->resultType();
     if (keyType_ == xbase::ValueType::Null)
-        throw DbfError("The index key \"" + spec_.key + "\" of tag " + spec_.tag + " has no type");
-    if (!spec_.condition.empty()) {
-        condition_ = xbase::Expression::parse(spec_.condition, fields, &error);
+        throw DbfError("The index key \"" + definition_.key + "\" of tag " + definition_.tag + " has no type");
+    if (!definition_.condition.empty()) {
+        condition_ = xbase::Expression::parse(definition_.condition, fields, &error);
         if (!condition_)
-            throw DbfError("Invalid index condition \"" + spec_.condition + "\" of tag " + spec_.tag + ": " +
-                           error.describe(spec_.condition));
+            throw DbfError("Invalid index condition \"" + definition_.condition + "\" of tag " + definition_.tag + ": " +
+                           error.describe(definition_.condition));
         if (condition_->resultType() != xbase::ValueType::Logical)
-            throw DbfError("The index condition \"" + spec_.condition + "\" of tag " + spec_.tag +
+            throw DbfError("The index condition \"" + definition_.condition + "\" of tag " + definition_.tag +
                            " is not a logical expression");
     }
 }

@@ -37,7 +37,7 @@ struct DbfIndexSpec {
 namespace dbf {
 
 struct IndexFileTag {
-    DbfIndexSpec spec;
+    DbfIndexSpec definition;
     std::vector<std::uint32_t> records; // custom tags: the records added, in key order
 };
 
@@ -56,10 +56,10 @@ public:
 
     // Compiles the key and the condition against the table's fields;
     // DbfError for an invalid expression or a condition that is not logical.
-    IndexTag(DbfIndexSpec spec, const xbase::FieldCatalog& fields);
+    IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields);
 
-    const DbfIndexSpec& spec() const { return spec_; }
-    bool custom() const { return spec_.custom; }
+    const DbfIndexSpec& definition() const { return definition_; }
+    bool custom() const { return definition_.custom; }
 
     bool accepts(const xbase::RecordView& record) const;
     Key key(const xbase::RecordView& record) const;
@@ -86,7 +86,7 @@ private:
     };
     bool less(const Key& a, std::uint32_t ra, const Key& b, std::uint32_t rb) const;
 
-    DbfIndexSpec spec_;
+    DbfIndexSpec definition_;
     std::unique_ptr<xbase::Expression> key_;
     std::unique_ptr<xbase::Expression> condition_;
     xbase::ValueType keyType_ = xbase::ValueType::Number;

@@ -189,7 +189,7 @@ struct DbfTable::Impl {
         std::int64_t recNo() const override { return recNo_; }
         bool deleted() const override { return !row_.empty() && row_[0] == '*'; }
         std::int64_t recCount() const override { return t_.count; }
-        std::string orderName() const override { return t_.active ? t_.active->spec().tag : std::string(); }
+        std::string orderName() const override { return t_.active ? t_.active->definition().tag : std::string(); }
 
     private:
         const Impl& t_;
@@ -783,7 +783,7 @@ struct DbfTable::Impl {
     void saveIndexFile(IndexFile& f)
     {
         std::vector<dbf::IndexFileTag> out;
-        for (const auto& t : f.tags) out.push_back({t->spec(), t->custom() ? t->records() : std::vector<std::uint32_t>{}});
+        for (const auto& t : f.tags) out.push_back({t->definition(), t->custom() ? t->records() : std::vector<std::uint32_t>{}});
         dbf::writeIndexFile(f.file, out);
         f.dirty = false;
     }
@@ -1054,7 +1054,7 @@ std::int64_t DbfTable::keyPosition() const
 
 bool DbfTable::deleted() const { return !d->row.empty() && d->row[0] == '*'; }
 
-std::string DbfTable::orderName() const { return d->active ? d->active->spec().tag : std::string(); }
+std::string DbfTable::orderName() const { return d->active ? d->active->definition().tag : std::string(); }
 
 // ---- reading ----
 
@@ -1312,8 +1312,8 @@ void DbfTable::openIndex(const fs::path& file)
     if (d->state != DbfState::Browse) post();
     Impl::IndexFile f{file, {}, false};
     for (const dbf::IndexFileTag& t : dbf::readIndexFile(file)) {
-        auto tag = std::make_unique<dbf::IndexTag>(t.spec, *this);
-        d->build(*tag, t.spec.custom ? &t.records : nullptr);
+        auto tag = std::make_unique<dbf::IndexTag>(t.definition, *this);
+        d->build(*tag, t.definition.custom ? &t.records : nullptr);
         f.tags.push_back(std::move(tag));
     }
     d->dropIndexFile(file);
@@ -1321,13 +1321,13 @@ void DbfTable::openIndex(const fs::path& file)
     d->locateCurrent();
 }
 
-void DbfTable::createIndex(const fs::path& file, const DbfIndexSpec& spec)
+void DbfTable::createIndex(const fs::path& file, const DbfIndexSpec& definition)
 {
     d->requireOpen();
     if (d->state != DbfState::Browse) post();
-    auto tag = std::make_unique<dbf::IndexTag>(spec, *this);
-    if (!spec.custom) d->build(*tag, nullptr);
-    dbf::writeIndexFile(file, {{spec, {}}});
+    auto tag = std::make_unique<dbf::IndexTag>(definition, *this);
+    if (!definition.custom) d->build(*tag, nullptr);
+    dbf::writeIndexFile(file, {{definition, {}}});
     d->dropIndexFile(file);
     d->active = tag.get();
     Impl::IndexFile f{file, {}, false};
@@ -1389,7 +1389,7 @@ bool DbfTable::setOrder(std::string_view tag)
     for (auto& f : d->indexFiles)
         for (auto& t : f.tags) {
             ++n;
-            if (sameNoCase(t->spec().tag, tag)) {
+            if (sameNoCase(t->definition().tag, tag)) {
                 setOrder(n);
                 return true;
             }
@@ -1412,11 +1412,11 @@ std::vector<DbfIndexSpec> DbfTable::indexTags() const
 {
     std::vector<DbfIndexSpec> r;
     for (auto& f : d->indexFiles)
-        for (auto& t : f.tags) r.push_back(t->spec());
+        for (auto& t : f.tags) r.push_back(t->definition());
     return r;
 }
 
-const DbfIndexSpec* DbfTable::activeIndex() const { return d->active ? &d->active->spec() : nullptr; }
+const DbfIndexSpec* DbfTable::activeIndex() const { return d->active ? &d->active->definition() : nullptr; }
 
 void DbfTable::addKey(std::string_view tag)
 {
@@ -1425,7 +1425,7 @@ void DbfTable::addKey(std::string_view tag)
     dbf::IndexTag* target = tag.empty() ? d->active : nullptr;
     for (auto& f : d->indexFiles)
         for (auto& t : f.tags)
-            if (!tag.empty() && sameNoCase(t->spec().tag, tag)) target = t.get();
+            if (!tag.empty() && sameNoCase(t->definition().tag, tag)) target = t.get();
     if (!target || !target->custom())
         throw DbfError("The index " + (tag.empty() ? std::string("order") : std::string(tag)) + " of " +
                        d->path.filename().string() + " is not a custom index");

@@ -124,9 +124,9 @@ public:
 
     // Indexes. Opening or creating an index file keeps the current record.
     void openIndex(const std::filesystem::path& file);
-    // Writes `file` with the one tag `spec` (replacing the file), builds it and
+    // Writes `file` with the one tag `definition` (replacing the file), builds it and
     // makes it the active order. A custom tag starts empty.
-    void createIndex(const std::filesystem::path& file, const DbfIndexSpec& spec);
+    void createIndex(const std::filesystem::path& file, const DbfIndexSpec& definition);
     void reindex();
     void closeIndexes();
     // 1-based number of an open tag in the order the files were opened; 0 for the physical order.

@@ -123,8 +123,8 @@ TEST_F(Storage, TheWorkTableHasItsFieldsAndIndex)
     EXPECT_EQ(work.number("FREQ"), 11);
     const auto tags = platform::dbf::readIndexFile(dir / "WORDREC.CDX");
     ASSERT_EQ(tags.size(), 1u);
-    EXPECT_EQ(tags[0].spec.tag, "ONWORDS");
-    EXPECT_EQ(tags[0].spec.key, "WORDS");
+    EXPECT_EQ(tags[0].definition.tag, "ONWORDS");
+    EXPECT_EQ(tags[0].definition.key, "WORDS");
 }
 
 TEST(WorkTableFieldNames, NamesThatClashOrDoNotFitAreMapped)

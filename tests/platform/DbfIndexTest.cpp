@@ -148,7 +148,7 @@ TEST_F(DbfIndexTest, CustomIndexHoldsTheKeysAdded)
 TEST_F(DbfIndexTest, BadExpressionsAndFilesAreReported)
 {
     struct Case {
-        DbfIndexSpec spec;
+        DbfIndexSpec definition;
         const char* message;
     } cases[] = {
         {{"BAD", "NOSUCHFIELD", "", false}, "Invalid index key"},
@@ -158,7 +158,7 @@ TEST_F(DbfIndexTest, BadExpressionsAndFilesAreReported)
     };
     for (const Case& c : cases) {
         try {
-            table.createIndex(dir / "BAD.IDX", c.spec);
+            table.createIndex(dir / "BAD.IDX", c.definition);
             ADD_FAILURE() << c.message;
         } catch (const DbfError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
