@@ -1,5 +1,7 @@
 #include "engine/CountWords.h"
 
+#include "platform/Utf8Chars.h"
+
 #include "engine/CaseSample.h"
 #include "engine/FormTable.h"
 #include "engine/Lemmatizer.h"
@@ -35,19 +37,6 @@ std::uint32_t CaseUnitKey(int occurrence, int paragraphNo, int sentenceNo, int s
 }
 
 namespace {
-
-bool isAscii(std::string_view s)
-{
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        any |= w;
-    }
-    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
 
 bool fileExists(const std::string& name)
 {
@@ -376,7 +365,7 @@ void WordCounter::Run::countCase()
         // and end, so such text is split as it stands and each form of a
         // word folded once (in newForm()). Other text is folded first; so is
         // text that is stemmed, as the stems are of folded words.
-        const bool foldFirst = o_.FoldToUpper && (lemmatizer_ || !isAscii(raw_));
+        const bool foldFirst = o_.FoldToUpper && (lemmatizer_ || !platform::utf8::isAscii(raw_));
         if (foldFirst) upperCaseInto(raw_, text_);
         countText(foldFirst ? text_ : raw_);
     }

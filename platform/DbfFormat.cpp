@@ -1,6 +1,7 @@
 #include "platform/DbfFormat.h"
 
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 #include "platform/XBaseExpr.h"
 
 #include <array>
@@ -40,20 +41,6 @@ constexpr std::array<DriverCodePage, 50> kDrivers = {{
     {0xCB, "windows-1253"}, {0xCC, "windows-1257"},
 }};
 
-// Eight bytes at a time: memo texts are long.
-bool isAscii(std::string_view s)
-{
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        any |= w;
-    }
-    for (; i < s.size(); ++i) any |= static_cast<unsigned char>(s[i]);
-    return (any & 0x8080808080808080ULL) == 0;
-}
-
 bool allDigits(std::string_view s)
 {
     if (s.empty()) return false;
@@ -87,19 +74,19 @@ std::uint8_t driverOfCodePage(std::string_view codePage)
 
 std::string decode(std::string_view bytes, std::string_view codePage)
 {
-    if (isAscii(bytes)) return std::string(bytes);
+    if (utf8::isAscii(bytes)) return std::string(bytes);
     return text::toUtf8(bytes, codePage);
 }
 
 std::string decode(std::string&& bytes, std::string_view codePage)
 {
-    if (isAscii(bytes)) return std::move(bytes);
+    if (utf8::isAscii(bytes)) return std::move(bytes);
     return text::toUtf8(bytes, codePage);
 }
 
 std::string encode(std::string_view utf8, std::string_view codePage)
 {
-    if (isAscii(utf8)) return std::string(utf8);
+    if (platform::utf8::isAscii(utf8)) return std::string(utf8);
     return text::fromUtf8(utf8, codePage, '?');
 }
 
