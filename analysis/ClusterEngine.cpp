@@ -346,6 +346,20 @@ std::vector<int> ClusterNumbers(int n, const std::vector<std::pair<int, int>>& m
 
 namespace {
 
+// False, with the outcome set, when `n` items are too many or too few to cluster.
+bool clusterable(std::int64_t n, ClusterOutcome& outcome)
+{
+    if (n > MaxClusterItems) {
+        outcome = ClusterOutcome::TooManyItems;
+        return false;
+    }
+    if (n < 2) {
+        outcome = ClusterOutcome::TooFewItems;
+        return false;
+    }
+    return true;
+}
+
 // Status, stop button, meter and the end-of-run steps of a run.
 class RunFrame {
 public:
@@ -517,14 +531,8 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
     labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
     const int n = static_cast<int>(labels.size());
     result.labels = labels;
-    if (n > MaxClusterItems) {
-        result.outcome = ClusterOutcome::TooManyItems;
+    if (!clusterable(n, result.outcome))
         return result;
-    }
-    if (n < 2) {
-        result.outcome = ClusterOutcome::TooFewItems;
-        return result;
-    }
     std::unordered_map<std::string_view, int> itemOf;
     for (int i = 0; i < n; ++i)
         itemOf.emplace(labels[static_cast<std::size_t>(i)], i + 1);
@@ -656,14 +664,8 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
         return result;
     }
     const int n = static_cast<int>(labels.size());
-    if (n > MaxClusterItems) {
-        result.outcome = ClusterOutcome::TooManyItems;
+    if (!clusterable(n, result.outcome))
         return result;
-    }
-    if (n < 2) {
-        result.outcome = ClusterOutcome::TooFewItems;
-        return result;
-    }
 
     // Cosines through the cases holding each keyword; a case without
     // keywords is similar to none (0).
