@@ -1,5 +1,6 @@
 // The Crosstab page's grid over 1,000 keywords by 100,000 cases: showing the
 // table (column widths fitted to the headers) and drawing one screen of it.
+#include "bench/common/QtBench.h"
 #include "app/CrosstabModel.h"
 
 #include <benchmark/benchmark.h>
@@ -50,12 +51,4 @@ BENCHMARK(showTable)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return benchqt::runBenchmarks(argc, argv); }

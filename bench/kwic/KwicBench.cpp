@@ -1,6 +1,7 @@
 // The keyword-in-context list at 100,000 rows: re-sorting it by each kind of
 // key (case number, the words before, the text after, a numeric variable),
 // and scrolling the grid that shows it (each step paints one screen of rows).
+#include "bench/common/QtBench.h"
 #include "app/KwicModel.h"
 #include "engine/KwicList.h"
 #include "platform/StringGrid.h"
@@ -51,25 +52,10 @@ void ScrollList(benchmark::State& state)
     app::KwicModel model;
     model.setList(&list());
     platform::StringGrid grid(nullptr, &model);
-    grid.resize(800, 600);
-    grid.show();
-    QScrollBar* bar = grid.verticalScrollBar();
-    QImage screen(grid.viewport()->size(), QImage::Format_ARGB32);
-    int step = 0;
-    for (auto _ : state) {
-        bar->setValue((step++ * 9973) % bar->maximum());
-        grid.viewport()->render(&screen);
-    }
+    benchqt::scrollAndPaint(grid, state);
 }
 BENCHMARK(ScrollList)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return benchqt::runBenchmarks(argc, argv); }

@@ -1,5 +1,6 @@
 // Result grid costs at 100,000 rows: filling the cells, and scrolling the view
 // (each step paints one screen of rows).
+#include "bench/common/QtBench.h"
 #include "platform/StringGrid.h"
 
 #include <benchmark/benchmark.h>
@@ -39,26 +40,11 @@ BENCHMARK(FillGrid)->Unit(benchmark::kMillisecond);
 void ScrollGrid(benchmark::State& state)
 {
     platform::StringGrid grid;
-    grid.resize(800, 600);
     fill(*grid.Grid());
-    grid.show();
-    QScrollBar* bar = grid.verticalScrollBar();
-    QImage screen(grid.viewport()->size(), QImage::Format_ARGB32);
-    int step = 0;
-    for (auto _ : state) {
-        bar->setValue((step++ * 9973) % bar->maximum());
-        grid.viewport()->render(&screen);
-    }
+    benchqt::scrollAndPaint(grid, state);
 }
 BENCHMARK(ScrollGrid)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
+int main(int argc, char** argv) { return benchqt::runBenchmarks(argc, argv); }
