@@ -2,7 +2,7 @@
 
 #include "engine/CaseData.h"
 #include "engine/RunControl.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/NumberFormat.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "analysis/CrosstabMatrix.h"
 
 #include "foundation/Locale.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <algorithm>
 #include <charconv>

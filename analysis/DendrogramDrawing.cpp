@@ -1,7 +1,7 @@
 #include "analysis/DendrogramDrawing.h"
 
 #include "analysis/ClusterFiles.h"
-#include "foundation/ImagePlus.h"
+#include "foundation/PictureControl.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "analysis/DendrogramReport.h"
 
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Utf8.h"
 

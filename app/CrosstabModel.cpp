@@ -1,6 +1,6 @@
 #include "app/CrosstabModel.h"
 
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <QHeaderView>
 #include <QStyle>

@@ -11,9 +11,9 @@
 //     settings().bind(dendrogram.get());
 //     connect(TreeButton, &QToolButton::clicked, [&] { dendrogram->TreeButtonClick(); });
 
-#include "app/Dendrogram.h"
+#include "app/DendrogramWindow.h"
 #include "app/PrintSave.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <memory>
 

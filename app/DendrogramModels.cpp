@@ -1,7 +1,7 @@
 #include "app/DendrogramModels.h"
 
 #include "foundation/Locale.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <QFont>
 

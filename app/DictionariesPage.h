@@ -9,7 +9,7 @@
 // them. The dictionary edits themselves are DictionaryModel's; every edit is
 // written to its file at once and makes the results stale.
 
-#include "app/Changeto.h"
+#include "app/AddWordsDialog.h"
 #include "app/DictionaryInfo.h"
 #include "app/DictionaryModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
 

@@ -1,9 +1,9 @@
 #include "app/KwicPage.h"
 
 #include "app/KwicModel.h"
-#include "app/KwicWin.h"
+#include "app/KwicWindow.h"
 #include "app/MainForm.h"
-#include "app/Reportd.h"
+#include "app/ReportWindow.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"
 #include "engine/RecordText.h"

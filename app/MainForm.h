@@ -13,7 +13,7 @@
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "engine/VarInfo.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <QMainWindow>
 

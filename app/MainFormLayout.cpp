@@ -4,8 +4,8 @@
 
 #include "app/FrequencyModel.h"
 
-#include "foundation/Outlplu2.h"
-#include "foundation/Outlplus.h"
+#include "foundation/CheckOutlineControl.h"
+#include "foundation/OutlineControl.h"
 #include "platform/StringGrid.h"
 
 #include <QButtonGroup>

@@ -1,9 +1,9 @@
 #include "app/OutputClose.h"
 
-#include "app/Dendrogram.h"
+#include "app/DendrogramWindow.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
-#include "app/Outputd.h"
+#include "app/OutputDialog.h"
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 

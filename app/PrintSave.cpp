@@ -1,7 +1,7 @@
 #include "app/PrintSave.h"
 
-#include "foundation/JpegUnit.h"
-#include "foundation/PngUnit.h"
+#include "foundation/JpegWriter.h"
+#include "foundation/PngWriter.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 

@@ -1,14 +1,14 @@
 #include "app/ProgramForms.h"
 
-#include "app/Changeto.h"
-#include "app/Defwin.h"
-#include "app/Dendrogram.h"
+#include "app/AddWordsDialog.h"
+#include "app/DefinitionsWindow.h"
+#include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
-#include "app/EditCat.h"
-#include "app/InfoDlg.h"
-#include "app/KwicWin.h"
+#include "app/CategoryEditDialog.h"
+#include "app/DictionaryInfoDialog.h"
+#include "app/KwicWindow.h"
 #include "app/MainForm.h"
-#include "app/OverlapFrm.h"
+#include "app/OverlapList.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

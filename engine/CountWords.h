@@ -18,7 +18,7 @@
 #include "engine/RecordSource.h"
 #include "engine/RunControl.h"
 #include "engine/WordTable.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"

@@ -1,7 +1,7 @@
 #include "engine/TextUtils.h"
 
 #include "engine/Tokenizer.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/Wildcard.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"

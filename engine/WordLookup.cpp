@@ -1,7 +1,7 @@
 #include "engine/WordLookup.h"
 
 #include "engine/Lemmatizer.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/Wildcard.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "engine/WordTable.h"
 
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // similarity matrix, and whole keyword and case runs with their files.
 #include "analysis/ClusterEngine.h"
 #include "engine/RunControl.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <benchmark/benchmark.h>
 

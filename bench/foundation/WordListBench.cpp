@@ -1,6 +1,6 @@
 // Speed of the word list in the counting run: AddWordCount over a text whose
 // words follow a Zipf-like distribution, on a sorted and on an unsorted list.
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <benchmark/benchmark.h>
 

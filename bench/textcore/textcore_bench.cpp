@@ -5,7 +5,7 @@
 #include "engine/Lemmatizer.h"
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "platform/TextCodec.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 #include "analysis/ClusterEngine.h"
 #include "engine/RunControl.h"
 #include "foundation/Locale.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "common/TestFiles.h"
 
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 #include "analysis/DendrogramReport.h"
 
 #include "ClusterFixture.h"
-#include "foundation/ImagePlus.h"
+#include "foundation/PictureControl.h"
 
 #include <QPainter>
 #include <QPicture>

@@ -1,11 +1,11 @@
 // The Dictionaries page on an offscreen main window: locks from the
 // information file, editing with the add and edit dialogs, undo, recount,
 // the path fields, drag and drop, and the external dictionary builder.
-#include "app/Changeto.h"
+#include "app/AddWordsDialog.h"
 #include "app/DictionariesPage.h"
-#include "app/EditCat.h"
-#include "app/InfoDlg.h"
-#include "foundation/Outlplu2.h"
+#include "app/CategoryEditDialog.h"
+#include "app/DictionaryInfoDialog.h"
+#include "foundation/CheckOutlineControl.h"
 #include "platform/IniFile.h"
 #include "platform/StringGrid.h"
 #include "tests/app/DictionaryTestSupport.h"

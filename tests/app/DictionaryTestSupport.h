@@ -16,13 +16,13 @@
 //   DRINK
 //   	WINE (1.5)
 
-#include "app/Changeto.h"
+#include "app/AddWordsDialog.h"
 #include "app/DictionaryInfo.h"
 #include "app/DictionaryModel.h"
 #include "engine/Dictionary.h"
 #include "engine/Options.h"
 #include "engine/RunControl.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
 #include "common/TestFiles.h"

@@ -1,14 +1,14 @@
 // The Key-Word-In-Context page on the survey table: word choices, the search
 // and its rows, re-sorting, the record text with its highlights, the typed
 // phrase, the word window settings, the report; the definitions window.
-#include "app/Defwin.h"
+#include "app/DefinitionsWindow.h"
 #include "app/DictionariesPage.h"
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
-#include "app/KwicWin.h"
+#include "app/KwicWindow.h"
 #include "app/ProgramForms.h"
-#include "app/Reportd.h"
-#include "foundation/Outlplu2.h"
+#include "app/ReportWindow.h"
+#include "foundation/CheckOutlineControl.h"
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 

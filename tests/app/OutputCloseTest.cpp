@@ -2,8 +2,8 @@
 // the report written on OK only, and a failed write that keeps the program.
 #include "app/OutputClose.h"
 #include "app/KwicPage.h"
-#include "app/Outputd.h"
-#include "app/OverlapFrm.h"
+#include "app/OutputDialog.h"
+#include "app/OverlapList.h"
 #include "engine/Options.h"
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"

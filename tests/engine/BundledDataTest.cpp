@@ -4,7 +4,7 @@
 #include "engine/Dictionary.h"
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
 

@@ -1,7 +1,7 @@
 #include "engine/Dictionary.h"
 
 #include "engine/Options.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"

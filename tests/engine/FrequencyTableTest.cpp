@@ -1,5 +1,5 @@
 #include "engine/FrequencyTable.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <gtest/gtest.h>
 

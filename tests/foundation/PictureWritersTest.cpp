@@ -1,5 +1,5 @@
-#include "foundation/JpegUnit.h"
-#include "foundation/PngUnit.h"
+#include "foundation/JpegWriter.h"
+#include "foundation/PngWriter.h"
 #include "common/TestFiles.h"
 
 #include <QColor>

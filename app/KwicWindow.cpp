@@ -1,4 +1,4 @@
-#include "app/KwicWin.h"
+#include "app/KwicWindow.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

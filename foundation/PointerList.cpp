@@ -1,4 +1,4 @@
-#include "foundation/N_List.h"
+#include "foundation/PointerList.h"
 
 #include <algorithm>
 #include <string>

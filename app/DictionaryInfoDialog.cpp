@@ -1,4 +1,4 @@
-#include "app/InfoDlg.h"
+#include "app/DictionaryInfoDialog.h"
 
 #include "app/Help.h"
 

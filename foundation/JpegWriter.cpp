@@ -1,4 +1,4 @@
-#include "foundation/JpegUnit.h"
+#include "foundation/JpegWriter.h"
 
 #include <QImage>
 #include <algorithm>

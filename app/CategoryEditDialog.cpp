@@ -1,4 +1,4 @@
-#include "app/EditCat.h"
+#include "app/CategoryEditDialog.h"
 
 #include "app/TypedText.h"
 

@@ -1,4 +1,4 @@
-#include "app/Reportd.h"
+#include "app/ReportWindow.h"
 
 #include "app/Help.h"
 #include "platform/Prompter.h"

@@ -1,4 +1,4 @@
-#include "foundation/PngUnit.h"
+#include "foundation/PngWriter.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <gtest/gtest.h>
 

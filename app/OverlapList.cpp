@@ -1,4 +1,4 @@
-#include "app/OverlapFrm.h"
+#include "app/OverlapList.h"
 
 #include "platform/Prompter.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include "foundation/Utf8.h"
 #include "platform/SafeFile.h"

@@ -9,7 +9,7 @@
 // (TForm1::AddAllInclusionWOrds).
 
 #include "app/DictionaryModel.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/WordList.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "foundation/ImagePlus.h"
+#include "foundation/PictureControl.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The report window: what the keyword-in-context page writes through it,
 // its menu, search and replace, and saving and opening documents.
-#include "app/Reportd.h"
+#include "app/ReportWindow.h"
 
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"

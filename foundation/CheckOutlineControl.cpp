@@ -1,4 +1,4 @@
-#include "foundation/Outlplu2.h"
+#include "foundation/CheckOutlineControl.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "foundation/Outlplus.h"
+#include "foundation/OutlineControl.h"
 
 #include "platform/Prompter.h"
 

@@ -1,9 +1,9 @@
-#include "app/Dendrogram.h"
+#include "app/DendrogramWindow.h"
 
 #include "analysis/ClusterFixture.h"
 #include "app/DendrogramModels.h"
 #include "app/PrintSave.h"
-#include "foundation/ImagePlus.h"
+#include "foundation/PictureControl.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 

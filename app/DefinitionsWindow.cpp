@@ -1,4 +1,4 @@
-#include "app/Defwin.h"
+#include "app/DefinitionsWindow.h"
 
 #include "engine/Settings.h"
 

@@ -1,8 +1,8 @@
-#include "app/Changeto.h"
+#include "app/AddWordsDialog.h"
 
 #include "app/Help.h"
 #include "app/TypedText.h"
-#include "foundation/Outlplus.h"
+#include "foundation/OutlineControl.h"
 #include "platform/Prompter.h"
 
 #include <QDoubleSpinBox>

@@ -1,10 +1,10 @@
-#include "app/Dendrogram.h"
+#include "app/DendrogramWindow.h"
 
 #include "analysis/DendrogramReport.h"
 #include "app/DendrogramModels.h"
 #include "app/PrintSave.h"
-#include "foundation/ImagePlus.h"
-#include "foundation/N_StrLst.h"
+#include "foundation/PictureControl.h"
+#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"

@@ -1,4 +1,4 @@
-#include "app/Outputd.h"
+#include "app/OutputDialog.h"
 
 #include "app/Help.h"
 
