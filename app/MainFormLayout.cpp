@@ -365,7 +365,7 @@ QWidget* TForm1::buildOptionsPage()
 
     // --- Speller/Thesaurus
     auto* speller = named(new QWidget, "TabSpeller");
-    auto* sv = new QGridLayout(speller);
+    auto* sv = new QHBoxLayout(speller);
     DictionaryList = named(new QListWidget(speller), "DictionaryList");
     ConfirmAdd = checkBox(speller, "ConfirmAdd", "Confirm addition to user dictionary", true);
     IgnoreNumbers = checkBox(speller, "IgnoreNumbers", "Ignore words containing numbers", true);
@@ -373,13 +373,21 @@ QWidget* TForm1::buildOptionsPage()
     NoThesaurus = checkBox(speller, "NoThesaurus", "Disable English thesaurus");
     MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all mispelled words");
     MetaSpellBtn->hide();
-    sv->addWidget(label(speller, "Spelling dictionaries:", DictionaryList), 0, 0);
-    sv->addWidget(DictionaryList, 1, 0, 5, 1);
-    sv->addWidget(ConfirmAdd, 1, 1);
-    sv->addWidget(IgnoreNumbers, 2, 1);
-    sv->addWidget(IgnoreUppercase, 3, 1);
-    sv->addWidget(NoThesaurus, 4, 1);
-    sv->addWidget(MetaSpellBtn, 5, 1, Qt::AlignTop | Qt::AlignLeft);
+    // The list under its label on the left, the switches from the list's top
+    // edge down on the right; the room left over goes to the list.
+    auto* dictionaries = label(speller, "Spelling dictionaries:", DictionaryList);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(dictionaries);
+    left->addWidget(DictionaryList, 1);
+    auto* right = new QVBoxLayout;
+    right->addSpacing(dictionaries->sizeHint().height() + left->spacing());
+    for (QWidget* w : std::initializer_list<QWidget*>{ConfirmAdd, IgnoreNumbers, IgnoreUppercase, NoThesaurus})
+        right->addWidget(w);
+    right->addWidget(MetaSpellBtn, 0, Qt::AlignLeft);
+    right->addStretch(1);
+    sv->addLayout(left, 1);
+    sv->addLayout(right, 1);
     OvcNotebook1->addTab(speller, "Speller/Thesaurus");
 
     // --- Others
