@@ -949,7 +949,7 @@ void TDendrogram::FontSizeChange()
 void TDendrogram::PrintDendoClick()
 {
     if (const QImage image = wholeTree(); !image.isNull())
-        host_.printSave().PrintGraphic(image);
+        host_.printSave().PrintGraphicOnPages(image);
 }
 
 void TDendrogram::SpeedButton3Click()
