@@ -152,7 +152,7 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
     }
 }
 
-TEST_F(FirstHourTest, PrintingTheFrequencyTableAsksForItsTitle)
+TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 {
     TForm1& f = startFromHost();
     f.Notebook->setCurrentIndex(2);
@@ -160,6 +160,18 @@ TEST_F(FirstHourTest, PrintingTheFrequencyTableAsksForItsTitle)
     f.PrintWordBtn->click(); // the title cancelled: nothing printed
     ASSERT_EQ(prompter->count("input"), 1);
     EXPECT_EQ(f.printSave().PrintTitle, "Included words sorted by keyword");
+
+    f.Notebook->setCurrentIndex(3);
+    ASSERT_TRUE(f.PrintCrossBtn->isEnabled());
+    f.PrintCrossBtn->click();
+    EXPECT_EQ(f.printSave().PrintTitle, "Count of keyword frequency by GROUP (sorted by keyword)");
+
+    f.Notebook->setCurrentIndex(4);
+    f.Kwic->ShowKeyword("GOOD", 0);
+    ASSERT_TRUE(f.PrintKwicBtn->isEnabled());
+    f.PrintKwicBtn->click();
+    EXPECT_EQ(f.printSave().PrintTitle, "Key-Word-in-context for GOOD sorted by Case number");
+    EXPECT_EQ(prompter->count("input"), 3);
 }
 
 TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
