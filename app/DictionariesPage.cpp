@@ -1,5 +1,7 @@
 #include "app/DictionariesPage.h"
 
+#include "app/SuggestDialog.h"
+
 #include "app/DefinitionsWindow.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
@@ -631,14 +633,19 @@ void DictionariesPage::SuggestBtnClick()
 
 void DictionariesPage::Basic1Click()
 {
-    QDialog* suggestions = form_.findChild<QDialog*>("SuggestDlg");
-    if (suggestions && suggestions->isVisible()) {
+    auto* suggestions = form_.findChild<TSuggestDlg*>("SuggestDlg");
+    if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
         return;
     }
     if (!saveTree()) return;
-    if (suggestions) suggestions->show();
+    if (!suggestions) {
+        // No long-lived dialog (a window started without the program's forms).
+        suggestions = new TSuggestDlg(&form_);
+        bindSuggestDialog(form_, *suggestions);
+    }
+    SuggestWords(form_, *suggestions);
 }
 
 void DictionariesPage::Advanced1Click()

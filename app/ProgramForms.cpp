@@ -9,6 +9,11 @@
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
+#include "app/SpellerSetup.h"
+#include "app/SuggestDialog.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
+#include "app/WordDialogs.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -37,10 +42,30 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 {
     auto* window = new TDefWindow(&main);
     window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->prefixWords = [&main](std::string_view prefix) {
+        platform::Speller& speller = AddictSpell();
+        if (speller.dictionaryCount() == 0) {
+            engine::Options o = main.settings().options();
+            main.controlsToOptions(o);
+            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+        }
+        return speller.PrefixWords(prefix);
+    };
     return window;
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+
+QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+{
+    auto* dialog = new TSuggestDlg(&main);
+    app::bindSuggestDialog(main, *dialog);
+    return dialog;
+}
+
+QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
+QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
+QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
 
 } // namespace
 
@@ -48,10 +73,10 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words", {}},
+        {"NewWord", "Add new words", makeNewWord},
         {"SaveInfoDlg", "Export to data file", {}},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words", {}},
+        {"SuggestDlg", "Suggested words", makeSuggestDlg},
         {"OpFilter", "Case Filter", {}},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
@@ -63,8 +88,8 @@ const std::vector<FormSpec>& longLivedForms()
         {"GraphDlg", "Chart", {}},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category", {}},
-        {"ReplaceWithDlg", "Replace Word", {}},
+        {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
+        {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
     };
     return forms;
 }
