@@ -165,20 +165,31 @@ void TSuggestDlg::endRun()
     Suggestions2->viewport()->update();
 }
 
+namespace {
+// Suggestions start unticked.
+int addUnchecked(TOutlineCPlus& tree, int parent, const std::string& text)
+{
+    const int item = tree.AddChild(parent, text);
+    TOutlineNodePlus& node = tree.Items(item);
+    if (node.Checked()) tree.SetNodeChecked(node, false);
+    return item;
+}
+} // namespace
+
 void TSuggestDlg::addSynonymGroup(const std::string& category, const std::vector<std::string>& entries)
 {
-    const int node = Suggestions->AddChild(0, category);
-    for (const std::string& e : entries) Suggestions->AddChild(node, e);
+    const int node = addUnchecked(*Suggestions, 0, category);
+    for (const std::string& e : entries) addUnchecked(*Suggestions, node, e);
 }
 
 void TSuggestDlg::addInflectedGroup(const std::string& parent)
 {
-    inflectedGroup_ = Suggestions2->AddChild(0, parent);
+    inflectedGroup_ = addUnchecked(*Suggestions2, 0, parent);
 }
 
 void TSuggestDlg::addInflectedWord(const std::string& word)
 {
-    Suggestions2->AddChild(inflectedGroup_, word);
+    addUnchecked(*Suggestions2, inflectedGroup_, word);
 }
 
 bool TSuggestDlg::progress(int done, int total)
