@@ -1,6 +1,7 @@
 #include "app/DictionariesPage.h"
 
 #include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
 
 #include "app/DefinitionsWindow.h"
 #include "app/CategoryEditDialog.h"
@@ -15,6 +16,9 @@
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+
+#include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -501,11 +505,29 @@ void DictionariesPage::SpeedButton2Click()
 
 // ---------------------------------------------------------------- add, edit, remove, sort
 
+namespace {
+
+// "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
+std::optional<std::string> askNewWords(TForm1& form, const std::string& proposed)
+{
+    auto* dialog = form.findChild<TNewWord*>("NewWord");
+    std::unique_ptr<TNewWord> own;
+    if (!dialog) {
+        own = std::make_unique<TNewWord>(&form);
+        dialog = own.get();
+    }
+    dialog->Edit1->setText(QString::fromStdString(proposed));
+    if (platform::prompter().runModal(*dialog) != 1) return std::nullopt;
+    return dialog->Edit1->text().toStdString();
+}
+
+} // namespace
+
 void DictionariesPage::AddBtnClick()
 {
     TForm1& f = form_;
     if (f.ShowExclusion->isChecked()) {
-        const auto text = platform::prompter().input("Add new words", "New words:", {});
+        const auto text = askNewWords(form_, {});
         if (text && !engine::TrimBlanks(*text).empty()) {
             options();
             if (engine::Dictionaries* d = dictionaries()) d->AddExclusionText(*text);
@@ -551,7 +573,7 @@ void DictionariesPage::EditButtonClick()
     if (f.ShowExclusion->isChecked()) {
         const int item = f.EListBox->SelectedItem();
         if (item == 0) return;
-        const auto text = platform::prompter().input("Add new words", "New words:", f.EListBox->Items(item).Text());
+        const auto text = askNewWords(form_, f.EListBox->Items(item).Text());
         if (!text || engine::TrimBlanks(*text).empty()) return;
         f.EListBox->Delete(item);
         if (saveExclusionList()) {
