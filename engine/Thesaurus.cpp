@@ -232,9 +232,10 @@ bool Thesaurus::openBytes(std::string bytes)
     entryStart_.assign(records + 1, false);
     std::vector<Entry> entries;
     std::size_t chainEnd = firstEntry_;
+    // Zero bytes after the last entry are padding.
+    const std::size_t lastByte = bytes_.find_last_not_of('\0');
     while (chainEnd < bytes_.size()) {
-        // Zero bytes after the last entry are padding.
-        if (bytes_.find_first_not_of('\0', chainEnd) == std::string::npos) break;
+        if (lastByte == std::string::npos || chainEnd > lastByte) break;
         Entry e;
         if (!readEntry(chainEnd, e))
             return fail("The thesaurus file is damaged: an entry at byte " + std::to_string(chainEnd) +

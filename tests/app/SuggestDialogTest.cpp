@@ -112,6 +112,16 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     dialog.RefreshBtn->click();
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(dialog.RefreshBtn->isVisible());
+    // During a run Refresh is refused, and Add does nothing.
+    dialog.beginRun();
+    dialog.RefreshBtnClick();
+    dialog.AddBtnClick();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(saved, 1);
+    // Closing the dialog during a run stops the run.
+    dialog.close();
+    EXPECT_TRUE(dialog.SuggestStopped);
+    dialog.endRun();
 
     // With the thesaurus disabled the dialog opens on "Inflected Forms".
     dialog.hide();

@@ -196,3 +196,31 @@ TEST(ThesaurusFile, GeneratedEnglishThesaurusWhenBuilt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ThesaurusFile, MutatedFilesNeverReadOutsideTheFile)
+{
+    const std::string good = engine::thesaurus::writeFile(smallThesaurus(), "T");
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int opened = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes = good;
+        const int changes = 1 + static_cast<int>(next() % 4);
+        for (int c = 0; c < changes; ++c) bytes[next() % bytes.size()] = static_cast<char>(next() & 0xFF);
+        if (next() % 5 == 0) bytes.resize(next() % bytes.size());
+        engine::thesaurus::Thesaurus t;
+        if (!t.openBytes(bytes)) continue;
+        ++opened;
+        for (const char* q : {"happy", "house", "a", "zebra", "glad", "internationalizations", "q"}) {
+            for (const std::string& s : t.lookup(q)) EXPECT_LE(s.size(), engine::thesaurus::kMaxWord);
+        }
+    }
+    EXPECT_GT(opened, 0);
+}
+
+} // namespace
