@@ -112,6 +112,15 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     dialog.RefreshBtn->click();
     EXPECT_EQ(refreshed, 1);
     EXPECT_FALSE(dialog.RefreshBtn->isVisible());
+
+    // With the thesaurus disabled the dialog opens on "Inflected Forms".
+    dialog.hide();
+    dialog.noThesaurus = [] { return true; };
+    dialog.show();
+    EXPECT_EQ(dialog.OvcNotebook1->currentIndex(), 1);
+    EXPECT_FALSE(dialog.OvcNotebook1->isTabEnabled(0));
+    EXPECT_EQ(treeText(*dialog.Suggestions2), "EMOTION: HAPPIER");
+
     // During a run Refresh is refused, and Add does nothing.
     dialog.beginRun();
     dialog.RefreshBtnClick();
@@ -122,14 +131,6 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     dialog.close();
     EXPECT_TRUE(dialog.SuggestStopped);
     dialog.endRun();
-
-    // With the thesaurus disabled the dialog opens on "Inflected Forms".
-    dialog.hide();
-    dialog.noThesaurus = [] { return true; };
-    dialog.show();
-    EXPECT_EQ(dialog.OvcNotebook1->currentIndex(), 1);
-    EXPECT_FALSE(dialog.OvcNotebook1->isTabEnabled(0));
-    EXPECT_EQ(treeText(*dialog.Suggestions2), "EMOTION: HAPPIER");
 }
 
 TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
