@@ -54,63 +54,140 @@ std::int32_t MapRandom::clockSeed()
 namespace {
 
 // One pass over the pairs: distances of X, the stress sums against the
-// disparities `dhat` (pair order), and the Guttman transform into `next`
-// (sum over j of dhat/d (x_i - x_j), divided by n). Returns false on a
-// negative disparity.
-template <int D>
-bool fusedPass(const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num,
-               double& den)
+// disparities `dhat` (pair order, none negative), and the Guttman transform
+// into `next` (sum over j of dhat/d (x_i - x_j), divided by n).
+//
+// The inner loop works on four pairs at a time in GCC's generic vectors, which
+// compile to one AVX2 register or two SSE2 ones with the same lane-by-lane
+// arithmetic, and the square root is a Newton iteration of multiplications
+// (no divider): the same map comes out on every machine, and fast. The four
+// lanes of each sum are added in a fixed order at the end of a row.
+using V4 = double __attribute__((vector_size(32)));
+using V4i = std::int64_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline V4 load4(const double* p)
 {
-    const int n = x.items;
-    std::fill(next.x.begin(), next.x.end(), 0.0);
-    num = 0;
-    den = 0;
-    const double* X = x.x.data();
-    double* acc = next.x.data();
-    std::size_t p = 0;
-    bool negative = false;
-    for (int i = 1; i < n; ++i) {
-        double xi[D], ai[D];
-        for (int k = 0; k < D; ++k) {
-            xi[k] = X[i * D + k];
-            ai[k] = 0;
-        }
-        double numI = 0, denI = 0;
-        for (int j = 0; j < i; ++j, ++p) {
-            double diff[D], sq = 0;
-            for (int k = 0; k < D; ++k) {
-                diff[k] = xi[k] - X[j * D + k];
-                sq += diff[k] * diff[k];
-            }
-            const double d = std::sqrt(sq);
-            const double h = dhat[p];
-            negative |= h < 0;
-            numI += (d - h) * (d - h);
-            denI += sq;
-            const double w = d > 0 ? h / d : 0.0;
-            for (int k = 0; k < D; ++k) {
-                ai[k] += w * diff[k];
-                acc[j * D + k] -= w * diff[k];
-            }
-        }
-        num += numI;
-        den += denI;
-        for (int k = 0; k < D; ++k)
-            acc[i * D + k] += ai[k];
-    }
-    const double inv = n > 0 ? 1.0 / n : 0.0;
-    for (double& v : next.x)
-        v *= inv;
-    return !negative;
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
 }
 
-bool fusedPass(const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num, double& den)
+[[gnu::always_inline]] inline void store4(double* p, V4 v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// 1 / sqrt(x) for x > 0 to about 1e-11 relative: a bit-pattern first guess
+// (within 3.5 %) and three Newton steps (each squares the error).
+[[gnu::always_inline]] inline V4 inverseRoot(V4 x)
+{
+    V4i bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = V4i{} + 0x5FE6EB50C7B537A9 - (bits >> 1);
+    V4 y;
+    std::memcpy(&y, &bits, sizeof y);
+    const V4 half = x * 0.5;
+    for (int step = 0; step < 3; ++step)
+        y = y * (1.5 - half * y * y);
+    return y;
+}
+
+template <int D>
+[[gnu::always_inline]] inline void fusedPassBody(const std::vector<double>& dhat, const Configuration& x,
+                                                 Configuration& next, double& num, double& den)
+{
+    const int n = x.items;
+    const auto N = static_cast<std::size_t>(n);
+    const std::size_t stride = N + 4; // room for a partial block at the end
+    std::vector<double> cols(stride * D, 0.0), acc(stride * D, 0.0);
+    for (std::size_t i = 0; i < N; ++i)
+        for (int k = 0; k < D; ++k)
+            cols[k * stride + i] = x.x[i * D + k];
+    num = 0;
+    den = 0;
+    const double* h = dhat.data();
+    for (int i = 1; i < n; ++i) {
+        V4 xi[D], s[D];
+        for (int k = 0; k < D; ++k) {
+            xi[k] = V4{} + cols[k * stride + static_cast<std::size_t>(i)];
+            s[k] = V4{};
+        }
+        V4 nm{}, dn{};
+        const auto block = [&](std::size_t j, V4 hv, V4 valid) {
+            V4 diff[D];
+            V4 sq{};
+            for (int k = 0; k < D; ++k) {
+                diff[k] = (xi[k] - load4(&cols[k * stride + j])) * valid;
+                sq += diff[k] * diff[k];
+            }
+            const auto positive = sq > 0;
+            const V4 safe = positive ? sq : V4{} + 1.0;
+            const V4 r = inverseRoot(safe);
+            const V4 d = positive ? safe * r : V4{};
+            const V4 w = positive ? hv * r : V4{};
+            const V4 t = d - hv;
+            nm += t * t;
+            dn += sq;
+            for (int k = 0; k < D; ++k) {
+                const V4 f = w * diff[k];
+                s[k] += f;
+                double* a = &acc[k * stride + j];
+                store4(a, load4(a) - f);
+            }
+        };
+        const auto I = static_cast<std::size_t>(i);
+        std::size_t j = 0;
+        // Two blocks at a time, so that their square roots overlap.
+        for (; j + 8 <= I; j += 8) {
+            block(j, load4(h + j), V4{} + 1.0);
+            block(j + 4, load4(h + j + 4), V4{} + 1.0);
+        }
+        for (; j + 4 <= I; j += 4)
+            block(j, load4(h + j), V4{} + 1.0);
+        if (j < I) {
+            // The last 1..3 pairs of the row: the other lanes see no distance
+            // and no disparity, and add nothing.
+            V4 hv{}, valid{};
+            for (std::size_t l = 0; j + l < I; ++l) {
+                hv[l] = h[j + l];
+                valid[l] = 1.0;
+            }
+            block(j, hv, valid);
+        }
+        h += I;
+        const auto total = [](V4 v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+        num += total(nm);
+        den += total(dn);
+        for (int k = 0; k < D; ++k)
+            acc[k * stride + I] += total(s[k]);
+    }
+    const double inv = n > 0 ? 1.0 / n : 0.0;
+    for (std::size_t i = 0; i < N; ++i)
+        for (int k = 0; k < D; ++k)
+            next.x[i * D + k] = acc[k * stride + i] * inv;
+}
+
+[[gnu::target_clones("avx2", "default")]] void fusedPass2(const std::vector<double>& dhat, const Configuration& x,
+                                                           Configuration& next, double& num, double& den)
+{
+    fusedPassBody<2>(dhat, x, next, num, den);
+}
+
+[[gnu::target_clones("avx2", "default")]] void fusedPass3(const std::vector<double>& dhat, const Configuration& x,
+                                                           Configuration& next, double& num, double& den)
+{
+    fusedPassBody<3>(dhat, x, next, num, den);
+}
+
+void fusedPass(const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num, double& den)
 {
     switch (x.dims) {
     case 2:
-        return fusedPass<2>(dhat, x, next, num, den);
+        fusedPass2(dhat, x, next, num, den);
+        return;
     case 3:
-        return fusedPass<3>(dhat, x, next, num, den);
+        fusedPass3(dhat, x, next, num, den);
+        return;
     default:
         throw std::invalid_argument("A map has 2 or 3 dimensions.");
     }
@@ -227,10 +304,12 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
     if (fit == FitMode::None) {
         Configuration next(n, x.dims);
         double num = 0, den = 0;
-        if (!fusedPass(delta.pairs(), x, next, num, den)) {
+        const auto& dhat = delta.pairs();
+        if (std::any_of(dhat.begin(), dhat.end(), [](double v) { return v < 0; })) {
             result.error = "Negative DHat!";
             return result;
         }
+        fusedPass(dhat, x, next, num, den);
         result.stress = stressOf(num, den);
         if (maxIter <= 0)
             return result;
@@ -540,6 +619,7 @@ MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, Ma
         return result;
     }
     result.stress = s.stress;
+    result.iterations = s.iterations;
     result.r = MapCorrelation(delta, config);
     result.statusLine = "Stress = " + formatFixed(s.stress, 5) + "    R² = " + RSquaredText(result.r, 4) +
                         "  Time: " + formatFixed(result.seconds, 1);

@@ -187,6 +187,7 @@ struct MapOptions {
 struct MapResult {
     Configuration config;
     double stress = 0;
+    int iterations = 0;
     std::optional<double> r;
     std::int32_t seedUsed = 0;
     double seconds = 0;
