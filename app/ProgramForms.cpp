@@ -1,6 +1,7 @@
 #include "app/ProgramForms.h"
 
 #include "app/AddWordsDialog.h"
+#include "app/ChartOptionsDialog.h"
 #include "app/DefinitionsWindow.h"
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
@@ -9,6 +10,7 @@
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
+#include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -26,6 +28,23 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     main.settings().bind(dendrogram);
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
+}
+
+// Created after the dendrogram window: its creation sets up both concept maps
+// from the global settings file.
+QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
+{
+    auto* dendrogram = dynamic_cast<TDendrogram*>(forms.find("Dendrogram"));
+    if (!dendrogram)
+        return new PlaceholderForm({"OpChartDlg", "Chart Options", {}}, &main);
+    auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
+    dendrogram->chartOptions = [dialog](const std::string& chartName) {
+        dialog->ChartName = chartName;
+        dialog->LoadChartSetting();
+        dialog->Notebook->setCurrentIndex(0);
+        return platform::prompter().runModal(*dialog);
+    };
+    return dialog;
 }
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
@@ -57,7 +76,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing"},
         {"DictInfo", "Information", makeDictInfo},
-        {"OpChartDlg", "Chart Options"},
+        {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor"},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart"},
