@@ -242,8 +242,8 @@ void TColorButton::choose(const QColor& color)
 void TColorButton::chooseOther()
 {
     QColorDialog dialog(color_, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted && dialog.selectedColor().isValid())
-        choose(dialog.selectedColor());
+    if (platform::prompter().runModal(dialog) == QDialog::Accepted && dialog.currentColor().isValid())
+        choose(dialog.currentColor());
 }
 
 // ---- the dialog -------------------------------------------------------------------------
@@ -453,7 +453,7 @@ bool TOpChartDlg::pickFont(platform::chart::ChartFont& font, bool marks)
 {
     QFontDialog dialog(font.font, this);
     if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
-        font.font = dialog.selectedFont();
+        font.font = dialog.currentFont();
         return true;
     }
     // Cancelled: the font of the map being edited comes back.

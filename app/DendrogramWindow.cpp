@@ -1399,6 +1399,8 @@ void TDendrogram::computeMap(int dims)
             AddSeedHistory(result.historyLine);
             (threeD ? map3DValid_ : state_.MapValid) = true;
             (threeD ? status3D_ : status2D_) = result.statusLine;
+            if (!threeD)
+                RescaleMDS();
         } else {
             config.reset();
             DisplayMDS();
