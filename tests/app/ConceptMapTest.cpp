@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 using namespace app;
@@ -435,4 +436,37 @@ TEST(TitleLines, EscapedSoThatALineBreakNeverReachesTheFile)
     }
     // A stray backslash in a damaged value is kept as it is.
     EXPECT_EQ(UnescapeLines("a\\qb\\"), QStringLiteral("a\\qb\\"));
+}
+
+TEST_F(ConceptMaps, CasesAndTheClassicalStart)
+{
+    // The cases of the table clustered and mapped; a classical start keeps no
+    // seed history and shows no "New random location".
+    window->ClusterRecords->setChecked(true);
+    window->Classic->setChecked(true);
+    EXPECT_TRUE(window->Shuffle2->isHidden());
+    turnTo(TDendrogram::Map2DPage);
+    ASSERT_TRUE(window->MapValid());
+    EXPECT_EQ(flat().points.size(), 7u); // seven cases
+    EXPECT_EQ(window->SeedHistory->count(), 0);
+    turnTo(TDendrogram::Map3DPage);
+    ASSERT_TRUE(window->Map3DValid());
+    EXPECT_EQ(deep().points.size(), 7u);
+    // A change of the options makes both maps stale.
+    window->ClusterWord->setChecked(true);
+    EXPECT_FALSE(window->MapValid());
+    EXPECT_FALSE(window->Map3DValid());
+}
+
+TEST_F(ConceptMaps, MaxIterationsZeroShowsTheStart)
+{
+    window->MaxIterations->setValue(0);
+    turnTo(TDendrogram::Map2DPage);
+    ASSERT_TRUE(window->MapValid());
+    // The random start of seed 4711: 10 u - 5 from std::mt19937.
+    std::mt19937 reference(4711u);
+    const analysis::Configuration& c = *window->config2D();
+    for (int i = 0; i < c.items; ++i)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_DOUBLE_EQ(c.at(i, k), 10 * (reference() / 4294967296.0) - 5);
 }
