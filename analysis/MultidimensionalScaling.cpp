@@ -482,6 +482,14 @@ double RsqClimb::correlation(const Sums& s) const
 
 void RsqClimb::resync()
 {
+    const auto N = static_cast<std::size_t>(x_.items);
+    stride_ = (N + 3) / 4 * 4;
+    cols_.assign(stride_ * static_cast<std::size_t>(x_.dims), 0.0);
+    for (std::size_t i = 0; i < N; ++i)
+        for (int k = 0; k < x_.dims; ++k)
+            cols_[static_cast<std::size_t>(k) * stride_ + i] = x_.at(static_cast<int>(i), k);
+    row_.assign(stride_, 0.0);
+    now_.assign(stride_, 0.0);
     sums_ = {};
     std::size_t p = 0;
     for (int i = 1; i < x_.items; ++i)
@@ -494,49 +502,119 @@ void RsqClimb::resync()
     best_ = correlation(sums_);
 }
 
+namespace {
+
+// The sums' change over a padded row: sum of (d' - d), of (d'^2 - d^2) and of
+// delta (d' - d), with d' the distances from `at` to the columns' points.
+template <int D>
+[[gnu::always_inline]] inline void trialBody(const double* cols, std::size_t stride, std::size_t count,
+                                             const double* at, const double* row, const double* now, double* moved,
+                                             double out[3])
+{
+    V4 sd{}, sdd{}, ssd{};
+    V4 p[D];
+    for (int k = 0; k < D; ++k)
+        p[k] = V4{} + at[k];
+    for (std::size_t j = 0; j < count; j += 4) {
+        V4 sq{};
+        for (int k = 0; k < D; ++k) {
+            const V4 t = p[k] - load4(cols + static_cast<std::size_t>(k) * stride + j);
+            sq += t * t;
+        }
+        const auto positive = sq > 0;
+        const V4 safe = positive ? sq : V4{} + 1.0;
+        const V4 d = positive ? safe * inverseRoot(safe) : V4{};
+        const V4 old = load4(now + j);
+        const V4 change = d - old;
+        sd += change;
+        sdd += d * d - old * old;
+        ssd += load4(row + j) * change;
+        store4(moved + j, d);
+    }
+    out[0] = (sd[0] + sd[1]) + (sd[2] + sd[3]);
+    out[1] = (sdd[0] + sdd[1]) + (sdd[2] + sdd[3]);
+    out[2] = (ssd[0] + ssd[1]) + (ssd[2] + ssd[3]);
+}
+
+[[gnu::target_clones("avx2", "default")]] void trialSums(int dims, const double* cols, std::size_t stride,
+                                                          std::size_t count, const double* at, const double* row,
+                                                          const double* now, double* moved, double out[3])
+{
+    if (dims == 2)
+        trialBody<2>(cols, stride, count, at, row, now, moved, out);
+    else
+        trialBody<3>(cols, stride, count, at, row, now, moved, out);
+}
+
+} // namespace
+
+RsqClimb::Sums RsqClimb::trial(int item, const double* at, std::vector<double>& moved) const
+{
+    double out[3];
+    const std::size_t count = (static_cast<std::size_t>(x_.items) + 3) / 4 * 4;
+    // The item's own column still holds its old place; its distance to itself
+    // is kept at 0 below, and its dissimilarity is 0.
+    trialSums(x_.dims, cols_.data(), stride_, count, at, row_.data(), now_.data(), moved.data(), out);
+    Sums s = sums_;
+    const double self = moved[static_cast<std::size_t>(item)];
+    s.d += out[0] - self;
+    s.dd += out[1] - self * self;
+    moved[static_cast<std::size_t>(item)] = 0;
+    s.sd += out[2];
+    return s;
+}
+
 bool RsqClimb::pointStep(int item, double step)
 {
     const int n = x_.items;
-    std::vector<double> now(static_cast<std::size_t>(n));
-    for (int j = 0; j < n; ++j)
-        now[static_cast<std::size_t>(j)] = j == item ? 0.0 : x_.distance(item, j);
-    std::vector<double> trial(static_cast<std::size_t>(n));
+    const int dims = x_.dims;
+    const auto N = static_cast<std::size_t>(n);
+    const auto I = static_cast<std::size_t>(item);
+    // The item's dissimilarities, padded with zeros; the padding lanes sit
+    // where the item is, so they add nothing.
+    const auto& pairs = delta_.pairs();
+    const std::size_t first = Dissimilarities::index(std::max(item, 1), 0);
+    for (std::size_t j = 0; j < I; ++j)
+        row_[j] = pairs[first + j];
+    row_[I] = 0;
+    for (std::size_t j = I + 1; j < N; ++j)
+        row_[j] = pairs[Dissimilarities::index(static_cast<int>(j), item)];
+    for (int k = 0; k < dims; ++k)
+        for (std::size_t j = N; j < stride_; ++j)
+            cols_[static_cast<std::size_t>(k) * stride_ + j] = x_.at(item, k);
+    double at[3] = {0, 0, 0};
+    for (int k = 0; k < dims; ++k)
+        at[k] = x_.at(item, k);
+    // Its distances now: a trial at its own place.
+    std::vector<double> moved(stride_, 0.0);
+    std::fill(now_.begin(), now_.end(), 0.0);
+    trial(item, at, moved);
+    now_.swap(moved);
     const double before = best_;
-    // The sums with the item at its current position plus the change of one coordinate.
-    const auto attempt = [&](int k, double value, Sums& out) {
-        const double keep = x_.at(item, k);
-        x_.at(item, k) = value;
-        out = sums_;
-        for (int j = 0; j < n; ++j) {
-            if (j == item)
-                continue;
-            const double d = x_.distance(item, j);
-            const double old = now[static_cast<std::size_t>(j)];
-            trial[static_cast<std::size_t>(j)] = d;
-            out.d += d - old;
-            out.dd += d * d - old * old;
-            out.sd += delta_.get(item, j) * (d - old);
-        }
-        x_.at(item, k) = keep;
-        return correlation(out);
-    };
-    for (int k = 0; k < x_.dims; ++k) {
-        const double v = x_.at(item, k);
-        Sums s;
-        double r = attempt(k, v + step, s);
-        double moved = v + step;
+    for (int k = 0; k < dims; ++k) {
+        const double v = at[k];
+        at[k] = v + step;
+        Sums s = trial(item, at, moved);
+        double r = correlation(s);
         if (!(r > best_)) {
-            r = attempt(k, v - step, s);
-            moved = v - step;
+            at[k] = v - step;
+            s = trial(item, at, moved);
+            r = correlation(s);
         }
         if (r > best_) {
-            x_.at(item, k) = moved;
+            x_.at(item, k) = at[k];
+            cols_[static_cast<std::size_t>(k) * stride_ + I] = at[k];
             sums_ = s;
             best_ = r;
-            now.swap(trial);
-            now[static_cast<std::size_t>(item)] = 0;
+            now_.swap(moved);
+            // (the padding of `now_` stays 0: the trial wrote 0 distances there)
+        } else {
+            at[k] = v;
         }
     }
+    // Restore the padding to zero distances for the next step.
+    for (std::size_t j = N; j < stride_; ++j)
+        now_[j] = 0;
     return best_ > before;
 }
 

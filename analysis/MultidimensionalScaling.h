@@ -156,12 +156,23 @@ private:
     };
     double correlation(const Sums& s) const;
 
+    // The change of the sums when `item` moves to `at`; its new distances go
+    // to `moved`.
+    Sums trial(int item, const double* at, std::vector<double>& moved) const;
+
     const Dissimilarities& delta_;
     Configuration& x_;
     double m_ = 0;
     double s_ = 0, ss_ = 0; // of the dissimilarities
     Sums sums_;
     double best_ = 0;
+    // Working rows of a point step, padded to whole blocks of four: the
+    // coordinates by dimension, the moving item's dissimilarities and
+    // distances to every item.
+    std::vector<double> cols_;
+    std::vector<double> row_;
+    std::vector<double> now_;
+    std::size_t stride_ = 0;
 };
 
 // The passes of the climb: {step, gain}.
