@@ -184,6 +184,7 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
 
     connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this](int page) { OvcNotebook1PageChanged(page); });
     control_.setClusterMeter(this, [this] { return isActiveWindow(); });
+    setChartOptions({});
 
     // FormCreate
     ToleranceValueChange();
@@ -1764,16 +1765,26 @@ void TDendrogram::BitBtn2Click()
     platform::chart::previewChart(*Chart2, host_.printSave().PicturePrinter(), settings);
 }
 
+void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
+{
+    chartOptions_ = std::move(open);
+    for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
+        b->setEnabled(static_cast<bool>(chartOptions_));
+        b->setToolTip(chartOptions_ ? QStringLiteral("Chart options")
+                                    : QStringLiteral("Chart options: not available yet"));
+    }
+}
+
 void TDendrogram::SpeedButton2Click()
 {
-    if (chartOptions)
-        chartOptions("Chart1");
+    if (chartOptions_)
+        chartOptions_("Chart1");
 }
 
 void TDendrogram::SpeedButton1Click()
 {
-    if (chartOptions)
-        chartOptions("Chart2");
+    if (chartOptions_)
+        chartOptions_("Chart2");
 }
 
 // ---- the report ---------------------------------------------------------------

@@ -272,9 +272,10 @@ public:
     void SpeedButton2Click();
     void SpeedButton1Click();
 
-    // Opens the chart options on a map ("Chart1", "Chart2"); set by the
-    // program (the long-lived options dialog). Returns the modal result.
-    std::function<int(const std::string& chartName)> chartOptions;
+    // Opens the chart options on a map ("Chart1", "Chart2") and returns the
+    // modal result; set by the program (the long-lived options dialog). Until
+    // it is set the two options buttons are disabled.
+    void setChartOptions(std::function<int(const std::string& chartName)> open);
 
     // The scaling's data and results.
     const analysis::Dissimilarities& mapDissimilarity() const { return dissimilarity_; }
@@ -351,6 +352,7 @@ private:
     bool displaying_ = false;
     bool displayAgain_ = false;
     QColor wallsTag_; // the 3D chart's colour while its walls are hidden
+    std::function<int(const std::string&)> chartOptions_;
 };
 
 } // namespace app

@@ -38,12 +38,12 @@ QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
     if (!dendrogram)
         return new PlaceholderForm({"OpChartDlg", "Chart Options", {}}, &main);
     auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
-    dendrogram->chartOptions = [dialog](const std::string& chartName) {
+    dendrogram->setChartOptions([dialog](const std::string& chartName) {
         dialog->ChartName = chartName;
         dialog->LoadChartSetting();
         dialog->Notebook->setCurrentIndex(0);
         return platform::prompter().runModal(*dialog);
-    };
+    });
     return dialog;
 }
 

@@ -194,6 +194,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
 
 TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
 {
+    window->setChartOptions([](const std::string&) { return 1; });
     turnTo(TDendrogram::Map3DPage);
     window->SetAllButtons(false);
     for (QWidget* w : std::initializer_list<QWidget*>{window->NbCluster1, window->NbCluster2, window->Shuffle3,
@@ -370,6 +371,28 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     TOpChartDlg again(*window, ini);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
     EXPECT_EQ(window->Chart1->title.lines, (QStringList{"Line one", "Line [two]\\"}));
+}
+
+TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
+{
+    EXPECT_FALSE(window->SpeedButton1->isEnabled()); // nothing to open yet
+    TOpChartDlg dialog(*window, ini);
+    window->setChartOptions([&](const std::string& name) {
+        dialog.ChartName = name;
+        dialog.LoadChartSetting();
+        return platform::prompter().runModal(dialog);
+    });
+    std::vector<std::string> opened;
+    for (int i = 0; i < 2; ++i)
+        prompter->dialogs.push_back([&](QDialog& d) {
+            opened.push_back(dynamic_cast<TOpChartDlg&>(d).ChartName);
+            EXPECT_FALSE(d.grab().isNull());
+            return 1;
+        });
+    window->SpeedButton1->click();
+    window->SpeedButton2->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"Chart2", "Chart1"}));
+    EXPECT_FALSE(dialog.Dark3D->isEnabled()); // the 2D map has no shadow
 }
 
 TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
