@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace analysis {
@@ -41,6 +42,30 @@ std::size_t largestPosition(const Vector& v)
         if (std::abs(v[i]) > std::abs(v[at]))
             at = i;
     return at;
+}
+
+// y := M x for a square matrix of `size` rows. The sums run in four lanes
+// (GCC's generic vectors, one AVX2 or two SSE2 registers, the same result on
+// either) added in a fixed order.
+using V4 = double __attribute__((vector_size(32)));
+
+[[gnu::target_clones("avx2", "default")]] void matrixTimes(const double* m, const double* x, double* y,
+                                                            std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const double* row = m + i * size;
+        V4 acc{};
+        std::size_t j = 0;
+        for (; j + 4 <= size; j += 4) {
+            V4 a, b;
+            std::memcpy(&a, row + j, sizeof a);
+            std::memcpy(&b, x + j, sizeof b);
+            acc += a * b;
+        }
+        for (std::size_t l = 0; j < size; ++j, ++l)
+            acc[l] += row[j] * x[j];
+        y[i] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    }
 }
 
 struct Power {
@@ -85,13 +110,7 @@ Power powerIteration(const Square& m, const Vector& guess, double tolerance, int
                 }
             }
         }
-        for (std::size_t i = 0; i < size; ++i) {
-            double sum = 0;
-            const double* row = m.cells.data() + i * size;
-            for (std::size_t j = 0; j < size; ++j)
-                sum += row[j] * old[j];
-            next[i] = sum;
-        }
+        matrixTimes(m.cells.data(), old.data(), next.data(), size);
         value = largestFromEnd(next);
         if (std::abs(value) < Zero) {
             value = 0;

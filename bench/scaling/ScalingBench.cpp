@@ -38,13 +38,14 @@ analysis::Dissimilarities dissimilarities(int n)
     return d;
 }
 
-void map(benchmark::State& state, int dims)
+void map(benchmark::State& state, int dims, bool classic = false)
 {
     const int n = static_cast<int>(state.range(0));
     const analysis::Dissimilarities delta = dissimilarities(n);
     analysis::MapOptions options;
     options.dims = dims;
     options.seed = 4711;
+    options.classic = classic;
     analysis::MapRandom random;
     for (auto _ : state) {
         analysis::Configuration config;
@@ -57,6 +58,10 @@ void map(benchmark::State& state, int dims)
 void map2D(benchmark::State& state) { map(state, 2); }
 void map3D(benchmark::State& state) { map(state, 3); }
 BENCHMARK(map2D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The classical start adds power iterations on a full n x n matrix (up to 1000
+// per pair: close leading eigenvalues converge slowly), so it is shown at 1,000.
+void map2DClassical(benchmark::State& state) { map(state, 2, true); }
+BENCHMARK(map2DClassical)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(map3D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One RSQ pass (the coarsest step) from a random configuration.
