@@ -67,6 +67,11 @@ TEST(ChartLabels, SecondLabelOnTheSamePointMovesBelowThenRightThenLeft)
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
             EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+    // Each label at its own gap (the labels of each series keep their own).
+    const auto apart = placeLabels({QPointF(0, 100), QPointF(300, 100)}, {QSizeF(40, 12), QSizeF(40, 12)},
+                                   std::vector<double>{8, 20});
+    EXPECT_EQ(apart[0].bottom(), 92);
+    EXPECT_EQ(apart[1].bottom(), 80);
     // Beyond the careful limit every label goes above.
     const auto quick = placeLabels(anchors, sizes, 8, 2);
     for (const QRectF& box : quick)
