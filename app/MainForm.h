@@ -111,6 +111,14 @@ public:
     void ShowChange();
     void SortWordList2Click();
 
+    // --- Export and grid saving (app/MainFormExport.cpp) ----------------------
+    // The Export button: the export dialog's SaveFile.
+    void SaveBtnClick();
+    // The grids' Save buttons: SaveTableToDisk of the export dialog.
+    void SaveWordBtnClick();
+    void SaveCrossBtnClick();
+    void SaveKWICBtnClick();
+
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
     // run is going on.
