@@ -246,6 +246,14 @@ void PutCrosstabText(DbfTable& table, int index, const std::string& text)
     try {
         table.setText(index, text);
     } catch (const DbfError&) {
+        try {
+            // A date and time ("YYYY-MM-DD hh:mm:ss") in a date field: its date.
+            if (table.fieldDef(index).type == 'D' && text.size() > 10) {
+                table.setText(index, text.substr(0, 10));
+                return;
+            }
+        } catch (const DbfError&) {
+        }
         table.setBlank(index);
     }
 }
