@@ -7,6 +7,7 @@
 #include "platform/Prompter.h"
 
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -86,12 +87,10 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
     Label1 = new QLabel("Destination:", this);
     AppendTo = new QRadioButton("Append to current file", this);
     CreateNew = new QRadioButton("Create a new data file", this);
-    CreateNew->setChecked(true);
     Label2 = new QLabel("Data to save:", this);
     TypeOfData = new QComboBox(this);
     Label4 = new QLabel("Variable names:", this);
     UsePrefix = new QRadioButton("Prefix", this);
-    UsePrefix->setChecked(true);
     UseWord = new QRadioButton("Keyword", this);
     VarPrefix = new QLineEdit("WORD", this);
     VarPrefix->setMaxLength(6);
@@ -100,7 +99,6 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
     SaveKwic->setChecked(true);
     AllWords = new QRadioButton("All included keywords", this);
     CurrentWord = new QRadioButton("Current KWIC list", this);
-    CurrentWord->setChecked(true);
     OKBtn = new QPushButton("OK", this);
     OKBtn->setDefault(true);
     CancelBtn = new QPushButton("Cancel", this);
@@ -113,6 +111,12 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
         {CurrentWord, "CurrentWord"}, {OKBtn, "OKBtn"},   {CancelBtn, "CancelBtn"}, {HelpBtn, "HelpBtn"},
     };
     for (const auto& [w, n] : names) w->setObjectName(n);
+    // Each pair of radio buttons is a choice of its own.
+    for (const auto& [a, b] : {std::pair{AppendTo, CreateNew}, std::pair{UsePrefix, UseWord}, std::pair{AllWords, CurrentWord}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(a);
+        group->addButton(b);
+    }
 
     // Two groups of radio buttons in one box each.
     auto* words = new QGroupBox(this);
@@ -171,6 +175,9 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
         VarPrefix->setCursorPosition(at);
     });
     VarPrefix->installEventFilter(this);
+    CreateNew->setChecked(true);
+    UsePrefix->setChecked(true);
+    CurrentWord->setChecked(true);
 
     FormCreate();
     SaveInfoDlg = this;
