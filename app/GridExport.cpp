@@ -117,6 +117,27 @@ bool IsPlainNumber(const std::string& t)
 
 namespace {
 
+// A cell without the blanks the grid pads its numbers with.
+std::string cellAt(const GridSource& g, int col, int row)
+{
+    std::string s = g.Cell(col, row);
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// "12.5%" -> 12.5 and its decimals, for a spreadsheet's percent cells.
+bool percentCell(const std::string& s, double& value, int& decimals)
+{
+    if (s.size() < 2 || s.back() != '%') return false;
+    const std::string number = s.substr(0, s.size() - 1);
+    if (!IsPlainNumber(number)) return false;
+    value = std::strtod(number.c_str(), nullptr);
+    const std::size_t dot = number.find('.');
+    decimals = dot == std::string::npos ? 0 : static_cast<int>(number.size() - dot - 1);
+    return true;
+}
+
 std::size_t charCount(const std::string& s)
 {
     std::size_t n = 0;
@@ -173,12 +194,12 @@ std::string plainText(const GridSource& g)
     std::vector<std::size_t> width(static_cast<std::size_t>(cols), 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            width[static_cast<std::size_t>(c)] = std::max(width[static_cast<std::size_t>(c)], charCount(flattened(g.Cell(c, r))));
+            width[static_cast<std::size_t>(c)] = std::max(width[static_cast<std::size_t>(c)], charCount(flattened(cellAt(g, c, r))));
     std::string out;
     for (int r = 0; r < rows; ++r) {
         std::string line;
         for (int c = 0; c < cols; ++c) {
-            const std::string cell = flattened(g.Cell(c, r));
+            const std::string cell = flattened(cellAt(g, c, r));
             const std::size_t pad = width[static_cast<std::size_t>(c)] - charCount(cell);
             if (c > 0) line += "  ";
             if (r > 0 && IsPlainNumber(cell)) line.append(pad, ' ').append(cell);
@@ -196,7 +217,7 @@ std::string delimited(const GridSource& g, char delimiter)
     for (int r = 0; r < g.RowCount(); ++r) {
         for (int c = 0; c < g.ColCount(); ++c) {
             if (c > 0) out += delimiter;
-            out += delimiter == ',' ? csvCell(g.Cell(c, r)) : flattened(g.Cell(c, r));
+            out += delimiter == ',' ? csvCell(cellAt(g, c, r)) : flattened(cellAt(g, c, r));
         }
         out += "\r\n";
     }
@@ -213,7 +234,7 @@ std::string html(const GridSource& g, const std::string& title)
         const char* tag = r == 0 ? "th" : "td";
         out += "<tr>";
         for (int c = 0; c < g.ColCount(); ++c) {
-            const std::string cell = g.Cell(c, r);
+            const std::string cell = cellAt(g, c, r);
             out += std::string("<") + tag + (r > 0 && IsPlainNumber(cell) ? " align=\"right\"" : "") + ">" +
                    htmlEscaped(cell) + "</" + tag + ">";
         }
@@ -240,12 +261,23 @@ void writeXlsx(const GridSource& g, const fs::path& file)
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_format* bold = workbook_add_format(book);
     format_set_bold(bold);
+    lxw_format* percent[4] = {};
+    const char* percentFormats[4] = {"0%", "0.0%", "0.00%", "0.000%"};
+    for (int d = 0; d < 4; ++d) {
+        percent[d] = workbook_add_format(book);
+        format_set_num_format(percent[d], percentFormats[d]);
+    }
     lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (int r = 0; r < g.RowCount() && err == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < g.ColCount() && err == LXW_NO_ERROR; ++c) {
-            std::string cell = g.Cell(c, r);
+            std::string cell = cellAt(g, c, r);
             if (cell.empty()) continue;
-            if (r > 0 && IsPlainNumber(cell)) {
+            double value = 0;
+            int decimals = 0;
+            if (r > 0 && percentCell(cell, value, decimals) && decimals < 4) {
+                err = worksheet_write_number(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c), value / 100.0,
+                                             percent[decimals]);
+            } else if (r > 0 && IsPlainNumber(cell)) {
                 err = worksheet_write_number(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                              std::strtod(cell.c_str(), nullptr), nullptr);
             } else {

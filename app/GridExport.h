@@ -70,6 +70,7 @@ struct GridFileChoice {
 };
 GridFileChoice ChooseGridFile(const std::filesystem::path& chosen, int filterIndex);
 
+// Cells are written without the blanks around them (the grids pad numbers).
 // The whole file as bytes, for the text formats (UTF-8, CR LF line ends).
 // Plain text: every column as wide as its widest cell, numbers right-aligned,
 // two blanks between columns, no blanks at line ends. Tab and comma: one line
@@ -81,7 +82,7 @@ std::string GridText(const GridSource& grid, GridFileFormat format, const std::s
 
 // Writes the grid as `format` to `file` (temporary name, then renamed).
 // Spreadsheet cells that are plain decimal numbers are stored as numbers,
-// the header row in bold. Throws std::runtime_error with a short sentence on
+// percents ("12.5%") as numbers shown as percents, the header row in bold. Throws std::runtime_error with a short sentence on
 // failure; nothing is left at `file` then (an earlier file stays as it was).
 void WriteGridFile(const GridSource& grid, const std::filesystem::path& file, GridFileFormat format,
                    const std::string& title = {});

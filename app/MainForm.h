@@ -118,6 +118,7 @@ public:
     void SaveWordBtnClick();
     void SaveCrossBtnClick();
     void SaveKWICBtnClick();
+    void SavePhrasesBtnClick();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a

@@ -24,3 +24,8 @@ void TForm1::SaveKWICBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", *KwicGrid->model());
 }
+
+void TForm1::SavePhrasesBtnClick()
+{
+    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Phrase list", *PhraseGrid->model());
+}

@@ -20,14 +20,14 @@ using Rows = std::vector<std::vector<std::string>>;
 app::StringTable sample()
 {
     return app::StringTable({{"Word", "Freq", "Note"},
-                             {"LOVE", "12", "plain"},
+                             {"LOVE", "  12", "2.5%"},
                              {"MONEY", "3.5", "He said \"no\", then\nleft <now>"}});
 }
 
 TEST(GridText, CsvQuotesAndHtmlEscapes)
 {
     EXPECT_EQ(app::GridText(sample(), GridFileFormat::Csv),
-              "Word,Freq,Note\r\nLOVE,12,plain\r\nMONEY,3.5,\"He said \"\"no\"\", then\nleft <now>\"\r\n");
+              "Word,Freq,Note\r\nLOVE,12,2.5%\r\nMONEY,3.5,\"He said \"\"no\"\", then\nleft <now>\"\r\n");
     const std::string html = app::GridText(sample(), GridFileFormat::Html, "Words & <counts>");
     EXPECT_NE(html.find("<title>Words &amp; &lt;counts&gt;</title>"), std::string::npos);
     EXPECT_NE(html.find("<th>Word</th><th>Freq</th><th>Note</th>"), std::string::npos);
@@ -107,6 +107,7 @@ TEST(GridFile, XlsxIsARealWorkbook)
     // Numbers as numbers, texts as texts (escaped in the XML), one row per grid row.
     EXPECT_NE(sheet.find("<c r=\"B2\"><v>12</v></c>"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("<c r=\"B3\"><v>3.5</v></c>"), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"C2\" s=\"2\"><v>0.025</v></c>"), std::string::npos); // a percent
     EXPECT_NE((sheet + unzipped(file, "xl/sharedStrings.xml")).find("He said \"no\", then\nleft &lt;now&gt;"),
               std::string::npos)
         << sheet;
