@@ -454,3 +454,41 @@ TEST(ExportText, CharacterCutsKeepUtf8Whole)
 }
 
 } // namespace
+
+namespace {
+
+// The tables of the damaged-table seeds, as data tables to append to: an
+// error or a clean append, never a crash, and the files as they were on error.
+TEST(ExportSeeds, DamagedDataTablesAreRefusedCleanly)
+{
+    for (const char* seed : {"dbf-1.bin", "dbf-2.bin"}) {
+        SCOPED_TRACE(seed);
+        const std::string packed = testfiles::readBytes(fs::path(LEXITRAK_TEST_DATA) / "fuzz" / seed);
+        ASSERT_FALSE(packed.empty());
+        const std::string separator = "\n@@FILE@@\n";
+        const std::size_t end = packed.find(separator);
+        const std::string table = packed.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        const fs::path dir = testfiles::freshFolder(std::string("seed-") + seed);
+        const fs::path file = dir / "HOST.DBF";
+        std::ofstream(file, std::ios::binary) << table;
+
+        engine::WordTable words;
+        engine::MemoryCaseStore store;
+        const auto love = words.intern("LOVE");
+        store.beginRun(words, 1, {}, "cp1252");
+        const std::vector<engine::CaseEntry> entries = {{1, love, 1, 0}};
+        store.addCase(1, 5, {}, entries);
+        store.endRun();
+        app::KeywordExport what;
+        what.keywords = {"LOVE"};
+        const app::AppendPlan plan = app::PlanAppend(what, {}, {});
+        try {
+            app::AppendKeywordFields(file, plan, what.kind, store, what.keywords);
+        } catch (const platform::DbfError&) {
+            EXPECT_EQ(testfiles::readBytes(file), table);
+            EXPECT_FALSE(fs::exists(dir / "HOST.STR"));
+        }
+    }
+}
+
+} // namespace
