@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace analysis {
 
@@ -90,52 +89,6 @@ Map3D CorrespondenceMap3D(const CorrespondenceResult& result, bool showKeywords,
         {0, 0, times100(map.minZ), {}}, {0, 0, times100(map.maxZ), {}},
     };
     return map;
-}
-
-void MapRotation::pressed(int x, int y, View current)
-{
-    startX_ = x;
-    startY_ = y;
-    saved_ = current;
-    dragging_ = true;
-}
-
-MapRotation::View MapRotation::moved(int x, int y, int width, int height) const
-{
-    const double w = std::max(width, 1);
-    const double h = std::max(height, 1);
-    return {saved_.rotation + static_cast<int>(std::nearbyint((x - startX_) / w * 100)),
-            saved_.elevation + static_cast<int>(std::nearbyint((startY_ - y) / h * 100))};
-}
-
-void MapRotation::released(View current)
-{
-    rotationOffset_ = 0;
-    elevationOffset_ = 0;
-    saved_ = current;
-    dragging_ = false;
-}
-
-void MapRotation::startAnimation(View current)
-{
-    saved_ = current;
-    rotationBound_ = 13;
-    rotationOffset_ = 0;
-    elevationOffset_ = 0;
-}
-
-MapRotation::View MapRotation::tick(const std::function<bool()>& coin)
-{
-    if (std::abs(rotationOffset_) >= rotationBound_) {
-        rotationForward_ = !rotationForward_;
-        rotationBound_ = 25;
-    }
-    rotationOffset_ += rotationForward_ ? 1 : -1;
-    if (rotationOffset_ == 0) rotationForward_ = coin();
-    if (std::abs(elevationOffset_) >= 25) elevationForward_ = !elevationForward_;
-    elevationOffset_ += elevationForward_ ? 1 : -1;
-    if (elevationOffset_ == 0) elevationForward_ = coin();
-    return {saved_.rotation + rotationOffset_, saved_.elevation + elevationOffset_};
 }
 
 } // namespace analysis

@@ -1,12 +1,10 @@
 #pragma once
 // What the correspondence analysis's maps show, apart from any window: the
-// labelled points of the 2D map for a pair of axes with the map's range, the
-// points of the 3D map with the three axes through the origin, and the 3D
-// view's turning by mouse drag and by the swinging animation.
+// labelled points of the 2D map for a pair of axes with the map's range, and
+// the points of the 3D map with the three axes through the origin.
 
 #include "analysis/CorrespondenceAnalysis.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,43 +57,5 @@ struct Map3D {
     double minX = 0, maxX = 0, minY = 0, maxY = 0, minZ = 0, maxZ = 0;
 };
 Map3D CorrespondenceMap3D(const CorrespondenceResult& result, bool showKeywords, bool showGroups);
-
-// The 3D view's angles while it is dragged or swung.
-class MapRotation {
-public:
-    struct View {
-        int rotation = 0;
-        int elevation = 0;
-    };
-
-    // Dragging: the angles follow the mouse, 100 degrees per chart width
-    // (or height), from the angles at the press.
-    void pressed(int x, int y, View current);
-    View moved(int x, int y, int width, int height) const;
-    void released(View current);
-    bool dragging() const { return dragging_; }
-
-    // The animation starts from `current`: it swings up to 13 degrees
-    // either way at first, then 25, in rotation and in elevation, turning at
-    // random each time it passes the starting view.
-    void startAnimation(View current);
-    // One tick of the animation; `coin` draws a direction at random.
-    View tick(const std::function<bool()>& coin);
-
-    int rotationOffset() const { return rotationOffset_; }
-    int elevationOffset() const { return elevationOffset_; }
-    int rotationBound() const { return rotationBound_; }
-
-private:
-    View saved_;
-    int startX_ = 0;
-    int startY_ = 0;
-    bool dragging_ = false;
-    int rotationOffset_ = 0;
-    int elevationOffset_ = 0;
-    int rotationBound_ = 13;
-    bool rotationForward_ = false;
-    bool elevationForward_ = false;
-};
 
 } // namespace analysis

@@ -432,36 +432,3 @@ TEST(CorrespondenceMaps, AxisPairsRangesAndThe3DPoints)
     EXPECT_EQ(labelled.keywords[0].label, "SM");
     EXPECT_EQ(labelled.groups.size(), 4u);
 }
-
-TEST(CorrespondenceMaps, DragFollowsTheMouseAndTheAnimationSwings)
-{
-    MapRotation turn;
-    turn.pressed(100, 100, {336, 343});
-    EXPECT_TRUE(turn.dragging());
-    const MapRotation::View v = turn.moved(150, 80, 200, 400); // a quarter across, 5 % up
-    EXPECT_EQ(v.rotation, 336 + 25);
-    EXPECT_EQ(v.elevation, 343 + 5);
-    turn.released(v);
-    EXPECT_FALSE(turn.dragging());
-
-    // The first swing turns at 13 degrees, later ones at 25; at the starting
-    // view the direction is drawn again.
-    turn.startAnimation({336, 343});
-    int lowest = 0, highest = 0, draws = 0;
-    for (int t = 0; t < 200; ++t) {
-        const MapRotation::View now = turn.tick([&] {
-            ++draws;
-            return true;
-        });
-        lowest = std::min(lowest, now.rotation - 336);
-        highest = std::max(highest, now.rotation - 336);
-        EXPECT_LE(std::abs(now.elevation - 343), 25);
-        if (t < 13) {
-            EXPECT_EQ(now.rotation - 336, -(t + 1)); // starts backwards, as at program start
-        }
-    }
-    EXPECT_EQ(lowest, -13);
-    EXPECT_EQ(highest, 25);
-    EXPECT_GT(draws, 0);
-    EXPECT_EQ(turn.rotationBound(), 25);
-}
