@@ -263,6 +263,10 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
     EXPECT_EQ(prompts->count("dialog"), 1);
     EXPECT_EQ(printedColour, QColor(Qt::white));
     EXPECT_EQ(dialog.Chart1->panelColor, QColor(128, 255, 255));
+    // The report asks for the printer first; cancelled, nothing is printed.
+    prompts->dialogs.push_back([](QDialog&) { return 0; });
+    dialog.PrintDendo->click();
+    EXPECT_EQ(prompts->count("dialog"), 2);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {
