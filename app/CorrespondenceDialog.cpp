@@ -358,6 +358,10 @@ void TPcoDLG::Button1Click()
         closeDialog();
         return;
     }
+    OvcNotebook1->setTabVisible(Map3DIndex, result_.axisCount == 3);
+    WhichAxis->setVisible(result_.axisCount == 3);
+    AxisLabel->setVisible(result_.axisCount == 3);
+    WhichAxis->setCurrentIndex(0);
     if (result_.status != Status::Done) return;
 
     QString report;
@@ -366,10 +370,6 @@ void TPcoDLG::Button1Click()
         report += QLatin1Char('\n');
     }
     Memo1->setPlainText(report);
-    OvcNotebook1->setTabVisible(Map3DIndex, result_.axisCount == 3);
-    WhichAxis->setVisible(result_.axisCount == 3);
-    AxisLabel->setVisible(result_.axisCount == 3);
-    WhichAxis->setCurrentIndex(0);
     Redraw2D();
     Redraw3D();
     Rescale2D();
