@@ -4,6 +4,7 @@
 #include "analysis/CrosstabMatrix.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/CrosstabPage.h"
+#include "app/NotAvailable.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartScatter2D.h"
 #include "platform/Prompter.h"
@@ -160,7 +161,7 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
     EXPECT_FALSE(dialog.EditChartBtn->isEnabled());
-    EXPECT_EQ(dialog.EditChartBtn->toolTip(), "Not available yet");
+    EXPECT_EQ(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
