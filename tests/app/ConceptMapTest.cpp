@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDial>
 #include <QFontDialog>
@@ -415,6 +416,16 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
     EXPECT_FALSE(window->Chart2->series(0).marks.clip);
     dialog.FrameColor->choose(TColorButton::palette()[11]); // yellow
     EXPECT_EQ(window->Chart2->panelColor, QColor(255, 255, 0));
+    // "&Other": any colour from the colour dialog; cancelled, nothing changes.
+    prompter->dialogs.push_back([](QDialog& d) {
+        dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(1, 2, 3));
+        return 1;
+    });
+    dialog.MarksBackColor->chooseOther();
+    EXPECT_EQ(window->Chart2->series(0).marks.background, QColor(1, 2, 3));
+    prompter->dialogs.push_back([](QDialog&) { return 0; });
+    dialog.MarksBackColor->chooseOther();
+    EXPECT_EQ(window->Chart2->series(0).marks.background, QColor(1, 2, 3));
     dialog.PointStyle->setCurrentIndex(7);
     dialog.BitBtn1Click();
     EXPECT_EQ(read("Chart2", "Point style"), "7");
