@@ -122,7 +122,7 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
 {
     TForm1& f = startPage();
-    EXPECT_EQ(counted(f, "MEAL"), "3");
+    EXPECT_EQ(counted(f, "MEAL"), "3.0");
 
     // Add WINE to MEAL with the add dialog (selected category: the entry's).
     select(f, "MEAL\\FOOD (1)");
@@ -137,21 +137,21 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     f.AddBtn->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
     EXPECT_TRUE(f.Recount->isEnabled());
-    EXPECT_EQ(counted(f, "MEAL"), "4");
+    EXPECT_EQ(counted(f, "MEAL"), "4.0");
 
     // Removing an entry asks nothing.
     select(f, "MEAL\\FOOD (1)");
     f.RemoveBtn->click();
     EXPECT_EQ(prompts->count("confirm"), 0);
     EXPECT_EQ(readLines(cat), "MEAL\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
-    EXPECT_EQ(counted(f, "MEAL"), "1");
+    EXPECT_EQ(counted(f, "MEAL"), "1.0");
 
     // Undo: the dictionary as it was loaded, and the count with it.
     prompts->answers.push_back(platform::Answer::Yes);
     f.SpeedButton2->click();
     EXPECT_EQ(readBytes(cat), kSurveyDictionary);
     EXPECT_EQ(f.ListBox->ItemCount(), 4);
-    EXPECT_EQ(counted(f, "MEAL"), "3");
+    EXPECT_EQ(counted(f, "MEAL"), "3.0");
 
     // The exclusion list: a word added, then every change undone.
     f.ShowExclusion->click();
