@@ -568,6 +568,9 @@ void TForm1::optionsToControls(const engine::Options& o)
     }
     setText(ChangeL, o.ChangeL);
     setChecked(SubstitutionActive, o.SubstitutionActive);
+    // The stored level may be deeper than the range of the dictionary shown
+    // so far: loading the dictionary brings it within that one's depth.
+    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), o.IncludeLevel));
     setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
     setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
     setIndex(StemmingList, o.StemmingList.index);
