@@ -2,6 +2,9 @@
 //
 //   lexitrak-lemgen <wordnet folder> <hand-written rules> <output folder>
 //
+// Reads the folder's exception lists (*.exc), index files (index.*) and
+// sense counts (cntlist.rev, optional).
+//
 // Writes into the output folder:
 //   English.val   valid words: WordNet's single-word lemmas (three letters or
 //                 more, and the two-letter verbs such as "go" and "do");
@@ -18,7 +21,10 @@
 // verb, not the past of "be"), nor when WordNet's exception lists give it as
 // its own base form ("his his", "feed feed fee"). Forms are only made from
 // lemmas that are valid words, not from letters and abbreviations (its is not
-// the plural of "it", us not that of "u").
+// the plural of "it", us not that of "u"). Where a lemma and the word the
+// rules make of it are both words (species and specie, years and year), and
+// where a form could come from two lemmas (hoped: hope or hop), WordNet's
+// tagged sense counts (cntlist.rev) decide.
 
 #include "engine/Lemmatizer.h"
 #include "platform/Prompter.h"
