@@ -110,6 +110,9 @@ public:
     void FillFrequencyGrid();
     void ShowChange();
     void SortWordList2Click();
+    // The decimals of frequencies or percentages changed: the frequency table
+    // of the last count is shown again with them.
+    void FreqDecimalsChange();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a

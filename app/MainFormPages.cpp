@@ -151,6 +151,7 @@ void TForm1::connectHandlers()
     for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &TForm1::SimplyReActivate);
 
     connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
+    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &TForm1::FreqDecimalsChange);
     connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
 }
 
@@ -409,6 +410,14 @@ void TForm1::ShowChange()
     settings_.collect();
     Counter->FillFrequencyGrid(settings_.options());
     FillFrequencyGrid();
+}
+
+void TForm1::FreqDecimalsChange()
+{
+    if (!Counter || running_ || Counter->frequencyGrid().rows.empty()) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
 }
 
 void TForm1::SortWordList2Click()

@@ -89,6 +89,12 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
         EXPECT_EQ(f.settings().options().FreqDecimals, decimals);
         f.Notebook->setCurrentIndex(1);
     }
+    // A change shows the table of the last count again, without a recount.
+    const auto lastRun = f.Counter->state.StartTime;
+    f.FreqDecimals->setValue(3);
+    EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
+    EXPECT_EQ(f.Counter->state.StartTime, lastRun);
+    EXPECT_EQ(f.focusWidget() == f.WordGrid, false);
 }
 
 TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
