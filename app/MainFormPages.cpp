@@ -9,6 +9,7 @@
 #include "app/Help.h"
 #include "app/KwicPage.h"
 #include "app/ProgramForms.h"
+#include "engine/Dictionary.h"
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/OutlineControl.h"
 #include "platform/DbfTable.h"
@@ -579,7 +580,7 @@ void TForm1::optionsToControls(const engine::Options& o)
     setChecked(SubstitutionActive, o.SubstitutionActive);
     // The stored level may be deeper than the range of the dictionary shown
     // so far: loading the dictionary brings it within that one's depth.
-    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), o.IncludeLevel));
+    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), std::min(o.IncludeLevel, engine::MaxDictionaryLevels)));
     setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
     setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
     setIndex(StemmingList, o.StemmingList.index);
