@@ -24,7 +24,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
         "HeatBtn",            // Heat map
-        "PCOChart",           // Map: correspondence analysis
         "DiscriminantBtn",    // Discriminant analysis
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
