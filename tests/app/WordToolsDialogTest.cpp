@@ -312,3 +312,22 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnknownWordsFormTest, TheMainWindowOpensTheRealBenchAndFinder)
+{
+    TForm1& f = startFromHost();
+    std::vector<std::string> shown;
+    for (int i = 0; i < 2; ++i)
+        prompts->dialogs.push_back([&](QDialog& d) {
+            shown.push_back(d.objectName().toStdString());
+            EXPECT_TRUE(dynamic_cast<TTestLemDLG*>(&d) || dynamic_cast<TMetaSpellDlg*>(&d));
+            return 2;
+        });
+    f.EditStemmingClick();
+    f.MetaSpellBtnClick();
+    EXPECT_EQ(shown, (std::vector<std::string>{"TestLemDLG", "MetaSpellDlg"}));
+}
+
+} // namespace
