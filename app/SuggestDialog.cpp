@@ -31,6 +31,9 @@
 
 namespace {
 
+// The group of the words at the top level of the dictionary.
+constexpr const char* kTopLevel = "<ROOT>";
+
 TOutlineCPlus* checkTree(QWidget* parent, const char* name)
 {
     auto* tree = new TOutlineCPlus(parent);
@@ -178,13 +181,13 @@ int addUnchecked(TOutlineCPlus& tree, int parent, const std::string& text)
 
 void TSuggestDlg::addSynonymGroup(const std::string& category, const std::vector<std::string>& entries)
 {
-    const int node = addUnchecked(*Suggestions, 0, category);
+    const int node = addUnchecked(*Suggestions, 0, category.empty() ? kTopLevel : category);
     for (const std::string& e : entries) addUnchecked(*Suggestions, node, e);
 }
 
 void TSuggestDlg::addInflectedGroup(const std::string& parent)
 {
-    inflectedGroup_ = addUnchecked(*Suggestions2, 0, parent);
+    inflectedGroup_ = addUnchecked(*Suggestions2, 0, parent.empty() ? kTopLevel : parent);
 }
 
 void TSuggestDlg::addInflectedWord(const std::string& word)
@@ -281,7 +284,8 @@ void TSuggestDlg::AddBtnClick()
     for (int i = tree.ItemCount(); i >= 1; --i) {
         TOutlineNodePlus& node = tree.Items(i);
         if (node.Level() <= 1 || !node.Checked()) continue;
-        const std::string category = node.Parent()->FullPath();
+        std::string category = node.Parent()->FullPath();
+        if (category == kTopLevel) category.clear();
         if (!words.count(category)) order.push_back(category);
         words[category].insert(words[category].begin(), wordOf(node.Text()));
         tree.Delete(i);

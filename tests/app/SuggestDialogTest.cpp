@@ -67,6 +67,8 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     dialog.addSynonymGroup("PLACES\\HOMES", {"DWELLING (1)"});
     dialog.addInflectedGroup("EMOTION");
     dialog.addInflectedWord("HAPPIER");
+    dialog.addInflectedGroup(""); // words at the top level of the dictionary
+    dialog.addInflectedWord("HOUSES");
     dialog.StopButton->click();
     EXPECT_TRUE(dialog.progress(1, 2)); // Stop reaches the run
     dialog.endRun();
@@ -119,14 +121,17 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     dialog.show();
     EXPECT_EQ(dialog.OvcNotebook1->currentIndex(), 1);
     EXPECT_FALSE(dialog.OvcNotebook1->isTabEnabled(0));
-    EXPECT_EQ(treeText(*dialog.Suggestions2), "EMOTION: HAPPIER");
+    EXPECT_EQ(treeText(*dialog.Suggestions2), "EMOTION: HAPPIER | <ROOT>: HOUSES");
+    dialog.Suggestions2->ToggleChecked(itemOf(*dialog.Suggestions2, "HOUSES"));
+    dialog.AddBtn->click();
+    EXPECT_EQ(added.back(), (std::pair<std::string, std::string>{"HOUSES", ""}));
 
     // During a run Refresh is refused, and Add does nothing.
     dialog.beginRun();
     dialog.RefreshBtnClick();
     dialog.AddBtnClick();
     EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(saved, 2);
     // Closing the dialog during a run stops the run.
     dialog.close();
     EXPECT_TRUE(dialog.SuggestStopped);
