@@ -29,7 +29,9 @@
 //
 // What goes in: single words of small letters a-z, 2 to 21 letters long, as
 // headwords in upper case; their synonyms of the same kind, all meanings
-// together, in MyThes's order, at most 16 per headword. A synonym is an entry
+// together (plain synonyms, then similar terms, then related terms, each in
+// MyThes's order; antonyms and generic terms left out), at most 12 per
+// headword. A synonym is an entry
 // of its own (with no references when it is not chosen as a headword).
 // Record numbers are 16-bit, so the file holds at most 6 x 65535 bytes:
 // headwords are taken in order of their number of meanings (the commoner
@@ -39,6 +41,7 @@
 #include "platform/SafeFile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -48,7 +51,7 @@
 
 namespace {
 
-constexpr std::size_t kSynonymsPerWord = 16;
+constexpr std::size_t kSynonymsPerWord = 12;
 constexpr std::size_t kRecordLimit = 0xFFFF;
 
 bool plainWord(const std::string& w)
@@ -112,15 +115,27 @@ int main(int argc, char** argv)
         if (head.size() != 2) continue;
         const int meanings = std::atoi(head[1].c_str());
         Source s{head[0], meanings, {}};
-        std::set<std::string> seen;
+        // Plain synonyms first, then similar terms, then related terms, each
+        // in MyThes's order; antonyms and generic terms are no synonyms.
+        std::vector<std::string> ranked[3];
         for (int m = 0; m < meanings && std::getline(in, line); ++m) {
             const auto parts = split(line, '|');
             for (std::size_t i = 1; i < parts.size(); ++i) {
-                const std::string& w = parts[i];
-                if (plainWord(w) && w != s.word && seen.insert(w).second && s.synonyms.size() < kSynonymsPerWord)
-                    s.synonyms.push_back(w);
+                std::string w = parts[i];
+                int rank = 0;
+                for (const auto& [note, r] : {std::pair<const char*, int>{" (similar term)", 1}, {" (related term)", 2}})
+                    if (w.size() > std::strlen(note) && w.ends_with(note)) {
+                        w.resize(w.size() - std::strlen(note));
+                        rank = r;
+                    }
+                ranked[rank].push_back(w);
             }
         }
+        std::set<std::string> seen;
+        for (const auto& words : ranked)
+            for (const std::string& w : words)
+                if (plainWord(w) && w != s.word && seen.insert(w).second && s.synonyms.size() < kSynonymsPerWord)
+                    s.synonyms.push_back(w);
         if (plainWord(s.word) && !s.synonyms.empty()) sources.push_back(std::move(s));
     }
     std::stable_sort(sources.begin(), sources.end(), [](const Source& a, const Source& b) {
