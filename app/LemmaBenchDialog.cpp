@@ -415,8 +415,11 @@ void TTestLemDLG::SaveBtnClick()
     if (!file || file->empty()) return;
     fs::path target = *file;
     if (!target.has_extension()) target += ".TXT";
+    // The file dialog asked about the name as chosen; the name with the
+    // extension added is asked about here.
     std::error_code ec;
-    if (fs::exists(target, ec) && !platform::prompter().confirm(target.string() + " already exists.\nDo you want to replace it?"))
+    if (target != fs::path(*file) && fs::exists(target, ec) &&
+        !platform::prompter().confirm(target.string() + " already exists.\nDo you want to replace it?"))
         return;
     std::vector<std::string> lines;
     for (const QString& l : Memo2->toPlainText().split('\n')) lines.push_back(l.toStdString());

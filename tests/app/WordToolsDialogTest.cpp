@@ -87,6 +87,20 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
         EXPECT_FALSE(dialog.grab().toImage().isNull());
     }
 
+    // Saved as text, ".TXT" added; an existing file is replaced only when confirmed.
+    prompts->texts.push_back((folder / "out").string());
+    dialog.SaveBtn->click();
+    EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
+    prompts->texts.push_back((folder / "out").string());
+    prompts->answers.push_back(platform::Answer::No);
+    dialog.Memo2->setPlainText("changed");
+    dialog.SaveBtn->click();
+    EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
+    // A text file loads into the original text.
+    prompts->texts.push_back((folder / "out.TXT").string());
+    dialog.LoadButton->click();
+    EXPECT_EQ(dialog.Memo1->toPlainText(), "The cat go run.\nCat, cat and NEWS");
+
     dialog.RemoveInvariantBtn->click();
     EXPECT_EQ(g.rowCount(), 4);
     EXPECT_FALSE(dialog.RemoveInvariantBtn->isEnabled());
