@@ -227,9 +227,9 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         // Sums of cross-products about the group means, in one pass (Welford's
         // update, upper triangle).
         std::vector<long double> mean(static_cast<std::size_t>(g) * p, 0.0L);
-        std::vector<long double> cross(static_cast<std::size_t>(g) * p * p, 0.0L);
+        std::vector<double> cross(static_cast<std::size_t>(g) * p * p, 0.0);
         std::vector<int> n(static_cast<std::size_t>(g), 0);
-        std::vector<long double> delta(static_cast<std::size_t>(p));
+        std::vector<double> delta(static_cast<std::size_t>(p));
         std::vector<int> groupOfCase(static_cast<std::size_t>(total), -1);
         for (int c = 0; c < total; ++c) {
             check(c);
@@ -240,17 +240,19 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
             load(c);
             const int nj = ++n[static_cast<std::size_t>(j)];
             long double* m = &mean[static_cast<std::size_t>(j) * p];
-            long double* cp = &cross[static_cast<std::size_t>(j) * p * p];
+            double* cp = &cross[static_cast<std::size_t>(j) * p * p];
             for (int i = 0; i < p; ++i) {
-                delta[i] = x[i] - m[i];
-                m[i] += delta[i] / nj;
+                const long double d = x[i] - m[i];
+                delta[i] = static_cast<double>(d);
+                m[i] += d / nj;
             }
-            const long double f = static_cast<long double>(nj - 1) / nj;
+            const double f = static_cast<double>(nj - 1) / nj;
             for (int i = 0; i < p; ++i) {
-                const long double di = delta[i] * f;
+                const double di = delta[i] * f;
                 if (di == 0) continue;
-                long double* row = cp + static_cast<std::size_t>(i) * p;
-                for (int k = i; k < p; ++k) row[k] += di * delta[k];
+                double* row = cp + static_cast<std::size_t>(i) * p;
+                const double* dk = delta.data();
+                for (int k = i; k < p; ++k) row[k] += di * dk[k];
             }
         }
         int N = 0;
@@ -377,6 +379,11 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         // D_j^2 = x' A x - 2 x' b_j + m_j' A m_j - 2 ln prior_j; x' A x is the
         // same for every group and drops out of the posteriors.
         std::vector<double> dist(static_cast<std::size_t>(g));
+        std::vector<double> coefficientsByGroup(static_cast<std::size_t>(g) * p), rawByFunction(static_cast<std::size_t>(q) * p);
+        for (int i = 0; i < p; ++i) {
+            for (int j = 0; j < g; ++j) coefficientsByGroup[static_cast<std::size_t>(j) * p + i] = r.classification(i + 1, j + 1);
+            for (int k = 0; k < q; ++k) rawByFunction[static_cast<std::size_t>(k) * p + i] = r.raw(i + 1, k + 1);
+        }
         r.table.assign(static_cast<std::size_t>(g + 1), std::vector<std::int64_t>(static_cast<std::size_t>(g + 1), 0));
         r.caseResults.reserve(static_cast<std::size_t>(N));
         r.posteriors.reserve(static_cast<std::size_t>(N) * g);
@@ -386,11 +393,12 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
             check(total + c);
             const int actual = groupOfCase[static_cast<std::size_t>(c)];
             if (actual < 0) continue;
-            load(c);
+            const auto values = cases.values(c);
             for (int j = 0; j < g; ++j) {
                 long double d = -2.0L * r.classificationConstants[j] - 2.0L * std::log(r.priors[j]);
-                for (int i = 0; i < p; ++i)
-                    if (x[i] != 0) d -= 2.0L * x[i] * r.classification(i + 1, j + 1);
+                const double* b = &coefficientsByGroup[static_cast<std::size_t>(j) * p];
+                for (const auto& v : values)
+                    if (const int i = column[static_cast<std::size_t>(v.keyword)]; i >= 0) d -= 2.0L * v.value * b[i];
                 dist[j] = static_cast<double>(d);
             }
             const double smallest = *std::min_element(dist.begin(), dist.end());
@@ -404,10 +412,12 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
             for (int j = 0; j < g; ++j) r.posteriors[at + j] = static_cast<double>(r.posteriors[at + j] / sum);
             const int predicted = largest(&r.posteriors[at], g, -1);
             const int second = largest(&r.posteriors[at], g, predicted);
-            for (int k = 1; k <= q; ++k) {
-                long double s = r.constants[k - 1];
-                for (int i = 0; i < p; ++i)
-                    if (x[i] != 0) s += static_cast<long double>(x[i]) * r.raw(i + 1, k);
+            for (int k = 0; k < q; ++k) {
+                long double s = r.constants[k];
+                const double* u = &rawByFunction[static_cast<std::size_t>(k) * p];
+                for (const auto& v : values)
+                    if (const int i = column[static_cast<std::size_t>(v.keyword)]; i >= 0)
+                        s += static_cast<long double>(v.value) * u[i];
                 r.scores.push_back(static_cast<double>(s));
             }
             r.caseResults.push_back({c + 1, actual + 1, predicted + 1, second + 1});

@@ -39,11 +39,9 @@ Vector::Vector(int n, double value)
     v_.assign(static_cast<std::size_t>(n), value);
 }
 
-std::size_t Vector::index(int k) const
+void Vector::outOfRange(int k) const
 {
-    if (k < 1 || k > n_)
-        throw MatrixSizeError("element " + std::to_string(k) + " of a vector of " + std::to_string(n_));
-    return static_cast<std::size_t>(k - 1);
+    throw MatrixSizeError("element " + std::to_string(k) + " of a vector of " + std::to_string(n_));
 }
 
 Matrix::Matrix(int rows, int cols, double value)
@@ -61,12 +59,10 @@ Matrix Matrix::identity(int n)
     return m;
 }
 
-std::size_t Matrix::index(int r, int c) const
+void Matrix::outOfRange(int r, int c) const
 {
-    if (r < 1 || r > rows_ || c < 1 || c > cols_)
-        throw MatrixSizeError("element (" + std::to_string(r) + ", " + std::to_string(c) + ") of a " +
-                              std::to_string(rows_) + " x " + std::to_string(cols_) + " matrix");
-    return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c - 1);
+    throw MatrixSizeError("element (" + std::to_string(r) + ", " + std::to_string(c) + ") of a " +
+                          std::to_string(rows_) + " x " + std::to_string(cols_) + " matrix");
 }
 
 // ------------------------------------------------------------------ arithmetic
@@ -428,21 +424,31 @@ SymmetricEigen JacobiEigen(const Matrix& A)
                 if (theta < 0) t = -t;
                 const double c = 1 / std::sqrt(t * t + 1);
                 const double s = t * c;
+                // Rows p and q, then columns p and q as their mirror.
+                double* rp = a.row(p);
+                double* rq = a.row(q);
+                for (int k = 0; k < n; ++k) {
+                    if (k == p - 1 || k == q - 1) continue;
+                    const double akp = rp[k];
+                    const double akq = rq[k];
+                    rp[k] = c * akp - s * akq;
+                    rq[k] = s * akp + c * akq;
+                }
                 for (int k = 1; k <= n; ++k) {
                     if (k == p || k == q) continue;
-                    const double akp = a(k, p);
-                    const double akq = a(k, q);
-                    a(k, p) = a(p, k) = c * akp - s * akq;
-                    a(k, q) = a(q, k) = s * akp + c * akq;
+                    double* rk = a.row(k);
+                    rk[p - 1] = rp[k - 1];
+                    rk[q - 1] = rq[k - 1];
                 }
                 a(p, p) = app - t * apq;
                 a(q, q) = aqq + t * apq;
                 a(p, q) = a(q, p) = 0;
                 for (int k = 1; k <= n; ++k) {
-                    const double vkp = v(k, p);
-                    const double vkq = v(k, q);
-                    v(k, p) = c * vkp - s * vkq;
-                    v(k, q) = s * vkp + c * vkq;
+                    double* vk = v.row(k);
+                    const double vkp = vk[p - 1];
+                    const double vkq = vk[q - 1];
+                    vk[p - 1] = c * vkp - s * vkq;
+                    vk[q - 1] = s * vkp + c * vkq;
                 }
                 rotated = true;
             }

@@ -28,7 +28,12 @@ public:
     double operator()(int k) const { return v_[index(k)]; }
 
 private:
-    std::size_t index(int k) const;
+    std::size_t index(int k) const
+    {
+        if (k < 1 || k > n_) outOfRange(k);
+        return static_cast<std::size_t>(k - 1);
+    }
+    [[noreturn]] void outOfRange(int k) const;
     int n_ = 0;
     std::vector<double> v_;
 };
@@ -53,7 +58,12 @@ public:
     }
 
 private:
-    std::size_t index(int r, int c) const;
+    std::size_t index(int r, int c) const
+    {
+        if (r < 1 || r > rows_ || c < 1 || c > cols_) outOfRange(r, c);
+        return static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(c - 1);
+    }
+    [[noreturn]] void outOfRange(int r, int c) const;
     int rows_ = 0;
     int cols_ = 0;
     std::vector<double> m_;

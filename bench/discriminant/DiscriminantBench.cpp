@@ -12,8 +12,8 @@ namespace {
 
 constexpr int kKeywords = 50;
 
-// Cases in three groups, each case with 15 keyword entries among 200 words.
-analysis::PerCaseItems perCaseData(int cases)
+// Cases in three groups, each case with 15 keyword entries.
+analysis::PerCaseItems perCaseData(int cases, int kKeywords = kKeywords)
 {
     std::mt19937 rng(3);
     analysis::PerCaseItems items;
@@ -29,7 +29,7 @@ analysis::PerCaseItems perCaseData(int cases)
     return items;
 }
 
-std::vector<std::string> keywordNames()
+std::vector<std::string> keywordNames(int kKeywords = kKeywords)
 {
     std::vector<std::string> names;
     for (int k = 0; k < kKeywords; ++k) names.push_back("K" + std::to_string(k));
@@ -43,11 +43,14 @@ void buildCases(benchmark::State& state)
 }
 BENCHMARK(buildCases)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
+// Cases x predictors.
 void computeDF(benchmark::State& state)
 {
-    const analysis::PerCaseData data(perCaseData(static_cast<int>(state.range(0))), keywordNames(), 1, 1);
+    const int keywords = static_cast<int>(state.range(1));
+    const analysis::PerCaseData data(perCaseData(static_cast<int>(state.range(0)), keywords), keywordNames(keywords), 1,
+                                     1);
     const analysis::DiscriminantCases cases = analysis::BuildDiscriminantCases(data, 0);
-    std::vector<int> predictors(kKeywords);
+    std::vector<int> predictors(static_cast<std::size_t>(keywords));
     std::iota(predictors.begin(), predictors.end(), 0);
     analysis::DiscriminantOptions options;
     options.anova = options.rawCoefficients = options.standardizedCoefficients = options.correlations = true;
@@ -57,7 +60,7 @@ void computeDF(benchmark::State& state)
         benchmark::DoNotOptimize(r.lines.size());
     }
 }
-BENCHMARK(computeDF)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(computeDF)->Args({100'000, kKeywords})->Args({20'000, 199})->Unit(benchmark::kMillisecond);
 
 // With the listing of every case in the report.
 void computeDFWithCaseListing(benchmark::State& state)
