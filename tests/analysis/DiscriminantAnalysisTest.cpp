@@ -353,6 +353,25 @@ TEST(DiscriminantAnalysis, CollinearKeywordsGoOnAndSaySo)
     const DiscriminantResult two = analysis::ComputeDF(f.cases(), {0, 1}, {});
     for (int k = 0; k < 2; ++k) EXPECT_NEAR(r.roots[k], two.roots[k], 1e-6 * (1 + two.roots[k]));
     for (std::size_t i = 0; i < two.posteriors.size(); ++i) EXPECT_NEAR(r.posteriors[i], two.posteriors[i], 1e-6);
+
+    // More keywords than cases, one of them absent from every case: a report
+    // without a NaN anywhere.
+    const Fixture small = makeFixture({1, 2}, {3, 3}, 8, 28);
+    Fixture withAbsent = small;
+    withAbsent.x.col(7).setZero();
+    DiscriminantOptions all;
+    all.anova = all.pooledCovariance = all.totalCovariance = all.classificationOfCases = all.rawCoefficients =
+        all.standardizedCoefficients = all.correlations = true;
+    const DiscriminantResult wide = analysis::ComputeDF(withAbsent.cases(), {0, 1, 2, 3, 4, 5, 6, 7}, all);
+    ASSERT_TRUE(wide.error.empty()) << wide.error;
+    EXPECT_TRUE(wide.singularWithin);
+    for (const auto& line : wide.lines) {
+        EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+        EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+    }
+    double sum = 0;
+    for (double post : wide.posteriors) sum += post;
+    EXPECT_NEAR(sum, 6.0, 1e-9);
 }
 
 TEST(DiscriminantAnalysis, ReportLayoutAndLeadingZeros)
