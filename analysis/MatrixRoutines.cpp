@@ -412,9 +412,12 @@ SymmetricEigen JacobiEigen(const Matrix& A)
                 if (apq == 0) continue;
                 const double app = a(p, p);
                 const double aqq = a(q, q);
-                // Negligible against both diagonal elements: set to 0.
-                if (sweep > 3 && std::fabs(app) + 100 * std::fabs(apq) == std::fabs(app) &&
-                    std::fabs(aqq) + 100 * std::fabs(apq) == std::fabs(aqq)) {
+                // Negligible against the matrix as a whole (it cannot move a
+                // root by more than rounding), or, after a few sweeps, against
+                // both diagonal elements: set to 0.
+                if (std::fabs(apq) <= 1e-18 * scale ||
+                    (sweep > 3 && std::fabs(app) + 100 * std::fabs(apq) == std::fabs(app) &&
+                     std::fabs(aqq) + 100 * std::fabs(apq) == std::fabs(aqq))) {
                     a(p, q) = a(q, p) = 0;
                     continue;
                 }
