@@ -23,8 +23,7 @@ void DiscriminantCases::addCase(std::optional<double> code, std::vector<Value> v
 {
     for (const Value& v : values)
         if (v.keyword < 0 || v.keyword >= static_cast<int>(keywords_.size()))
-            throw MatrixSizeError("keyword " + std::to_string(v.keyword) + " of " +
-                                  std::to_string(keywords_.size()));
+            throw MatrixSizeError("keyword " + std::to_string(v.keyword) + " of " + std::to_string(keywords_.size()));
     codes_.push_back(code);
     values_.insert(values_.end(), values.begin(), values.end());
     starts_.push_back(values_.size());
@@ -193,8 +192,10 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         // Groups: the distinct codes present, in ascending order.
         std::map<double, int> groupOf;
         for (int c = 0; c < cases.caseCount(); ++c)
-            if (const auto& code = cases.code(c)) groupOf.emplace(std::nearbyint(*code), 0);
-            else ++r.excluded;
+            if (const auto& code = cases.code(c))
+                groupOf.emplace(std::nearbyint(*code), 0);
+            else
+                ++r.excluded;
         const int g = static_cast<int>(groupOf.size());
         for (auto& [code, group] : groupOf) {
             group = static_cast<int>(r.groupCodes.size());
@@ -284,7 +285,8 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
                 B(i + 1, k + 1) = B(k + 1, i + 1) = static_cast<double>(b);
             }
         for (int j = 0; j < g; ++j)
-            for (int i = 0; i < p; ++i) r.groupMeans(j + 1, i + 1) = static_cast<double>(mean[static_cast<std::size_t>(j) * p + i]);
+            for (int i = 0; i < p; ++i)
+                r.groupMeans(j + 1, i + 1) = static_cast<double>(mean[static_cast<std::size_t>(j) * p + i]);
         Matrix T(p, p);
         for (int i = 1; i <= p; ++i)
             for (int k = 1; k <= p; ++k) T(i, k) = W(i, k) + B(i, k);
@@ -367,8 +369,7 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         const InverseResult inverse = MatInverseSVD(CW);
         r.converged = r.converged && inverse.converged;
         const Matrix& A = inverse.inverse;
-        for (int j = 0; j < g; ++j)
-            r.priors.push_back(options.priorsAsData ? static_cast<double>(n[j]) / N : 1.0 / g);
+        for (int j = 0; j < g; ++j) r.priors.push_back(options.priorsAsData ? static_cast<double>(n[j]) / N : 1.0 / g);
         // Classification functions: b_j = A m_j, a_j = -m_j' A m_j / 2.
         r.classification = MatMultiply(A, MatTranspose(r.groupMeans)); // p x g
         for (int j = 1; j <= g; ++j) {
@@ -379,9 +380,11 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         // D_j^2 = x' A x - 2 x' b_j + m_j' A m_j - 2 ln prior_j; x' A x is the
         // same for every group and drops out of the posteriors.
         std::vector<double> dist(static_cast<std::size_t>(g));
-        std::vector<double> coefficientsByGroup(static_cast<std::size_t>(g) * p), rawByFunction(static_cast<std::size_t>(q) * p);
+        std::vector<double> coefficientsByGroup(static_cast<std::size_t>(g) * p),
+            rawByFunction(static_cast<std::size_t>(q) * p);
         for (int i = 0; i < p; ++i) {
-            for (int j = 0; j < g; ++j) coefficientsByGroup[static_cast<std::size_t>(j) * p + i] = r.classification(i + 1, j + 1);
+            for (int j = 0; j < g; ++j)
+                coefficientsByGroup[static_cast<std::size_t>(j) * p + i] = r.classification(i + 1, j + 1);
             for (int k = 0; k < q; ++k) rawByFunction[static_cast<std::size_t>(k) * p + i] = r.raw(i + 1, k + 1);
         }
         r.table.assign(static_cast<std::size_t>(g + 1), std::vector<std::int64_t>(static_cast<std::size_t>(g + 1), 0));
@@ -456,8 +459,9 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         out.add(std::string("   Function   Root   % Variance   Canonical R   Chi-Squared  D.F.    Prob.") + "\r\n");
         for (int k = 1; k <= q; ++k) {
             const double l = r.roots[k - 1];
-            out.add(out.num(k, 7, 0) + out.num(l, 11, 3) + out.num(missingUnless(r.trace > 0, 100 * l / r.trace), 11, 1) +
-                    "%" + out.num(std::sqrt(l / (1 + l)), 12, 3) + out.num(r.chiSquares[k - 1], 15, 3) +
+            out.add(out.num(k, 7, 0) + out.num(l, 11, 3) +
+                    out.num(missingUnless(r.trace > 0, 100 * l / r.trace), 11, 1) + "%" +
+                    out.num(std::sqrt(l / (1 + l)), 12, 3) + out.num(r.chiSquares[k - 1], 15, 3) +
                     out.num(r.degrees[k - 1], 7, 0) + out.num(r.probabilities[k - 1], 9, 3));
         }
         std::vector<std::string> names;
@@ -528,8 +532,8 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
             }
         }
         if (options.rawCoefficients)
-            MatPrint(r.raw, out.lines, functionLabels, names, "UNSTANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENT",
-                     out.drop());
+            MatPrint(r.raw, out.lines, functionLabels, names,
+                     "UNSTANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENT", out.drop());
         if (options.standardizedCoefficients)
             MatPrint(r.standardized, out.lines, functionLabels, names,
                      "STANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENTS", out.drop());
@@ -545,12 +549,11 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
                     out.num(r.chiSquare, 16, 3) + out.num(r.raoDf1, 8, 0) + out.num(r.significance, 12, 3));
         std::string legend = "Groups:";
         for (int j = 0; j < g; ++j)
-            legend += (j ? ", " : " ") + std::to_string(j + 1) + " = code " + codeText(r.groupCodes[j]) +
-                      " (" + std::to_string(n[j]) + " cases)";
+            legend += (j ? ", " : " ") + std::to_string(j + 1) + " = code " + codeText(r.groupCodes[j]) + " (" +
+                      std::to_string(n[j]) + " cases)";
         overall.add("");
         overall.add(legend);
-        if (r.excluded > 0)
-            overall.add("Cases without a group code left out: " + std::to_string(r.excluded));
+        if (r.excluded > 0) overall.add("Cases without a group code left out: " + std::to_string(r.excluded));
         if (r.singularWithin)
             overall.add("The pooled within-group matrix is singular (collinear or constant keywords): "
                         "its pseudo-inverse was used.");

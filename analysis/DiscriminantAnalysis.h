@@ -84,17 +84,17 @@ struct DiscriminantResult {
     std::vector<std::string> lines; // the report, line by line
     std::string status;             // " 85.0%": the cases classified correctly
 
-    int groups = 0;     // g
-    int cases = 0;      // N: cases with a group code
-    int excluded = 0;   // cases left out for a missing group code
-    int predictors = 0; // p
-    int functions = 0;  // q
+    int groups = 0;                 // g
+    int cases = 0;                  // N: cases with a group code
+    int excluded = 0;               // cases left out for a missing group code
+    int predictors = 0;             // p
+    int functions = 0;              // q
     std::vector<double> groupCodes; // the code of group 1, 2, ... g
     std::vector<int> groupSizes;
     std::vector<double> priors;
 
-    std::vector<double> roots; // q, largest first
-    double trace = 0;          // of W^-1 B
+    std::vector<double> roots;         // q, largest first
+    double trace = 0;                  // of W^-1 B
     std::vector<double> chiSquares;    // Bartlett's test of the roots from k on
     std::vector<double> degrees;       // (p - k + 1)(g - k)
     std::vector<double> probabilities; // upper tail of chi-square
@@ -104,14 +104,14 @@ struct DiscriminantResult {
     bool singularWithin = false; // the pooled within-group matrix was singular
     bool converged = true;       // every singular value decomposition converged
 
-    Matrix groupMeans;       // g x p
-    Matrix within;           // W: p x p pooled within-group sums of cross-products
-    Matrix total;            // T
-    Matrix raw;              // p x q unstandardised coefficients
-    std::vector<double> constants; // q
-    Matrix standardized;     // p x q
-    Matrix structure;        // p x q correlations between variables and functions
-    Matrix classification;   // p x g classification function coefficients
+    Matrix groupMeans;                           // g x p
+    Matrix within;                               // W: p x p pooled within-group sums of cross-products
+    Matrix total;                                // T
+    Matrix raw;                                  // p x q unstandardised coefficients
+    std::vector<double> constants;               // q
+    Matrix standardized;                         // p x q
+    Matrix structure;                            // p x q correlations between variables and functions
+    Matrix classification;                       // p x g classification function coefficients
     std::vector<double> classificationConstants; // g
 
     // Per classified case (in case order): its number (position among all

@@ -129,7 +129,8 @@ void MatPrint(const Matrix& M, std::vector<std::string>& Lines, const std::vecto
         Lines.emplace_back();
         Lines.emplace_back("          Variables");
         std::string header(19, ' ');
-        for (int c = first; c <= last; ++c) header += ' ' + RightJustify(ColLabels[static_cast<std::size_t>(c - 1)], 11);
+        for (int c = first; c <= last; ++c)
+            header += ' ' + RightJustify(ColLabels[static_cast<std::size_t>(c - 1)], 11);
         Lines.push_back(std::move(header));
         for (int r = 1; r <= M.rows(); ++r) {
             std::string line = RightJustify(RowLabels[static_cast<std::size_t>(r - 1)], 19);
@@ -532,7 +533,7 @@ GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W)
     Matrix L;
     if (cholesky(W, L)) {
         // C = L^-1 B L^-T, symmetric; v = L^-T y.
-        const Matrix X = solveLower(L, B);                        // L^-1 B
+        const Matrix X = solveLower(L, B);                             // L^-1 B
         const Matrix C = MatTranspose(solveLower(L, MatTranspose(X))); // (L^-1 (L^-1 B)')' = L^-1 B L^-T
         const SymmetricEigen e = JacobiEigen(C);
         r.values = e.values;

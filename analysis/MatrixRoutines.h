@@ -132,8 +132,8 @@ struct GeneralEigen {
     Vector values;  // p roots, descending
     Matrix vectors; // p x p, column k the vector of root k
     double trace = 0;
-    bool singular = false;  // W was singular: its pseudo-inverse was used
-    bool converged = true;  // the SVD of a singular W converged
+    bool singular = false; // W was singular: its pseudo-inverse was used
+    bool converged = true; // the SVD of a singular W converged
 };
 GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W);
 

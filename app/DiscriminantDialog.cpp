@@ -180,11 +180,13 @@ void TDiscriminantDlg::buildOptionsPage()
     RawCoeff = checkBox(output, "RawCoeff", "Unstandardized coefficients", false);
     StandardCoeff = checkBox(output, "StandardCoeff", "Standardized coefficients", false);
     Correl = checkBox(output, "Correl", "Variables x functions correlations", false);
-    for (QCheckBox* box : {AnovaChk, PCovChk, TotCova, ClassTbl, ClassCases, ClassCoeff, RawCoeff, StandardCoeff, Correl}) {
+    for (QCheckBox* box :
+         {AnovaChk, PCovChk, TotCova, ClassTbl, ClassCases, ClassCoeff, RawCoeff, StandardCoeff, Correl}) {
         outputLayout->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this] { settingModified(); });
     }
-    for (QRadioButton* b : {PriorEqual, PriorAsData}) connect(b, &QRadioButton::clicked, this, [this] { settingModified(); });
+    for (QRadioButton* b : {PriorEqual, PriorAsData})
+        connect(b, &QRadioButton::clicked, this, [this] { settingModified(); });
     right->addWidget(output);
     Auto = checkBox(OptionsPage, "Auto", "Automatic computation", false);
     right->addWidget(Auto);
@@ -242,7 +244,8 @@ void TDiscriminantDlg::buildRulesPage()
     auto* page = new QVBoxLayout(TabSheet1);
     RulesGrid = new QTableWidget(1, 3, TabSheet1);
     RulesGrid->setObjectName(QStringLiteral("RulesGrid"));
-    RulesGrid->setHorizontalHeaderLabels({QStringLiteral("RULE NAME"), QStringLiteral("TYPE"), QStringLiteral("FORMULA")});
+    RulesGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("RULE NAME"), QStringLiteral("TYPE"), QStringLiteral("FORMULA")});
     RulesGrid->horizontalHeader()->setStretchLastSection(true);
     RulesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     page->addWidget(RulesGrid, 1);
@@ -292,7 +295,8 @@ void TDiscriminantDlg::FormActivate()
     std::vector<int> order(keywords.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return foundation::compareWords(keywords[static_cast<std::size_t>(a)], keywords[static_cast<std::size_t>(b)]) < 0;
+        return foundation::compareWords(keywords[static_cast<std::size_t>(a)], keywords[static_cast<std::size_t>(b)]) <
+               0;
     });
     for (int k : order) {
         auto* item = new QListWidgetItem(QString::fromStdString(keywords[static_cast<std::size_t>(k)]), PredList);
@@ -301,8 +305,8 @@ void TDiscriminantDlg::FormActivate()
         item->setData(Qt::UserRole, k);
     }
     filling_ = false;
-    InfoText->setText(QString::fromStdString(" " + std::to_string(cases_.caseCount()) + " cases, grouped by " +
-                                             GroupingVariable));
+    InfoText->setText(
+        QString::fromStdString(" " + std::to_string(cases_.caseCount()) + " cases, grouped by " + GroupingVariable));
     FirstActivation = false;
 }
 
@@ -357,9 +361,9 @@ void TDiscriminantDlg::ComputeDF()
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     const analysis::StepCheck step = [this, &sinceEvents](std::size_t done, std::size_t total) {
-        Progress->setValue(total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) /
-                                                                    static_cast<double>(total)))
-                                     : 0);
+        Progress->setValue(
+            total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) / static_cast<double>(total)))
+                      : 0);
         if (sinceEvents.elapsed() >= 50) {
             QCoreApplication::processEvents();
             sinceEvents.restart();

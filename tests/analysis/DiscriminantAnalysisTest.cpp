@@ -21,8 +21,8 @@ using analysis::DiscriminantOptions;
 using analysis::DiscriminantResult;
 
 struct Fixture {
-    std::vector<double> codes;   // per case; NaN: missing
-    Eigen::MatrixXd x;           // cases x keywords
+    std::vector<double> codes; // per case; NaN: missing
+    Eigen::MatrixXd x;         // cases x keywords
     std::vector<std::string> keywords;
 
     DiscriminantCases cases() const
@@ -67,8 +67,8 @@ Fixture makeFixture(const std::vector<double>& codes, const std::vector<int>& si
 struct Oracle {
     int g = 0, p = 0, n = 0, q = 0;
     Eigen::VectorXd roots;
-    Eigen::MatrixXd raw;       // p x q, v' C_W v = 1
-    Eigen::VectorXd constants; // q
+    Eigen::MatrixXd raw;        // p x q, v' C_W v = 1
+    Eigen::VectorXd constants;  // q
     Eigen::MatrixXd posteriors; // n x g
     Eigen::MatrixXd scores;     // n x q
     std::vector<int> predicted;
@@ -201,7 +201,8 @@ void expectMatches(const DiscriminantResult& r, const Oracle& o)
     for (int a = 0; a < o.g; ++a)
         for (int b = 0; b < o.g; ++b) EXPECT_EQ(r.table[a][b], o.table[a][b]) << a << "," << b;
     for (int j = 0; j < o.g; ++j) {
-        EXPECT_NEAR(r.classificationConstants[j], o.classificationConstants(j), 1e-7 * std::abs(o.classificationConstants(j)));
+        EXPECT_NEAR(r.classificationConstants[j], o.classificationConstants(j),
+                    1e-7 * std::abs(o.classificationConstants(j)));
         for (int i = 0; i < o.p; ++i)
             EXPECT_NEAR(r.classification(i + 1, j + 1), o.classification(i, j), 1e-7 * o.classification.col(j).norm());
     }

@@ -87,10 +87,14 @@ TEST(MatrixRoutines, MatPrintWritesBlocksOfSixColumns)
     ASSERT_EQ(lines.size(), 3u + 3 * 6);
     EXPECT_EQ(lines[1], "");
     EXPECT_EQ(lines[2], "TITLE");
-    const auto block = [&](int b) { return std::vector<std::string>(lines.begin() + 3 + 6 * b, lines.begin() + 9 + 6 * b); };
+    const auto block = [&](int b) {
+        return std::vector<std::string>(lines.begin() + 3 + 6 * b, lines.begin() + 9 + 6 * b);
+    };
     EXPECT_EQ(block(0)[1], "          Variables");
-    EXPECT_EQ(block(0)[2], std::string(19, ' ') + "          C1          C2          C3          C4          C5          C6");
-    EXPECT_EQ(block(1)[2], std::string(19, ' ') + "          C7          C8          C9         C10         C11         C12");
+    EXPECT_EQ(block(0)[2],
+              std::string(19, ' ') + "          C1          C2          C3          C4          C5          C6");
+    EXPECT_EQ(block(1)[2],
+              std::string(19, ' ') + "          C7          C8          C9         C10         C11         C12");
     EXPECT_EQ(block(2)[2], std::string(19, ' ') + "         C13");
     EXPECT_EQ(block(2)[3], "              first      13.000");
     EXPECT_EQ(block(2)[4], "             second        .013"); // no zero before the separator

@@ -86,7 +86,8 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
         for (int i = 0; i < 3; ++i) EXPECT_EQ(d.PredList->item(i)->checkState(), Qt::Checked);
         std::vector<std::string> names;
         for (int k : d.SelectedPredictors()) names.push_back(d.cases().keywords()[static_cast<std::size_t>(k)]);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(names[static_cast<std::size_t>(i)], d.PredList->item(i)->text().toStdString());
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(names[static_cast<std::size_t>(i)], d.PredList->item(i)->text().toStdString());
         savePicture(d, "DiscriminantDialog-Analysis.png");
 
         // Opening the Results page computes.
