@@ -278,6 +278,21 @@ TEST(DiscriminantAnalysis, ThreeGroupsCodedThreeToFiveWithAMissingCode)
     EXPECT_EQ((coefficients + 6)->substr(0, 20), std::string(18, ' ') + "WA");
 }
 
+TEST(DiscriminantAnalysis, OnePredictorThreeGroupsIsTheExactAnova)
+{
+    // p = 1, g = 3: Rao's F with s = 1 is the one-way ANOVA's F.
+    const Fixture f = makeFixture({1, 2, 3}, {9, 8, 10}, 1, 29);
+    const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0}, {});
+    ASSERT_TRUE(r.error.empty());
+    expectMatches(r, oracle(f, {0}, false));
+    const double w = r.within(1, 1), t = r.total(1, 1);
+    const double F = ((t - w) / 2) / (w / (27 - 3));
+    EXPECT_NEAR(r.wilksLambda, w / t, 1e-12);
+    EXPECT_DOUBLE_EQ(r.raoDf2, 24);
+    EXPECT_NEAR(r.raoF, F, 1e-9 * F);
+    EXPECT_NEAR(r.significance, boost::math::cdf(boost::math::complement(boost::math::fisher_f(2, 24), F)), 1e-9);
+}
+
 TEST(DiscriminantAnalysis, TiesPickTheLowerGroup)
 {
     // One predictor; group 1 has mean 2, group 2 mean 6; a case at 4 in each
