@@ -389,7 +389,7 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
 
 // ------------------------------------------------------------------ eigen problems
 
-SymmetricEigen JacobiEigen(const Matrix& A)
+JacobiEigenResult JacobiEigen(const Matrix& A)
 {
     if (A.rows() != A.cols()) throw MatrixSizeError("eigenvalues of a " + sizeText(A) + " matrix");
     const int n = A.rows();
@@ -462,7 +462,7 @@ SymmetricEigen JacobiEigen(const Matrix& A)
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 1);
     std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return a(x, x) > a(y, y); });
-    SymmetricEigen r{Vector(n), Matrix(n, n)};
+    JacobiEigenResult r{Vector(n), Matrix(n, n)};
     for (int k = 1; k <= n; ++k) {
         const int from = order[static_cast<std::size_t>(k - 1)];
         r.values(k) = a(from, from);
@@ -535,7 +535,7 @@ GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W)
         // C = L^-1 B L^-T, symmetric; v = L^-T y.
         const Matrix X = solveLower(L, B);                             // L^-1 B
         const Matrix C = MatTranspose(solveLower(L, MatTranspose(X))); // (L^-1 (L^-1 B)')' = L^-1 B L^-T
-        const SymmetricEigen e = JacobiEigen(C);
+        const JacobiEigenResult e = JacobiEigen(C);
         r.values = e.values;
         r.vectors = solveUpperTransposed(L, e.vectors);
     } else {
@@ -553,7 +553,7 @@ GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W)
                 for (int j = 1; j <= n; ++j) S(i, j) += static_cast<double>(svd.V(i, k) * root * svd.V(j, k));
         }
         const Matrix C = MatMultiply(MatMultiply(S, B), S);
-        const SymmetricEigen e = JacobiEigen(C);
+        const JacobiEigenResult e = JacobiEigen(C);
         r.values = e.values;
         r.vectors = MatMultiply(S, e.vectors);
     }

@@ -116,11 +116,11 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps = 30);
 // Eigenvalues (descending) and eigenvectors (columns, unit length, in the
 // same order) of the symmetric matrix A by cyclic Jacobi rotations. Only the
 // upper triangle is read.
-struct SymmetricEigen {
+struct JacobiEigenResult {
     Vector values;
     Matrix vectors;
 };
-SymmetricEigen JacobiEigen(const Matrix& A);
+JacobiEigenResult JacobiEigen(const Matrix& A);
 
 // The eigen problem B v = lambda W v of the symmetric matrices B and W (W
 // positive semi-definite), that is the eigenvalues and right eigenvectors of

@@ -29,16 +29,17 @@ public:
     const TN_StringList& keywordList() const override;
     const analysis::CaseWordsSource* caseData() const override;
     void recount() override;
-    PrintSave& printSave() override { return print_; }
+    PrintSave& printSave() override;
     std::vector<std::string> caseLabelFields() const override;
     std::string caseLabel(std::int64_t record, const std::string& field) const override;
     void loadVariableInfo(const std::string& field) override;
     const TN_StringList* dictionaryEntries() const override;
     std::filesystem::path dictionaryFolder() const override;
+    // Through the export dialog's grid saving.
+    void saveTable(const std::string& title, const QAbstractItemModel& grid) override;
 
 private:
     TForm1& form_;
-    PrintSave print_;
     TN_StringList noKeywords_{true};
     // A reader of the store the last count used (memory or work table).
     mutable const engine::CaseData* store_ = nullptr;

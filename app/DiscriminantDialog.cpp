@@ -1,5 +1,6 @@
 #include "app/DiscriminantDialog.h"
 
+#include "app/NotAvailable.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/WordList.h"
 #include "platform/Prompter.h"
@@ -254,7 +255,7 @@ void TDiscriminantDlg::buildRulesPage()
         auto* b = new QPushButton(QString::fromUtf8(caption), TabSheet1);
         b->setObjectName(QStringLiteral("Rule") + QString::fromUtf8(caption));
         b->setEnabled(false);
-        b->setToolTip(QStringLiteral("Not available yet"));
+        b->setToolTip(QString::fromLatin1(app::kNotAvailableTip));
         buttons->addWidget(b);
     }
     buttons->addStretch(1);

@@ -6,6 +6,8 @@
 #include "app/DendrogramMainHost.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/ExportDialog.h"
+#include "app/ExportMainHost.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -26,6 +29,18 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     main.settings().bind(dendrogram);
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
+}
+
+QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
+    auto* dialog = new TSaveInfoDlg(host, main.runControl(), &main, &main.settings());
+    QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
+    QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
+    QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
+    QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
+    QObject::connect(main.SavePhrasesBtn, &QToolButton::clicked, dialog, [&main] { main.SavePhrasesBtnClick(); });
+    return dialog;
 }
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
@@ -48,23 +63,23 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words"},
-        {"SaveInfoDlg", "Export to data file"},
+        {"NewWord", "Add new words", {}},
+        {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words"},
-        {"OpFilter", "Case Filter"},
+        {"SuggestDlg", "Suggested words", {}},
+        {"OpFilter", "Case Filter", {}},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
-        {"DataEdit", "Data Editing"},
+        {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
-        {"OpChartDlg", "Chart Options"},
-        {"DragDictDlg", "Drag and drop dictionary editor"},
+        {"OpChartDlg", "Chart Options", {}},
+        {"DragDictDlg", "Drag and drop dictionary editor", {}},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
-        {"GraphDlg", "Chart"},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits"},
+        {"GraphDlg", "Chart", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category"},
-        {"ReplaceWithDlg", "Replace Word"},
+        {"SelectCategoryDlg", "Select category", {}},
+        {"ReplaceWithDlg", "Replace Word", {}},
     };
     return forms;
 }

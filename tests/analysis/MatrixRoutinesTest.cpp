@@ -168,7 +168,7 @@ TEST(MatrixRoutines, JacobiMatchesASymmetricSolver)
 {
     for (unsigned seed : {7u, 8u}) {
         const Eigen::MatrixXd a = randomSpd(9, seed) - 2 * Eigen::MatrixXd::Identity(9, 9);
-        const analysis::SymmetricEigen e = analysis::JacobiEigen(fromEigen(a));
+        const analysis::JacobiEigenResult e = analysis::JacobiEigen(fromEigen(a));
         const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(a);
         for (int k = 1; k <= 9; ++k) {
             EXPECT_NEAR(e.values(k), oracle.eigenvalues()(9 - k), 1e-12);
@@ -180,7 +180,7 @@ TEST(MatrixRoutines, JacobiMatchesASymmetricSolver)
     // A double root: the vectors still span its space and stay orthogonal.
     const Eigen::MatrixXd q = Eigen::HouseholderQR<Eigen::MatrixXd>(randomMatrix(3, 3, 9)).householderQ();
     const Eigen::MatrixXd a = q * Eigen::Vector3d(2, 2, 1).asDiagonal() * q.transpose();
-    const analysis::SymmetricEigen e = analysis::JacobiEigen(fromEigen(a));
+    const analysis::JacobiEigenResult e = analysis::JacobiEigen(fromEigen(a));
     EXPECT_NEAR(e.values(1), 2, 1e-13);
     EXPECT_NEAR(e.values(2), 2, 1e-13);
     EXPECT_NEAR(e.values(3), 1, 1e-13);

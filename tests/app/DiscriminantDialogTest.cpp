@@ -5,6 +5,7 @@
 // per-case data in memory and on disk.
 #include "app/DiscriminantDialog.h"
 #include "app/CrosstabPage.h"
+#include "app/NotAvailable.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/WordList.h"
 #include "platform/Prompter.h"
@@ -151,7 +152,7 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
         savePicture(d, "DiscriminantDialog-Rules.png");
         for (QPushButton* b : d.TabSheet1->findChildren<QPushButton*>()) {
             EXPECT_FALSE(b->isEnabled());
-            EXPECT_EQ(b->toolTip(), "Not available yet");
+            EXPECT_EQ(b->toolTip(), app::kNotAvailableTip);
         }
     }
     // ...and the program's setting is given back when the dialog closes.
