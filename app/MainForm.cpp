@@ -166,20 +166,6 @@ void TForm1::fillNoteFields()
             NoteFields->addItem(QString::fromStdString(Table1->fieldDef(i).name));
 }
 
-void TForm1::ShowRecordStatus()
-{
-    if (!Table1 || !Table1->isOpen()) return;
-    std::string caption = std::to_string(Table1->keyCount()) + "/" + std::to_string(Table1->recordCount()) + " records";
-    if (CaseFilterActive) {
-        std::string text = !CaseFilterText.empty() && !KeywordFilterText.empty()
-                               ? CaseFilterText + " & " + KeywordFilterText
-                               : CaseFilterText + KeywordFilterText;
-        if (!text.empty()) caption += " (" + text + ")";
-    }
-    Panel1->setText(QString::fromStdString(caption));
-    Panel1->setToolTip(QString::fromStdString(" " + caption + " "));
-}
-
 void TForm1::FormActivate()
 {
     if (!firstActivation_) return;

@@ -4,6 +4,7 @@
 #include "app/DefinitionsWindow.h"
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
+#include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/KwicWindow.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +44,15 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
 
+QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+{
+    auto* filter = new TOpFilter(&main);
+    filter->setTable(main.table());
+    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
+    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    return filter;
+}
+
 } // namespace
 
 const std::vector<FormSpec>& longLivedForms()
@@ -52,7 +63,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"SaveInfoDlg", "Export to data file"},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words"},
-        {"OpFilter", "Case Filter"},
+        {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing"},

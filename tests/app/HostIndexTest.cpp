@@ -24,7 +24,9 @@ TEST(CaseFilterFromCondition, HostConditions)
         {"(SEX=1) .AND. !DELETED()", "(SEX=1)", true},
         {"(AGE>18)", "(AGE>18)", true},             // short: kept as written, but a filter all the same
         {"(INCOME>30000 .OR. X=1)", "INCOME>30000 .OR. X=1", true}, // 20 characters inside one pair
-        {"(SEX=1) AND !DELETED()", "(SEX=1)", true}, // the keyword filter's index
+        {"(SEX=1) AND !DELETED()", "SEX=1", true}, // the record filter's index: its own pair comes off
+        {"((SEX=1)) AND !DELETED()", "(SEX=1)", true},
+        {"(A=1) .OR. (B=2) AND !DELETED()", "(A=1) .OR. (B=2)", true}, // not enclosed: nothing to take off
         {"(SEX=1).AND.!DELETED()", "(SEX=1)", true},
         {"(sex=1) .and. !deleted()", "(sex=1)", true},
         // Parentheses that do not enclose the whole condition stay.
