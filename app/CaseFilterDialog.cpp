@@ -39,6 +39,32 @@ fs::path currentOptionsFile(const fs::path& table)
     if (platform::folders::findNoCase(folder, xpj.filename().string())) return xpj;
     return fs::path(table).replace_extension(".OPT");
 }
+
+namespace {
+constexpr const char* kKeywordFilterKey = "KeywordFilter";
+}
+
+std::string savedKeywordFilter(const fs::path& table)
+{
+    const fs::path file = currentOptionsFile(table);
+    if (file.empty()) return {};
+    return platform::IniFile(file).readString(TOpFilter::kHistorySection, kKeywordFilterKey);
+}
+
+void saveKeywordFilter(const fs::path& table, const std::string& text)
+{
+    const fs::path file = currentOptionsFile(table);
+    if (file.empty()) return;
+    platform::IniFile ini(file);
+    if (text.empty()) {
+        if (!ini.valueExists(TOpFilter::kHistorySection, kKeywordFilterKey)) return;
+        ini.deleteKey(TOpFilter::kHistorySection, kKeywordFilterKey);
+    } else {
+        ini.writeString(TOpFilter::kHistorySection, kKeywordFilterKey, text);
+    }
+    const auto saved = ini.save();
+    if (!saved.ok) engine::RunControl::showError(saved.error);
+}
 } // namespace app
 
 namespace {
@@ -517,8 +543,10 @@ void TOpFilter::SaveFilterHistory()
 {
     if (optionsFile_.empty()) return;
     platform::IniFile ini(optionsFile_);
-    // The section is written whole, so that no key of an older, longer history stays behind.
-    ini.eraseSection(kHistorySection);
+    // Every history key goes first, so that none of an older, longer history stays behind.
+    for (const std::string& key : ini.keyNames(kHistorySection))
+        if (key.size() > 6 && QString::fromStdString(key.substr(0, 6)).compare("Filter", Qt::CaseInsensitive) == 0)
+            ini.deleteKey(kHistorySection, key);
     for (int i = 0; i < Condition->count(); ++i)
         ini.writeString(kHistorySection, "Filter" + std::to_string(i + 1), Condition->itemText(i).toStdString());
     const auto saved = ini.save();

@@ -140,4 +140,9 @@ namespace app {
 // The options file the option readers use for `table`: its ".XPJ" when that
 // exists, else its ".OPT" (empty without a table).
 std::filesystem::path currentOptionsFile(const std::filesystem::path& table);
+// The keyword filter of the record index, as the status line tells it, kept
+// in the options file of `table` (key "KeywordFilter" of the history's
+// section) so that a restart can tell it too; empty removes it.
+std::string savedKeywordFilter(const std::filesystem::path& table);
+void saveKeywordFilter(const std::filesystem::path& table, const std::string& text);
 } // namespace app

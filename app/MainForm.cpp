@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CaseFilterDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
@@ -152,6 +153,13 @@ void TForm1::OpenHostIndex()
     IndexFileName = index.file;
     CaseFilterText = index.filter.text;
     CaseFilterActive = index.filter.active;
+    KeywordFilterText.clear();
+    if (const platform::DbfIndexSpec* active = Table1->activeIndex(); active && active->custom) {
+        // A keyword filter's index from an earlier run: its records are kept,
+        // and its keywords are told in the options file.
+        CaseFilterActive = true;
+        KeywordFilterText = app::savedKeywordFilter(DataFilePath);
+    }
     if (!index.problem.empty()) platform::prompter().warning(index.problem);
     ShowRecordStatus();
 }

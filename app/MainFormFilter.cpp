@@ -85,6 +85,7 @@ void TForm1::ApplyKeywordFilter()
         const engine::FilterResult result = engine::ApplyKeywordFilter(
             *Table1, IndexFileName, filter, settings_.options(), commandLine_.textFields(), lists, run_);
         KeywordFilterText = result.KeywordFilterText;
+        app::saveKeywordFilter(DataFilePath, KeywordFilterText);
         if (result.outcome == engine::FilterOutcome::Stopped)
             run_.showInfo("Keyword filter stopped: only the case filter is applied");
     } catch (const std::exception& e) {

@@ -431,7 +431,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     const app::ProgramForms forms(f);
     EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
     EXPECT_TRUE(f.CaseFilterActive);
-    EXPECT_EQ(f.Panel1->text(), "1/4 records (GROUP = 2)");
+    EXPECT_EQ(f.Panel1->text(), "1/4 records (GROUP = 2 & COLD)");
     f.CountWords(f.FirstTextField());
     EXPECT_EQ(f.Counter->state.CaseCount, 1);
 
@@ -449,6 +449,33 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
     f.CountWords(f.FirstTextField());
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(app::savedKeywordFilter(table), "");
+}
+
+TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
+{
+    {
+        TForm1& f = startFromHost();
+        const app::ProgramForms forms(f);
+        f.CountWords(f.FirstTextField());
+        answerApply("", "WAIT");
+        f.FilterButton->click();
+        EXPECT_EQ(f.Panel1->text(), "2/4 records (WAIT)");
+        // The history keeps its section with the keywords.
+        answerApply("GROUP = 2");
+        f.FilterButton->click();
+        EXPECT_EQ(f.Panel1->text(), "2/4 records (GROUP = 2)");
+        f.CountWords(f.FirstTextField()); // the words offered are those of the last count
+        answerApply("", "WAIT");
+        f.FilterButton->click();
+        EXPECT_EQ(platform::IniFile(table.parent_path() / "SURVEY.OPT").readString("Lexitrak Filter", "Filter1"),
+                  "GROUP = 2");
+        f.FormCloseQuery();
+    }
+    TForm1& f = startFromHost();
+    EXPECT_TRUE(f.CaseFilterActive);
+    EXPECT_EQ(f.CaseFilterText, "");
+    EXPECT_EQ(f.Panel1->text(), "2/4 records (WAIT)");
 }
 
 } // namespace
