@@ -150,6 +150,13 @@ void TForm1::openTable()
 void TForm1::OpenHostIndex()
 {
     const app::HostIndex index = app::OpenHostIndex(*Table1, app::hostIndexFile(Table1->path()));
+    takeFilterOf(index);
+    if (!index.problem.empty()) platform::prompter().warning(index.problem);
+    ShowRecordStatus();
+}
+
+void TForm1::takeFilterOf(const app::HostIndex& index)
+{
     IndexFileName = index.file;
     CaseFilterText = index.filter.text;
     CaseFilterActive = index.filter.active;
@@ -160,8 +167,6 @@ void TForm1::OpenHostIndex()
         CaseFilterActive = true;
         KeywordFilterText = app::savedKeywordFilter(DataFilePath);
     }
-    if (!index.problem.empty()) platform::prompter().warning(index.problem);
-    ShowRecordStatus();
 }
 
 void TForm1::fillNoteFields()

@@ -380,6 +380,8 @@ private:
     void applyFeatureSwitches();
     void applyDependentControls();
     void showForceInclude();
+    // The index file, the case filter and the keyword filter text of an opened index.
+    void takeFilterOf(const app::HostIndex& index);
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
     // first and take it back afterwards.

@@ -93,10 +93,7 @@ void TForm1::ApplyKeywordFilter()
         // The index file as it stands (the rebuild replaces it only when done)
         // gives the records and the case filter back.
         try {
-            const app::HostIndex index = app::OpenHostIndex(*Table1, IndexFileName);
-            IndexFileName = index.file;
-            CaseFilterText = index.filter.text;
-            CaseFilterActive = index.filter.active;
+            takeFilterOf(app::OpenHostIndex(*Table1, IndexFileName));
         } catch (const std::exception& again) {
             engine::RunControl::showError(again.what());
         }

@@ -479,3 +479,25 @@ TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FilterCommandTest, AFailedRebuildKeepsTheIndexAsItWas)
+{
+    TForm1& f = startFromHost();
+    answerApply("GROUP = 1");
+    const app::ProgramForms forms(f);
+    f.FilterButton->click();
+    ASSERT_EQ(f.Panel1->text(), "2/4 records (GROUP = 1)");
+    // A condition the table cannot hold (a field that is not there).
+    f.CaseFilterText = "NOSUCH = 1";
+    f.ApplyKeywordFilter();
+    EXPECT_EQ(prompter->count("error"), 1);
+    f.ShowRecordStatus();
+    EXPECT_EQ(f.Panel1->text(), "2/4 records (GROUP = 1)");
+    EXPECT_EQ(f.CaseFilterText, "GROUP = 1");
+    f.CountWords(f.FirstTextField());
+    EXPECT_EQ(f.Counter->state.CaseCount, 2);
+}
+
+} // namespace
