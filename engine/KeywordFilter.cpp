@@ -95,7 +95,7 @@ bool KeywordSearchSets::RecordMatchesFilter(const std::vector<std::string>& text
         std::string_view word;
         while (!settled(found1, found2) && tokenizer_.NextToken(cursor, state, word)) {
             ++wordsRead_;
-            const std::string raw(tokenizer_.RawWord());
+            const std::string_view raw = tokenizer_.RawWord();
             const Lookahead ahead{cursor, state.brackets};
             if (exclusion_ && exclusion_->LookupWord(word, raw, &ahead, result_) >= 0) {
                 // An excluded word or phrase never counts, nor do the words of the phrase.
