@@ -59,23 +59,23 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words"},
-        {"SaveInfoDlg", "Export to data file"},
+        {"NewWord", "Add new words", {}},
+        {"SaveInfoDlg", "Export to data file", {}},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words"},
+        {"SuggestDlg", "Suggested words", {}},
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
-        {"DataEdit", "Data Editing"},
+        {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
-        {"OpChartDlg", "Chart Options"},
-        {"DragDictDlg", "Drag and drop dictionary editor"},
+        {"OpChartDlg", "Chart Options", {}},
+        {"DragDictDlg", "Drag and drop dictionary editor", {}},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
-        {"GraphDlg", "Chart"},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits"},
+        {"GraphDlg", "Chart", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category"},
-        {"ReplaceWithDlg", "Replace Word"},
+        {"SelectCategoryDlg", "Select category", {}},
+        {"ReplaceWithDlg", "Replace Word", {}},
     };
     return forms;
 }

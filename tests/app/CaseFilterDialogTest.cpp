@@ -399,6 +399,8 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         const app::ProgramForms forms(f);
         ASSERT_NE(dynamic_cast<TOpFilter*>(forms.find("OpFilter")), nullptr);
         EXPECT_EQ(f.Panel1->text(), "4/4 records");
+        EXPECT_TRUE(f.FilterButton->isEnabled());
+        EXPECT_EQ(f.FilterButton->toolTip(), "Select cases");
 
         // A case filter.
         answerApply("GROUP = 2");
