@@ -210,6 +210,38 @@ void KwicPage::GetKwicClick()
     f.KwicGrid->setFocus();
 }
 
+bool KwicPage::SearchForExport(int item)
+{
+    TForm1& f = form_;
+    if (!f.Counter || !f.table() || !f.table()->isOpen() || search_.KwicBusy() || item < 0 ||
+        item >= f.KWICWord->count())
+        return false;
+    {
+        const QSignalBlocker quiet(f.KWICWord);
+        f.KWICWord->setCurrentIndex(item);
+    }
+    f.settings().collect();
+    const engine::Options options = f.settings().options();
+    engine::KwicRequest request;
+    request.List = engine::KwicChoice::Included;
+    request.Word = current(f.KWICWord);
+    request.ShowProgress = false;
+    request.ParagraphMarks = f.ParagraphMarks && f.ParagraphMarks->isChecked();
+    request.TextFields = f.commandLine().textFields();
+    request.Descriptions = f.VariableInfos.get();
+    model_->setList(nullptr);
+    engine::KwicOutcome outcome = engine::KwicOutcome::NotRun;
+    try {
+        const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
+        outcome = search_.BuildKwicList(options, *source, *f.Counter, request);
+    } catch (...) {
+        model_->setList(&search_.List());
+        throw;
+    }
+    model_->setList(&search_.List());
+    return outcome == engine::KwicOutcome::Completed;
+}
+
 // ---------------------------------------------------------------- order and widths
 
 void KwicPage::KWICSortChange()

@@ -36,6 +36,10 @@ public:
     void KWICListChange();
     // Runs the search and shows its rows.
     void GetKwicClick();
+    // The search of the export for each keyword: word choice `item` of the
+    // included keywords, without a progress display of its own; the grid
+    // shows its rows afterwards. False when it did not complete.
+    bool SearchForExport(int item);
     // A word chosen in `KWICWord`: searched at once.
     void OldKWICWordChange();
     // The typed user word: upper case unless the analysis is case sensitive,

@@ -126,6 +126,9 @@ public:
     // finder): the table in the order of its record index, so that the case
     // filter and the keyword filter hold for all of them.
     std::unique_ptr<engine::DbfRecordSource> caseSource();
+    // The index file, the case filter and the keyword filter text of an
+    // index just opened (at start-up, or when the table is opened again).
+    void takeFilterOf(const app::HostIndex& index);
     // The frequency table of the last count in the word grid (Show and the
     // word order as chosen).
     void FillFrequencyGrid();
@@ -137,6 +140,15 @@ public:
     void PrintKwicBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave();
+
+    // --- Export and grid saving (app/MainFormExport.cpp) ----------------------
+    // The Export button: the export dialog's SaveFile.
+    void SaveBtnClick();
+    // The grids' Save buttons: SaveTableToDisk of the export dialog.
+    void SaveWordBtnClick();
+    void SaveCrossBtnClick();
+    void SaveKWICBtnClick();
+    void SavePhrasesBtnClick();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
@@ -394,8 +406,6 @@ private:
     void applyFeatureSwitches();
     void applyDependentControls();
     void showForceInclude();
-    // The index file, the case filter and the keyword filter text of an opened index.
-    void takeFilterOf(const app::HostIndex& index);
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
     // first and take it back afterwards.
