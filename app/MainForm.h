@@ -134,6 +134,9 @@ public:
     void FillFrequencyGrid();
     void ShowChange();
     void SortWordList2Click();
+    // The decimals of frequencies or percentages changed: the frequency table
+    // of the last count is shown again with them.
+    void FreqDecimalsChange();
     // The result grids printed with a title (asked first) on every page.
     void PrintWordBtnClick();
     void PrintCrossBtnClick();
