@@ -134,18 +134,18 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(f.SaveBtn->isEnabled());
     EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
 
-    // The dendrogram window: the map pages wait for the maps, with a notice on their tabs.
+    // The dendrogram window: every page is there, the map pages included, and
+    // their chart options buttons open the chart options dialog.
     auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
     ASSERT_NE(dendrogram, nullptr);
     expectNoDeadCommand(*dendrogram, "in the dendrogram window");
     QTabWidget* pages = dendrogram->OvcNotebook1;
-    for (int tab : {2, 3}) {
-        EXPECT_FALSE(pages->isTabEnabled(tab)) << tab;
-        EXPECT_EQ(pages->tabToolTip(tab), app::kNotAvailableTip);
-    }
-    pages->setTabEnabled(2, true);
-    EXPECT_FALSE(pages->isTabEnabled(2));
-    EXPECT_TRUE(pages->isTabEnabled(1));
+    for (int tab = 0; tab < pages->count(); ++tab)
+        EXPECT_TRUE(pages->isTabEnabled(tab)) << tab;
+    EXPECT_TRUE(dendrogram->SpeedButton1->isEnabled());
+    EXPECT_TRUE(dendrogram->SpeedButton2->isEnabled());
+    ASSERT_NE(forms.find("OpChartDlg"), nullptr);
+    expectNoDeadCommand(*forms.find("OpChartDlg"), "in the chart options");
 }
 
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
