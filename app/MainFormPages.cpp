@@ -407,8 +407,7 @@ void TForm1::CountWords(int FirstField)
     settings_.collect();
     engine::Options& options = settings_.options();
     try {
-        engine::DbfRecordSource source(*Table1, commandLine_.textFields(), commandLine_.crosstabVariables(),
-                                       VariableInfos.get());
+        const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
         engine::CountRequest request;
         request.FirstField = FirstField;
         request.buildDictionary = [this](engine::Options& run) {
@@ -416,7 +415,7 @@ void TForm1::CountWords(int FirstField)
             run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
             return go;
         };
-        Counter->CountWords(options, source, request);
+        Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
         engine::RunControl::showError(e.what());
     }
