@@ -5,6 +5,7 @@
 #include "app/DefinitionsWindow.h"
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
+#include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/ExportDialog.h"
@@ -101,6 +102,15 @@ QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); 
 QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
 QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
 
+QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+{
+    auto* filter = new TOpFilter(&main);
+    filter->setTable(main.table());
+    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
+    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    return filter;
+}
+
 } // namespace
 
 const std::vector<FormSpec>& longLivedForms()
@@ -111,7 +121,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words", makeSuggestDlg},
-        {"OpFilter", "Case Filter", {}},
+        {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing", {}},

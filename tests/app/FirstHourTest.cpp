@@ -121,11 +121,15 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.FilterButton->setEnabled(true);
+    f.HeatBtn->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.FilterButton->isEnabled());
+    EXPECT_FALSE(f.HeatBtn->isEnabled());
+    EXPECT_EQ(f.HeatBtn->toolTip(), app::kNotAvailableTip);
     EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
     EXPECT_EQ(f.SavePhrasesBtn->toolTip(), app::kNotAvailableTip);
+    // The case filter is built: its button is live.
+    EXPECT_TRUE(f.FilterButton->isEnabled());
+    EXPECT_TRUE(handled(f.FilterButton));
     // Export and the grids' Save are built: enabled with results to save.
     EXPECT_TRUE(f.SaveBtn->isEnabled());
     EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
