@@ -1,7 +1,7 @@
 #include "analysis/MultidimensionalScaling.h"
 
 #include "analysis/ClusterFiles.h"
-#include "analysis/EigenSolver.h"
+#include "analysis/SubspaceIteration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -414,14 +414,17 @@ bool ClassicalStart(const Dissimilarities& delta, Configuration& x, int maxIter,
         for (std::size_t j = 0; j < N; ++j)
             b[i * N + j] += -row[i] / nn - col[j] / nn + total / (nn * nn);
 
-    EigenFeedback eigen;
+    // The two or three leading pairs by block iteration: the plain power
+    // iteration with deflation stalls on the close leading roots these
+    // matrices often have, and every product costs n^2.
+    SubspaceFeedback eigen;
     eigen.stopRequested = feedback.stopRequested;
     eigen.progress = [&](int pair, int iteration) {
         report(feedback, "Dimension: " + std::to_string(pair) + "     Iteration: " + std::to_string(iteration), true);
         if (feedback.processEvents)
             feedback.processEvents();
     };
-    const EigenResult r = ComputeEigenvectors(std::move(b), n, tolerance, maxIter, x.dims, eigen);
+    const SubspaceResult r = LeadingSymmetricEigenpairs(b, n, x.dims, tolerance, maxIter, eigen);
     for (int k = 0; k < x.dims; ++k) {
         const bool found = static_cast<std::size_t>(k) < r.values.size() && r.values[static_cast<std::size_t>(k)] != 0;
         for (int i = 0; i < n; ++i)

@@ -203,7 +203,15 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
 
 TDendrogram::~TDendrogram()
 {
+    if (boundSettings_) boundSettings_->unbind(this);
     control_.setClusterMeter(nullptr);
+}
+
+void TDendrogram::bindOptions(engine::Settings& settings)
+{
+    if (boundSettings_) boundSettings_->unbind(this);
+    boundSettings_ = &settings;
+    settings.bind(this);
 }
 
 void TDendrogram::buildOptionsPage(QWidget* page)

@@ -117,6 +117,10 @@ public:
     // Called by the scaling with a "... Seed: n" line.
     void AddSeedHistory(const std::string& line);
 
+    // Takes part in the loads and saves of `settings` until this window is
+    // destroyed (or bound to other settings).
+    void bindOptions(engine::Settings& settings);
+
     // engine::OptionsBinding
     void controlsToOptions(engine::Options& o) const override;
     void optionsToControls(const engine::Options& o) override;
@@ -328,6 +332,7 @@ private:
 
     DendrogramHost& host_;
     engine::RunControl& control_;
+    engine::Settings* boundSettings_ = nullptr; // unbound on destruction
     analysis::ClusterState state_;
     bool map3DValid_ = false;
     int mapClusterCount_ = 0;

@@ -34,7 +34,7 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
     auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
-    main.settings().bind(dendrogram);
+    dendrogram->bindOptions(main.settings());
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
 }

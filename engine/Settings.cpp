@@ -433,6 +433,11 @@ void Settings::unbind(OptionsBinding* form)
     std::erase(forms_, form);
 }
 
+bool Settings::isBound(const OptionsBinding* form) const
+{
+    return std::find(forms_.begin(), forms_.end(), form) != forms_.end();
+}
+
 void Settings::collect()
 {
     for (OptionsBinding* f : forms_) f->controlsToOptions(options_);

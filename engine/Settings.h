@@ -103,6 +103,7 @@ public:
     const Options& options() const { return options_; }
     void bind(OptionsBinding* form);
     void unbind(OptionsBinding* form);
+    bool isBound(const OptionsBinding* form) const;
     // Copies every bound form's controls into the snapshot.
     void collect();
 

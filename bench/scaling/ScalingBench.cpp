@@ -1,6 +1,7 @@
 // Speed of the concept maps at the window's limit of 5,000 items: a whole 2D
 // and 3D map with the window's defaults (random start, tolerance 10^-6, at most
-// 500 iterations), which must finish within 30 s on one core, and the RSQ climb.
+// 500 iterations), which must finish within 30 s on one core, also with the
+// classical start, and the RSQ climb.
 #include "analysis/MultidimensionalScaling.h"
 
 #include <benchmark/benchmark.h>
@@ -58,11 +59,30 @@ void map(benchmark::State& state, int dims, bool classic = false)
 void map2D(benchmark::State& state) { map(state, 2); }
 void map3D(benchmark::State& state) { map(state, 3); }
 BENCHMARK(map2D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
-// The classical start adds power iterations on a full n x n matrix (up to 1000
-// per pair: close leading eigenvalues converge slowly), so it is shown at 1,000.
-void map2DClassical(benchmark::State& state) { map(state, 2, true); }
-BENCHMARK(map2DClassical)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(map3D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The same with the classical start (the options file's default): a block
+// iteration on the full n x n double-centred matrix, then SMACOF.
+void map2DClassical(benchmark::State& state) { map(state, 2, true); }
+void map3DClassical(benchmark::State& state) { map(state, 3, true); }
+BENCHMARK(map2DClassical)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(map3DClassical)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The classical start alone: building the double-centred matrix and its two or
+// three leading eigenpairs.
+void classicalStart(benchmark::State& state, int dims)
+{
+    const int n = static_cast<int>(state.range(0));
+    const analysis::Dissimilarities delta = dissimilarities(n);
+    for (auto _ : state) {
+        analysis::Configuration x(n, dims);
+        analysis::MapRandom random(5);
+        benchmark::DoNotOptimize(analysis::ClassicalStart(delta, x, dims == 2 ? 1000 : 500, 1e-8, random));
+    }
+}
+void classicalStart2D(benchmark::State& state) { classicalStart(state, 2); }
+void classicalStart3D(benchmark::State& state) { classicalStart(state, 3); }
+BENCHMARK(classicalStart2D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(classicalStart3D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One RSQ pass (the coarsest step) from a random configuration.
 void rsqPass(benchmark::State& state)

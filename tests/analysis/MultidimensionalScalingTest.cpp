@@ -290,6 +290,44 @@ TEST(ClassicalStart, ColumnsAreTheLeadingEigenvectors)
     }
 }
 
+// Points spread alike on two axes give two nearly equal leading roots: both
+// columns are still eigenvectors (none falls back to random numbers).
+TEST(ClassicalStart, CloseLeadingRootsGiveBothEigenvectors)
+{
+    const int n = 300;
+    std::mt19937 gen(5);
+    std::uniform_real_distribution<double> u(-1, 1);
+    Eigen::MatrixXd p(n, 3);
+    for (int i = 0; i < n; ++i)
+        p.row(i) << u(gen), u(gen), 0.2 * u(gen);
+    Dissimilarities delta(n);
+    for (int i = 1; i < n; ++i)
+        for (int j = 0; j < i; ++j)
+            delta.set(i, j, (p.row(i) - p.row(j)).norm());
+    Eigen::MatrixXd b(n, n);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            b(i, j) = -0.5 * delta.get(i, j) * delta.get(i, j);
+    const Eigen::MatrixXd c = Eigen::MatrixXd::Identity(n, n) - Eigen::MatrixXd::Constant(n, n, 1.0 / n);
+    const Eigen::MatrixXd centred = c * b * c;
+    Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(centred);
+    const Eigen::VectorXd roots = oracle.eigenvalues();
+    ASSERT_LT((roots(n - 1) - roots(n - 2)) / roots(n - 1), 0.1); // close, as meant
+
+    Configuration x(n, 2);
+    MapRandom random(1);
+    ASSERT_TRUE(ClassicalStart(delta, x, 1000, 1e-8, random));
+    const Eigen::MatrixXd top = oracle.eigenvectors().rightCols(2);
+    for (int k = 0; k < 2; ++k) {
+        Eigen::VectorXd v(n);
+        for (int i = 0; i < n; ++i)
+            v(i) = x.at(i, k);
+        v.normalize();
+        EXPECT_LT((centred * v - roots(n - 1 - k) * v).norm(), 1e-6 * roots(n - 1)) << k;
+        EXPECT_NEAR((top.transpose() * v).norm(), 1.0, 1e-9) << k; // inside the leading plane
+    }
+}
+
 TEST(RsqClimb, RaisesRKeepsItsSumsRightAndCentres)
 {
     const Dissimilarities delta = fromPoints(25, 3, 31, 0.3);

@@ -378,4 +378,42 @@ TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
     EXPECT_NE(dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram")), nullptr);
 }
 
+// Two main windows over one settings object, one after the other: the forms of
+// the first leave no binding behind, so the second's loads and saves (and the
+// save on close) reach only live windows.
+TEST_F(MainFormTest, TwoMainWindowsInTurnOverOneSettings)
+{
+    engine::Settings shared(programFolder);
+    const engine::OptionsBinding* firstDendrogram = nullptr;
+    {
+        TForm1 first(app::CommandLine{hostParams()}, shared);
+        first.FormActivate();
+        const app::ProgramForms forms(first);
+        auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
+        ASSERT_NE(dendrogram, nullptr);
+        firstDendrogram = dendrogram;
+        EXPECT_TRUE(shared.isBound(dendrogram));
+        EXPECT_TRUE(shared.isBound(&first));
+    }
+    EXPECT_FALSE(shared.isBound(firstDendrogram));
+    {
+        // The forms last as long as the window here: they go with it.
+        TForm1 second(app::CommandLine{hostParams()}, shared);
+        second.FormActivate();
+        second.FormPaint();
+        auto forms = std::make_unique<app::ProgramForms>(second);
+        auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms->find("Dendrogram"));
+        ASSERT_NE(dendrogram, nullptr);
+        EXPECT_TRUE(shared.isBound(dendrogram));
+        shared.loadOptions(true);
+        shared.collect();
+        EXPECT_TRUE(shared.saveOptions(root / "data" / "SECOND.OPT").ok);
+        forms.reset();
+        EXPECT_FALSE(shared.isBound(dendrogram));
+        shared.collect(); // only the main window is left
+    }
+    shared.collect(); // nothing bound
+    shared.loadOptions(true);
+}
+
 } // namespace
