@@ -64,6 +64,10 @@ QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<con
     auto* c = named(new QComboBox(parent), name);
     for (const char* i : items) c->addItem(QString::fromUtf8(i));
     c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Never narrower than its longest item: a squeezed list would cut its
+    // items, and a list that fits its contents again (a moment after its items
+    // change) would then stretch over its neighbours until the next layout.
+    c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
     return c;
 }
 

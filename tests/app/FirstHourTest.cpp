@@ -274,6 +274,12 @@ void expectUsable(QWidget& window, QWidget& page, const std::string& where)
         EXPECT_TRUE(inside.contains(place)) << name << " lies outside the window";
         EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name << " is crushed";
         EXPECT_GE(w->height(), w->minimumSizeHint().height()) << name << " is crushed";
+        // A list that fits its contents is not squeezed below them: Qt widens
+        // it to its contents a moment after its items change, over whatever
+        // lies beside it, until the next layout pass.
+        if (const auto* list = qobject_cast<const QComboBox*>(w);
+            list && list->sizeAdjustPolicy() == QComboBox::AdjustToContents)
+            EXPECT_GE(w->width(), w->sizeHint().width()) << name << " cuts its items";
         places.emplace_back(w, place);
     }
     for (std::size_t i = 0; i < places.size(); ++i)
