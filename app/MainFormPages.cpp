@@ -132,6 +132,7 @@ void TForm1::connectHandlers()
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(EditBtn, &QPushButton::clicked, this, &TForm1::EditButtonClick);
 
     connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);
     connect(IncludeLevel, &QSpinBox::valueChanged, this, &TForm1::IncludeLevelChange);
