@@ -82,7 +82,10 @@ public:
         }
         while (stack_.size() > 1) closeGroup();
         flushBytes();
-        if (!doc_.text.empty() || !doc_.paragraphs.empty()) doc_.paragraphs.push_back(lastAlign_);
+        // The last paragraph: the alignment its text was written in, or the one
+        // in force at the end when it holds no text.
+        if (!doc_.text.empty() || !doc_.paragraphs.empty())
+            doc_.paragraphs.push_back(textSinceBreak_ ? lastAlign_ : endAlign_);
         for (auto& [name, start] : openBookmarks_)
             doc_.bookmarks.push_back({name, start, doc_.text.size() - start});
         std::stable_sort(doc_.bookmarks.begin(), doc_.bookmarks.end(),
@@ -112,6 +115,7 @@ private:
         if (stack_.size() <= 1) return; // stray closing brace
         const GroupState s = stack_.back();
         stack_.pop_back();
+        if (s.dest == Dest::Text) endAlign_ = s.align;
         if (s.dest == Dest::BookmarkStart || s.dest == Dest::BookmarkEnd) finishBookmark(s.dest);
         if (s.dest == Dest::FontTable) finishFontName();
         if (s.dest == Dest::FontTable && top().dest != Dest::FontTable) fontDefinition_ = -1;
@@ -159,7 +163,8 @@ private:
 
     void appendText(std::string_view utf8)
     {
-        if (utf8 == "\r\n") doc_.paragraphs.push_back(top().align);
+        textSinceBreak_ = utf8 != "\r\n";
+        if (!textSinceBreak_) doc_.paragraphs.push_back(top().align);
         noteFormat();
         doc_.text += utf8;
     }
@@ -443,6 +448,8 @@ private:
     bool fontNameDone_ = false;
     RtfColour colour_;
     RtfAlign lastAlign_ = RtfAlign::Left;
+    bool textSinceBreak_ = false;
+    RtfAlign endAlign_ = RtfAlign::Left; // in force where the last group closed
     std::string destText_;
     std::vector<std::pair<std::string, std::size_t>> openBookmarks_;
     RtfDocument doc_;
