@@ -96,6 +96,9 @@ public:
     bool next();
     bool last();
     void OKBtnClick();
+    // Closing otherwise (Esc, the close box): the case is saved first; when
+    // that fails the window stays open.
+    void reject() override;
     void ColorBtnClick();
     void DataGridDblClick(int row);
     // Highlights the visible memo again (after a dictionary or colour change).
@@ -156,7 +159,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
