@@ -6,6 +6,7 @@
 #include "app/DendrogramMainHost.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/DragDictDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
@@ -42,6 +43,13 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
 
+QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
+{
+    auto* editor = new TDragDictDlg(main);
+    InstallGridMenus(main, *editor);
+    return editor;
+}
+
 } // namespace
 
 const std::vector<FormSpec>& longLivedForms()
@@ -58,7 +66,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", {}},
-        {"DragDictDlg", "Drag and drop dictionary editor", {}},
+        {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", {}},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
