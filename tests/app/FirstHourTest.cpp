@@ -141,6 +141,26 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(pages->isTabEnabled(1));
 }
 
+TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWired)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    f.Notebook->setCurrentIndex(2);
+    auto* menu = f.WordGrid->findChild<QMenu*>("PopupMenu1");
+    ASSERT_NE(menu, nullptr);
+    auto* drag = menu->findChild<QAction*>("DragWordBtn");
+    ASSERT_NE(drag, nullptr);
+    drag->trigger();
+    QDialog* editor = forms.find("DragDictDlg");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->metaObject()->className(), std::string("TDragDictDlg"));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->grab().toImage().isNull());
+    expectNoDeadCommand(*editor, "in the drag-and-drop editor");
+    expectNoDeadCommand(f, "with the grids' menus");
+}
+
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 {
     TForm1& f = startFromHost();
