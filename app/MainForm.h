@@ -114,12 +114,24 @@ public:
     void FillFrequencyGrid();
     void ShowChange();
     void SortWordList2Click();
+    // The decimals of frequencies or percentages changed: the frequency table
+    // of the last count is shown again with them.
+    void FreqDecimalsChange();
     // The result grids printed with a title (asked first) on every page.
     void PrintWordBtnClick();
     void PrintCrossBtnClick();
     void PrintKwicBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave();
+
+    // --- Export and grid saving (app/MainFormExport.cpp) ----------------------
+    // The Export button: the export dialog's SaveFile.
+    void SaveBtnClick();
+    // The grids' Save buttons: SaveTableToDisk of the export dialog.
+    void SaveWordBtnClick();
+    void SaveCrossBtnClick();
+    void SaveKWICBtnClick();
+    void SavePhrasesBtnClick();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a

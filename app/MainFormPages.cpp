@@ -11,6 +11,7 @@
 #include "app/KwicPage.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
+#include "engine/Dictionary.h"
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/OutlineControl.h"
 #include "platform/DbfTable.h"
@@ -165,6 +166,7 @@ void TForm1::connectHandlers()
     connect(PrintCrossBtn, &QToolButton::clicked, this, &TForm1::PrintCrossBtnClick);
     connect(PrintKwicBtn, &QToolButton::clicked, this, &TForm1::PrintKwicBtnClick);
     connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
+    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &TForm1::FreqDecimalsChange);
     connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
 }
 
@@ -426,6 +428,14 @@ void TForm1::ShowChange()
     FillFrequencyGrid();
 }
 
+void TForm1::FreqDecimalsChange()
+{
+    if (!Counter || running_ || Counter->frequencyGrid().rows.empty()) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
+}
+
 void TForm1::SortWordList2Click()
 {
     if (!Counter || running_) return;
@@ -677,6 +687,9 @@ void TForm1::optionsToControls(const engine::Options& o)
     }
     setText(ChangeL, o.ChangeL);
     setChecked(SubstitutionActive, o.SubstitutionActive);
+    // The stored level may be deeper than the range of the dictionary shown
+    // so far: loading the dictionary brings it within that one's depth.
+    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), std::min(o.IncludeLevel, engine::MaxDictionaryLevels)));
     setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
     setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
     setIndex(StemmingList, o.StemmingList.index);

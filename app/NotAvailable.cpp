@@ -14,11 +14,7 @@ const std::vector<std::string_view>& commandsNotAvailable()
 {
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
-        "SaveBtn",            // Export: the export dialog
-        "SaveWordBtn",        // Save of the frequency table: the export dialog
-        "SaveCrossBtn",       // Save of the crosstab: the export dialog
-        "SaveKWICBtn",        // Save of the KWIC list: the export dialog
-        "SavePhrasesBtn",     // Save of the phrases: the export dialog
+        "SavePhrasesBtn",     // the phrase finder
         "FilterButton",       // Filter: the case filter dialog
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists

@@ -7,6 +7,8 @@
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/DragDictDialog.h"
+#include "app/ExportDialog.h"
+#include "app/ExportMainHost.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,6 +30,18 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     main.settings().bind(dendrogram);
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
+}
+
+QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
+    auto* dialog = new TSaveInfoDlg(host, main.runControl(), &main, &main.settings());
+    QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
+    QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
+    QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
+    QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
+    QObject::connect(main.SavePhrasesBtn, &QToolButton::clicked, dialog, [&main] { main.SavePhrasesBtnClick(); });
+    return dialog;
 }
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
@@ -57,7 +72,7 @@ const std::vector<FormSpec>& longLivedForms()
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
         {"NewWord", "Add new words", {}},
-        {"SaveInfoDlg", "Export to data file", {}},
+        {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words", {}},
         {"OpFilter", "Case Filter", {}},

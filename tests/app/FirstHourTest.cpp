@@ -121,11 +121,14 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.SaveBtn->setEnabled(true);
+    f.FilterButton->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.SaveBtn->isEnabled());
-    EXPECT_FALSE(f.SaveKWICBtn->isEnabled());
-    EXPECT_EQ(f.SaveKWICBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_FALSE(f.FilterButton->isEnabled());
+    EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
+    EXPECT_EQ(f.SavePhrasesBtn->toolTip(), app::kNotAvailableTip);
+    // Export and the grids' Save are built: enabled with results to save.
+    EXPECT_TRUE(f.SaveBtn->isEnabled());
+    EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
 
     // The dendrogram window: the map pages wait for the maps, with a notice on their tabs.
     auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
