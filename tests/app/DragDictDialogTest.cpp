@@ -288,6 +288,54 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     EXPECT_EQ(d.AllCat->ItemCount(), 0);
 }
 
+TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
+{
+    TDragDictDlg& d = open(2);
+    // KWIC of a leftover word: the page shows it from the leftover list.
+    for (int r = 0; r < d.shownRows(); ++r)
+        if (d.shownCell(0, r) == "WINE") d.WGrid->setCurrentIndex(d.WGrid->model()->index(r, 0));
+    ASSERT_EQ(d.WGrid->currentIndex().data().toString(), "WINE");
+    d.Keywordincontext1->trigger();
+    EXPECT_EQ(form->Notebook->currentIndex(), 4);
+    EXPECT_EQ(form->KWICList->currentIndex(), 1);
+    EXPECT_EQ(form->KWICWord->currentText(), "WINE");
+    EXPECT_EQ(form->KwicGrid->model()->rowCount(), 1);
+
+    // A word of the dictionary-file view that is no leftover word is searched as the user's word.
+    const fs::path other = root / "OTHER.CAT";
+    apptest::writeFile(other, "MEAL\r\n\tfood (1)\r\n");
+    prompts->texts.push_back(other.string());
+    d.LoadWhat->setCurrentIndex(TDragDictDlg::DictionaryFile);
+    d.LoadWhatClick();
+    ASSERT_EQ(d.shownRows(), 1);
+    d.WGrid->setCurrentIndex(d.WGrid->model()->index(0, 0));
+    d.Keywordincontext1->trigger();
+    EXPECT_EQ(form->KWICList->currentIndex(), 2);
+    EXPECT_EQ(form->KwicUserWord->text(), "FOOD");
+    EXPECT_EQ(form->KwicGrid->model()->rowCount(), 3);
+
+    // Add: the add dialog, then the tree again.
+    prompts->dialogs.push_back([this](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "ChangeToDlg");
+        form->dictionariesPage().model().AddCategories("MEAL", "DESSERT");
+        return 1;
+    });
+    d.AddCat->click();
+    EXPECT_EQ(prompts->count("dialog"), 1);
+    EXPECT_EQ(d.AllCat->Lines().ToVector(),
+              (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\t\tDESSERT", "\tSERVICE"}));
+
+    // A substitution dictionary named on the main window gives its categories.
+    const fs::path sub = root / "SMALL.SUB";
+    apptest::writeFile(sub, "A\tX\t1\r\nA\tY\t2\r\nB\tZ\t0.5\r\n");
+    {
+        const QSignalBlocker quiet(form->ChangeL);
+        form->ChangeL->setText(QString::fromStdString(sub.string()));
+    }
+    d.LoadDict();
+    EXPECT_EQ(d.AllCat->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tA", "\tB"}));
+}
+
 TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
 {
     TDragDictDlg& d = open(0);
