@@ -774,6 +774,11 @@ namespace app {
 
 void InstallGridMenus(TForm1& f, TDragDictDlg& editor)
 {
+    // Menus of an earlier editor on this window go first.
+    for (QWidget* grid : {static_cast<QWidget*>(f.WordGrid), static_cast<QWidget*>(f.CrossGrid)})
+        for (QMenu* old : grid->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
+            if (old->objectName() == "PopupMenu1" || old->objectName() == "PopupMenu2") delete old;
+
     // The word grid.
     auto* words = new QMenu(f.WordGrid);
     words->setObjectName("PopupMenu1");
