@@ -273,6 +273,23 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     d.WGrid->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(d.shownCell(0, 0), "SOFT DRINK");
 
+    // Twelve levels deep: every word keeps its whole path.
+    const fs::path deep = root / "DEEP.CAT";
+    std::string text, path;
+    for (int level = 1; level <= 12; ++level) {
+        text += std::string(level - 1, '\t') + "L" + std::to_string(level) + "\r\n";
+        path += " \\ L" + std::to_string(level);
+    }
+    apptest::writeFile(deep, text + std::string(12, '\t') + "BOTTOM (1)\r\n");
+    prompts->texts.push_back(deep.string());
+    d.LoadWhatClick();
+    ASSERT_EQ(d.shownRows(), 1);
+    EXPECT_EQ(d.shownCell(0, 0), "BOTTOM");
+    EXPECT_EQ(d.shownCell(1, 0), path);
+    prompts->texts.push_back(other.string());
+    d.LoadWhatClick();
+    d.WGrid->sortByColumn(1, Qt::AscendingOrder);
+
     // A phrase goes into the dictionary with "_" between its words.
     d.selectWords({"SOFT DRINK"});
     dragTo(d, "<ROOT>\\MEAL");
