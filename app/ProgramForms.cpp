@@ -14,6 +14,11 @@
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
+#include "app/SpellerSetup.h"
+#include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
@@ -73,6 +78,15 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 {
     auto* window = new TDefWindow(&main);
     window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->prefixWords = [&main](std::string_view prefix) {
+        platform::Speller& speller = AddictSpell();
+        if (speller.dictionaryCount() == 0) {
+            engine::Options o = main.settings().options();
+            main.controlsToOptions(o);
+            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+        }
+        return speller.PrefixWords(prefix);
+    };
     return window;
 }
 
@@ -84,6 +98,17 @@ QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
     InstallGridMenus(main, *editor);
     return editor;
 }
+
+QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+{
+    auto* dialog = new TSuggestDlg(&main);
+    app::bindSuggestDialog(main, *dialog);
+    return dialog;
+}
+
+QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
+QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
+QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
 
 QDialog* makeOpFilter(TForm1& main, ProgramForms&)
 {
@@ -100,10 +125,10 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words", {}},
+        {"NewWord", "Add new words", makeNewWord},
         {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words", {}},
+        {"SuggestDlg", "Suggested words", makeSuggestDlg},
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
@@ -115,8 +140,8 @@ const std::vector<FormSpec>& longLivedForms()
         {"GraphDlg", "Chart", {}},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category", {}},
-        {"ReplaceWithDlg", "Replace Word", {}},
+        {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
+        {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
     };
     return forms;
 }
