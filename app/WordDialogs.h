@@ -48,7 +48,9 @@ class TDictNotFound : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr const char* kDownloadPage = "https://packages.debian.org/search?keywords=hunspell";
+    // The folder where the system's spelling dictionaries are installed (one
+    // package per language); a missing dictionary goes there or into Proof.
+    static constexpr const char* kDownloadPage = "file:///usr/share/hunspell";
 
     explicit TDictNotFound(QWidget* parent = nullptr);
     // Panel1 := name + " dictionary file not found!"
