@@ -617,7 +617,8 @@ void CrosstabPage::BuildCrossTable()
                                                                 : analysis::CellDisplay::Count;
                 content.caseCount = data_->caseCount();
                 content.percentDecimals = form_.PctDecimals->value();
-                content.formats = engine::FrequencyFormats::withPercentDecimals(content.percentDecimals);
+                content.formats =
+                    engine::FrequencyFormats::withDecimals(content.percentDecimals, form_.FreqDecimals->value());
                 content.statistics = statisticsFor(content.table);
                 const Widths w = widths();
                 model_->setContent(std::move(content));

@@ -15,7 +15,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
         "SavePhrasesBtn",     // the phrase finder
-        "FilterButton",       // Filter: the case filter dialog
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
@@ -24,8 +23,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
         "Button3",            // Check for updates
-        "Map2DPage",          // the dendrogram window's 2D map
-        "Map3DPage",          // the dendrogram window's 3D map
     };
     return names;
 }

@@ -631,19 +631,24 @@ std::string OutlineModel::saveBytes(bool checkedOnly) const
     if (!format_.finalLineEnd && !out.empty() && lastLineLength > 0)
         out.resize(out.size() - lineEnd.size());
 
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
     std::string bytes;
     switch (format_.encoding) {
     case TextEncoding::Utf8Bom:
-        bytes = "\xEF\xBB\xBF" + out;
+        bytes = std::string(bom) + out;
         break;
     case TextEncoding::Cp1252:
         bytes = platform::text::utf8ToCp1252(out);
-        if (platform::text::cp1252ToUtf8(bytes) != out) bytes = std::move(out); // a text cp1252 cannot hold
+        if (platform::text::cp1252ToUtf8(bytes) != out) bytes = out; // a text cp1252 cannot hold
         break;
     case TextEncoding::Utf8:
-        bytes = std::move(out);
+        bytes = out;
         break;
     }
+    // A text that begins with U+FEFF (or cp1252 bytes that look like one)
+    // would read back as a byte-order mark: written as UTF-8 after a real
+    // mark, it reads back as itself.
+    if (format_.encoding != TextEncoding::Utf8Bom && bytes.starts_with(bom)) bytes = std::string(bom) + out;
     if (format_.endMark) bytes += '\x1A';
     return bytes;
 }
