@@ -682,6 +682,7 @@ void CrosstabPage::HeatBtnClick()
     source.variables = form_.VariableInfos.get();
     source.printSave = &form_.printSave();
     source.globalIni = form_.settings().globalIniPath();
+    source.run = &form_.runControl();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<THeatMapDlg> dialog;
     try {

@@ -6,6 +6,7 @@
 #include "app/HeatmapScaleDialog.h"
 #include "app/HitListDialog.h"
 #include "app/PrintSave.h"
+#include "engine/RunControl.h"
 #include "foundation/PictureControl.h"
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"
@@ -59,8 +60,11 @@ public:
     {
         if (!index.isValid()) return {};
         if (role == Qt::DisplayRole) return cell_(index.row(), index.column());
-        if (role == Qt::TextAlignmentRole)
+        if (role == Qt::TextAlignmentRole) {
+            if (leftAligned) // the clustering steps: centred, the titles not
+                return leftAligned(index.row()) ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
             return index.column() == 0 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        }
         if (role == Qt::FontRole && bold && bold(index.row())) {
             QFont f;
             f.setBold(true);
@@ -74,6 +78,7 @@ public:
         return section < static_cast<int>(headers_.size()) ? headers_[static_cast<std::size_t>(section)] : QString();
     }
     std::function<bool(int row)> bold;
+    std::function<bool(int row)> leftAligned;
 
 private:
     int rows_, cols_;
@@ -382,11 +387,14 @@ void THeatMapDlg::buildStatPage()
 void THeatMapDlg::Build()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    status("Reading map");
     percents_ = analysis::BuildPercentGrid(source_.table, source_.caseOccurrence);
     HeatDataMin = 0;
     HeatDataMax = percents_.maximum;
     setWindowTitle(source_.caseOccurrence ? "Heatmap on case occurrence" : "Heatmap on keyword frequency");
     QApplication::restoreOverrideCursor();
+    progress(0);
+    status("Clustering");
     RunClusterClick();
     Initialize();
     UpdateLegend();
@@ -399,12 +407,17 @@ void THeatMapDlg::RunClusterClick()
     const int K = percents_.rows;
     const int m = percents_.columns;
     // Rows: the keywords; columns: the groups under their headers.
-    rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), analysis::HeatRowVectors(percents_));
+    status("Clustering rows");
+    rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), analysis::HeatRowVectors(percents_),
+                                       [this](int percent) { progress(percent); });
     std::vector<std::string> groups;
     for (int c = 0; c < m; ++c)
         groups.push_back(c < static_cast<int>(source_.headers.size()) ? trimmed(source_.headers[static_cast<std::size_t>(c)])
                                                                       : source_.table.column(c + 1).text);
-    columns_ = analysis::ClusterHeatItems(std::move(groups), analysis::HeatColumnVectors(percents_));
+    status("Clustering columns");
+    columns_ = analysis::ClusterHeatItems(std::move(groups), analysis::HeatColumnVectors(percents_),
+                                          [this](int percent) { progress(percent); });
+    progress(0);
 
     // The similarity grids; cells of an all-zero row or column read "n/a".
     const auto similarityModel = [this](const analysis::HeatClustering& c, QObject* parent, bool numbers) {
@@ -449,7 +462,20 @@ void THeatMapDlg::RunClusterClick()
     ShowStat();
     if (!ClusterRow->isChecked()) SortOrderChange();
     if (!ClusterCol->isChecked()) ClusterColClick();
+    status("");
     QApplication::restoreOverrideCursor();
+}
+
+void THeatMapDlg::status(const std::string& text)
+{
+    if (source_.run) source_.run->showInfo(text);
+}
+
+void THeatMapDlg::progress(int percent)
+{
+    if (!source_.run || percent == shownProgress_) return;
+    shownProgress_ = percent;
+    source_.run->setProgress(percent);
 }
 
 void THeatMapDlg::SetClusterColor(bool rows, int count)
@@ -484,6 +510,7 @@ void THeatMapDlg::ShowStat()
         const std::string& t = stat_[static_cast<std::size_t>(row)][0];
         return !t.empty() && std::isalpha(static_cast<unsigned char>(t[0]));
     };
+    model->leftAligned = [this](int row) { return stat_[static_cast<std::size_t>(row)][0].starts_with('C'); };
     StatGrid->setModel(model);
     StatGrid->setColumnWidth(0, 60);
     for (int c = 1; c < 4; ++c) StatGrid->setColumnWidth(c, 140);

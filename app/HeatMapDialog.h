@@ -37,6 +37,7 @@ class THeatmapScaleDlg;
 
 namespace engine {
 class CaseData;
+class RunControl;
 class VariableInfos;
 } // namespace engine
 namespace platform {
@@ -66,6 +67,7 @@ struct HeatMapSource {
     TN_StringList* keywordList = nullptr;  // re-sorted by "Sort by:"
     app::PrintSave* printSave = nullptr;
     std::filesystem::path globalIni;       // the settings file; empty: no settings
+    engine::RunControl* run = nullptr;     // the main window's meter and status line
 };
 
 class THeatMapDlg : public QDialog {
@@ -206,6 +208,8 @@ private:
     void writeSettings();
     analysis::DendrogramInput dendrogramInput(bool rows) const;
     void saveStatGrid();
+    void status(const std::string& text);
+    void progress(int percent);
     void printStatGrid();
 
     HeatMapSource source_;
@@ -224,6 +228,7 @@ private:
     bool built_ = false;
     bool syncing_ = false;
     int gridFilter_ = 1;
+    int shownProgress_ = -1;
     std::optional<std::string> pendingFailure_;
     std::unique_ptr<THeatmapScaleDlg> ownScaleDlg_;
 };

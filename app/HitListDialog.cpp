@@ -185,7 +185,7 @@ void THitDlg::AddVarChange()
         std::string text = RecordText(source_.hits[static_cast<std::size_t>(r)].record, field);
         if (source_.variables) text = source_.variables->ValueToLabel(text, field);
         auto* item = new QTableWidgetItem(q(text));
-        item->setTextAlignment(textLike_ ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter));
+        item->setTextAlignment(textLike_ ? (Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignCenter));
         HitGrid->setItem(r, 4, item);
     }
     HitGrid->resizeColumnToContents(4);

@@ -11,6 +11,7 @@
 #include "app/PrintSave.h"
 #include "foundation/PictureControl.h"
 #include "app/ProgramForms.h"
+#include "foundation/WordList.h"
 #include "platform/IniFile.h"
 #include "tests/app/MainFormFixture.h"
 
@@ -240,6 +241,36 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
     EXPECT_EQ(again.fontSize(), 10);
 }
 
+TEST_F(HeatMapDialogTest, FrequencyOrderSortsTheKeywordListAsWell)
+{
+    TN_StringList keywords(false);
+    for (int i = 0; i < 12; ++i) {
+        ItemValues v;
+        v.Field[0] = (i * 7) % 12; // frequency
+        v.Field[1] = 1;
+        keywords.AddObject("WORD" + std::to_string(i), v);
+    }
+    HeatMapSource source = twelveByFour(ini());
+    source.keywordList = &keywords;
+    THeatMapDlg dialog(std::move(source));
+    dialog.Build();
+    showAndPaint(dialog);
+    dialog.ClusterRow->setChecked(false);
+    dialog.SortOrder->setCurrentIndex(1); // "Frequency"
+    dialog.ClusterRowClick();
+    // Descending frequency: WORD5 (11), WORD10 (10), WORD3 (9), ...
+    ASSERT_EQ(dialog.rowOrder().size(), 12u);
+    EXPECT_EQ(dialog.rowOrder()[0], 5);
+    EXPECT_EQ(dialog.rowOrder()[1], 10);
+    EXPECT_EQ(dialog.rowOrder()[2], 3);
+    EXPECT_EQ(keywords[0], "WORD5");
+    EXPECT_EQ(keywords[11], "WORD0");
+    // Clustered again: the tree's order.
+    dialog.ClusterRow->setChecked(true);
+    dialog.ClusterRowClick();
+    EXPECT_EQ(dialog.rowOrder()[0], dialog.rowClustering().leafOrder[0] - 1);
+}
+
 // ---- from the Crosstab page ------------------------------------------------------
 
 class HeatMapFromCrosstab : public apptest::MainFormTest {
@@ -298,6 +329,67 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
             hits.AddVarChange();
             EXPECT_EQ(hits.HitGrid->columnCount(), 4);
             EXPECT_EQ(f.table()->recNo(), current);
+            hits.AddVar->setCurrentIndex(remark);
+            hits.AddVarChange();
+            return 1;
+        });
+        map.ShowHits();
+        // The added variable is kept for the next list.
+        prompts().dialogs.push_back([&](QDialog& h) {
+            auto& hits = dynamic_cast<THitDlg&>(h);
+            EXPECT_EQ(hits.AddVar->currentText(), "REMARK");
+            EXPECT_EQ(hits.HitGrid->columnCount(), 5);
+            return 1;
+        });
+        map.ShowHits();
+        // A cell without entries: SLOW is only in group 2's cases.
+        int slow = -1;
+        for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
+            if (map.source().table.rowName(map.rowOrder()[p] + 1) == "SLOW") slow = static_cast<int>(p);
+        const auto firstGroup = std::find(map.columnOrder().begin(), map.columnOrder().end(), 0) - map.columnOrder().begin();
+        map.selectCells(slow, static_cast<int>(firstGroup), slow, static_cast<int>(firstGroup));
+        map.ShowHits();
+        EXPECT_EQ(prompts().lastText(), "No hit!");
+        return 1;
+    });
+    f.HeatBtn->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(prompts().count("information"), 1);
+    EXPECT_EQ(platform::IniFile(settings->globalIniPath()).readString("OPTIONS", "Hit var"), "REMARK");
+    EXPECT_TRUE(platform::IniFile(settings->globalIniPath()).valueExists("OPTIONS", "Heatmap colors"));
+}
+} // namespace
+
+namespace {
+
+TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
+{
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(3);
+    QApplication::processEvents();
+    f.CrossWith->setCurrentIndex(3); // "<variables>": the text fields
+    emit f.CrossWith->activated(3);
+    ASSERT_TRUE(f.HeatBtn->isEnabled());
+    bool opened = false;
+    prompts().dialogs.push_back([&](QDialog& d) {
+        auto& map = dynamic_cast<THeatMapDlg&>(d);
+        opened = true;
+        showAndPaint(map);
+        EXPECT_EQ(map.source().headers, (std::vector<std::string>{"ANSWER", "REMARK"}));
+        // The columns follow their tree like any others.
+        const auto& leaves = map.columnClustering().leafOrder;
+        EXPECT_EQ(map.columnOrder().size(), 2u);
+        EXPECT_EQ(map.columnOrder()[0], leaves[0] - 1);
+        int good = -1;
+        for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
+            if (map.source().table.rowName(map.rowOrder()[p] + 1) == "GOOD") good = static_cast<int>(p);
+        const auto remark = std::find(map.columnOrder().begin(), map.columnOrder().end(), 1) - map.columnOrder().begin();
+        map.selectCells(good, static_cast<int>(remark), good, static_cast<int>(remark));
+        prompts().dialogs.push_back([&](QDialog& h) {
+            auto& hits = dynamic_cast<THitDlg&>(h);
+            showAndPaint(hits);
+            EXPECT_EQ(hits.HitGrid->rowCount(), 2); // records 1 and 3
+            EXPECT_EQ(hits.HitGrid->item(0, 3)->text(), "REMARK");
             return 1;
         });
         map.ShowHits();
@@ -307,4 +399,17 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompts().count("information"), 0);
 }
+
+TEST_F(HeatMapDialogTest, ADrawingFailureIsReportedOnceAfterThePaint)
+{
+    THeatMapDlg dialog(twelveByFour(ini()));
+    auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
+    dialog.reportDrawingFailure("100 0");
+    dialog.reportDrawingFailure("100 0");
+    EXPECT_EQ(prompts.count("error"), 0); // not while painting
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.count("error"), 1);
+    EXPECT_EQ(prompts.lastText(), "100 0");
+}
+
 } // namespace
