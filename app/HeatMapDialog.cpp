@@ -324,11 +324,10 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
         if (rows && HeatInitialising) return;
         rows ? RedrawTree() : RedrawTreeGroup();
     });
-    connect(size, &QSpinBox::valueChanged, this, [this, rows, size, zoomIn, zoomOut](int value) {
+    connect(size, &QSpinBox::valueChanged, this, [this, rows, zoomIn, zoomOut](int value) {
         if (rows && HeatInitialising) return;
         zoomIn->setEnabled(value < 30);
         zoomOut->setEnabled(value > 4);
-        (void)size;
         rows ? RedrawTree() : RedrawTreeGroup();
     });
     connect(zoomIn, &QToolButton::clicked, this, [this, rows] { rows ? WZoom(1) : GZoom(1); });
@@ -420,18 +419,17 @@ void THeatMapDlg::RunClusterClick()
     progress(0);
 
     // The similarity grids; cells of an all-zero row or column read "n/a".
-    const auto similarityModel = [this](const analysis::HeatClustering& c, QObject* parent, bool numbers) {
+    const auto similarityModel = [](const analysis::HeatClustering& c, QObject* parent) {
         std::vector<QString> headers{QString()};
         for (const std::string& name : c.names) headers.push_back(q(name));
         return new TextTableModel(
             c.size(), c.size() + 1,
-            [&c, numbers](int row, int col) -> QString {
+            [&c](int row, int col) -> QString {
                 if (col == 0) return q(c.names[static_cast<std::size_t>(row)]);
                 const int j = col - 1;
                 if (j == row) return {}; // the diagonal is hidden
                 if (!c.defined[static_cast<std::size_t>(row)] || !c.defined[static_cast<std::size_t>(j)])
                     return QStringLiteral("n/a");
-                (void)numbers;
                 return QString::number(c.similarityAt(row, j), 'f', 2);
             },
             std::move(headers), parent);
@@ -439,8 +437,8 @@ void THeatMapDlg::RunClusterClick()
     for (QTableView* view : {WordGrid, GroupGrid}) {
         if (QAbstractItemModel* old = view->model()) old->deleteLater();
     }
-    WordGrid->setModel(similarityModel(rows_, WordGrid, false));
-    GroupGrid->setModel(similarityModel(columns_, GroupGrid, true));
+    WordGrid->setModel(similarityModel(rows_, WordGrid));
+    GroupGrid->setModel(similarityModel(columns_, GroupGrid));
 
     NbW->setMaximum(std::max(1, K));
     WNbCluster->setMaximum(std::max(1, K));
@@ -987,4 +985,3 @@ void THeatMapDlg::writeSettings()
     ini.save();
 }
 
-void THeatMapDlg::closeEvent(QCloseEvent* event) { QDialog::closeEvent(event); }

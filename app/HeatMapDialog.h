@@ -195,9 +195,6 @@ public:
     const HeatMapSource& source() const { return source_; }
     int fontSize() const;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void buildMapPage();
     void buildDendrogramPage(bool rows);

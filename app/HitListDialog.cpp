@@ -96,6 +96,7 @@ THitDlg::THitDlg(HitListSource source, QWidget* parent) : QDialog(parent), sourc
         }
     }
     HitGrid->resizeColumnsToContents();
+    HitGrid->resizeRowsToContents();
 
     AddVar->addItem("<none>");
     if (source_.dataTable)

@@ -16,6 +16,7 @@
 #include "tests/app/MainFormFixture.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -222,6 +223,13 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
         dialog.SaveBtnClick();
         const QImage saved(QString::fromStdString(png.string()));
         EXPECT_EQ(saved.size(), dialog.MapPicture().size());
+        // Printed on one page.
+        const fs::path pdf = fs::path(dir.path().toStdString()) / "map.pdf";
+        printing.PicturePrinter().setOutputFormat(QPrinter::PdfFormat);
+        printing.PicturePrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        prompts.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        dialog.PrintBtnClick();
+        EXPECT_GT(fs::file_size(pdf), 0u);
         dialog.ColorScheme->setCurrentIndex(3);
         dialog.ClusterCol->setChecked(false);
         dialog.ClusterColClick();
@@ -331,6 +339,14 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
             EXPECT_EQ(f.table()->recNo(), current);
             hits.AddVar->setCurrentIndex(remark);
             hits.AddVarChange();
+            // Saved as a file.
+            const fs::path csv = root / "hits.csv";
+            prompts().texts.push_back(csv.string());
+            hits.SaveBtnClick();
+            std::ifstream in(csv);
+            std::string header;
+            std::getline(in, header);
+            EXPECT_EQ(header.substr(0, 24), "RECNO,KEYWORD,GROUP,VARI");
             return 1;
         });
         map.ShowHits();
