@@ -429,3 +429,32 @@ TEST_F(HeatMapDialogTest, ADrawingFailureIsReportedOnceAfterThePaint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HeatMapDialogTest, TinyTablesOpenWithoutTrees)
+{
+    for (int keywords : {0, 1}) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < keywords; ++i) rows.push_back("ONLY");
+        HeatMapSource source;
+        source.table = analysis::CrosstabMatrix(rows, {{"1", 1, 3, 0}}, analysis::CrosstabMatrix::Storage::Dense);
+        if (keywords) source.table.add(1, 1, 2);
+        source.headers = {"One"};
+        source.caseOccurrence = true;
+        THeatMapDlg dialog(std::move(source));
+        dialog.Build();
+        showAndPaint(dialog);
+        EXPECT_TRUE(dialog.rowClustering().merges.left.empty());
+        EXPECT_EQ(dialog.statistics().size(), 8u);
+        EXPECT_FALSE(dialog.MapPicture().isNull());
+        dialog.NbW->setValue(2);
+        for (int page = 0; page < dialog.Notebook->count(); ++page) {
+            dialog.Notebook->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(dialog.grab().toImage().isNull());
+    }
+}
+
+} // namespace
