@@ -510,6 +510,9 @@ void THeatMapDlg::ShowStat()
     };
     model->leftAligned = [this](int row) { return stat_[static_cast<std::size_t>(row)][0].starts_with('C'); };
     StatGrid->setModel(model);
+    StatGrid->clearSpans();
+    for (std::size_t r = 0; r < stat_.size(); ++r)
+        if (stat_[r][0].starts_with('C')) StatGrid->setSpan(static_cast<int>(r), 0, 1, 4); // titles run on
     StatGrid->setColumnWidth(0, 60);
     for (int c = 1; c < 4; ++c) StatGrid->setColumnWidth(c, 140);
 }
