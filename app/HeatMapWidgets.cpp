@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QMouseEvent>
@@ -238,6 +239,41 @@ void HeatGridView::contextMenuEvent(QContextMenuEvent* event)
     if (row >= 0 && !(row >= selTop && row <= selBottom && col >= selLeft && col <= selRight))
         SetSelection(row, col, row, col);
     if (PopupMenu && hasSelection()) PopupMenu->exec(event->globalPos());
+}
+
+void HeatGridView::keyPressEvent(QKeyEvent* event)
+{
+    int dr = 0, dc = 0;
+    switch (event->key()) {
+    case Qt::Key_Up: dr = -1; break;
+    case Qt::Key_Down: dr = 1; break;
+    case Qt::Key_Left: dc = -1; break;
+    case Qt::Key_Right: dc = 1; break;
+    default: QAbstractScrollArea::keyPressEvent(event); return;
+    }
+    const int rows = static_cast<int>(dialog_.rowOrder().size());
+    const int cols = static_cast<int>(dialog_.columnOrder().size());
+    if (rows == 0 || cols == 0) return;
+    if (!hasSelection()) {
+        anchorRow_ = anchorCol_ = 0;
+        SetSelection(0, 0, 0, 0);
+        return;
+    }
+    // The moving corner is the one away from the anchor.
+    int row = selTop == anchorRow_ ? selBottom : selTop;
+    int col = selLeft == anchorCol_ ? selRight : selLeft;
+    row = std::clamp(row + dr, 0, rows - 1);
+    col = std::clamp(col + dc, 0, cols - 1);
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        anchorRow_ = row;
+        anchorCol_ = col;
+    }
+    SetSelection(anchorRow_ < 0 ? row : anchorRow_, anchorCol_ < 0 ? col : anchorCol_, row, col);
+    // Keep the moving corner in sight.
+    if (row < TopRow()) verticalScrollBar()->setValue(row);
+    else if (row >= TopRow() + VisibleRows()) verticalScrollBar()->setValue(row - VisibleRows() + 1);
+    if (col < LeftCol()) horizontalScrollBar()->setValue(col);
+    else if (col >= LeftCol() + VisibleCols()) horizontalScrollBar()->setValue(col - VisibleCols() + 1);
 }
 
 // ---------------------------------------------------------------- the tree bands

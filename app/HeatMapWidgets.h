@@ -63,6 +63,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Arrow keys move the current cell; with Shift they stretch the selection.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The cell position under a viewport point; -1 outside the cells.

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
@@ -120,6 +121,17 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
         const QColor between = left.pixelColor(left.width() - 4, origin.y() + grid.CellRect(p, 0).top());
         EXPECT_GT(between.lightness(), 200) << "between rows " << p;
     }
+
+    // Selecting with the keys: a cell, then Shift+Down and Shift+Right.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &down); // the first cell
+    QApplication::sendEvent(&grid, &down);
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::sendEvent(&grid, &shiftDown);
+    QApplication::sendEvent(&grid, &shiftRight);
+    EXPECT_EQ(dialog.selectedRows(), (std::vector<int>{dialog.rowOrder()[1], dialog.rowOrder()[2]}));
+    EXPECT_EQ(dialog.selectedColumns(), (std::vector<int>{dialog.columnOrder()[0], dialog.columnOrder()[1]}));
 
     // Another scheme recolours the cells.
     dialog.ColorScheme->setCurrentIndex(5);
