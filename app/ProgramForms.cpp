@@ -10,6 +10,7 @@
 #include "app/DictionaryInfoDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
+#include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
@@ -70,6 +71,7 @@ QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
 QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
 QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
 
@@ -130,7 +132,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"DragDictDlg", "Drag and drop dictionary editor", {}},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", {}},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
         {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
