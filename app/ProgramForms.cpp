@@ -11,6 +11,7 @@
 #include "app/DragDictDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
+#include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
@@ -71,6 +72,7 @@ QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
 QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
 QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
 
@@ -138,7 +140,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", {}},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
         {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},

@@ -121,12 +121,13 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.HeatBtn->setEnabled(true);
+    f.SavePhrasesBtn->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.HeatBtn->isEnabled());
-    EXPECT_EQ(f.HeatBtn->toolTip(), app::kNotAvailableTip);
     EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
     EXPECT_EQ(f.SavePhrasesBtn->toolTip(), app::kNotAvailableTip);
+    // The heat map is built: its button is live on a variable's columns.
+    EXPECT_TRUE(f.HeatBtn->isEnabled());
+    EXPECT_TRUE(handled(f.HeatBtn));
     // The case filter is built: its button is live.
     EXPECT_TRUE(f.FilterButton->isEnabled());
     EXPECT_TRUE(handled(f.FilterButton));
