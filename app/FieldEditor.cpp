@@ -204,7 +204,9 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
         if (c_.settings && c_.settings->options().UseCustomColors) at = 0;
         CategoryBox->setCurrentIndex(std::max(at, 0));
     }
-    app::disableUnbuiltCommands(*this);
+    // Only the spell checks: "Button2" is also the name of a main-window command.
+    for (const char* name : {"SpellVariableBtn", "SpellDocumentBtn"})
+        if (auto* b = findChild<QToolButton*>(name)) app::disableUnbuiltCommands(*b);
 }
 
 TFieldEditor::~TFieldEditor() = default;

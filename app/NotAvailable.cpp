@@ -19,8 +19,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "SpellDocumentBtn",   // the text editor's spell check of one case
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
-        "HeatBtn",            // Heat map
-        "DiscriminantBtn",    // Discriminant analysis
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
