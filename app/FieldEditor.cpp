@@ -5,7 +5,8 @@
 #include "app/FieldEditing.h"
 #include "app/FindReplaceDialog.h"
 #include "app/KeywordHighlighter.h"
-#include "app/NotAvailable.h"
+#include "app/SpellCheckDialog.h"
+#include "app/SpellerSetup.h"
 #include "engine/TextHighlight.h"
 #include "engine/VarInfo.h"
 #include "foundation/WordList.h"
@@ -14,6 +15,7 @@
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/SafeFile.h"
+#include "platform/Speller.h"
 #include "platform/TextCodec.h"
 
 #include <QAction>
@@ -48,6 +50,7 @@
 #include <algorithm>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <QTextDocumentFragment>
 
@@ -204,9 +207,6 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
         if (c_.settings && c_.settings->options().UseCustomColors) at = 0;
         CategoryBox->setCurrentIndex(std::max(at, 0));
     }
-    // Only the spell checks: "Button2" is also the name of a main-window command.
-    for (const char* name : {"SpellVariableBtn", "SpellDocumentBtn"})
-        if (auto* b = findChild<QToolButton*>(name)) app::disableUnbuiltCommands(*b);
 }
 
 TFieldEditor::~TFieldEditor() = default;
@@ -224,7 +224,8 @@ QWidget* TFieldEditor::buildHighlightPage()
     addTool(PlainBar, "ReplaceBtn", "Replace", "Search and replace text");
     addTool(PlainBar, "SpellVariableBtn", "Spell all", "Spell check this variable for all cases");
     addTool(PlainBar, "SpellDocumentBtn", "Spell", "Spell check current document");
-    Button2 = addTool(PlainBar, "Button2", "List", "Add to / remove from a list");
+    // Named apart from the main window's "Button2", a command of its own.
+    Button2 = addTool(PlainBar, "ListBtn", "List", "Add to / remove from a list");
     UndoBtn = addTool(PlainBar, "UndoBtn", "Undo", "Undo last change");
     UndoBtn->setEnabled(false);
     addTool(PlainBar, "SpeedButton18", "Save", "Save as plain text");
@@ -274,10 +275,12 @@ QWidget* TFieldEditor::buildHighlightPage()
         FindDialog->showReplace(selectedText());
     });
     on("FindBtn", [this] { FindDialog->showFind(selectedText()); });
-    on("Button2", [this] {
+    on("ListBtn", [this] {
         WordAtCaret();
         PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
     });
+    on("SpellDocumentBtn", &TFieldEditor::SpellDocumentClick);
+    on("SpellVariableBtn", &TFieldEditor::SpellVariableClick);
     on("SpeedButton18", &TFieldEditor::SpeedButton18Click);
     on("LoadButton", &TFieldEditor::LoadButtonClick);
     on("PrintBtn", &TFieldEditor::PrintClick);
@@ -347,6 +350,8 @@ QWidget* TFieldEditor::buildEditPage()
         FindDialog->showReplace(selectedText());
     });
     cmd("RichFindBtn", "Find", "Search for text", [this] { FindDialog->showFind(selectedText()); });
+    cmd("RichSpellVariableBtn", "Spell all", "Spell check this variable for all cases", [this] { SpellVariableClick(); });
+    cmd("RichSpellDocumentBtn", "Spell", "Spell check current document", [this] { SpellDocumentClick(); });
     cmd("RichListBtn", "List", "Add to / remove from a list", [this] {
         WordAtCaret();
         PopupMenu1->popup(QCursor::pos());
@@ -948,4 +953,55 @@ void TFieldEditor::PrintClick()
     QTextDocument* doc = rich_ ? RichMemo->document() : Fmemo->document();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [doc](QPrinter* p) { doc->print(p); });
     platform::prompter().runModal(preview);
+}
+
+// ---------------------------------------------------------------- spell check
+
+void TFieldEditor::SpellDocumentClick()
+{
+    CallSpeller(true);
+}
+
+void TFieldEditor::SpellVariableClick()
+{
+    CallSpeller(false);
+}
+
+void TFieldEditor::CallSpeller(bool currentOnly)
+{
+    SpellStopped = false;
+    if (!speller_) {
+        speller_ = std::make_unique<platform::Speller>();
+        bool ready = false;
+        engine::Options defaults;
+        const engine::Options& o = c_.settings ? c_.settings->options() : defaults;
+        const std::filesystem::path folder = c_.settings ? c_.settings->programFolder() : std::filesystem::path();
+        app::ConfigureSpeller(*speller_, ready, o, folder);
+    }
+    if (speller_->dictionaryCount() == 0) {
+        platform::prompter().error("No spelling dictionary is available.");
+        return;
+    }
+    std::set<QString> ignored;
+    const app::SpellCheckHooks hooks{
+        [this] { return memoText(); },
+        [this](qsizetype start, qsizetype length) { selectRange(start, length); },
+        [this](const QString& with) { replaceSelection(with); },
+    };
+    auto checkCase = [&] {
+        if (!app::spellCheckText(hooks, *speller_, words_, ignored, this)) SpellStopped = true;
+        return !SpellStopped;
+    };
+    if (currentOnly) {
+        if (checkCase()) platform::prompter().information("Finished");
+        return;
+    }
+    if (!c_.table || !first()) return;
+    while (!c_.table->eof()) {
+        if (!checkCase()) return;
+        if (!commit()) return;
+        const std::int64_t at = c_.table->recNo();
+        if (!next() || c_.table->recNo() == at) break; // the last case
+    }
+    platform::prompter().information("Finished");
 }

@@ -40,6 +40,7 @@ class VariableInfos;
 }
 namespace platform {
 class DbfTable;
+class Speller;
 }
 
 namespace app {
@@ -119,6 +120,12 @@ public:
     void LoadButtonClick();    // import a document
     void SpeedButton16Click(); // export the rich text
     void PrintClick();
+    // "Spell check current document" and "Spell check this variable for all cases".
+    void SpellDocumentClick();
+    void SpellVariableClick();
+    // The spell check of the case shown, or of every case from the first;
+    // "Finished" after a complete run.
+    void CallSpeller(bool currentOnly);
 
     // Stores the case's text in the table and posts it; reports and returns
     // false when the table refused.
@@ -185,4 +192,6 @@ private:
     app::KeywordHighlighter* plainHighlighter_ = nullptr;
     app::KeywordHighlighter* richHighlighter_ = nullptr;
     std::unique_ptr<TDataEdit> ownDataEdit_;
+    std::unique_ptr<platform::Speller> speller_; // configured at the first spell check of this editor
+    bool SpellStopped = false;
 };

@@ -10,6 +10,7 @@
 #include "app/KeywordHighlighter.h"
 #include "app/KwicPage.h"
 #include "app/ProgramForms.h"
+#include "app/SpellCheckDialog.h"
 #include "foundation/WordList.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
@@ -23,6 +24,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -351,6 +353,69 @@ TEST_F(StandaloneEditorTest, TypingRehighlightsOnlyTheChangedBlock)
     EXPECT_EQ(highlighter->blocksHighlighted(), 1);
     c.insertText("{"); // the brace runs on into the next blocks, then stops where the state stops changing
     EXPECT_GT(highlighter->blocksHighlighted(), 2);
+}
+
+TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
+{
+    {
+        platform::DbfTable t;
+        t.open(file);
+        t.first();
+        t.setText("NOTE", "Teh cat sat on teh mat");
+        t.append();
+        t.setText("NOTE", "a dgo barked");
+        t.post();
+    }
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    engine::Settings settings(folder); // the personal word list goes to its Proof folder
+    FieldEditorContext c = context(t);
+    c.settings = &settings;
+    TFieldEditor editor(std::move(c));
+    editor.show();
+
+    std::vector<QString> asked;
+    auto answer = [&](int action, QString with = {}) {
+        prompter->dialogs.push_back([&asked, action, with](QDialog& d) {
+            auto& dialog = dynamic_cast<app::TSpellCheckDialog&>(d);
+            dialog.show();
+            EXPECT_FALSE(dialog.grab().toImage().isNull());
+            EXPECT_GT(dialog.Suggestions->count(), 0);
+            asked.push_back(dialog.WordLabel->text());
+            if (!with.isEmpty()) dialog.ChangeTo->setText(with);
+            return action;
+        });
+    };
+    // One case: "Teh" changed, "teh" ignored everywhere.
+    answer(app::TSpellCheckDialog::Change, "The");
+    answer(app::TSpellCheckDialog::IgnoreAll);
+    editor.SpellDocumentClick();
+    EXPECT_EQ(asked, (std::vector<QString>{"Teh", "teh"}));
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "The cat sat on teh mat");
+    EXPECT_EQ(prompter->lastText(), "Finished");
+
+    // Every case from the first; each case saved as the check moves on.
+    asked.clear();
+    answer(app::TSpellCheckDialog::Ignore);              // teh
+    answer(app::TSpellCheckDialog::Change, "dog");       // dgo
+    editor.SpellVariableClick();
+    EXPECT_EQ(asked, (std::vector<QString>{"teh", "dgo"}));
+    EXPECT_EQ(prompter->lastText(), "Finished");
+    editor.OKBtnClick();
+    t.first();
+    EXPECT_EQ(t.text("NOTE"), "The cat sat on teh mat");
+    t.next();
+    EXPECT_EQ(t.text("NOTE"), "a dog barked");
+
+    // Cancel stops the check: no "Finished".
+    const auto shown = prompter->shown.size();
+    t.first();
+    TFieldEditor again(context(t));
+    again.show();
+    answer(app::TSpellCheckDialog::Cancel);
+    again.SpellVariableClick();
+    EXPECT_EQ(prompter->shown.size(), shown + 1); // the check's one dialog, no notice
 }
 
 class ColorCodesTest : public ::testing::Test {

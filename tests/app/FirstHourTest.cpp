@@ -151,8 +151,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     expectNoDeadCommand(*forms.find("DataEdit"), "in the data editing dialog");
 
     // Edit opens the text editor (wired, no longer listed as not available);
-    // its commands are live, the spell checks disabled with the tooltip; its
-    // colour codes dialog too.
+    // its commands are live, and those of its colour codes dialog.
     EXPECT_TRUE(f.EditBtn->isEnabled());
     EXPECT_TRUE(handled(f.EditBtn));
     bool opened = false;
@@ -162,7 +161,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
         expectNoDeadCommand(editor, "in the text editor");
         EXPECT_FALSE(editor.grab().toImage().isNull());
         auto* spell = editor.findChild<QToolButton*>("SpellDocumentBtn");
-        EXPECT_TRUE(spell && !spell->isEnabled());
+        EXPECT_TRUE(spell && spell->isEnabled());
         prompter->dialogs.push_back([&](QDialog& colours) {
             colours.show();
             expectNoDeadCommand(colours, "in the colour codes");
