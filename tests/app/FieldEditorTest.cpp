@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,62 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     answer(app::TSpellCheckDialog::Cancel);
     again.SpellVariableClick();
     EXPECT_EQ(prompter->shown.size(), shown + 1); // the check's one dialog, no notice
+}
+
+TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
+{
+    {
+        platform::DbfTable t;
+        t.open(file);
+        t.append();
+        t.setText("NOTE", "second case");
+        t.post();
+    }
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    int stale = 0;
+    FieldEditorContext c = context(t);
+    c.markRecountNeeded = [&] { ++stale; };
+    TFieldEditor editor(std::move(c));
+    editor.show();
+    editor.Fmemo->setFocus();
+    QTest::keyClick(editor.Fmemo, Qt::Key_A);
+    EXPECT_EQ(stale, 1); // typing marks the results stale
+    QTest::keyClick(editor.Fmemo, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "second case");
+    QTest::keyClick(editor.Fmemo, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "aone {aside} two [mark] three"); // saved when the case was left
+    EXPECT_EQ(t.text("NOTE"), "aone {aside} two [mark] three");
+
+    // Save as plain text: CR LF, in the Windows code page.
+    editor.Fmemo->setPlainText("caf\u00e9\nline two");
+    const fs::path saved = folder / "memo";
+    prompter->texts.push_back(saved.string());
+    editor.SpeedButton18Click();
+    std::ifstream in(folder / "memo.TXT", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, "caf\xe9\r\nline two");
+
+    // Import: a rich-text document's lines replace the memo's text.
+    const fs::path rtf = folder / "letter.rtf";
+    apptest::writeFile(rtf, "{\\rtf1 {\\b Dear} reader\\par bye}");
+    prompter->texts.push_back(rtf.string());
+    editor.LoadButtonClick();
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "Dear reader\nbye");
+    EXPECT_TRUE(editor.Fmemo->document()->isModified());
+
+    // Print: the preview window, painted.
+    bool previewed = false;
+    prompter->dialogs.push_back([&](QDialog& preview) {
+        previewed = true;
+        EXPECT_EQ(preview.windowTitle(), "Lexitrak memo printer");
+        preview.show();
+        EXPECT_FALSE(preview.grab().toImage().isNull());
+        return 2;
+    });
+    editor.PrintClick();
+    EXPECT_TRUE(previewed);
 }
 
 class ColorCodesTest : public ::testing::Test {
