@@ -78,8 +78,13 @@ TDataEdit::TDataEdit(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
-    DataEdit = this;
+    if (!DataEdit) DataEdit = this; // the long-lived instance: the first one made
     prepareValue({}, {}, {});
+}
+
+TDataEdit::~TDataEdit()
+{
+    if (DataEdit == this) DataEdit = nullptr;
 }
 
 void TDataEdit::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)

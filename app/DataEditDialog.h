@@ -22,6 +22,7 @@ class TDataEdit : public QDialog {
 
 public:
     explicit TDataEdit(QWidget* parent = nullptr);
+    ~TDataEdit() override;
 
     // Value mode: `labels` (the value labels and an empty entry) shown as a
     // list when there are two or more, else the edit box.

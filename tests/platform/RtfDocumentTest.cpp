@@ -129,6 +129,22 @@ TEST(RtfDocument, ReadsGroupsPlainResetsAndTextThatIsNotRich)
     EXPECT_EQ(doc.begin().text(), "just text");
 }
 
+TEST(RtfDocument, OutOfRangeUnicodeAndBrokenInputReadSafely)
+{
+    // The escape that once gave invalid UTF-8, inside and outside a document;
+    // unbalanced groups and a truncated colour table.
+    for (const char* input : {"\\u7778877", "{\\rtf1 a\\u7778877 b}", "{\\rtf1 {\\b {\\i x", "{\\rtf1{\\colortbl;\\red300",
+                              "{\\rtf1 \\cf99 \\f77 \\fs999999999 text}}}}"}) {
+        QTextDocument doc;
+        platform::rtf::readRtfInto(input, doc);
+        const QString text = doc.toPlainText();
+        EXPECT_EQ(QString::fromUtf8(text.toUtf8()), text) << input;
+    }
+    QTextDocument doc;
+    platform::rtf::readRtfInto("{\\rtf1 a\\u7778877?b}", doc);
+    EXPECT_EQ(doc.toPlainText(), QString("a\uFFFDb"));
+}
+
 TEST(WindowsColour, ConvertsBothWays)
 {
     namespace colour = platform::colour;
