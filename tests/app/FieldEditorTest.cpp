@@ -3,6 +3,7 @@
 // text and a variable edited and saved, a word replaced across cases, the
 // KWIC request; a refused save keeps the window open; the colour codes and
 // data editing dialogs.
+#include "app/AddWordsDialog.h"
 #include "app/ColorCodesDialog.h"
 #include "app/DataEditDialog.h"
 #include "app/FieldEditor.h"
@@ -18,7 +19,9 @@
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -214,6 +217,51 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
                                                  "Slow service, cold food and a long wait",
                                                  "fine food, fine wine, fine company",
                                                  "The wait was long but the food was fine"}));
+}
+
+TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
+{
+    TForm1& f = startWithDictionary();
+    prompter->dialogs.push_back([&](QDialog& d) {
+        auto& editor = dynamic_cast<TFieldEditor&>(d);
+        editor.show();
+        EXPECT_TRUE(marked(*editor.Fmemo->document()).size() == 2u); // service, staff
+        moveCaret(editor.Fmemo, "kind");
+        prompter->dialogs.push_back([](QDialog& add) {
+            auto& dialog = dynamic_cast<TChangeToDlg&>(add);
+            EXPECT_EQ(dialog.FromStr->text(), "kind");
+            EXPECT_TRUE(dialog.selectCategory("SERVICE"));
+            dialog.CloseBtnClick();
+            return 1;
+        });
+        editor.ToDictionaryClick();
+        // Highlighted at once, in the category's colours.
+        const auto m = marked(*editor.Fmemo->document());
+        EXPECT_EQ(m.size(), 3u);
+        if (m.size() == 3u) EXPECT_EQ(m[2].text, "kind");
+
+        // The exclusion list: the word offered for the "Add new words" box.
+        moveCaret(editor.Fmemo, "was");
+        prompter->texts.push_back(std::string("was"));
+        editor.ToExclusionClick();
+        return 2;
+    });
+    f.EditButtonClick();
+    const std::string cat = [&] {
+        std::ifstream in(table.parent_path() / "SURVEY.CAT", std::ios::binary);
+        return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }();
+    // Under the category chosen in the dialog.
+    const auto at = cat.find("\tkind (1)");
+    ASSERT_NE(at, std::string::npos) << cat;
+    EXPECT_LT(cat.find("SERVICE"), at);
+    EXPECT_GT(cat.find("SOCIAL"), at);
+    EXPECT_EQ(f.KwicUserWord->text(), ""); // no KWIC request
+    bool excluded = false;
+    for (const auto& s : prompter->shown)
+        if (s.kind == "input" && s.caption == "Add new words") excluded = true;
+    EXPECT_TRUE(excluded);
+    EXPECT_TRUE(engine::runControl().recountNeeded());
 }
 
 TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
@@ -473,6 +521,22 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     });
     editor.PrintClick();
     EXPECT_TRUE(previewed);
+}
+
+TEST_F(StandaloneEditorTest, TheDictionaryCommandFollowsTheInclusionLock)
+{
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    FieldEditorContext c = context(t);
+    c.lockInclusion = true;
+    TFieldEditor editor(std::move(c));
+    editor.show();
+    emit editor.PopupMenu1->aboutToShow();
+    for (QAction* a : editor.PopupMenu1->actions()) {
+        if (a->text() == "To &Categorization dictionary...") EXPECT_FALSE(a->isEnabled());
+        if (a->text() == "To &Exclusion list...") EXPECT_TRUE(a->isEnabled());
+    }
 }
 
 class ColorCodesTest : public ::testing::Test {
