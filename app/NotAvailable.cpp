@@ -15,10 +15,8 @@ const std::vector<std::string_view>& commandsNotAvailable()
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
         "SavePhrasesBtn",     // the phrase finder
-        "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
-        "HeatBtn",            // Heat map
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
