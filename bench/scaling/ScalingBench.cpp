@@ -3,6 +3,7 @@
 // 500 iterations), which must finish within 30 s on one core, also with the
 // classical start, and the RSQ climb.
 #include "analysis/MultidimensionalScaling.h"
+#include "analysis/SubspaceIteration.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,34 @@ void classicalStart2D(benchmark::State& state) { classicalStart(state, 2); }
 void classicalStart3D(benchmark::State& state) { classicalStart(state, 3); }
 BENCHMARK(classicalStart2D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(classicalStart3D)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The eigen step alone on the double-centred matrix, with its iterations.
+void leadingPairs(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const int k = static_cast<int>(state.range(1));
+    const analysis::Dissimilarities delta = dissimilarities(n);
+    const auto N = static_cast<std::size_t>(n);
+    std::vector<double> b(N * N);
+    std::vector<double> row(N, 0.0);
+    double total = 0;
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = 0; j < N; ++j) {
+            const double t = delta.get(static_cast<int>(i), static_cast<int>(j));
+            b[i * N + j] = -0.5 * t * t;
+            row[i] += b[i * N + j];
+            total += b[i * N + j];
+        }
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = 0; j < N; ++j)
+            b[i * N + j] += -row[i] / n - row[j] / n + total / (static_cast<double>(n) * n);
+    for (auto _ : state) {
+        const analysis::SubspaceResult r = analysis::LeadingSymmetricEigenpairs(b, n, k, 1e-8, 1000);
+        state.counters["iterations"] = r.iterations;
+        state.counters["converged"] = r.converged;
+    }
+}
+BENCHMARK(leadingPairs)->Args({5000, 2})->Args({5000, 3})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One RSQ pass (the coarsest step) from a random configuration.
 void rsqPass(benchmark::State& state)
