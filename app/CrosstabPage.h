@@ -59,6 +59,8 @@ public:
     void AbsFreqClick();
     // The Map button: the correspondence analysis of the table shown.
     void PCOChartClick();
+    // "Chart selected rows": the selected rows of the grid in the chart window.
+    void ChartRowClick();
     // The row orders and cell displays that apply to the current choices.
     // True when the row order chosen no longer applies and went back to
     // "Keyword" (the keyword list is then in keyword order again).

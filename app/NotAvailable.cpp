@@ -18,7 +18,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "FilterButton",       // Filter: the case filter dialog
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
-        "ChartRow",           // Chart: the chart window
         "HeatBtn",            // Heat map
         "DiscriminantBtn",    // Discriminant analysis
         "FindPhrasesBtn",     // the phrase finder

@@ -5,6 +5,7 @@
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
 #include "app/CategoryEditDialog.h"
+#include "app/ChartWindow.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
@@ -56,6 +57,7 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
 
 } // namespace
 
@@ -75,7 +77,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpChartDlg", "Chart Options", {}},
         {"DragDictDlg", "Drag and drop dictionary editor", {}},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
-        {"GraphDlg", "Chart", {}},
+        {"GraphDlg", "Chart", makeGraphDlg},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category", {}},
