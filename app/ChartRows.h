@@ -66,9 +66,9 @@ platform::chart::Series newBarSeries(const QString& title);
 // Series and categories exchanged: one new bar series per point of the first
 // series, titled with that point's label, holding each old series' value at
 // that point labelled with the old series' title (a missing value counts 0).
-// Colours by position: new series i takes the colour old series i had; the
-// new ones beyond the old count keep the colour they got when added after the
-// old ones (seriesColor of their position then). No series, or a first
+// Colours by position: the colours of all series, old and new (each new one
+// as it got when added after the old ones), are noted in chart order, and
+// new series i takes the colour noted at position i. No series, or a first
 // series without points: nothing to exchange (empty).
 std::vector<platform::chart::Series> exchangedSeries(const std::vector<platform::chart::Series>& series);
 
