@@ -105,6 +105,8 @@ public:
     void EditStemmingClick();
     void MetaSpellBtnClick();
     void BitBtn4Click(); // Help
+    // "Check for updates": the web update dialog (it never runs what it downloads).
+    void Button3Click();
     void UpdateTableButtons();
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();

@@ -23,7 +23,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
-        "Button3",            // Check for updates
         "Map2DPage",          // the dendrogram window's 2D map
         "Map3DPage",          // the dendrogram window's 3D map
     };
