@@ -102,8 +102,8 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_EQ(f.CrossVarCount, 1);
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 2);
-    // Chart and Heat map wait for their windows.
-    EXPECT_FALSE(f.ChartRow->isEnabled());
+    // Chart opens its window with a variable chosen; Heat map waits for its window.
+    EXPECT_TRUE(f.ChartRow->isEnabled());
     EXPECT_FALSE(f.HeatBtn->isEnabled());
 
     EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
