@@ -15,16 +15,11 @@ const std::vector<std::string_view>& commandsNotAvailable()
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
         "SavePhrasesBtn",     // the phrase finder
-        "FilterButton",       // Filter: the case filter dialog
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
-        "HeatBtn",            // Heat map
-        "DiscriminantBtn",    // Discriminant analysis
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
-        "Map2DPage",          // the dendrogram window's 2D map
-        "Map3DPage",          // the dendrogram window's 3D map
     };
     return names;
 }

@@ -1,17 +1,26 @@
 #include "app/ProgramForms.h"
 
 #include "app/AddWordsDialog.h"
+#include "app/ChartOptionsDialog.h"
 #include "app/DefinitionsWindow.h"
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
+#include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/ChartWindow.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
+#include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
+#include "app/SpellerSetup.h"
+#include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
+#include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -32,6 +41,23 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     return dendrogram;
 }
 
+// Created after the dendrogram window: its creation sets up both concept maps
+// from the global settings file.
+QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
+{
+    auto* dendrogram = dynamic_cast<TDendrogram*>(forms.find("Dendrogram"));
+    if (!dendrogram)
+        return new PlaceholderForm({"OpChartDlg", "Chart Options", {}}, &main);
+    auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
+    dendrogram->setChartOptions([dialog](const std::string& chartName) {
+        dialog->ChartName = chartName;
+        dialog->LoadChartSetting();
+        dialog->Notebook->setCurrentIndex(0);
+        return platform::prompter().runModal(*dialog);
+    });
+    return dialog;
+}
+
 QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
@@ -46,6 +72,7 @@ QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
 QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
 QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
 
@@ -53,11 +80,40 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 {
     auto* window = new TDefWindow(&main);
     window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->prefixWords = [&main](std::string_view prefix) {
+        platform::Speller& speller = AddictSpell();
+        if (speller.dictionaryCount() == 0) {
+            engine::Options o = main.settings().options();
+            main.controlsToOptions(o);
+            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+        }
+        return speller.PrefixWords(prefix);
+    };
     return window;
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
 QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
+
+QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+{
+    auto* dialog = new TSuggestDlg(&main);
+    app::bindSuggestDialog(main, *dialog);
+    return dialog;
+}
+
+QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
+QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
+QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
+
+QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+{
+    auto* filter = new TOpFilter(&main);
+    filter->setTable(main.table());
+    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
+    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    return filter;
+}
 
 } // namespace
 
@@ -65,23 +121,23 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words", {}},
+        {"NewWord", "Add new words", makeNewWord},
         {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words", {}},
-        {"OpFilter", "Case Filter", {}},
+        {"SuggestDlg", "Suggested words", makeSuggestDlg},
+        {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
-        {"OpChartDlg", "Chart Options", {}},
+        {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", {}},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", makeGraphDlg},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category", {}},
-        {"ReplaceWithDlg", "Replace Word", {}},
+        {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
+        {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
     };
     return forms;
 }
