@@ -1,6 +1,8 @@
 #include "app/ChartWindow.h"
 
+#include "app/ChartSeriesEditor.h"
 #include "app/ChartWindowOptions.h"
+#include "app/Help.h"
 #include "app/PrintSave.h"
 #include "platform/ChartFile.h"
 #include "platform/ChartPrint.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -176,6 +179,8 @@ TGraphDlg::TGraphDlg(QWidget* parent) : QDialog(parent)
     connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(Copyasbitmap1, &QAction::triggered, this, [this] { Copyasbitmap1Click(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            [] { showHelp(help::Chart); });
     connect(CopyasMetafile1, &QAction::triggered, this, [this] { CopyasMetafile1Click(); });
 }
 
@@ -343,9 +348,16 @@ void TGraphDlg::HelpBtnClick()
 
 void TGraphDlg::SpeedButton1Click()
 {
-    TChartOptions dialog(*this, this);
-    dialog.SetChartConfig(*BarChart);
-    platform::prompter().runModal(dialog);
+    int result = 0;
+    {
+        TChartOptions dialog(*this, this);
+        dialog.SetChartConfig(*BarChart);
+        result = platform::prompter().runModal(dialog);
+    }
+    if (result == 2) { // "Advanced chart editing"
+        ChartSeriesEditor editor(*BarChart, this);
+        platform::prompter().runModal(editor);
+    }
 }
 
 void TGraphDlg::CopyChartClick()

@@ -1,7 +1,7 @@
 #include "app/ChartWindowOptions.h"
 
 #include "app/ChartWindow.h"
-#include "app/NotAvailable.h"
+#include "app/Help.h"
 #include "platform/ChartBars.h"
 #include "platform/Prompter.h"
 
@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -186,8 +187,7 @@ TChartOptions::TChartOptions(TGraphDlg& graph, QWidget* parent) : QDialog(parent
 
     // --- Right
     SpeedButton1 = named(new QPushButton("Advanced...", this), "SpeedButton1");
-    SpeedButton1->setToolTip(kNotAvailableTip);
-    SpeedButton1->setEnabled(false);
+    SpeedButton1->setToolTip("Advanced chart editing");
     SpeedButton2 = named(new QPushButton("Close", this), "SpeedButton2");
     SpeedButton2->setToolTip("Close window");
     auto* right = new QVBoxLayout;
@@ -225,6 +225,8 @@ TChartOptions::TChartOptions(TGraphDlg& graph, QWidget* parent) : QDialog(parent
     connect(BarDepth, &QSpinBox::valueChanged, this, [this] { BarDepthChange(); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
+            [] { showHelp(help::ChartOptions); });
     Top();
 }
 

@@ -4,6 +4,7 @@
 // the chart), the options dialog, copying and printing; and the crosstab's
 // Chart button on the survey table.
 #include "app/ChartRows.h"
+#include "app/ChartSeriesEditor.h"
 #include "app/ChartWindow.h"
 #include "app/ChartWindowOptions.h"
 #include "app/CrosstabModel.h"
@@ -18,6 +19,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QListWidget>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -420,6 +423,43 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
     EXPECT_EQ(chart().view.zoom, 90);
     EXPECT_EQ(chart().seriesList[2].depth, 70);
     EXPECT_TRUE(chart().view.orthogonal);
+}
+
+TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
+{
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& o = dynamic_cast<app::TChartOptions&>(d);
+        EXPECT_TRUE(o.SpeedButton1->isEnabled());
+        o.SpeedButton1->click();
+        return o.result();
+    });
+    prompts->dialogs.push_back([&](QDialog& d) {
+        auto& e = dynamic_cast<app::ChartSeriesEditor&>(d);
+        e.show();
+        EXPECT_FALSE(e.grab().toImage().isNull());
+        EXPECT_EQ(e.SeriesList->count(), 3);
+        e.SeriesList->setCurrentRow(0);
+        e.SeriesTitle->setText("Good");
+        emit e.SeriesTitle->textEdited("Good");
+        e.SeriesList->setCurrentRow(1);
+        e.DeleteBtn->click();
+        EXPECT_EQ(e.SeriesList->count(), 2);
+        EXPECT_EQ(e.SeriesTitle->text(), "SLOW"); // the next one is chosen
+        prompts->dialogs.push_back([](QDialog& c) {
+            auto& colours = dynamic_cast<QColorDialog&>(c);
+            colours.setCurrentColor(QColor(10, 20, 30));
+            colours.accept();
+            return 1;
+        });
+        e.ColorBtn->click();
+        return 1;
+    });
+    dialog.SpeedButton1->click();
+    EXPECT_EQ(prompts->count("dialog"), 3);
+    ASSERT_EQ(chart().seriesList.size(), 2u);
+    EXPECT_EQ(chart().seriesList[0].title, "Good");
+    EXPECT_EQ(chart().seriesList[1].title, "SLOW");
+    EXPECT_EQ(chart().seriesList[1].color, QColor(10, 20, 30));
 }
 
 // ---------------------------------------------------------------- from the crosstab
