@@ -144,8 +144,8 @@ void THeatMapDlg::buildMapPage()
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
-    ZoomIn = toolButton(page, "ZoomIn", "+", "Zoom out");
-    SpeedButton3 = toolButton(page, "SpeedButton3", "-", "Zoom in");
+    ZoomIn = toolButton(page, "ZoomIn", "+", "Zoom in");
+    SpeedButton3 = toolButton(page, "SpeedButton3", "-", "Zoom out");
     GetKwic = new QPushButton("  &Go", page);
     GetKwic->setObjectName("GetKwic");
     GetKwic->setToolTip("View hits for selected cells");
@@ -297,8 +297,8 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     size->setRange(4, 30);
     size->setValue(9);
     size->hide();
-    auto* zoomIn = toolButton(page, rows ? "WZoomIn" : "GZoomIn", "+", "Zoom out");
-    auto* zoomOut = toolButton(page, rows ? "WZoomOut" : "GZoomOut", "-", "Zoom in");
+    auto* zoomIn = toolButton(page, rows ? "WZoomIn" : "GZoomIn", "+", "Zoom in");
+    auto* zoomOut = toolButton(page, rows ? "WZoomOut" : "GZoomOut", "-", "Zoom out");
     auto* print = toolButton(page, rows ? "SpeedButton4" : "SpeedButton7", "Print",
                              rows ? "Print keyword dendrogram" : "Print group dendrogram");
     auto* save = toolButton(page, rows ? "SpeedButton5" : "SpeedButton8", "Save",

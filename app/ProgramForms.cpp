@@ -1,5 +1,7 @@
 #include "app/ProgramForms.h"
 
+#include "app/DataEditDialog.h"
+
 #include "app/AddWordsDialog.h"
 #include "app/ChartOptionsDialog.h"
 #include "app/DefinitionsWindow.h"
@@ -9,6 +11,7 @@
 #include "app/CategoryEditDialog.h"
 #include "app/ChartWindow.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/DragDictDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
 #include "app/HeatmapScaleDialog.h"
@@ -95,6 +98,13 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
 QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
 
+QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
+{
+    auto* editor = new TDragDictDlg(main);
+    InstallGridMenus(main, *editor);
+    return editor;
+}
+
 QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
 {
     auto* dialog = new TSuggestDlg(&main);
@@ -128,10 +138,10 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
-        {"DataEdit", "Data Editing", {}},
+        {"DataEdit", "Data Editing", [](TForm1& main, ProgramForms&) -> QDialog* { return new TDataEdit(&main); }},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
-        {"DragDictDlg", "Drag and drop dictionary editor", {}},
+        {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", makeGraphDlg},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
