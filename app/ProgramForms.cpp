@@ -8,7 +8,9 @@
 #include "app/DictionaryInfoDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
+#include "app/OutputDialog.h"
 #include "app/OverlapList.h"
+#include "app/ReportWindow.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -67,6 +69,15 @@ const std::vector<FormSpec>& longLivedForms()
         {"ReplaceWithDlg", "Replace Word"},
     };
     return forms;
+}
+
+const std::vector<DialogSpec>& mainWindowDialogs()
+{
+    static const std::vector<DialogSpec> dialogs = {
+        {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
+        {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
+    };
+    return dialogs;
 }
 
 PlaceholderForm::PlaceholderForm(const FormSpec& definition, QWidget* owner) : QDialog(owner)

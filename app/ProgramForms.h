@@ -33,6 +33,15 @@ struct FormSpec {
 // The long-lived forms in the order they are created.
 const std::vector<FormSpec>& longLivedForms();
 
+// The other dialogs of the main window: made when a command needs them and
+// gone when they close (the report, the output choices). Each is listed with
+// a maker, so that every window of the program can be made by name.
+struct DialogSpec {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(::TForm1& main)> make;
+};
+const std::vector<DialogSpec>& mainWindowDialogs();
+
 class PlaceholderForm : public QDialog {
     Q_OBJECT
 

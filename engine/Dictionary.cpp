@@ -199,6 +199,7 @@ bool Dictionaries::loadTree(foundation::OutlineModel& tree, const fs::path& file
 {
     try {
         tree.LoadFromFile(file);
+        savedForm(tree) = tree.SaveToBytes();
         return true;
     } catch (const std::exception& e) {
         platform::prompter().error(loadErrorText(file, e));
@@ -209,8 +210,11 @@ bool Dictionaries::loadTree(foundation::OutlineModel& tree, const fs::path& file
 bool Dictionaries::saveIfChanged(const foundation::OutlineModel& tree, const fs::path& own, const fs::path& file)
 {
     if (!samePath(own, file)) return true; // never over a file the outline was not loaded from
-    const std::string bytes = tree.SaveToBytes();
-    return readBytes(file) == bytes || writeReported(file, bytes);
+    std::string bytes = tree.SaveToBytes();
+    if (bytes == savedForm(tree)) return true; // not edited: a run never writes what it only read
+    if (readBytes(file) != bytes && !writeReported(file, bytes)) return false;
+    savedForm(tree) = std::move(bytes);
+    return true;
 }
 
 void Dictionaries::ShowProgressText(const std::string& Text)
@@ -230,7 +234,8 @@ bool Dictionaries::ConvertSubToCat()
     fs::path cat = sub;
     cat.replace_extension(sub.extension().string() == ".sub" ? ".cat" : ".CAT");
     cat = platform::folders::resolveNoCase(cat);
-    if (fs::exists(cat) &&
+    std::error_code ec;
+    if (fs::exists(cat, ec) &&
         !platform::prompter().confirm(cat.filename().string() + " already exists.\n\nDo you want to replace it with the "
                                       "conversion of " + sub.filename().string() + "?")) {
         o_.ChangeL = cat.string(); // the existing dictionary is used as it is
@@ -274,8 +279,10 @@ int Dictionaries::LoadDictionary(bool MakeBackup)
 
 bool Dictionaries::SaveDictionaryAs(const fs::path& file)
 {
-    if (!writeReported(file, tree_.SaveToBytes())) return false;
+    std::string bytes = tree_.SaveToBytes();
+    if (!writeReported(file, bytes)) return false;
     dictionaryFile_ = file;
+    dictionarySaved_ = std::move(bytes);
     return true;
 }
 
@@ -514,7 +521,11 @@ void Dictionaries::AddExclusionWord(std::string_view Word)
         if (exclusionTree_.Items(i).Text().compare(word) >= 0) before = i;
     if (before > 0) exclusionTree_.Insert(before, word);
     else exclusionTree_.AddChild(0, word);
-    if (writeReported(file, exclusionTree_.SaveToBytes())) loadExclusionWords(file);
+    std::string bytes = exclusionTree_.SaveToBytes();
+    if (writeReported(file, bytes)) {
+        exclusionSaved_ = std::move(bytes);
+        loadExclusionWords(file);
+    }
 }
 
 void Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)

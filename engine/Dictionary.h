@@ -131,8 +131,10 @@ public:
 private:
     std::filesystem::path dictionaryPath() const;
     std::filesystem::path exclusionPath() const;
-    // Writes `tree` to `file` when `file` is the tree's own file and the
-    // content differs; an error is reported. False only on a failed write.
+    // Writes `tree` to `file` when `file` is the tree's own file and the tree
+    // was edited since it was loaded or last written (a file whose layout
+    // differs from the saved form, but whose tree was not edited, is left
+    // alone); an error is reported. False only on a failed write.
     bool saveIfChanged(const foundation::OutlineModel& tree, const std::filesystem::path& own,
                        const std::filesystem::path& file);
     bool loadTree(foundation::OutlineModel& tree, const std::filesystem::path& file);
@@ -149,6 +151,13 @@ private:
     RunControl& run_;
     std::filesystem::path dictionaryFile_; // the file the tree belongs to
     std::filesystem::path exclusionFile_;  // the file the exclusion tree belongs to
+    // Each tree's saved form as last loaded or written: a tree that still
+    // gives it was not edited, and its file is left as it is.
+    std::string dictionarySaved_, exclusionSaved_;
+    std::string& savedForm(const foundation::OutlineModel& tree)
+    {
+        return &tree == &tree_ ? dictionarySaved_ : exclusionSaved_;
+    }
     std::vector<std::string> overlaps_;
 };
 

@@ -402,7 +402,8 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     // letters may go on past the block, and other bytes (line breaks,
     // sentence ends, extra characters, non-ASCII text) need the general way.
     const std::size_t pos = cur.pos;
-    if (regions_ || pos + 64 > cur.text.size()) return 0;
+    // A comma that the options make a word character does not end a word.
+    if (regions_ || (bytes_[static_cast<unsigned char>(',')] & kCont) || pos + 64 > cur.text.size()) return 0;
     const char* const p = cur.text.data() + pos;
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));

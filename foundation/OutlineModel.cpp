@@ -644,6 +644,11 @@ std::string OutlineModel::saveBytes(bool checkedOnly) const
         bytes = std::move(out);
         break;
     }
+    // A first text that begins with U+FEFF would read back as a byte-order
+    // mark and lose it: a real mark goes before it.
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (format_.encoding != TextEncoding::Utf8Bom && std::string_view(bytes).starts_with(bom))
+        bytes.insert(0, bom);
     if (format_.endMark) bytes += '\x1A';
     return bytes;
 }

@@ -195,7 +195,8 @@ private:
     void unicodeChar(long value)
     {
         if (value < 0) value += 65536;
-        char32_t cp = static_cast<char32_t>(value);
+        // \uN is a signed 16-bit number: anything else is no character.
+        char32_t cp = value < 0 || value > 0xFFFF ? char32_t{0xFFFD} : static_cast<char32_t>(value);
         if (cp >= 0xD800 && cp <= 0xDBFF) { // high surrogate: wait for the low one
             highSurrogate_ = cp;
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {

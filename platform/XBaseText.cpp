@@ -216,6 +216,8 @@ double roundHalfAway(double value, int decimals)
     // A hair of relative nudge so that 1.005 (stored as 1.00499...) rounds up.
     scaled = std::round(scaled * (1.0 + 4 * std::numeric_limits<double>::epsilon()));
     const double result = decimals >= 0 ? scaled / scale : scaled * scale;
+    if (!std::isfinite(result))
+        return value; // too large to scale: it has no decimals left to round
     return result == 0 ? 0.0 : result; // no negative zero
 }
 
@@ -226,9 +228,11 @@ std::string formatNumber(double value, int width, int decimals, char pad)
     if (!std::isfinite(value))
         return std::string(static_cast<std::size_t>(width), '*');
     const double rounded = roundHalfAway(value, decimals);
+    if (!std::isfinite(rounded))
+        return std::string(static_cast<std::size_t>(width), '*');
     char buf[400]; // holds the largest double with 15 decimals
     const int needed = std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    if (needed < 0 || needed > width)
+    if (needed < 0 || needed >= static_cast<int>(sizeof buf) || needed > width)
         return std::string(static_cast<std::size_t>(width), '*');
     const std::string digits(buf, static_cast<std::size_t>(needed));
     const std::size_t fill = static_cast<std::size_t>(width - needed);

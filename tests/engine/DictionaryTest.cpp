@@ -395,3 +395,33 @@ TEST(Dictionary, ExclusionList)
     EXPECT_EQ(f.exclusions.Count(), 0);
     EXPECT_TRUE(prompts->shown.empty());
 }
+
+TEST(Dictionary, ACountLeavesItsDictionaryAndExclusionListByteIdentical)
+{
+    // Layouts the saved form would write otherwise: blank indents, mixed line
+    // ends, no final line end, a trailing blank.
+    const std::string dictionary = "FEELINGS\n\tJOY (1)\r\n\tHAPPY (2) \r\n \tSAD (1)\rFOOD\r\n\tBREAD";
+    const std::string exclusion = "THE\r\nA\nAN  \r\n";
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    const fs::path dictFile = f.write("MIXED.CAT", dictionary);
+    const fs::path exclFile = f.write("WORDS.EXC", exclusion);
+    f.options.ChangeL = dictFile.string();
+    f.options.ExclusionL = exclFile.string();
+    f.options.SubstitutionActive = true;
+    f.options.ExclusionActive = true;
+    f.dict.LoadDictionary(false);
+    ASSERT_TRUE(f.dict.LoadExclusionList(false));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(f.dict.BuildDictionary());
+        f.dict.SetLevelRange();
+    }
+    EXPECT_EQ(readAll(dictFile), dictionary);
+    EXPECT_EQ(readAll(exclFile), exclusion);
+    EXPECT_NE(f.entryText().find("JOY>"), std::string::npos);
+
+    // An edit of the tree is still saved by the next build.
+    f.tree.AddChild(1, "GLAD (1)");
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_NE(readAll(dictFile).find("GLAD (1)"), std::string::npos);
+}
