@@ -213,8 +213,15 @@ double roundHalfAway(double value, int decimals)
     decimals = std::clamp(decimals, -15, 15);
     const double scale = std::pow(10.0, std::abs(decimals));
     double scaled = decimals >= 0 ? value * scale : value / scale;
-    // A hair of relative nudge so that 1.005 (stored as 1.00499...) rounds up.
-    scaled = std::round(scaled * (1.0 + 4 * std::numeric_limits<double>::epsilon()));
+    // A half within a hair (relative) counts as a half, so that 1.005
+    // (stored as 1.00499...) rounds up; a whole number stays as it is (a
+    // nudge of it would turn 1 with 15 decimals into 1.000000000000001).
+    const double whole = std::trunc(scaled);
+    const double fraction = std::abs(scaled - whole);
+    if (fraction != 0 && std::abs(fraction - 0.5) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(scaled))
+        scaled = whole + std::copysign(1.0, scaled);
+    else
+        scaled = std::round(scaled);
     const double result = decimals >= 0 ? scaled / scale : scaled * scale;
     if (!std::isfinite(result))
         return value; // too large to scale: it has no decimals left to round
