@@ -55,13 +55,6 @@ bool writeReported(const fs::path& file, std::string_view bytes)
     return r.ok;
 }
 
-// Copies the undo copy of `file` over it; false when there is none.
-bool restoreUndoCopy(const fs::path& file)
-{
-    const auto undo = file.empty() ? std::nullopt : readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
-    return undo && writeReported(file, *undo);
-}
-
 bool samePath(const fs::path& a, const fs::path& b)
 {
     if (a.empty() || b.empty()) return false;
@@ -212,7 +205,7 @@ bool Dictionaries::saveIfChanged(const foundation::OutlineModel& tree, const fs:
     if (!samePath(own, file)) return true; // never over a file the outline was not loaded from
     std::string bytes = tree.SaveToBytes();
     if (bytes == savedForm(tree)) return true; // not edited: a run never writes what it only read
-    if (readBytes(file) != bytes && !writeReported(file, bytes)) return false;
+    if (readBytes(file) != bytes && !writeEdit(file, bytes)) return false;
     savedForm(tree) = std::move(bytes);
     return true;
 }
@@ -258,6 +251,32 @@ bool Dictionaries::ConvertSubToCat()
     return true;
 }
 
+void Dictionaries::keepForUndo(std::optional<PendingUndo>& undo, const fs::path& file)
+{
+    if (auto bytes = readBytes(file)) undo = PendingUndo{file, std::move(*bytes)};
+    else undo.reset();
+}
+
+bool Dictionaries::writeEdit(const fs::path& file, std::string_view bytes)
+{
+    // The first edit of a file since it was loaded writes its undo copy first.
+    for (std::optional<PendingUndo>* undo : {&dictionaryUndo_, &exclusionUndo_})
+        if (*undo && samePath((*undo)->file, file)) {
+            if (!writeReported(undoCopyPath(file), (*undo)->bytes)) return false;
+            undo->reset();
+        }
+    return writeReported(file, bytes);
+}
+
+bool Dictionaries::restoreUndoCopy(std::optional<PendingUndo>& undo, const fs::path& file)
+{
+    if (file.empty()) return false;
+    // Not edited here since it was loaded: the file goes back to its bytes then.
+    if (undo && samePath(undo->file, file)) return writeReported(file, undo->bytes);
+    const auto copy = readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
+    return copy && writeReported(file, *copy);
+}
+
 int Dictionaries::LoadDictionary(bool MakeBackup)
 {
     entries_.Clear();
@@ -273,14 +292,14 @@ int Dictionaries::LoadDictionary(bool MakeBackup)
         return 0;
     }
     dictionaryFile_ = file;
-    if (MakeBackup) writeReported(undoCopyPath(file), tree_.SaveToBytes());
+    if (MakeBackup) keepForUndo(dictionaryUndo_, file);
     return 1 + deepestIndent(tree_);
 }
 
 bool Dictionaries::SaveDictionaryAs(const fs::path& file)
 {
     std::string bytes = tree_.SaveToBytes();
-    if (!writeReported(file, bytes)) return false;
+    if (!writeEdit(file, bytes)) return false;
     dictionaryFile_ = file;
     dictionarySaved_ = std::move(bytes);
     return true;
@@ -294,7 +313,7 @@ int Dictionaries::SetLevelRange()
 
 bool Dictionaries::UndoDictionaryChanges()
 {
-    if (!restoreUndoCopy(dictionaryPath())) return false;
+    if (!restoreUndoCopy(dictionaryUndo_, dictionaryPath())) return false;
     LoadDictionary(false);
     return true;
 }
@@ -470,22 +489,21 @@ bool Dictionaries::LoadExclusionList(bool makeBackup)
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec)) return false;
     loadExclusionWords(file);
-    if (makeBackup)
-        if (const auto bytes = readBytes(file)) writeReported(undoCopyPath(file), *bytes);
+    if (makeBackup) keepForUndo(exclusionUndo_, file);
     if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
     return true;
 }
 
 bool Dictionaries::SaveExclusionListAs(const fs::path& file)
 {
-    if (!writeReported(file, exclusions_.Text())) return false;
+    if (!writeEdit(file, exclusions_.Text())) return false;
     if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
     return true;
 }
 
 bool Dictionaries::UndoExclusionChanges()
 {
-    if (!restoreUndoCopy(exclusionPath())) return false;
+    if (!restoreUndoCopy(exclusionUndo_, exclusionPath())) return false;
     LoadExclusionList(false);
     return true;
 }
@@ -522,7 +540,7 @@ void Dictionaries::AddExclusionWord(std::string_view Word)
     if (before > 0) exclusionTree_.Insert(before, word);
     else exclusionTree_.AddChild(0, word);
     std::string bytes = exclusionTree_.SaveToBytes();
-    if (writeReported(file, bytes)) {
+    if (writeEdit(file, bytes)) {
         exclusionSaved_ = std::move(bytes);
         loadExclusionWords(file);
     }

@@ -631,24 +631,26 @@ std::string OutlineModel::saveBytes(bool checkedOnly) const
     if (!format_.finalLineEnd && !out.empty() && lastLineLength > 0)
         out.resize(out.size() - lineEnd.size());
 
+    constexpr std::string_view bom = "\xEF\xBB\xBF";
     std::string bytes;
     switch (format_.encoding) {
     case TextEncoding::Utf8Bom:
-        bytes = "\xEF\xBB\xBF" + out;
+        bytes = std::string(bom) + out;
         break;
     case TextEncoding::Cp1252:
         bytes = platform::text::utf8ToCp1252(out);
-        if (platform::text::cp1252ToUtf8(bytes) != out) bytes = std::move(out); // a text cp1252 cannot hold
+        if (platform::text::cp1252ToUtf8(bytes) != out) bytes = out; // a text cp1252 cannot hold
         break;
     case TextEncoding::Utf8:
-        bytes = std::move(out);
+        bytes = out;
         break;
     }
-    // A first text that begins with U+FEFF would read back as a byte-order
-    // mark and lose it: a real mark goes before it.
-    constexpr std::string_view bom = "\xEF\xBB\xBF";
-    if (format_.encoding != TextEncoding::Utf8Bom && std::string_view(bytes).starts_with(bom))
-        bytes.insert(0, bom);
+    // Bytes that would read back as a byte-order mark and UTF-8 (a first text
+    // that begins with U+FEFF, say) would lose their first character: they
+    // are written as UTF-8 behind a real mark.
+    if (format_.encoding != TextEncoding::Utf8Bom && std::string_view(bytes).starts_with(bom) &&
+        platform::text::isValidUtf8(std::string_view(bytes).substr(bom.size())))
+        bytes = std::string(bom) + out;
     if (format_.endMark) bytes += '\x1A';
     return bytes;
 }
