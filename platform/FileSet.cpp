@@ -1,12 +1,13 @@
 #include "platform/FileSet.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -88,6 +89,35 @@ bool readJournal(const fs::path& file, Journal& j)
                              replacement.empty() ? fs::path() : folder / replacement});
     }
     return true;
+}
+
+// The process number in a name made by temporarySibling() or
+// TemporaryName: ".<name>.tmp<pid>_<n>" with an extension of up to four
+// letters or digits after it; 0 for any other name.
+long temporaryWriter(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const auto digits = [&](std::size_t& at) {
+        const std::size_t from = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+        return at > from;
+    };
+    for (std::size_t tmp = name.find(".tmp", 1); tmp != std::string::npos; tmp = name.find(".tmp", tmp + 1)) {
+        std::size_t at = tmp + 4;
+        const std::size_t pidStart = at;
+        if (!digits(at) || at >= name.size() || name[at] != '_') continue;
+        const std::size_t pidEnd = at++;
+        if (!digits(at)) continue;
+        bool tail = at == name.size();
+        if (!tail && name[at] == '.') {
+            const std::size_t ext = name.size() - at - 1;
+            tail = ext >= 1 && ext <= 4 &&
+                   std::all_of(name.begin() + static_cast<long>(at) + 1, name.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        }
+        if (tail && pidEnd - pidStart <= 9) return std::stol(name.substr(pidStart, pidEnd - pidStart));
+    }
+    return 0;
 }
 
 bool running(long pid)
@@ -179,14 +209,11 @@ int recoverFolder(const fs::path& folder)
     int dealt = 0;
     std::error_code ec;
     std::vector<fs::path> journals, temporaries;
-    static const std::regex temporary(R"(^\..+\.tmp([0-9]+)_[0-9]+(\.[A-Za-z0-9]{1,4})?$)");
     for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() > 1 && name[0] == '.' && name.ends_with(kJournalSuffix)) journals.push_back(it->path());
-        std::smatch m;
-        if (std::regex_match(name, m, temporary) && !running(std::strtol(m[1].str().c_str(), nullptr, 10)))
-            temporaries.push_back(it->path());
+        if (const long writer = temporaryWriter(name); writer > 0 && !running(writer)) temporaries.push_back(it->path());
     }
     for (const fs::path& file : journals) {
         Journal j;
