@@ -26,6 +26,11 @@ const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
     return data_.get();
 }
 
+PrintSave& DendrogramMainHost::printSave()
+{
+    return form_.printSave();
+}
+
 void DendrogramMainHost::recount()
 {
     form_.CountWords(form_.FirstTextField());

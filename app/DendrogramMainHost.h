@@ -29,7 +29,7 @@ public:
     const TN_StringList& keywordList() const override;
     const analysis::CaseWordsSource* caseData() const override;
     void recount() override;
-    PrintSave& printSave() override { return print_; }
+    PrintSave& printSave() override;
     std::vector<std::string> caseLabelFields() const override;
     std::string caseLabel(std::int64_t record, const std::string& field) const override;
     void loadVariableInfo(const std::string& field) override;
@@ -38,7 +38,6 @@ public:
 
 private:
     TForm1& form_;
-    PrintSave print_;
     TN_StringList noKeywords_{true};
     // A reader of the store the last count used (memory or work table).
     mutable const engine::CaseData* store_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "analysis/DendrogramReport.h"
 #include "app/DendrogramModels.h"
+#include "app/NotAvailable.h"
 #include "app/PrintSave.h"
 #include "foundation/PictureControl.h"
 #include "foundation/WordList.h"
@@ -154,6 +155,8 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
     buildDendrogramPage(OvcNotebook1->widget(DendrogramPage));
     buildProximityPage(OvcNotebook1->widget(ProximityPage));
     buildStatisticsPage(OvcNotebook1->widget(StatisticsPage));
+    OvcNotebook1->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
+    OvcNotebook1->widget(Map3DPage)->setObjectName(QStringLiteral("Map3DPage"));
 
     auto* status = new QHBoxLayout;
     InfoPanel = new QLabel(this);
@@ -177,6 +180,7 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
     ClusterWordClick();
     followOccurrence();
     SetOptions();
+    disableUnbuiltCommands(*this);
 }
 
 TDendrogram::~TDendrogram()
@@ -945,7 +949,7 @@ void TDendrogram::FontSizeChange()
 void TDendrogram::PrintDendoClick()
 {
     if (const QImage image = wholeTree(); !image.isNull())
-        host_.printSave().PrintGraphic(image);
+        host_.printSave().PrintGraphicOnPages(image);
 }
 
 void TDendrogram::SpeedButton3Click()

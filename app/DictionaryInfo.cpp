@@ -188,6 +188,7 @@ bool DictionaryInfo::SaveDictInfo(const engine::Options& o) const
                                    " cannot be read, so it was not written.");
         return false;
     }
+    ini.writeCp1252(); // the layout's code page: the line-break mark is the single byte B6
     for (const LockKey& k : kLockKeys) ini.writeBool(kProtection, k.key, locks.*k.lock);
     ini.writeBool(kDescription, "Show", ShowDescription);
     ini.writeString(kDescription, "TEXT", JoinDescriptionLines(Description));

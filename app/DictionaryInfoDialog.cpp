@@ -31,6 +31,7 @@ QGroupBox* group(QWidget* parent, const char* caption, const char* note, std::in
         b->setParent(g);
         v->addWidget(b);
     }
+    v->addStretch(1); // boxes side by side keep their rows level whatever their count
     return g;
 }
 
@@ -82,9 +83,9 @@ TDictInfo::TDictInfo(QWidget* parent) : QDialog(parent)
     lv->addWidget(group(locks, "Changes:", nullptr, {LockExclusion, LockInclusion}));
     auto* pages = new QHBoxLayout;
     pages->addWidget(group(locks, "Dictionary page:", "Lock the following options:",
-                           {LockStemming, LockExclusionList, LockIncludeLevel, LockOverlap, LockCatOnly}));
+                           {LockStemming, LockExclusionList, LockIncludeLevel, LockOverlap, LockCatOnly}), 1);
     pages->addWidget(group(locks, "Options page:", "Lock the following options:",
-                           {LockExcludeWord, LockProcessNumeric, LockValidChar, LockCaseSensitive}));
+                           {LockExcludeWord, LockProcessNumeric, LockValidChar, LockCaseSensitive}), 1);
     lv->addLayout(pages);
     lv->addStretch(1);
     Pages->addTab(locks, "Lock options");

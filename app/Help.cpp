@@ -3,7 +3,7 @@
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 
-#include <QDesktopServices>
+#include "app/HelpWindow.h"
 
 #include <system_error>
 
@@ -12,7 +12,10 @@ namespace app {
 namespace {
 UrlOpener& opener()
 {
-    static UrlOpener open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static UrlOpener open = [](const QUrl& url) {
+        openHelpWindow(url);
+        return true;
+    };
     return open;
 }
 } // namespace
@@ -47,7 +50,7 @@ void showHelp(int context)
         return;
     }
     if (!opener()(helpUrl(context)))
-        platform::prompter().error("No browser could be started to show the help file " + helpFile().string() + ".");
+        platform::prompter().error("The help file " + helpFile().string() + " could not be shown.");
 }
 
 UrlOpener setUrlOpener(UrlOpener open)

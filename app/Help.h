@@ -1,7 +1,7 @@
 #pragma once
 // The program's help: one HTML file laid out beside the program
-// ("Help/Lexitrak.html"), a section per help context, opened in the
-// desktop's browser at the context's anchor ("#context-N").
+// ("Help/Lexitrak.html"), a section per help context, shown in the program's
+// own help window at the context's anchor ("#context-N").
 
 #include <QUrl>
 
@@ -36,11 +36,11 @@ const std::vector<int>& helpContexts();
 std::filesystem::path helpFile();
 QUrl helpUrl(int context);
 
-// Opens the help at `context`; a missing help file or a failure to start the
-// browser is reported through the prompter.
+// Opens the help at `context`; a missing help file or a failure to show it is
+// reported through the prompter.
 void showHelp(int context);
 
-// What opens a URL (the desktop's browser); tests replace it. Returns the
+// What opens a help URL (the help window); tests replace it. Returns the
 // previous opener.
 using UrlOpener = std::function<bool(const QUrl&)>;
 UrlOpener setUrlOpener(UrlOpener opener);

@@ -201,6 +201,10 @@ void KwicPage::GetKwicClick()
         }
     }
     model_->setList(&search_.List());
+    if (model_->rowCount() == 0) { // nothing found: no record of an earlier list stays under it
+        f.KwicMemo->clear();
+        f.KwicMemo->setExtraSelections({});
+    }
     fitColumns();
     f.EditBtn->show();
     f.UpdateTableButtons();

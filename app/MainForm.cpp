@@ -7,8 +7,10 @@
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/KwicPage.h"
+#include "app/NotAvailable.h"
 #include "app/OutputClose.h"
 #include "app/OverlapList.h"
+#include "app/PrintSave.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "engine/XBaseHelpers.h"
@@ -24,6 +26,9 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QLayout>
+#include <QStyle>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +94,7 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
+    app::disableUnbuiltCommands(*this);
     dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);
@@ -241,6 +247,8 @@ void TForm1::FormActivate()
     showForceInclude();
     applyFeatureSwitches();
     UpdateSortCaptions();
+    fitMinimumSize();
+    resize(size().expandedTo(minimumSize()));
 }
 
 void TForm1::fillStemmingList()
@@ -294,9 +302,13 @@ void TForm1::setUpGrids()
     const std::vector<app::GridColumn> columns = app::kwicColumns(commandLine_.crosstabVariables(), TextFieldCount);
     platform::StringGridModel* kwic = KwicGrid->Grid();
     kwic->SetColCount(static_cast<int>(columns.size()));
+    // A variable's column at least as wide as its name in the header.
+    const QFontMetrics header(KwicGrid->horizontalHeader()->font());
+    const int margins = 2 * KwicGrid->style()->pixelMetric(QStyle::PM_HeaderMargin);
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         kwic->SetCell(c, 0, columns[c].header);
-        if (columns[c].width > 0) KwicGrid->setColumnWidth(c, columns[c].width);
+        const int text = c >= 4 ? header.horizontalAdvance(QString::fromStdString(columns[c].header)) + margins : 0;
+        if (columns[c].width > 0) KwicGrid->setColumnWidth(c, std::max(columns[c].width, text));
     }
 
     std::vector<std::string> items;

@@ -15,7 +15,9 @@
 #include "engine/VarInfo.h"
 #include "foundation/WordList.h"
 
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -38,6 +40,7 @@ class QSpinBox;
 class QSplitter;
 class QStackedWidget;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class TOutlinePlus;
 class TOutlineCPlus;
@@ -47,6 +50,7 @@ class CrosstabPage;
 class DictionariesPage;
 class KwicPage;
 class FrequencyModel;
+class PrintSave;
 }
 namespace platform {
 class DbfTable;
@@ -110,6 +114,12 @@ public:
     void FillFrequencyGrid();
     void ShowChange();
     void SortWordList2Click();
+    // The result grids printed with a title (asked first) on every page.
+    void PrintWordBtnClick();
+    void PrintCrossBtnClick();
+    void PrintKwicBtnClick();
+    // The printing and picture saving shared by the main window and the analysis windows.
+    app::PrintSave& printSave();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
@@ -339,6 +349,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // Widgets (MainFormLayout.cpp)
@@ -351,6 +362,9 @@ private:
     QWidget* buildPhrasePage();
     QWidget* buildBottomBar();
     void connectHandlers();
+    // The smallest size at which every page keeps its controls usable (again
+    // whenever the layouts ask for more, as when a list gets longer items).
+    void fitMinimumSize();
 
     // Start-up steps
     void openTable();
@@ -369,6 +383,7 @@ private:
     auto withOptions(Action action);
 
     app::FrequencyModel* frequencyModel_ = nullptr;
+    std::unique_ptr<app::PrintSave> printSave_;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
     app::CommandLine commandLine_;
     engine::Settings& settings_;
@@ -377,6 +392,17 @@ private:
 
     std::string startupProblem_;         // why the table could not be opened
     bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
+    // The status line and the meter are repainted at most about ten times a
+    // second while a run sends them its progress (MainFormPages.cpp).
+    void flushRunView();
+    QElapsedTimer statusClock_;
+    QElapsedTimer meterClock_;
+    QElapsedTimer eventsClock_;
+    QString pendingStatus_;
+    int pendingMeter_ = -1;
+    bool statusPending_ = false;
+    QTimer* runViewTimer_ = nullptr;
+
     bool firstActivation_ = true;
     bool geometryPending_ = true;
     bool firstPaint_ = true;

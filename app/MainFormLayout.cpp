@@ -14,6 +14,9 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -30,6 +33,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,6 +104,33 @@ QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const
     return l;
 }
 
+// A printer in colour: the style's own print icon is grey, so that its
+// disabled form (greyed) could not be told from the enabled one.
+QIcon printIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(QPen(QColor(0x20, 0x30, 0x60), 0.8));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5)); // the sheet going in
+        p.setBrush(QColor(0x3a, 0x6e, 0xc8));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5); // the body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4)); // the printed sheet
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x40, 0xd0, 0x40));
+        p.drawEllipse(QRectF(11.5, 7.8, 1.8, 1.8)); // the lamp
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers)
 {
     platform::StringGridModel* m = grid->Grid();
@@ -114,7 +145,6 @@ void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> h
 void TForm1::buildWindow()
 {
     setObjectName("Form1");
-    setMinimumSize(710, 315); // the smallest size the pages stay usable at
     resize(920, 620);
 
     auto* central = new QWidget(this);
@@ -131,6 +161,20 @@ void TForm1::buildWindow()
     layout->addWidget(Notebook, 1);
     layout->addWidget(buildBottomBar());
     setCentralWidget(central);
+    fitMinimumSize();
+}
+
+void TForm1::fitMinimumSize()
+{
+    // What the layouts of every page need, never below the window's own minimum.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(710, 315)));
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
+    return done;
 }
 
 QWidget* TForm1::buildDictionariesPage()
@@ -321,7 +365,7 @@ QWidget* TForm1::buildOptionsPage()
 
     // --- Speller/Thesaurus
     auto* speller = named(new QWidget, "TabSpeller");
-    auto* sv = new QGridLayout(speller);
+    auto* sv = new QHBoxLayout(speller);
     DictionaryList = named(new QListWidget(speller), "DictionaryList");
     ConfirmAdd = checkBox(speller, "ConfirmAdd", "Confirm addition to user dictionary", true);
     IgnoreNumbers = checkBox(speller, "IgnoreNumbers", "Ignore words containing numbers", true);
@@ -329,13 +373,21 @@ QWidget* TForm1::buildOptionsPage()
     NoThesaurus = checkBox(speller, "NoThesaurus", "Disable English thesaurus");
     MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all mispelled words");
     MetaSpellBtn->hide();
-    sv->addWidget(label(speller, "Spelling dictionaries:", DictionaryList), 0, 0);
-    sv->addWidget(DictionaryList, 1, 0, 5, 1);
-    sv->addWidget(ConfirmAdd, 1, 1);
-    sv->addWidget(IgnoreNumbers, 2, 1);
-    sv->addWidget(IgnoreUppercase, 3, 1);
-    sv->addWidget(NoThesaurus, 4, 1);
-    sv->addWidget(MetaSpellBtn, 5, 1, Qt::AlignTop | Qt::AlignLeft);
+    // The list under its label on the left, the switches from the list's top
+    // edge down on the right; the room left over goes to the list.
+    auto* dictionaries = label(speller, "Spelling dictionaries:", DictionaryList);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(dictionaries);
+    left->addWidget(DictionaryList, 1);
+    auto* right = new QVBoxLayout;
+    right->addSpacing(dictionaries->sizeHint().height() + left->spacing());
+    for (QWidget* w : std::initializer_list<QWidget*>{ConfirmAdd, IgnoreNumbers, IgnoreUppercase, NoThesaurus})
+        right->addWidget(w);
+    right->addWidget(MetaSpellBtn, 0, Qt::AlignLeft);
+    right->addStretch(1);
+    sv->addLayout(left, 1);
+    sv->addLayout(right, 1);
     OvcNotebook1->addTab(speller, "Speller/Thesaurus");
 
     // --- Others
@@ -369,8 +421,9 @@ QWidget* TForm1::buildFrequenciesPage()
     Show = dropDown(page, "Show", {"All", "Included", "Leftover"});
     SortWordList = dropDown(page, "SortWordList", {"Word", "Frequency", "Case occurrence", "Dictionary Order", "Word ending"});
     Button2 = tool(page, "Button2", "List", "Add to / remove from a list");
-    SaveWordBtn = tool(page, "SaveWordBtn", "Save", "Save frequency table", QStyle::SP_DialogSaveButton);
-    PrintWordBtn = tool(page, "PrintWordBtn", "Print", "Print frequency table", QStyle::SP_FileDialogDetailedView);
+    SaveWordBtn = tool(page, "SaveWordBtn", "Save", "Save word count table to disk", QStyle::SP_DialogSaveButton);
+    PrintWordBtn = tool(page, "PrintWordBtn", "Print", "Print word count table", QStyle::SP_FileDialogDetailedView);
+    PrintWordBtn->setIcon(printIcon());
     bar->addWidget(label(page, "Display:", Show));
     bar->addWidget(Show);
     bar->addSpacing(12);
@@ -430,6 +483,7 @@ QWidget* TForm1::buildCrosstabPage()
     TreeButton = tool(Panel3, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
     SaveCrossBtn = tool(Panel3, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
     PrintCrossBtn = tool(Panel3, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
+    PrintCrossBtn->setIcon(printIcon());
 
     g->addWidget(label(Panel3, "&Tabulate:", Lexitrak), 0, 0);
     g->addWidget(Lexitrak, 0, 1);
@@ -483,6 +537,7 @@ QWidget* TForm1::buildKwicPage()
     GetKwic->setAutoRaise(false);
     ReportBTN = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
     PrintKwicBtn = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
+    PrintKwicBtn->setIcon(printIcon());
     SaveKWICBtn = tool(page, "SaveKWICBtn", "Save", "Save KWIK list", QStyle::SP_DialogSaveButton);
     bar->addWidget(label(page, "&List:", KWICList));
     bar->addWidget(KWICList);
@@ -533,6 +588,7 @@ QWidget* TForm1::buildPhrasePage()
     AddPhraseToListBtn = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
     SavePhrasesBtn = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);
     PrintPhrasesBtn = tool(page, "PrintPhrasesBtn", "Print", "Print phrases", QStyle::SP_FileDialogDetailedView);
+    PrintPhrasesBtn->setIcon(printIcon());
     bar->addWidget(label(page, "Min words:", MinWords));
     bar->addWidget(MinWords);
     bar->addWidget(label(page, "Max words:", MaxWords));

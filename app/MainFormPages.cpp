@@ -4,10 +4,12 @@
 // controls and the options snapshot.
 #include "app/MainForm.h"
 
+#include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/KwicPage.h"
+#include "app/PrintSave.h"
 #include "app/ProgramForms.h"
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/OutlineControl.h"
@@ -43,6 +45,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A run's progress repaints the status line and the meter at most this often.
+constexpr qint64 kRepaintMs = 100;
+// And lets pending messages through at most this often.
+constexpr qint64 kEventsMs = 5;
 
 enum Page { DictionariesPage, OptionsPage, FrequenciesPage, CrosstabPage, KwicPage, PhrasePage };
 
@@ -109,6 +116,10 @@ engine::ListChoice choiceOf(const QComboBox* c)
 
 void TForm1::connectHandlers()
 {
+    runViewTimer_ = new QTimer(this);
+    runViewTimer_->setSingleShot(true);
+    runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
+    connect(runViewTimer_, &QTimer::timeout, this, &TForm1::flushRunView);
     connect(Notebook, &QTabWidget::currentChanged, this, &TForm1::NotebookPageChanged);
     connect(Recount, &QPushButton::clicked, this, &TForm1::RecountClick);
     connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
@@ -150,6 +161,9 @@ void TForm1::connectHandlers()
     connect(StemmingList, &QComboBox::activated, this, &TForm1::SimplyReActivate);
     for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &TForm1::SimplyReActivate);
 
+    connect(PrintWordBtn, &QToolButton::clicked, this, &TForm1::PrintWordBtnClick);
+    connect(PrintCrossBtn, &QToolButton::clicked, this, &TForm1::PrintCrossBtnClick);
+    connect(PrintKwicBtn, &QToolButton::clicked, this, &TForm1::PrintKwicBtnClick);
     connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
     connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
 }
@@ -243,13 +257,13 @@ void TForm1::ViewTextClick()
 
 void TForm1::EditStemmingClick()
 {
-    app::PlaceholderForm dialog({"TestLemDLG", "Test Lemmatization"}, this);
+    app::PlaceholderForm dialog({"TestLemDLG", "Test Lemmatization", {}}, this);
     platform::prompter().runModal(dialog);
 }
 
 void TForm1::MetaSpellBtnClick()
 {
-    app::PlaceholderForm dialog({"MetaSpellDlg", "Find unknown words"}, this);
+    app::PlaceholderForm dialog({"MetaSpellDlg", "Find unknown words", {}}, this);
     platform::prompter().runModal(dialog);
 }
 
@@ -344,6 +358,7 @@ void TForm1::CountWords(int FirstField)
 {
     if (running_ || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy()) return;
     running_ = true;
+    eventsClock_.invalidate();
     struct Done {
         TForm1* form;
         ~Done() { form->running_ = false; }
@@ -420,6 +435,36 @@ void TForm1::SortWordList2Click()
     ShowChange();
 }
 
+app::PrintSave& TForm1::printSave()
+{
+    if (!printSave_) printSave_ = std::make_unique<app::PrintSave>();
+    return *printSave_;
+}
+
+void TForm1::PrintWordBtnClick()
+{
+    const QString title = Show->currentText() + " words sorted by " + SortWordList->currentText().toLower();
+    printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
+}
+
+void TForm1::PrintCrossBtnClick()
+{
+    // The column last sorted by a header click names the order, else the sort choice.
+    const int sorted = Crosstab->model().sortColumn();
+    const QString order = sorted >= 0 ? CrossGrid->model()->headerData(sorted, Qt::Horizontal).toString()
+                                      : SortTableList->currentText().toLower();
+    const QString title = DisplayStat->currentText() + " of " + Lexitrak->currentText().toLower() + " by " +
+                          CrossWith->currentText() + " (sorted by " + order + ")";
+    printSave().PrintTheGrid(title.toStdString(), *CrossGrid->model(), app::CrossGridPrintSettings());
+}
+
+void TForm1::PrintKwicBtnClick()
+{
+    const std::string title =
+        "Key-Word-in-context for " + Kwic->search().KwicKeyword + " sorted by " + KWICSort->currentText().toStdString();
+    printSave().PrintTheGrid(title, *KwicGrid->model(), app::KwicGridPrintSettings());
+}
+
 void TForm1::UpdateTableButtons()
 {
     const bool phrases = !cellText(PhraseGrid, 1, 1).isEmpty();
@@ -450,16 +495,75 @@ void TForm1::UpdateSortCaptions()
 
 // ---------------------------------------------------------------- run view
 
+namespace {
+
+bool due(const QElapsedTimer& clock)
+{
+    return !clock.isValid() || clock.elapsed() >= kRepaintMs;
+}
+
+// The part of a status text before its first digit: texts that differ only in
+// their numbers are the same message in progress.
+QStringView statusKey(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !text[i].isDigit()) ++i;
+    return QStringView(text).left(i);
+}
+
+} // namespace
+
 void TForm1::showMeter(bool visible, int percent)
 {
-    Gauge1->setVisible(visible);
-    Gauge1->setValue(percent);
+    if (visible == Gauge1->isHidden()) { // shown or hidden: at once
+        Gauge1->setValue(percent);
+        Gauge1->setVisible(visible);
+        meterClock_.start();
+        pendingMeter_ = -1;
+        return;
+    }
+    if (!visible || percent == Gauge1->value()) {
+        pendingMeter_ = -1;
+    } else if (due(meterClock_)) {
+        Gauge1->setValue(percent);
+        meterClock_.start();
+        pendingMeter_ = -1;
+    } else {
+        pendingMeter_ = percent;
+        if (!runViewTimer_->isActive()) runViewTimer_->start();
+    }
 }
 
 void TForm1::showStatus(const std::string& text)
 {
-    Info->setText(QString::fromStdString(text));
-    Info->repaint();
+    const QString status = QString::fromStdString(text);
+    // A new message shows at once; the same message with new numbers when due.
+    if (statusKey(status) != statusKey(Info->text()) || due(statusClock_)) {
+        statusPending_ = false;
+        if (status == Info->text()) return;
+        Info->setText(status);
+        Info->repaint();
+        statusClock_.start();
+    } else {
+        pendingStatus_ = status;
+        statusPending_ = true;
+        if (!runViewTimer_->isActive()) runViewTimer_->start();
+    }
+}
+
+void TForm1::flushRunView()
+{
+    if (statusPending_) {
+        statusPending_ = false;
+        Info->setText(pendingStatus_);
+        Info->repaint();
+        statusClock_.start();
+    }
+    if (pendingMeter_ >= 0 && !Gauge1->isHidden()) {
+        Gauge1->setValue(pendingMeter_);
+        meterClock_.start();
+    }
+    pendingMeter_ = -1;
 }
 
 void TForm1::setRecountEnabled(bool enabled)
@@ -475,7 +579,12 @@ void TForm1::showStopButton(bool shown)
 
 void TForm1::processEvents()
 {
+    // During a count messages go through every few milliseconds: often enough
+    // for a Stop press or a repaint to be seen at once, rarely enough that a
+    // count asking every hundred words does not spend its time in the event loop.
+    if (running_ && eventsClock_.isValid() && eventsClock_.elapsed() < kEventsMs) return;
     QCoreApplication::processEvents();
+    eventsClock_.start();
 }
 
 // ---------------------------------------------------------------- options

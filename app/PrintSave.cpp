@@ -407,6 +407,52 @@ bool PrintSave::SavePicture(const QImage& Picture)
     return true;
 }
 
+PictureTiles TilePicture(QSize picture, QSizeF page, double natural, double smallest)
+{
+    PictureTiles tiles;
+    if (picture.isEmpty() || page.isEmpty() || !(natural > 0)) return tiles;
+    const double fitWidth = page.width() / picture.width();
+    const double fitWhole = std::min(fitWidth, page.height() / picture.height());
+    const double least = natural * std::clamp(smallest, 0.01, 1.0);
+    if (fitWhole >= least) { // one page at a readable size
+        tiles.Scale = std::min(natural, fitWhole);
+        tiles.Parts.push_back(QRect(QPoint(0, 0), picture));
+        return tiles;
+    }
+    tiles.Scale = std::clamp(fitWidth, least, natural);
+    // Whole picture pixels a page, at least one.
+    const int across = std::max(1, static_cast<int>(std::floor(page.width() / tiles.Scale + 1e-9)));
+    const int down = std::max(1, static_cast<int>(std::floor(page.height() / tiles.Scale + 1e-9)));
+    for (int top = 0; top < picture.height(); top += down)
+        for (int left = 0; left < picture.width(); left += across)
+            tiles.Parts.push_back(QRect(left, top, std::min(across, picture.width() - left),
+                                        std::min(down, picture.height() - top)));
+    return tiles;
+}
+
+bool PrintSave::PrintGraphicOnPages(const QImage& Picture)
+{
+    QCoreApplication::processEvents();
+    QPrinter& printer = *picturePrinter_;
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPrintDialog dialog(&printer);
+    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return false;
+    if (Picture.isNull()) return false;
+    const double pictureDpi = Picture.dotsPerMeterX() > 0 ? Picture.dotsPerMeterX() * 0.0254 : 96.0;
+    const PictureTiles tiles = TilePicture(Picture.size(), printablePage(printer), printer.resolution() / pictureDpi);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        platform::prompter().error("The printer could not be started.");
+        return false;
+    }
+    for (std::size_t i = 0; i < tiles.Parts.size(); ++i) {
+        if (i > 0) printer.newPage();
+        const QRect& part = tiles.Parts[i];
+        painter.drawImage(QRectF(0, 0, part.width() * tiles.Scale, part.height() * tiles.Scale), Picture, part);
+    }
+    return painter.end();
+}
+
 bool PrintSave::PrintGraphic(const QImage& Picture)
 {
     QCoreApplication::processEvents();

@@ -63,6 +63,18 @@ std::string PageNumberText(int page, int pages);
 // kept; a picture too wide for that height is fitted to the width instead.
 QRect GraphicTarget(QSize page, QSize picture);
 
+// A picture too big for one page at a readable size, cut into pages: the
+// scale (device pixels per picture pixel) and, a page each, the part of the
+// picture it prints (across, then down). The picture is printed at its own
+// size (`natural`), smaller when that fits its width on the page, but never
+// below `smallest` x natural; what is left over goes on further pages. A
+// picture that fits one page whole at that size takes one page.
+struct PictureTiles {
+    double Scale = 1;
+    std::vector<QRect> Parts;
+};
+PictureTiles TilePicture(QSize picture, QSizeF page, double natural, double smallest = 0.6);
+
 enum class PictureFormat { Png, Bmp, Jpeg, Svg };
 struct PictureFile {
     std::filesystem::path Path;
@@ -132,6 +144,9 @@ public:
     // Asks for the printer and prints the picture on one page, landscape when
     // it is wider than high, fitted to the page (GraphicTarget).
     bool PrintGraphic(const QImage& Picture);
+    // Asks for the printer and prints a tall or wide picture (a dendrogram
+    // of hundreds of leaves) on as many pages as keep it readable (TilePicture).
+    bool PrintGraphicOnPages(const QImage& Picture);
 
 private:
     std::unique_ptr<QPrinter> gridPrinter_;

@@ -1,5 +1,6 @@
 #include "app/ReportWindow.h"
 
+#include "app/FindReplaceDialog.h"
 #include "app/Help.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
@@ -465,25 +466,41 @@ void TReportDlg::Paste1Click() { RtfMemo->paste(); }
 void TReportDlg::Erase1Click() { RtfMemo->textCursor().removeSelectedText(); }
 void TReportDlg::Selectall1Click() { RtfMemo->selectAll(); }
 
-bool TReportDlg::FindNext(const QString& text)
+bool TReportDlg::FindNext(const QString& text, QTextDocument::FindFlags flags)
 {
     if (text.isEmpty()) return false;
     QTextDocument* doc = RtfMemo->document();
-    QTextCursor found = doc->find(text, RtfMemo->textCursor());
-    if (found.isNull()) found = doc->find(text, 0);
+    QTextCursor found = doc->find(text, RtfMemo->textCursor(), flags);
+    if (found.isNull()) found = doc->find(text, 0, flags);
     if (found.isNull()) return false;
     RtfMemo->setTextCursor(found);
     return true;
 }
 
-int TReportDlg::ReplaceAll(const QString& text, const QString& with)
+bool TReportDlg::ReplaceNext(const QString& text, const QString& with, QTextDocument::FindFlags flags)
+{
+    if (text.isEmpty()) return false;
+    // The selection is replaced only when it is an occurrence found with these choices.
+    QTextCursor selection = RtfMemo->textCursor();
+    if (selection.hasSelection()) {
+        const QTextCursor same = RtfMemo->document()->find(text, selection.selectionStart(), flags);
+        if (!same.isNull() && same.selectionStart() == selection.selectionStart() &&
+            same.selectionEnd() == selection.selectionEnd()) {
+            selection.insertText(with);
+            RtfMemo->setTextCursor(selection);
+        }
+    }
+    return FindNext(text, flags);
+}
+
+int TReportDlg::ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
     if (text.isEmpty()) return 0;
     QTextDocument* doc = RtfMemo->document();
     QTextCursor edit(doc);
     edit.beginEditBlock();
     int count = 0;
-    for (QTextCursor c = doc->find(text, 0); !c.isNull(); c = doc->find(text, c)) {
+    for (QTextCursor c = doc->find(text, 0, flags); !c.isNull(); c = doc->find(text, c, flags)) {
         c.insertText(with);
         ++count;
     }
@@ -491,24 +508,41 @@ int TReportDlg::ReplaceAll(const QString& text, const QString& with)
     return count;
 }
 
+app::FindReplaceDialog* TReportDlg::findDialog()
+{
+    if (findDialog_) return findDialog_;
+    findDialog_ = new app::FindReplaceDialog(this);
+    app::FindReplaceDialog& d = *findDialog_;
+    const auto notFound = [this, &d] {
+        platform::prompter().information("Cannot find \"" + d.findText().toStdString() + "\"", d.windowTitle().toStdString());
+    };
+    d.onFindNext = [this, &d, notFound] {
+        if (!FindNext(d.findText(), d.flags())) notFound();
+    };
+    d.onReplace = [this, &d, notFound] {
+        if (!ReplaceNext(d.findText(), d.replaceText(), d.flags())) notFound();
+    };
+    d.onReplaceAll = [this, &d, notFound] {
+        const int count = ReplaceAll(d.findText(), d.replaceText(), d.flags());
+        if (count == 0) notFound();
+        else platform::prompter().information(std::to_string(count) + " replaced", "Replace");
+    };
+    return findDialog_;
+}
+
+// The selected text, when it is on one line, is what is looked for.
+static QString selectedWords(const QTextEdit& edit)
+{
+    const QString selected = edit.textCursor().selectedText();
+    return selected.contains(QChar::ParagraphSeparator) ? QString() : selected;
+}
+
 void TReportDlg::Find1Click()
 {
-    const auto text = platform::prompter().input("Find", "Find what:", findText_.toStdString());
-    if (!text || text->empty()) return;
-    findText_ = QString::fromStdString(*text);
-    if (!FindNext(findText_)) platform::prompter().information("Cannot find \"" + *text + "\"", "Find");
+    findDialog()->showFind(selectedWords(*RtfMemo));
 }
 
 void TReportDlg::Replace1Click()
 {
-    const auto text = platform::prompter().input("Replace", "Find what:", findText_.toStdString());
-    if (!text || text->empty()) return;
-    const auto with = platform::prompter().input("Replace", "Replace with:", replaceText_.toStdString());
-    if (!with) return;
-    findText_ = QString::fromStdString(*text);
-    replaceText_ = QString::fromStdString(*with);
-    const int count = ReplaceAll(findText_, replaceText_);
-    platform::prompter().information(count == 0 ? "Cannot find \"" + *text + "\""
-                                                : std::to_string(count) + " replaced",
-                                     "Replace");
+    findDialog()->showReplace(selectedWords(*RtfMemo));
 }

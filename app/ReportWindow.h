@@ -8,6 +8,7 @@
 
 #include <QDialog>
 #include <QTextCharFormat>
+#include <QTextDocument>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +21,9 @@ class QMenuBar;
 class QPrinter;
 class QTextEdit;
 class QToolBar;
+namespace app {
+class FindReplaceDialog;
+}
 
 class TReportDlg : public QDialog {
     Q_OBJECT
@@ -59,9 +63,12 @@ public:
 
     // Selects the next occurrence after the cursor, starting again at the top
     // when there is none below; false when the text holds none.
-    bool FindNext(const QString& text);
+    bool FindNext(const QString& text, QTextDocument::FindFlags flags = {});
+    // Replaces the selection when it is an occurrence, then selects the next
+    // one; false when there is none left.
+    bool ReplaceNext(const QString& text, const QString& with, QTextDocument::FindFlags flags = {});
     // Replaces every occurrence (one undo step); the number replaced.
-    int ReplaceAll(const QString& text, const QString& with);
+    int ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags = {});
 
     // ---- menu commands ------------------------------------------------------------
     void New1Click();
@@ -77,8 +84,10 @@ public:
     void Paste1Click();
     void Erase1Click();
     void Selectall1Click();
+    // The find (and replace) dialog beside the window.
     void Find1Click();
     void Replace1Click();
+    app::FindReplaceDialog* findDialog();
 
     QMenuBar* MainMenu1 = nullptr;
     QAction* New1 = nullptr;
@@ -113,6 +122,5 @@ private:
     platform::rtf::RtfPage page_;
     std::filesystem::path fileName_;
     std::unique_ptr<QPrinter> printer_;
-    QString findText_;
-    QString replaceText_;
+    app::FindReplaceDialog* findDialog_ = nullptr;
 };

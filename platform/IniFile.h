@@ -75,6 +75,10 @@ public:
     void deleteKey(std::string_view section, std::string_view key);
     void eraseSection(std::string_view section);
 
+    // Writes the file in cp1252 while every character fits, whatever it was
+    // read in (files whose layout is cp1252; a file with a byte-order mark
+    // stays UTF-8).
+    void writeCp1252() { cp1252_ = !bom_; }
     // True when there are changes that save() has not written yet.
     bool modified() const { return modified_; }
     // Writes the file when it was changed. After a failure the changes stay in

@@ -101,7 +101,7 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2"}));
     EXPECT_TRUE(f.StatType->isVisibleTo(f.Panel3));
     EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
-    EXPECT_TRUE(f.SaveCrossBtn->isEnabled());
+    EXPECT_TRUE(f.PrintCrossBtn->isEnabled());
     EXPECT_EQ(f.Counter->CrosstabValues.Count(), 2);
 
     // The work table on disk gives the same table.

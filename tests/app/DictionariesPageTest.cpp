@@ -182,7 +182,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     });
     f.EditButton->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\nSTAFFING\n\tSTAFF (1)");
-    EXPECT_NE(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING=People\xC2\xB6" "at work"),
+    EXPECT_NE(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING=People\xB6" "at work"),
               std::string::npos);
 
     // An entry, from the F2 key: its word, weight and category in the add dialog.

@@ -47,8 +47,10 @@ TEST(DictionaryInfo, RoundTripKeepsLocksDescriptionsAndTypedMarks)
         << text;
     EXPECT_NE(text.find("TEXT=Survey words^ptyped ^^p stays^p^plast ^^ line\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Level=2\r\n"), std::string::npos);
-    EXPECT_NE(text.find("FOOD=Line one\xC2\xB6Line two\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("FOOD\\FRUIT=A ^\xC2\xB6 sign and a ^^ caret\xC2\xB6LF only\r\n"), std::string::npos) << text;
+    // A new file in cp1252: the line-break mark is the single byte B6.
+    EXPECT_NE(text.find("FOOD=Line one\xB6Line two\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("FOOD\\FRUIT=A ^\xB6 sign and a ^^ caret\xB6LF only\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("\xC2"), std::string::npos) << text;
 
     DictionaryInfo loaded;
     engine::Options other;

@@ -74,7 +74,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     EXPECT_EQ(cell(f, 0, 5), "ANSWER");
     EXPECT_EQ(cell(f, 1, 5), "REMARK");
     EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
+    EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
     EXPECT_TRUE(f.ReportBTN->isEnabled());
     EXPECT_TRUE(f.Kwic->search().KwicReady);
     EXPECT_GT(f.KwicGrid->columnWidth(1), 0);

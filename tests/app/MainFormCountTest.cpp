@@ -44,7 +44,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     auto rows = frequencies(f);
     EXPECT_EQ(rows["GOOD"], "7"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
-    EXPECT_TRUE(f.SaveWordBtn->isEnabled());
+    EXPECT_TRUE(f.PrintWordBtn->isEnabled());
     EXPECT_NE(f.Info->text().indexOf("Shown: "), -1);
 
     // Opening the page again without a change does not count again.

@@ -102,13 +102,16 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_EQ(f.CrossVarCount, 1);
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 2);
-    EXPECT_TRUE(f.ChartRow->isEnabled());
-    EXPECT_TRUE(f.HeatBtn->isEnabled());
+    // Chart and Heat map wait for their windows.
+    EXPECT_FALSE(f.ChartRow->isEnabled());
+    EXPECT_FALSE(f.HeatBtn->isEnabled());
 
     EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
     EXPECT_EQ(f.KwicGrid->columnWidth(0), 46);
-    EXPECT_EQ(f.KwicGrid->columnWidth(4), 45);
-    EXPECT_EQ(f.KwicGrid->columnWidth(5), 57);
+    EXPECT_GE(f.KwicGrid->columnWidth(4), 45); // and as wide as its header
+    EXPECT_GE(f.KwicGrid->columnWidth(4), f.KwicGrid->fontMetrics().horizontalAdvance("GROUP"));
+    EXPECT_GE(f.KwicGrid->columnWidth(5), 57); // and as wide as its header
+    EXPECT_GE(f.KwicGrid->columnWidth(5), f.KwicGrid->fontMetrics().horizontalAdvance("VARIABLE"));
     EXPECT_EQ(items(f.KWICSort), (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP",
                                       "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
     EXPECT_EQ(f.WordGrid->columnWidth(0), 125);

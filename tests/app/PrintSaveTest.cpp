@@ -252,6 +252,58 @@ TEST(PicturePrinting, PrintsWidePicturesInLandscape)
     EXPECT_GT(sizes[0].width(), sizes[0].height());
 }
 
+TEST(PicturePrinting, BigPicturesGoOnAsManyPagesAsKeepThemReadable)
+{
+    // A page of 4000 x 6000 device pixels; the picture's own size is 6.25
+    // device pixels a picture pixel (600 dpi over 96 dpi).
+    const QSizeF page(4000, 6000);
+    const double natural = 6.25;
+    const struct Case {
+        QSize picture;
+        double scale;
+        int columns;
+        int rows;
+    } cases[] = {
+        {{400, 300}, 6.25, 1, 1},    // fits at its own size
+        {{1000, 1500}, 4.0, 1, 1},   // shrunk to the page, still readable
+        {{1200, 1500}, 3.75, 2, 1},  // shrunk to the smallest readable size: two pages across
+        {{600, 6000}, 6.25, 1, 7},   // a tall tree: its own size, page after page
+        {{900, 6000}, 4.444, 1, 5},  // a wider one: fitted to the width, page after page
+        {{3000, 400}, 3.75, 3, 1},   // too wide even at the smallest readable size: across too
+    };
+    for (const Case& c : cases) {
+        const app::PictureTiles tiles = app::TilePicture(c.picture, page, natural);
+        EXPECT_NEAR(tiles.Scale, c.scale, 0.001) << c.picture.width() << "x" << c.picture.height();
+        ASSERT_EQ(tiles.Parts.size(), static_cast<std::size_t>(c.columns * c.rows));
+        // The parts cover the picture once, and each fits its page.
+        long long area = 0;
+        QRect covered;
+        for (const QRect& part : tiles.Parts) {
+            EXPECT_LE(part.width() * tiles.Scale, page.width() + 1e-6);
+            EXPECT_LE(part.height() * tiles.Scale, page.height() + 1e-6);
+            area += static_cast<long long>(part.width()) * part.height();
+            covered |= part;
+        }
+        EXPECT_EQ(area, static_cast<long long>(c.picture.width()) * c.picture.height());
+        EXPECT_EQ(covered, QRect(QPoint(0, 0), c.picture));
+    }
+    EXPECT_TRUE(app::TilePicture({0, 0}, page, natural).Parts.empty());
+}
+
+TEST(PicturePrinting, ATallPicturePrintsOnSeveralPages)
+{
+    QTemporaryDir dir;
+    const fs::path file = fs::path(dir.path().toStdString()) / "tree.pdf";
+    QImage picture(500, 4000, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    PrintSave out;
+    toPdf(out.PicturePrinter(), file);
+    platform::ScopedScriptedPrompter script;
+    script->dialogs = {acceptPrint()};
+    ASSERT_TRUE(out.PrintGraphicOnPages(picture));
+    EXPECT_GT(pdfPageCount(file), 2);
+}
+
 TEST(PictureSaving, ExtensionChoosesTheFormat)
 {
     struct Case {

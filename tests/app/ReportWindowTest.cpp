@@ -1,11 +1,16 @@
 // The report window: what the keyword-in-context page writes through it,
 // its menu, search and replace, and saving and opening documents.
 #include "app/ReportWindow.h"
+#include "app/FindReplaceDialog.h"
 
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "common/TestFiles.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QImage>
 #include <QAction>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -136,17 +141,61 @@ TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
     EXPECT_TRUE(r.FindNext("good")); // from the top again
     EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
 
-    script->texts = {std::string("absent")};
+    // The find dialog: not found is said; the replace part hidden.
     r.Find1->trigger();
+    auto* find = r.findChild<app::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->ReplaceEdit->isVisible());
+    EXPECT_FALSE(find->grab().toImage().isNull());
+    find->FindEdit->setText("absent");
+    find->FindNextBtn->click();
     EXPECT_EQ(script->count("information"), 1);
 
-    script->texts = {std::string("good"), std::string("goodgood")};
+    // Replace All in the replace dialog, one undo step.
     r.Replace1->trigger();
+    EXPECT_TRUE(find->ReplaceEdit->isVisible());
+    find->FindEdit->setText("good");
+    find->ReplaceEdit->setText("goodgood");
+    find->ReplaceAllBtn->click();
     EXPECT_EQ(r.RtfMemo->toPlainText(), "goodgood food, goodgood wine\nno more");
     EXPECT_EQ(script->lastText(), "2 replaced");
-    // One step undoes the whole replacement.
     r.RtfMemo->undo();
     EXPECT_EQ(r.RtfMemo->toPlainText(), "good food, good wine\nno more");
+}
+
+TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
+{
+    platform::ScopedScriptedPrompter script;
+    TReportDlg r;
+    r.RtfMemo->setPlainText("Good goods, good wine, GOOD");
+    r.Replace1->trigger();
+    auto* find = r.findChild<app::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    find->FindEdit->setText("good");
+    const auto selected = [&r] { return r.RtfMemo->textCursor().selectionStart(); };
+
+    // Whole words: "goods" is skipped; any case: "Good" and "GOOD" count.
+    find->WholeWord->setChecked(true);
+    find->FindNextBtn->click();
+    EXPECT_EQ(selected(), 0);
+    find->FindNextBtn->click();
+    EXPECT_EQ(selected(), 12);
+    find->MatchCase->setChecked(true);
+    find->FindNextBtn->click();
+    EXPECT_EQ(selected(), 12); // the only lower-case whole word: found again from the top
+
+    // Replace: the found one, then the cursor on the next (none left: said so).
+    find->ReplaceEdit->setText("fine");
+    find->ReplaceBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "Good goods, fine wine, GOOD");
+    EXPECT_EQ(script->count("information"), 1);
+
+    // Without the choices every "good" goes, "goods" too.
+    find->WholeWord->setChecked(false);
+    find->MatchCase->setChecked(false);
+    find->ReplaceAllBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "fine fines, fine wine, fine");
 }
 
 TEST(ReportDlg, SavesAndOpensDocuments)

@@ -89,7 +89,7 @@ struct ShownControl {
 
 } // namespace
 
-TEST(ImagePlus, ScrollBarsFollowTheOverflowAndPageByHalfTheClient)
+TEST(PictureControl, ScrollBarsFollowTheOverflowAndPageByHalfTheClient)
 {
     ShownControl shown(200, 150);
     TImagePlus& c = shown.control;
@@ -147,7 +147,7 @@ TEST(ImagePlus, ScrollBarsFollowTheOverflowAndPageByHalfTheClient)
     EXPECT_FALSE(v->isVisible());
 }
 
-TEST(ImagePlus, AutoFitZoomsOnceAndZoomSwitchesItOff)
+TEST(PictureControl, AutoFitZoomsOnceAndZoomSwitchesItOff)
 {
     ShownControl shown(200, 150);
     TImagePlus& c = shown.control;
@@ -168,7 +168,7 @@ TEST(ImagePlus, AutoFitZoomsOnceAndZoomSwitchesItOff)
     EXPECT_FALSE(c.AutoFit());
 }
 
-TEST(ImagePlus, PaintDrawsThePictureThenTheHandlerThenFillsTheRest)
+TEST(PictureControl, PaintDrawsThePictureThenTheHandlerThenFillsTheRest)
 {
     ShownControl shown(200, 150);
     TImagePlus& c = shown.control;
@@ -191,7 +191,7 @@ TEST(ImagePlus, PaintDrawsThePictureThenTheHandlerThenFillsTheRest)
     EXPECT_GE(resizes, 1);
 }
 
-TEST(ImagePlus, MouseEventsReportClientPointsAndClicks)
+TEST(PictureControl, MouseEventsReportClientPointsAndClicks)
 {
     ShownControl shown(200, 150);
     TImagePlus& c = shown.control;

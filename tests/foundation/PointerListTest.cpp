@@ -21,7 +21,7 @@ void fill(TN_List& list, std::initializer_list<void*> values)
 
 } // namespace
 
-TEST(N_List, GrowsInSmallSteps)
+TEST(PointerList, GrowsInSmallSteps)
 {
     TN_List list;
     EXPECT_EQ(list.Count(), 0);
@@ -40,7 +40,7 @@ TEST(N_List, GrowsInSmallSteps)
     EXPECT_EQ(list.Capacity(), 4);
 }
 
-TEST(N_List, EditingOperations)
+TEST(PointerList, EditingOperations)
 {
     TN_List list;
     fill(list, {&a, &b, &c});
@@ -79,7 +79,7 @@ TEST(N_List, EditingOperations)
     EXPECT_EQ(list.Last(), &b);
 }
 
-TEST(N_List, PackNotifiesEveryNilItem)
+TEST(PointerList, PackNotifiesEveryNilItem)
 {
     TN_List list;
     fill(list, {&a, nullptr, &b, nullptr, nullptr, &c});
@@ -89,7 +89,7 @@ TEST(N_List, PackNotifiesEveryNilItem)
     EXPECT_EQ(notified, (std::vector<int>{1, 2, 2}));
 }
 
-TEST(N_List, IndexesAreChecked)
+TEST(PointerList, IndexesAreChecked)
 {
     TN_List list;
     EXPECT_THROW(list.First(), EListError);

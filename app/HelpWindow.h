@@ -1,0 +1,31 @@
+#pragma once
+// The program's own help window: the HTML help shown in a text browser,
+// opened at a help context's anchor, with Back, Forward and Contents.
+
+#include <QDialog>
+#include <QUrl>
+
+class QTextBrowser;
+class QToolButton;
+
+namespace app {
+
+class HelpWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit HelpWindow(QWidget* owner = nullptr);
+
+    // Shows `url` (the help file with a context's anchor), scrolled to the anchor.
+    void showPage(const QUrl& url);
+    QTextBrowser* Browser = nullptr;
+    QToolButton* BackBtn = nullptr;
+    QToolButton* ForwardBtn = nullptr;
+    QToolButton* ContentsBtn = nullptr;
+};
+
+// The one help window of the run, made at the first use; opens `url` in it
+// and brings it to the front. Returns the window.
+HelpWindow& openHelpWindow(const QUrl& url);
+
+} // namespace app
