@@ -6,6 +6,8 @@
 #include "app/DendrogramMainHost.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/FindReplaceDialog.h"
+#include "app/HelpWindow.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
@@ -76,6 +78,9 @@ const std::vector<DialogSpec>& mainWindowDialogs()
     static const std::vector<DialogSpec> dialogs = {
         {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
         {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
+        {"HelpWindow", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"FindReplaceDialog", // the report window's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
     };
     return dialogs;
 }

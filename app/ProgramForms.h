@@ -33,9 +33,10 @@ struct FormSpec {
 // The long-lived forms in the order they are created.
 const std::vector<FormSpec>& longLivedForms();
 
-// The other dialogs of the main window: made when a command needs them and
-// gone when they close (the report, the output choices). Each is listed with
-// a maker, so that every window of the program can be made by name.
+// The other dialogs of the program: made when a command needs them (the
+// report, the output choices, the help, the report's find and replace). Each
+// is listed with a maker, so that every window of the program can be made by
+// name; a new window is added here.
 struct DialogSpec {
     const char* name;
     std::function<std::unique_ptr<QDialog>(::TForm1& main)> make;
