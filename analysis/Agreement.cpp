@@ -93,45 +93,72 @@ double AgreementTable::statistic(int code) const
     return oneMinusRatio(disagreement / 2, u2 - u1 * u1 / n2);
 }
 
-IntraclassSums::IntraclassSums(int fields) : fields_(fields), columns_(static_cast<std::size_t>(std::max(fields, 0)), 0) {}
+IntraclassSums::IntraclassSums(int fields) : fields_(fields) {}
 
 void IntraclassSums::addCase(std::span<const double> ratings)
 {
-    Real row = 0;
-    for (std::size_t j = 0; j < columns_.size() && j < ratings.size(); ++j) {
-        row += ratings[j];
-        columns_[j] += ratings[j];
-        squares_ += static_cast<Real>(ratings[j]) * ratings[j];
-        if (ratings[j] != ratings[0])
+    const std::size_t t = static_cast<std::size_t>(std::max(fields_, 0));
+    for (std::size_t j = 0; j < t; ++j) {
+        const double value = j < ratings.size() ? ratings[j] : 0.0;
+        ratings_.push_back(value);
+        if (value != ratings_[ratings_.size() - 1 - j])
             rowsConstant_ = false;
     }
-    rowSquares_ += row * row;
-    total_ += row;
-    ++cases_;
 }
 
 void IntraclassSums::addZeroCases(std::int64_t count)
 {
     if (count > 0)
-        cases_ += count;
+        zeroCases_ += count;
 }
 
 double IntraclassSums::correlation() const
 {
-    if (cases_ < 2 || fields_ < 2)
+    const std::size_t t = static_cast<std::size_t>(std::max(fields_, 0));
+    const std::size_t stored = t > 0 ? ratings_.size() / t : 0;
+    const std::int64_t cases = static_cast<std::int64_t>(stored) + zeroCases_;
+    if (cases < 2 || fields_ < 2)
         return MissingValue;
     if (rowsConstant_)
         return 1.0;
-    const Real n = static_cast<Real>(cases_), t = fields_;
-    Real columnSquares = 0;
-    for (Real c : columns_)
-        columnSquares += c * c;
-    const Real cf = total_ * total_ / (n * t);
-    const Real ssRows = rowSquares_ / t - cf;
-    const Real ssError = squares_ - columnSquares / n - rowSquares_ / t + cf;
+    const Real n = static_cast<Real>(cases), fields = static_cast<Real>(t), zeros = static_cast<Real>(zeroCases_);
+
+    // First pass: the grand mean and the column means.
+    std::vector<Real> columnMeans(t, 0);
+    Real total = 0;
+    for (std::size_t i = 0; i < stored; ++i)
+        for (std::size_t j = 0; j < t; ++j)
+            columnMeans[j] += ratings_[i * t + j];
+    for (Real& c : columnMeans) {
+        total += c;
+        c /= n;
+    }
+    const Real grand = total / (n * fields);
+
+    // Second pass: squares of deviations from those means.
+    Real ssRows = 0, ssError = 0;
+    for (std::size_t i = 0; i < stored; ++i) {
+        Real rowMean = 0;
+        for (std::size_t j = 0; j < t; ++j)
+            rowMean += ratings_[i * t + j];
+        rowMean /= fields;
+        ssRows += (rowMean - grand) * (rowMean - grand);
+        for (std::size_t j = 0; j < t; ++j) {
+            const Real e = ratings_[i * t + j] - rowMean - columnMeans[j] + grand;
+            ssError += e * e;
+        }
+    }
+    // The cases whose every rating is 0 (row mean 0).
+    ssRows += zeros * grand * grand;
+    Real zeroError = 0;
+    for (std::size_t j = 0; j < t; ++j)
+        zeroError += (grand - columnMeans[j]) * (grand - columnMeans[j]);
+    ssError += zeros * zeroError;
+    ssRows *= fields;
+
     const Real msRows = ssRows / (n - 1);
-    const Real msError = ssError / ((n - 1) * (t - 1));
-    const Real denominator = msRows + (t - 1) * msError;
+    const Real msError = ssError / ((n - 1) * (fields - 1));
+    const Real denominator = msRows + (fields - 1) * msError;
     return denominator > 0 ? finite((msRows - msError) / denominator) : MissingValue;
 }
 

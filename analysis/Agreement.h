@@ -35,7 +35,9 @@ private:
     std::int64_t pairs_ = 0;
 };
 
-// Sums of the intraclass correlation over cases of `fields` ratings each.
+// The intraclass correlation over cases of `fields` ratings each. The cases
+// are kept so the sums of squares are taken about the means (two passes):
+// one pass of raw sums cancels for large ratings.
 class IntraclassSums {
 public:
     explicit IntraclassSums(int fields);
@@ -49,11 +51,8 @@ public:
 
 private:
     int fields_;
-    std::int64_t cases_ = 0;
-    long double rowSquares_ = 0; // sum over cases of (sum of its ratings)^2
-    long double total_ = 0;
-    long double squares_ = 0;
-    std::vector<long double> columns_;
+    std::int64_t zeroCases_ = 0;
+    std::vector<double> ratings_; // the cases added one by one, row after row
     bool rowsConstant_ = true;
 };
 

@@ -150,18 +150,25 @@ std::vector<double> Midranks(std::span<const double> values)
 
 double PearsonR(std::span<const double> x, std::span<const double> y)
 {
+    // Two passes: the means first, then the sums of products of deviations,
+    // so a column with no variance gives exactly 0 and no spurious value.
     const std::size_t n = std::min(x.size(), y.size());
-    Real meanX = 0, meanY = 0, sxx = 0, syy = 0, sxy = 0;
+    if (n == 0)
+        return MissingValue;
+    Real sumX = 0, sumY = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        const Real k = static_cast<Real>(i + 1), w = 1 / k;
-        const Real dx = x[i] - meanX, dy = y[i] - meanY;
-        meanX = ((k - 1) * meanX + x[i]) * w;
-        meanY = ((k - 1) * meanY + y[i]) * w;
-        sxx += (k - 1) * dx * dx * w;
-        syy += (k - 1) * dy * dy * w;
-        sxy += (k - 1) * dx * dy * w;
+        sumX += x[i];
+        sumY += y[i];
     }
-    if (!(sxx * syy > 0))
+    const Real meanX = sumX / static_cast<Real>(n), meanY = sumY / static_cast<Real>(n);
+    Real sxx = 0, syy = 0, sxy = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Real dx = x[i] - meanX, dy = y[i] - meanY;
+        sxx += dx * dx;
+        syy += dy * dy;
+        sxy += dx * dy;
+    }
+    if (!(sxx > 0 && syy > 0))
         return MissingValue;
     return finite(std::clamp(sxy / std::sqrt(sxx * syy), Real{-1}, Real{1}));
 }

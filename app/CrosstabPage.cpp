@@ -3,8 +3,10 @@
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
+#include "app/CorrespondenceDialog.h"
 #include "app/CrosstabModel.h"
 #include "app/MainForm.h"
+#include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
 #include <QApplication>
@@ -129,6 +131,7 @@ CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel
     connect(f.TwoTails, &QRadioButton::clicked, this, &CrosstabPage::TwoTailsClick);
     connect(f.RelFreq, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
     connect(f.AbsFreq, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
+    connect(f.PCOChart, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
 }
 
 CrosstabPage::~CrosstabPage() = default;
@@ -612,7 +615,8 @@ void CrosstabPage::BuildCrossTable()
                                                                 : analysis::CellDisplay::Count;
                 content.caseCount = data_->caseCount();
                 content.percentDecimals = form_.PctDecimals->value();
-                content.formats = engine::FrequencyFormats::withPercentDecimals(content.percentDecimals);
+                content.formats =
+                    engine::FrequencyFormats::withDecimals(content.percentDecimals, form_.FreqDecimals->value());
                 content.statistics = statisticsFor(content.table);
                 const Widths w = widths();
                 model_->setContent(std::move(content));
@@ -645,6 +649,15 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
         }
     }
     layoutTail();
+}
+
+void CrosstabPage::PCOChartClick()
+{
+    if (busy_ || form_.running() || !built_) return;
+    std::vector<std::string> groups;
+    for (const QString& header : model_->content().headers) groups.push_back(header.toStdString());
+    TPcoDLG dialog(model_->table(), std::move(groups), &form_);
+    platform::prompter().runModal(dialog);
 }
 
 void CrosstabPage::layoutTail()

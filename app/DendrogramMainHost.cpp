@@ -1,5 +1,6 @@
 #include "app/DendrogramMainHost.h"
 
+#include "app/ExportDialog.h"
 #include "app/MainForm.h"
 #include "platform/DbfTable.h"
 
@@ -84,6 +85,14 @@ std::filesystem::path DendrogramMainHost::dictionaryFolder() const
     if (form_.Dictionaries && !form_.Dictionaries->dictionaryFile().empty())
         return form_.Dictionaries->dictionaryFile().parent_path();
     return form_.DataFilePath.parent_path();
+}
+
+void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItemModel& grid)
+{
+    if (SaveInfoDlg)
+        SaveInfoDlg->SaveTableToDisk(true, title, grid);
+    else
+        DendrogramHost::saveTable(title, grid);
 }
 
 } // namespace app

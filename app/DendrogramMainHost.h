@@ -35,6 +35,8 @@ public:
     void loadVariableInfo(const std::string& field) override;
     const TN_StringList* dictionaryEntries() const override;
     std::filesystem::path dictionaryFolder() const override;
+    // Through the export dialog's grid saving.
+    void saveTable(const std::string& title, const QAbstractItemModel& grid) override;
 
 private:
     TForm1& form_;

@@ -4,7 +4,11 @@
 #include "app/DendrogramModels.h"
 #include "app/NotAvailable.h"
 #include "app/PrintSave.h"
+#include "foundation/NumberFormat.h"
 #include "foundation/PictureControl.h"
+#include "platform/ChartPoints3D.h"
+#include "platform/ChartPrint.h"
+#include "platform/ChartScatter2D.h"
 #include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
 #include "platform/Prompter.h"
@@ -13,6 +17,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDial>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -153,6 +160,8 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
         OvcNotebook1->addTab(new QWidget(OvcNotebook1), QString::fromUtf8(title));
     buildOptionsPage(OvcNotebook1->widget(OptionsPage));
     buildDendrogramPage(OvcNotebook1->widget(DendrogramPage));
+    buildMapPage(OvcNotebook1->widget(Map2DPage), false);
+    buildMapPage(OvcNotebook1->widget(Map3DPage), true);
     buildProximityPage(OvcNotebook1->widget(ProximityPage));
     buildStatisticsPage(OvcNotebook1->widget(StatisticsPage));
     OvcNotebook1->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
@@ -164,12 +173,21 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
     Gauge1->setRange(0, 100);
     Gauge1->setMaximumWidth(200);
     Gauge1->hide();
+    RsqBtn = button("RSQ", this);
+    RSQ = button("RSQ", this);
+    RsqBtn->hide();
+    RSQ->hide();
     status->addWidget(InfoPanel, 1);
+    status->addWidget(RsqBtn);
+    status->addWidget(RSQ);
     status->addWidget(Gauge1);
+    connect(RsqBtn, &QPushButton::clicked, this, [this] { RsqBtnClick(); });
+    connect(RSQ, &QPushButton::clicked, this, [this] { RSQClick(); });
     layout->addLayout(status);
 
     connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this](int page) { OvcNotebook1PageChanged(page); });
     control_.setClusterMeter(this, [this] { return isActiveWindow(); });
+    setChartOptions({});
 
     // FormCreate
     ToleranceValueChange();
@@ -259,7 +277,10 @@ void TDendrogram::buildOptionsPage(QWidget* page)
     form->addRow(RandomLocation);
     SeedLabel = new QLabel(QStringLiteral("Seed:"), mds);
     RandomSeed = new QSpinBox(mds);
-    RandomSeed->setRange(0, std::numeric_limits<int>::max());
+    // The lowest value stands for an empty box: a seed from the clock.
+    RandomSeed->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    RandomSeed->setSpecialValueText(QStringLiteral(" "));
+    RandomSeed->setValue(std::numeric_limits<int>::min());
     form->addRow(SeedLabel, RandomSeed);
     SeedHistory = new QListWidget(mds);
     SeedHistory->setSortingEnabled(true);
@@ -569,6 +590,9 @@ void TDendrogram::CloseWindow()
     }
     labels_.clear();
     merges_.clear();
+    config2D_.reset();
+    config3D_.reset();
+    dissimilarity_ = analysis::Dissimilarities();
     mapsStale();
 }
 
@@ -660,6 +684,8 @@ void TDendrogram::SetOptions()
     RandomSeed->setEnabled(random);
     SeedHistory->setEnabled(random);
     SeedLabel->setEnabled(random);
+    Shuffle2->setVisible(random);
+    Shuffle3->setVisible(random);
 }
 
 void TDendrogram::AddSeedHistory(const std::string& line)
@@ -732,6 +758,8 @@ std::string TDendrogram::coefficientText() const
 
 void TDendrogram::OvcNotebook1PageChanged(int page)
 {
+    RSQ->setVisible(map3DValid_ && page == Map3DPage);
+    RsqBtn->setVisible(state_.MapValid && page == Map2DPage);
     InfoPanel->clear();
     if (busy_)
         return; // a run lets messages through; the page shows what it has
@@ -748,6 +776,20 @@ void TDendrogram::OvcNotebook1PageChanged(int page)
     case DendrogramPage:
         setBlocked(NbCluster3, mapClusterCount_);
         PaintDendrogram(false);
+        break;
+    case Map2DPage:
+        InfoPanel->setText(q(status2D_));
+        setBlocked(NbCluster1, mapClusterCount_);
+        if (!state_.MapValid)
+            ComputeMDS();
+        RsqBtn->setVisible(state_.MapValid);
+        break;
+    case Map3DPage:
+        InfoPanel->setText(q(status3D_));
+        setBlocked(NbCluster2, mapClusterCount_);
+        if (!map3DValid_)
+            ComputeMDS3();
+        RSQ->setVisible(map3DValid_);
         break;
     case ProximityPage:
         TheWordListChange();
@@ -851,7 +893,8 @@ void TDendrogram::ReadMatrix()
     SeedHistory->clear();
     SetOptions();
     const analysis::ClusterFolders folders = host_.folders();
-    labels_ = analysis::readDataMap(folders.mapFile(), false).labels;
+    const analysis::DataMap map = analysis::readDataMap(folders.mapFile(), true);
+    labels_ = map.labels;
     const analysis::DataClu tree = analysis::readDataClu(folders.treeFile());
     merges_ = tree.merges;
     std::unordered_map<std::string_view, int> itemOf;
@@ -862,7 +905,20 @@ void TDendrogram::ReadMatrix()
         if (const auto it = itemOf.find(leaf); it != itemOf.end())
             leafOrder_.push_back(it->second);
     mapClusterCount_ = std::max(1, state_.ClusterCount);
-    NbCluster3->setMaximum(std::max(1, static_cast<int>(labels_.size())));
+    const int n = std::max(1, static_cast<int>(labels_.size()));
+    for (QSpinBox* spin : {NbCluster1, NbCluster2, NbCluster3}) {
+        const QSignalBlocker block(spin);
+        spin->setMaximum(n);
+    }
+    setBlocked(NbCluster1, mapClusterCount_);
+    // The maps' dissimilarities; the configurations of the last clustering go.
+    dissimilarity_ = analysis::Dissimilarities::fromUpperRows(static_cast<int>(map.labels.size()), map.dissimilarities);
+    config2D_.reset();
+    config3D_.reset();
+    status2D_.clear();
+    status3D_.clear();
+    mapsStale();
+    DisplayMDS();
 }
 
 void TDendrogram::SetMDSColor()
@@ -1113,6 +1169,626 @@ void TDendrogram::BitBtn5Click()
 void TDendrogram::BitBtn9Click()
 {
     host_.saveTable("Cluster Analysis Statistics", *statistics_);
+}
+
+// ---- concept map pages ------------------------------------------------------------
+
+namespace {
+
+const QColor LightCyan(128, 255, 255);
+
+QToolButton* toolButton(const char* text, const char* hint, QWidget* parent, bool toggle = false)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(QString::fromUtf8(text));
+    b->setToolTip(QString::fromUtf8(hint));
+    b->setCheckable(toggle);
+    return b;
+}
+
+QDial* knob(QWidget* parent)
+{
+    auto* dial = new QDial(parent);
+    dial->setRange(0, 359);
+    dial->setWrapping(true);
+    dial->setNotchesVisible(true);
+    dial->setValue(180);
+    dial->setFixedSize(40, 40);
+    return dial;
+}
+
+// A real turned by the knob's angle: (cos t x + sin t y, cos t y - sin t x).
+std::pair<double, double> turned(double x, double y, int degrees)
+{
+    const double t = degrees * 3.14159265358979323846 / 180.0;
+    return {std::cos(t) * x + std::sin(t) * y, std::cos(t) * y - std::sin(t) * x};
+}
+
+} // namespace
+
+void TDendrogram::buildMapPage(QWidget* page, bool threeD)
+{
+    using platform::chart::PointStyle;
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    auto* middle = new QHBoxLayout;
+    layout->addLayout(bar);
+    layout->addLayout(middle, 1);
+
+    auto* count = new QSpinBox(page);
+    count->setRange(1, 100);
+    count->setValue(3);
+    auto* countLabel = new QLabel(QStringLiteral("Nb clusters:"), page);
+    bar->addWidget(countLabel);
+    bar->addWidget(count);
+    QDial* wheel = knob(page);
+    bar->addWidget(wheel);
+    auto* panel = new QWidget(page);
+    auto* buttons = new QVBoxLayout(panel);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    QPushButton* copy = button(threeD ? "Copy 3D map to clipboard" : "Copy to clipboard", panel);
+    QPushButton* save = button(threeD ? "Save 3D map to disk" : "Save 2D map to disk", panel);
+    QPushButton* print = button(threeD ? "Print 3D map" : "Print 2D map", panel);
+    QPushButton* close = button("Close dialog", panel);
+    for (QPushButton* b : {copy, save, print})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* menu = new QMenu(this);
+
+    if (!threeD) {
+        Cluster = countLabel;
+        NbCluster1 = count;
+        Wheel1 = wheel;
+        SpeedButton2 = toolButton("Options", "Chart options", page);
+        Zoom2DBtn = toolButton("Zoom In", "Zoom In", page, true);
+        ZoomOut2 = toolButton("Zoom Reset", "Zoom Reset", page);
+        Shuffle2 = toolButton("New random location", "New random location", page);
+        for (QToolButton* b : {SpeedButton2, Zoom2DBtn, ZoomOut2, Shuffle2})
+            bar->addWidget(b);
+        CopyChart2 = copy;
+        SaveChart2 = save;
+        BitBtn3 = print;
+        BitBtn1 = close;
+        ButtonPanel2 = panel;
+        PopupMenu1 = menu;
+
+        Chart1 = new platform::chart::ChartScatter2D(page);
+        Chart1->setObjectName(QStringLiteral("Chart1"));
+        Chart1->panelColor = LightCyan;
+        Chart1->walls.back = LightCyan;
+        Chart1->walls.transparent = true; // the panel's colour shows through
+        Chart1->walls.backBorder = false;
+        Chart1->margins = {1, 0, 1, 1};
+        Chart1->title.lines = {QStringLiteral("2D Multidimensional Scaling")};
+        Chart1->title.font.font = QFont(QStringLiteral("Times New Roman"));
+        Chart1->title.font.font.setPixelSize(21);
+        Chart1->title.font.font.setBold(true);
+        auto& series = Chart1->addSeries(QStringLiteral("Series1"));
+        series.pointer.style = PointStyle::DownTriangle;
+        series.color = Qt::red;
+        series.marks.background = QColor(255, 255, 170);
+        series.marks.font.font = font();
+        middle->addWidget(Chart1, 1);
+        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap1Click(); });
+        menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { CopyasMetafile1Click(); });
+
+        connect(NbCluster1, &QSpinBox::valueChanged, this, [this] { NbCluster1Change(); });
+        connect(Wheel1, &QDial::valueChanged, this, [this] { Wheel1Change(); });
+        connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+        connect(Zoom2DBtn, &QToolButton::clicked, this, [this] { Zoom2DClick(); });
+        connect(ZoomOut2, &QToolButton::clicked, this, [this] { ZoomOut2Click(); });
+        connect(Shuffle2, &QToolButton::clicked, this, [this] { Recompute2D(); });
+        connect(CopyChart2, &QPushButton::clicked, this, [this] { CopyChart2Click(); });
+        connect(SaveChart2, &QPushButton::clicked, this, [this] { SaveChart2Click(); });
+        connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+    } else {
+        Label3 = countLabel;
+        NbCluster2 = count;
+        Wheel2 = wheel;
+        ViewWalls = toolButton("Walls", "Show walls", page, true);
+        ViewWalls->setChecked(true);
+        FlipAxes = toolButton("Flip", "Flip axes", page);
+        RotateBtn = toolButton("Rotate", "Rotate", page, true);
+        RotateBtn->setChecked(true);
+        AnimateBtn = toolButton("Animate", "Animated rotation", page, true);
+        SpeedButton1 = toolButton("Options", "Chart options", page);
+        Zoom3DBtn = toolButton("Zoom In", "Zoom In", page, true);
+        ZoomOut3 = toolButton("Zoom Reset", "Zoom Reset", page);
+        Shuffle3 = toolButton("New random location", "New random location", page);
+        for (QToolButton* b : {ViewWalls, FlipAxes, RotateBtn, AnimateBtn, SpeedButton1, Zoom3DBtn, ZoomOut3, Shuffle3})
+            bar->addWidget(b);
+        CopyChart = copy;
+        SaveChart3 = save;
+        BitBtn2 = print;
+        BitBtn4 = close;
+        ButtonPanel3 = panel;
+        PopupMenu2 = menu;
+
+        Chart2 = new platform::chart::ChartPoints3D(page);
+        Chart2->setObjectName(QStringLiteral("Chart2"));
+        Chart2->panelColor = LightCyan;
+        Chart2->panelBorder = true;
+        Chart2->walls.back = Qt::white;
+        Chart2->walls.side = palette().color(QPalette::Light);
+        Chart2->walls.thickness = 10;
+        Chart2->margins = {3, 2, 3, 9};
+        Chart2->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
+        Chart2->title.font = Chart1->title.font;
+        auto& series = Chart2->addSeries(QStringLiteral("Point3DSeries1"));
+        series.pointer.style = PointStyle::Rectangle;
+        series.pointer.width = series.pointer.height = 5;
+        series.pointer.dark3D = false;
+        series.depth = 3;
+        series.marks.transparent = true;
+        series.marks.background = QColor(255, 255, 196);
+        series.marks.font.font = font();
+        Chart2->setRotateMode(true);
+        Chart2->canSwing = [this] { return OvcNotebook1->currentIndex() == Map3DPage; };
+        wallsTag_ = Chart2->panelColor;
+        middle->addWidget(Chart2, 1);
+        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap2Click(); });
+        menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { Copyasmetafile2Click(); });
+
+        connect(NbCluster2, &QSpinBox::valueChanged, this, [this] { NbCluster2Change(); });
+        connect(Wheel2, &QDial::valueChanged, this, [this] { Wheel2Change(); });
+        connect(ViewWalls, &QToolButton::clicked, this, [this] { ViewWallsClick(); });
+        connect(FlipAxes, &QToolButton::clicked, this, [this] { FlipAxesClick(); });
+        connect(RotateBtn, &QToolButton::clicked, this, [this] { RotateBtnClick(); });
+        connect(AnimateBtn, &QToolButton::clicked, this, [this] { AnimateClick(); });
+        connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+        connect(Zoom3DBtn, &QToolButton::clicked, this, [this] { Zoom3DBtnClick(); });
+        connect(ZoomOut3, &QToolButton::clicked, this, [this] { ZoomOut3Click(); });
+        connect(Shuffle3, &QToolButton::clicked, this, [this] { RecomputeMDS(); });
+        connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
+        connect(SaveChart3, &QPushButton::clicked, this, [this] { SaveChart3Click(); });
+        connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    }
+    bar->addStretch(1);
+    middle->addWidget(panel);
+    connect(close, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+}
+
+void TDendrogram::ComputeMDS()
+{
+    computeMap(2);
+}
+
+void TDendrogram::ComputeMDS3()
+{
+    computeMap(3);
+}
+
+void TDendrogram::computeMap(int dims)
+{
+    if (dissimilarity_.items() < 2)
+        return;
+    const bool threeD = dims == 3;
+    control_.clearStop();
+    SetAllButtons(false);
+    (threeD ? RSQ : RsqBtn)->setText(QStringLiteral("RSQ"));
+    Computing = true;
+    {
+        const BusyCursor busy;
+        auto& config = threeD ? config3D_ : config2D_;
+        if (!config)
+            config = std::make_unique<analysis::Configuration>();
+        analysis::MapOptions options;
+        options.dims = dims;
+        options.toleranceExponent = ToleranceValue->value();
+        options.maxIterations = MaxIterations->value();
+        options.classic = Classic->isChecked();
+        if (RandomSeed->value() != RandomSeed->minimum())
+            options.seed = RandomSeed->value();
+        options.animation = Animation->isChecked();
+        options.isotonic = NewAlgorithm->isChecked();
+        fit_ = options.isotonic ? analysis::FitMode::Isotonic : analysis::FitMode::None;
+        analysis::ScalingFeedback feedback;
+        feedback.stopRequested = [this] { return control_.stopRequested(); };
+        feedback.status = [this](const std::string& text, bool paint) {
+            InfoPanel->setText(q(text));
+            if (paint)
+                InfoPanel->repaint();
+        };
+        feedback.display = [this] { DisplayMDS(); };
+        feedback.processEvents = [] { QCoreApplication::processEvents(); };
+        analysis::MapResult result;
+        try {
+            result = analysis::ComputeMap(dissimilarity_, options, random_, *config, feedback);
+        } catch (const std::exception& e) {
+            result.ok = false;
+            result.error = std::string("The map could not be computed: ") + e.what();
+        }
+        if (result.ok) {
+            InfoPanel->setText(q(result.statusLine));
+            AddSeedHistory(result.historyLine);
+            (threeD ? map3DValid_ : state_.MapValid) = true;
+            (threeD ? status3D_ : status2D_) = result.statusLine;
+            if (!threeD)
+                RescaleMDS();
+        } else {
+            config.reset();
+            DisplayMDS();
+            platform::prompter().error(result.error);
+        }
+    }
+    SetAllButtons(true);
+    Computing = false;
+}
+
+void TDendrogram::DisplayMDS()
+{
+    if (displaying_) {
+        displayAgain_ = true; // drawn again when the running redraw ends
+        return;
+    }
+    displaying_ = true;
+    do {
+        displayAgain_ = false;
+        Chart1->setAutomaticAxes();
+        auto& flat = Chart1->series(0);
+        auto& deep = Chart2->series(0);
+        flat.clear();
+        deep.clear();
+        const auto colourOf = [this](int item) {
+            const int cluster = item < static_cast<int>(itemCluster_.size()) ? itemCluster_[item] : 1;
+            return analysis::ClusterColour(cluster);
+        };
+        const auto labelOf = [this](int item) {
+            return item < static_cast<int>(labels_.size()) ? q(labels_[item]) : QString();
+        };
+        if (config2D_) {
+            for (int i = 0; i < config2D_->items; ++i) {
+                const double x = config2D_->at(i, 0), y = config2D_->at(i, 1);
+                const auto [X, Y] = turned(x, y, Wheel1->value());
+                const double radius = std::sqrt(x * x + y * y);
+                MaxRadius = i == 0 ? radius : std::max(MaxRadius, radius);
+                flat.add(X, Y, labelOf(i), colourOf(i));
+            }
+        }
+        if (config3D_) {
+            for (int i = 0; i < config3D_->items; ++i) {
+                const auto [X, Y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), Wheel2->value());
+                deep.add3D(std::nearbyint(100 * X), 100 * Y, std::nearbyint(100 * config3D_->at(i, 2)), labelOf(i),
+                           colourOf(i));
+            }
+        }
+        Chart1->update();
+        Chart2->update();
+        QCoreApplication::processEvents();
+        if (state_.MapValid)
+            RescaleMDS();
+        QCoreApplication::processEvents();
+    } while (displayAgain_);
+    displaying_ = false;
+}
+
+void TDendrogram::RescaleMDS()
+{
+    if (MaxRadius > 0) {
+        const double r = 1.1 * MaxRadius;
+        Chart1->setAxisRange(-r, r, -r, r);
+    }
+}
+
+void TDendrogram::SetAllButtons(bool value)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             OvcNotebook1->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, BitBtn1, BitBtn2, BitBtn3,
+             CopyChart, SaveChart2, SaveChart3, CopyChart2, BitBtn4, ZoomOut3, Zoom3DBtn, RotateBtn, FlipAxes, Cluster,
+             Label3})
+        w->setEnabled(value);
+    Wheel1->setVisible(value);
+    Wheel2->setVisible(value);
+    RotateBtn->setChecked(false);
+    Chart2->setRotateMode(false);
+    RSQ->setVisible(value && OvcNotebook1->currentIndex() == Map3DPage);
+    RsqBtn->setVisible(value && OvcNotebook1->currentIndex() == Map2DPage);
+    OvcNotebook1->repaint();
+}
+
+void TDendrogram::RsqBtnClick()
+{
+    rsq(2);
+}
+
+void TDendrogram::RSQClick()
+{
+    rsq(3);
+}
+
+void TDendrogram::rsq(int dims)
+{
+    const bool threeD = dims == 3;
+    analysis::Configuration* config = threeD ? config3D_.get() : config2D_.get();
+    if (!config || dissimilarity_.items() < 2)
+        return;
+    QPushButton* panel = threeD ? RSQ : RsqBtn;
+    control_.clearStop();
+    SetAllButtons(false);
+    Computing = true;
+    std::string status;
+    try {
+        const BusyCursor busy;
+        analysis::ScalingFeedback feedback;
+        feedback.stopRequested = [this] { return control_.stopRequested(); };
+        feedback.status = [this](const std::string& text, bool paint) {
+            InfoPanel->setText(q(text));
+            if (paint)
+                InfoPanel->repaint();
+        };
+        feedback.display = [this] { DisplayMDS(); };
+        const auto rText = [](double r, int decimals) {
+            return std::isfinite(r) ? FormatNumber(r * r, 5, decimals, false) : std::string("n/a");
+        };
+        if (panel->text() != QStringLiteral("RSQ")) {
+            const int v = ToleranceValue->value();
+            const auto result = analysis::Smacof(dissimilarity_, *config, MaxIterations->value(), std::pow(10.0, -v),
+                                                 v, fit_, Animation->isChecked(), feedback);
+            DisplayMDS();
+            panel->setText(QStringLiteral("RSQ"));
+            if (!result.error.empty())
+                platform::prompter().error(result.error);
+            status = "Stress = " + analysis::formatFixed(result.stress, v) + "    R² = " +
+                     analysis::RSquaredText(analysis::MapCorrelation(dissimilarity_, *config), 4);
+        } else {
+            analysis::RsqClimb climb(dissimilarity_, *config);
+            std::vector<analysis::RsqPass> passes;
+            if (threeD) {
+                double largest = 0;
+                const auto& points = Chart2->series(0).points;
+                for (int k = 0; k < 3; ++k) {
+                    double lo = 0, hi = 0;
+                    for (std::size_t i = 0; i < points.size(); ++i) {
+                        const double v = k == 0 ? points[i].x : k == 1 ? points[i].y : points[i].z;
+                        lo = i == 0 ? v : std::min(lo, v);
+                        hi = i == 0 ? v : std::max(hi, v);
+                    }
+                    largest = std::max(largest, hi - lo);
+                }
+                passes = analysis::RsqPasses3D(largest, config->items);
+            } else {
+                passes = analysis::RsqPasses2D(MaxRadius, config->items);
+            }
+            // A point step that raised R redraws the map, at most five times a second.
+            QElapsedTimer sinceDrawn;
+            sinceDrawn.start();
+            const auto improved = [&] {
+                if (sinceDrawn.elapsed() < 200)
+                    return;
+                if (threeD)
+                    QCoreApplication::processEvents();
+                DisplayMDS();
+                InfoPanel->setText(q("Move: " + std::to_string(MoveCount) + "    R² = " + rText(climb.r(), threeD ? 3 : 4)));
+                InfoPanel->repaint();
+                sinceDrawn.restart();
+            };
+            for (const analysis::RsqPass& pass : passes) {
+                if (control_.stopRequested())
+                    break;
+                climb.pass(pass.step, pass.gain, MoveCount, feedback, improved);
+                DisplayMDS();
+                InfoPanel->setText(q("Move: " + std::to_string(MoveCount) + "    R² = " + rText(climb.r(), 3)));
+                InfoPanel->repaint();
+            }
+            panel->setText(QStringLiteral("MDS"));
+            status = "R² = " + (std::isfinite(climb.r()) ? analysis::formatFixed(climb.r() * climb.r(), 4)
+                                                           : std::string("n/a"));
+        }
+    } catch (const std::exception& e) {
+        platform::prompter().error(e.what());
+    }
+    InfoPanel->setText(q(status));
+    (threeD ? status3D_ : status2D_) = status;
+    SetAllButtons(true);
+    Computing = false;
+}
+
+void TDendrogram::NbCluster1Change()
+{
+    mapClusterCount_ = NbCluster1->value();
+    state_.ClusterCount = mapClusterCount_;
+    SetMDSColor();
+    DisplayMDS();
+}
+
+void TDendrogram::NbCluster2Change()
+{
+    mapClusterCount_ = NbCluster2->value();
+    state_.ClusterCount = mapClusterCount_;
+    SetMDSColor();
+    DisplayMDS();
+}
+
+void TDendrogram::Wheel1Change()
+{
+    DisplayMDS();
+}
+
+void TDendrogram::Wheel2Change()
+{
+    if (map3DValid_)
+        DisplayMDS();
+}
+
+void TDendrogram::Recompute2D()
+{
+    state_.MapValid = false;
+    ComputeMDS();
+}
+
+void TDendrogram::RecomputeMDS()
+{
+    map3DValid_ = false;
+    ComputeMDS3();
+}
+
+void TDendrogram::Zoom2DClick()
+{
+    Chart2->setRotateMode(false);
+    RotateBtn->setChecked(false);
+    Chart1->setZoomEnabled(Zoom2DBtn->isChecked());
+    Chart1->update();
+}
+
+void TDendrogram::ZoomOut2Click()
+{
+    RescaleMDS();
+}
+
+void TDendrogram::Zoom3DBtnClick()
+{
+    RotateBtn->setChecked(false);
+    Chart2->setZoomMode(Zoom3DBtn->isChecked());
+    Chart2->update();
+}
+
+void TDendrogram::ZoomOut3Click()
+{
+    Chart2->resetZoom();
+}
+
+void TDendrogram::RotateBtnClick()
+{
+    Zoom3DBtn->setChecked(false);
+    Chart2->setZoomMode(false);
+    Chart2->setRotateMode(RotateBtn->isChecked());
+    Chart2->update();
+}
+
+void TDendrogram::AnimateClick()
+{
+    Chart2->setAnimated(AnimateBtn->isChecked());
+}
+
+void TDendrogram::FlipAxesClick()
+{
+    if (!config3D_)
+        return;
+    for (int i = 0; i < config3D_->items; ++i) {
+        const auto [x, y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), Wheel2->value());
+        const double z = config3D_->at(i, 2);
+        config3D_->at(i, 0) = y;
+        config3D_->at(i, 1) = z;
+        config3D_->at(i, 2) = x;
+    }
+    {
+        const QSignalBlocker block(Wheel2);
+        Wheel2->setValue(181);
+    }
+    DisplayMDS();
+}
+
+void TDendrogram::ViewWallsClick()
+{
+    const bool on = ViewWalls->isChecked();
+    Chart2->walls.visible = on;
+    Chart2->walls.backBorder = on;
+    for (auto& series : Chart2->seriesList) {
+        series.marks.clip = on;
+        series.clipPoints = on;
+    }
+    if (on) {
+        Chart2->panelColor = wallsTag_;
+        Chart2->panelBorder = false;
+    } else {
+        wallsTag_ = Chart2->panelColor;
+        Chart2->panelColor = Qt::white;
+        Chart2->panelBorder = true;
+    }
+    Chart2->update();
+}
+
+void TDendrogram::CopyChart2Click()
+{
+    PopupMenu1->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
+}
+
+void TDendrogram::CopyChartClick()
+{
+    PopupMenu2->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
+}
+
+void TDendrogram::copyChart(bool threeD, bool asVector)
+{
+    // The map as it is shown, in the user's colours.
+    platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(Chart2) : Chart1;
+    chart->copyToClipboard(asVector);
+}
+
+void TDendrogram::Copyasbitmap1Click()
+{
+    copyChart(false, false);
+}
+
+void TDendrogram::CopyasMetafile1Click()
+{
+    copyChart(false, true);
+}
+
+void TDendrogram::Copyasbitmap2Click()
+{
+    copyChart(true, false);
+}
+
+void TDendrogram::Copyasmetafile2Click()
+{
+    copyChart(true, true);
+}
+
+void TDendrogram::SaveChart2Click()
+{
+    host_.printSave().SaveChartToDisk(*Chart1);
+}
+
+void TDendrogram::SaveChart3Click()
+{
+    host_.printSave().SaveChartToDisk(*Chart2);
+}
+
+void TDendrogram::BitBtn3Click()
+{
+    // Printed on white; the map's colours come back afterwards.
+    const QColor panel = Chart1->panelColor;
+    const QColor back = Chart1->walls.back;
+    Chart1->panelColor = Qt::white;
+    Chart1->walls.back = Qt::white;
+    platform::chart::ChartPrintSettings settings;
+    settings.marginPercent = 5;
+    platform::chart::previewChart(*Chart1, host_.printSave().PicturePrinter(), settings);
+    Chart1->panelColor = panel;
+    Chart1->walls.back = back;
+    Chart1->update();
+}
+
+void TDendrogram::BitBtn2Click()
+{
+    // The preview only: the user prints from it.
+    platform::chart::ChartPrintSettings settings;
+    settings.marginPercent = 5;
+    platform::chart::previewChart(*Chart2, host_.printSave().PicturePrinter(), settings);
+}
+
+void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
+{
+    chartOptions_ = std::move(open);
+    for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
+        b->setEnabled(static_cast<bool>(chartOptions_));
+        b->setToolTip(chartOptions_ ? QStringLiteral("Chart options")
+                                    : QStringLiteral("Chart options: not available yet"));
+    }
+}
+
+void TDendrogram::SpeedButton2Click()
+{
+    if (chartOptions_)
+        chartOptions_("Chart1");
+}
+
+void TDendrogram::SpeedButton1Click()
+{
+    if (chartOptions_)
+        chartOptions_("Chart2");
 }
 
 // ---- the report ---------------------------------------------------------------

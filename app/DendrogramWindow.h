@@ -11,12 +11,15 @@
 
 #include "analysis/ClusterEngine.h"
 #include "analysis/DendrogramDrawing.h"
+#include "analysis/MultidimensionalScaling.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 
+#include <QColor>
 #include <QDialog>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@
 class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
+class QDial;
+class QMenu;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -41,6 +46,11 @@ class QTableView;
 class QToolButton;
 class TImagePlus;
 class TN_StringList;
+
+namespace platform::chart {
+class ChartScatter2D;
+class ChartPoints3D;
+} // namespace platform::chart
 
 namespace app {
 
@@ -162,9 +172,45 @@ public:
     QComboBox* MatrixType = nullptr;
     QLabel* MatrixTypeLabel = nullptr;
     QTableView* CGrid = nullptr;
+    // 2D map page
+    QLabel* Cluster = nullptr; // "Nb clusters:"
+    QSpinBox* NbCluster1 = nullptr;
+    QDial* Wheel1 = nullptr;
+    QToolButton* SpeedButton2 = nullptr; // chart options
+    QToolButton* Zoom2DBtn = nullptr;
+    QToolButton* ZoomOut2 = nullptr;
+    QToolButton* Shuffle2 = nullptr;
+    QPushButton* CopyChart2 = nullptr;
+    QPushButton* SaveChart2 = nullptr;
+    QPushButton* BitBtn3 = nullptr; // print 2D map
+    QPushButton* BitBtn1 = nullptr; // close
+    QWidget* ButtonPanel2 = nullptr;
+    platform::chart::ChartScatter2D* Chart1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    // 3D map page
+    QLabel* Label3 = nullptr; // "Nb clusters:"
+    QSpinBox* NbCluster2 = nullptr;
+    QDial* Wheel2 = nullptr;
+    QToolButton* ViewWalls = nullptr;
+    QToolButton* FlipAxes = nullptr;
+    QToolButton* RotateBtn = nullptr;
+    QToolButton* AnimateBtn = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // chart options
+    QToolButton* Zoom3DBtn = nullptr;
+    QToolButton* ZoomOut3 = nullptr;
+    QToolButton* Shuffle3 = nullptr;
+    QPushButton* CopyChart = nullptr;
+    QPushButton* SaveChart3 = nullptr;
+    QPushButton* BitBtn2 = nullptr; // print 3D map
+    QPushButton* BitBtn4 = nullptr; // close
+    QWidget* ButtonPanel3 = nullptr;
+    platform::chart::ChartPoints3D* Chart2 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
     // Status bar
     QLabel* InfoPanel = nullptr;
     QProgressBar* Gauge1 = nullptr;
+    QPushButton* RsqBtn = nullptr; // the 2D page's "RSQ" panel
+    QPushButton* RSQ = nullptr;    // the 3D page's
 
     // ---- handlers -------------------------------------------------------------
     void OvcNotebook1PageChanged(int page);
@@ -191,6 +237,55 @@ public:
     void MatrixTypeChange();
     void BitBtn5Click();
     void BitBtn9Click();
+    // concept maps
+    void ComputeMDS();  // the 2D map
+    void ComputeMDS3(); // the 3D map
+    void DisplayMDS();
+    void RescaleMDS();
+    void SetAllButtons(bool value);
+    void RsqBtnClick(); // 2D
+    void RSQClick();    // 3D
+    void NbCluster1Change();
+    void NbCluster2Change();
+    void Wheel1Change();
+    void Wheel2Change();
+    void Recompute2D();
+    void RecomputeMDS();
+    void Zoom2DClick();
+    void ZoomOut2Click();
+    void Zoom3DBtnClick();
+    void ZoomOut3Click();
+    void RotateBtnClick();
+    void AnimateClick();
+    void FlipAxesClick();
+    void ViewWallsClick();
+    void CopyChart2Click();
+    void CopyChartClick();
+    void Copyasbitmap1Click();
+    void CopyasMetafile1Click();
+    void Copyasbitmap2Click();
+    void Copyasmetafile2Click();
+    void SaveChart2Click();
+    void SaveChart3Click();
+    void BitBtn3Click();
+    void BitBtn2Click();
+    void SpeedButton2Click();
+    void SpeedButton1Click();
+
+    // Opens the chart options on a map ("Chart1", "Chart2") and returns the
+    // modal result; set by the program (the long-lived options dialog). Until
+    // it is set the two options buttons are disabled.
+    void setChartOptions(std::function<int(const std::string& chartName)> open);
+
+    // The scaling's data and results.
+    const analysis::Dissimilarities& mapDissimilarity() const { return dissimilarity_; }
+    const analysis::Configuration* config2D() const { return config2D_.get(); }
+    const analysis::Configuration* config3D() const { return config3D_.get(); }
+    analysis::Configuration* config3D() { return config3D_.get(); }
+    double MaxRadius = 0;
+    std::int32_t MoveCount = 0; // RSQ point steps over the whole run
+    // The random start's generator (a test may read its seed).
+    analysis::MapRandom& mapRandom() { return random_; }
 
     // What the window holds of the last clustering.
     const std::vector<std::string>& itemLabels() const { return labels_; }
@@ -210,6 +305,10 @@ private:
     void buildDendrogramPage(QWidget* page);
     void buildProximityPage(QWidget* page);
     void buildStatisticsPage(QWidget* page);
+    void buildMapPage(QWidget* page, bool threeD);
+    void computeMap(int dims);
+    void rsq(int dims);
+    void copyChart(bool threeD, bool asVector);
     // Clusters with the current options; true when the files are current.
     bool runClustering();
     void ReadMatrix();
@@ -243,6 +342,17 @@ private:
     std::shared_ptr<analysis::CrossDatFile> cross_; // "CROSS.DAT" of the current clustering
     std::unique_ptr<QStandardItemModel> coocModel_;
     std::unique_ptr<ClusterStatisticsModel> statistics_;
+    // Concept maps
+    analysis::Dissimilarities dissimilarity_;
+    std::unique_ptr<analysis::Configuration> config2D_;
+    std::unique_ptr<analysis::Configuration> config3D_;
+    analysis::MapRandom random_;
+    analysis::FitMode fit_ = analysis::FitMode::None; // of the last computation
+    std::string status2D_, status3D_; // the pages' saved status lines
+    bool displaying_ = false;
+    bool displayAgain_ = false;
+    QColor wallsTag_; // the 3D chart's colour while its walls are hidden
+    std::function<int(const std::string&)> chartOptions_;
 };
 
 } // namespace app

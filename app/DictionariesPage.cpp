@@ -336,24 +336,31 @@ void DictionariesPage::OpenExclusionLClick()
     form_.SimplyReActivate();
 }
 
+// The path to come back to is the one shown before the user's edit began:
+// taken while the field is unmodified (the line edit marks it modified at
+// the first change the user makes, and unmarks it when a path is set).
 void DictionariesPage::ChangeLEnter()
 {
-    enteredChangeL_ = form_.ChangeL->text();
+    if (!form_.ChangeL->isModified()) enteredChangeL_ = form_.ChangeL->text();
 }
 
 void DictionariesPage::ExclusionLEnter()
 {
-    enteredExclusionL_ = form_.ExclusionL->text();
+    if (!form_.ExclusionL->isModified()) enteredExclusionL_ = form_.ExclusionL->text();
 }
 
 void DictionariesPage::ChangeLExit()
 {
     QLineEdit* edit = form_.ChangeL;
-    if (edit->text() == enteredChangeL_) return;
+    if (edit->text() == enteredChangeL_) {
+        edit->setModified(false);
+        return;
+    }
     fs::path file = edit->text().trimmed().toStdString();
     if (!file.empty()) {
         if (!file.has_extension()) file += ".CAT";
         setTextQuietly(edit, qs(file));
+        edit->setModified(true); // still the user's edit until it is taken
         const std::string ext = upperExtension(file);
         if (ext != ".CAT" && ext != ".SUB") {
             platform::prompter().error("Invalid Extension - (.CAT)");
@@ -374,6 +381,7 @@ void DictionariesPage::ChangeLExit()
         }
     }
     enteredChangeL_ = edit->text();
+    edit->setModified(false);
     LoadDictInfo();
     form_.SimplyReActivate();
 }
@@ -381,11 +389,15 @@ void DictionariesPage::ChangeLExit()
 void DictionariesPage::ExclusionLExit()
 {
     QLineEdit* edit = form_.ExclusionL;
-    if (edit->text() == enteredExclusionL_) return;
+    if (edit->text() == enteredExclusionL_) {
+        edit->setModified(false);
+        return;
+    }
     fs::path file = edit->text().trimmed().toStdString();
     if (!file.empty()) {
         if (!file.has_extension()) file += ".EXC";
         setTextQuietly(edit, qs(file));
+        edit->setModified(true);
         if (upperExtension(file) != ".EXC") {
             platform::prompter().error("Invalid Extension - (.EXC)");
             edit->setFocus();
@@ -401,6 +413,7 @@ void DictionariesPage::ExclusionLExit()
         }
     }
     enteredExclusionL_ = edit->text();
+    edit->setModified(false);
     form_.SimplyReActivate();
     form_.NotebookPageChanged(0);
 }
@@ -832,6 +845,21 @@ bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         return false;
+    }
+    if (watched == f.ChangeL || watched == f.ExclusionL) {
+        // Whatever may begin an edit (the field may hold the focus since the
+        // window was activated, a focus-in that is not taken as entering it).
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+        case QEvent::MouseButtonPress:
+            if (watched == f.ChangeL) ChangeLEnter();
+            else ExclusionLEnter();
+            return false;
+        default: break;
+        }
     }
     if ((watched == f.ChangeL || watched == f.ExclusionL) && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();

@@ -193,9 +193,8 @@ void KwicPage::GetKwicClick()
     {
         const WaitCursor wait;
         try {
-            engine::DbfRecordSource source(*f.table(), f.commandLine().textFields(),
-                                           f.commandLine().crosstabVariables(), f.VariableInfos.get());
-            search_.BuildKwicList(options, source, *f.Counter, request);
+            const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
+            search_.BuildKwicList(options, *source, *f.Counter, request);
         } catch (const std::exception& e) {
             engine::RunControl::showError(e.what());
         }
@@ -209,6 +208,38 @@ void KwicPage::GetKwicClick()
     f.EditBtn->show();
     f.UpdateTableButtons();
     f.KwicGrid->setFocus();
+}
+
+bool KwicPage::SearchForExport(int item)
+{
+    TForm1& f = form_;
+    if (!f.Counter || !f.table() || !f.table()->isOpen() || search_.KwicBusy() || item < 0 ||
+        item >= f.KWICWord->count())
+        return false;
+    {
+        const QSignalBlocker quiet(f.KWICWord);
+        f.KWICWord->setCurrentIndex(item);
+    }
+    f.settings().collect();
+    const engine::Options options = f.settings().options();
+    engine::KwicRequest request;
+    request.List = engine::KwicChoice::Included;
+    request.Word = current(f.KWICWord);
+    request.ShowProgress = false;
+    request.ParagraphMarks = f.ParagraphMarks && f.ParagraphMarks->isChecked();
+    request.TextFields = f.commandLine().textFields();
+    request.Descriptions = f.VariableInfos.get();
+    model_->setList(nullptr);
+    engine::KwicOutcome outcome = engine::KwicOutcome::NotRun;
+    try {
+        const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
+        outcome = search_.BuildKwicList(options, *source, *f.Counter, request);
+    } catch (...) {
+        model_->setList(&search_.List());
+        throw;
+    }
+    model_->setList(&search_.List());
+    return outcome == engine::KwicOutcome::Completed;
 }
 
 // ---------------------------------------------------------------- order and widths
@@ -311,7 +342,8 @@ RecordContext ContextFromRecord(const std::string& text, const std::string& keyw
                                 int delimiter)
 {
     const long found = engine::FindPattern(keyword, after, text);
-    const std::size_t c = found < 0 ? 0 : static_cast<std::size_t>(found);
+    if (found < 0) return {}; // not in this text: the caller keeps the list's own context
+    const std::size_t c = static_cast<std::size_t>(found);
     const std::size_t e = std::min(text.size(), c + keyword.size());
     std::string_view delims;
     switch (delimiter) {
@@ -347,6 +379,7 @@ RecordContext ContextFromRecord(const std::string& text, const std::string& keyw
         if (sentences && end < text.size() && isMark(end)) ++end;
     }
     RecordContext r;
+    r.found = true;
     r.before = text.substr(start, c - start);
     if (!r.before.empty() && r.before.front() == ' ') r.before.erase(0, 1);
     r.after = text.substr(e, end - e);
@@ -368,7 +401,12 @@ void KwicPage::WriteReport(TReportDlg& report)
         report.AppendText(header + "]", 1);
         report.AddText("", 300);
         const engine::KwicRow& row = list.Row(r);
-        if (characters(row.Before) <= 230 && characters(row.After) <= 230) {
+        // Long contexts are taken again from the row's own text field; where
+        // the keyword is not found there, the list's own context stays.
+        RecordContext context;
+        if (characters(row.Before) > 230 || characters(row.After) > 230)
+            context = ContextFromRecord(recordText(r), row.Keyword, row.After, delimiter);
+        if (!context.found) {
             if (!row.Before.empty()) report.AppendText(row.Before + " ", 2);
             report.AppendText(row.Keyword, 3);
             if (!row.After.empty()) {
@@ -376,8 +414,10 @@ void KwicPage::WriteReport(TReportDlg& report)
                 report.AppendText((tight ? "" : " ") + row.After, 2);
             }
         } else {
-            // Long contexts are taken again from the row's own text field.
-            const RecordContext context = ContextFromRecord(recordText(r), row.Keyword, row.After, delimiter);
+            // Each occurrence stays on one line of the report.
+            const bool marks = search_.Context.paragraphMarks;
+            context.before = engine::ShowParagraphMarks(context.before, marks);
+            context.after = engine::ShowParagraphMarks(context.after, marks);
             if (characters(context.before) > 1) report.AppendText(context.before, 2);
             report.AppendText(row.Keyword, 3);
             report.AppendText(context.after, 2);

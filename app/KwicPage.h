@@ -36,6 +36,10 @@ public:
     void KWICListChange();
     // Runs the search and shows its rows.
     void GetKwicClick();
+    // The search of the export for each keyword: word choice `item` of the
+    // included keywords, without a progress display of its own; the grid
+    // shows its rows afterwards. False when it did not complete.
+    bool SearchForExport(int item);
     // A word chosen in `KWICWord`: searched at once.
     void OldKWICWordChange();
     // The typed user word: upper case unless the analysis is case sensitive,
@@ -88,10 +92,12 @@ private:
 // The context of a report row taken again from its record's text: the part
 // before the keyword, the keyword's place and the part after, scanned to the
 // delimiters of the context choice (0 None, 1 Paragraph, 2 Sentences,
-// 3 Use defined, 4 Window of n words: no scan).
+// 3 Use defined, 4 Window of n words: no scan). Nothing when the keyword is
+// not in the text.
 struct RecordContext {
     std::string before;
     std::string after;
+    bool found = false; // the keyword was found in the text (else both parts are empty)
 };
 RecordContext ContextFromRecord(const std::string& text, const std::string& keyword, const std::string& after,
                                 int delimiter);

@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CaseFilterDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
@@ -155,11 +156,23 @@ void TForm1::openTable()
 void TForm1::OpenHostIndex()
 {
     const app::HostIndex index = app::OpenHostIndex(*Table1, app::hostIndexFile(Table1->path()));
+    takeFilterOf(index);
+    if (!index.problem.empty()) platform::prompter().warning(index.problem);
+    ShowRecordStatus();
+}
+
+void TForm1::takeFilterOf(const app::HostIndex& index)
+{
     IndexFileName = index.file;
     CaseFilterText = index.filter.text;
     CaseFilterActive = index.filter.active;
-    if (!index.problem.empty()) platform::prompter().warning(index.problem);
-    ShowRecordStatus();
+    KeywordFilterText.clear();
+    if (const platform::DbfIndexSpec* active = Table1->activeIndex(); active && active->custom) {
+        // A keyword filter's index from an earlier run: its records are kept,
+        // and its keywords are told in the options file.
+        CaseFilterActive = true;
+        KeywordFilterText = app::savedKeywordFilter(DataFilePath);
+    }
 }
 
 void TForm1::fillNoteFields()
@@ -170,20 +183,6 @@ void TForm1::fillNoteFields()
     for (int i = 0; i < Table1->fieldCount(); ++i)
         if (Table1->fieldDef(i).type == 'C' || (Table1->isMemoField(i) && !Table1->isBlobField(i)))
             NoteFields->addItem(QString::fromStdString(Table1->fieldDef(i).name));
-}
-
-void TForm1::ShowRecordStatus()
-{
-    if (!Table1 || !Table1->isOpen()) return;
-    std::string caption = std::to_string(Table1->keyCount()) + "/" + std::to_string(Table1->recordCount()) + " records";
-    if (CaseFilterActive) {
-        std::string text = !CaseFilterText.empty() && !KeywordFilterText.empty()
-                               ? CaseFilterText + " & " + KeywordFilterText
-                               : CaseFilterText + KeywordFilterText;
-        if (!text.empty()) caption += " (" + text + ")";
-    }
-    Panel1->setText(QString::fromStdString(caption));
-    Panel1->setToolTip(QString::fromStdString(" " + caption + " "));
 }
 
 void TForm1::FormActivate()

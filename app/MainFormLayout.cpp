@@ -396,13 +396,13 @@ QWidget* TForm1::buildOptionsPage()
     NoteFields = dropDown(others, "NoteFields", {"<none>"});
     NoteFieldsLabel = label(others, "Note taking field:", NoteFields, "NoteFieldsLabel");
     PctDecimals = spin(others, "PctDecimals", 1, 3, 1);
-    FreqDecimals = spin(others, "FreqDecimals", 0, 3, 0);
-    FreqDecimals->hide();
+    FreqDecimals = spin(others, "FreqDecimals", 0, 3, 1);
     Button3 = button(others, "Button3", "Check for updates");
     ov->addWidget(NoteFieldsLabel, 0, 0);
     ov->addWidget(NoteFields, 0, 1);
     ov->addWidget(label(others, "Percent decimal places:", PctDecimals), 1, 0);
     ov->addWidget(PctDecimals, 1, 1);
+    ov->addWidget(label(others, "Frequency decimal places:", FreqDecimals), 2, 0);
     ov->addWidget(FreqDecimals, 2, 1);
     ParagraphMarks = checkBox(others, "ParagraphMarks", "Show paragraph marks as \u00B6   (KWIC list)");
     ov->addWidget(ParagraphMarks, 3, 0, 1, 2);

@@ -11,6 +11,7 @@
 #include "app/KwicPage.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
+#include "engine/Dictionary.h"
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/OutlineControl.h"
 #include "platform/DbfTable.h"
@@ -165,6 +166,7 @@ void TForm1::connectHandlers()
     connect(PrintCrossBtn, &QToolButton::clicked, this, &TForm1::PrintCrossBtnClick);
     connect(PrintKwicBtn, &QToolButton::clicked, this, &TForm1::PrintKwicBtnClick);
     connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
+    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &TForm1::FreqDecimalsChange);
     connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
 }
 
@@ -377,8 +379,7 @@ void TForm1::CountWords(int FirstField)
     settings_.collect();
     engine::Options& options = settings_.options();
     try {
-        engine::DbfRecordSource source(*Table1, commandLine_.textFields(), commandLine_.crosstabVariables(),
-                                       VariableInfos.get());
+        const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
         engine::CountRequest request;
         request.FirstField = FirstField;
         request.buildDictionary = [this](engine::Options& run) {
@@ -386,7 +387,7 @@ void TForm1::CountWords(int FirstField)
             run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
             return go;
         };
-        Counter->CountWords(options, source, request);
+        Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
         engine::RunControl::showError(e.what());
     }
@@ -424,6 +425,14 @@ void TForm1::ShowChange()
     settings_.collect();
     Counter->FillFrequencyGrid(settings_.options());
     FillFrequencyGrid();
+}
+
+void TForm1::FreqDecimalsChange()
+{
+    if (!Counter || running_ || Counter->frequencyGrid().rows.empty()) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
 }
 
 void TForm1::SortWordList2Click()
@@ -677,6 +686,9 @@ void TForm1::optionsToControls(const engine::Options& o)
     }
     setText(ChangeL, o.ChangeL);
     setChecked(SubstitutionActive, o.SubstitutionActive);
+    // The stored level may be deeper than the range of the dictionary shown
+    // so far: loading the dictionary brings it within that one's depth.
+    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), std::min(o.IncludeLevel, engine::MaxDictionaryLevels)));
     setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
     setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
     setIndex(StemmingList, o.StemmingList.index);

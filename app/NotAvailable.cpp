@@ -14,24 +14,16 @@ const std::vector<std::string_view>& commandsNotAvailable()
 {
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
-        "SaveBtn",            // Export: the export dialog
-        "SaveWordBtn",        // Save of the frequency table: the export dialog
-        "SaveCrossBtn",       // Save of the crosstab: the export dialog
-        "SaveKWICBtn",        // Save of the KWIC list: the export dialog
-        "SavePhrasesBtn",     // Save of the phrases: the export dialog
-        "FilterButton",       // Filter: the case filter dialog
+        "SavePhrasesBtn",     // the phrase finder
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
         "HeatBtn",            // Heat map
-        "PCOChart",           // Map: correspondence analysis
         "DiscriminantBtn",    // Discriminant analysis
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
         "Button3",            // Check for updates
-        "Map2DPage",          // the dendrogram window's 2D map
-        "Map3DPage",          // the dendrogram window's 3D map
     };
     return names;
 }

@@ -1,5 +1,7 @@
 #include "app/PrintSave.h"
 
+#include "platform/ChartStyle.h"
+
 #include "foundation/JpegWriter.h"
 #include "foundation/PngWriter.h"
 #include "platform/Prompter.h"
@@ -379,6 +381,17 @@ bool PrintSave::PrintTheGrid(const std::string& Title, const QAbstractItemModel&
 
 bool PrintSave::SavePicture(const QImage& Picture)
 {
+    return savePicture(Picture, {});
+}
+
+bool PrintSave::SaveChartToDisk(const platform::chart::ChartView& Chart)
+{
+    const QImage picture = Chart.toImage();
+    return savePicture(picture, [&](QPainter& p) { Chart.paintChart(p, picture.rect()); });
+}
+
+bool PrintSave::savePicture(const QImage& Picture, const std::function<void(QPainter&)>& vector)
+{
     const auto chosen = platform::prompter().saveFile(
         "Save picture", pictureFolder_,
         "Portable Network Graphic (*.png);;Windows Bitmap (*.bmp);;JPEG (*.jpg);;Scalable Vector Graphics (*.svg)");
@@ -397,7 +410,11 @@ bool PrintSave::SavePicture(const QImage& Picture)
             break;
         }
         case PictureFormat::Svg:
-            WriteSvg(file.Path, Picture.size(), [&](QPainter& p) { p.drawImage(0, 0, Picture); }, "Lexitrak picture");
+            if (vector)
+                WriteSvg(file.Path, Picture.size(), vector, "Lexitrak chart");
+            else
+                WriteSvg(file.Path, Picture.size(), [&](QPainter& p) { p.drawImage(0, 0, Picture); },
+                         "Lexitrak picture");
             break;
         }
     } catch (const std::exception& e) {

@@ -20,6 +20,10 @@ class QPaintDevice;
 class QPainter;
 class QPrinter;
 
+namespace platform::chart {
+class ChartView;
+}
+
 namespace app {
 
 // How a grid prints. Sizes are in tenths of a millimetre.
@@ -141,6 +145,9 @@ public:
     // Asks for a file name and writes the picture (PictureFileFor). A failure
     // is reported and leaves no file. False when cancelled or failed.
     bool SavePicture(const QImage& Picture);
+    // Saves a chart the same way; as SVG (the metafile names) it is drawn
+    // as vectors rather than as a bitmap.
+    bool SaveChartToDisk(const platform::chart::ChartView& Chart);
     // Asks for the printer and prints the picture on one page, landscape when
     // it is wider than high, fitted to the page (GraphicTarget).
     bool PrintGraphic(const QImage& Picture);
@@ -149,6 +156,8 @@ public:
     bool PrintGraphicOnPages(const QImage& Picture);
 
 private:
+    bool savePicture(const QImage& Picture, const std::function<void(QPainter&)>& vector);
+
     std::unique_ptr<QPrinter> gridPrinter_;
     std::unique_ptr<QPrinter> picturePrinter_;
     std::string pictureFolder_;

@@ -1,22 +1,28 @@
 #include "app/ProgramForms.h"
 
 #include "app/AddWordsDialog.h"
+#include "app/ChartOptionsDialog.h"
 #include "app/DefinitionsWindow.h"
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
+#include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/FindReplaceDialog.h"
 #include "app/HelpWindow.h"
+#include "app/ExportDialog.h"
+#include "app/ExportMainHost.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
 #include "app/OverlapList.h"
 #include "app/ReportWindow.h"
+#include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +36,35 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     main.settings().bind(dendrogram);
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
+}
+
+// Created after the dendrogram window: its creation sets up both concept maps
+// from the global settings file.
+QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
+{
+    auto* dendrogram = dynamic_cast<TDendrogram*>(forms.find("Dendrogram"));
+    if (!dendrogram)
+        return new PlaceholderForm({"OpChartDlg", "Chart Options", {}}, &main);
+    auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
+    dendrogram->setChartOptions([dialog](const std::string& chartName) {
+        dialog->ChartName = chartName;
+        dialog->LoadChartSetting();
+        dialog->Notebook->setCurrentIndex(0);
+        return platform::prompter().runModal(*dialog);
+    });
+    return dialog;
+}
+
+QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
+    auto* dialog = new TSaveInfoDlg(host, main.runControl(), &main, &main.settings());
+    QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
+    QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
+    QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
+    QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
+    QObject::connect(main.SavePhrasesBtn, &QToolButton::clicked, dialog, [&main] { main.SavePhrasesBtnClick(); });
+    return dialog;
 }
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
@@ -46,6 +81,15 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
 
+QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+{
+    auto* filter = new TOpFilter(&main);
+    filter->setTable(main.table());
+    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
+    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    return filter;
+}
+
 } // namespace
 
 const std::vector<FormSpec>& longLivedForms()
@@ -53,15 +97,15 @@ const std::vector<FormSpec>& longLivedForms()
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
         {"NewWord", "Add new words", {}},
-        {"SaveInfoDlg", "Export to data file", {}},
+        {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
         {"SuggestDlg", "Suggested words", {}},
-        {"OpFilter", "Case Filter", {}},
+        {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
-        {"OpChartDlg", "Chart Options", {}},
+        {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", {}},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", {}},

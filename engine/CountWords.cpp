@@ -713,7 +713,7 @@ void WordCounter::FillFrequencyGrid(const Options& options)
                             static_cast<double>(state.WordsProcessed),
                             static_cast<double>(state.CaseCount),
                             state.elapsedSeconds(),
-                            FrequencyFormats::withPercentDecimals(options.PctDecimals)};
+                            FrequencyFormats::withDecimals(options.PctDecimals, options.FreqDecimals)};
     FrequencyTotals totals;
     grid_ = engine::FillFrequencyGrid(in, totals);
     state.NonExcludedTotal = totals.NonExcludedTotal;

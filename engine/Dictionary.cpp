@@ -139,8 +139,11 @@ std::string CategoryNameFor(const std::vector<std::string>& T, int level, bool c
         return k >= 1 && static_cast<std::size_t>(k) < T.size() ? std::string_view(T[k]) : std::string_view{};
     };
     int i = level;
+    // Categories only: climb to the line's deepest category at or above the
+    // level. An entry shallower than the level has empty texts below it, so
+    // its own category is found, not the entry itself.
     if (catOnly && level > 1)
-        while (isEntryText(at(i)) && i > 1) --i;
+        while (i > 1 && (at(i).empty() || isEntryText(at(i)))) --i;
     std::string name(at(i));
     if (collapse) {
         name.assign(at(1));
@@ -148,7 +151,13 @@ std::string CategoryNameFor(const std::vector<std::string>& T, int level, bool c
     }
     const std::size_t cut = name.find(" (");
     if (cut != std::string::npos) name.resize(cut);
+    if (collapse) TrimPathSeparators(name);
     return name;
+}
+
+void TrimPathSeparators(std::string& name)
+{
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\')) name.pop_back();
 }
 
 std::string CategoryNameShortener::shorten(const std::string& name)
@@ -433,7 +442,7 @@ bool Dictionaries::BuildDictionary()
             if (C.empty()) C = T[n];
             if (C.empty()) continue;
             C = folded(C);
-            if (!C.empty() && C.back() == '/') C.pop_back();
+            TrimPathSeparators(C); // levels missing below a shallow category leave separators
             C = shortener.shorten(C);
             const std::string text = folded(T[n]);
             if (scratch.insert(lowerCase(text)).second) addEntry(text, C, 1.0);

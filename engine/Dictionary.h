@@ -58,7 +58,12 @@ bool parseEntry(std::string_view text, std::string& word, double& weight);
 
 // The category name of a line for the level of analysis `level`, from the
 // line's level texts T[1..] (T[0] unused; missing levels are empty).
+// With catOnly the name is the line's deepest category at or above `level`
+// (an entry shallower than the level takes its own category); with collapse
+// the level texts 1..level joined by "/", without trailing separators.
 std::string CategoryNameFor(const std::vector<std::string>& T, int level, bool catOnly, bool collapse);
+// Removes every trailing "/" or "\\" of a full-path category name.
+void TrimPathSeparators(std::string& name);
 
 // Shortens category names longer than MaxCategoryName characters to "..."
 // and their end, keeping different long names apart.

@@ -19,6 +19,13 @@ FrequencyFormats FrequencyFormats::withPercentDecimals(int pctDecimals)
     return f;
 }
 
+FrequencyFormats FrequencyFormats::withDecimals(int pctDecimals, int freqDecimals)
+{
+    FrequencyFormats f = withPercentDecimals(pctDecimals);
+    f.FreqFormat = "%3." + std::to_string(std::clamp(freqDecimals, 0, 3)) + "f";
+    return f;
+}
+
 namespace {
 
 // The formats are the program's own (FrequencyFormats), never user text.

@@ -24,6 +24,9 @@ struct FrequencyFormats {
     // The formats for a number of decimals of percentages (1..3; the
     // "Percent decimal places" option). Frequencies keep no decimals.
     static FrequencyFormats withPercentDecimals(int pctDecimals);
+    // ... and of frequencies (0..3; "Frequency decimal places"), which hold
+    // fractions when dictionary entries carry weights.
+    static FrequencyFormats withDecimals(int pctDecimals, int freqDecimals);
 };
 
 // Totals recomputed from the word list at every fill.

@@ -87,9 +87,12 @@ std::string ShowParagraphMarks(std::string_view S, bool marks)
     std::string out;
     out.reserve(S.size());
     for (std::size_t i = 0; i < S.size(); ++i) {
-        if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') {
+        if (S[i] == '\r' || S[i] == '\n') {
+            // CR LF, a lone CR and a lone LF all end a line.
+            if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
             out += mark;
-            ++i;
+        } else if (S[i] == '\t') {
+            out += ' ';
         } else {
             out += S[i];
         }
@@ -167,14 +170,15 @@ KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t e
     switch (settings.delimiter) {
     case KwicDelimiter::Paragraph:
         if (memo) {
-            c.before = ContextBefore(left, "\n", "");
-            c.after = ContextAfter(right, "\r", "");
+            // A paragraph ends at any line break: CR LF, CR or LF.
+            c.before = ContextBefore(left, "\r\n", "");
+            c.after = ContextAfter(right, "\r\n", "");
             break;
         }
         [[fallthrough]];
     case KwicDelimiter::None:
-        c.before = ShowParagraphMarks(left, marks);
-        c.after = ShowParagraphMarks(TrimContext(right), marks);
+        c.before = left;
+        c.after = TrimContext(right);
         break;
     case KwicDelimiter::Sentences:
         c.before = ContextBefore(ShowParagraphMarks(left, marks), ".?!", " ");
@@ -193,6 +197,9 @@ KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t e
         }
         break;
     }
+    // A context is one line: every line break is shown as the mark, a tab as a blank.
+    c.before = ShowParagraphMarks(c.before, marks);
+    c.after = ShowParagraphMarks(c.after, marks);
     c.before = std::string(LastChars(c.before, KwicContextMax));
     c.after = std::string(FirstChars(c.after, KwicContextMax));
     return c;

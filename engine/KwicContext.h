@@ -20,7 +20,7 @@ enum class KwicDelimiter { None = 0, Paragraph = 1, Sentences = 2, UserDefined =
 // What decides the contexts of a search, fixed when the search starts.
 struct KwicContextSettings {
     KwicDelimiter delimiter = KwicDelimiter::None;
-    bool paragraphMarks = false; // CR LF shown as " ¶ " (else as one blank)
+    bool paragraphMarks = false; // line breaks shown as " ¶ " (else as one blank)
     int windowWords = 5;         // words on each side for WordWindow
     bool withinSentence = false; // the word window stops at sentence ends
 };
@@ -37,7 +37,8 @@ std::string_view TrimContext(std::string_view S);
 // followed by a blank and a lower-case letter ("approx. two").
 bool IsAbbreviationDot(std::string_view S, std::size_t P);
 
-// Every CR LF of S as " ¶ " when `marks`, else as one blank.
+// Every line break of S (CR LF, a lone CR, a lone LF) as " ¶ " when `marks`,
+// else as one blank; every tab as a blank.
 std::string ShowParagraphMarks(std::string_view S, bool marks);
 
 // The part of S after its last boundary: a character of Delims followed by

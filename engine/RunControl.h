@@ -65,7 +65,7 @@ public:
     // An option, the dictionary, the exclusion list or the case filter changed:
     // results are stale and Recount is enabled.
     void markRecountNeeded();
-    // The same without enabling Recount (words appended to a word-list file).
+    // The same without enabling Recount.
     void markStale() { ++changes_; }
     bool recountNeeded() const { return counted_ != changes_; }
     // The change number a count starts from.

@@ -1,5 +1,7 @@
 #include "engine/Settings.h"
 
+#include "engine/Dictionary.h"
+
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 
@@ -151,7 +153,9 @@ std::vector<OptionKey> makeKeys()
                           [](Options& o, const OptionValue& v) { o.Maximized = o.Maximized || std::get<bool>(v); }));
     k.push_back(stringKey("Category List", &Options::ChangeL, std::nullopt));
     k.push_back(boolKey(kLexitrak, "Categorize", &Options::SubstitutionActive, true));
-    k.push_back(intKey("Level", &Options::IncludeLevel, 1, 1, 4));
+    // Up to the deepest dictionary that can be analysed; the level spin box
+    // then keeps it within the loaded dictionary's depth.
+    k.push_back(intKey("Level", &Options::IncludeLevel, 1, 1, MaxDictionaryLevels));
     k.push_back(boolKey(kLexitrak, "Stemming", &Options::StemmingActive, false));
     k.push_back(customKey(kLexitrak, "Stemming type", T::String, std::string(),
                           [](const Options& o) { return OptionValue(o.StemmingList.text()); },

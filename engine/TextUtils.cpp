@@ -153,7 +153,7 @@ bool AppendWordsToFile(std::string_view Text, const fs::path& FileName, RunContr
         if (!w.empty()) lines.push_back(std::move(w));
     const auto r = platform::files::writeFileAtomic(FileName, platform::text::joinLinesCrLf(lines));
     if (!r.ok) platform::prompter().error("Unable to save " + FileName.string() + ": " + r.error);
-    run.markStale();
+    run.markRecountNeeded(); // the word lists changed: stale, and Recount offered
     return r.ok;
 }
 

@@ -183,6 +183,9 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
     regions_ = options_.inBracket || options_.inBraces || options_.ignoreBracket;
+    // The 64-byte path takes blanks and commas for separators: not when the
+    // user made either of them a word character.
+    blocks_ = !(bytes_[' '] & kCont) && !(bytes_[','] & kCont);
     for (const char c : std::string_view("\r\n.!?/[]{}")) bytes_[static_cast<unsigned char>(c)] |= kSpecial;
     for (int b = 0x80; b < 0x100; ++b) bytes_[b] = kWide;
 }
@@ -402,10 +405,7 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     // letters may go on past the block, and other bytes (line breaks,
     // sentence ends, extra characters, non-ASCII text) need the general way.
     const std::size_t pos = cur.pos;
-    // A blank or comma that the options make a word character does not end a word.
-    if (regions_ || ((bytes_[static_cast<unsigned char>(',')] | bytes_[static_cast<unsigned char>(' ')]) & kCont) ||
-        pos + 64 > cur.text.size())
-        return 0;
+    if (regions_ || !blocks_ || pos + 64 > cur.text.size()) return 0;
     const char* const p = cur.text.data() + pos;
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));

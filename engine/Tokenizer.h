@@ -147,6 +147,7 @@ private:
     std::vector<char32_t> extraWide_; // extra characters beyond ASCII
     std::string extraAscii_;          // the ASCII ones
     bool regions_ = false; // an option skips brackets or braces
+    bool blocks_ = true;   // plainBlock may run: neither blank nor comma is a word character
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;
     std::string stem_;

@@ -1,5 +1,6 @@
 #include "engine/XBaseHelpers.h"
 
+#include "platform/Folders.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -178,25 +179,13 @@ std::string fieldNameOf(const std::string& descriptor)
 
 } // namespace
 
-void AddDbfFields(const fs::path& fileName, const std::vector<std::string>& names, char typeLetter,
-                  std::uint8_t length, std::uint8_t decimals, const ProgressSink& progress)
+void WriteWidenedTable(const fs::path& fileName, const fs::path& target, const std::vector<std::string>& names,
+                       char typeLetter, std::uint8_t length, std::uint8_t decimals, const ProgressSink& progress)
 {
-    struct ProgressEnd {
-        const ProgressSink& sink;
-        ~ProgressEnd()
-        {
-            if (sink) try {
-                    sink(0);
-                } catch (...) {
-                }
-        }
-    } progressEnd{progress};
-    if (names.empty()) return;
-
     const char type = static_cast<char>(std::toupper(static_cast<unsigned char>(typeLetter)));
     const bool binary = type == 'I' || type == 'B';
     const std::uint32_t fieldLength = type == 'I' ? 4 : type == 'B' ? 8 : length;
-    if (fieldLength == 0) throw DbfError("A new field needs a length");
+    if (!names.empty() && fieldLength == 0) throw DbfError("A new field needs a length");
 
     RawFile in = RawFile::open(fileName, false);
     if (!in.tryLock(true)) throw DbfError("The table " + fileName.string() + " is in use");
@@ -210,30 +199,36 @@ void AddDbfFields(const fs::path& fileName, const std::vector<std::string>& name
         if (!taken.insert(n).second) throw DbfError("The table " + fileName.string() + " already has a field " + n);
     }
     const std::size_t fieldCount = old.descriptors.size() + names.size();
-    const std::uint64_t headerLength = 32 + 32 * fieldCount + 1;
+    const std::uint64_t headerLength = names.empty() ? old.headerLength : 32 + 32 * fieldCount + 1;
     const std::uint64_t recordLength = old.recordLength + fieldLength * names.size();
     if (fieldCount > static_cast<std::size_t>(platform::DbfTable::kMaxFields) || headerLength > 0xFFFF ||
         recordLength > 0xFFFF)
         throw DbfError("Too many fields for the table " + fileName.string());
 
-    std::string header = old.fixed;
-    auto* h = reinterpret_cast<unsigned char*>(header.data());
-    platform::dbf::writeU16(h + 8, static_cast<std::uint16_t>(headerLength));
-    platform::dbf::writeU16(h + 10, static_cast<std::uint16_t>(recordLength));
-    for (const std::string& d : old.descriptors) header += d;
-    for (const std::string& n : names) {
-        std::string d(32, '\0');
-        std::memcpy(d.data(), n.data(), n.size());
-        d[11] = type;
-        d[16] = static_cast<char>(fieldLength);
-        d[17] = static_cast<char>(decimals);
-        header += d;
+    std::string header;
+    if (names.empty()) {
+        header.resize(old.headerLength);
+        if (in.readAt(header.data(), header.size(), 0) != header.size())
+            throw DbfError("The table " + fileName.string() + " could not be read whole");
+    } else {
+        header = old.fixed;
+        auto* h = reinterpret_cast<unsigned char*>(header.data());
+        platform::dbf::writeU16(h + 8, static_cast<std::uint16_t>(headerLength));
+        platform::dbf::writeU16(h + 10, static_cast<std::uint16_t>(recordLength));
+        for (const std::string& d : old.descriptors) header += d;
+        for (const std::string& n : names) {
+            std::string d(32, '\0');
+            std::memcpy(d.data(), n.data(), n.size());
+            d[11] = type;
+            d[16] = static_cast<char>(fieldLength);
+            d[17] = static_cast<char>(decimals);
+            header += d;
+        }
+        header += '\x0D';
     }
-    header += '\x0D';
 
-    const fs::path tmp = platform::files::temporarySibling(fileName);
     try {
-        RawFile out = RawFile::create(tmp);
+        RawFile out = RawFile::create(target);
         out.writeAt(header.data(), header.size(), 0);
         const std::string added(fieldLength * names.size(), binary ? '\0' : ' ');
         const std::uint32_t perChunk = std::max<std::uint32_t>(1, (1u << 20) / old.recordLength);
@@ -260,20 +255,67 @@ void AddDbfFields(const fs::path& fileName, const std::vector<std::string>& name
         out.sync();
         out.close();
 
-        // Check the new file before it replaces the table.
-        const RawFile check = RawFile::open(tmp, false);
-        const TableHeader now = readTableHeader(check, tmp);
+        // Check the new file before anyone uses it.
+        const RawFile check = RawFile::open(target, false);
+        const TableHeader now = readTableHeader(check, target);
         if (now.count != old.count || now.recordLength != recordLength || now.headerLength != headerLength ||
             now.descriptors.size() != fieldCount || check.size() != written + 1)
             throw DbfError("The widened copy of " + fileName.string() + " did not come out as written");
         std::error_code ec;
-        fs::permissions(tmp, fs::status(fileName, ec).permissions(), ec);
+        fs::permissions(target, fs::status(fileName, ec).permissions(), ec);
     } catch (...) {
         std::error_code ec;
-        fs::remove(tmp, ec);
+        fs::remove(target, ec);
         throw;
     }
+}
+
+void AddDbfFields(const fs::path& fileName, const std::vector<std::string>& names, char typeLetter,
+                  std::uint8_t length, std::uint8_t decimals, const ProgressSink& progress)
+{
+    struct ProgressEnd {
+        const ProgressSink& sink;
+        ~ProgressEnd()
+        {
+            if (sink) try {
+                    sink(0);
+                } catch (...) {
+                }
+        }
+    } progressEnd{progress};
+    if (names.empty()) return;
+    const fs::path tmp = platform::files::temporarySibling(fileName);
+    WriteWidenedTable(fileName, tmp, names, typeLetter, length, decimals, progress);
     if (const auto r = platform::files::commitReplace(tmp, fileName); !r.ok) throw DbfError(r.error);
+}
+
+DbfLayout ReadDbfLayout(const fs::path& fileName)
+{
+    const RawFile in = RawFile::open(fileName, false);
+    const TableHeader h = readTableHeader(in, fileName);
+    DbfLayout layout;
+    layout.count = h.count;
+    layout.headerLength = h.headerLength;
+    layout.recordLength = h.recordLength;
+    std::uint32_t offset = 1;
+    for (const std::string& d : h.descriptors) {
+        DbfLayout::Field f;
+        f.name = fieldNameOf(d);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(d[11])));
+        f.length = static_cast<unsigned char>(d[16]);
+        f.decimals = static_cast<unsigned char>(d[17]);
+        f.offset = offset;
+        offset += f.length;
+        layout.fields.push_back(f);
+    }
+    return layout;
+}
+
+int DbfLayout::fieldIndex(std::string_view name) const
+{
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (platform::folders::sameNameNoCase(fields[i].name, name)) return static_cast<int>(i);
+    return -1;
 }
 
 } // namespace engine

@@ -53,4 +53,30 @@ using ProgressSink = std::function<void(int percent)>;
 void AddDbfFields(const std::filesystem::path& fileName, const std::vector<std::string>& names, char typeLetter,
                   std::uint8_t length, std::uint8_t decimals, const ProgressSink& progress = {});
 
+// The same widening, written to `target` (a new file; the table itself is not
+// touched) and checked there; with no names an unchanged copy. On failure
+// `target` is removed and DbfError says why.
+void WriteWidenedTable(const std::filesystem::path& fileName, const std::filesystem::path& target,
+                       const std::vector<std::string>& names, char typeLetter, std::uint8_t length,
+                       std::uint8_t decimals, const ProgressSink& progress = {});
+
+// The record layout of a closed dBase III / IV or FoxPro table, read from its
+// header: for writing fields of many records directly. DbfError when the
+// header is damaged or of another version.
+struct DbfLayout {
+    struct Field {
+        std::string name; // upper case
+        char type = 'C';
+        int length = 0;
+        int decimals = 0;
+        std::uint32_t offset = 0; // in the record, after the deletion mark
+    };
+    std::vector<Field> fields;
+    std::uint32_t count = 0;
+    std::uint32_t headerLength = 0;
+    std::uint32_t recordLength = 0;
+    int fieldIndex(std::string_view name) const; // -1 when absent; case is ignored
+};
+DbfLayout ReadDbfLayout(const std::filesystem::path& fileName);
+
 } // namespace engine

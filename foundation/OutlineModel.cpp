@@ -645,12 +645,10 @@ std::string OutlineModel::saveBytes(bool checkedOnly) const
         bytes = out;
         break;
     }
-    // Bytes that would read back as a byte-order mark and UTF-8 (a first text
-    // that begins with U+FEFF, say) would lose their first character: they
-    // are written as UTF-8 behind a real mark.
-    if (format_.encoding != TextEncoding::Utf8Bom && std::string_view(bytes).starts_with(bom) &&
-        platform::text::isValidUtf8(std::string_view(bytes).substr(bom.size())))
-        bytes = std::string(bom) + out;
+    // A text that begins with U+FEFF (or cp1252 bytes that look like one)
+    // would read back as a byte-order mark: written as UTF-8 after a real
+    // mark, it reads back as itself.
+    if (format_.encoding != TextEncoding::Utf8Bom && bytes.starts_with(bom)) bytes = std::string(bom) + out;
     if (format_.endMark) bytes += '\x1A';
     return bytes;
 }

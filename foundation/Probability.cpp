@@ -104,10 +104,11 @@ double StudentTProb(double t, double df)
 
 double CorrelationProb(int n, double r)
 {
-    if (bad(r) || std::fabs(r) > 1)
+    // Two cases leave no degrees of freedom: nothing can be said.
+    if (bad(r) || std::fabs(r) > 1 || n <= 2)
         return MissingValue;
     const Real a = std::fabs(r);
-    if (a >= 0.9999L)
+    if (a == 1)
         return 0;
     return StudentTProb(result(a * std::sqrt((n - 2) / (1 - a * a))), n - 2);
 }
@@ -118,11 +119,8 @@ double FProb(double f, double df1, double df2)
         return MissingValue;
     if (f <= 0)
         return 1;
-    const double lower = IncompleteBeta(df1 / 2, df2 / 2, df1 / (df1 + df2 / f));
-    const double upper = IncompleteBeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * f));
-    if (IsMissing(lower) || IsMissing(upper))
-        return MissingValue;
-    return 0.5 * ((1 - lower) + upper);
+    // The upper tail directly: 1 - lower would lose every digit below 1e-16.
+    return IncompleteBeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * f));
 }
 
 double GammaSeries(double a, double x, double& lnGammaA)

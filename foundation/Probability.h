@@ -19,7 +19,8 @@ double BetaContinuedFraction(double a, double b, double x);
 double IncompleteBeta(double a, double b, double x);
 // One-tailed probability of Student's t.
 double StudentTProb(double t, double df);
-// One-tailed probability of a correlation R over N cases (0 for |R| >= 0.9999).
+// One-tailed probability of a correlation R over N cases by the t tail: 0
+// for |R| = 1, missing for N <= 2 (no degrees of freedom).
 double CorrelationProb(int n, double r);
 // Upper-tail probability of F (1 for F <= 0).
 double FProb(double f, double df1, double df2);

@@ -123,9 +123,12 @@ ChartPoints3D::Projection ChartPoints3D::projection(const QRectF& plot) const
         p.lo[k] = mn[k];
         p.span[k] = mx[k] - mn[k];
     }
-    p.half[0] = plot.width() / 2;
-    p.half[1] = plot.height() / 2;
-    p.half[2] = std::max(0, view.depth) / 100.0 * std::min(plot.width(), plot.height()) / 2;
+    // The box shrinks with its depth, so that a turned box stays in the plot.
+    const double depth = std::max(0, view.depth) / 100.0;
+    const double fit = 1.0 / (1.0 + 0.25 * depth);
+    p.half[0] = fit * plot.width() / 2;
+    p.half[1] = fit * plot.height() / 2;
+    p.half[2] = fit * depth * std::min(plot.width(), plot.height()) / 2;
     p.orthogonal = view.orthogonal;
     p.cosR = std::cos(radians(-view.rotation));
     p.sinR = std::sin(radians(-view.rotation));

@@ -23,7 +23,7 @@ struct View3D {
     int zoom = 73;       // percent of the plot area the box takes
     int horizOffset = 0; // pixels
     int vertOffset = 9;  // pixels
-    int depth = 100;     // depth of the box in percent of its smaller side
+    int depth = 100;     // depth of the box in percent of its smaller side (a deep box is drawn smaller)
 };
 
 // The swinging animation: each tick moves the rotation and the elevation by one

@@ -92,11 +92,17 @@ void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QCo
 std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::vector<QSizeF>& sizes, double gap,
                                 std::size_t carefulLimit)
 {
-    const std::size_t n = std::min(anchors.size(), sizes.size());
+    return placeLabels(anchors, sizes, std::vector<double>(anchors.size(), gap), carefulLimit);
+}
+
+std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::vector<QSizeF>& sizes,
+                                const std::vector<double>& gaps, std::size_t carefulLimit)
+{
+    const std::size_t n = std::min({anchors.size(), sizes.size(), gaps.size()});
     std::vector<QRectF> placed(n);
     const auto above = [&](std::size_t i) {
         const QSizeF s = sizes[i];
-        return QRectF(anchors[i].x() - s.width() / 2, anchors[i].y() - gap - s.height(), s.width(), s.height());
+        return QRectF(anchors[i].x() - s.width() / 2, anchors[i].y() - gaps[i] - s.height(), s.width(), s.height());
     };
     if (n > carefulLimit) {
         for (std::size_t i = 0; i < n; ++i)
@@ -136,6 +142,7 @@ std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::
     for (std::size_t i = 0; i < n; ++i) {
         const QSizeF s = sizes[i];
         const QPointF a = anchors[i];
+        const double gap = gaps[i];
         const QRectF candidates[] = {
             above(i),
             QRectF(a.x() - s.width() / 2, a.y() + gap, s.width(), s.height()),
@@ -229,6 +236,7 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
 {
     std::vector<QPointF> anchors;
     std::vector<QSizeF> sizes;
+    std::vector<double> gaps;
     std::vector<const Placed*> shown;
     for (const Placed& p : points) {
         if (!p.series->marks.visible || p.point->label.isEmpty())
@@ -237,12 +245,13 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
         const QSizeF text = metrics.size(0, p.point->label);
         anchors.push_back(p.at);
         sizes.emplace_back(text.width() + 4, text.height() + 2);
+        gaps.push_back(p.series->marks.arrowLength);
         shown.push_back(&p);
     }
     if (shown.empty())
         return;
-    // One gap for all: the first series' (the labels of all series share the room).
-    const std::vector<QRectF> boxes = placeLabels(anchors, sizes, shown.front()->series->marks.arrowLength);
+    // The labels of all series share the room.
+    const std::vector<QRectF> boxes = placeLabels(anchors, sizes, gaps);
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const Marks& marks = shown[i]->series->marks;
         painter.save();

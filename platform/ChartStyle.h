@@ -123,6 +123,9 @@ void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QCo
 // keeps it near linear); beyond it every label goes above its point.
 std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::vector<QSizeF>& sizes, double gap,
                                 std::size_t carefulLimit = 3000);
+// The same with a gap for each label.
+std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::vector<QSizeF>& sizes,
+                                const std::vector<double>& gaps, std::size_t carefulLimit = 3000);
 
 // Draws a label box (background, frame, text) in `box`.
 void drawLabel(QPainter& painter, const QRectF& box, const QString& text, const Marks& marks);

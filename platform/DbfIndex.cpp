@@ -1,5 +1,6 @@
 #include "platform/DbfIndex.h"
 
+#include "platform/DbfFormat.h"
 #include "platform/SafeFile.h"
 
 #include <algorithm>
@@ -113,7 +114,8 @@ void writeIndexFile(const std::filesystem::path& file, const std::vector<IndexFi
     if (!result.ok) throw DbfError(result.error);
 }
 
-IndexTag::IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields) : definition_(std::move(definition))
+IndexTag::IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields, std::string codePage)
+    : definition_(std::move(definition)), codePage_(std::move(codePage))
 {
     if (definition_.tag.empty()) throw DbfError("An index needs a tag name");
     xbase::ParseError error;
@@ -144,7 +146,7 @@ IndexTag::Key IndexTag::key(const xbase::RecordView& record) const
     const xbase::Value v = key_->evaluate(record);
     Key k;
     switch (v.type) {
-    case xbase::ValueType::String: k.text = v.text; break;
+    case xbase::ValueType::String: k.text = encode(v.text, codePage_); break;
     case xbase::ValueType::Logical: k.number = v.logical ? 1 : 0; break;
     case xbase::ValueType::Number:
     case xbase::ValueType::Date: k.number = v.number; break;

@@ -56,7 +56,9 @@ public:
 
     // Compiles the key and the condition against the table's fields;
     // DbfError for an invalid expression or a condition that is not logical.
-    IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields);
+    // Character keys are kept in the table's code page and ordered by those
+    // bytes, as xBase engines order them (not by their UTF-8 form).
+    IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields, std::string codePage = "cp1252");
 
     const DbfIndexSpec& definition() const { return definition_; }
     bool custom() const { return definition_.custom; }
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<xbase::Expression> key_;
     std::unique_ptr<xbase::Expression> condition_;
     xbase::ValueType keyType_ = xbase::ValueType::Number;
+    std::string codePage_;
     std::vector<Entry> entries_;
 };
 

@@ -1312,7 +1312,7 @@ void DbfTable::openIndex(const fs::path& file)
     if (d->state != DbfState::Browse) post();
     Impl::IndexFile f{file, {}, false};
     for (const dbf::IndexFileTag& t : dbf::readIndexFile(file)) {
-        auto tag = std::make_unique<dbf::IndexTag>(t.definition, *this);
+        auto tag = std::make_unique<dbf::IndexTag>(t.definition, *this, d->codePage);
         d->build(*tag, t.definition.custom ? &t.records : nullptr);
         f.tags.push_back(std::move(tag));
     }
@@ -1325,7 +1325,7 @@ void DbfTable::createIndex(const fs::path& file, const DbfIndexSpec& definition)
 {
     d->requireOpen();
     if (d->state != DbfState::Browse) post();
-    auto tag = std::make_unique<dbf::IndexTag>(definition, *this);
+    auto tag = std::make_unique<dbf::IndexTag>(definition, *this, d->codePage);
     if (!definition.custom) d->build(*tag, nullptr);
     dbf::writeIndexFile(file, {{definition, {}}});
     d->dropIndexFile(file);

@@ -102,6 +102,17 @@ std::optional<std::string> QtPrompter::saveFile(const std::string& caption, cons
     return s.toStdString();
 }
 
+std::optional<std::string> QtPrompter::saveFileWithFilter(const std::string& caption, const std::string& start,
+                                                          const std::string& filter, int& filterIndex)
+{
+    const QStringList filters = q(filter).split(";;");
+    QString selected = filterIndex >= 1 && filterIndex <= filters.size() ? filters[filterIndex - 1] : QString();
+    const QString s = QFileDialog::getSaveFileName(parentWindow(), q(caption), q(start), q(filter), &selected);
+    if (s.isEmpty()) return std::nullopt;
+    if (const auto at = filters.indexOf(selected); at >= 0) filterIndex = static_cast<int>(at) + 1;
+    return s.toStdString();
+}
+
 std::optional<std::string> QtPrompter::chooseFolder(const std::string& caption, const std::string& start)
 {
     const QString s = QFileDialog::getExistingDirectory(parentWindow(), q(caption), q(start));

@@ -43,6 +43,15 @@ public:
     virtual std::optional<std::string> saveFile(const std::string& caption, const std::string& start,
                                                 const std::string& filter) = 0;
     virtual std::optional<std::string> chooseFolder(const std::string& caption, const std::string& start) = 0;
+    // A save-file choice that also tells which entry of `filter` (1-based) was
+    // selected; `filterIndex` gives the entry selected at first and receives
+    // the one chosen. By default saveFile, the entry unchanged.
+    virtual std::optional<std::string> saveFileWithFilter(const std::string& caption, const std::string& start,
+                                                          const std::string& filter, int& filterIndex)
+    {
+        (void)filterIndex;
+        return saveFile(caption, start, filter);
+    }
     // Runs a dialog modally; returns its modal result (1 OK, 2 Cancel, ...).
     virtual int runModal(QDialog& dialog) = 0;
 };
@@ -67,6 +76,8 @@ public:
     std::optional<std::string> saveFile(const std::string& caption, const std::string& start,
                                         const std::string& filter) override;
     std::optional<std::string> chooseFolder(const std::string& caption, const std::string& start) override;
+    std::optional<std::string> saveFileWithFilter(const std::string& caption, const std::string& start,
+                                                  const std::string& filter, int& filterIndex) override;
     int runModal(QDialog& dialog) override;
 };
 

@@ -194,9 +194,9 @@ private:
 
     void unicodeChar(long value)
     {
-        if (value < 0) value += 65536;
-        // \uN is a signed 16-bit number: anything else is no character.
-        char32_t cp = value < 0 || value > 0xFFFF ? char32_t{0xFFFD} : static_cast<char32_t>(value);
+        if (value < 0) value += 65536; // signed 16-bit form
+        // Beyond Unicode (or still negative): the replacement character, never invalid UTF-8.
+        char32_t cp = value < 0 || value > 0x10FFFF ? char32_t{0xFFFD} : static_cast<char32_t>(value);
         if (cp >= 0xD800 && cp <= 0xDBFF) { // high surrogate: wait for the low one
             highSurrogate_ = cp;
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {

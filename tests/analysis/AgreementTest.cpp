@@ -124,6 +124,14 @@ TEST(Agreement, IntraclassCorrelation)
 {
     const std::vector<double> ratings = {1, 2, 2, 3, 3, 4, 0, 1, 0, 2, 5, 3, 4, 4, 4};
     EXPECT_NEAR(IntraclassCorrelation(ratings, 5, 3), 0.801282051282051, 1e-12);
+    // Shifting every rating leaves the sums of squares (hand-computed above) as
+    // they are; one pass of raw sums cancelled at 1e6 (7.8e-8 relative).
+    for (double shift : {1e6, 1e9, -3e7}) {
+        std::vector<double> shifted = ratings;
+        for (double& r : shifted)
+            r += shift;
+        EXPECT_NEAR(IntraclassCorrelation(shifted, 5, 3), 0.801282051282051, 1e-12) << shift;
+    }
     EXPECT_TRUE(IsMissing(IntraclassCorrelation(std::vector<double>{1, 0}, 1, 2))); // N = 1
     EXPECT_TRUE(IsMissing(IntraclassCorrelation(std::vector<double>{1, 0}, 2, 1))); // one field
     // Twelve fields: no fixed limit of ten.

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numeric>
 #include <random>
 
 using namespace analysis;
@@ -151,6 +152,22 @@ TEST(Correlations, MidranksPearsonAndSpearman)
     EXPECT_NEAR(PearsonR(TiedX, TiedY), 0.585053281579842, 1e-12);
     EXPECT_NEAR(PearsonR(Midranks(TiedX), Midranks(TiedY)), 0.57527399640534, 1e-12);
     EXPECT_TRUE(IsMissing(PearsonR(std::vector<double>{1, 2, 3}, std::vector<double>{4, 4, 4})));
+
+    // A constant column has no variance, whatever its length: a running mean
+    // drifted off the constant and gave Pearson 0.937, Spearman -0.726.
+    std::vector<double> ramp(100), ones(100, 1.0), tenths(100, 0.1);
+    std::iota(ramp.begin(), ramp.end(), 1.0);
+    EXPECT_TRUE(IsMissing(PearsonR(ramp, ones)));
+    EXPECT_TRUE(IsMissing(PearsonR(ones, ramp)));
+    EXPECT_TRUE(IsMissing(PearsonR(Midranks(ramp), Midranks(ones))));
+    EXPECT_TRUE(IsMissing(PearsonR(ramp, tenths)));
+    // Large values far from 0: r of (1..5, 2 4 5 4 5) is 6 / sqrt(60) by hand.
+    std::vector<double> bigX = {1, 2, 3, 4, 5}, bigY = {2, 4, 5, 4, 5};
+    for (double& v : bigX)
+        v += 1e9;
+    for (double& v : bigY)
+        v += 3e8;
+    EXPECT_NEAR(PearsonR(bigX, bigY), 6 / std::sqrt(60.0), 1e-12);
 }
 
 TEST(AnovaF, GroupsAndLimits)
@@ -323,4 +340,23 @@ TEST(StatisticKeys, OrderKeywordsByKey)
     const std::vector<std::string> keywords = {"a", "b", "c", "d", "e"};
     EXPECT_EQ(stats.orderedByKey(keywords, false), (std::vector<std::string>{"b", "c", "d", "e", "a"}));
     EXPECT_EQ(stats.orderedByKey(keywords, true), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+TEST(AssociationPass, KeywordInEveryCaseHasNoCorrelation)
+{
+    // Present in each of 100 cases: "Case occurrence" makes Y all 1, so no
+    // correlation exists (a running mean once showed Pearson 0.988).
+    std::vector<fixture::Case> cases;
+    std::vector<fixture::Entry> entries;
+    for (int i = 1; i <= 100; ++i) {
+        cases.push_back({i, {std::to_string(i)}, 10});
+        entries.push_back({"k", i, 1, static_cast<double>(i % 7 + 1)});
+    }
+    const PerCaseData data = fixture::data(cases, entries, {"k"});
+    const CrosstabMatrix table = buildCrosstab(data, data.keywords(), {CrossKind::Variable, 0, false, {}});
+    for (int code : {StatPearson, StatSpearman}) {
+        const CrosstabStatistics stats = ComputeAssociation(table, data, {code, 0, true, false});
+        EXPECT_EQ(stats.at(0).state, StatisticState::Undefined) << code;
+        EXPECT_EQ(stats.valueText(stats.at(0)), "") << code;
+    }
 }

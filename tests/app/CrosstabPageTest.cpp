@@ -97,8 +97,8 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     EXPECT_EQ(headers(f), (QStringList{"Pleased", "Annoyed"}));
     // GOOD: twice in the first and four times in the third case (group 1),
     // once in the fourth (group 2).
-    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6", "1"}));
-    EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2"}));
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
+    EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2.0"}));
     EXPECT_TRUE(f.StatType->isVisibleTo(f.Panel3));
     EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
     EXPECT_TRUE(f.PrintCrossBtn->isEnabled());
@@ -110,8 +110,8 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     f.Notebook->setCurrentIndex(kCrosstab);
     EXPECT_TRUE(fs::exists(f.Counter->workFolder() / "WORDREC.DBF"));
     EXPECT_FALSE(fs::exists(programFolder / "WORDREC.DBF")); // never a fixed name in a shared folder
-    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6", "1"}));
-    EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2"}));
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
+    EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2.0"}));
 }
 
 TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
@@ -119,7 +119,7 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     TForm1& f = open();
     choose(f.CrossWith, TextFields);
     EXPECT_EQ(headers(f), (QStringList{"ANSWER", "REMARK"}));
-    EXPECT_EQ(row(f, "GOOD"), (QStringList{"5", "2"}));
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"5.0", "2.0"}));
     EXPECT_FALSE(f.StatType->isVisibleTo(f.Panel3));
     EXPECT_FALSE(f.Label1->isVisibleTo(f.Panel3));
     EXPECT_TRUE(f.AgreeType->isVisibleTo(f.Panel3));
@@ -128,7 +128,7 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
 
     choose(f.CrossWith, Cases);
     EXPECT_EQ(headers(f), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_EQ(row(f, "GOOD"), (QStringList{"2", "", "4", "1"}));
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"2.0", "", "4.0", "1.0"}));
     EXPECT_FALSE(f.StatType->isVisibleTo(f.Panel3));
     EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
     EXPECT_FALSE(f.HeatBtn->isEnabled());
@@ -144,12 +144,12 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     choose(f.CrossWith, OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
     const int good = rowOf(f, "GOOD");
-    EXPECT_EQ(grid(f).index(good, good + 1).data().toString().trimmed(), "21"); // 2 x 2 + 4 x 4 + 1 x 1 over its cases
+    EXPECT_EQ(grid(f).index(good, good + 1).data().toString().trimmed(), "21.0"); // 2 x 2 + 4 x 4 + 1 x 1 over its cases
 
     // Case occurrence over a variable offers the percentages of cases.
     choose(f.CrossWith, Group);
     choose(f.Lexitrak, 1);
-    EXPECT_EQ(row(f, "GOOD"), (QStringList{"2", "1"}));
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"2.0", "1.0"}));
     EXPECT_EQ(items(f.DisplayStat).mid(4), (QStringList{"Percent of cases", "Category percent"}));
     choose(f.DisplayStat, 5);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"100.0%", "50.0%"})); // of the two cases of each group
@@ -286,7 +286,7 @@ TEST_F(CrosstabPageTest, RecountOnThePageCountsAndBuilds)
     EXPECT_TRUE(f.Crosstab->CrosstabReady());
     EXPECT_EQ(f.StatType->currentIndex(), 0); // a count resets the statistic
     EXPECT_EQ(grid(f).columnCount(), 3);
-    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6", "1"}));
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
 }
 
 } // namespace

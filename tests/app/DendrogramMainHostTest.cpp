@@ -40,3 +40,31 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ConceptMapsOfTheKeywordsAndOfTheCases)
+{
+    TForm1& f = startFromHost();
+    platform::ScopedScriptedPrompter prompter;
+    app::DendrogramMainHost host(f);
+    app::TDendrogram dendrogram(host, f.runControl());
+    dendrogram.show();
+    for (const bool cases : {false, true}) {
+        dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::OptionsPage);
+        dendrogram.ClusterRecords->setChecked(cases);
+        for (const int page : {app::TDendrogram::Map2DPage, app::TDendrogram::Map3DPage}) {
+            dendrogram.OvcNotebook1->setCurrentIndex(page);
+            ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
+            const auto* config = page == app::TDendrogram::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
+            ASSERT_NE(config, nullptr) << prompter->lastText();
+            EXPECT_EQ(config->items, static_cast<int>(dendrogram.itemLabels().size()));
+            EXPECT_EQ(config->dims, page == app::TDendrogram::Map2DPage ? 2 : 3);
+            EXPECT_FALSE(dendrogram.grab().isNull());
+        }
+        EXPECT_TRUE(dendrogram.MapValid());
+        EXPECT_TRUE(dendrogram.Map3DValid());
+    }
+}
+
+} // namespace

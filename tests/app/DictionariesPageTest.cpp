@@ -12,6 +12,8 @@
 #include "tests/app/MainFormFixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -120,7 +122,7 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
 {
     TForm1& f = startPage();
-    EXPECT_EQ(counted(f, "MEAL"), "3");
+    EXPECT_EQ(counted(f, "MEAL"), "3.0");
 
     // Add WINE to MEAL with the add dialog (selected category: the entry's).
     select(f, "MEAL\\FOOD (1)");
@@ -135,21 +137,21 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     f.AddBtn->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
     EXPECT_TRUE(f.Recount->isEnabled());
-    EXPECT_EQ(counted(f, "MEAL"), "4");
+    EXPECT_EQ(counted(f, "MEAL"), "4.0");
 
     // Removing an entry asks nothing.
     select(f, "MEAL\\FOOD (1)");
     f.RemoveBtn->click();
     EXPECT_EQ(prompts->count("confirm"), 0);
     EXPECT_EQ(readLines(cat), "MEAL\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
-    EXPECT_EQ(counted(f, "MEAL"), "1");
+    EXPECT_EQ(counted(f, "MEAL"), "1.0");
 
     // Undo: the dictionary as it was loaded, and the count with it.
     prompts->answers.push_back(platform::Answer::Yes);
     f.SpeedButton2->click();
     EXPECT_EQ(readBytes(cat), kSurveyDictionary);
     EXPECT_EQ(f.ListBox->ItemCount(), 4);
-    EXPECT_EQ(counted(f, "MEAL"), "3");
+    EXPECT_EQ(counted(f, "MEAL"), "3.0");
 
     // The exclusion list: a word added, then every change undone.
     f.ShowExclusion->click();
@@ -265,6 +267,41 @@ TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
     EXPECT_EQ(readBytes(folder / "STOP.EXC"), "");
     EXPECT_FALSE(fs::exists(folder / "STOP.~XC")); // made at the list's first edit
     EXPECT_EQ(f.EListBox->ItemCount(), 0);
+}
+
+TEST_F(DictionariesPageTest, DeclinedNewDictionaryRestoresThePathTheFieldHeldFromActivation)
+{
+    TForm1& f = startPage();
+    const QString shown = f.ChangeL->text();
+    ASSERT_FALSE(shown.isEmpty());
+    // The field holds the focus since the window was activated: that
+    // focus-in is no entry into the field, but typing still begins an edit.
+    QFocusEvent activation(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(f.ChangeL, &activation);
+    f.ChangeL->selectAll();
+    QTest::keyClicks(f.ChangeL, QString::fromStdString((table.parent_path() / "Other").string()));
+    prompts->answers = {platform::Answer::No};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->lastText(), "Do you want to create a new categorization dictionary?");
+    EXPECT_EQ(f.ChangeL->text(), shown);
+    engine::Options o;
+    f.controlsToOptions(o);
+    EXPECT_EQ(o.ChangeL, shown.toStdString()); // what Close would save
+    EXPECT_FALSE(fs::exists(table.parent_path() / "Other.CAT"));
+
+    // An edit after an error goes on from the typed text: leaving again
+    // still offers the file, and No still brings the first path back.
+    f.ChangeL->selectAll();
+    QTest::keyClicks(f.ChangeL, "notes.txt");
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->lastText(), "Invalid Extension - (.CAT)");
+    QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(f.ChangeL, &back);
+    QTest::keyClick(f.ChangeL, Qt::Key_End);
+    QTest::keyClicks(f.ChangeL, ".cat");
+    prompts->answers = {platform::Answer::No};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(f.ChangeL->text(), shown);
 }
 
 TEST_F(DictionariesPageTest, DraggingAnEntryOntoACategoryMovesIt)

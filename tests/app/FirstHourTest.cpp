@@ -121,24 +121,31 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.SaveBtn->setEnabled(true);
+    f.HeatBtn->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.SaveBtn->isEnabled());
-    EXPECT_FALSE(f.SaveKWICBtn->isEnabled());
-    EXPECT_EQ(f.SaveKWICBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_FALSE(f.HeatBtn->isEnabled());
+    EXPECT_EQ(f.HeatBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
+    EXPECT_EQ(f.SavePhrasesBtn->toolTip(), app::kNotAvailableTip);
+    // The case filter is built: its button is live.
+    EXPECT_TRUE(f.FilterButton->isEnabled());
+    EXPECT_TRUE(handled(f.FilterButton));
+    // Export and the grids' Save are built: enabled with results to save.
+    EXPECT_TRUE(f.SaveBtn->isEnabled());
+    EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
 
-    // The dendrogram window: the map pages wait for the maps, with a notice on their tabs.
+    // The dendrogram window: every page is there, the map pages included, and
+    // their chart options buttons open the chart options dialog.
     auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
     ASSERT_NE(dendrogram, nullptr);
     expectNoDeadCommand(*dendrogram, "in the dendrogram window");
     QTabWidget* pages = dendrogram->OvcNotebook1;
-    for (int tab : {2, 3}) {
-        EXPECT_FALSE(pages->isTabEnabled(tab)) << tab;
-        EXPECT_EQ(pages->tabToolTip(tab), app::kNotAvailableTip);
-    }
-    pages->setTabEnabled(2, true);
-    EXPECT_FALSE(pages->isTabEnabled(2));
-    EXPECT_TRUE(pages->isTabEnabled(1));
+    for (int tab = 0; tab < pages->count(); ++tab)
+        EXPECT_TRUE(pages->isTabEnabled(tab)) << tab;
+    EXPECT_TRUE(dendrogram->SpeedButton1->isEnabled());
+    EXPECT_TRUE(dendrogram->SpeedButton2->isEnabled());
+    ASSERT_NE(forms.find("OpChartDlg"), nullptr);
+    expectNoDeadCommand(*forms.find("OpChartDlg"), "in the chart options");
 }
 
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)

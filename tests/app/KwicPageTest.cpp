@@ -6,6 +6,7 @@
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
 #include "app/KwicWindow.h"
+#include "app/OutputReport.h"
 #include "app/ProgramForms.h"
 #include "app/ReportWindow.h"
 #include "foundation/CheckOutlineControl.h"
@@ -170,6 +171,75 @@ TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
     EXPECT_FALSE(f.Gauge1->isVisible());
 }
 
+// Long answers whose lines end in lone LFs and which hold a tab.
+class LongAnswersTest : public KwicPageTest {
+protected:
+    void SetUp() override
+    {
+        KwicPageTest::SetUp();
+        std::string filler;
+        for (int i = 0; i < 12; ++i) filler += "alpha beta gamma delta ";
+        fs::remove(table);
+        platform::DbfTable::create(table, {{"ANSWER", 'M', 10, 0}, {"REMARK", 'C', 60, 0}, {"GROUP", 'N', 2, 0}});
+        platform::DbfTable t;
+        t.open(table);
+        for (const std::string& answer : {filler + "then a long\nwait here.\nAfter that line.",
+                                          "intro / " + filler + "line\nbreak NOTEWORD after\ttab / end"}) {
+            t.append();
+            t.setText("ANSWER", answer);
+            t.setText("REMARK", "none");
+            t.setNumber("GROUP", 1);
+        }
+        t.post();
+        t.close();
+    }
+
+    std::string report(TForm1& f)
+    {
+        std::string text;
+        prompter->dialogs.push_back([&text](QDialog& d) {
+            text = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
+            return 1;
+        });
+        f.Kwic->ReportBTNClick();
+        return text;
+    }
+};
+
+TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
+{
+    TForm1& f = openPage();
+    // A phrase across a line break: the record holds "long\nwait", so the
+    // report cannot find "long wait" there and keeps the list's context
+    // rather than starting at the beginning of the field.
+    f.KWICList->setCurrentIndex(2);
+    f.Kwic->KWICListChange();
+    QTest::keyClicks(f.KwicUserWord, "long wait");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(f, 0, 3), "here. After that line.");
+    EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 12), "delta then a");
+    std::string text = report(f);
+    EXPECT_NE(text.find("delta then a long wait here. After that line."), std::string::npos) << text;
+    // LEXITRAK.OUT's KWIC section: title, blank, header, blank, one line per row.
+    const std::vector<std::string> lines =
+        app::WriteKwicToOutput(app::GridFromModel(*f.KwicGrid->model()), "T", true);
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << line;
+
+    // A user-defined section across a line break and a tab, long enough to be
+    // taken again from the record: still one line.
+    f.ContextDelimitor->setCurrentIndex(3);
+    f.Kwic->ContextDelimitorChange();
+    f.KWICList->setCurrentIndex(0);
+    f.Kwic->ShowKeyword("NOTEWORD", 0);
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(f, 0, 3), "after tab");
+    EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 10), "line break");
+    text = report(f);
+    EXPECT_NE(text.find("delta line break NOTEWORD after tab"), std::string::npos) << text;
+}
+
 TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
 {
     const std::string text = "First line.\r\nMr. Smith saw a dog. It ran off. The end";
@@ -183,6 +253,10 @@ TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
     EXPECT_EQ(c.before + "|" + c.after, "|");
     c = app::ContextFromRecord("a/b dog c/d", "dog", " c", 3);
     EXPECT_EQ(c.before + "|" + c.after, "b | c");
+    EXPECT_TRUE(c.found);
+    c = app::ContextFromRecord("a/b dog c/d", "cat", " c", 3); // not there: nothing, not the field's start
+    EXPECT_FALSE(c.found);
+    EXPECT_EQ(c.before + "|" + c.after, "|");
     const std::string names = "He met J. Smith. Then Mr. Li left. Done";
     c = app::ContextFromRecord(names, "Smith", ". Then", 2); // back over an initial
     EXPECT_EQ(c.before + "|" + c.after, "He met J. |.");

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -42,7 +43,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     EXPECT_FALSE(f.Recount->isEnabled());
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
     auto rows = frequencies(f);
-    EXPECT_EQ(rows["GOOD"], "7"); // two text fields: five in the answers, two in the remarks
+    EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
     EXPECT_TRUE(f.PrintWordBtn->isEnabled());
     EXPECT_NE(f.Info->text().indexOf("Shown: "), -1);
@@ -60,8 +61,8 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_NE(f.Counter->state.StartTime, firstRun);
     rows = frequencies(f);
-    EXPECT_EQ(rows["good"], "6");
-    EXPECT_EQ(rows["Good"], "1");
+    EXPECT_EQ(rows["good"], "6.0");
+    EXPECT_EQ(rows["Good"], "1.0");
     EXPECT_FALSE(f.Recount->isEnabled());
 
     // Recount counts on the Frequencies page whatever the state.
@@ -69,6 +70,31 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     f.Recount->setEnabled(true);
     f.Recount->click();
     EXPECT_NE(f.Counter->state.StartTime, secondRun);
+}
+
+TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
+{
+    TForm1& f = startFromHost();
+    f.show();
+    f.Notebook->setCurrentIndex(1);
+    EXPECT_EQ(f.FreqDecimals->value(), 1); // "Freq Decimals" unset: 1
+    f.OvcNotebook1->setCurrentWidget(f.FreqDecimals->parentWidget());
+    EXPECT_TRUE(f.FreqDecimals->isVisible());
+    for (const auto& [decimals, shown] : {std::pair{0, "7"}, {2, "7.00"}, {1, "7.0"}}) {
+        f.FreqDecimals->setValue(decimals);
+        f.Notebook->setCurrentIndex(kFrequencies);
+        f.Recount->setEnabled(true);
+        f.Recount->click();
+        EXPECT_EQ(frequencies(f)["GOOD"], shown) << decimals;
+        EXPECT_EQ(f.settings().options().FreqDecimals, decimals);
+        f.Notebook->setCurrentIndex(1);
+    }
+    // A change shows the table of the last count again, without a recount.
+    const auto lastRun = f.Counter->state.StartTime;
+    f.FreqDecimals->setValue(3);
+    EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
+    EXPECT_EQ(f.Counter->state.StartTime, lastRun);
+    EXPECT_EQ(f.focusWidget() == f.WordGrid, false);
 }
 
 TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
@@ -89,7 +115,7 @@ TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
     EXPECT_TRUE(runningMeanwhile);
     EXPECT_FALSE(f.running());
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
-    EXPECT_EQ(frequencies(f)["GOOD"], "7");
+    EXPECT_EQ(frequencies(f)["GOOD"], "7.0");
 }
 
 TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)

@@ -319,6 +319,21 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirst
               "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
 }
 
+TEST_F(MainFormTest, SavedLevelDeeperThanFourIsKeptForADeepDictionary)
+{
+    // Six levels: A > B > C > D > E > entry.
+    apptest::writeFile(root / "data" / "DEEP.CAT",
+                       "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\t\t\t\tE\r\n\t\t\t\t\tWORD (1)\r\n");
+    platform::IniFile opt(table.parent_path() / "SURVEY.OPT");
+    opt.writeString("Lexitrak", "Category List", (root / "data" / "DEEP.CAT").string());
+    opt.writeInteger("Lexitrak", "Level", 6);
+    ASSERT_TRUE(opt.save().ok);
+    TForm1& f = startFromHost();
+    EXPECT_EQ(f.IncludeLevel->maximum(), 6);
+    EXPECT_EQ(f.IncludeLevel->value(), 6);
+    EXPECT_EQ(f.settings().options().IncludeLevel, 6);
+}
+
 TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
 {
     TForm1& f = startFromHost();

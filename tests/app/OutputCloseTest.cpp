@@ -199,7 +199,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     EXPECT_EQ(text.rfind("KEYWORD FREQUENCY ANALYSIS: ANSWERREMARK\r\n\r\n Options\r\n\r\n", 0), 0u);
     EXPECT_NE(text.find("\r\n Word Count Statistics\r\n\r\n          Total words processed: "), std::string::npos);
     EXPECT_NE(text.find("\r\n\r\n Frequency table of Included words sorted by Keyword\r\n\r\n"), std::string::npos);
-    EXPECT_NE(text.find("           GOOD      7   "), std::string::npos);
+    EXPECT_NE(text.find("           GOOD    7.0   "), std::string::npos);
     EXPECT_EQ(text.find("Key-Word-in-context"), std::string::npos); // no list was made
 }
 
@@ -230,7 +230,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     EXPECT_EQ(crossLabel, "Keyword frequency by GROUP sorted by Keyword (Count)");
     EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1         2     \r\n\r\n"),
               std::string::npos);
-    EXPECT_NE(text.find("\r\n           GOOD      6         1   \r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n           GOOD    6.0       1.0   \r\n"), std::string::npos);
     const auto kwicTitle = text.find("\r\n\r\nKey-Word-in-context for ");
     ASSERT_NE(kwicTitle, std::string::npos);
     EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(20, ' ') + "Good food, good  WINE   , good company", kwicTitle),

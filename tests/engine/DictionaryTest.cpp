@@ -130,9 +130,19 @@ TEST(Dictionary, LevelsCategoriesOnlyFullPathAndCategoryNames)
         {3, false, false, true,
          "CALM>CALM:0.5 DOG*>DOG*:1 GLAD>GLAD:2.5 GREAT_DANE>GREAT_DANE:3 HAPPY>HAPPY:1 SAD>SAD:1",
          "HAPPY#0 GLAD#1 SAD#2 CALM#3 DOG*#4 GREAT_DANE#5"},
+        // Categories only with entries shallower than the level (CALM, DOG*,
+        // GREAT_DANE at level 2 of 3): each counts under its own category.
         {3, true, false, true,
-         "CALM>CALM:0.5 DOG*>DOG*:1 GLAD>POSITIVE:2.5 GREAT_DANE>GREAT_DANE:3 HAPPY>POSITIVE:1 SAD>NEGATIVE:1",
-         "POSITIVE#0 NEGATIVE#1 CALM#2 DOG*#3 GREAT_DANE#4"},
+         "CALM>EMOTIONS:0.5 DOG*>ANIMALS:1 GLAD>POSITIVE:2.5 GREAT_DANE>ANIMALS:3 HAPPY>POSITIVE:1 SAD>NEGATIVE:1",
+         "POSITIVE#0 NEGATIVE#1 EMOTIONS#2 ANIMALS#3"},
+        // Full paths of categories shallower than the level: no trailing "/"
+        // (EMOTIONS at level 1 of 3 once gave "EMOTIONS/").
+        {3, false, true, false,
+         "ANIMALS>ANIMALS:1 CALM>EMOTIONS/CALM:0.5 DOG*>ANIMALS/DOG*:1 EMOTIONS>EMOTIONS:1 "
+         "GLAD>EMOTIONS/POSITIVE/GLAD:2.5 GREAT_DANE>ANIMALS/GREAT_DANE:3 HAPPY>EMOTIONS/POSITIVE/HAPPY:1 "
+         "NEGATIVE>EMOTIONS/NEGATIVE:1 POSITIVE>EMOTIONS/POSITIVE:1 SAD>EMOTIONS/NEGATIVE/SAD:1",
+         "EMOTIONS/POSITIVE/HAPPY#0 EMOTIONS/POSITIVE/GLAD#1 EMOTIONS/NEGATIVE/SAD#2 EMOTIONS/CALM#3 ANIMALS/DOG*#4 "
+         "ANIMALS/GREAT_DANE#5 EMOTIONS#6 EMOTIONS/POSITIVE#7 EMOTIONS/NEGATIVE#8 ANIMALS#9"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.catOnly ? " catOnly" : "") +
@@ -148,6 +158,30 @@ TEST(Dictionary, LevelsCategoriesOnlyFullPathAndCategoryNames)
         EXPECT_EQ(f.entryText(), c.entries);
         EXPECT_EQ(f.keywordText(), c.keywords);
         EXPECT_TRUE(prompts->shown.empty());
+    }
+}
+
+TEST(Dictionary, CategoryNameOfShallowLinesAndTrailingSeparators)
+{
+    // T[0] unused; the levels below a line are empty.
+    const std::vector<std::string> joy = {"", "EMOTIONS", "JOY (1)", "", ""};
+    EXPECT_EQ(CategoryNameFor(joy, 3, true, false), "EMOTIONS"); // not JOY under JOY
+    EXPECT_EQ(CategoryNameFor(joy, 4, true, false), "EMOTIONS");
+    EXPECT_EQ(CategoryNameFor(joy, 2, true, false), "EMOTIONS");
+    EXPECT_EQ(CategoryNameFor(joy, 3, false, false), "");        // without: its own category (the caller's word)
+    const std::vector<std::string> deep = {"", "A", "B", "C", "X (2)"};
+    EXPECT_EQ(CategoryNameFor(deep, 2, true, false), "B");
+    EXPECT_EQ(CategoryNameFor(deep, 4, true, false), "C");
+    const std::vector<std::string> top = {"", "TOP (1)", "", ""};
+    EXPECT_EQ(CategoryNameFor(top, 3, true, false), "TOP");
+    const std::vector<std::string> category = {"", "EMOTIONS", "", "", ""};
+    EXPECT_EQ(CategoryNameFor(category, 4, false, true), "EMOTIONS");
+    EXPECT_EQ(CategoryNameFor(category, 4, true, true), "EMOTIONS");
+    for (const auto& [in, out] : {std::pair<std::string, std::string>{"A/B//", "A/B"}, {"A\\/\\", "A"}, {"//", ""},
+                                  {"A", "A"}}) {
+        std::string name = in;
+        TrimPathSeparators(name);
+        EXPECT_EQ(name, out) << in;
     }
 }
 

@@ -68,6 +68,25 @@ TEST_F(FrequencyTable, RowsHoldFrequenciesAndPercentages)
     EXPECT_STREQ(kFrequencyHeaders[6], "% CASES");
 }
 
+TEST_F(FrequencyTable, FrequencyDecimalsShowWeightedFrequencies)
+{
+    // Weighted entries give fractional frequencies: 3804.5 of 10000 words.
+    fill(wordList, {{"HALF", 3804.5, 3}});
+    const struct {
+        int decimals;
+        const char* frequency;
+    } cases[] = {{0, "3804"}, {1, "3804.5"}, {2, "3804.50"}, {3, "3804.500"}, {7, "3804.500"}};
+    for (const auto& c : cases) {
+        FrequencyTotals t;
+        const FrequencyInput in{wordList, keywords, 0, 10000, 4, 0, FrequencyFormats::withDecimals(1, c.decimals)};
+        const std::vector<std::string> row = FillFrequencyGrid(in, t).rows.at(0);
+        EXPECT_EQ(row[1], c.frequency) << c.decimals;
+        EXPECT_EQ(row[4], "38.0%") << c.decimals; // the percentage of the same 3804.5
+    }
+    EXPECT_EQ(FrequencyFormats::withDecimals(2, 1).FreqFormat, "%3.1f");
+    EXPECT_EQ(FrequencyFormats::withDecimals(2, 1).PercentFormat, "%3.2f%%");
+}
+
 TEST_F(FrequencyTable, WithoutKeywordsEveryWordIsIncluded)
 {
     fill(wordList, {{"A", 1, 1}, {"B", 2, 1}});

@@ -65,7 +65,9 @@ TEST(KwicContext, CuttersTable)
         {Cut::After, " the end.\r\nNext one", ".?!", " ", "the end."},   // a line break ends the sentence too
         // Paragraph marks.
         {Cut::MarksOn, "one\r\ntwo", "", "", "one \xC2\xB6 two"},
-        {Cut::MarksOff, "one\r\ntwo\nthree", "", "", "one two\nthree"}, // only CR LF pairs
+        {Cut::MarksOff, "one\r\ntwo\nthree", "", "", "one two three"}, // every line break form
+        {Cut::MarksOn, "a\nb\rc\r\nd\te", "", "", "a \xC2\xB6 b \xC2\xB6 c \xC2\xB6 d e"},
+        {Cut::MarksOff, "tab\there\r\rtwice", "", "", "tab here  twice"},
         {Cut::Before, "First.\r\nSecond", ".?!", " ", "Second"},
         // Paragraphs and user-defined sections: the boundary itself is dropped.
         {Cut::Before, "one\r\ntwo\r\nthree", "\n", "", "three"},
@@ -112,6 +114,45 @@ TEST(KwicContext, ParagraphsOnlyInMemoFields)
     KwicContexts plain = CutContexts(text, at, at + 3, false, s, words);
     EXPECT_EQ(plain.before, "one \xC2\xB6 two");
     EXPECT_EQ(plain.after, "three \xC2\xB6 four");
+}
+
+TEST(KwicContext, EveryLineBreakFormAndTabInEveryDelimiter)
+{
+    // Texts saved on other systems break lines with a lone LF or CR; the grid
+    // and the report show a context as one line whatever the form.
+    const Tokenizer words;
+    struct Case {
+        const char* breakForm;
+        const char* name;
+    } forms[] = {{"\r\n", "CR LF"}, {"\n", "LF"}, {"\r", "CR"}};
+    for (const Case& form : forms) {
+        const std::string br = form.breakForm;
+        const std::string text = "one" + br + "two\tsix KEY seven\teight" + br + "nine";
+        const std::size_t at = text.find("KEY");
+        for (int d = 0; d <= 4; ++d)
+            for (bool memo : {false, true})
+                for (bool marks : {false, true}) {
+                    const KwicContextSettings s{static_cast<KwicDelimiter>(d), marks, 5, false};
+                    const KwicContexts c = CutContexts(text, at, at + 3, memo, s, words);
+                    SCOPED_TRACE(std::string(form.name) + " delimiter " + std::to_string(d) + (memo ? " memo" : "") +
+                                 (marks ? " marks" : ""));
+                    EXPECT_EQ(c.before.find_first_of("\r\n\t"), std::string::npos) << c.before;
+                    EXPECT_EQ(c.after.find_first_of("\r\n\t"), std::string::npos) << c.after;
+                    const bool paragraph = d == 1 && memo;
+                    if (paragraph) {
+                        // The paragraph ends at the break, whatever its form.
+                        EXPECT_EQ(c.before, "two six");
+                        EXPECT_EQ(c.after, "seven eight");
+                    } else if (d == 0 || d == 1) {
+                        const std::string mark = marks ? " \xC2\xB6 " : " ";
+                        EXPECT_EQ(c.before, "one" + mark + "two six");
+                        EXPECT_EQ(c.after, "seven eight" + mark + "nine");
+                    } else if (d == 4) {
+                        EXPECT_NE(c.before.find("six"), std::string::npos);
+                        EXPECT_NE(c.after.find("seven eight"), std::string::npos);
+                    }
+                }
+    }
 }
 
 // ---- the search ---------------------------------------------------------------

@@ -163,3 +163,68 @@ TEST(Lemmatizer, ShippedEnglishRules)
     for (const auto& c : cases) EXPECT_EQ(lem.stem(c.word), c.stem) << c.word;
     EXPECT_TRUE(prompts->shown.empty());
 }
+
+// Common words that are themselves what they mean: function words, and
+// nouns and verbs ending in -s, -es, -ed, -ing, -er that are words of their
+// own. The rules once made his HI, us U, as A, its IT, vest V, gas GA, bed
+// BE, feed FEE, species SPECIE and physics PHYSIC; with stemming on these
+// escaped the exclusion list.
+TEST(Lemmatizer, ShippedEnglishRulesKeepWordsThatAreWordsOfTheirOwn)
+{
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR) / "Proof" / "English.lem";
+    if (!fs::exists(file)) GTEST_SKIP() << "English.lem was not generated (WordNet missing)";
+    platform::ScopedScriptedPrompter prompts;
+    const TLemmatizer lem(file.string());
+    ASSERT_TRUE(lem.Usable);
+    const char* const same[] = {
+        // function words
+        "HIS", "ITS", "US", "AS", "THIS", "THUS", "YES", "ALWAYS", "PERHAPS", "TOWARDS", "AFTERWARDS", "BESIDES",
+        "UNLESS", "LESS", "ACROSS", "WHEREAS", "WHETHER", "EITHER", "NEITHER", "OTHER", "ANOTHER", "TOGETHER",
+        "HOWEVER", "NEVER", "EVER", "OVER", "UNDER", "AFTER", "RATHER", "WHATEVER", "NOTHING", "SOMETHING",
+        "ANYTHING", "EVERYTHING", "DURING", "INDEED",
+        // -s and -es words of their own
+        "VEST", "GAS", "BUS", "PLUS", "BONUS", "CAMPUS", "CENSUS", "CHAOS", "ATLAS", "CANVAS", "LENS", "BIAS",
+        "VIRUS", "STATUS", "FOCUS", "CRISIS", "BASIS", "THESIS", "ANALYSIS", "PROCESS", "BUSINESS", "SUCCESS",
+        "ADDRESS", "ACCESS", "PROGRESS", "CLASS", "BOSS", "GLASS", "NEWS", "SERIES", "SPECIES", "PHYSICS",
+        "POLITICS", "ECONOMICS", "MATHEMATICS", "CLOTHES", "CEILING", "DIABETES", "FAMOUS", "VARIOUS",
+        "SERIOUS", "PREVIOUS", "DANGEROUS", "NERVOUS", "OBVIOUS", "ANXIOUS",
+        // -ed words of their own
+        "BED", "FEED", "SEED", "NEED", "SPEED", "WEED", "SHED", "RED", "BLEED", "BREED", "DEED", "GREED",
+        "HUNDRED", "SACRED", "NAKED", "WICKED", "PROCEED", "SUCCEED", "EXCEED", "EMBED", "WED",
+        // -ing and -er words of their own
+        "THING", "KING", "RING", "SING", "BRING", "STRING", "SPRING", "WING", "MORNING", "EVENING",
+        "WATER", "NUMBER", "PAPER", "ORDER", "MEMBER", "MATTER", "POWER", "LETTER", "CENTER", "CORNER", "RIVER",
+        "SUMMER", "WINTER", "WEATHER", "MOTHER", "FATHER", "BROTHER", "SISTER", "DAUGHTER", "BUTTER", "DINNER",
+        "FINGER", "FLOWER", "TOWER", "ANSWER", "COMPUTER", "TEACHER", "FOREST", "GUEST", "CUSTOMER", "DEALER",
+    };
+    for (const char* w : same) EXPECT_EQ(lem.stem(w), w) << w;
+
+    const struct {
+        const char* word;
+        const char* stem;
+    } changed[] = {
+        {"RUNNING", "RUN"}, {"STUDIES", "STUDY"}, {"WALKED", "WALK"}, {"STOPPED", "STOP"}, {"MAKING", "MAKE"},
+        {"HAPPIER", "HAPPY"}, {"BOXES", "BOX"}, {"YEARS", "YEAR"}, {"WORDS", "WORD"}, {"DAYS", "DAY"},
+        {"THINGS", "THING"}, {"TIMES", "TIME"}, {"PARTS", "PART"}, {"CATS", "CAT"}, {"HOUSES", "HOUSE"},
+        {"CITIES", "CITY"}, {"BABIES", "BABY"}, {"WOLVES", "WOLF"}, {"KNIVES", "KNIFE"}, {"CHURCHES", "CHURCH"},
+        {"WISHES", "WISH"}, {"POTATOES", "POTATO"}, {"WENT", "GO"}, {"MICE", "MOUSE"}, {"CHILDREN", "CHILD"},
+        {"MEN", "MAN"}, {"WOMEN", "WOMAN"}, {"FEET", "FOOT"}, {"TEETH", "TOOTH"}, {"WAS", "BE"}, {"WERE", "BE"},
+        {"IS", "BE"}, {"HAS", "HAVE"}, {"HAD", "HAVE"}, {"DID", "DO"}, {"DOES", "DO"}, {"GOES", "GO"},
+        {"TAKEN", "TAKE"}, {"WROTE", "WRITE"}, {"WRITTEN", "WRITE"}, {"BIGGER", "BIG"}, {"BIGGEST", "BIG"},
+        {"PLAYED", "PLAY"}, {"TRIED", "TRY"}, {"DYING", "DIE"}, {"HOPED", "HOPE"}, {"HOPING", "HOPE"},
+        {"PLANNED", "PLAN"}, {"PLANNING", "PLAN"}, {"TALKED", "TALK"}, {"ASKED", "ASK"}, {"NEEDED", "NEED"},
+        {"NEEDS", "NEED"}, {"SEEDS", "SEED"}, {"BEDS", "BED"}, {"FEEDS", "FEED"}, {"GASES", "GAS"},
+        {"BUSES", "BUS"}, {"USING", "USE"}, {"WANTED", "WANT"}, {"LOOKED", "LOOK"}, {"SEEMED", "SEEM"},
+        {"JOBS", "JOB"}, {"QUESTIONS", "QUESTION"}, {"PROBLEMS", "PROBLEM"}, {"SERVICES", "SERVICE"},
+        {"RESULTS", "RESULT"}, {"MEMBERS", "MEMBER"}, {"HOURS", "HOUR"}, {"MINUTES", "MINUTE"},
+        {"SYSTEMS", "SYSTEM"}, {"COMPANIES", "COMPANY"}, {"FAMILIES", "FAMILY"}, {"COUNTRIES", "COUNTRY"},
+        {"STORIES", "STORY"}, {"STUDENTS", "STUDENT"}, {"TEACHERS", "TEACHER"}, {"COMPUTERS", "COMPUTER"},
+        {"MORNINGS", "MORNING"}, {"IDEAS", "IDEA"}, {"EYES", "EYE"}, {"FRIENDS", "FRIEND"}, {"BOOKS", "BOOK"},
+        {"MAKES", "MAKE"}, {"TAKES", "TAKE"}, {"GIVES", "GIVE"}, {"THINKS", "THINK"}, {"KNOWS", "KNOW"},
+        {"SAYS", "SAY"}, {"LARGEST", "LARGE"}, {"MEETINGS", "MEETING"}, {"HATED", "HATE"}, {"RIDING", "RIDE"},
+        {"BAFFLED", "BAFFLE"}, {"VIEWERS", "VIEWER"}, {"TROOPS", "TROOP"}, {"WOODS", "WOOD"}, {"EASIER", "EASY"}, {"GLASSES", "GLASS"},
+        {"BED'S", "BED"}, {"FEEDING", "FEED"}, {"SEEDED", "SEED"}, {"GASSED", "GAS"},
+    };
+    for (const auto& c : changed) EXPECT_EQ(lem.stem(c.word), c.stem) << c.word;
+    EXPECT_TRUE(prompts->shown.empty());
+}

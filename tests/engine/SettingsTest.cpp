@@ -203,6 +203,19 @@ TEST(Settings, XpjWinsOverOpt)
     EXPECT_EQ(std::distance(fs::directory_iterator(f.dir / "data"), fs::directory_iterator()), 2);
 }
 
+TEST(Settings, LevelIsKeptUpToTheDeepestDictionary)
+{
+    // Dictionaries of up to ten levels are analysed: a stored 7 stays 7.
+    for (const auto& [stored, read] : {std::pair{7, 7}, {10, 10}, {11, 10}, {0, 1}}) {
+        const SettingsFolder f("level" + std::to_string(stored));
+        f.put(f.withExt(".OPT"), "[Lexitrak]\nLevel=" + std::to_string(stored) + "\n");
+        Settings s(f.program());
+        s.setDataFilePath(f.table);
+        s.loadOptions(false);
+        EXPECT_EQ(s.options().IncludeLevel, read) << stored;
+    }
+}
+
 TEST(Settings, WithoutATableFileTheGlobalFileIsReadAndTheFirstSaveCreatesOpt)
 {
     const SettingsFolder f("noopt");
@@ -251,7 +264,7 @@ TEST(Settings, ValuesAreBroughtIntoTheirControls)
     o.NoteFields = {{"NOTE1", "NOTE2"}, 0};
     o.DictionaryList = {{"English", "English (UK)", "French"}, {false, false, true}};
     s.loadOptions(false);
-    EXPECT_EQ(o.IncludeLevel, 4);
+    EXPECT_EQ(o.IncludeLevel, 9); // dictionaries of up to ten levels
     EXPECT_EQ(o.SkipSize, 1);
     EXPECT_EQ(o.SortWordList, 0);
     EXPECT_EQ(o.Show, 1); // "Included", whatever was chosen before

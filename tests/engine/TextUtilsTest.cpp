@@ -92,11 +92,19 @@ TEST(TextUtils, AppendWordsToFileMarksResultsStale)
     platform::ScopedScriptedPrompter prompts;
     QTemporaryDir dir;
     const fs::path file = fs::path(dir.path().toStdString()) / "WORDS.TXT";
+    // Stale results offer Recount: the button follows the flag.
+    struct ButtonView final : RunView {
+        void showMeter(bool, int) override {}
+        void setRecountEnabled(bool enabled) override { recount.push_back(enabled); }
+        std::vector<bool> recount;
+    } view;
     RunControl run;
+    run.setView(&view);
     const auto before = run.changeNumber();
     EXPECT_TRUE(AppendWordsToFile("  alpha   beta ", file, run));
     EXPECT_TRUE(AppendWordsToFile("gamma", file, run));
     EXPECT_EQ(readAll(file), "alpha\r\nbeta\r\ngamma\r\n");
     EXPECT_GT(run.changeNumber(), before);
     EXPECT_TRUE(run.recountNeeded());
+    EXPECT_EQ(view.recount, (std::vector<bool>{true, true}));
 }

@@ -50,6 +50,22 @@ std::vector<Taken> byBatch(const TokenizerOptions& o, std::string_view text, std
 
 } // namespace
 
+// With "," among the word characters, "one,two" is one word however it is
+// taken, past 64 bytes of text as within them (the count and the KWIC
+// search once split it differently).
+TEST(TokenizerBatch, CommaAndBlankAsWordCharacters)
+{
+    TokenizerOptions comma;
+    comma.extraChars = "_,";
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += "one,two three ";
+    const std::vector<Taken> words = byBatch(comma, text, 32);
+    ASSERT_EQ(words.size(), 16u);
+    EXPECT_EQ(words[0].word, "one,two");
+    EXPECT_EQ(words[14].word, "one,two");
+    EXPECT_EQ(words, oneByOne(comma, text));
+}
+
 // Words taken by the batch are the words, counters and states NextToken gives.
 TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
 {
@@ -72,12 +88,14 @@ TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
         }(),
     };
     const auto variants = [] {
-        std::vector<TokenizerOptions> v(6);
+        std::vector<TokenizerOptions> v(8);
         v[1].processNumeric = true;
         v[2].inBracket = true;
         v[3].ignoreBracket = true;
         v[4].inBraces = true;
         v[5].extraChars = "_'-.";
+        v[6].extraChars = "_'-,"; // a separator the 64-byte path assumes made a word character
+        v[7].extraChars = " _";
         return v;
     }();
     for (std::size_t o = 0; o < variants.size(); ++o)

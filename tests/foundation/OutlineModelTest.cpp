@@ -241,6 +241,31 @@ TEST(OutlineSave, FormatDetailsOfWriting)
     EXPECT_EQ(back.ItemCount(), 3);
 }
 
+TEST(OutlineSave, FirstTextThatLooksLikeAByteOrderMarkReadsBackAsItself)
+{
+    // A first line beginning with U+FEFF, or cp1252 text beginning with the
+    // three characters whose bytes are a UTF-8 byte-order mark.
+    struct Case {
+        const char* file;
+        const char* first;
+    } cases[] = {
+        {"A\r\n\tB\r\n", "\uFEFFA"},                              // UTF-8
+        {"\xEF\xBB\xBF" "A\r\n\tB\r\n", "\uFEFFA"},                // UTF-8 with its mark
+        {"caf\xE9\r\n\tB\r\n", "\uFEFFA"},                          // cp1252, which cannot hold U+FEFF
+        {"caf\xE9\r\n\tB\r\n", "\u00EF\u00BB\u00BF" "abc"},           // cp1252 bytes EF BB BF
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        OutlineModel o;
+        o.LoadFromBytes(c.file);
+        o.Items(1).SetText(c.first);
+        OutlineModel back;
+        back.LoadFromBytes(o.SaveToBytes());
+        EXPECT_EQ(dump(back), dump(o));
+        EXPECT_EQ(back.Items(1).Text(), c.first);
+    }
+}
+
 TEST(OutlineItems, OperationsAndTheirErrors)
 {
     OutlineModel o;

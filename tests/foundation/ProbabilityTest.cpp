@@ -72,12 +72,26 @@ TEST(Probability, StudentFCorrelationAndNormal)
     for (const auto& f : fs)
         expectNear(FProb(f[0], f[1], f[2]), bm::cdf(bm::complement(bm::fisher_f(f[1], f[2]), f[0])), 1e-7, "F");
     EXPECT_EQ(FProb(0, 3, 10), 1);
+    // Small upper tails keep their digits (1 - lower lost everything below 1e-16).
+    const double smallTails[][3] = {{60, 3, 200}, {25, 2, 50}, {40, 4, 1000}, {300, 1, 30}, {9, 6, 100}};
+    for (const auto& f : smallTails)
+        expectNear(FProb(f[0], f[1], f[2]), bm::cdf(bm::complement(bm::fisher_f(f[1], f[2]), f[0])), 1e-7,
+                   "small F " + std::to_string(f[0]));
+    EXPECT_NEAR(FProb(60, 3, 200), 1.044e-27, 0.001e-27);
 
     const double r = 0.5;
     const double t = r * std::sqrt(18 / (1 - r * r));
     expectNear(CorrelationProb(20, r), bm::cdf(bm::complement(bm::students_t(18), t)), 1e-7, "r");
     EXPECT_EQ(CorrelationProb(20, -0.5), CorrelationProb(20, 0.5));
-    EXPECT_EQ(CorrelationProb(20, 0.99995), 0);
+    // Near 1 the t tail still holds; only |r| = 1 itself is certain.
+    for (const auto& [n, rr] : {std::pair{3, 0.99995}, {20, 0.99995}, {10, -0.99999}, {500, 0.3}}) {
+        const double tt = std::fabs(rr) * std::sqrt((n - 2) / (1 - rr * rr));
+        expectNear(CorrelationProb(n, rr), bm::cdf(bm::complement(bm::students_t(n - 2), tt)), 1e-7,
+                   "r " + std::to_string(rr) + " n " + std::to_string(n));
+    }
+    EXPECT_NEAR(CorrelationProb(3, 0.99995), 0.0032, 0.0001);
+    EXPECT_EQ(CorrelationProb(5, 1), 0);
+    EXPECT_EQ(CorrelationProb(5, -1), 0);
 
     EXPECT_NEAR(NormalTailProb(0), 0.5, 1e-7);
     EXPECT_NEAR(NormalTailProb(-1.96), 0.025, 1e-4);
@@ -95,6 +109,7 @@ TEST(Probability, ImpossibleArgumentsGiveTheMissingValue)
         ChiSquareProb(0, 5),       ChiSquareProb(-2, 5),     ChiSquareProb(nan, 1),   StudentTProb(1, 0),
         StudentTProb(nan, 3),      FProb(2, 0, 5),           FProb(2, 3, -1),         IncompleteBeta(0, 1, 0.5),
         IncompleteBeta(1, 1, 1.5), IncompleteBeta(1, 1, -0.1), CorrelationProb(2, 0.5), CorrelationProb(10, 1.5),
+        CorrelationProb(2, 1),     CorrelationProb(2, -1),   CorrelationProb(1, 0.5),
         LogGamma(-1),              GammaSeries(-1, 1, lg),   GammaContinuedFraction(2, 0, lg), PowerOf(-2, 0.5),
         PowerOf(0, -1),            NormalTailProb(nan),      KendallZProb({}, 2),
     };

@@ -67,6 +67,11 @@ TEST(ChartLabels, SecondLabelOnTheSamePointMovesBelowThenRightThenLeft)
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j)
             EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+    // Each label at its own gap (the labels of each series keep their own).
+    const auto apart = placeLabels({QPointF(0, 100), QPointF(300, 100)}, {QSizeF(40, 12), QSizeF(40, 12)},
+                                   std::vector<double>{8, 20});
+    EXPECT_EQ(apart[0].bottom(), 92);
+    EXPECT_EQ(apart[1].bottom(), 80);
     // Beyond the careful limit every label goes above.
     const auto quick = placeLabels(anchors, sizes, 8, 2);
     for (const QRectF& box : quick)
@@ -193,24 +198,30 @@ TEST(ChartPoints3D, ProjectionFollowsRotationElevationAndZoom)
     chart.view.elevation = 0;
     chart.view.vertOffset = 0;
     chart.view.zoom = 100;
+    chart.view.depth = 0;
     Series& s = chart.addSeries();
     s.add3D(-1, -1, -1);
     s.add3D(1, 1, 1);
     const QSize size(400, 200);
-    // Seen straight on, x spans the width and y the height; z does not show.
+    // A flat box seen straight on: x spans the width and y the height; z does not show.
     EXPECT_NEAR(chart.toPixels(1, 0, -1, size).x(), 400, 1e-6);
     EXPECT_NEAR(chart.toPixels(1, 0, 1, size).x(), 400, 1e-6);
     EXPECT_NEAR(chart.toPixels(0, 1, 0, size).y(), 0, 1e-6);
-    // Turned by 90 degrees, the depth axis runs across the screen.
+    // A box as deep as its smaller side is drawn at 1 / 1.25 of the size;
+    // turned by 90 degrees, its depth runs across the screen.
+    chart.view.depth = 100;
+    EXPECT_NEAR(chart.toPixels(1, 0, 0, size).x(), 200 + 200 / 1.25, 1e-6);
     chart.view.rotation = 90;
-    EXPECT_NEAR(std::abs(chart.toPixels(0, 0, 1, size).x() - 200), 100, 1e-6); // depth 100 % of the smaller side
+    EXPECT_NEAR(std::abs(chart.toPixels(0, 0, 1, size).x() - 200), 100 / 1.25, 1e-6);
     EXPECT_NEAR(chart.toPixels(1, 0, 0, size).x(), 200, 1e-6);
+    chart.view.depth = 0;
     // Half the zoom, half the distance from the centre.
     chart.view.rotation = 0;
     chart.view.zoom = 50;
     EXPECT_NEAR(chart.toPixels(1, 0, 0, size).x(), 300, 1e-6);
     // Perspective: the far side looks smaller than the near side.
     chart.view.zoom = 100;
+    chart.view.depth = 100;
     chart.view.perspective = 50;
     const double nearWidth = chart.toPixels(1, 0, -1, size).x() - chart.toPixels(-1, 0, -1, size).x();
     const double farWidth = chart.toPixels(1, 0, 1, size).x() - chart.toPixels(-1, 0, 1, size).x();

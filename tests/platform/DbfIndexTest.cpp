@@ -85,6 +85,37 @@ TEST_F(DbfIndexTest, ConditionFiltersRecordsInKeyOrder)
     EXPECT_EQ(walk().front(), "Carol");
 }
 
+TEST(DbfIndexOrder, CharacterKeysSortByTheCodePageBytes)
+{
+    // cp1252: B 42, a 61, b 62, Š 8A, é E9 (by UTF-8 bytes é, C3 A9, came before Š, C5 A0).
+    const fs::path dir = platform::folders::tempFolder() / "DbfIndexOrder";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path file = dir / "WORDS.DBF";
+    DbfTable::create(file, {{"WORD", 'C', 10, 0}});
+    DbfTable table;
+    table.open(file);
+    for (const char* w : {"\u00E9", "b", "\u0160", "B", "a"}) {
+        table.append();
+        table.setText("WORD", w);
+    }
+    table.post();
+    const auto walk = [&table] {
+        Names words;
+        for (table.first(); !table.eof(); table.next()) words.push_back(table.text("WORD"));
+        return words;
+    };
+    const Names expected = {"B", "a", "b", "\u0160", "\u00E9"};
+    table.createIndex(dir / "WORDS.IDX", {"BYWORD", "WORD", "", false});
+    EXPECT_EQ(walk(), expected);
+    table.close();
+    table.open(file);
+    table.openIndex(dir / "WORDS.IDX"); // rebuilt when opened: the same order
+    table.setOrder(1);
+    EXPECT_EQ(walk(), expected);
+    table.close();
+}
+
 TEST_F(DbfIndexTest, OrdinaryIndexIsRebuiltWhenOpened)
 {
     table.createIndex(dir / "PEOPLE.IDX", {"MAIN", "RECNO()", "!DELETED()", false});

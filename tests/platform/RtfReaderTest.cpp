@@ -36,6 +36,8 @@ TEST(RtfReader, TextOfControlWordsAndSymbols)
         {"{\\rtf1 a\\~b\\-c\\_d \\{e\\}\\\\}", "a\u00A0bc-d {e}\\"},
         {"{\\rtf1\\uc2 \\u-3913\\'3f\\'3fx}", "\uF0B7x"},                 // negative \u, two fallback bytes
         {"{\\rtf1\\uc1 \\u55357?\\u56832?!}", "\U0001F600!"},              // surrogate pair
+        {"{\\rtf1\\uc1 a\\u7778877?b\\u1114112?c}", "a\uFFFDb\uFFFDc"},         // beyond Unicode
+        {"{\\rtf1\\uc1 \\u1114111?\\u-99999?z}", "\U0010FFFF\uFFFDz"},
         {"{\\rtf1 {\\*\\unknowndest junk}{\\pict 0a0b}{\\info{\\title T}}ok}", "ok"},
         {"{\\rtf1 a\\bin3 {}}b}", "ab"},                                  // binary data is skipped
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt shown}}}", "shown"},

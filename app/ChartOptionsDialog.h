@@ -1,0 +1,141 @@
+#pragma once
+// TOpChartDlg, "Chart Options": the look of the two concept maps of the
+// dendrogram window ("Chart1", the 2D map, and "Chart2", the 3D map), one map
+// at a time: data points, data labels, walls and background, title. Every
+// change is applied to the map at once; "Close dialog" writes the map's
+// section, [Chart1] or [Chart2], of the global settings file, from which the
+// dialog's creation sets up both maps.
+
+#include "platform/ChartStyle.h"
+
+#include <QDialog>
+#include <QToolButton>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace platform {
+class IniFile;
+}
+
+namespace app {
+
+// The settings of one map, as the dialog's controls and the settings file
+// hold them.
+struct MapChartSettings {
+    bool markTransparent = false;
+    QColor markBackground;
+    bool markFrame = false;
+    int markGap = 0;
+    bool pointVisible = true;
+    int pointStyle = 0;
+    bool point3D = false;
+    int pointSize = 5;
+    QColor background;
+    bool wallVisible = true;
+    bool wallTransparent = false;
+    bool wall3D = true;
+    bool showTitle = false;
+    QString title; // lines joined by "\n"
+    platform::chart::ChartFont titleFont;
+    platform::chart::ChartFont marksFont;
+
+    // What the map shows now (its first series and its look).
+    static MapChartSettings fromChart(const platform::chart::ChartView& chart, bool is3D);
+    // Applies the settings to the map.
+    void applyTo(platform::chart::ChartView& chart, bool is3D) const;
+    // Reads the section key by key, each missing key keeping this value.
+    void read(const platform::IniFile& ini, const std::string& section);
+    // Writes every key of the section.
+    void write(platform::IniFile& ini, const std::string& section) const;
+};
+
+// A title of several lines in one settings value: "\n" for a line break and
+// "\\" for a backslash; other text is kept as it is.
+std::string EscapeLines(const QString& text);
+QString UnescapeLines(const std::string& value);
+
+// A colour button: a palette of 20 colours in 4 columns and 5 rows, and
+// "&Other" for any colour (the colour dialog).
+class TColorButton : public QToolButton {
+public:
+    explicit TColorButton(QWidget* parent = nullptr);
+    static const std::array<QColor, 20>& palette();
+    QColor color() const { return color_; }
+    void setColor(const QColor& color); // no change handler
+    // Chosen by the user (palette or "&Other").
+    void choose(const QColor& color);
+    void chooseOther();
+    std::function<void()> onChange;
+
+private:
+    QColor color_;
+};
+
+class TOpChartDlg : public QDialog {
+public:
+    // The maps are found by name ("Chart1", "Chart2") among the children of
+    // `charts` (the dendrogram window); the settings live in `settingsFile`.
+    // Creation reads both sections into the maps.
+    TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent = nullptr);
+
+    // The map being edited (its name); empty before the first use.
+    std::string ChartName;
+
+    void LoadChartSetting();
+    void SaveChartSetting();
+    void ReadChartSection(const std::string& name);
+    void BitBtn1Click(); // "Close dialog": writes the section, result 1
+    void BitBtn2Click(); // writes the section
+    void ChangeMarksFontClick();
+    void Button2Click(); // title font
+
+    // The map of that name; nullptr when there is none.
+    platform::chart::ChartView* chart(const std::string& name) const;
+
+    QTabWidget* Notebook = nullptr;
+    QCheckBox* PointsVisible = nullptr;
+    QComboBox* PointStyle = nullptr;
+    QCheckBox* Dark3D = nullptr;
+    QSpinBox* PointerSize = nullptr;
+    QCheckBox* MarksTransparent = nullptr;
+    QCheckBox* MarksFrameVisible = nullptr;
+    QPushButton* ChangeMarksFont = nullptr;
+    TColorButton* MarksBackColor = nullptr;
+    QSpinBox* MarkLength = nullptr;
+    QCheckBox* WallVisible = nullptr;
+    QCheckBox* WallTransparent = nullptr;
+    TColorButton* FrameColor = nullptr;
+    QCheckBox* WallDark3D = nullptr;
+    QCheckBox* ShowTitle = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPlainTextEdit* TitleText = nullptr;
+    QToolButton* SpeedButton1 = nullptr; // "Advance editing" (hidden: no chart editor here)
+    QToolButton* BitBtn2 = nullptr;      // "Save chart setting" (hidden)
+    QToolButton* BitBtn1 = nullptr;      // "Close dialog"
+
+    // The fonts the dialog holds for the map (MarksFont, TitleFont).
+    platform::chart::ChartFont MarksFont;
+    platform::chart::ChartFont TitleFont;
+
+private:
+    bool is3D() const { return ChartName == "Chart2"; }
+    MapChartSettings fromControls() const;
+    void toControls(const MapChartSettings& s);
+    bool pickFont(platform::chart::ChartFont& font, bool marks);
+
+    QWidget& charts_;
+    std::filesystem::path settingsFile_;
+    bool suppressed_ = false;
+};
+
+} // namespace app

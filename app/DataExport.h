@@ -1,0 +1,226 @@
+#pragma once
+// Export of the last count's results as data the host can read: the keyword
+// counts per case written as a new table or added as variables to the data
+// table, and keyword-in-context lists written as a table; every table gets
+// its variable description file (".STR") beside it.
+//
+// Nothing here touches a window: the export dialog collects the choices and
+// the main window's lists, and calls these with a progress sink.
+//
+// Values: "Word frequency" is the sum of a keyword's weights in the case
+// (several entries of one keyword in a case are summed) rounded to the
+// nearest whole number, halves to the even neighbour; "Case occurrence" is 1
+// where the keyword occurs; "Percent of all words" is the unrounded sum over
+// the case's words x 100, 0 for a case without words. The memory list and
+// the work table give the same values.
+//
+// Field types: counts are numeric fields without decimals, percents numeric
+// fields with four decimals (text numbers, which every dBase reader takes);
+// the crosstab variables are made after the data table's own fields by type
+// (strings stay strings, dates dates, logicals logicals).
+
+#include "engine/XBaseHelpers.h"
+#include "platform/DbfTable.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class CaseData;
+class KwicList;
+} // namespace engine
+
+namespace app {
+
+enum class ExportData { Frequency = 0, Occurrence = 1, Percent = 2 };
+
+// The widths of the keyword fields.
+struct KeywordField {
+    int length;
+    int decimals;
+};
+KeywordField KeywordFieldOf(ExportData kind, bool appendToTable);
+
+// ---- variable descriptions (".STR") -------------------------------------------
+
+// "Frequency of ", "Occurrence of " or "Percent of " + the whole keyword.
+std::string KeywordDescription(ExportData kind, const std::string& keyword);
+// Fields 1 to 13 of a keyword variable's line (name, then the layout for
+// counts or for percents), each followed by a tab.
+std::string KeywordLineStart(const std::string& name, ExportData kind);
+// The line of a crosstab variable for the new keyword table: the first line of
+// the data table's description (after its header line) that begins with the
+// name and a tab; else the name with the keyword layout and no description.
+std::string FindVariableDescription(const std::vector<std::string>& descriptionLines, const std::string& name,
+                                    ExportData kind);
+// The index of the line (after the header line) that begins with `name` and a
+// tab; -1 when there is none.
+int FindDescriptionLine(const std::vector<std::string>& lines, const std::string& name);
+// Sets the description of a keyword variable added to the data table: an
+// existing line of that name keeps its fields 1 to 13 and gets `description`
+// as field 14 (whatever followed field 13 is replaced) and four empty fields;
+// otherwise a new line is appended. A list without lines gets the header first.
+void PutAppendedDescription(std::vector<std::string>& lines, const std::string& name, ExportData kind,
+                            const std::string& description);
+// The description lines of a keyword-in-context table.
+std::vector<std::string> KwicDescriptionLines();
+// Reads a description file's lines (UTF-8, or cp1252 when it is not);
+// empty when it is missing or unreadable.
+std::vector<std::string> ReadDescriptionFile(const std::filesystem::path& file);
+// Writes the lines with CR LF (temporary file, then renamed). DbfError on failure.
+void WriteDescriptionFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
+// The description file of a table: the table's name with the extension ".STR".
+std::filesystem::path DescriptionFileOf(const std::filesystem::path& table);
+
+// ---- variable names ---------------------------------------------------------------
+
+struct NamingRequest {
+    std::vector<std::string> keywords;
+    bool usePrefix = true;
+    std::string prefix = "WORD";
+    // Names no keyword may take (compared without regard to case): for a new
+    // table "CASENO" and the crosstab variables; for the data table its fields.
+    std::vector<std::string> taken;
+    // Appending: whether the data table's field `name` may be overwritten for
+    // keyword `keyword` (an earlier export made it for that keyword).
+    std::function<bool(const std::string& name, int keyword)> reusable;
+};
+
+struct KeywordName {
+    std::string name;
+    bool replaces = false; // an existing field of the data table is overwritten
+};
+
+// One name per keyword, in keyword order, all different and none taken:
+// prefix + k (k from 1), or with keyword names the keyword cut to 10
+// characters through ValidDbfFieldName (an invalid one gets the prefix name).
+// A name in use goes to the digit rule: padded with "_" to 10 characters, its
+// tenth character becomes "1" to "9", the first free one taken; when all nine
+// are in use, the prefix name; when that is in use too, the digit rule on it;
+// last, "K" + a number. Appending, a keyword name that is a field of the data
+// table the export did not make for that keyword gets the prefix name.
+std::vector<KeywordName> KeywordVariableNames(const NamingRequest& request);
+
+// Whether a data-table field was made by an earlier export for `keyword` and
+// can take `kind`: its description line's field 14 describes that keyword,
+// and the field is numeric (with decimals for percents).
+bool MadeByExport(const std::vector<std::string>& descriptionLines, const platform::DbfFieldDef& field,
+                  const std::string& keyword, ExportData kind);
+
+// ---- crosstab variables -------------------------------------------------------------
+
+// The field made for a crosstab variable after the data table's field:
+// C -> C of its length; L -> L; B -> B; D, T -> D; N, F -> N of its length
+// and decimals; I -> N 11; Y -> N 20,4; memo and other fields -> C 254.
+platform::DbfFieldDef CrosstabFieldFor(const platform::DbfFieldDef& field);
+// Writes a crosstab value given as text into a field of that kind; a value
+// the field cannot take is left blank.
+void PutCrosstabText(platform::DbfTable& table, int index, const std::string& text);
+// Copies a field of the current record of `from` into field `index` of the
+// current record of `to`, as a value of its kind; blank when it does not fit.
+void CopyFieldValue(const platform::DbfTable& from, int fromIndex, platform::DbfTable& to, int index);
+
+// ---- the per-case walk ------------------------------------------------------------
+
+struct CaseValues {
+    std::int64_t recNo = 0;
+    int words = 0;
+    const std::vector<std::string>* crosstab = nullptr;
+    const std::vector<double>* values = nullptr; // one per keyword
+};
+
+// Progress in percent (0 ends it); may throw to stop the run.
+using ExportProgress = engine::ProgressSink;
+
+// Visits every case of the count with the values of the keywords for `kind`.
+// Progress every 50 cases.
+void WalkCaseValues(const engine::CaseData& data, const std::vector<std::string>& keywords, ExportData kind,
+                    const std::function<void(const CaseValues&)>& visit, const ExportProgress& progress = {});
+
+// ---- the keyword table -----------------------------------------------------------
+
+struct KeywordExport {
+    std::vector<std::string> keywords; // KeywordList order
+    ExportData kind = ExportData::Frequency;
+    bool usePrefix = true;
+    std::string prefix = "WORD";
+    // The data table's fields of the crosstab variables, in command-line order.
+    std::vector<platform::DbfFieldDef> crosstab;
+};
+
+// Writes the new keyword table `file` (CASENO, the crosstab variables, one
+// field per keyword; one record per case of the count) under a temporary name,
+// renames it, then writes its description file. `hostDescription` holds the
+// data table's description lines (for the crosstab variables' lines).
+// Returns the field names. DbfError (nothing written) on failure.
+std::vector<std::string> WriteKeywordTable(const std::filesystem::path& file, const KeywordExport& what,
+                                           const engine::CaseData& data,
+                                           const std::vector<std::string>& hostDescription,
+                                           const ExportProgress& progress = {});
+
+// What appending to the data table will do: one name per keyword, the fields
+// added and those replaced, and the new description lines.
+struct AppendPlan {
+    std::vector<std::string> keywordFields; // per keyword
+    std::vector<std::string> newFields;     // added, in keyword order
+    std::vector<std::string> replaced;      // existing fields overwritten
+    std::vector<std::string> description;   // the data table's ".STR" lines after the export
+    int tableFields = 0;                    // fields of the data table before
+    // "Add n and replace m variables?" with the names.
+    std::string Question() const;
+};
+// `tableFields` are the data table's fields; `description` its ".STR" lines
+// (empty when it has none).
+AppendPlan PlanAppend(const KeywordExport& what, const std::vector<platform::DbfFieldDef>& tableFields,
+                      const std::vector<std::string>& description);
+
+// Appends the planned fields to the closed data table `table` and fills every
+// keyword field: the count's values on its cases, 0 on the records that
+// `initialise` marks (by record number; nullptr: every record) and that the
+// count did not analyse. The widened table is made and filled under a
+// temporary name and checked; only then it replaces the table, and only then
+// the description file is written. Any failure (also a progress sink that
+// throws) leaves the table and its description file as they were.
+void AppendKeywordFields(const std::filesystem::path& table, const AppendPlan& plan, ExportData kind,
+                         const engine::CaseData& data, const std::vector<std::string>& keywords,
+                         const std::vector<bool>* initialise = nullptr, const ExportProgress& progress = {});
+
+// ---- the keyword-in-context table ------------------------------------------------------
+
+// A KWIC table being written: created under a temporary name; rows are added
+// list by list; Commit() renames it to its place and writes its description
+// file. Dropped without Commit(), it leaves nothing.
+class KwicTableWriter {
+public:
+    // DbfError when the table cannot be created.
+    KwicTableWriter(std::filesystem::path file, std::vector<platform::DbfFieldDef> crosstab);
+    ~KwicTableWriter();
+    KwicTableWriter(const KwicTableWriter&) = delete;
+    KwicTableWriter& operator=(const KwicTableWriter&) = delete;
+
+    // One record per row of `list` in its shown order: CASENO, CATEGORY
+    // (`category`), VARIABLE (the row's text field), BEFORE (its last 200
+    // characters), KEYWORD, AFTER (its first 200 characters), and the crosstab
+    // variables copied from the record of `host` (when given and open).
+    void AddRows(const engine::KwicList& list, const std::string& category, platform::DbfTable* host);
+    std::int64_t rows() const { return rows_; }
+    void Commit();
+
+private:
+    std::filesystem::path file_;
+    std::filesystem::path tmp_;
+    std::vector<platform::DbfFieldDef> crosstab_;
+    std::unique_ptr<platform::DbfTable> table_;
+    std::int64_t rows_ = 0;
+    bool committed_ = false;
+};
+
+// The last / first `n` characters of a UTF-8 text.
+std::string LastChars(const std::string& text, std::size_t n);
+std::string FirstChars(const std::string& text, std::size_t n);
+
+} // namespace app
