@@ -59,6 +59,8 @@ public:
     void AbsFreqClick();
     // The Map button: the correspondence analysis of the table shown.
     void PCOChartClick();
+    // The Heat map button: the heat map of the table shown.
+    void HeatBtnClick();
     // The row orders and cell displays that apply to the current choices.
     // True when the row order chosen no longer applies and went back to
     // "Keyword" (the keyword list is then in keyword order again).
@@ -91,6 +93,12 @@ public:
     // The table shown, with its own rows and columns (for charts, the heat
     // map, the correspondence and discriminant analyses).
     const analysis::CrosstabMatrix& CrosstabMatrix() const;
+    // The per-case data of the last count, read when needed (nullptr when no
+    // count is there to read). For the discriminant analysis.
+    const analysis::PerCaseData* caseData();
+    // The crosstab variable chosen in "With:" (its index among the case
+    // values); -1 for the text fields; -2 for the other choices.
+    int chosenVariable() const;
     // The statistic shown; nullptr without one.
     std::shared_ptr<const analysis::CrosstabStatistics> statistics() const;
     const CrosstabModel& model() const { return *model_; }

@@ -108,6 +108,9 @@ public:
     void EditStemmingClick();
     void MetaSpellBtnClick();
     void BitBtn4Click(); // Help
+    // The classification-analysis dialog on the cases of the last count,
+    // grouped by the Crosstab page's "With:" variable.
+    void DiscriminantBtnClick();
     void UpdateTableButtons();
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
