@@ -117,8 +117,9 @@ TEST(SubspaceIteration, LeadingPairsAgainstEigen)
             EXPECT_LT((c.a * u - r.values[I] * u).norm(), 1e-9 * scale);
             for (int j = 0; j < i; ++j)
                 EXPECT_NEAR(u.dot(vec(r.vectors[static_cast<std::size_t>(j)]).normalized()), 0.0, 1e-8);
-            if (c.uniqueVectors)
+            if (c.uniqueVectors) {
                 EXPECT_NEAR(std::abs(u.dot(expected[I].second)), 1.0, 1e-8);
+            }
         }
     }
 }
