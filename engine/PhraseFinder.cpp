@@ -2,6 +2,8 @@
 
 #include "engine/CaseSample.h"
 #include "engine/Lemmatizer.h"
+#include "engine/Options.h"
+#include "engine/WordLookup.h"
 #include "engine/RecordSource.h"
 #include "engine/StringIndex.h"
 #include "engine/Tokenizer.h"
@@ -36,6 +38,36 @@ std::string BlanksToUnderscores(std::string_view text)
     std::string s(text);
     std::replace(s.begin(), s.end(), ' ', '_');
     return s;
+}
+
+PhraseSettings PhraseSettingsFrom(const Options& o, int maxWords)
+{
+    PhraseSettings s;
+    s.MinWords = o.MinWords;
+    s.MaxWords = maxWords;
+    s.MinFreq = o.MinFreqPhrase;
+    s.ExclusionActive = o.ExclusionActive;
+    s.RemoveEndWithStop = o.RemoveEndWithStop;
+    s.InBraces = o.InBraces;
+    s.ProcessNumeric = o.ProcessNumeric;
+    s.ValidChars = o.ValidChar2;
+    s.FoldToUpper = o.FoldToUpper;
+    s.SampleOnly = o.SampleOnly;
+    s.SkipSize = o.SkipSize;
+    return s;
+}
+
+ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Options& o, const TLemmatizer* lemmatizer)
+{
+    struct Lookup {
+        Tokenizer tokenizer;
+        WordLookup lookup;
+        LookupResult result;
+        Lookup(const TokenizerOptions& t, const TLemmatizer* l) : tokenizer(t, l) {}
+    };
+    auto l = std::make_shared<Lookup>(tokenizerOptions(o), lemmatizer);
+    l->lookup.build(exclusionWords, l->tokenizer, false);
+    return [l](std::string_view word) { return l->lookup.LookupWord(word, l->result) >= 0; };
 }
 
 namespace {

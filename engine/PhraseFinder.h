@@ -20,10 +20,12 @@
 #include <vector>
 
 class TLemmatizer;
+class TN_StringList;
 
 namespace engine {
 
 class RecordSource;
+struct Options;
 
 struct PhraseSettings {
     int MinWords = 2;  // 2..100
@@ -68,6 +70,13 @@ struct PhraseResult {
 PhraseResult FindPhrases(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
                          const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary,
                          RunControl& control);
+
+// The settings of a run from the analysis options (MaxWords is the page's own).
+PhraseSettings PhraseSettingsFrom(const Options& o, int maxWords);
+// The exclusion test over `exclusionWords` (words, wildcard patterns and
+// phrases), with words folded and stemmed as the options say. The list and
+// the lemmatizer must outlive the test.
+ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Options& o, const TLemmatizer* lemmatizer);
 
 // Deletes every span from "{" to the next "}", both included; an opening
 // brace without a closing one stays with everything after it.
