@@ -14,16 +14,12 @@ const std::vector<std::string_view>& commandsNotAvailable()
 {
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
-        "SavePhrasesBtn",     // the phrase finder
         "FilterButton",       // Filter: the case filter dialog
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
         "HeatBtn",            // Heat map
         "DiscriminantBtn",    // Discriminant analysis
-        "FindPhrasesBtn",     // the phrase finder
-        "AddPhraseToListBtn", // the phrase finder
-        "PrintPhrasesBtn",    // the phrase finder
         "Button3",            // Check for updates
     };
     return names;
