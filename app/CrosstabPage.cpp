@@ -444,6 +444,19 @@ bool CrosstabPage::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- building
 
+const analysis::PerCaseData* CrosstabPage::caseData()
+{
+    return readData() ? data_.get() : nullptr;
+}
+
+int CrosstabPage::chosenVariable() const
+{
+    const analysis::CrossOptions options = crossOptions();
+    if (options.kind == analysis::CrossKind::Variable) return options.variable;
+    if (options.kind == analysis::CrossKind::TextFields) return -1;
+    return -2;
+}
+
 bool CrosstabPage::readData()
 {
     engine::WordCounter* counter = form_.Counter.get();

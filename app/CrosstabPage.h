@@ -91,6 +91,12 @@ public:
     // The table shown, with its own rows and columns (for charts, the heat
     // map, the correspondence and discriminant analyses).
     const analysis::CrosstabMatrix& CrosstabMatrix() const;
+    // The per-case data of the last count, read when needed (nullptr when no
+    // count is there to read). For the discriminant analysis.
+    const analysis::PerCaseData* caseData();
+    // The crosstab variable chosen in "With:" (its index among the case
+    // values); -1 for the text fields; -2 for the other choices.
+    int chosenVariable() const;
     // The statistic shown; nullptr without one.
     std::shared_ptr<const analysis::CrosstabStatistics> statistics() const;
     const CrosstabModel& model() const { return *model_; }

@@ -1,5 +1,8 @@
 #include "app/DictionariesPage.h"
 
+#include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
+
 #include "app/DefinitionsWindow.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
@@ -13,6 +16,9 @@
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+
+#include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -512,11 +518,29 @@ void DictionariesPage::SpeedButton2Click()
 
 // ---------------------------------------------------------------- add, edit, remove, sort
 
+namespace {
+
+// "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
+std::optional<std::string> askNewWords(TForm1& form, const std::string& proposed)
+{
+    auto* dialog = form.findChild<TNewWord*>("NewWord");
+    std::unique_ptr<TNewWord> own;
+    if (!dialog) {
+        own = std::make_unique<TNewWord>(&form);
+        dialog = own.get();
+    }
+    dialog->Edit1->setText(QString::fromStdString(proposed));
+    if (platform::prompter().runModal(*dialog) != 1) return std::nullopt;
+    return dialog->Edit1->text().toStdString();
+}
+
+} // namespace
+
 void DictionariesPage::AddBtnClick()
 {
     TForm1& f = form_;
     if (f.ShowExclusion->isChecked()) {
-        const auto text = platform::prompter().input("Add new words", "New words:", {});
+        const auto text = askNewWords(form_, {});
         if (text && !engine::TrimBlanks(*text).empty()) {
             options();
             if (engine::Dictionaries* d = dictionaries()) d->AddExclusionText(*text);
@@ -570,7 +594,7 @@ void DictionariesPage::EditButtonClick()
     if (f.ShowExclusion->isChecked()) {
         const int item = f.EListBox->SelectedItem();
         if (item == 0) return;
-        const auto text = platform::prompter().input("Add new words", "New words:", f.EListBox->Items(item).Text());
+        const auto text = askNewWords(form_, f.EListBox->Items(item).Text());
         if (!text || engine::TrimBlanks(*text).empty()) return;
         f.EListBox->Delete(item);
         if (saveExclusionList()) {
@@ -652,14 +676,19 @@ void DictionariesPage::SuggestBtnClick()
 
 void DictionariesPage::Basic1Click()
 {
-    QDialog* suggestions = form_.findChild<QDialog*>("SuggestDlg");
-    if (suggestions && suggestions->isVisible()) {
+    auto* suggestions = form_.findChild<TSuggestDlg*>("SuggestDlg");
+    if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
         return;
     }
     if (!saveTree()) return;
-    if (suggestions) suggestions->show();
+    if (!suggestions) {
+        // No long-lived dialog (a window started without the program's forms).
+        suggestions = new TSuggestDlg(&form_);
+        bindSuggestDialog(form_, *suggestions);
+    }
+    SuggestWords(form_, *suggestions);
 }
 
 void DictionariesPage::Advanced1Click()

@@ -77,10 +77,8 @@ void ExportMainHost::reopenTable()
     if (!t) return;
     try {
         t->open(platform::folders::resolveNoCase(form_.DataFilePath), platform::DbfOpenMode::Exclusive);
-        const HostIndex index = OpenHostIndex(*t, hostIndexFile(t->path()));
-        form_.IndexFileName = index.file;
-        form_.CaseFilterText = index.filter.text;
-        form_.CaseFilterActive = index.filter.active;
+        // The record index as written (a keyword filter's records included) gives the filter back.
+        form_.takeFilterOf(OpenHostIndex(*t, hostIndexFile(t->path())));
         form_.ShowRecordStatus();
     } catch (const std::exception& e) {
         platform::prompter().error("The data table " + form_.DataFilePath.string() + " cannot be opened again.\n\n" +

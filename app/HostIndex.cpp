@@ -28,26 +28,31 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-// `s` without a trailing "<blank> .AND. !DELETED()" or "<blank> AND !DELETED()";
-// false when it does not end so.
-bool cutNotDeletedTail(std::string_view& s)
+enum class DeletedTail { None, Host, Filter };
+
+// `s` without a trailing "<blank> .AND. !DELETED()" (the host's form) or
+// "<blank> AND !DELETED()" (the form the record filter writes); which one it
+// was, or None when it does not end so.
+DeletedTail cutNotDeletedTail(std::string_view& s)
 {
-    if (!endsWithNoCase(s, kNotDeleted)) return false;
+    if (!endsWithNoCase(s, kNotDeleted)) return DeletedTail::None;
     std::string_view rest = trimmed(s.substr(0, s.size() - kNotDeleted.size()));
+    DeletedTail form = DeletedTail::Host;
     if (endsWithNoCase(rest, ".AND.")) {
         rest.remove_suffix(5);
     } else if (endsWithNoCase(rest, "AND") && rest.size() > 3 &&
                (rest[rest.size() - 4] == ' ' || rest[rest.size() - 4] == ')')) {
         rest.remove_suffix(3);
+        form = DeletedTail::Filter;
     } else {
-        return false;
+        return DeletedTail::None;
     }
     s = trimmed(rest);
-    return true;
+    return form;
 }
 
 // The first character opens a bracket that the last one closes (brackets
-// inside string literals do not count).
+// inside string literals, '..', ".." or [..], do not count).
 bool enclosedInParentheses(std::string_view s)
 {
     if (s.size() < 2 || s.front() != '(' || s.back() != ')') return false;
@@ -59,6 +64,8 @@ bool enclosedInParentheses(std::string_view s)
             if (c == quote) quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
+        } else if (c == '[') {
+            quote = ']';
         } else if (c == '(') {
             ++depth;
         } else if (c == ')') {
@@ -100,7 +107,18 @@ CaseFilter caseFilterFromCondition(std::string_view condition)
 {
     std::string_view t = trimmed(condition);
     if (t.empty() || platform::folders::sameNameNoCase(t, kNotDeleted)) return {};
-    if (!cutNotDeletedTail(t) && t.size() > 15 && enclosedInParentheses(t)) t = trimmed(t.substr(1, t.size() - 2));
+    switch (cutNotDeletedTail(t)) {
+    case DeletedTail::None:
+        if (t.size() > 15 && enclosedInParentheses(t)) t = trimmed(t.substr(1, t.size() - 2));
+        break;
+    case DeletedTail::Host:
+        break;
+    case DeletedTail::Filter:
+        // The record filter writes "(" + text + ") AND !DELETED()": exactly
+        // that pair comes off, so a restart keeps the text as it was applied.
+        if (enclosedInParentheses(t)) t = t.substr(1, t.size() - 2);
+        break;
+    }
     return {std::string(t), !t.empty()};
 }
 

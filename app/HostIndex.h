@@ -30,10 +30,10 @@ struct CaseFilter {
     bool active = false;
 };
 // "!DELETED()" (or no condition) is no filter. A trailing " .AND. !DELETED()"
-// (or the " AND !DELETED()" of the keyword filter's index) is cut off when the
-// condition ends with it; otherwise a long condition loses its outer
-// parentheses when they enclose the whole of it. Any other condition, however
-// short, is a filter in force.
+// (the host's form) is cut off when the condition ends with it; the record
+// filter's "(" + text + ") AND !DELETED()" gives back exactly its text;
+// otherwise a long condition loses its outer parentheses when they enclose
+// the whole of it. Any other condition, however short, is a filter in force.
 CaseFilter caseFilterFromCondition(std::string_view condition);
 
 // What opening the host index did.

@@ -193,9 +193,8 @@ void KwicPage::GetKwicClick()
     {
         const WaitCursor wait;
         try {
-            engine::DbfRecordSource source(*f.table(), f.commandLine().textFields(),
-                                           f.commandLine().crosstabVariables(), f.VariableInfos.get());
-            search_.BuildKwicList(options, source, *f.Counter, request);
+            const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
+            search_.BuildKwicList(options, *source, *f.Counter, request);
         } catch (const std::exception& e) {
             engine::RunControl::showError(e.what());
         }
@@ -233,9 +232,8 @@ bool KwicPage::SearchForExport(int item)
     model_->setList(nullptr);
     engine::KwicOutcome outcome = engine::KwicOutcome::NotRun;
     try {
-        engine::DbfRecordSource source(*f.table(), f.commandLine().textFields(), f.commandLine().crosstabVariables(),
-                                       f.VariableInfos.get());
-        outcome = search_.BuildKwicList(options, source, *f.Counter, request);
+        const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
+        outcome = search_.BuildKwicList(options, *source, *f.Counter, request);
     } catch (...) {
         model_->setList(&search_.List());
         throw;

@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/CaseFilterDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
@@ -22,6 +23,8 @@
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,7 +138,11 @@ void TForm1::FormCreate()
         SortPhraseBy->setCurrentIndex(0);
     }
     ContextDelimitor->setCurrentIndex(0);
-    for (const std::string& d : app::spellingDictionaries()) {
+    // The spelling dictionaries of the Proof folder, then the system's.
+    std::vector<std::string> spelling = app::spellingDictionaries(settings_.programFolder() / "Proof");
+    for (const std::string& d : app::spellingDictionaries())
+        if (std::find(spelling.begin(), spelling.end(), d) == spelling.end()) spelling.push_back(d);
+    for (const std::string& d : spelling) {
         auto* item = new QListWidgetItem(QString::fromStdString(d), DictionaryList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
@@ -157,11 +164,23 @@ void TForm1::openTable()
 void TForm1::OpenHostIndex()
 {
     const app::HostIndex index = app::OpenHostIndex(*Table1, app::hostIndexFile(Table1->path()));
+    takeFilterOf(index);
+    if (!index.problem.empty()) platform::prompter().warning(index.problem);
+    ShowRecordStatus();
+}
+
+void TForm1::takeFilterOf(const app::HostIndex& index)
+{
     IndexFileName = index.file;
     CaseFilterText = index.filter.text;
     CaseFilterActive = index.filter.active;
-    if (!index.problem.empty()) platform::prompter().warning(index.problem);
-    ShowRecordStatus();
+    KeywordFilterText.clear();
+    if (const platform::DbfIndexSpec* active = Table1->activeIndex(); active && active->custom) {
+        // A keyword filter's index from an earlier run: its records are kept,
+        // and its keywords are told in the options file.
+        CaseFilterActive = true;
+        KeywordFilterText = app::savedKeywordFilter(DataFilePath);
+    }
 }
 
 void TForm1::fillNoteFields()
@@ -172,20 +191,6 @@ void TForm1::fillNoteFields()
     for (int i = 0; i < Table1->fieldCount(); ++i)
         if (Table1->fieldDef(i).type == 'C' || (Table1->isMemoField(i) && !Table1->isBlobField(i)))
             NoteFields->addItem(QString::fromStdString(Table1->fieldDef(i).name));
-}
-
-void TForm1::ShowRecordStatus()
-{
-    if (!Table1 || !Table1->isOpen()) return;
-    std::string caption = std::to_string(Table1->keyCount()) + "/" + std::to_string(Table1->recordCount()) + " records";
-    if (CaseFilterActive) {
-        std::string text = !CaseFilterText.empty() && !KeywordFilterText.empty()
-                               ? CaseFilterText + " & " + KeywordFilterText
-                               : CaseFilterText + KeywordFilterText;
-        if (!text.empty()) caption += " (" + text + ")";
-    }
-    Panel1->setText(QString::fromStdString(caption));
-    Panel1->setToolTip(QString::fromStdString(" " + caption + " "));
 }
 
 void TForm1::FormActivate()

@@ -10,6 +10,8 @@
 #include "app/Startup.h"
 #include "engine/CountWords.h"
 #include "engine/Dictionary.h"
+#include "engine/KeywordFilter.h"
+#include "engine/RecordSource.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "engine/VarInfo.h"
@@ -44,6 +46,7 @@ class QTimer;
 class QToolButton;
 class TOutlinePlus;
 class TOutlineCPlus;
+class TOpFilter;
 
 namespace app {
 class CrosstabPage;
@@ -106,10 +109,30 @@ public:
     void EditStemmingClick();
     void MetaSpellBtnClick();
     void BitBtn4Click(); // Help
+    // The classification-analysis dialog on the cases of the last count,
+    // grouped by the Crosstab page's "With:" variable.
+    void DiscriminantBtnClick();
     void UpdateTableButtons();
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
+    // "n/m records (filter texts)" in `Panel1` and its hint.
     void ShowRecordStatus();
+
+    // --- Record filter (app/MainFormFilter.cpp) -----------------------------
+    // The Filter button: the case filter dialog, filled with the filter in
+    // force; on Apply or Ignore the record index is rebuilt.
+    void FilterButtonClick(TOpFilter& dialog);
+    // Rebuilds the table's record index from the case filter and the keyword
+    // filter in force (`KeywordFilterCodes`). A failure is reported and the
+    // index file as it stands is opened again.
+    void ApplyKeywordFilter();
+    // The cases every run walks (count, KWIC, crosstab data, export, phrase
+    // finder): the table in the order of its record index, so that the case
+    // filter and the keyword filter hold for all of them.
+    std::unique_ptr<engine::DbfRecordSource> caseSource();
+    // The index file, the case filter and the keyword filter text of an
+    // index just opened (at start-up, or when the table is opened again).
+    void takeFilterOf(const app::HostIndex& index);
     // The frequency table of the last count in the word grid (Show and the
     // word order as chosen).
     void FillFrequencyGrid();
@@ -185,6 +208,7 @@ public:
     std::string CaseFilterText;
     bool CaseFilterActive = false;
     std::string KeywordFilterText;
+    engine::KeywordFilterChoice KeywordFilterCodes; // the code filter of the last Apply or Ignore
     int TextFieldCount = 0;
     int CrossVarCount = 0;
     double NonExcludedTotal = 0;

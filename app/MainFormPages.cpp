@@ -4,8 +4,12 @@
 // controls and the options snapshot.
 #include "app/MainForm.h"
 
+#include "app/LemmaBenchDialog.h"
+#include "app/UnknownWordsDialog.h"
+
 #include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
+#include "app/DiscriminantDialog.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/KwicPage.h"
@@ -41,6 +45,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <stdexcept>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -132,6 +137,7 @@ void TForm1::connectHandlers()
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(DiscriminantBtn, &QToolButton::clicked, this, &TForm1::DiscriminantBtnClick);
 
     connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);
     connect(IncludeLevel, &QSpinBox::valueChanged, this, &TForm1::IncludeLevelChange);
@@ -259,13 +265,38 @@ void TForm1::ViewTextClick()
 
 void TForm1::EditStemmingClick()
 {
-    app::PlaceholderForm dialog({"TestLemDLG", "Test Lemmatization", {}}, this);
+    TTestLemDLG dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
     platform::prompter().runModal(dialog);
 }
 
 void TForm1::MetaSpellBtnClick()
 {
-    app::PlaceholderForm dialog({"MetaSpellDlg", "Find unknown words", {}}, this);
+    TMetaSpellDlg dialog(app::metaSpellHost(*this), this);
+    platform::prompter().runModal(dialog);
+}
+
+void TForm1::DiscriminantBtnClick()
+{
+    if (!Crosstab || running() || Crosstab->busy()) return;
+    const int variable = Crosstab->chosenVariable();
+    if (variable < -1) return;
+    std::string variableName;
+    if (variable >= 0) {
+        const std::vector<std::string> names = commandLine_.crosstabVariables();
+        if (variable < static_cast<int>(names.size())) variableName = names[static_cast<std::size_t>(variable)];
+    }
+    app::DiscriminantSource source;
+    source.groupingVariable = CrossWith->currentText().toStdString();
+    source.build = [this, variable, variableName] {
+        const analysis::PerCaseData* data = Crosstab->caseData();
+        if (!data) throw std::runtime_error("There are no counted cases: count the words first.");
+        engine::VariableInfos* infos = VariableInfos.get();
+        const int index = infos && !variableName.empty() ? infos->FindVariable(variableName) : -1;
+        // The host's missing values of the grouping variable.
+        const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
+        return analysis::BuildDiscriminantCases(*data, variable, isMissing);
+    };
+    TDiscriminantDlg dialog(std::move(source), this);
     platform::prompter().runModal(dialog);
 }
 
@@ -379,8 +410,7 @@ void TForm1::CountWords(int FirstField)
     settings_.collect();
     engine::Options& options = settings_.options();
     try {
-        engine::DbfRecordSource source(*Table1, commandLine_.textFields(), commandLine_.crosstabVariables(),
-                                       VariableInfos.get());
+        const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
         engine::CountRequest request;
         request.FirstField = FirstField;
         request.buildDictionary = [this](engine::Options& run) {
@@ -388,7 +418,7 @@ void TForm1::CountWords(int FirstField)
             run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
             return go;
         };
-        Counter->CountWords(options, source, request);
+        Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
         engine::RunControl::showError(e.what());
     }

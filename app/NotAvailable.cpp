@@ -14,12 +14,10 @@ const std::vector<std::string_view>& commandsNotAvailable()
 {
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
-        "FilterButton",       // Filter: the case filter dialog
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
         "HeatBtn",            // Heat map
-        "DiscriminantBtn",    // Discriminant analysis
         "Button3",            // Check for updates
     };
     return names;

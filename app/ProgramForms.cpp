@@ -5,6 +5,7 @@
 #include "app/DefinitionsWindow.h"
 #include "app/DendrogramWindow.h"
 #include "app/DendrogramMainHost.h"
+#include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/ExportDialog.h"
@@ -12,6 +13,11 @@
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
+#include "app/SpellerSetup.h"
+#include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
@@ -71,10 +77,39 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 {
     auto* window = new TDefWindow(&main);
     window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->prefixWords = [&main](std::string_view prefix) {
+        platform::Speller& speller = AddictSpell();
+        if (speller.dictionaryCount() == 0) {
+            engine::Options o = main.settings().options();
+            main.controlsToOptions(o);
+            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+        }
+        return speller.PrefixWords(prefix);
+    };
     return window;
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+
+QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+{
+    auto* dialog = new TSuggestDlg(&main);
+    app::bindSuggestDialog(main, *dialog);
+    return dialog;
+}
+
+QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
+QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
+QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
+
+QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+{
+    auto* filter = new TOpFilter(&main);
+    filter->setTable(main.table());
+    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
+    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    return filter;
+}
 
 } // namespace
 
@@ -82,11 +117,11 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words", {}},
+        {"NewWord", "Add new words", makeNewWord},
         {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words", {}},
-        {"OpFilter", "Case Filter", {}},
+        {"SuggestDlg", "Suggested words", makeSuggestDlg},
+        {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing", {}},
@@ -97,8 +132,8 @@ const std::vector<FormSpec>& longLivedForms()
         {"GraphDlg", "Chart", {}},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category", {}},
-        {"ReplaceWithDlg", "Replace Word", {}},
+        {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
+        {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
     };
     return forms;
 }

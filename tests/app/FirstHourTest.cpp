@@ -122,15 +122,19 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.FilterButton->setEnabled(true);
+    f.HeatBtn->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.FilterButton->isEnabled());
+    EXPECT_FALSE(f.HeatBtn->isEnabled());
+    EXPECT_EQ(f.HeatBtn->toolTip(), app::kNotAvailableTip);
     for (const std::string_view name : app::commandsNotAvailable()) {
         const auto* w = f.findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
         ASSERT_NE(w, nullptr) << name;
         EXPECT_FALSE(w->isEnabled()) << name;
         EXPECT_EQ(w->toolTip(), app::kNotAvailableTip) << name;
     }
+    // The case filter is built: its button is live.
+    EXPECT_TRUE(f.FilterButton->isEnabled());
+    EXPECT_TRUE(handled(f.FilterButton));
     // The phrase finder is built: a run fills its grid and enables Save.
     f.Notebook->setCurrentIndex(5);
     f.MinWords->setValue(2);

@@ -1,0 +1,148 @@
+#pragma once
+// "Case Filter": a point-and-click builder of the condition that limits the
+// analysis to some cases of the data table (buttons for operators, digits and
+// brackets, the table's variables by type, the xBase functions, a history of
+// the last conditions kept in the table's options file), and the code filter:
+// the cases whose text contains (or does not contain) one or two keywords.
+// The dialog only edits and checks; the main window's Filter command rebuilds
+// the record index afterwards. One instance, OpFilter, lives for the whole run.
+//
+// Modal results: 1 Apply, 5 Ignore, 2 Close.
+
+#include "engine/KeywordFilter.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace platform {
+class DbfTable;
+}
+
+class TOpFilter : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kHistoryMax = 20;     // entries kept
+    static constexpr int kHistoryKeysRead = 21; // "Filter1" .. "Filter21" are read
+    static constexpr const char* kHistorySection = "Lexitrak Filter";
+
+    explicit TOpFilter(QWidget* parent = nullptr);
+    ~TOpFilter() override;
+
+    // The data table whose fields are listed and which checks the condition
+    // (not owned; nullptr: no fields, and every condition is refused).
+    void setTable(const platform::DbfTable* table) { table_ = table; }
+    // The options file of the table, where the history lives; the history is
+    // read from it at once (FormCreate's LoadFilterHistory).
+    void setOptionsFile(std::filesystem::path file);
+    const std::filesystem::path& optionsFile() const { return optionsFile_; }
+
+    // What the caller does before showing the dialog: the condition in force
+    // in the edit, an empty first item and then `keywords` in both code
+    // lists, each preselected at FilterCode1 and FilterCode2 (no selection
+    // when absent).
+    void prepare(const std::string& caseFilterText, const std::vector<std::string>& keywords);
+
+    // The code filter in force: keyword 1 only while CodeList1 holds one
+    // (its index above 0), keyword 2 only while CodeList2 does too.
+    engine::KeywordFilterChoice keywordChoice() const;
+
+    // --- Operations ---------------------------------------------------------
+    void FormActivate();
+    // Inserts Token at the caret of the edit (see the source for the rules
+    // on blanks, brackets, quotes and what ends up selected).
+    void InsertFilterText(const QString& Token);
+    // The digit rule: a digit (or the decimal separator) joins a number that
+    // stands before the caret, else it begins one after a blank.
+    void InsertFilterDigit(const QString& Digit);
+    void ResetVarList();
+    // Text goes to the top of Combo's list (an equal entry moves there), the
+    // list keeps at most Max entries, and the combo shows Text.
+    static void AddToFilterHistory(QComboBox* Combo, const QString& Text, int Max);
+    void SaveFilterHistory();
+    void LoadFilterHistory();
+
+    // --- Handlers -------------------------------------------------------------
+    void OKBtnClick();  // Apply
+    void BitBtn1Click(); // Ignore
+    void FieldListClick(QListWidgetItem* item);
+    void FunctionListClick(QListWidgetItem* item);
+    void ConditionChange(int index);
+    void ListTypeChange();
+    void SortedClick();
+    void CodeList1Change(int index);
+    void CodeList2Change(int index);
+
+    // --- State shared with the main window -------------------------------------
+    std::string CaseFilterText;
+    bool CaseFilterActive = false;
+    std::string FilterCode1;
+    std::string FilterCode2;
+    // Caret and selection of the edit, kept while it does not have the focus.
+    int FilterSelStart = 0;
+    int FilterSelLength = 0;
+
+    // The 33 entries of FunctionList.
+    static const std::vector<const char*>& xbaseFunctions();
+
+    // --- Controls -----------------------------------------------------------------
+    QGroupBox* GroupBox1 = nullptr;   // "Case &Filter:"
+    QComboBox* Condition = nullptr;   // the history
+    QLineEdit* Condition1 = nullptr;  // the condition being edited (the history box's edit)
+    QComboBox* ListType = nullptr;    // "<all>", "Numeric", "String", "Date", "Boolean"
+    QListWidget* FieldList = nullptr; // "Variables"
+    QCheckBox* Sorted = nullptr;
+    QListWidget* FunctionList = nullptr;
+    QGroupBox* GroupBox2 = nullptr;   // "Codes:"
+    QRadioButton* Contains = nullptr;
+    QRadioButton* DoNotContains = nullptr;
+    QComboBox* CodeList1 = nullptr;
+    QComboBox* CodeList2 = nullptr;
+    QComboBox* CodeBoolean = nullptr; // "OR", "AND", "NOT"
+    QPushButton* OKBtn = nullptr;     // "&Apply"
+    QPushButton* BitBtn1 = nullptr;   // "&Ignore"
+    QPushButton* CancelBtn = nullptr; // "Close"
+    QPushButton* HelpBtn = nullptr;
+    QToolButton* SpeedButton21 = nullptr; // the decimal separator
+    // The operator, bracket and digit buttons by name ("SpeedButton1" ..).
+    QToolButton* speedButton(int number) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void updateCodeControls();
+
+    const platform::DbfTable* table_ = nullptr;
+    std::filesystem::path optionsFile_;
+    std::vector<QToolButton*> speedButtons_; // index = number
+    bool selectionKept_ = false; // the edit lost the focus: FilterSelStart/Length hold its selection
+};
+
+extern TOpFilter* OpFilter;
+
+namespace app {
+// The options file the option readers use for `table`: its ".XPJ" when that
+// exists, else its ".OPT" (empty without a table).
+std::filesystem::path currentOptionsFile(const std::filesystem::path& table);
+// The keyword filter of the record index, as the status line tells it, kept
+// in the options file of `table` (key "KeywordFilter" of the history's
+// section) so that a restart can tell it too; empty removes it.
+std::string savedKeywordFilter(const std::filesystem::path& table);
+void saveKeywordFilter(const std::filesystem::path& table, const std::string& text);
+} // namespace app

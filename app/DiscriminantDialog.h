@@ -1,0 +1,136 @@
+#pragma once
+// The classification-analysis dialog: the keywords of the last count as
+// predictors, the groups from the crosstab variable chosen on the Crosstab
+// page, the analysis options, and the text report of the discriminant
+// analysis on its "Results" page.
+//
+// The cases are read once, when the dialog is first shown. The analysis runs
+// when the "Results" page is opened with outdated results, or at once on each
+// change of the predictor checks when "Automatic computation" is on.
+
+#include "analysis/DiscriminantAnalysis.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTabWidget;
+class QToolButton;
+
+namespace app {
+
+// Where the dialog's cases come from.
+struct DiscriminantSource {
+    // The grouping variable's name (the text of the Crosstab page's "With:").
+    std::string groupingVariable;
+    // Reads the cases of the last count; may throw std::exception, whose
+    // message is shown.
+    std::function<analysis::DiscriminantCases()> build;
+};
+
+} // namespace app
+
+class TDiscriminantDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TDiscriminantDlg(app::DiscriminantSource source, QWidget* parent = nullptr);
+    // Frees the cases and gives the report formatter back its leading-zero
+    // setting.
+    ~TDiscriminantDlg() override;
+
+    void FormCreate();
+    // Only at the first activation: reads the cases and fills the predictor list.
+    void FormActivate();
+    // The analysis and its report.
+    void ComputeDF();
+    void ResultChange();
+    void settingModified();
+    void PredListClickCheck();
+    void Selectall1Click();
+    void Deselectall1Click();
+    void CloseDlg();
+    // The report to the clipboard; the report printed.
+    void CopyBtnClick();
+    void PrintBtnClick();
+
+    bool FirstActivation = true;
+    bool ResultsCurrent = false;
+    std::string GroupingVariable;
+    // The options as the "Analysis" page shows them.
+    analysis::DiscriminantOptions options() const;
+    const analysis::DiscriminantCases& cases() const { return cases_; }
+    // The predictors checked, as keyword indexes in list order.
+    std::vector<int> SelectedPredictors() const;
+    bool computing() const { return computing_; }
+    // The last analysis (empty before the first).
+    const analysis::DiscriminantResult& lastResult() const { return result_; }
+
+    // --- Controls --------------------------------------------------------
+    QTabWidget* Result = nullptr;
+    QWidget* OptionsPage = nullptr;
+    QWidget* Classification = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QComboBox* AnalType = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    QGroupBox* Predictors = nullptr;
+    QListWidget* PredList = nullptr;
+    QAction* Selectall1 = nullptr;
+    QAction* Deselectall1 = nullptr;
+    QRadioButton* PriorEqual = nullptr;
+    QRadioButton* PriorAsData = nullptr;
+    QCheckBox* AnovaChk = nullptr;
+    QCheckBox* PCovChk = nullptr;
+    QCheckBox* TotCova = nullptr;
+    QCheckBox* ClassTbl = nullptr;
+    QCheckBox* ClassCases = nullptr;
+    QCheckBox* ClassCoeff = nullptr;
+    QCheckBox* RawCoeff = nullptr;
+    QCheckBox* StandardCoeff = nullptr;
+    QCheckBox* Correl = nullptr;
+    QCheckBox* Auto = nullptr;
+    QPlainTextEdit* ClassificationEdit = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QToolButton* CopyBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QTableWidget* RulesGrid = nullptr;
+    QFrame* Info = nullptr;
+    QLabel* InfoText = nullptr;
+    QProgressBar* Progress = nullptr;
+    QPushButton* StopBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildOptionsPage();
+    void buildResultsPage();
+    void buildRulesPage();
+    void setBusy(bool busy);
+
+    app::DiscriminantSource source_;
+    analysis::DiscriminantCases cases_;
+    analysis::DiscriminantResult result_;
+    bool savedDropLeadingZero_;
+    bool computing_ = false;
+    bool stopRequested_ = false;
+    bool closeRequested_ = false;
+    bool filling_ = false; // the predictor list is being filled or changed as a whole
+};
