@@ -53,6 +53,7 @@ class CrosstabPage;
 class DictionariesPage;
 class KwicPage;
 class PhrasePage;
+class FrequencyCommands;
 class FrequencyModel;
 class PrintSave;
 }
@@ -224,6 +225,9 @@ public:
     std::unique_ptr<app::KwicPage> Kwic;
     // The Phrase Finder page.
     std::unique_ptr<app::PhrasePage> Phrases;
+    // The commands of the word and crosstab grids.
+    std::unique_ptr<app::FrequencyCommands> Commands;
+    app::FrequencyModel& frequencyModel() { return *frequencyModel_; }
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
