@@ -39,6 +39,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -101,7 +103,10 @@ struct DefaultCheck {
 
 DictionariesPage::DictionariesPage(TForm1& form)
     : form_(form), model_(*form.ListBox, info_, form.runControl(),
-                          {[this] { return saveTree(); }, [this] { return SaveDictInfo(); }}),
+                          {[this] { return saveTree(); }, [this] { return SaveDictInfo(); },
+                           [this] {
+                               if (engine::Dictionaries* d = dictionaries()) keepUndoCopy(d->dictionaryFile());
+                           }}),
       ruleBitmap_(drawRuleBitmap())
 {
     setDictionaryEditor(this);
@@ -210,6 +215,20 @@ bool DictionariesPage::saveExclusionList()
         return false;
     }
     return writeReported(d->exclusionFile(), form_.EListBox->SaveToBytes());
+}
+
+void DictionariesPage::keepUndoCopy(const fs::path& file)
+{
+    if (!fileExists(file) || fileExists(engine::undoCopyPath(file))) return;
+    const fs::path own = platform::folders::resolveNoCase(file);
+    std::ifstream in(own, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.good() || in.eof()) writeReported(engine::undoCopyPath(own), bytes);
+}
+
+void DictionariesPage::keepExclusionUndoCopy()
+{
+    keepUndoCopy(form_.ExclusionL->text().trimmed().toStdString());
 }
 
 std::string DictionariesPage::startFor(const QString& path) const
@@ -559,6 +578,19 @@ void DictionariesPage::AddBtnClick()
         const TOutlineNodePlus& node = f.ListBox->SelectedNode();
         dialog.LastCategory = DictionaryModel::pathOf(DictionaryModel::isCategory(node) ? node : *node.Parent());
     }
+    dialog.ShowForm(true, false);
+    f.ListBox->viewport()->update();
+    refreshView();
+}
+
+void DictionariesPage::AddFromEditor()
+{
+    TForm1& f = form_;
+    if (f.ChangeL->text().trimmed().isEmpty()) NewInclusionClick();
+    if (f.ChangeL->text().trimmed().isEmpty() || !dictionaries()) return;
+    TChangeToDlg& dialog = changeToDlg();
+    dialog.FromStr->clear();
+    dialog.Words->setChecked(true);
     dialog.ShowForm(true, false);
     f.ListBox->viewport()->update();
     refreshView();

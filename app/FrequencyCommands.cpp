@@ -86,6 +86,11 @@ FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
     });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);
+    DragWordBtn->setObjectName("DragWordBtn");
+    WordKwic->setObjectName("NotAva");
+    DragandDropEditor1->setObjectName("DragandDropEditor1");
+    CrossKwic->setObjectName("KeyWordInContect1");
+    ChartSelectedRows->setObjectName("ChartSelectedRows");
     // Disabled until a menu opens and finds the tool there.
     for (QAction* a : {DragWordBtn, DragandDropEditor1, ChartSelectedRows}) {
         a->setEnabled(false);
@@ -118,6 +123,15 @@ FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
 }
 
 FrequencyCommands::~FrequencyCommands() = default;
+
+void FrequencyCommands::setDragDropEditor(std::function<void(bool crosstab, int source)> open)
+{
+    openDragDropEditor = std::move(open);
+    for (QAction* a : {DragWordBtn, DragandDropEditor1}) {
+        a->setEnabled(static_cast<bool>(openDragDropEditor));
+        a->setToolTip(openDragDropEditor ? QString() : QString::fromLatin1(kNotAvailableTip));
+    }
+}
 
 // ---------------------------------------------------------------- helpers
 

@@ -73,6 +73,9 @@ public:
     // category of that name); the number of items removed.
     int RemoveWordFromDictionary(const std::string& Word);
 
+    // Gives the drag-and-drop editor to the menus (their commands come alive).
+    void setDragDropEditor(std::function<void(bool crosstab, int source)> open);
+
     // The windows of other tools, given by the program when it has them
     // (unset: their commands are disabled and say so).
     // The drag-and-drop editor loaded from a grid's model with a source choice.

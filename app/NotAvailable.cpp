@@ -17,7 +17,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
-        "HeatBtn",            // Heat map
         "Button3",            // Check for updates
     };
     return names;

@@ -186,6 +186,7 @@ PhrasePage::PhrasePage(TForm1& form) : QObject(&form), form_(form), model_(new P
     ToDictionary = PhraseGridPopup->addAction("To categorization dictionary...", this, &PhrasePage::Pha);
     ToExclusion = PhraseGridPopup->addAction("To exclusion list", this, &PhrasePage::ToExclusion2Click);
     DragPhrase = PhraseGridPopup->addAction("Drag && drop editor...", this, &PhrasePage::DragPhraseBtnClick);
+    DragPhrase->setObjectName("DragPhraseBtn");
     DragPhrase->setEnabled(false); // until the menu opens and finds the editor there
     PhraseGridPopup->addSeparator();
     PhraseKwic = PhraseGridPopup->addAction("Key-Word-In-Context", this, &PhrasePage::ShowPhraseKwic);
@@ -206,6 +207,13 @@ PhrasePage::PhrasePage(TForm1& form) : QObject(&form), form_(form), model_(new P
 }
 
 PhrasePage::~PhrasePage() = default;
+
+void PhrasePage::setDragDropEditor(std::function<void()> open)
+{
+    openDragDropEditor = std::move(open);
+    DragPhrase->setEnabled(static_cast<bool>(openDragDropEditor));
+    DragPhrase->setToolTip(openDragDropEditor ? QString() : QStringLiteral("Not available in this version yet"));
+}
 
 void PhrasePage::FindPhrasesBtnClick()
 {

@@ -82,6 +82,9 @@ public:
     void DragPhraseBtnClick();
     void ShowPhraseKwic();
 
+    // Gives the drag-and-drop editor to the menu (its command comes alive).
+    void setDragDropEditor(std::function<void()> open);
+
     // A phrase list has been shown.
     bool PhrasesReady = false;
     // The drag-and-drop editor for the phrase grid ("Included words" as its

@@ -8,8 +8,10 @@
 #include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/DragDictDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
+#include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OverlapList.h"
@@ -70,6 +72,7 @@ QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
 QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
 QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
 
@@ -90,6 +93,13 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+
+QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
+{
+    auto* editor = new TDragDictDlg(main);
+    InstallGridMenus(main, *editor);
+    return editor;
+}
 
 QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
 {
@@ -127,10 +137,10 @@ const std::vector<FormSpec>& longLivedForms()
         {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
-        {"DragDictDlg", "Drag and drop dictionary editor", {}},
+        {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", {}},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
         {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
