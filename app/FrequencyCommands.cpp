@@ -1,6 +1,8 @@
 #include "app/FrequencyCommands.h"
 
 #include "app/AddWordsDialog.h"
+#include "app/CrosstabModel.h"
+#include "app/CrosstabPage.h"
 #include "app/DefinitionsWindow.h"
 #include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
@@ -345,7 +347,15 @@ void FrequencyCommands::PopupMenu2Popup()
 
 void FrequencyCommands::Addtoincluded1Click()
 {
-    if (!addToDictionary(true).empty()) markChanged(true);
+    const std::vector<int> added = addToDictionary(true);
+    if (added.empty()) return;
+    removeCrosstabRows(added);
+    markChanged(true);
+}
+
+void FrequencyCommands::removeCrosstabRows(const std::vector<int>& rows)
+{
+    if (form_.Crosstab) form_.Crosstab->model().removeGridRows(rows);
 }
 
 void FrequencyCommands::Toexclusionlist1Click()
@@ -355,6 +365,7 @@ void FrequencyCommands::Toexclusionlist1Click()
         if (std::string w = wordOf(true, row); !w.empty()) words.push_back(std::move(w));
     if (words.empty()) return;
     form_.dictionariesPage().AddExclusionWords(words);
+    removeCrosstabRows(selectedRowsLastFirst(true));
     markChanged(true);
 }
 

@@ -108,6 +108,7 @@ private:
     // The add dialog once per row; returns the rows whose words were added.
     std::vector<int> addToDictionary(bool crosstab);
     void markChanged(bool crosstab);
+    void removeCrosstabRows(const std::vector<int>& rows);
     void setSortChoiceGrey(bool grey);
 
     TForm1& form_;

@@ -232,6 +232,31 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
+    // On the Crosstab page: to the exclusion list takes the rows out of the grid;
+    // removal really takes the keyword out of the dictionary.
+    f.Notebook->setCurrentIndex(3);
+    QAbstractItemModel* cross = f.CrossGrid->model();
+    std::vector<std::string> keywords;
+    for (int r = 0; r < cross->rowCount(); ++r) keywords.push_back(cross->index(r, 0).data().toString().toStdString());
+    ASSERT_GE(keywords.size(), 2u) << "crosstab rows";
+    const auto crossRow = [&](const std::string& k) {
+        for (int r = 0; r < cross->rowCount(); ++r)
+            if (cross->index(r, 0).data().toString().toStdString() == k) return r;
+        return -1;
+    };
+    f.Commands->PopupMenu2Popup();
+    f.CrossGrid->setCurrentIndex(cross->index(crossRow("MEAL"), 0));
+    f.Commands->RemovefromInclusionlist1->trigger();
+    EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
+    f.CrossGrid->setCurrentIndex(cross->index(crossRow("SERVICE"), 0));
+    f.Commands->Toexclusionlist1->trigger();
+    EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
+    EXPECT_EQ(crossRow("SERVICE"), -1);
+    EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
+    cross->sort(0, Qt::DescendingOrder); // the rows left sort as before
+    EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
+    EXPECT_TRUE(f.CrossGrid->font().italic());
+
     f.show();
     f.Commands->PopupMenu1Popup();
     EXPECT_FALSE(f.Commands->PopupMenu1->grab().toImage().isNull());
