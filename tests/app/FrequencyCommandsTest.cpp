@@ -245,10 +245,14 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         return -1;
     };
     f.Commands->PopupMenu2Popup();
-    f.CrossGrid->setCurrentIndex(cross->index(crossRow("MEAL"), 0));
+    const auto pick = [&](int row) {
+        f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    pick(crossRow("MEAL"));
     f.Commands->RemovefromInclusionlist1->trigger();
     EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
-    f.CrossGrid->setCurrentIndex(cross->index(crossRow("SERVICE"), 0));
+    pick(crossRow("SERVICE"));
     f.Commands->Toexclusionlist1->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
     EXPECT_EQ(crossRow("SERVICE"), -1);
