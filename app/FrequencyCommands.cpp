@@ -109,6 +109,10 @@ FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
     f.WordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     f.WordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     f.WordGrid->installEventFilter(this);
+    // Selected rows on the button shadow with the highlighted-text colour
+    // (a style sheet: the count sets and resets the grid's palette).
+    f.WordGrid->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: palette(dark); selection-color: palette(highlighted-text); }"));
     QHeaderView* header = f.WordGrid->horizontalHeader();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &FrequencyCommands::WordGridClickSort);

@@ -87,7 +87,7 @@ QVariant FrequencyModel::data(const QModelIndex& index, int role) const
 {
     if (!table_ || !index.isValid()) return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(index.column() == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant::fromValue(index.column() == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     const std::vector<std::string>& row = rowAt(index.row());
     if (index.column() >= static_cast<int>(row.size())) return {};
