@@ -273,14 +273,16 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
     const app::ProgramForms forms(f);
     std::vector<std::string> opened;
     const auto record = [&](QDialog& d) {
-        opened.push_back(d.objectName().toStdString());
+        opened.push_back(d.metaObject()->className());
+        EXPECT_FALSE(d.grab().toImage().isNull());
         return 2;
     };
-    prompts->dialogs.push_back(record);
-    f.FilterButton->click();
-    prompts->dialogs.push_back(record);
-    f.SaveBtn->click();
-    EXPECT_EQ(opened, (std::vector<std::string>{"OpFilter", "SaveInfoDlg"}));
+    for (QPushButton* b : {f.EditBtn, f.FilterButton, f.SaveBtn}) {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        prompts->dialogs.push_back(record);
+        b->click();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"TFieldEditor", "TOpFilter", "app::TSaveInfoDlg"}));
 
     // Help on the Crosstab page: its own context.
     const fs::path folder = platform::folders::programFolder();
