@@ -93,8 +93,12 @@ FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
     DragandDropEditor1->setObjectName("DragandDropEditor1");
     CrossKwic->setObjectName("KeyWordInContect1");
     ChartSelectedRows->setObjectName("ChartSelectedRows");
-    // Disabled until a menu opens and finds the tool there.
-    for (QAction* a : {DragWordBtn, DragandDropEditor1, ChartSelectedRows}) {
+    // The crosstab's chart of its selected rows.
+    openChart = [this] {
+        if (form_.Crosstab) form_.Crosstab->ChartRowClick();
+    };
+    // Disabled until the program gives the editor.
+    for (QAction* a : {DragWordBtn, DragandDropEditor1}) {
         a->setEnabled(false);
         a->setToolTip(QString::fromLatin1(kNotAvailableTip));
     }

@@ -9,14 +9,20 @@
 #include "app/DendrogramMainHost.h"
 #include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
+#include "app/ChartWindow.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/FindReplaceDialog.h"
+#include "app/HelpWindow.h"
 #include "app/DragDictDialog.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
 #include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
+#include "app/LemmaBenchDialog.h"
 #include "app/MainForm.h"
+#include "app/OutputDialog.h"
 #include "app/OverlapList.h"
+#include "app/ReportWindow.h"
 #include "app/SpellerSetup.h"
 #include "app/SuggestDialog.h"
 #include "app/WordDialogs.h"
@@ -95,6 +101,7 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
 
 QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
 {
@@ -141,13 +148,28 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
-        {"GraphDlg", "Chart", {}},
+        {"GraphDlg", "Chart", makeGraphDlg},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
         {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
     };
     return forms;
+}
+
+const std::vector<DialogSpec>& mainWindowDialogs()
+{
+    static const std::vector<DialogSpec> dialogs = {
+        {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
+        {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
+        {"HelpWindow", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"DictNotFound", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TDictNotFound>(&main); }},
+        {"EnterExceptionDlg", // the lemmatiser bench's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TEnterExceptionDlg>(&main); }},
+        {"FindReplaceDialog", // the report window's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
+    };
+    return dialogs;
 }
 
 PlaceholderForm::PlaceholderForm(const FormSpec& definition, QWidget* owner) : QDialog(owner)

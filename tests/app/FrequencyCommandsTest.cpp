@@ -226,7 +226,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
     EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_FALSE(f.Commands->ChartSelectedRows->isEnabled() && !f.Commands->openChart);
+    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
@@ -249,6 +249,17 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
+    // "Chart selected rows" charts them in the chart window.
+    {
+        const app::ProgramForms forms(f);
+        pick(crossRow("MEAL"));
+        const int shown = prompts->count("dialog");
+        f.Commands->ChartSelectedRows->trigger();
+        auto* chart = f.findChild<QDialog*>("GraphDlg");
+        ASSERT_NE(chart, nullptr);
+        EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
+        EXPECT_EQ(prompts->count("information"), 0);
+    }
     pick(crossRow("MEAL"));
     f.Commands->RemovefromInclusionlist1->trigger();
     EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
