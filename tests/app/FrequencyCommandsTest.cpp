@@ -223,6 +223,7 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 {
     TForm1& f = frequencies(1);
+    const app::ProgramForms forms(f);
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
     EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
@@ -250,16 +251,13 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     // "Chart selected rows" charts them in the chart window.
-    {
-        const app::ProgramForms forms(f);
-        pick(crossRow("MEAL"));
-        const int shown = prompts->count("dialog");
-        f.Commands->ChartSelectedRows->trigger();
-        auto* chart = f.findChild<QDialog*>("GraphDlg");
-        ASSERT_NE(chart, nullptr);
-        EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
-        EXPECT_EQ(prompts->count("information"), 0);
-    }
+    pick(crossRow("MEAL"));
+    const int shown = prompts->count("dialog");
+    f.Commands->ChartSelectedRows->trigger();
+    auto* chart = f.findChild<QDialog*>("GraphDlg");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
+    EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("MEAL"));
     f.Commands->RemovefromInclusionlist1->trigger();
     EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
