@@ -276,6 +276,16 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_FALSE(f.Commands->PopupMenu2->grab().toImage().isNull());
 }
 
+TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
+{
+    TForm1& f = frequencies(2);
+    { const app::ProgramForms forms(f); }
+    const std::string word = f.frequencyModel().word(0);
+    select(f, {0});
+    f.Commands->ToRemoveList->trigger(); // reads the options of every bound window
+    EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
+}
+
 TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
 {
     TForm1& f = frequencies(1);
