@@ -44,6 +44,7 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
     auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
+    // Unbound by the window itself when it goes (before or with the main window).
     dendrogram->bindOptions(main.settings());
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
