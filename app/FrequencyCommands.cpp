@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -395,3 +396,8 @@ void FrequencyCommands::ChartSelectedRowsClick()
 }
 
 } // namespace app
+
+void TForm1::Button2Click()
+{
+    if (Commands) Commands->PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
+}

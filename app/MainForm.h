@@ -155,6 +155,8 @@ public:
     // The Edit button (and a double click on the KWIC grid): the text editor
     // on the chosen KWIC row's case, else on the first case.
     void EditButtonClick();
+    // "List" on the Frequencies page: the word grid's menu, opened below the button.
+    void Button2Click();
 
     // --- Export and grid saving (app/MainFormExport.cpp) ----------------------
     // The Export button: the export dialog's SaveFile.

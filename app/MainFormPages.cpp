@@ -140,6 +140,7 @@ void TForm1::connectHandlers()
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(EditBtn, &QPushButton::clicked, this, &TForm1::EditButtonClick);
+    connect(Button2, &QToolButton::clicked, this, &TForm1::Button2Click);
     connect(DiscriminantBtn, &QToolButton::clicked, this, &TForm1::DiscriminantBtnClick);
 
     connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);

@@ -14,7 +14,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
 {
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
-        "Button2",            // List on the Frequencies page: word lists
     };
     return names;
 }

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QToolButton>
 
 namespace {
 
@@ -273,6 +274,13 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     f.show();
     f.Commands->PopupMenu1Popup();
     EXPECT_FALSE(f.Commands->PopupMenu1->grab().toImage().isNull());
+    // "List" on the Frequencies page opens the word grid's menu below itself.
+    f.Notebook->setCurrentIndex(1);
+    ASSERT_TRUE(f.Button2->isEnabled());
+    f.Button2->click();
+    EXPECT_TRUE(f.Commands->PopupMenu1->isVisible());
+    EXPECT_GE(f.Commands->PopupMenu1->pos().y(), f.Button2->mapToGlobal(QPoint(0, f.Button2->height())).y());
+    f.Commands->PopupMenu1->close();
     EXPECT_FALSE(f.Commands->PopupMenu2->grab().toImage().isNull());
 }
 
