@@ -227,7 +227,6 @@ void TForm1::FormActivate()
     setUpGrids();
 
     Counter = std::make_unique<engine::WordCounter>(run_);
-    Counter->setWorkFolder(settings_.programFolder());
     Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
                                                           Counter->DictionaryEntries, Counter->KeywordList,
                                                           Counter->ExclusionWords, run_);

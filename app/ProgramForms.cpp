@@ -8,11 +8,15 @@
 #include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/FindReplaceDialog.h"
+#include "app/HelpWindow.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
+#include "app/OutputDialog.h"
 #include "app/OverlapList.h"
+#include "app/ReportWindow.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
@@ -111,6 +115,18 @@ const std::vector<FormSpec>& longLivedForms()
         {"ReplaceWithDlg", "Replace Word", {}},
     };
     return forms;
+}
+
+const std::vector<DialogSpec>& mainWindowDialogs()
+{
+    static const std::vector<DialogSpec> dialogs = {
+        {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
+        {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
+        {"HelpWindow", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"FindReplaceDialog", // the report window's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
+    };
+    return dialogs;
 }
 
 PlaceholderForm::PlaceholderForm(const FormSpec& definition, QWidget* owner) : QDialog(owner)

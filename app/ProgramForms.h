@@ -33,6 +33,16 @@ struct FormSpec {
 // The long-lived forms in the order they are created.
 const std::vector<FormSpec>& longLivedForms();
 
+// The other dialogs of the program: made when a command needs them (the
+// report, the output choices, the help, the report's find and replace). Each
+// is listed with a maker, so that every window of the program can be made by
+// name; a new window is added here.
+struct DialogSpec {
+    const char* name;
+    std::function<std::unique_ptr<QDialog>(::TForm1& main)> make;
+};
+const std::vector<DialogSpec>& mainWindowDialogs();
+
 class PlaceholderForm : public QDialog {
     Q_OBJECT
 

@@ -71,7 +71,8 @@ protected:
         f.setPointSize(7);
         p.setFont(f);
         const double perCm = logicalDpiX() / 2.54;
-        const double origin = editor_->viewport()->mapTo(this, QPoint(0, 0)).x() +
+        // The editor is a sibling, not an ancestor: map through the screen.
+        const double origin = mapFromGlobal(editor_->viewport()->mapToGlobal(QPoint(0, 0))).x() +
                               editor_->document()->documentMargin() - editor_->horizontalScrollBar()->value();
         for (int half = 0; origin + half * perCm / 2 < width(); ++half) {
             const int x = static_cast<int>(origin + half * perCm / 2);

@@ -2,6 +2,7 @@
 // for the whole run, then the message loop.
 #include "app/MainForm.h"
 #include "app/ProgramForms.h"
+#include "platform/FileSet.h"
 #include "platform/Folders.h"
 
 #include <QApplication>
@@ -25,6 +26,12 @@ int main(int argc, char** argv)
     if (!commandLine.params.empty())
         commandLine.params[0] = std::filesystem::absolute(commandLine.params[0], ec).lexically_normal().string();
     std::filesystem::current_path(platform::folders::programFolder(), ec);
+    // What writers killed in an earlier run left: a replaced table set not
+    // finished, temporary files of the report, the dictionaries and imports.
+    for (const std::filesystem::path& folder :
+         {platform::folders::programFolder(), platform::folders::programFolder() / "Dict",
+          commandLine.params.empty() ? std::filesystem::path() : std::filesystem::path(commandLine.params[0]).parent_path()})
+        if (!folder.empty()) platform::files::recoverFolder(folder);
 
     TForm1 form(commandLine);
     const app::ProgramForms forms(form);

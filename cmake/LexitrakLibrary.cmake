@@ -32,5 +32,6 @@ function(lexitrak_test_folder name)
   gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "LEXITRAK_HOME=${LEXITRAK_PROGRAM_DIR}"
-                 TIMEOUT 300)
+                 TIMEOUT 300
+                 LABELS ${name})
 endfunction()

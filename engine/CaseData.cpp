@@ -3,6 +3,7 @@
 #include "engine/XBaseHelpers.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
+#include "platform/Prompter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -476,7 +477,8 @@ void DiskCaseStore::writeTable()
 
 void DiskCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visit) const
 {
-    if (!words_ || !fs::exists(table_)) return;
+    std::error_code ec;
+    if (!words_ || !fs::exists(table_, ec)) return;
     platform::DbfTable table;
     table.open(table_, platform::DbfOpenMode::ReadOnly);
     const int caseNo = table.requireField("CASENO");
@@ -497,16 +499,27 @@ void DiskCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visi
         view.entries = entries;
         return visit(view);
     };
+    std::int64_t badWord = 0;
+    const auto reportBadWords = [&] {
+        if (badWord != 0)
+            platform::prompter().error("The work table " + table_.string() + " is damaged: it names word " +
+                                       std::to_string(badWord) + ", which this run did not count. Count again.");
+    };
     for (table.first(); !table.eof(); table.next()) {
         const auto number = [&](int field) { return table.number(field).value_or(0); };
         const auto key = static_cast<std::int64_t>(number(keyNo));
         if (key == 0) {
-            if (!flush()) return;
+            if (!flush()) return reportBadWords();
             open = true;
             entries.clear();
             view.recNo = static_cast<std::int64_t>(number(caseNo));
             view.wordCount = static_cast<int>(number(freq));
             for (std::size_t j = 0; j < valueFields.size(); ++j) values[j] = table.text(valueFields[j]);
+            continue;
+        }
+        if (key < 1 || key > static_cast<std::int64_t>(words_->size())) {
+            // Not a word of this run: the table was changed behind the run's back.
+            if (badWord == 0) badWord = key;
             continue;
         }
         CaseEntry e;
@@ -521,6 +534,7 @@ void DiskCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visi
         entries.push_back(e);
     }
     flush();
+    reportBadWords();
 }
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace engine {
@@ -693,7 +694,15 @@ const CaseData& WordCounter::CaseRecords() const { return *store_; }
 
 fs::path WordCounter::workFolder() const
 {
-    return workFolder_.empty() ? platform::folders::programFolder() : workFolder_;
+    if (workFolder_.empty()) {
+        // A folder of this counter's own in the run's private temporary
+        // folder: another instance, or another counter, never shares it.
+        static std::atomic<unsigned> next{0};
+        workFolder_ = platform::folders::tempFolder() / ("work" + std::to_string(next++));
+        std::error_code ec;
+        fs::create_directories(workFolder_, ec);
+    }
+    return workFolder_;
 }
 
 void WordCounter::FillFrequencyGrid(const Options& options)

@@ -109,7 +109,8 @@ public:
     // Remakes it after a change of what is shown or of the decimals.
     void FillFrequencyGrid(const Options& options);
 
-    // Where the work table WORDREC.DBF is written: the program folder unless set.
+    // Where the work table WORDREC.DBF is written: unless set, a folder of
+    // this counter's own in the run's private temporary folder.
     void setWorkFolder(std::filesystem::path folder) { workFolder_ = std::move(folder); }
     std::filesystem::path workFolder() const;
 
@@ -141,7 +142,7 @@ private:
     std::unique_ptr<DiskCaseStore> diskStore_;
     CaseStore* store_ = &memoryStore_;
     FrequencyGrid grid_;
-    std::filesystem::path workFolder_;
+    mutable std::filesystem::path workFolder_;
     bool running_ = false;
 };
 

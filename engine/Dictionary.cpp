@@ -55,13 +55,6 @@ bool writeReported(const fs::path& file, std::string_view bytes)
     return r.ok;
 }
 
-// Copies the undo copy of `file` over it; false when there is none.
-bool restoreUndoCopy(const fs::path& file)
-{
-    const auto undo = file.empty() ? std::nullopt : readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
-    return undo && writeReported(file, *undo);
-}
-
 bool samePath(const fs::path& a, const fs::path& b)
 {
     if (a.empty() || b.empty()) return false;
@@ -208,6 +201,7 @@ bool Dictionaries::loadTree(foundation::OutlineModel& tree, const fs::path& file
 {
     try {
         tree.LoadFromFile(file);
+        savedForm(tree) = tree.SaveToBytes();
         return true;
     } catch (const std::exception& e) {
         platform::prompter().error(loadErrorText(file, e));
@@ -218,8 +212,11 @@ bool Dictionaries::loadTree(foundation::OutlineModel& tree, const fs::path& file
 bool Dictionaries::saveIfChanged(const foundation::OutlineModel& tree, const fs::path& own, const fs::path& file)
 {
     if (!samePath(own, file)) return true; // never over a file the outline was not loaded from
-    const std::string bytes = tree.SaveToBytes();
-    return readBytes(file) == bytes || writeReported(file, bytes);
+    std::string bytes = tree.SaveToBytes();
+    if (bytes == savedForm(tree)) return true; // not edited: a run never writes what it only read
+    if (readBytes(file) != bytes && !writeEdit(file, bytes)) return false;
+    savedForm(tree) = std::move(bytes);
+    return true;
 }
 
 void Dictionaries::ShowProgressText(const std::string& Text)
@@ -239,7 +236,8 @@ bool Dictionaries::ConvertSubToCat()
     fs::path cat = sub;
     cat.replace_extension(sub.extension().string() == ".sub" ? ".cat" : ".CAT");
     cat = platform::folders::resolveNoCase(cat);
-    if (fs::exists(cat) &&
+    std::error_code ec;
+    if (fs::exists(cat, ec) &&
         !platform::prompter().confirm(cat.filename().string() + " already exists.\n\nDo you want to replace it with the "
                                       "conversion of " + sub.filename().string() + "?")) {
         o_.ChangeL = cat.string(); // the existing dictionary is used as it is
@@ -262,6 +260,32 @@ bool Dictionaries::ConvertSubToCat()
     return true;
 }
 
+void Dictionaries::keepForUndo(std::optional<PendingUndo>& undo, const fs::path& file)
+{
+    if (auto bytes = readBytes(file)) undo = PendingUndo{file, std::move(*bytes)};
+    else undo.reset();
+}
+
+bool Dictionaries::writeEdit(const fs::path& file, std::string_view bytes)
+{
+    // The first edit of a file since it was loaded writes its undo copy first.
+    for (std::optional<PendingUndo>* undo : {&dictionaryUndo_, &exclusionUndo_})
+        if (*undo && samePath((*undo)->file, file)) {
+            if (!writeReported(undoCopyPath(file), (*undo)->bytes)) return false;
+            undo->reset();
+        }
+    return writeReported(file, bytes);
+}
+
+bool Dictionaries::restoreUndoCopy(std::optional<PendingUndo>& undo, const fs::path& file)
+{
+    if (file.empty()) return false;
+    // Not edited here since it was loaded: the file goes back to its bytes then.
+    if (undo && samePath(undo->file, file)) return writeReported(file, undo->bytes);
+    const auto copy = readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
+    return copy && writeReported(file, *copy);
+}
+
 int Dictionaries::LoadDictionary(bool MakeBackup)
 {
     entries_.Clear();
@@ -277,14 +301,16 @@ int Dictionaries::LoadDictionary(bool MakeBackup)
         return 0;
     }
     dictionaryFile_ = file;
-    if (MakeBackup) writeReported(undoCopyPath(file), tree_.SaveToBytes());
+    if (MakeBackup) keepForUndo(dictionaryUndo_, file);
     return 1 + deepestIndent(tree_);
 }
 
 bool Dictionaries::SaveDictionaryAs(const fs::path& file)
 {
-    if (!writeReported(file, tree_.SaveToBytes())) return false;
+    std::string bytes = tree_.SaveToBytes();
+    if (!writeEdit(file, bytes)) return false;
     dictionaryFile_ = file;
+    dictionarySaved_ = std::move(bytes);
     return true;
 }
 
@@ -296,7 +322,7 @@ int Dictionaries::SetLevelRange()
 
 bool Dictionaries::UndoDictionaryChanges()
 {
-    if (!restoreUndoCopy(dictionaryPath())) return false;
+    if (!restoreUndoCopy(dictionaryUndo_, dictionaryPath())) return false;
     LoadDictionary(false);
     return true;
 }
@@ -472,22 +498,21 @@ bool Dictionaries::LoadExclusionList(bool makeBackup)
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec)) return false;
     loadExclusionWords(file);
-    if (makeBackup)
-        if (const auto bytes = readBytes(file)) writeReported(undoCopyPath(file), *bytes);
+    if (makeBackup) keepForUndo(exclusionUndo_, file);
     if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
     return true;
 }
 
 bool Dictionaries::SaveExclusionListAs(const fs::path& file)
 {
-    if (!writeReported(file, exclusions_.Text())) return false;
+    if (!writeEdit(file, exclusions_.Text())) return false;
     if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
     return true;
 }
 
 bool Dictionaries::UndoExclusionChanges()
 {
-    if (!restoreUndoCopy(exclusionPath())) return false;
+    if (!restoreUndoCopy(exclusionUndo_, exclusionPath())) return false;
     LoadExclusionList(false);
     return true;
 }
@@ -523,7 +548,11 @@ void Dictionaries::AddExclusionWord(std::string_view Word)
         if (exclusionTree_.Items(i).Text().compare(word) >= 0) before = i;
     if (before > 0) exclusionTree_.Insert(before, word);
     else exclusionTree_.AddChild(0, word);
-    if (writeReported(file, exclusionTree_.SaveToBytes())) loadExclusionWords(file);
+    std::string bytes = exclusionTree_.SaveToBytes();
+    if (writeEdit(file, bytes)) {
+        exclusionSaved_ = std::move(bytes);
+        loadExclusionWords(file);
+    }
 }
 
 void Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)

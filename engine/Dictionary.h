@@ -26,6 +26,7 @@
 #include "engine/RunControl.h"
 
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -86,7 +87,8 @@ public:
 
     // ---- the dictionary ---------------------------------------------------
     // Loads the file named by ChangeL into the tree (a ".SUB" file is first
-    // converted); with MakeBackup the ".~AT" undo copy is written. Returns the
+    // converted); with MakeBackup its bytes are kept for the ".~AT" undo copy,
+    // written at the first edit. Returns the
     // largest level of analysis the file allows (1 + its deepest indent), or 0
     // when no dictionary was loaded (categorisation is then switched off).
     int LoadDictionary(bool MakeBackup);
@@ -113,7 +115,8 @@ public:
 
     // ---- the exclusion list -----------------------------------------------
     // Loads the file named by ExclusionL into ExclusionWords and the
-    // exclusion tree; with makeBackup the ".~XC" undo copy is written. False
+    // exclusion tree; with makeBackup its bytes are kept for the ".~XC" undo
+    // copy, written at the first edit. False
     // when there is no such file.
     bool LoadExclusionList(bool makeBackup);
     // Writes ExclusionWords as the exclusion list `file`, which becomes the
@@ -136,8 +139,10 @@ public:
 private:
     std::filesystem::path dictionaryPath() const;
     std::filesystem::path exclusionPath() const;
-    // Writes `tree` to `file` when `file` is the tree's own file and the
-    // content differs; an error is reported. False only on a failed write.
+    // Writes `tree` to `file` when `file` is the tree's own file and the tree
+    // was edited since it was loaded or last written (a file whose layout
+    // differs from the saved form, but whose tree was not edited, is left
+    // alone); an error is reported. False only on a failed write.
     bool saveIfChanged(const foundation::OutlineModel& tree, const std::filesystem::path& own,
                        const std::filesystem::path& file);
     bool loadTree(foundation::OutlineModel& tree, const std::filesystem::path& file);
@@ -154,6 +159,26 @@ private:
     RunControl& run_;
     std::filesystem::path dictionaryFile_; // the file the tree belongs to
     std::filesystem::path exclusionFile_;  // the file the exclusion tree belongs to
+    // Each tree's saved form as last loaded or written: a tree that still
+    // gives it was not edited, and its file is left as it is.
+    std::string dictionarySaved_, exclusionSaved_;
+    std::string& savedForm(const foundation::OutlineModel& tree)
+    {
+        return &tree == &tree_ ? dictionarySaved_ : exclusionSaved_;
+    }
+    // A file's bytes as loaded, kept until its first edit: only then is its
+    // undo copy written (reading a file never writes beside it).
+    struct PendingUndo {
+        std::filesystem::path file;
+        std::string bytes;
+    };
+    std::optional<PendingUndo> dictionaryUndo_, exclusionUndo_;
+    void keepForUndo(std::optional<PendingUndo>& undo, const std::filesystem::path& file);
+    // Writes an edited dictionary or exclusion list (its undo copy first,
+    // when this is the first edit since loading); an error is reported.
+    bool writeEdit(const std::filesystem::path& file, std::string_view bytes);
+    // Puts back the bytes as loaded (not edited since) or the undo copy.
+    bool restoreUndoCopy(std::optional<PendingUndo>& undo, const std::filesystem::path& file);
     std::vector<std::string> overlaps_;
 };
 

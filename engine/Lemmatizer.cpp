@@ -117,12 +117,22 @@ void TLemmatizer::RuleSet::add(Rule r)
 
 TLemmatizer::TLemmatizer(const std::string& FileName)
 {
+    // Names come from option files and rule files: the file system is asked
+    // only in its non-throwing forms (a name too long is a file not found).
     fs::path file(FileName);
-    if (!fs::exists(file)) file = platform::folders::programFolder() / file;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) file = platform::folders::programFolder() / file;
     file = platform::folders::resolveNoCase(file);
     if (!load(file)) {
         Usable = false;
         platform::prompter().error("File " + FileName + " not found");
+        return;
+    }
+    if (!missingLists_.empty()) {
+        // One message for all the word lists that could not be read.
+        std::string names;
+        for (const std::string& n : missingLists_) names += (names.empty() ? "" : ", ") + n;
+        platform::prompter().error((missingLists_.size() == 1 ? "File " : "Files ") + names + " not found");
     }
 }
 
@@ -133,9 +143,14 @@ bool TLemmatizer::openWordList(const std::string& written, engine::WordSet& into
     const fs::path program = platform::folders::programFolder();
     for (const fs::path& candidate : {fs::path(name), program / name, program / "Proof" / name, folder_ / name}) {
         const fs::path found = platform::folders::resolveNoCase(candidate);
-        if (fs::is_regular_file(found) && into.open(found)) return true;
+        std::error_code ec;
+        if (fs::is_regular_file(found, ec) && into.open(found)) return true;
     }
-    platform::prompter().error("File " + written + " not found");
+    // A long name is shown by its beginning; each name once.
+    std::string shown = std::string(engine::LeftChars(written, 80));
+    if (shown.size() < written.size()) shown += "...";
+    if (std::find(missingLists_.begin(), missingLists_.end(), shown) == missingLists_.end())
+        missingLists_.push_back(std::move(shown));
     Usable = false;
     return false;
 }

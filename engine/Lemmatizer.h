@@ -115,6 +115,7 @@ private:
     engine::WordSet baseForms_;
     engine::WordSet validation_;
     std::filesystem::path folder_; // of the rule file: word lists are also looked for there
+    std::vector<std::string> missingLists_; // word lists named but not found, reported once
 
     // Words repeat a great deal in text; their stems are remembered.
     mutable std::unordered_map<std::string, CachedStem, Hash, std::equal_to<>> cache_;

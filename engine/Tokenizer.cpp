@@ -197,7 +197,7 @@ inline const char* Tokenizer::skipBlanks(const char* p, const char* end) const
 #if defined(__SSE2__)
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i comma = _mm_set1_epi8(',');
-    for (; p + 16 <= end; p += 16) {
+    for (; end - p >= 16; p += 16) { // (never past a null pointer)
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma))));
         if (m != 0xFFFF) return p + __builtin_ctz(~m);
@@ -219,7 +219,7 @@ inline const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
     const bool numeric = options_.processNumeric;
     // Letters (and digits) are found sixteen at a time; the extra characters,
     // rare inside words, are passed one by one where a run of letters stops.
-    while (p + 16 <= end) {
+    while (end - p >= 16) {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i lower = _mm_or_si128(x, caseBit);
         __m128i word = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(lower, a), flip), letters);

@@ -35,7 +35,10 @@ MemoFile::MemoFile(const std::filesystem::path& file, MemoKind kind, bool writab
         if (blockSize_ == 0) blockSize_ = 512;
     }
     // Never hand out a block inside the header or before the end of the file.
+    // A next free block past the file's end is a damaged header: writing
+    // there would make a file of any size (it is refused by write()).
     const std::uint64_t end = (size_ + blockSize_ - 1) / blockSize_;
+    if (nextFree_ > end) damagedNextFree_ = nextFree_;
     const std::uint32_t firstData = (kHeaderSize + blockSize_ - 1) / blockSize_;
     if (nextFree_ < firstData || nextFree_ < end)
         nextFree_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(firstData, end));
@@ -76,18 +79,27 @@ void MemoFile::checkBlock(std::uint32_t block) const
 
 std::string MemoFile::readDBase3(std::uint64_t offset) const
 {
-    // Text up to the first 1Ah; a memo without one runs to the end of the file.
+    // Text up to the first 1Ah. Text without one is damaged: the part of the
+    // file found to hold no end mark is remembered, so that the records that
+    // point into it are refused at once instead of each reading to the end.
+    const std::uint64_t start = offset;
+    const auto unterminated = [&] {
+        unmarkedFrom_ = std::min(unmarkedFrom_, start);
+        return DbfError(damaged(path(), "a memo has no end mark (block " + std::to_string(start / blockSize_) + ")"));
+    };
     std::string out;
     std::vector<char> buf(4096);
     while (offset < size_) {
-        const size_t n = readAt(buf.data(), std::min<std::uint64_t>(buf.size(), size_ - offset), offset);
+        if (offset >= unmarkedFrom_) throw unterminated();
+        const std::uint64_t limit = std::min(size_, unmarkedFrom_);
+        const size_t n = readAt(buf.data(), std::min<std::uint64_t>(buf.size(), limit - offset), offset);
         if (n == 0) break;
         const auto* end = std::find(buf.data(), buf.data() + n, '\x1A');
         out.append(buf.data(), static_cast<std::size_t>(end - buf.data()));
-        if (end != buf.data() + n) break;
+        if (end != buf.data() + n) return out;
         offset += n;
     }
-    return out;
+    throw unterminated();
 }
 
 std::size_t MemoFile::readAt(void* buffer, std::size_t n, std::uint64_t offset) const
@@ -148,6 +160,9 @@ std::uint32_t MemoFile::blocksUsed(std::uint32_t block) const
 
 std::uint32_t MemoFile::write(std::string_view data, bool binary, std::uint32_t oldBlock)
 {
+    if (damagedNextFree_)
+        throw DbfError(damaged(path(), "its header names block " + std::to_string(damagedNextFree_) +
+                                           " as the next free one, past its end; it is not written to"));
     if (data.empty()) return 0;
     std::string bytes;
     bytes.reserve(data.size() + 8);
@@ -182,6 +197,7 @@ std::uint32_t MemoFile::write(std::string_view data, bool binary, std::uint32_t 
     file_.writeAt(bytes.data(), bytes.size(), offset);
     nextFree_ = block + blocks;
     size_ = std::max(size_, offset + bytes.size());
+    unmarkedFrom_ = UINT64_MAX; // the new memo lies past it, with its end mark
     unsigned char next[4];
     if (kind_ == MemoKind::FoxPro)
         writeU32BigEndian(next, nextFree_);

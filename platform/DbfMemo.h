@@ -57,6 +57,9 @@ private:
     bool writable_ = false;
     mutable std::vector<unsigned char> window_; // file bytes from windowStart_ (read-only files)
     mutable std::uint64_t windowStart_ = 0;
+    std::uint32_t damagedNextFree_ = 0; // a header's next free block past the file's end
+    // From here on the file holds no dBase III end mark (found by a read).
+    mutable std::uint64_t unmarkedFrom_ = UINT64_MAX;
 };
 
 } // namespace platform::dbf

@@ -524,7 +524,7 @@ struct DbfTable::Impl {
         }
         case Kind::Date: {
             const auto d = dbf::parseStoredDate(b);
-            return d ? dbf::dateText(*d) : std::string(trim(b));
+            return d ? dbf::dateText(*d) : dbf::decode(trim(b), codePage); // a damaged date as its text
         }
         case Kind::Memo: case Kind::Blob: return dbf::decode(memoBytes(row, index, memos, recNo), codePage);
         case Kind::Double: return dbf::shortestNumber(loadLE<double>(b.data()));

@@ -10,9 +10,25 @@
 namespace platform::files {
 namespace fs = std::filesystem;
 
+namespace {
+std::atomic<unsigned> counter{0};
+}
+
+TemporaryName::TemporaryName(const fs::path& target) : folder_(target.parent_path())
+{
+    for (;;) {
+        base_ = "." + target.stem().string() + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+        bool taken = false;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder_.empty() ? fs::path(".") : folder_, ec), end; !ec && it != end;
+             it.increment(ec))
+            if (it->path().filename().string().starts_with(base_ + ".")) taken = true;
+        if (!taken) return;
+    }
+}
+
 fs::path temporarySibling(const fs::path& target)
 {
-    static std::atomic<unsigned> counter{0};
     const fs::path folder = target.parent_path();
     for (;;) {
         const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(getpid()) + "_" +

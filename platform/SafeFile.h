@@ -19,6 +19,18 @@ WriteResult writeFileAtomic(const std::filesystem::path& target, std::string_vie
 // A name for a temporary file beside `target` that does not exist yet.
 std::filesystem::path temporarySibling(const std::filesystem::path& target);
 
+// Temporary names for a group of files written together beside `target`:
+// ".<stem>.tmp<pid>_<n><extension>" (leftovers are found by the same form).
+class TemporaryName {
+public:
+    explicit TemporaryName(const std::filesystem::path& target);
+    std::filesystem::path path(const std::string& extension) const { return folder_ / (base_ + extension); }
+
+private:
+    std::filesystem::path folder_;
+    std::string base_;
+};
+
 // Renames `from` over `to` (same folder). On failure `from` is removed.
 WriteResult commitReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 

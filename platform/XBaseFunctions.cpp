@@ -171,7 +171,9 @@ std::string numberPicture(double value, std::string_view picture)
         whole = {};
     const bool negative = roundHalfAway(value, static_cast<int>(decimals)) < 0;
     std::string out(picture);
-    if (digits.empty() || digits[0] == '*' || whole.size() + (negative ? 1 : 0) > intSlots) {
+    const bool digitsOnly = std::all_of(whole.begin(), whole.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                            std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits.empty() || !digitsOnly || whole.size() + (negative ? 1 : 0) > intSlots) {
         for (char& c : out)
             if (isSlot(c) || c == ',')
                 c = '*';
@@ -193,10 +195,13 @@ std::string numberPicture(double value, std::string_view picture)
         } else if (c == ',' && left == 0)
             c = ' ';
     }
+    // Places past the ones the number text carries (more than 15) are zeros.
     std::size_t next = 0;
     for (std::size_t i = point; i < out.size(); ++i)
-        if (isSlot(out[i]))
-            out[i] = fraction[next++];
+        if (isSlot(out[i])) {
+            out[i] = next < fraction.size() ? fraction[next] : '0';
+            ++next;
+        }
     return out;
 }
 

@@ -213,9 +213,18 @@ double roundHalfAway(double value, int decimals)
     decimals = std::clamp(decimals, -15, 15);
     const double scale = std::pow(10.0, std::abs(decimals));
     double scaled = decimals >= 0 ? value * scale : value / scale;
-    // A hair of relative nudge so that 1.005 (stored as 1.00499...) rounds up.
-    scaled = std::round(scaled * (1.0 + 4 * std::numeric_limits<double>::epsilon()));
+    // A half within a hair (relative) counts as a half, so that 1.005
+    // (stored as 1.00499...) rounds up; a whole number stays as it is (a
+    // nudge of it would turn 1 with 15 decimals into 1.000000000000001).
+    const double whole = std::trunc(scaled);
+    const double fraction = std::abs(scaled - whole);
+    if (fraction != 0 && std::abs(fraction - 0.5) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(scaled))
+        scaled = whole + std::copysign(1.0, scaled);
+    else
+        scaled = std::round(scaled);
     const double result = decimals >= 0 ? scaled / scale : scaled * scale;
+    if (!std::isfinite(result))
+        return value; // too large to scale: it has no decimals left to round
     return result == 0 ? 0.0 : result; // no negative zero
 }
 
@@ -226,9 +235,11 @@ std::string formatNumber(double value, int width, int decimals, char pad)
     if (!std::isfinite(value))
         return std::string(static_cast<std::size_t>(width), '*');
     const double rounded = roundHalfAway(value, decimals);
+    if (!std::isfinite(rounded))
+        return std::string(static_cast<std::size_t>(width), '*');
     char buf[400]; // holds the largest double with 15 decimals
     const int needed = std::snprintf(buf, sizeof buf, "%.*f", decimals, rounded);
-    if (needed < 0 || needed > width)
+    if (needed < 0 || needed >= static_cast<int>(sizeof buf) || needed > width)
         return std::string(static_cast<std::size_t>(width), '*');
     const std::string digits(buf, static_cast<std::size_t>(needed));
     const std::size_t fill = static_cast<std::size_t>(width - needed);

@@ -3,6 +3,8 @@
 #include "engine/RecordSource.h"
 #include "engine/RecordText.h"
 
+#include <stdexcept>
+
 namespace countbench {
 
 CountSession::CountSession(const CountJob& job)
@@ -15,7 +17,11 @@ CountSession::CountSession(const CountJob& job)
     options_.ChangeL = job.dictionary.string();
     options_.ExclusionL = job.exclusion.string();
     options_.SubstitutionActive = !job.dictionary.empty() && dictionaries_.LoadDictionary(false) > 0;
+    if (!job.dictionary.empty() && !options_.SubstitutionActive)
+        throw std::runtime_error("the dictionary " + job.dictionary.string() + " could not be loaded");
     options_.ExclusionActive = !job.exclusion.empty() && dictionaries_.LoadExclusionList(false);
+    if (!job.exclusion.empty() && !options_.ExclusionActive)
+        throw std::runtime_error("the exclusion list " + job.exclusion.string() + " could not be loaded");
     if (!job.workFolder.empty()) counter_.setWorkFolder(job.workFolder);
 }
 

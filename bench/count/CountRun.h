@@ -20,11 +20,13 @@ struct CountJob {
     std::filesystem::path dictionary; // empty: none
     std::filesystem::path exclusion;  // empty: none
     bool onDisk = false;
-    std::filesystem::path workFolder; // empty: the program folder
+    std::filesystem::path workFolder; // empty: a folder of the run's own
 };
 
 class CountSession {
 public:
+    // std::runtime_error when a dictionary or exclusion list the job names
+    // cannot be loaded: a count without it would pass for one with it.
     explicit CountSession(const CountJob& job);
 
     // Counts; returns the result of the run.

@@ -108,7 +108,8 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     f.Notebook->setCurrentIndex(1);
     f.WorkOnDisk->click();
     f.Notebook->setCurrentIndex(kCrosstab);
-    EXPECT_TRUE(fs::exists(programFolder / "WORDREC.DBF"));
+    EXPECT_TRUE(fs::exists(f.Counter->workFolder() / "WORDREC.DBF"));
+    EXPECT_FALSE(fs::exists(programFolder / "WORDREC.DBF")); // never a fixed name in a shared folder
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
     EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2.0"}));
 }

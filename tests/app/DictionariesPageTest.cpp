@@ -265,7 +265,7 @@ TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
     f.dictionariesPage().ExclusionLExit();
     EXPECT_EQ(f.ExclusionL->text().toStdString(), (folder / "STOP.EXC").string());
     EXPECT_EQ(readBytes(folder / "STOP.EXC"), "");
-    EXPECT_TRUE(fs::exists(folder / "STOP.~XC"));
+    EXPECT_FALSE(fs::exists(folder / "STOP.~XC")); // made at the list's first edit
     EXPECT_EQ(f.EListBox->ItemCount(), 0);
 }
 

@@ -290,7 +290,7 @@ TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
     EXPECT_FALSE(fs::exists(table.parent_path() / "SURVEY.OPT"));
 }
 
-TEST_F(MainFormTest, DefaultExclusionListIsLoadedWithItsUndoCopy)
+TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdit)
 {
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     TForm1& f = startFromHost();
@@ -298,10 +298,12 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedWithItsUndoCopy)
     ASSERT_NE(f.Counter, nullptr);
     EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.EListBox->ItemCount(), 3);
+    EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
+    f.Dictionaries->AddExclusionWord("OF");
     EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
 
-TEST_F(MainFormTest, DictionaryIsLoadedWithItsUndoCopyAndLevels)
+TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirstEdit)
 {
     apptest::writeFile(root / "data" / "FOOD.CAT", "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
     platform::IniFile opt(table.parent_path() / "SURVEY.OPT");
@@ -311,7 +313,10 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsUndoCopyAndLevels)
     EXPECT_TRUE(f.SubstitutionActive->isChecked());
     EXPECT_EQ(f.ListBox->ItemCount(), 6);
     EXPECT_EQ(f.IncludeLevel->maximum(), 3);
-    EXPECT_TRUE(fs::exists(root / "data" / "FOOD.~AT"));
+    EXPECT_FALSE(fs::exists(root / "data" / "FOOD.~AT")); // starting writes nothing
+    ASSERT_TRUE(f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile()));
+    EXPECT_EQ(testfiles::readBytes(root / "data" / "FOOD.~AT"),
+              "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
 }
 
 TEST_F(MainFormTest, SavedLevelDeeperThanFourIsKeptForADeepDictionary)

@@ -192,9 +192,15 @@ TEST(Dictionary, LoadingGivesLevelRangeAndUndoCopy)
     const fs::path file = f.copy("Emotions.cat");
     f.options.ChangeL = file.string();
     EXPECT_EQ(f.dict.LoadDictionary(true), 3);
-    EXPECT_EQ(readAll(undoCopyPath(file)), readAll(file));
     EXPECT_EQ(undoCopyPath(file).extension(), ".~AT");
+    EXPECT_FALSE(fs::exists(undoCopyPath(file))); // loading writes nothing
     EXPECT_EQ(f.dict.SetLevelRange(), 3); // two tabs at most: levels up to 3
+    EXPECT_FALSE(fs::exists(undoCopyPath(file)));
+    // The first edit writes the undo copy: the file as it was loaded.
+    const std::string loaded = readAll(file);
+    f.tree.AddChild(1, "GLAD (1)");
+    f.dict.SetLevelRange();
+    EXPECT_EQ(readAll(undoCopyPath(file)), loaded);
 
     // Undo puts the file back as it was loaded.
     f.write("Emotions.cat", "CHANGED\r\n");
@@ -401,7 +407,7 @@ TEST(Dictionary, ExclusionList)
     f.options.ExclusionL = file.string();
     f.options.ExclusionActive = true;
     ASSERT_TRUE(f.dict.LoadExclusionList(true));
-    EXPECT_EQ(readAll(undoCopyPath(file)), readAll(file));
+    EXPECT_FALSE(fs::exists(undoCopyPath(file))); // written at the first edit
     EXPECT_EQ(undoCopyPath(file).extension(), ".~XC");
     EXPECT_EQ(f.exclusions.Count(), 5);
     EXPECT_GE(f.exclusions.IndexOf("ZEBRA"), 0); // folded
@@ -409,8 +415,10 @@ TEST(Dictionary, ExclusionList)
     // A word a pattern already covers changes nothing; a new one is inserted in order.
     f.dict.AddExclusionWord("happiness");
     EXPECT_EQ(readAll(file), original);
+    EXPECT_FALSE(fs::exists(undoCopyPath(file)));
     f.dict.AddExclusionText("  BUT   OR ");
     EXPECT_EQ(readAll(file), "AND\r\nBUT\r\nHAPP*\r\nNEW_YORK\r\nOR\r\nTHE\r\nzebra\r\n");
+    EXPECT_EQ(readAll(undoCopyPath(file)), original);
     EXPECT_EQ(f.exclusions.Count(), 7);
 
     f.dict.AddExclusionWords({"XYLOPHONE", "HAPPY", "AND"});
@@ -428,4 +436,34 @@ TEST(Dictionary, ExclusionList)
     ASSERT_TRUE(f.dict.BuildDictionary());
     EXPECT_EQ(f.exclusions.Count(), 0);
     EXPECT_TRUE(prompts->shown.empty());
+}
+
+TEST(Dictionary, ACountLeavesItsDictionaryAndExclusionListByteIdentical)
+{
+    // Layouts the saved form would write otherwise: blank indents, mixed line
+    // ends, no final line end, a trailing blank.
+    const std::string dictionary = "FEELINGS\n\tJOY (1)\r\n\tHAPPY (2) \r\n \tSAD (1)\rFOOD\r\n\tBREAD";
+    const std::string exclusion = "THE\r\nA\nAN  \r\n";
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    const fs::path dictFile = f.write("MIXED.CAT", dictionary);
+    const fs::path exclFile = f.write("WORDS.EXC", exclusion);
+    f.options.ChangeL = dictFile.string();
+    f.options.ExclusionL = exclFile.string();
+    f.options.SubstitutionActive = true;
+    f.options.ExclusionActive = true;
+    f.dict.LoadDictionary(false);
+    ASSERT_TRUE(f.dict.LoadExclusionList(false));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(f.dict.BuildDictionary());
+        f.dict.SetLevelRange();
+    }
+    EXPECT_EQ(readAll(dictFile), dictionary);
+    EXPECT_EQ(readAll(exclFile), exclusion);
+    EXPECT_NE(f.entryText().find("JOY>"), std::string::npos);
+
+    // An edit of the tree is still saved by the next build.
+    f.tree.AddChild(1, "GLAD (1)");
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_NE(readAll(dictFile).find("GLAD (1)"), std::string::npos);
 }

@@ -1,6 +1,7 @@
 #include "tools/lexitrak-host/HostImport.h"
 
 #include "platform/DbfTable.h"
+#include "platform/FileSet.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
@@ -252,17 +253,28 @@ ImportResult importTable(const ImportOptions& options)
 
     const fs::path table = options.table;
     const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
-    if (fs::exists(table)) {
+    platform::files::recoverFolder(folder); // a replacement an earlier import did not finish
+    std::error_code ec;
+    if (fs::exists(table, ec)) {
         if (!options.replace)
             throw std::runtime_error(table.string() + " exists; add --replace to replace it");
         platform::dbf::RawFile existing = platform::dbf::RawFile::open(table, false);
         if (!existing.tryLock(true)) throw std::runtime_error("The table " + table.string() + " is in use");
     }
 
-    // The table is written under a temporary name and renamed when complete.
-    const fs::path tmp = folder / ("." + table.stem().string() + "-import" + std::to_string(getpid()) + table.extension().string());
-    const fs::path tmpMemo = withExtension(tmp, ".FPT");
+    // The new table, its memo file and its description files are written
+    // under temporary names, then replace the old ones as one group: an
+    // interruption leaves the old group or the new one (see FileSet.h).
+    const platform::files::TemporaryName name(table);
+    const fs::path tmp = name.path(table.extension().string());
+    const fs::path tmpMemo = withExtension(tmp, ".FPT"); // where the table's memo file is made
+    const fs::path tmpStr = name.path(".STR");
+    const fs::path tmpVlb = name.path(".VLB");
     const bool hasMemo = std::any_of(defs.begin(), defs.end(), [](const auto& d) { return d.type == 'M'; });
+    const auto removeTemporaries = [&] {
+        std::error_code ec;
+        for (const fs::path& p : {tmp, tmpMemo, tmpStr, tmpVlb}) fs::remove(p, ec);
+    };
     try {
         platform::DbfTable::create(tmp, defs, platform::DbfFormat::FoxPro, "cp1252");
         platform::DbfTable t;
@@ -284,37 +296,37 @@ ImportResult importTable(const ImportOptions& options)
             ++result.records;
         }
         t.close();
-        std::error_code ec;
-        fs::remove(platform::folders::findNoCase(folder, table.stem().string() + ".IDX").value_or(fs::path()), ec);
-        if (hasMemo) {
-            if (const auto r = platform::files::commitReplace(tmpMemo, withExtension(table, ".FPT")); !r.ok)
-                throw std::runtime_error(r.error);
-        }
-        if (const auto r = platform::files::commitReplace(tmp, table); !r.ok) throw std::runtime_error(r.error);
-    } catch (...) {
-        std::error_code ec;
-        fs::remove(tmp, ec);
-        fs::remove(tmpMemo, ec);
-        throw;
-    }
 
-    std::vector<std::string> str = {"1111111"};
-    std::vector<std::string> vlb;
-    for (const ImportedField& f : result.fields) {
-        str.push_back(f.name + "\t" + (f.type == 'N' ? "1" : "2") + "\t0\t" + std::to_string(f.length) + "\t" +
-                      std::to_string(f.decimals) + "\t\t0\t\t0\t\t-1\t0\t0\t" + oneLine(f.column));
-        if (f.labels.empty()) continue;
-        vlb.push_back(f.name + "\t" + std::to_string(f.labels.size()));
-        for (std::size_t i = 0; i < f.labels.size(); ++i)
-            vlb.push_back(std::to_string(i + 1) + " = '" + oneLine(f.labels[i]) + "'");
-    }
-    writeText(withExtension(table, ".STR"), str);
-    const fs::path vlbFile = withExtension(table, ".VLB");
-    if (!vlb.empty()) {
-        writeText(vlbFile, vlb);
-    } else {
-        std::error_code ec;
-        fs::remove(vlbFile, ec); // labels of a replaced table do not belong to this one
+        std::vector<std::string> str = {"1111111"};
+        std::vector<std::string> vlb;
+        for (const ImportedField& f : result.fields) {
+            str.push_back(f.name + "\t" + (f.type == 'N' ? "1" : "2") + "\t0\t" + std::to_string(f.length) + "\t" +
+                          std::to_string(f.decimals) + "\t\t0\t\t0\t\t-1\t0\t0\t" + oneLine(f.column));
+            if (f.labels.empty()) continue;
+            vlb.push_back(f.name + "\t" + std::to_string(f.labels.size()));
+            for (std::size_t i = 0; i < f.labels.size(); ++i)
+                vlb.push_back(std::to_string(i + 1) + " = '" + oneLine(f.labels[i]) + "'");
+        }
+        writeText(tmpStr, str);
+        if (!vlb.empty()) writeText(tmpVlb, vlb);
+
+        // Members found under another letter case are replaced under their own names.
+        const auto existing = [&](const char* extension) {
+            return platform::folders::findNoCase(folder, table.stem().string() + extension)
+                .value_or(withExtension(table, extension));
+        };
+        const std::vector<platform::files::SetMember> group = {
+            {table, tmp},
+            {existing(".FPT"), hasMemo ? tmpMemo : fs::path()}, // a memo file of the old table goes with it
+            {existing(".STR"), tmpStr},
+            {existing(".VLB"), vlb.empty() ? fs::path() : tmpVlb}, // labels of the old table do not belong to this one
+            {existing(".IDX"), fs::path()},                        // nor its indexes
+        };
+        if (const auto r = platform::files::replaceSet(group, options.beforeReplaceStep); !r.ok)
+            throw std::runtime_error(r.error);
+    } catch (...) {
+        removeTemporaries();
+        throw;
     }
     return result;
 }

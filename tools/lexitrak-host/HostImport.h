@@ -5,6 +5,7 @@
 // line per variable, its label) and ".VLB" (the value labels of coded columns).
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct ImportOptions {
     std::vector<std::string> textColumns;  // become memo fields
     std::vector<std::string> codedColumns; // become codes 1, 2, ... with value labels
     bool replace = false;                  // an existing table may be replaced
+    // Called before each step of replacing the files (tests: false stops
+    // there, as a kill would).
+    std::function<bool(int step)> beforeReplaceStep;
 };
 
 struct ImportedField {

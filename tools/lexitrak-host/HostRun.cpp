@@ -1,6 +1,7 @@
 #include "tools/lexitrak-host/HostRun.h"
 
 #include "platform/DbfTable.h"
+#include "platform/FileSet.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 
@@ -69,6 +70,8 @@ std::vector<std::string> programArguments(const RunOptions& options)
 
 int runProgram(const RunOptions& options, const fs::path& program, std::ostream& out)
 {
+    // A table whose replacement an import did not finish is put right first.
+    platform::files::recoverFolder(options.table.parent_path().empty() ? fs::path(".") : options.table.parent_path());
     prepareHostFiles(options);
     if (!fs::exists(program)) throw std::runtime_error("The program " + program.string() + " is missing");
 

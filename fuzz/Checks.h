@@ -1,0 +1,406 @@
+#pragma once
+// What must hold for every input of each parser of outside input: the fuzz
+// targets run these on generated inputs, and the tests run them on the inputs
+// that once broke a parser (tests/data/fuzz-findings) and on the seed corpora.
+//
+// Bad input may be refused with the parser's own error (DbfError,
+// EOutlineError, CsvError, a message through the prompter); anything else
+// that goes wrong is a CheckFailure, and a crash is a crash.
+//
+// Inputs that pack several files hold them separated by the 10 bytes
+// "\n@@FILE@@\n" (see fuzz/README.md).
+
+#include "engine/Lemmatizer.h"
+#include "engine/Tokenizer.h"
+#include "engine/VarInfo.h"
+#include "engine/WordLookup.h"
+#include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+#include "platform/RtfReader.h"
+#include "platform/TextCodec.h"
+#include "platform/XBaseExpr.h"
+#include "tools/lexitrak-host/Csv.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fuzzcheck {
+
+namespace fs = std::filesystem;
+
+struct CheckFailure : std::logic_error {
+    using std::logic_error::logic_error;
+};
+
+inline void require(bool holds, const std::string& what)
+{
+    if (!holds) throw CheckFailure(what);
+}
+
+inline constexpr std::string_view kSeparator = "\n@@FILE@@\n";
+
+// The packed files of an input; missing ones are empty.
+inline std::vector<std::string_view> unpack(std::string_view data, std::size_t count)
+{
+    std::vector<std::string_view> parts;
+    while (parts.size() + 1 < count) {
+        const std::size_t at = data.find(kSeparator);
+        if (at == std::string_view::npos) break;
+        parts.push_back(data.substr(0, at));
+        data.remove_prefix(at + kSeparator.size());
+    }
+    parts.push_back(data);
+    parts.resize(count);
+    return parts;
+}
+
+// A folder of the run's own for the files of one input, emptied first.
+inline fs::path scratchFolder(const char* name)
+{
+    const fs::path folder = platform::folders::tempFolder() / name;
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+inline void writeBytes(const fs::path& file, std::string_view bytes)
+{
+    std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::uintmax_t sizeOf(const fs::path& file)
+{
+    std::error_code ec;
+    const auto n = fs::file_size(file, ec);
+    return ec ? 0 : n;
+}
+
+// ---- table, memo file and index ---------------------------------------------
+// One flag byte (bit 0: a dBase .DBT memo file, else a FoxPro .FPT; bit 3:
+// after opening, edit a memo, append a record and delete one), then the .DBF,
+// the memo file and the index text. Every record and field reads without a
+// fault; an edit never grows the memo file far past what it wrote.
+inline void checkTable(std::string_view data)
+{
+    if (data.empty()) return;
+    const auto flags = static_cast<unsigned char>(data[0]);
+    const auto parts = unpack(data.substr(1), 3);
+    const fs::path folder = scratchFolder("fuzz-table");
+    const fs::path table = folder / "T.DBF";
+    const fs::path memo = folder / ((flags & 1) ? "T.DBT" : "T.FPT");
+    writeBytes(table, parts[0]);
+    if (!parts[1].empty()) writeBytes(memo, parts[1]);
+    if (!parts[2].empty()) writeBytes(folder / "T.IDX", parts[2]);
+    const bool edit = flags & 8;
+    platform::ScopedScriptedPrompter prompter;
+    platform::DbfTable t;
+    try {
+        t.open(table, edit ? platform::DbfOpenMode::Exclusive : platform::DbfOpenMode::ReadOnly);
+    } catch (const platform::DbfError&) {
+        return; // refused with a message
+    }
+    const auto readAll = [&] {
+        for (t.first(); !t.eof(); t.next())
+            for (int f = 0; f < t.fieldCount(); ++f) {
+                try {
+                    const std::string text = t.text(f);
+                    (void)t.number(f);
+                    (void)t.fieldValue(f);
+                    if (!t.isBlobField(f)) require(platform::text::isValidUtf8(text), "a field's text is not UTF-8");
+                } catch (const platform::DbfError&) {
+                    // a damaged memo or field, reported with its record and field
+                }
+            }
+    };
+    try {
+        readAll();
+        if (!parts[2].empty()) {
+            try {
+                t.openIndex(folder / "T.IDX");
+                readAll();
+            } catch (const platform::DbfError&) {
+            }
+        }
+        if (edit && t.recordCount() > 0) {
+            const std::uintmax_t before = sizeOf(memo);
+            int memoField = -1;
+            for (int f = 0; f < t.fieldCount() && memoField < 0; ++f)
+                if (t.isMemoField(f) && !t.isBlobField(f)) memoField = f;
+            try {
+                t.setOrder(0);
+                t.first();
+                if (memoField >= 0) t.setText(memoField, std::string(600, 'x'));
+                t.post();
+            } catch (const platform::DbfError&) {
+            }
+            try {
+                t.append();
+                if (memoField >= 0) t.setText(memoField, "new");
+                t.post();
+                t.first();
+                t.deleteRecord();
+                t.post();
+            } catch (const platform::DbfError&) {
+            }
+            t.close();
+            require(sizeOf(memo) <= before + (1u << 16), "an edit made the memo file grow far past what it wrote");
+        }
+    } catch (const platform::DbfError&) {
+    }
+}
+
+// ---- xBase expressions ----------------------------------------------------------
+// The whole input is the expression. It parses or is refused; evaluated on
+// each record of a small table it gives a value; a text from UTF-8 input is
+// UTF-8 and never holds the text of an unrepresentable number.
+inline void checkExpression(std::string_view data)
+{
+    static const fs::path table = [] {
+        const fs::path folder = scratchFolder("fuzz-expression");
+        const fs::path file = folder / "PEOPLE.DBF";
+        platform::DbfTable::create(file, {{"NAME", 'C', 20, 0}, {"AGE", 'N', 3, 0}, {"SCORE", 'N', 10, 2},
+                                          {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}});
+        platform::DbfTable t;
+        t.open(file);
+        for (int i = 0; i < 2; ++i) {
+            t.append();
+            t.setText("NAME", i ? "Zoë" : "Ann");
+            t.setNumber("AGE", 30 + i);
+            t.setNumber("SCORE", i ? -1.5e6 : 12.25);
+            t.setText("NOTE", "a note");
+            t.post();
+        }
+        t.close();
+        return file;
+    }();
+    static platform::DbfTable t;
+    if (!t.isOpen()) t.open(table, platform::DbfOpenMode::ReadOnly);
+    const auto expression = t.compile(data);
+    if (!expression) return;
+    const bool utf8 = platform::text::isValidUtf8(data);
+    for (t.first(); !t.eof(); t.next()) {
+        const platform::xbase::Value v = expression->evaluate(t);
+        if (v.type != platform::xbase::ValueType::String) continue;
+        if (utf8) require(platform::text::isValidUtf8(v.text), "a text result is not UTF-8");
+        if (data.find("inf") == std::string_view::npos && data.find("INF") == std::string_view::npos &&
+            data.find("nan") == std::string_view::npos && data.find("NAN") == std::string_view::npos &&
+            data.find('\'') == std::string_view::npos && data.find('"') == std::string_view::npos &&
+            data.find('[') == std::string_view::npos && data.find("CHR") == std::string_view::npos &&
+            data.find("chr") == std::string_view::npos && data.find("DTOC") == std::string_view::npos)
+            require(v.text.find("inf") == std::string::npos && v.text.find("nan") == std::string::npos,
+                    "a number too large for its field was written as text");
+    }
+}
+
+// ---- INI files --------------------------------------------------------------------
+// What is read from a file reads the same from the text the class writes.
+inline void checkIni(std::string_view data)
+{
+    const fs::path folder = scratchFolder("fuzz-ini");
+    writeBytes(folder / "A.INI", data);
+    std::string written;
+    std::vector<std::vector<std::pair<std::string, std::string>>> first;
+    std::vector<std::string> sections;
+    {
+        platform::IniFile ini(folder / "A.INI");
+        sections = ini.sectionNames();
+        for (const std::string& s : sections) first.push_back(ini.sectionValues(s));
+        written = ini.text();
+        require(!ini.modified(), "reading an INI file changed it");
+    }
+    writeBytes(folder / "B.INI", written);
+    platform::IniFile again(folder / "B.INI");
+    require(again.sectionNames() == sections, "the sections of a written INI file differ");
+    for (std::size_t i = 0; i < sections.size(); ++i)
+        require(again.sectionValues(sections[i]) == first[i], "the values of a written INI file differ");
+}
+
+// ---- RTF memos with coded segments ----------------------------------------------
+inline void checkRtf(std::string_view data)
+{
+    const platform::rtf::RtfDocument doc = platform::rtf::readRtf(data);
+    require(platform::text::isValidUtf8(doc.text), "the text of an RTF memo is not UTF-8");
+    for (const auto& b : doc.bookmarks)
+        require(b.start <= doc.text.size() && b.length <= doc.text.size() - b.start,
+                "a coded segment lies outside the text");
+}
+
+// ---- dictionaries and exclusion lists (.CAT, .SUB, .EXC) ---------------------
+// A file that loads saves to bytes that load to the same tree, and saving
+// that tree gives the same bytes again. The word list built from its entries
+// finds each of them.
+inline void checkOutline(std::string_view data)
+{
+    foundation::OutlineModel tree;
+    try {
+        tree.LoadFromBytes(data);
+    } catch (const ::EOutlineError&) {
+        return; // refused: "File load error (line n)"
+    }
+    const auto shape = [](const foundation::OutlineModel& t) {
+        std::vector<std::pair<int, std::string>> items;
+        for (int i = 1; i <= t.ItemCount(); ++i) items.emplace_back(t.Items(i).Level(), t.Items(i).Text());
+        return items;
+    };
+    const std::string saved = tree.SaveToBytes();
+    foundation::OutlineModel again;
+    again.LoadFromBytes(saved);
+    const auto first = shape(tree);
+    const auto second = shape(again);
+    // Texts lose their leading blanks and line breaks on saving; the tree keeps its shape.
+    require(first.size() == second.size(), "a saved dictionary reads back with another number of entries");
+    for (std::size_t i = 0; i < first.size(); ++i) require(first[i].first == second[i].first, "an entry changed level");
+    require(again.SaveToBytes() == saved, "saving a dictionary read back gives other bytes");
+
+    const engine::Tokenizer tokenizer;
+    TN_StringList words;
+    words.SetSorted(true);
+    for (const auto& [level, text] : second)
+        if (!text.empty() && platform::text::isValidUtf8(text)) words.Add(engine::FoldCase(text, true));
+    const engine::WordLookup lookup(words, tokenizer);
+    engine::LookupResult r;
+    for (int i = 0; i < words.Count(); ++i) (void)lookup.LookupWord(words[i], r);
+}
+
+// ---- lemmatiser rule and exception files ------------------------------------------
+// The rule file, the exception file and a text. Loading reports at most one
+// message; every word of the text gets a stem that is UTF-8.
+inline void checkLemmatizer(std::string_view data)
+{
+    const auto parts = unpack(data, 3);
+    const fs::path folder = scratchFolder("fuzz-lemmatizer");
+    writeBytes(folder / "rules.lem", parts[0]);
+    writeBytes(folder / "rules.lex", parts[1]);
+    platform::ScopedScriptedPrompter prompter;
+    const TLemmatizer lemmatizer((folder / "rules.lem").string());
+    require(prompter->shown.size() <= 1, "loading a rule file showed more than one message");
+    const engine::Tokenizer tokenizer;
+    engine::TextCursor cursor(parts[2]);
+    engine::TokenizerState state;
+    std::string stem;
+    const bool utf8 = platform::text::isValidUtf8(data);
+    for (int n = 0; n < 10000; ++n) {
+        const std::string_view word = engine::Tokenizer(tokenizer.options()).NextWord(cursor, state);
+        if (word.empty()) break;
+        lemmatizer.GetStem(word, stem);
+        if (utf8) require(platform::text::isValidUtf8(stem), "a stem is not UTF-8");
+    }
+}
+
+// ---- host description files (.STR, .VLB) --------------------------------------
+// The .STR file and the .VLB file. Every variable they name is described
+// without a fault, and each value label maps back to its value.
+inline void checkDescriptions(std::string_view data)
+{
+    const auto parts = unpack(data, 2);
+    const fs::path folder = scratchFolder("fuzz-descriptions");
+    writeBytes(folder / "T.STR", parts[0]);
+    writeBytes(folder / "T.VLB", parts[1]);
+    engine::VariableInfos infos;
+    infos.readDescriptions(folder / "T.DBF");
+    std::vector<std::string> names;
+    for (const std::string& line : platform::text::splitLines(platform::text::decodeText(parts[0])))
+        names.emplace_back(engine::TabField(line, 1));
+    for (const std::string& line : platform::text::splitLines(platform::text::decodeText(parts[1])))
+        names.emplace_back(engine::TabField(line, 1));
+    if (names.size() > 200) names.resize(200);
+    for (const std::string& name : names) {
+        const engine::VariableInfo& v = infos.LoadVariableInfo(name);
+        (void)infos.IsMissingValue(infos.size() - 1, 1.0);
+        for (const std::string& label : infos.ValueLabels(name)) (void)infos.LabelToValue(label, name);
+        for (const std::string& line : v.ValueLabelLines) (void)infos.ValueToLabel(engine::splitLabelLine(line).value, name);
+    }
+}
+
+// ---- the tokenizer -------------------------------------------------------------------
+// One option byte (bit 0 numerals, 1 only text in brackets, 2 ignore text in
+// brackets, 3 skip text in braces, 4 fold to upper case, 5 use the extra word
+// characters, 6 words one at a time instead of in batches of 37), a byte n
+// (the count of extra characters is n mod 8), those characters, the text.
+// Words taken in batches are the words taken one by one.
+inline void checkTokenizer(std::string_view data)
+{
+    if (data.size() < 2) return;
+    const auto bits = static_cast<unsigned char>(data[0]);
+    const std::size_t extra = std::min<std::size_t>(static_cast<unsigned char>(data[1]) % 8, data.size() - 2);
+    engine::TokenizerOptions o;
+    o.processNumeric = bits & 1;
+    o.inBracket = bits & 2;
+    o.ignoreBracket = bits & 4;
+    o.inBraces = bits & 8;
+    o.foldToUpper = bits & 16;
+    o.extraChars = (bits & 32) ? std::string(data.substr(2, extra)) : std::string();
+    const std::string_view text = data.substr(2 + extra);
+    const std::size_t batch = (bits & 64) ? 1 : 37;
+
+    engine::Tokenizer single(o);
+    engine::TextCursor a(text);
+    engine::TokenizerState sa;
+    std::vector<std::pair<std::size_t, std::string>> one;
+    std::string_view w;
+    while (one.size() < 100000 && single.NextToken(a, sa, w)) one.emplace_back(single.lastWordStart(), std::string(single.RawWord()));
+
+    engine::Tokenizer batched(o);
+    engine::TextCursor b(text);
+    engine::TokenizerState sb;
+    std::vector<engine::WordSpan> spans(batch);
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t n = batched.NextWords(b, sb, spans.data(), batch);
+        if (n == 0) break;
+        for (std::size_t i = 0; i < n; ++i, ++at) {
+            require(at < one.size(), "the batch tokenizer found more words than the single one");
+            require(spans[i].start == one[at].first &&
+                        text.substr(spans[i].start, spans[i].length) == one[at].second,
+                    "the batch tokenizer split the text otherwise than the single one");
+        }
+        if (at >= 100000) return;
+    }
+    require(at == one.size(), "the batch tokenizer found fewer words than the single one");
+}
+
+// ---- the CSV import ----------------------------------------------------------------
+// Records parse or the input is refused; a record written back in the same
+// form parses to the same fields.
+inline void checkCsv(std::string_view data)
+{
+    const char delimiter = host::guessDelimiter(data);
+    std::vector<host::CsvRow> rows;
+    try {
+        rows = host::parseCsv(data, delimiter);
+    } catch (const host::CsvError&) {
+        return;
+    }
+    std::string written;
+    for (const host::CsvRow& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i) written += delimiter;
+            written += '"';
+            for (char c : row[i]) written += c == '"' ? std::string("\"\"") : std::string(1, c);
+            written += '"';
+        }
+        written += "\r\n";
+    }
+    std::vector<host::CsvRow> again;
+    try {
+        again = host::parseCsv(written, delimiter);
+    } catch (const host::CsvError&) {
+        require(false, "CSV written with every field quoted was refused");
+    }
+    // A record of one empty field is written as "" and reads back as one.
+    require(again.size() == rows.size(), "CSV written back has another number of records");
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        if (!(rows[r].size() == 1 && rows[r][0].empty())) require(again[r] == rows[r], "a CSV record changed");
+}
+
+} // namespace fuzzcheck

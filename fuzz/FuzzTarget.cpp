@@ -1,0 +1,21 @@
+// One libFuzzer target: LEXITRAK_FUZZ_CHECK names the check of fuzz/Checks.h
+// it runs on each input.
+#include "fuzz/Checks.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv); // text codecs and file names as in the program
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzzcheck::LEXITRAK_FUZZ_CHECK(std::string_view(reinterpret_cast<const char*>(data), size));
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "platform/FileSet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace platform::files {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr const char* kJournalHeader = "LEXITRAK REPLACE 1";
+constexpr const char* kJournalSuffix = ".replacing";
+
+struct Journal {
+    long pid = 0;
+    bool done = false;
+    struct Entry {
+        fs::path target, backup, replacement;
+    };
+    std::vector<Entry> entries;
+};
+
+fs::path journalFor(const fs::path& firstTarget)
+{
+    return firstTarget.parent_path() / ("." + firstTarget.filename().string() + kJournalSuffix);
+}
+
+fs::path backupFor(const fs::path& target, int n)
+{
+    return target.parent_path() / ("." + target.filename().string() + ".old" + std::to_string(getpid()) + "_" +
+                                   std::to_string(n));
+}
+
+bool present(const fs::path& p)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+void syncFolder(const fs::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::string journalText(const Journal& j)
+{
+    std::string s = std::string(kJournalHeader) + "\nPID " + std::to_string(j.pid) + "\nSTATE " +
+                    (j.done ? "done" : "undo") + "\n";
+    for (const auto& e : j.entries)
+        s += e.target.filename().string() + "\t" + e.backup.filename().string() + "\t" +
+             e.replacement.filename().string() + "\n";
+    return s;
+}
+
+// A journal that cannot be read as one is left alone (it was not written by
+// this code, or it was never completed: its backups were not made then).
+bool readJournal(const fs::path& file, Journal& j)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kJournalHeader) return false;
+    if (!std::getline(in, line) || line.rfind("PID ", 0) != 0) return false;
+    j.pid = std::strtol(line.c_str() + 4, nullptr, 10);
+    if (!std::getline(in, line) || (line != "STATE undo" && line != "STATE done")) return false;
+    j.done = line == "STATE done";
+    const fs::path folder = file.parent_path();
+    while (std::getline(in, line)) {
+        const std::size_t a = line.find('\t');
+        const std::size_t b = a == std::string::npos ? a : line.find('\t', a + 1);
+        if (b == std::string::npos) return false;
+        const std::string target = line.substr(0, a), backup = line.substr(a + 1, b - a - 1),
+                          replacement = line.substr(b + 1);
+        // Names only, of this folder.
+        for (const std::string& n : {target, backup, replacement})
+            if (n.find('/') != std::string::npos || n == "." || n == "..") return false;
+        if (target.empty()) return false;
+        j.entries.push_back({folder / target, backup.empty() ? fs::path() : folder / backup,
+                             replacement.empty() ? fs::path() : folder / replacement});
+    }
+    return true;
+}
+
+// The process number in a name made by temporarySibling() or
+// TemporaryName: ".<name>.tmp<pid>_<n>" with an extension of up to four
+// letters or digits after it; 0 for any other name.
+long temporaryWriter(const std::string& name)
+{
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const auto digits = [&](std::size_t& at) {
+        const std::size_t from = at;
+        while (at < name.size() && name[at] >= '0' && name[at] <= '9') ++at;
+        return at > from;
+    };
+    for (std::size_t tmp = name.find(".tmp", 1); tmp != std::string::npos; tmp = name.find(".tmp", tmp + 1)) {
+        std::size_t at = tmp + 4;
+        const std::size_t pidStart = at;
+        if (!digits(at) || at >= name.size() || name[at] != '_') continue;
+        const std::size_t pidEnd = at++;
+        if (!digits(at)) continue;
+        bool tail = at == name.size();
+        if (!tail && name[at] == '.') {
+            const std::size_t ext = name.size() - at - 1;
+            tail = ext >= 1 && ext <= 4 &&
+                   std::all_of(name.begin() + static_cast<long>(at) + 1, name.end(),
+                               [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+        }
+        if (tail && pidEnd - pidStart <= 9) return std::stol(name.substr(pidStart, pidEnd - pidStart));
+    }
+    return 0;
+}
+
+bool running(long pid)
+{
+    // This process is called at its start, before it writes anything: what
+    // carries its own number was left by an earlier process of that number.
+    if (pid <= 0 || pid == static_cast<long>(getpid())) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+// Puts the old group back; each step may be repeated (a recovery that is
+// itself interrupted is simply run again).
+void undo(const Journal& j)
+{
+    std::error_code ec;
+    for (auto it = j.entries.rbegin(); it != j.entries.rend(); ++it) {
+        if (!it->backup.empty()) {
+            if (present(it->backup)) fs::rename(it->backup, it->target, ec); // over the new file, if it was moved in
+        } else {
+            fs::remove(it->target, ec); // there was none: only the new one can be there
+        }
+        if (!it->replacement.empty()) fs::remove(it->replacement, ec);
+    }
+}
+
+void finish(const Journal& j)
+{
+    std::error_code ec;
+    for (const auto& e : j.entries) {
+        if (!e.backup.empty()) fs::remove(e.backup, ec);
+        if (!e.replacement.empty()) fs::remove(e.replacement, ec);
+    }
+}
+
+} // namespace
+
+WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& beforeStep)
+{
+    if (members.empty()) return {true, {}};
+    int step = 0;
+    const auto go = [&] { return !beforeStep || beforeStep(step++); };
+    Journal j;
+    j.pid = static_cast<long>(getpid());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const SetMember& m = members[i];
+        if (!m.replacement.empty() && !present(m.replacement))
+            return {false, "The new file " + m.replacement.string() + " is missing"};
+        j.entries.push_back({m.target, present(m.target) ? backupFor(m.target, static_cast<int>(i)) : fs::path(),
+                             m.replacement});
+    }
+    const fs::path journal = journalFor(members.front().target);
+    const auto fail = [&](const std::string& why) {
+        undo(j);
+        std::error_code ec;
+        fs::remove(journal, ec);
+        return WriteResult{false, why};
+    };
+
+    if (!go()) return {true, {}};
+    if (const WriteResult r = writeFileAtomic(journal, journalText(j)); !r.ok) return fail(r.error);
+    for (const auto& e : j.entries) {
+        if (e.backup.empty()) continue;
+        if (!go()) return {true, {}};
+        std::error_code ec;
+        fs::rename(e.target, e.backup, ec);
+        if (ec) return fail("Cannot replace " + e.target.string() + ": " + ec.message());
+    }
+    for (const auto& e : j.entries) {
+        if (e.replacement.empty()) continue;
+        if (!go()) return {true, {}};
+        std::error_code ec;
+        fs::rename(e.replacement, e.target, ec);
+        if (ec) return fail("Cannot replace " + e.target.string() + ": " + ec.message());
+    }
+    syncFolder(journal.parent_path());
+    if (!go()) return {true, {}};
+    j.done = true;
+    if (const WriteResult r = writeFileAtomic(journal, journalText(j)); !r.ok) return fail(r.error);
+    if (!go()) return {true, {}};
+    finish(j);
+    if (!go()) return {true, {}};
+    std::error_code ec;
+    fs::remove(journal, ec);
+    return {true, {}};
+}
+
+int recoverFolder(const fs::path& folder)
+{
+    int dealt = 0;
+    std::error_code ec;
+    std::vector<fs::path> journals, temporaries;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > 1 && name[0] == '.' && name.ends_with(kJournalSuffix)) journals.push_back(it->path());
+        if (const long writer = temporaryWriter(name); writer > 0 && !running(writer)) temporaries.push_back(it->path());
+    }
+    for (const fs::path& file : journals) {
+        Journal j;
+        if (!readJournal(file, j) || running(j.pid)) continue;
+        if (j.done) finish(j);
+        else undo(j);
+        fs::remove(file, ec);
+        ++dealt;
+    }
+    for (const fs::path& file : temporaries) {
+        std::error_code ignored;
+        if (fs::is_regular_file(file, ignored) && fs::remove(file, ignored)) ++dealt;
+    }
+    return dealt;
+}
+
+} // namespace platform::files

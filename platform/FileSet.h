@@ -1,0 +1,42 @@
+#pragma once
+// Replacing a group of files that belong together (a table, its memo file and
+// its description files) so that an interruption at any moment leaves either
+// the whole old group or the whole new group.
+//
+// The new files are written first under temporary names. A journal beside
+// them then names each member, the backup name its old file moves to and its
+// new file; the old files move to their backups, the new files to their
+// names, the journal is marked done and the backups are removed. A run that
+// was killed part way is finished or undone by recoverFolder() at the next
+// start: before the journal is marked done the old group comes back, after it
+// the new group stays.
+
+#include "platform/SafeFile.h"
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace platform::files {
+
+struct SetMember {
+    std::filesystem::path target;      // the file of the group
+    std::filesystem::path replacement; // its new content, a file in the same folder; empty: the target goes
+};
+
+// Called before each step with the step's number (from 0); returning false
+// ends the replacement there, as if the process had been killed (tests).
+using StepHook = std::function<bool(int step)>;
+
+// Replaces the group. Every replacement file must exist. On an error the old
+// group is put back and the replacement files are removed.
+WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& beforeStep = {});
+
+// Finishes or undoes the replacements in `folder` whose writer is no longer
+// running, and removes the temporary files that writers no longer running
+// left there (names made by temporarySibling()). Called at a start, before
+// this process writes there. Returns how many journals and files it dealt
+// with.
+int recoverFolder(const std::filesystem::path& folder);
+
+} // namespace platform::files
