@@ -4,6 +4,7 @@
 #include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
 #include "app/CorrespondenceDialog.h"
+#include "app/HeatMapDialog.h"
 #include "app/CrosstabModel.h"
 #include "app/MainForm.h"
 #include "platform/Prompter.h"
@@ -132,6 +133,7 @@ CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel
     connect(f.RelFreq, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
     connect(f.AbsFreq, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
     connect(f.PCOChart, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
+    connect(f.HeatBtn, &QToolButton::clicked, this, &CrosstabPage::HeatBtnClick);
 }
 
 CrosstabPage::~CrosstabPage() = default;
@@ -671,6 +673,43 @@ void CrosstabPage::PCOChartClick()
     for (const QString& header : model_->content().headers) groups.push_back(header.toStdString());
     TPcoDLG dialog(model_->table(), std::move(groups), &form_);
     platform::prompter().runModal(dialog);
+}
+
+void CrosstabPage::HeatBtnClick()
+{
+    if (busy_ || form_.running() || !built_ || form_.CrossWith->currentIndex() < 2) return;
+    HeatMapSource source;
+    source.table = model_->table();
+    for (const QString& header : model_->content().headers) source.headers.push_back(header.toStdString());
+    source.caseOccurrence = builtFor_.caseOccurrence;
+    source.kind = builtFor_.kind;
+    source.variable = builtFor_.variable;
+    source.crossWithText = form_.CrossWith->currentText().toStdString();
+    if (form_.Counter) {
+        source.caseData = &form_.Counter->CaseRecords();
+        source.keywordList = &form_.Counter->KeywordList;
+    }
+    source.dataTable = form_.table();
+    source.options = form_.settings().options();
+    source.textFields = form_.commandLine().textFields();
+    source.variables = form_.VariableInfos.get();
+    source.printSave = &form_.printSave();
+    source.globalIni = form_.settings().globalIniPath();
+    source.run = &form_.runControl();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<THeatMapDlg> dialog;
+    try {
+        dialog = std::make_unique<THeatMapDlg>(std::move(source), &form_);
+        dialog->Build();
+        QApplication::restoreOverrideCursor();
+        platform::prompter().runModal(*dialog);
+    } catch (const std::exception& e) {
+        QApplication::restoreOverrideCursor();
+        engine::RunControl::showError(e.what());
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    dialog.reset();
+    QApplication::restoreOverrideCursor();
 }
 
 void CrosstabPage::layoutTail()

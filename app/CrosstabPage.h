@@ -59,6 +59,8 @@ public:
     void AbsFreqClick();
     // The Map button: the correspondence analysis of the table shown.
     void PCOChartClick();
+    // The Heat map button: the heat map of the table shown.
+    void HeatBtnClick();
     // The row orders and cell displays that apply to the current choices.
     // True when the row order chosen no longer applies and went back to
     // "Keyword" (the keyword list is then in keyword order again).

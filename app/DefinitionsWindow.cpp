@@ -112,11 +112,17 @@ void TDefWindow::FindWordList(const std::string& Word)
     if (const qsizetype bracket = word.indexOf('('); bracket >= 0) word = trimmedBlanks(word.left(bracket));
     if (word.contains('*')) {
         while (!word.isEmpty() && (word.back() == ' ' || word.back() == '*' || word.back() == '?')) word.chop(1);
-        if (!words_) {
-            words_.emplace();
-            words_->load(platform::SpellWordList::fileFor(spellingDictionary ? spellingDictionary() : std::string()));
+        std::vector<std::string> candidates;
+        if (prefixWords) {
+            candidates = prefixWords(word.toStdString());
+        } else {
+            if (!words_) {
+                words_.emplace();
+                words_->load(platform::SpellWordList::fileFor(spellingDictionary ? spellingDictionary() : std::string()));
+            }
+            candidates = words_->PrefixWords(word.toStdString());
         }
-        for (const std::string& w : words_->PrefixWords(word.toStdString())) WordList->addItem(QString::fromStdString(w));
+        for (const std::string& w : candidates) WordList->addItem(QString::fromStdString(w));
     } else if (!word.isEmpty()) {
         WordList->addItem(word);
     }

@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -41,6 +43,9 @@ public:
     // wildcard entry ("en_US"); read once, on first need. By default the
     // first ticked spelling dictionary of the options.
     std::function<std::string()> spellingDictionary;
+    // The words of the speller that begin with a prefix, in upper case (the
+    // main window's speller); when unset, the word list of spellingDictionary.
+    std::function<std::vector<std::string>(std::string_view)> prefixWords;
     // Run when the window closes (the main window clears "View definition").
     std::function<void()> onClosed;
 

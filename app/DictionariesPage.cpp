@@ -1,5 +1,8 @@
 #include "app/DictionariesPage.h"
 
+#include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
+
 #include "app/DefinitionsWindow.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
@@ -13,6 +16,9 @@
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+
+#include <memory>
+#include <optional>
 
 #include <QAction>
 #include <QApplication>
@@ -33,6 +39,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -95,7 +103,10 @@ struct DefaultCheck {
 
 DictionariesPage::DictionariesPage(TForm1& form)
     : form_(form), model_(*form.ListBox, info_, form.runControl(),
-                          {[this] { return saveTree(); }, [this] { return SaveDictInfo(); }}),
+                          {[this] { return saveTree(); }, [this] { return SaveDictInfo(); },
+                           [this] {
+                               if (engine::Dictionaries* d = dictionaries()) keepUndoCopy(d->dictionaryFile());
+                           }}),
       ruleBitmap_(drawRuleBitmap())
 {
     setDictionaryEditor(this);
@@ -204,6 +215,20 @@ bool DictionariesPage::saveExclusionList()
         return false;
     }
     return writeReported(d->exclusionFile(), form_.EListBox->SaveToBytes());
+}
+
+void DictionariesPage::keepUndoCopy(const fs::path& file)
+{
+    if (!fileExists(file) || fileExists(engine::undoCopyPath(file))) return;
+    const fs::path own = platform::folders::resolveNoCase(file);
+    std::ifstream in(own, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.good() || in.eof()) writeReported(engine::undoCopyPath(own), bytes);
+}
+
+void DictionariesPage::keepExclusionUndoCopy()
+{
+    keepUndoCopy(form_.ExclusionL->text().trimmed().toStdString());
 }
 
 std::string DictionariesPage::startFor(const QString& path) const
@@ -512,11 +537,29 @@ void DictionariesPage::SpeedButton2Click()
 
 // ---------------------------------------------------------------- add, edit, remove, sort
 
+namespace {
+
+// "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
+std::optional<std::string> askNewWords(TForm1& form, const std::string& proposed)
+{
+    auto* dialog = form.findChild<TNewWord*>("NewWord");
+    std::unique_ptr<TNewWord> own;
+    if (!dialog) {
+        own = std::make_unique<TNewWord>(&form);
+        dialog = own.get();
+    }
+    dialog->Edit1->setText(QString::fromStdString(proposed));
+    if (platform::prompter().runModal(*dialog) != 1) return std::nullopt;
+    return dialog->Edit1->text().toStdString();
+}
+
+} // namespace
+
 void DictionariesPage::AddBtnClick()
 {
     TForm1& f = form_;
     if (f.ShowExclusion->isChecked()) {
-        const auto text = platform::prompter().input("Add new words", "New words:", {});
+        const auto text = askNewWords(form_, {});
         if (text && !engine::TrimBlanks(*text).empty()) {
             options();
             if (engine::Dictionaries* d = dictionaries()) d->AddExclusionText(*text);
@@ -535,6 +578,19 @@ void DictionariesPage::AddBtnClick()
         const TOutlineNodePlus& node = f.ListBox->SelectedNode();
         dialog.LastCategory = DictionaryModel::pathOf(DictionaryModel::isCategory(node) ? node : *node.Parent());
     }
+    dialog.ShowForm(true, false);
+    f.ListBox->viewport()->update();
+    refreshView();
+}
+
+void DictionariesPage::AddFromEditor()
+{
+    TForm1& f = form_;
+    if (f.ChangeL->text().trimmed().isEmpty()) NewInclusionClick();
+    if (f.ChangeL->text().trimmed().isEmpty() || !dictionaries()) return;
+    TChangeToDlg& dialog = changeToDlg();
+    dialog.FromStr->clear();
+    dialog.Words->setChecked(true);
     dialog.ShowForm(true, false);
     f.ListBox->viewport()->update();
     refreshView();
@@ -562,7 +618,7 @@ void DictionariesPage::EditButtonClick()
     if (f.ShowExclusion->isChecked()) {
         const int item = f.EListBox->SelectedItem();
         if (item == 0) return;
-        const auto text = platform::prompter().input("Add new words", "New words:", f.EListBox->Items(item).Text());
+        const auto text = askNewWords(form_, f.EListBox->Items(item).Text());
         if (!text || engine::TrimBlanks(*text).empty()) return;
         f.EListBox->Delete(item);
         if (saveExclusionList()) {
@@ -644,14 +700,19 @@ void DictionariesPage::SuggestBtnClick()
 
 void DictionariesPage::Basic1Click()
 {
-    QDialog* suggestions = form_.findChild<QDialog*>("SuggestDlg");
-    if (suggestions && suggestions->isVisible()) {
+    auto* suggestions = form_.findChild<TSuggestDlg*>("SuggestDlg");
+    if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
         return;
     }
     if (!saveTree()) return;
-    if (suggestions) suggestions->show();
+    if (!suggestions) {
+        // No long-lived dialog (a window started without the program's forms).
+        suggestions = new TSuggestDlg(&form_);
+        bindSuggestDialog(form_, *suggestions);
+    }
+    SuggestWords(form_, *suggestions);
 }
 
 void DictionariesPage::Advanced1Click()

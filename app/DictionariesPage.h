@@ -84,6 +84,15 @@ public:
     // weight under the category at Category ("" the top level).
     void AddInclusionWord(std::string_view Word, std::string_view Category);
     void AddAllInclusionWOrds(std::string_view Words, std::string_view Category);
+    // The Add command of the drag-and-drop editor: the add dialog in add
+    // mode with an empty word, whichever list the viewer shows.
+    void AddFromEditor();
+    // How entries are added now: the add dialog's weight, "Allow overlaps"
+    // and the analysis's case.
+    EntryPolicy entryPolicy() { return policy(changeToDlg().weight()); }
+    // Writes the undo copy of the exclusion list file as it stands, unless
+    // there is one already.
+    void keepExclusionUndoCopy();
     // Shows the dictionary information modally, then writes its file.
     void ShowDefinition();
     // Reads the information file of the dictionary named in `ChangeL` and
@@ -118,6 +127,7 @@ private:
     EntryPolicy policy(double weight) const;
     bool saveTree();
     bool saveExclusionList();
+    void keepUndoCopy(const std::filesystem::path& file);
     // The folder the file dialogs start in.
     std::string startFor(const QString& path) const;
     // Writes the current keywords (or words), or nothing when they are not

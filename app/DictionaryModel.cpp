@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <unordered_set>
 
 namespace app {
 namespace {
@@ -190,6 +191,56 @@ int DictionaryModel::AddInclusionWords(std::string_view words, std::string_view 
     }
     if (last > 0) commit(false);
     return last;
+}
+
+DictionaryModel::BatchOutcome DictionaryModel::AddInclusionBatch(const std::vector<EntryAddition>& additions,
+                                                                 const EntryPolicy& policy)
+{
+    BatchOutcome outcome;
+    std::vector<TOutlineNodePlus*> targets;
+    targets.reserve(additions.size());
+    for (const EntryAddition& a : additions) {
+        TOutlineNodePlus* target = findCategory(a.category);
+        if (!target) {
+            error("Category " + a.category + " not found");
+            outcome.written = false;
+            return outcome;
+        }
+        targets.push_back(target);
+    }
+    // The words in the dictionary, folded as the analysis folds them; the
+    // batch's own words join them as they are added.
+    std::unordered_set<std::string> present;
+    if (!policy.overlapsAllowed) {
+        auto visit = [&](const TOutlineNodePlus& node) {
+            if (node.IsEntry()) present.insert(engine::FoldCase(wordOf(node.Text()), policy.foldToUpper));
+        };
+        forEachNode(tree_.RootNode(), visit);
+    }
+    const std::string before = tree_.SaveToBytes();
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+        const std::string& word = additions[i].word;
+        if (word.empty()) continue;
+        if (!policy.overlapsAllowed && !present.insert(engine::FoldCase(word, policy.foldToUpper)).second) {
+            outcome.refused.push_back(word);
+            continue;
+        }
+        insertEntry(targets[i], entryText(word, policy.weight));
+        ++outcome.added;
+    }
+    if (!outcome.refused.empty()) {
+        std::string text;
+        for (const std::string& word : outcome.refused) text += (text.empty() ? "" : "\n") + ("Word : " + word + " already exists");
+        error(text);
+    }
+    if (outcome.added == 0) return outcome;
+    if (hooks_.keepUndoCopy) hooks_.keepUndoCopy();
+    if (!commit(false)) {
+        tree_.LoadFromBytes(before);
+        outcome.written = false;
+        outcome.added = 0;
+    }
+    return outcome;
 }
 
 std::vector<std::string> DictionaryModel::AddCategories(std::string_view parent, std::string_view names)

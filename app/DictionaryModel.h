@@ -38,6 +38,20 @@ public:
     struct Hooks {
         std::function<bool()> saveTree; // writes the tree to the dictionary file; false on failure
         std::function<bool()> saveInfo; // writes the information file; false on failure
+        // Before a batch is written: writes the undo copy of the dictionary
+        // file as it stands, unless there is one already.
+        std::function<void()> keepUndoCopy;
+    };
+
+    // One word to add under a category ("" the top level).
+    struct EntryAddition {
+        std::string word;
+        std::string category;
+    };
+    struct BatchOutcome {
+        int added = 0;                    // entries added (and written)
+        std::vector<std::string> refused; // words already in the dictionary
+        bool written = true;              // false: the write failed and the tree is as it was
     };
 
     DictionaryModel(foundation::OutlineModel& tree, DictionaryInfo& info, engine::RunControl& run, Hooks hooks);
@@ -73,6 +87,15 @@ public:
     // an error and adds nothing. Returns the index of the last entry added, 0
     // when none was.
     int AddInclusionWords(std::string_view words, std::string_view category, const EntryPolicy& policy);
+    // Adds each word under its category, in order and placed as
+    // AddInclusionWords places it, then writes the dictionary once (after the
+    // undo copy is made sure of), so that undoing the file's changes takes the
+    // whole batch back. Every category must exist: the caller checks them
+    // (findCategory); a missing one adds nothing of the batch. A word already
+    // in the dictionary (or earlier in the batch) is refused unless overlaps
+    // are allowed, and one message names every refused word. When the write
+    // fails the tree is put back as it was.
+    BatchOutcome AddInclusionBatch(const std::vector<EntryAddition>& additions, const EntryPolicy& policy);
     // Adds each blank-separated name of `names` as a category below the one
     // at `parent`. A name used by any category already is refused with
     // "Category NAME already exists"; so is a name that cannot name a

@@ -471,6 +471,21 @@ void KwicPage::ShowKeyword(const std::string& Word, int list)
     GetKwicClick();
 }
 
+void KwicPage::ShowLeftoverOrUserWord(const std::string& Word)
+{
+    TForm1& f = form_;
+    ShowKeyword(Word, 1);
+    if (f.KWICWord->currentText().toStdString() == Word && f.KWICList->currentIndex() == 1) return;
+    {
+        const QSignalBlocker quiet(f.KWICList);
+        f.KWICList->setCurrentIndex(kUserDefined);
+    }
+    KWICListChange();
+    f.KwicUserWord->setText(QString::fromStdString(Word));
+    KwicUserWordEdited();
+    GetKwicClick();
+}
+
 void KwicPage::NotAva()
 {
     TForm1& f = form_;

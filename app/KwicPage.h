@@ -65,6 +65,9 @@ public:
     void NotAva();
     // The crosstab grid's selected keyword.
     void KeyWordInContect1Click();
+    // Shows the page with the contexts of Word: from the leftover words when
+    // it is one of them, else as the user-defined word.
+    void ShowLeftoverOrUserWord(const std::string& Word);
 
     // Fills `report` with the keyword-out-of-context report of the list shown.
     void WriteReport(TReportDlg& report);

@@ -23,6 +23,8 @@
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -134,7 +136,11 @@ void TForm1::FormCreate()
         SortPhraseBy->setCurrentIndex(0);
     }
     ContextDelimitor->setCurrentIndex(0);
-    for (const std::string& d : app::spellingDictionaries()) {
+    // The spelling dictionaries of the Proof folder, then the system's.
+    std::vector<std::string> spelling = app::spellingDictionaries(settings_.programFolder() / "Proof");
+    for (const std::string& d : app::spellingDictionaries())
+        if (std::find(spelling.begin(), spelling.end(), d) == spelling.end()) spelling.push_back(d);
+    for (const std::string& d : spelling) {
         auto* item = new QListWidgetItem(QString::fromStdString(d), DictionaryList);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);

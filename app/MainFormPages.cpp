@@ -4,6 +4,9 @@
 // controls and the options snapshot.
 #include "app/MainForm.h"
 
+#include "app/LemmaBenchDialog.h"
+#include "app/UnknownWordsDialog.h"
+
 #include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
 #include "app/DiscriminantDialog.h"
@@ -262,13 +265,13 @@ void TForm1::ViewTextClick()
 
 void TForm1::EditStemmingClick()
 {
-    app::PlaceholderForm dialog({"TestLemDLG", "Test Lemmatization", {}}, this);
+    TTestLemDLG dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
     platform::prompter().runModal(dialog);
 }
 
 void TForm1::MetaSpellBtnClick()
 {
-    app::PlaceholderForm dialog({"MetaSpellDlg", "Find unknown words", {}}, this);
+    TMetaSpellDlg dialog(app::metaSpellHost(*this), this);
     platform::prompter().runModal(dialog);
 }
 

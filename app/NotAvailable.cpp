@@ -18,7 +18,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
         "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
-        "HeatBtn",            // Heat map
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder

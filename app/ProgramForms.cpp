@@ -8,15 +8,22 @@
 #include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/DragDictDialog.h"
 #include "app/FindReplaceDialog.h"
 #include "app/HelpWindow.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"
+#include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
 #include "app/OverlapList.h"
 #include "app/ReportWindow.h"
+#include "app/SpellerSetup.h"
+#include "app/SuggestDialog.h"
+#include "app/WordDialogs.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
@@ -69,6 +76,7 @@ QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
 
 QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
 QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
 QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
 QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
 
@@ -76,10 +84,37 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 {
     auto* window = new TDefWindow(&main);
     window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->prefixWords = [&main](std::string_view prefix) {
+        platform::Speller& speller = AddictSpell();
+        if (speller.dictionaryCount() == 0) {
+            engine::Options o = main.settings().options();
+            main.controlsToOptions(o);
+            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+        }
+        return speller.PrefixWords(prefix);
+    };
     return window;
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+
+QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
+{
+    auto* editor = new TDragDictDlg(main);
+    InstallGridMenus(main, *editor);
+    return editor;
+}
+
+QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+{
+    auto* dialog = new TSuggestDlg(&main);
+    app::bindSuggestDialog(main, *dialog);
+    return dialog;
+}
+
+QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
+QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
+QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
 
 QDialog* makeOpFilter(TForm1& main, ProgramForms&)
 {
@@ -96,23 +131,23 @@ const std::vector<FormSpec>& longLivedForms()
 {
     static const std::vector<FormSpec> forms = {
         {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
-        {"NewWord", "Add new words", {}},
+        {"NewWord", "Add new words", makeNewWord},
         {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
         {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
-        {"SuggestDlg", "Suggested words", {}},
+        {"SuggestDlg", "Suggested words", makeSuggestDlg},
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
         {"DataEdit", "Data Editing", {}},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
-        {"DragDictDlg", "Drag and drop dictionary editor", {}},
+        {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
         {"GraphDlg", "Chart", {}},
-        {"HeatmapScaleDlg", "Heatmap Scale Limits", {}},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
-        {"SelectCategoryDlg", "Select category", {}},
-        {"ReplaceWithDlg", "Replace Word", {}},
+        {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
+        {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
     };
     return forms;
 }

@@ -119,6 +119,23 @@ void PruneEmptyCategories(std::vector<std::string>& lines)
     lines.resize(out);
 }
 
+std::vector<std::string> SubstitutionToOutline(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::string previous;
+    bool first = true;
+    for (const std::string& line : platform::text::splitLines(text)) {
+        if (line.empty()) continue;
+        const std::string category(LeftChars(TabField(line, 1), 255));
+        if (first || !std::string_view(line).starts_with(previous + '\t')) lines.push_back(category);
+        lines.push_back("\t" + std::string(LeftChars(TabField(line, 2), 255)) + " (" +
+                        std::string(LeftChars(TabField(line, 3), 255)) + ")");
+        previous = category;
+        first = false;
+    }
+    return lines;
+}
+
 bool parseEntry(std::string_view text, std::string& word, double& weight)
 {
     const std::size_t open = text.find(" (");
@@ -243,19 +260,7 @@ bool Dictionaries::ConvertSubToCat()
         o_.ChangeL = cat.string(); // the existing dictionary is used as it is
         return true;
     }
-    std::vector<std::string> lines;
-    std::string previous;
-    bool first = true;
-    for (const std::string& line : platform::text::splitLines(*text)) {
-        if (line.empty()) continue;
-        const std::string category(LeftChars(TabField(line, 1), 255));
-        if (first || !std::string_view(line).starts_with(previous + '\t')) lines.push_back(category);
-        lines.push_back("\t" + std::string(LeftChars(TabField(line, 2), 255)) + " (" +
-                        std::string(LeftChars(TabField(line, 3), 255)) + ")");
-        previous = category;
-        first = false;
-    }
-    if (!writeReported(cat, platform::text::joinLinesCrLf(lines))) return false;
+    if (!writeReported(cat, platform::text::joinLinesCrLf(SubstitutionToOutline(*text)))) return false;
     o_.ChangeL = cat.string();
     return true;
 }
@@ -555,12 +560,12 @@ void Dictionaries::AddExclusionWord(std::string_view Word)
     }
 }
 
-void Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)
+bool Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)
 {
     const fs::path file = exclusionPath();
     if (file.empty()) {
         platform::prompter().error("No exclusion list");
-        return;
+        return false;
     }
     loadExclusionWords(file);
     std::vector<std::string> added;
@@ -574,7 +579,7 @@ void Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)
         }
     }
     for (const std::string& w : added) exclusions_.Add(w);
-    SaveExclusionListAs(file);
+    return SaveExclusionListAs(file);
 }
 
 void Dictionaries::AddExclusionText(std::string_view Text)

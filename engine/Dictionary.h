@@ -51,6 +51,11 @@ std::filesystem::path undoCopyPath(const std::filesystem::path& file);
 // line of the same or a lower level); nested empty categories go too.
 void PruneEmptyCategories(std::vector<std::string>& lines);
 
+// The outline lines of a substitution dictionary's text (lines "category TAB
+// word TAB weight"): each category once before its run of entries, each entry
+// "TAB word (weight)".
+std::vector<std::string> SubstitutionToOutline(std::string_view text);
+
 // Parses an entry's text "WORD (weight)": the word before " (", the weight
 // between " (" and the next ")", read with "." as the decimal separator.
 // False when the text is no entry or its weight is not a number.
@@ -126,7 +131,9 @@ public:
     // Adds words to the exclusion list file unless a word, pattern or phrase
     // of it already covers them.
     void AddExclusionWord(std::string_view Word);
-    void AddExclusionWords(const std::vector<std::string>& Words);
+    // One write for all of them; false when there is no exclusion list or
+    // the write failed (both reported).
+    bool AddExclusionWords(const std::vector<std::string>& Words);
     // Each blank-separated word of Text.
     void AddExclusionText(std::string_view Text);
 

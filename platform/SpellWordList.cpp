@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <map>
 
 namespace platform {
 
@@ -34,6 +35,194 @@ std::string stemOf(std::string_view line)
     return word;
 }
 
+// The flags of a ".dic" line (after the first unescaped "/"), as the ".aff" file's FLAG type reads them.
+std::string_view flagsOf(std::string_view line)
+{
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '\t' || line[i] == ' ') return {};
+        if (line[i] == '/') {
+            std::string_view rest = line.substr(i + 1);
+            const std::size_t end = rest.find_first_of(" \t");
+            return rest.substr(0, end);
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> splitFlags(std::string_view flags, const std::string& type)
+{
+    std::vector<std::string> out;
+    if (type == "long") {
+        for (std::size_t i = 0; i + 1 < flags.size(); i += 2) out.emplace_back(flags.substr(i, 2));
+    } else if (type == "num") {
+        std::size_t start = 0;
+        while (start <= flags.size()) {
+            const std::size_t comma = flags.find(',', start);
+            const std::string_view f = flags.substr(start, comma == std::string_view::npos ? flags.npos : comma - start);
+            if (!f.empty()) out.emplace_back(f);
+            if (comma == std::string_view::npos) break;
+            start = comma + 1;
+        }
+    } else {
+        // One character per flag (UTF-8 sequences kept whole).
+        for (std::size_t i = 0; i < flags.size();) {
+            std::size_t n = 1;
+            const auto b = static_cast<unsigned char>(flags[i]);
+            if (b >= 0xF0) n = 4; else if (b >= 0xE0) n = 3; else if (b >= 0xC0) n = 2;
+            out.emplace_back(flags.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::string f;
+    for (const char c : line) {
+        if (c == ' ' || c == '\t') {
+            if (!f.empty()) out.push_back(std::move(f));
+            f.clear();
+        } else {
+            f.push_back(c);
+        }
+    }
+    if (!f.empty()) out.push_back(std::move(f));
+    return out;
+}
+
+// One character class of an affix condition: a set of characters, negated or not; empty and not negated: any.
+struct CharClass {
+    QString chars;
+    bool negated = false;
+    bool any = false;
+    bool matches(QChar c) const { return any || (chars.contains(c) != negated); }
+};
+
+std::vector<CharClass> parseCondition(const QString& condition)
+{
+    std::vector<CharClass> out;
+    if (condition == ".") return out;
+    for (qsizetype i = 0; i < condition.size(); ++i) {
+        CharClass cc;
+        if (condition[i] == '[') {
+            ++i;
+            if (i < condition.size() && condition[i] == '^') {
+                cc.negated = true;
+                ++i;
+            }
+            while (i < condition.size() && condition[i] != ']') cc.chars += condition[i++];
+        } else if (condition[i] == '.') {
+            cc.any = true;
+        } else {
+            cc.chars = condition[i];
+        }
+        out.push_back(cc);
+    }
+    return out;
+}
+
+struct Affix {
+    QString strip;
+    QString add;
+    std::vector<CharClass> condition;
+};
+
+struct AffixClass {
+    bool prefix = false;
+    bool cross = false;
+    std::vector<Affix> rules;
+};
+
+struct AffixFile {
+    std::string flagType;
+    std::map<std::string, AffixClass> classes;
+    std::string onlyInCompound;
+    std::string needAffix;
+};
+
+AffixFile readAffixFile(const fs::path& file)
+{
+    AffixFile aff;
+    const auto text = text::readTextFile(file);
+    if (!text) return aff;
+    for (const std::string& line : text::splitLines(*text)) {
+        const std::vector<std::string> f = fields(line);
+        if (f.empty()) continue;
+        if (f[0] == "FLAG" && f.size() > 1) aff.flagType = f[1];
+        else if (f[0] == "ONLYINCOMPOUND" && f.size() > 1) aff.onlyInCompound = f[1];
+        else if (f[0] == "NEEDAFFIX" && f.size() > 1) aff.needAffix = f[1];
+        else if ((f[0] == "PFX" || f[0] == "SFX") && f.size() >= 4) {
+            AffixClass& c = aff.classes[f[1]];
+            c.prefix = f[0] == "PFX";
+            if (f.size() == 4 && (f[2] == "Y" || f[2] == "N")) {
+                c.cross = f[2] == "Y";
+                continue;
+            }
+            if (f.size() < 5) continue;
+            Affix a;
+            a.strip = f[2] == "0" ? QString() : QString::fromStdString(f[2]);
+            std::string add = f[3];
+            if (const auto slash = add.find('/'); slash != std::string::npos) add.resize(slash);
+            a.add = add == "0" ? QString() : QString::fromStdString(add);
+            a.condition = parseCondition(QString::fromStdString(f[4]));
+            c.rules.push_back(std::move(a));
+        }
+    }
+    return aff;
+}
+
+bool conditionHolds(const Affix& a, const QString& word, bool prefix)
+{
+    const auto n = static_cast<qsizetype>(a.condition.size());
+    if (word.size() < n || word.size() < a.strip.size()) return false;
+    for (qsizetype k = 0; k < n; ++k) {
+        const QChar c = prefix ? word[k] : word[word.size() - n + k];
+        if (!a.condition[static_cast<std::size_t>(k)].matches(c)) return false;
+    }
+    return prefix ? word.startsWith(a.strip) : word.endsWith(a.strip);
+}
+
+QString applyAffix(const Affix& a, const QString& word, bool prefix)
+{
+    return prefix ? a.add + word.mid(a.strip.size()) : word.left(word.size() - a.strip.size()) + a.add;
+}
+
+// Every form of one stem: itself, with each suffix, with each prefix, and
+// with both where both rules allow it.
+void expand(const QString& stem, const std::vector<std::string>& flags, const AffixFile& aff, std::vector<QString>& out)
+{
+    bool needsAffix = false;
+    for (const auto& f : flags) {
+        if (f == aff.onlyInCompound) return;
+        if (f == aff.needAffix) needsAffix = true;
+    }
+    if (!needsAffix) out.push_back(stem);
+    std::vector<std::pair<QString, bool>> suffixed; // form, may take a prefix
+    for (const auto& f : flags) {
+        const auto it = aff.classes.find(f);
+        if (it == aff.classes.end() || it->second.prefix) continue;
+        for (const Affix& a : it->second.rules)
+            if (conditionHolds(a, stem, false)) suffixed.emplace_back(applyAffix(a, stem, false), it->second.cross);
+    }
+    for (const auto& s : suffixed) out.push_back(s.first);
+    for (const auto& f : flags) {
+        const auto it = aff.classes.find(f);
+        if (it == aff.classes.end() || !it->second.prefix) continue;
+        for (const Affix& a : it->second.rules) {
+            if (conditionHolds(a, stem, true)) out.push_back(applyAffix(a, stem, true));
+            if (!it->second.cross) continue;
+            for (const auto& s : suffixed)
+                if (s.second && conditionHolds(a, s.first, true)) out.push_back(applyAffix(a, s.first, true));
+        }
+    }
+}
+
 } // namespace
 
 bool SpellWordList::load(const fs::path& file)
@@ -41,18 +230,40 @@ bool SpellWordList::load(const fs::path& file)
     words_.clear();
     const auto text = text::readTextFile(file);
     if (!text) return false;
+    AffixFile aff;
+    std::error_code ec;
+    if (file.extension() == ".dic") {
+        fs::path affFile = file;
+        affFile.replace_extension(".aff");
+        if (fs::is_regular_file(affFile, ec)) aff = readAffixFile(affFile);
+    }
     const std::vector<std::string> lines = text::splitLines(*text);
+    std::vector<QString> forms;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         // A ".dic" file begins with the number of its words.
         if (i == 0 && !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::string word = stemOf(line);
-        if (!word.empty()) words_.push_back(upper(word));
+        if (word.empty()) continue;
+        forms.clear();
+        if (aff.classes.empty() && aff.onlyInCompound.empty())
+            forms.push_back(QString::fromStdString(word));
+        else
+            expand(QString::fromStdString(word), splitFlags(flagsOf(line), aff.flagType), aff, forms);
+        for (const QString& f : forms) words_.push_back(f.toUpper().toStdString());
     }
     std::sort(words_.begin(), words_.end());
     words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
     return true;
+}
+
+void SpellWordList::add(const std::vector<std::string>& words)
+{
+    for (const std::string& w : words)
+        if (!w.empty()) words_.push_back(upper(w));
+    std::sort(words_.begin(), words_.end());
+    words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
 }
 
 std::vector<std::string> SpellWordList::PrefixWords(std::string_view prefix) const

@@ -1,8 +1,10 @@
 #pragma once
-// The word list of a spelling dictionary: the stems of a hunspell ".dic"
-// file (its count line dropped, affix flags and morphological fields cut
-// off) or a plain list of one word a line, kept in upper case for prefix
-// searches.
+// The word list of a spelling dictionary, kept in upper case for prefix
+// searches: every word form of a hunspell ".dic" file (its count line
+// dropped, morphological fields cut off), each stem expanded by the prefix
+// and suffix rules of the ".aff" file beside it (when there is one), or a
+// plain list of one word a line. The speller itself cannot list words by
+// prefix, so the word forms come from here.
 
 #include <filesystem>
 #include <string>
@@ -14,7 +16,10 @@ namespace platform {
 class SpellWordList {
 public:
     // Reads a word-list file; false (and an empty list) when it cannot be read.
+    // A ".dic" file is expanded with the ".aff" file of the same name.
     bool load(const std::filesystem::path& file);
+    // Adds words (a personal word list).
+    void add(const std::vector<std::string>& words);
 
     std::size_t size() const { return words_.size(); }
 

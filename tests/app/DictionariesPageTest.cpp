@@ -5,6 +5,7 @@
 #include "app/DictionariesPage.h"
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
+#include "app/WordDialogs.h"
 #include "foundation/CheckOutlineControl.h"
 #include "platform/IniFile.h"
 #include "platform/StringGrid.h"
@@ -155,7 +156,12 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
 
     // The exclusion list: a word added, then every change undone.
     f.ShowExclusion->click();
-    prompts->texts.push_back(std::string("good"));
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& newWord = dynamic_cast<TNewWord&>(d);
+        EXPECT_EQ(newWord.windowTitle(), "Add new words");
+        newWord.Edit1->setText("good");
+        return 1;
+    });
     f.AddBtn->click();
     EXPECT_EQ(readLines(exc), "GOOD\nTHE\nWAS");
     prompts->answers.push_back(platform::Answer::Yes);

@@ -66,6 +66,7 @@ struct DictionaryFixture : app::DictionaryEditor {
     app::DictionaryInfo info;
     int treeSaves = 0;
     int infoSaves = 0;
+    int undoCopies = 0; // batches that made sure of the undo copy
     app::DictionaryModel model{tree, info, run,
                                {[this] {
                                     ++treeSaves;
@@ -74,7 +75,8 @@ struct DictionaryFixture : app::DictionaryEditor {
                                 [this] {
                                     ++infoSaves;
                                     return info.SaveDictInfo(options);
-                                }}};
+                                },
+                                [this] { ++undoCopies; }}};
     platform::ScopedScriptedPrompter prompts;
 
     DictionaryFixture()

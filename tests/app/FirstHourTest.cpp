@@ -121,12 +121,13 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.HeatBtn->setEnabled(true);
+    f.SavePhrasesBtn->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.HeatBtn->isEnabled());
-    EXPECT_EQ(f.HeatBtn->toolTip(), app::kNotAvailableTip);
     EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
     EXPECT_EQ(f.SavePhrasesBtn->toolTip(), app::kNotAvailableTip);
+    // The heat map is built: its button is live on a variable's columns.
+    EXPECT_TRUE(f.HeatBtn->isEnabled());
+    EXPECT_TRUE(handled(f.HeatBtn));
     // The case filter is built: its button is live.
     EXPECT_TRUE(f.FilterButton->isEnabled());
     EXPECT_TRUE(handled(f.FilterButton));
@@ -146,6 +147,26 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(dendrogram->SpeedButton2->isEnabled());
     ASSERT_NE(forms.find("OpChartDlg"), nullptr);
     expectNoDeadCommand(*forms.find("OpChartDlg"), "in the chart options");
+}
+
+TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWired)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    f.Notebook->setCurrentIndex(2);
+    auto* menu = f.WordGrid->findChild<QMenu*>("PopupMenu1");
+    ASSERT_NE(menu, nullptr);
+    auto* drag = menu->findChild<QAction*>("DragWordBtn");
+    ASSERT_NE(drag, nullptr);
+    drag->trigger();
+    QDialog* editor = forms.find("DragDictDlg");
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->metaObject()->className(), std::string("TDragDictDlg"));
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->grab().toImage().isNull());
+    expectNoDeadCommand(*editor, "in the drag-and-drop editor");
+    expectNoDeadCommand(f, "with the grids' menus");
 }
 
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)

@@ -102,9 +102,9 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_EQ(f.CrossVarCount, 1);
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 2);
-    // Chart and Heat map wait for their windows.
+    // Chart waits for its window; the heat map opens on a variable's columns.
     EXPECT_FALSE(f.ChartRow->isEnabled());
-    EXPECT_FALSE(f.HeatBtn->isEnabled());
+    EXPECT_TRUE(f.HeatBtn->isEnabled());
 
     EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
     EXPECT_EQ(f.KwicGrid->columnWidth(0), 46);

@@ -1,0 +1,35 @@
+#pragma once
+// The "Heatmap Scale Limits" dialog: the data range that the heat map's
+// colour scale spans, a minimum and a maximum from 0 to 100 (per cent). Ok
+// closes it only when the maximum is above the minimum. One instance lives
+// for the whole run; the heat map fills it before each display.
+
+#include <QDialog>
+
+class QDoubleSpinBox;
+class QPushButton;
+
+class THeatmapScaleDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit THeatmapScaleDlg(QWidget* parent = nullptr);
+    ~THeatmapScaleDlg() override;
+
+    // "Ok": modal result 1 when the maximum is above the minimum; otherwise
+    // the message, and the dialog stays open.
+    void ElPopupButton1Click();
+
+    // The two values, as the heat map gives and reads them.
+    void setLimits(double minimum, double maximum);
+    double minimum() const;
+    double maximum() const;
+
+    QDoubleSpinBox* FromXEdit = nullptr; // "Minimum value:"
+    QDoubleSpinBox* ToXEdit = nullptr;   // "Maximum value:"
+    QPushButton* OkBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+};
+
+// The run's instance (nullptr before it is made and after it is gone).
+extern THeatmapScaleDlg* HeatmapScaleDlg;

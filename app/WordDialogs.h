@@ -1,0 +1,112 @@
+#pragma once
+// Small word dialogs: "Add new words" (NewWord), "Dictionary not found!",
+// "Replace Word" (ReplaceWithDlg) and "Select category" (SelectCategoryDlg).
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class TOutlinePlus;
+
+namespace app {
+class TypedTextFilter;
+}
+
+// "Add new words": one or more words. Callers put the proposed words into
+// Edit1, show the dialog modally and read Edit1 when it returns 1.
+class TNewWord : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TNewWord(QWidget* parent = nullptr);
+    // Whether typed letters become capitals (the analysis folds words);
+    // asked each time the dialog is shown.
+    std::function<bool()> foldToUpper;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    app::TypedTextFilter* filter_ = nullptr;
+};
+
+// "Dictionary not found!": names a spelling dictionary that is missing.
+class TDictNotFound : public QDialog {
+    Q_OBJECT
+
+public:
+    // The folder where the system's spelling dictionaries are installed (one
+    // package per language); a missing dictionary goes there or into Proof.
+    static constexpr const char* kDownloadPage = "file:///usr/share/hunspell";
+
+    explicit TDictNotFound(QWidget* parent = nullptr);
+    // Panel1 := name + " dictionary file not found!"
+    void setFileName(const std::string& name);
+    void WebLinkClick();
+
+    QLabel* Panel1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* WebLink = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    // Opens an address (the system's web browser by default).
+    std::function<void(const QString&)> openUrl;
+};
+
+// "Replace Word": the replacement for a word, typed or chosen among the
+// speller's suggestions.
+class TReplaceWithDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TReplaceWithDlg(QWidget* parent = nullptr);
+    // Fills the dialog for one word.
+    void prepare(const std::string& word, const std::vector<std::string>& suggestions);
+    void SpeedButton1Click();
+    void ToStrChange();
+
+    QLineEdit* FromStr = nullptr;
+    QLineEdit* ToStr = nullptr;
+    QListWidget* Suggested = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+};
+
+// "Select category": the categories of the dictionary, with "<ROOT>" for the
+// top level. The tree is built in memory from the dictionary editor's tree.
+class TSelectCategoryDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TSelectCategoryDlg(QWidget* parent = nullptr);
+    // Loads the category tree (done when the dialog is shown).
+    void FormActivate();
+    void CheckButtons();
+    void OkBtnClick();
+
+    TOutlinePlus* ToStr = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+namespace app {
+// The full path of the category last chosen in "Select category" ("<ROOT>"
+// for the top level).
+std::string& SelectedCategory();
+} // namespace app

@@ -1,0 +1,301 @@
+// The heat map's data: the percent grid, the cosine similarities, the
+// clustering and its statistics, cluster numbers, the colour ramp and its
+// legend, and the list of hits over a real count in memory and on disk.
+#include "analysis/HeatMap.h"
+
+#include "engine/CountWords.h"
+#include "tests/engine/CountTestSupport.h"
+
+#include <Eigen/Dense>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using analysis::ColumnValue;
+using analysis::CrosstabMatrix;
+
+// Ten keywords by three groups; group C has no word totals.
+CrosstabMatrix tenByThree(double wordsC = 0)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < 10; ++i) rows.push_back("K" + std::to_string(i));
+    std::vector<ColumnValue> columns = {{"1", 1, 8, 40}, {"2", 2, 5, 20}, {"3", 3, 4, wordsC}};
+    CrosstabMatrix table(rows, columns, CrosstabMatrix::Storage::Dense);
+    const double cells[10][3] = {{4, 1, 0}, {3, 2, 1}, {0, 5, 2}, {1, 0, 4}, {2, 2, 2},
+                                 {8, 0, 0}, {0, 0, 3}, {5, 1, 1}, {0, 3, 0}, {1, 1, 1}};
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c) table.add(r + 1, c + 1, cells[r][c]);
+    return table;
+}
+
+TEST(HeatMapData, PercentGridSimilaritiesAndStatisticsOfTenKeywordsByThreeGroups)
+{
+    const CrosstabMatrix table = tenByThree(10);
+    // Case occurrence: shares of the groups' cases.
+    const analysis::HeatPercentGrid cases = analysis::BuildPercentGrid(table, true);
+    EXPECT_DOUBLE_EQ(cases.at(0, 0), 4.0 / 8 * 100);
+    EXPECT_DOUBLE_EQ(cases.at(2, 1), 5.0 / 5 * 100);
+    EXPECT_DOUBLE_EQ(cases.at(3, 2), 4.0 / 4 * 100);
+    EXPECT_DOUBLE_EQ(cases.maximum, 100);
+    EXPECT_EQ(cases.text(0, 0), "50.00");
+    // Keyword frequency: shares of the groups' words.
+    const analysis::HeatPercentGrid words = analysis::BuildPercentGrid(table, false);
+    EXPECT_DOUBLE_EQ(words.at(5, 0), 8.0 / 40 * 100);
+    EXPECT_DOUBLE_EQ(words.at(2, 1), 25);
+    EXPECT_DOUBLE_EQ(words.maximum, 40); // K3 in group 3: 4 / 10
+
+    // Cosines of the rows and of the columns, against Eigen.
+    Eigen::MatrixXd m(10, 3);
+    for (int r = 0; r < 10; ++r)
+        for (int c = 0; c < 3; ++c) m(r, c) = words.at(r, c);
+    const analysis::HeatClustering rows = analysis::ClusterHeatItems(table.rowNames(), analysis::HeatRowVectors(words));
+    const analysis::HeatClustering cols =
+        analysis::ClusterHeatItems({"A", "B", "C"}, analysis::HeatColumnVectors(words));
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const double expected = i == j ? 1 : m.row(i).dot(m.row(j)) / (m.row(i).norm() * m.row(j).norm());
+            EXPECT_NEAR(rows.similarityAt(i, j), expected, 1e-6) << i << "," << j;
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const double expected = i == j ? 1 : m.col(i).dot(m.col(j)) / (m.col(i).norm() * m.col(j).norm());
+            EXPECT_NEAR(cols.similarityAt(i, j), expected, 1e-6);
+        }
+    // The first merge joins the most similar pair of rows, found here
+    // independently (the last of equal values in row order).
+    double best = -2;
+    int bi = 0, bj = 0;
+    for (int i = 0; i < 10; ++i)
+        for (int j = i + 1; j < 10; ++j) {
+            const double s = static_cast<float>(m.row(i).dot(m.row(j)) / (m.row(i).norm() * m.row(j).norm()));
+            if (s >= best) best = s, bi = i + 1, bj = j + 1;
+        }
+    ASSERT_EQ(rows.merges.left.size(), 9u);
+    ASSERT_EQ(cols.merges.left.size(), 2u);
+    EXPECT_EQ(rows.merges.left[0], bi);
+    EXPECT_EQ(rows.merges.right[0], bj);
+    EXPECT_NEAR(rows.merges.value[0], best, 1e-6);
+
+    // The leaf order is a permutation, and the tree lines follow it.
+    std::vector<int> sorted = rows.leafOrder;
+    std::sort(sorted.begin(), sorted.end());
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(sorted[static_cast<std::size_t>(i)], i + 1);
+    const std::vector<std::string> tree = rows.treeLines();
+    ASSERT_EQ(tree.size(), 1u + 10u + 9u);
+    EXPECT_EQ(tree[0], "10");
+    EXPECT_EQ(tree[1], rows.names[static_cast<std::size_t>(rows.leafOrder[0] - 1)]);
+    EXPECT_EQ(tree[11], std::to_string(bi) + " " + std::to_string(bj));
+    EXPECT_EQ(rows.mergeLines()[0], "K" + std::to_string(bi - 1) + "\tK" + std::to_string(bj - 1) + "\t" +
+                                        analysis::formatFixed(rows.merges.value[0], 3));
+
+    // The clustering page: 9 + 2 + 8 rows.
+    const auto stat = analysis::ClusteringStatistics(rows, cols);
+    ASSERT_EQ(stat.size(), 19u);
+    EXPECT_EQ(stat[1][0], "Clustering progress of rows");
+    EXPECT_EQ(stat[3], (std::array<std::string, 4>{"Node", "Group 1", "Group 2", "Similarity"}));
+    EXPECT_EQ(stat[4][0], "1");
+    EXPECT_EQ(stat[4][1], " K" + std::to_string(bi - 1));
+    EXPECT_EQ(stat[12][0], "9");
+    EXPECT_EQ(stat[14][0], "Clustering progress of columns");
+    EXPECT_EQ(stat[16][3], "Similarity");
+    EXPECT_EQ(stat[17][0], "1");
+    EXPECT_EQ(stat[18][0], "2");
+    // The last column merge joins the cluster of the first one: " Node 1".
+    const bool joinsNode = stat[18][1] == " Node 1" || stat[18][2] == " Node 1";
+    EXPECT_TRUE(joinsNode);
+}
+
+TEST(HeatMapData, ColumnsWithoutDenominatorAndAllZeroVectorsHaveNoCosine)
+{
+    // Keyword frequency with a group that keeps no word totals.
+    const analysis::HeatPercentGrid grid = analysis::BuildPercentGrid(tenByThree(0), false);
+    EXPECT_FALSE(grid.isDefined(2));
+    EXPECT_EQ(grid.text(3, 2), "n/a");
+    EXPECT_EQ(grid.at(3, 2), 0);
+    const analysis::HeatClustering cols = analysis::ClusterHeatItems({"A", "B", "C"}, analysis::HeatColumnVectors(grid));
+    EXPECT_FALSE(cols.defined[2]);
+    EXPECT_TRUE(cols.defined[0]);
+    EXPECT_EQ(cols.similarityAt(0, 2), 0);
+    EXPECT_EQ(cols.similarityAt(2, 1), 0);
+    EXPECT_FALSE(std::isnan(cols.merges.value.back()));
+    // A whole map of zeros: every cell at the bottom of the ramp, no NaN.
+    const analysis::HeatLegend legend = analysis::UpdateLegend(0, 0, 0, 100);
+    EXPECT_EQ(legend.ScaleFactor, 0);
+    EXPECT_EQ(analysis::HeatPosition(0, legend), 0);
+}
+
+TEST(HeatMapData, EqualPairsMergeTheLastFoundInRowOrderFirst)
+{
+    // Items 1 and 2 are as similar as 3 and 4 (cosine 1 both).
+    const analysis::HeatClustering c =
+        analysis::ClusterHeatItems({"a", "b", "c", "d"}, {{1, 0, 0}, {2, 0, 0}, {0, 1, 1}, {0, 3, 3}});
+    ASSERT_EQ(c.merges.left.size(), 3u);
+    EXPECT_EQ(c.merges.left[0], 3);
+    EXPECT_EQ(c.merges.right[0], 4);
+    EXPECT_EQ(c.merges.left[1], 1);
+    EXPECT_EQ(c.merges.right[1], 2);
+}
+
+TEST(HeatMapData, MaximumRoundsUpAboveFiveOnly)
+{
+    const struct {
+        double in, out;
+    } cases[] = {{4.7, 4.7}, {5, 5}, {5.3, 6}, {6.01, 7}, {4.5, 4.5}, {37.2, 38}, {40, 40}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(analysis::RoundHeatMaximum(c.in), c.out) << c.in;
+}
+
+TEST(HeatMapData, LegendLabelsStepsAndScale)
+{
+    const struct {
+        double min, max;
+        int low, high;
+        std::string first, second, last;
+        int decimals;
+    } cases[] = {
+        {0, 40, 0, 100, "0.0%", "4.0%", "40.0%", 1},
+        {0, 40, 20, 60, "8.0%", "9.6%", "24.0%", 1},
+        {0, 3, 0, 100, "0.00%", "0.30%", "3.00%", 2},
+    };
+    for (const auto& c : cases) {
+        const analysis::HeatLegend l = analysis::UpdateLegend(c.min, c.max, c.low, c.high);
+        EXPECT_EQ(l.labels[0], c.first);
+        EXPECT_EQ(l.labels[1], c.second);
+        EXPECT_EQ(l.labels[10], c.last);
+        EXPECT_EQ(l.decimals, c.decimals);
+    }
+    const analysis::HeatLegend full = analysis::UpdateLegend(0, 40, 0, 100);
+    EXPECT_DOUBLE_EQ(analysis::HeatPosition(40, full), 100);
+    EXPECT_DOUBLE_EQ(analysis::HeatPosition(10, full), 25);
+    const analysis::HeatLegend part = analysis::UpdateLegend(0, 40, 20, 60);
+    EXPECT_DOUBLE_EQ(analysis::HeatPosition(7.9, part), 0);
+    EXPECT_DOUBLE_EQ(analysis::HeatPosition(24.1, part), 100);
+    EXPECT_NEAR(analysis::HeatPosition(16, part), 50, 1e-9);
+    for (int k = 0; k < 11; ++k) EXPECT_EQ(full.positions[static_cast<std::size_t>(k)], 10 * k);
+}
+
+TEST(HeatMapData, ColourRampsAtTheirBoundaries)
+{
+    const struct {
+        int scheme;
+        double x;
+        QColor colour;
+    } cases[] = {
+        {0, 0, {0, 0, 0}},        {0, 100, {255, 255, 0}},     {0, 50, {128, 128, 0}}, // 127.5 to even
+        {1, 50, {255, 255, 0}},   {1, 100, {255, 255, 255}},   {1, 75, {255, 255, 128}},
+        {2, 25, {0, 0, 255}},     {2, 50, {255, 255, 255}},    {2, 75, {255, 255, 0}},
+        {2, 100, {255, 0, 0}},    {3, 49.9, {0, 254, 1}},      {3, 50, {255, 255, 0}},
+        {3, 100, {255, 0, 0}},    {4, 0, {0, 255, 0}},         {4, 50, {0, 0, 0}},
+        {4, 100, {255, 0, 0}},    {5, 100, {255, 255, 255}},   {5, 20, {51, 51, 51}},
+        {-1, 50, {0, 0, 0}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(analysis::HeatColor(c.scheme, c.x), c.colour) << c.scheme << " at " << c.x;
+    EXPECT_EQ(analysis::heatSchemeNames()[1], "Monochrome (2)");
+}
+
+TEST(HeatMapData, ClusterNumbersNodeLabelsAndBordersGoByIndex)
+{
+    analysis::HeatClustering c;
+    c.names = {"PARTY", "ART", "apple", "Apple", "zoo"};
+    // Steps: PARTY+zoo, apple+Apple, ART+apple, PARTY+ART.
+    c.merges.left = {1, 3, 2, 1};
+    c.merges.right = {5, 4, 3, 2};
+    c.merges.value = {0.9, 0.8, 0.5, 0.1};
+    // Alphabetical positions without regard to case: apple 1, Apple 2, ART 3, PARTY 4, zoo 5.
+    EXPECT_EQ(analysis::HeatClusterNumbers(c, 1), (std::vector<int>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(analysis::HeatClusterNumbers(c, 5), (std::vector<int>{4, 3, 1, 2, 5}));
+    EXPECT_EQ(analysis::HeatClusterNumbers(c, 9), (std::vector<int>{4, 3, 1, 2, 5}));
+    EXPECT_EQ(analysis::HeatClusterNumbers(c, 3), (std::vector<int>{4, 3, 1, 1, 4}));
+    EXPECT_EQ(analysis::HeatClusterNumbers(c, 2), (std::vector<int>{4, 1, 1, 1, 4}));
+
+    // ART stands in no merge before step 3, though PARTY (holding "ART") does.
+    EXPECT_EQ(analysis::NodeLabel(c, 2, 3), " ART");
+    EXPECT_EQ(analysis::NodeLabel(c, 1, 4), " Node 1");
+    EXPECT_EQ(analysis::NodeLabel(c, 2, 4), " Node 3");
+    EXPECT_EQ(analysis::NodeLabel(c, 3, 3), " Node 2");
+
+    // Borders: between neighbours of different clusters, never before the first.
+    const std::vector<int> order = {0, 4, 1, 2, 3};
+    const std::vector<int> numbers = analysis::HeatClusterNumbers(c, 2);
+    EXPECT_FALSE(analysis::ClusterBorderBefore(order, numbers, 0));
+    EXPECT_FALSE(analysis::ClusterBorderBefore(order, numbers, 1));
+    EXPECT_TRUE(analysis::ClusterBorderBefore(order, numbers, 2));
+    EXPECT_FALSE(analysis::ClusterBorderBefore(order, numbers, 3));
+}
+
+// ---- hits on a real count ------------------------------------------------------
+
+class HeatMapHits : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        counter.setWorkFolder(counttest::freshFolder("heatmap_hits_work"));
+        engine::Options options;
+        options.MinStat = 1;
+        options.OccIndicator = 2; // by sentence: record 4 has two entries of APPLE in field 1
+        options.WorkOnDisk = GetParam();
+        options.SubstitutionActive = false;
+        options.ExclusionActive = false;
+        counttest::ListSource source({{1, {"apple pear", "apple"}, {"1"}},
+                                      {2, {"Apple pear", ""}, {"2"}},
+                                      {3, {"plum", "pear"}, {"1"}},
+                                      {4, {"apple. apple", "plum"}, {"3"}}},
+                                     2, {{"GROUP", 'C', 5, 0}});
+        engine::CountRequest request;
+        request.sampleSeed = 1;
+        ASSERT_EQ(counter.CountWords(options, source, request), engine::CountResult::Completed);
+    }
+
+    std::vector<std::string> found(const analysis::HitQuery& query)
+    {
+        std::vector<std::string> lines;
+        for (const analysis::HitLine& h : analysis::FindHits(counter.CaseRecords(), query))
+            lines.push_back(std::to_string(h.record) + " " + h.word + " " + h.value + " " + std::to_string(h.textField));
+        return lines;
+    }
+
+    static analysis::HitQuery values(std::vector<std::string> keywords, std::vector<std::string> texts)
+    {
+        analysis::HitQuery q;
+        q.keywords = std::move(keywords);
+        for (const std::string& t : texts) q.values.push_back(analysis::makeColumnValue(t));
+        return q;
+    }
+
+    engine::RunControl control;
+    engine::WordCounter counter{control};
+};
+
+TEST_P(HeatMapHits, ListsTheEntriesOfSelectedKeywordsInSelectedColumns)
+{
+    using Lines = std::vector<std::string>;
+    // One row, two columns: every entry once.
+    EXPECT_EQ(found(values({"APPLE"}, {"1", "2"})), (Lines{"1 APPLE 1 1", "1 APPLE 1 2", "2 APPLE 2 1"}));
+    // Keywords and values are gathered apart: PLUM also in group 1's cases.
+    EXPECT_EQ(found(values({"APPLE", "PLUM"}, {"1"})), (Lines{"1 APPLE 1 1", "1 APPLE 1 2", "3 PLUM 1 1"}));
+    // A unit finer than the case: two lines for one keyword in one case.
+    EXPECT_EQ(found(values({"APPLE"}, {"3.0"})), (Lines{"4 APPLE 3 1", "4 APPLE 3 1"}));
+    // The analysis is not case sensitive: any case of the keyword matches.
+    EXPECT_EQ(found(values({"apple"}, {"2"})), (Lines{"2 APPLE 2 1"}));
+    analysis::HitQuery exact = values({"apple"}, {"2"});
+    exact.caseSensitive = true;
+    EXPECT_TRUE(found(exact).empty());
+    // Text-field columns ("<variables>") find their hits.
+    analysis::HitQuery fields;
+    fields.kind = analysis::CrossKind::TextFields;
+    fields.keywords = {"PEAR", "PLUM"};
+    fields.textFields = {2};
+    EXPECT_EQ(found(fields), (Lines{"3 PEAR 2 2", "4 PLUM 2 2"}));
+    // The stored entry, whole.
+    const auto hits = analysis::FindHits(counter.CaseRecords(), values({"PEAR"}, {"2"}));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].line.substr(0, 7), "PEAR\t2\t");
+    EXPECT_TRUE(found(values({"FIG"}, {"1"})).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, HeatMapHits, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Disk" : "Memory"; });
+
+} // namespace
