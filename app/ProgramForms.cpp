@@ -15,6 +15,7 @@
 #include "app/ExportMainHost.h"
 #include "app/HeatmapScaleDialog.h"
 #include "app/KwicWindow.h"
+#include "app/LemmaBenchDialog.h"
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
 #include "app/OverlapList.h"
@@ -158,6 +159,9 @@ const std::vector<DialogSpec>& mainWindowDialogs()
         {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
         {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
         {"HelpWindow", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"DictNotFound", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TDictNotFound>(&main); }},
+        {"EnterExceptionDlg", // the lemmatiser bench's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TEnterExceptionDlg>(&main); }},
         {"FindReplaceDialog", // the report window's
          [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
     };
