@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -172,11 +173,127 @@ void MemoryCaseStore::clear()
     changed();
     cases_.clear();
     cases_.shrink_to_fit();
-    entries_.clear();
-    fields_.clear();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    entryCount_ = 0;
     ordered_ = true;
     valueSets_.clear();
     valueIndex_.clear();
+}
+
+namespace {
+
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+
+std::size_t varintSize(std::uint64_t v)
+{
+    std::size_t n = 1;
+    while (v >= 0x80) {
+        v >>= 7;
+        ++n;
+    }
+    return n;
+}
+
+unsigned char* putVarint(unsigned char* out, std::uint64_t v)
+{
+    while (v >= 0x80) {
+        *out++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = static_cast<unsigned char>(v);
+    return out;
+}
+
+const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
+{
+    v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char b = *in++;
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) return in;
+    }
+}
+
+// The usual entry: unit 1 and a whole weight, kept as a whole number.
+bool plainEntry(const CaseEntry& e)
+{
+    return e.unit == 1 && e.weight >= 0 && !std::signbit(e.weight) && e.weight < 4294967296.0 &&
+           e.weight == std::floor(e.weight);
+}
+
+// The `count` entries packed at `in`.
+void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::vector<CaseEntry>& out)
+{
+    out.resize(count);
+    for (CaseEntry& e : out) {
+        std::uint64_t v = 0;
+        in = getVarint(in, v);
+        e.word = static_cast<std::uint32_t>(v >> 1);
+        if (v & 1) {
+            in = getVarint(in, v);
+            e.weight = static_cast<double>(v);
+            e.unit = 1;
+        } else {
+            in = getVarint(in, v);
+            e.unit = static_cast<std::uint32_t>(v);
+            std::memcpy(&e.weight, in, sizeof(double));
+            in += sizeof(double);
+        }
+        e.field = 0;
+        if (textFields > 1) {
+            in = getVarint(in, v);
+            e.field = static_cast<std::uint16_t>(v);
+        }
+    }
+}
+
+} // namespace
+
+std::size_t MemoryCaseStore::packedSize(std::span<const CaseEntry> entries) const
+{
+    std::size_t n = 0;
+    for (const CaseEntry& e : entries) {
+        const bool plain = plainEntry(e);
+        n += varintSize((static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
+        n += plain ? varintSize(static_cast<std::uint64_t>(e.weight)) : varintSize(e.unit) + sizeof(double);
+        if (textFields_ > 1) n += varintSize(e.field);
+    }
+    return n;
+}
+
+void MemoryCaseStore::packInto(std::span<const CaseEntry> entries, unsigned char* out) const
+{
+    for (const CaseEntry& e : entries) {
+        const bool plain = plainEntry(e);
+        out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
+        if (plain) {
+            out = putVarint(out, static_cast<std::uint64_t>(e.weight));
+        } else {
+            out = putVarint(out, e.unit);
+            std::memcpy(out, &e.weight, sizeof(double));
+            out += sizeof(double);
+        }
+        if (textFields_ > 1) out = putVarint(out, e.field);
+    }
+}
+
+void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
+{
+    const std::size_t bytes = packedSize(entries);
+    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
+        Chunk chunk;
+        chunk.size = std::max(kChunkBytes, bytes);
+        chunk.data.reset(new unsigned char[chunk.size]); // not zero-filled
+        chunks_.push_back(std::move(chunk));
+    }
+    Chunk& chunk = chunks_.back();
+    c.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+    c.offset = static_cast<std::uint32_t>(chunk.used);
+    c.bytes = static_cast<std::uint32_t>(bytes);
+    c.count = static_cast<std::uint32_t>(entries.size());
+    packInto(entries, chunk.data.get() + chunk.used);
+    chunk.used += bytes;
 }
 
 void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
@@ -187,44 +304,45 @@ void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vect
     if (values == static_cast<int>(valueSets_.size())) valueSets_.push_back(crosstabValues);
     noteWords(entries);
     ordered_ = false;
-    cases_.push_back({recNo, wordCount, static_cast<std::uint32_t>(values), entries_.size(),
-                      static_cast<std::uint32_t>(entries.size())});
-    for (const CaseEntry& e : entries) {
-        entries_.push_back({e.word, e.unit, e.weight});
-        if (textFields_ > 1) fields_.push_back(e.field);
-    }
+    Case c{recNo, wordCount, static_cast<std::uint32_t>(values), 0, 0, 0, 0};
+    pack(entries, c);
+    cases_.push_back(c);
+    entryCount_ += static_cast<std::int64_t>(entries.size());
 }
 
 void MemoryCaseStore::keepOnly(std::vector<bool> keep)
 {
     changed();
+    // The kept entries are packed anew, chunk by chunk; a chunk read to its
+    // end is let go at once.
+    std::vector<Chunk> old = std::move(chunks_);
+    chunks_.clear();
+    std::vector<CaseEntry> entries;
+    std::vector<CaseEntry> kept;
     std::size_t caseOut = 0;
-    std::uint64_t out = 0;
-    for (const Case& c : cases_) {
-        const std::uint64_t first = out;
-        for (std::uint64_t i = c.first; i < c.first + c.count; ++i) {
-            if (entries_[i].word >= keep.size() || !keep[entries_[i].word]) continue;
-            entries_[out] = entries_[i];
-            if (textFields_ > 1) fields_[out] = fields_[i];
-            ++out;
-        }
-        if (out == first) continue; // a header with nothing after it goes
-        cases_[caseOut++] = {c.recNo, c.wordCount, c.values, first, static_cast<std::uint32_t>(out - first)};
+    entryCount_ = 0;
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+        Case c = cases_[i];
+        const Chunk& from = old[c.chunk];
+        unpack(from.data.get() + c.offset, c.count, textFields_, entries);
+        const std::uint32_t chunkRead = c.chunk;
+        if (i + 1 == cases_.size() || cases_[i + 1].chunk != chunkRead) old[chunkRead].data.reset();
+        kept.clear();
+        for (const CaseEntry& e : entries)
+            if (e.word < keep.size() && keep[e.word]) kept.push_back(e);
+        if (kept.empty()) continue; // a header with nothing after it goes
+        pack(kept, c);
+        entryCount_ += static_cast<std::int64_t>(kept.size());
+        cases_[caseOut++] = c;
     }
     cases_.resize(caseOut);
-    entries_.shrink(out);
-    if (textFields_ > 1) fields_.shrink(out);
 }
 
 void MemoryCaseStore::endRun() {}
 
 void MemoryCaseStore::entriesOf(const Case& c, std::vector<CaseEntry>& out) const
 {
-    out.resize(c.count);
-    for (std::uint32_t k = 0; k < c.count; ++k) {
-        const Stored& s = entries_[c.first + k];
-        out[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
-    }
+    unpack(chunks_[c.chunk].data.get() + c.offset, c.count, textFields_, out);
 }
 
 void MemoryCaseStore::putInOrder() const
@@ -236,10 +354,8 @@ void MemoryCaseStore::putInOrder() const
     for (const Case& c : cases_) {
         entriesOf(c, entries);
         sortCaseEntries(entries, order);
-        for (std::uint32_t k = 0; k < c.count; ++k) {
-            entries_[c.first + k] = {entries[k].word, entries[k].unit, entries[k].weight};
-            if (textFields_ > 1) fields_[c.first + k] = entries[k].field;
-        }
+        // The same entries take the same bytes: packed again in place.
+        packInto(entries, chunks_[c.chunk].data.get() + c.offset);
     }
 }
 
