@@ -222,6 +222,35 @@ bool plainEntry(const CaseEntry& e)
            e.weight == std::floor(e.weight);
 }
 
+// The bytes that `entries` take packed.
+std::size_t packedEntriesSize(std::span<const CaseEntry> entries, int textFields)
+{
+    std::size_t n = 0;
+    for (const CaseEntry& e : entries) {
+        const bool plain = plainEntry(e);
+        n += varintSize((static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
+        n += plain ? varintSize(static_cast<std::uint64_t>(e.weight)) : varintSize(e.unit) + sizeof(double);
+        if (textFields > 1) n += varintSize(e.field);
+    }
+    return n;
+}
+
+void packEntries(std::span<const CaseEntry> entries, int textFields, unsigned char* out)
+{
+    for (const CaseEntry& e : entries) {
+        const bool plain = plainEntry(e);
+        out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
+        if (plain) {
+            out = putVarint(out, static_cast<std::uint64_t>(e.weight));
+        } else {
+            out = putVarint(out, e.unit);
+            std::memcpy(out, &e.weight, sizeof(double));
+            out += sizeof(double);
+        }
+        if (textFields > 1) out = putVarint(out, e.field);
+    }
+}
+
 // The `count` entries packed at `in`.
 void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::vector<CaseEntry>& out)
 {
@@ -252,30 +281,12 @@ void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::v
 
 std::size_t MemoryCaseStore::packedSize(std::span<const CaseEntry> entries) const
 {
-    std::size_t n = 0;
-    for (const CaseEntry& e : entries) {
-        const bool plain = plainEntry(e);
-        n += varintSize((static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
-        n += plain ? varintSize(static_cast<std::uint64_t>(e.weight)) : varintSize(e.unit) + sizeof(double);
-        if (textFields_ > 1) n += varintSize(e.field);
-    }
-    return n;
+    return packedEntriesSize(entries, textFields_);
 }
 
 void MemoryCaseStore::packInto(std::span<const CaseEntry> entries, unsigned char* out) const
 {
-    for (const CaseEntry& e : entries) {
-        const bool plain = plainEntry(e);
-        out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
-        if (plain) {
-            out = putVarint(out, static_cast<std::uint64_t>(e.weight));
-        } else {
-            out = putVarint(out, e.unit);
-            std::memcpy(out, &e.weight, sizeof(double));
-            out += sizeof(double);
-        }
-        if (textFields_ > 1) out = putVarint(out, e.field);
-    }
+    packEntries(entries, textFields_, out);
 }
 
 void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
@@ -420,17 +431,14 @@ std::vector<std::string> workTableFieldNames(const std::vector<CrosstabField>& c
 
 namespace {
 
+// A case in the spool, followed by its entries packed as the memory store
+// packs them.
 struct SpoolCase {
     std::int64_t recNo;
     std::int32_t wordCount;
     std::uint32_t values;
     std::uint32_t count;
-};
-struct SpoolEntry {
-    double weight;
-    std::uint32_t word;
-    std::uint32_t unit;
-    std::uint32_t field;
+    std::uint32_t bytes;
 };
 
 } // namespace
@@ -440,7 +448,7 @@ struct DiskCaseStore::Spool {
     std::FILE* file = nullptr;
     std::vector<std::vector<std::string>> valueSets;
     StringIndex valueIndex;
-    std::vector<SpoolEntry> entries; // of the case being written
+    std::vector<unsigned char> packed; // of the case being written or read
 
     ~Spool() { close(); }
     void close()
@@ -511,11 +519,12 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
     Spool& s = *spool_;
     const int values = s.valueIndex.insert(joinValues(crosstabValues), static_cast<int>(s.valueSets.size()));
     if (values == static_cast<int>(s.valueSets.size())) s.valueSets.push_back(crosstabValues);
-    const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size())};
+    s.packed.resize(packedEntriesSize(entries, textFields_));
+    packEntries(entries, textFields_, s.packed.data());
+    const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size()),
+                      static_cast<std::uint32_t>(s.packed.size())};
     s.write(&c, sizeof c);
-    s.entries.clear();
-    for (const CaseEntry& e : entries) s.entries.push_back({e.weight, e.word, e.unit, e.field});
-    s.write(s.entries.data(), sizeof(SpoolEntry) * s.entries.size());
+    s.write(s.packed.data(), s.packed.size());
     ++cases_;
 }
 
@@ -552,20 +561,21 @@ void DiskCaseStore::writeTable()
     for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
 
     const WordTable::Order order = wordOrder();
-    std::vector<SpoolEntry> spooled;
+    std::vector<CaseEntry> spooled;
     std::vector<CaseEntry> entries;
     cases_ = 0;
     rows_ = 0;
     SpoolCase c;
     while (s.read(&c, sizeof c)) {
-        spooled.resize(c.count);
-        if (c.count && !s.read(spooled.data(), sizeof(SpoolEntry) * c.count))
+        s.packed.resize(c.bytes);
+        if (c.bytes && !s.read(s.packed.data(), c.bytes))
             throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
+        unpack(s.packed.data(), c.count, textFields_, spooled);
         entries.clear();
         const bool cleaned = !keep_.empty();
-        for (const SpoolEntry& e : spooled)
+        for (const CaseEntry& e : spooled)
             if (!cleaned || (e.word < keep_.size() && keep_[e.word]))
-                entries.push_back({e.weight, e.word, e.unit, static_cast<std::uint16_t>(e.field)});
+                entries.push_back(e);
         if (cleaned && entries.empty()) continue;
         sortCaseEntries(entries, order);
         const std::vector<std::string>& values = s.valueSets[c.values];
