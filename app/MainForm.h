@@ -147,6 +147,11 @@ public:
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave();
 
+    // --- The text editor (app/MainFormEditor.cpp) ------------------------------
+    // The Edit button (and a double click on the KWIC grid): the text editor
+    // on the chosen KWIC row's case, else on the first case.
+    void EditButtonClick();
+
     // --- Export and grid saving (app/MainFormExport.cpp) ----------------------
     // The Export button: the export dialog's SaveFile.
     void SaveBtnClick();

@@ -137,6 +137,7 @@ void TForm1::connectHandlers()
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(EditBtn, &QPushButton::clicked, this, &TForm1::EditButtonClick);
     connect(DiscriminantBtn, &QToolButton::clicked, this, &TForm1::DiscriminantBtnClick);
 
     connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);

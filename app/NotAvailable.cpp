@@ -15,7 +15,6 @@ const std::vector<std::string_view>& commandsNotAvailable()
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
         "SavePhrasesBtn",     // the phrase finder
-        "EditBtn",            // Edit: the text editor
         "Button2",            // List on the Frequencies page: word lists
         "ChartRow",           // Chart: the chart window
         "FindPhrasesBtn",     // the phrase finder

@@ -1,5 +1,7 @@
 #include "app/ProgramForms.h"
 
+#include "app/DataEditDialog.h"
+
 #include "app/AddWordsDialog.h"
 #include "app/ChartOptionsDialog.h"
 #include "app/DefinitionsWindow.h"
@@ -139,7 +141,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
-        {"DataEdit", "Data Editing", {}},
+        {"DataEdit", "Data Editing", [](TForm1& main, ProgramForms&) -> QDialog* { return new TDataEdit(&main); }},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},

@@ -11,17 +11,23 @@
 #include <optional>
 #include <string>
 
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
 namespace platform::rtf {
 namespace {
 
 // What the text of the current group is used for.
-enum class Dest { Text, Skip, FontTable, BookmarkStart, BookmarkEnd };
+enum class Dest { Text, Skip, FontTable, ColourTable, BookmarkStart, BookmarkEnd };
 
 struct GroupState {
     Dest dest = Dest::Text;
     int unicodeSkip = 1; // \ucN: fallback characters after each \uN
     int codePage = 1252; // for \'hh
     bool starPending = false;
+    RtfCharFormat format;
+    RtfAlign align = RtfAlign::Left;
 };
 
 constexpr std::size_t kMaxDepth = 4096;
@@ -29,8 +35,8 @@ constexpr std::size_t kMaxDepth = 4096;
 // Destinations whose content is not part of the document text.
 bool isSkippedDestination(std::string_view w)
 {
-    static constexpr std::array<std::string_view, 24> names = {
-        "colortbl", "stylesheet", "info", "pict", "object", "header", "headerl", "headerr",
+    static constexpr std::array<std::string_view, 23> names = {
+        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr",
         "headerf", "footer", "footerl", "footerr", "footerf", "fldinst", "listtable",
         "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata",
         "datastore", "latentstyles", "footnote"};
@@ -76,6 +82,10 @@ public:
         }
         while (stack_.size() > 1) closeGroup();
         flushBytes();
+        // The last paragraph: the alignment its text was written in, or the one
+        // in force at the end when it holds no text.
+        if (!doc_.text.empty() || !doc_.paragraphs.empty())
+            doc_.paragraphs.push_back(textSinceBreak_ ? lastAlign_ : endAlign_);
         for (auto& [name, start] : openBookmarks_)
             doc_.bookmarks.push_back({name, start, doc_.text.size() - start});
         std::stable_sort(doc_.bookmarks.begin(), doc_.bookmarks.end(),
@@ -105,7 +115,9 @@ private:
         if (stack_.size() <= 1) return; // stray closing brace
         const GroupState s = stack_.back();
         stack_.pop_back();
+        if (s.dest == Dest::Text) endAlign_ = s.align;
         if (s.dest == Dest::BookmarkStart || s.dest == Dest::BookmarkEnd) finishBookmark(s.dest);
+        if (s.dest == Dest::FontTable) finishFontName();
         if (s.dest == Dest::FontTable && top().dest != Dest::FontTable) fontDefinition_ = -1;
     }
 
@@ -125,6 +137,38 @@ private:
         openBookmarks_.erase(it);
     }
 
+    void finishFontName()
+    {
+        if (fontDefinition_ < 0 || fontNameDone_) return;
+        std::string name = std::move(fontName_);
+        fontName_.clear();
+        while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
+        if (!name.empty()) doc_.fonts.emplace_back(fontDefinition_, name);
+        fontNameDone_ = true;
+    }
+
+    // Before text is added: a run starts where the format changes.
+    void noteFormat()
+    {
+        const GroupState& g = top();
+        lastAlign_ = g.align;
+        if (!doc_.runs.empty() && doc_.runs.back().format == g.format) return;
+        if (!doc_.runs.empty() && doc_.runs.back().start == doc_.text.size()) {
+            doc_.runs.back().format = g.format;
+            if (doc_.runs.size() > 1 && doc_.runs[doc_.runs.size() - 2].format == g.format) doc_.runs.pop_back();
+            return;
+        }
+        doc_.runs.push_back({doc_.text.size(), g.format});
+    }
+
+    void appendText(std::string_view utf8)
+    {
+        textSinceBreak_ = utf8 != "\r\n";
+        if (!textSinceBreak_) doc_.paragraphs.push_back(top().align);
+        noteFormat();
+        doc_.text += utf8;
+    }
+
     // Consumes one fallback character after \uN; true when it was consumed.
     bool consumeFallback()
     {
@@ -138,7 +182,16 @@ private:
         if (consumeFallback()) return;
         switch (top().dest) {
         case Dest::Skip: return;
-        case Dest::FontTable: return;
+        case Dest::FontTable:
+            if (c == ';') finishFontName();
+            else if (!fontNameDone_) fontName_ += static_cast<char>(c);
+            return;
+        case Dest::ColourTable:
+            if (c == ';') {
+                doc_.colours.push_back(colour_);
+                colour_ = RtfColour{};
+            }
+            return;
         case Dest::BookmarkStart:
         case Dest::BookmarkEnd:
             destText_ += static_cast<char>(c);
@@ -150,22 +203,22 @@ private:
                 return;
             }
             flushBytes();
-            doc_.text += static_cast<char>(c);
+            appendText(std::string_view(reinterpret_cast<const char*>(&c), 1));
         }
     }
 
-    void emit(std::string_view utf8)
+    void putText(std::string_view utf8)
     {
         if (top().dest != Dest::Text) return;
         flushBytes();
-        doc_.text += utf8;
+        appendText(utf8);
     }
 
     void emitCodePoint(char32_t cp)
     {
         std::string s;
         utf8::append(s, cp);
-        emit(s);
+        putText(s);
     }
 
     void hexByte()
@@ -185,11 +238,12 @@ private:
     void flushBytes()
     {
         if (pendingBytes_.empty()) return;
-        if (pendingCodePage_ == 1252)
-            doc_.text += text::cp1252ToUtf8(pendingBytes_);
-        else
-            doc_.text += text::toUtf8(pendingBytes_, "cp" + std::to_string(pendingCodePage_));
+        const std::string bytes = std::move(pendingBytes_);
         pendingBytes_.clear();
+        if (pendingCodePage_ == 1252)
+            appendText(text::cp1252ToUtf8(bytes));
+        else
+            appendText(text::toUtf8(bytes, "cp" + std::to_string(pendingCodePage_)));
     }
 
     void unicodeChar(long value)
@@ -246,7 +300,7 @@ private:
         case '\r':
         case '\n':
             if (consumeFallback()) return;
-            emit("\r\n");
+            putText("\r\n");
             return;
         default: break;
         }
@@ -254,10 +308,10 @@ private:
         switch (c) {
         case '\\': case '{': case '}':
             if (top().dest == Dest::BookmarkStart || top().dest == Dest::BookmarkEnd) destText_ += c;
-            else emit(std::string(1, c));
+            else putText(std::string(1, c));
             return;
-        case '~': emit("\u00A0"); return;
-        case '_': emit("-"); return;
+        case '~': putText("\u00A0"); return;
+        case '_': putText("-"); return;
         default: return; // \- (optional hyphen), \| and others: no text
         }
     }
@@ -280,6 +334,18 @@ private:
             return;
         }
         if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
+        if (w == "colortbl") {
+            g.dest = Dest::ColourTable;
+            colour_ = RtfColour{};
+            return;
+        }
+        if (g.dest == Dest::ColourTable) {
+            const int v = static_cast<int>(std::clamp(param.value_or(0), 0L, 255L));
+            if (w == "red") { colour_.red = v; colour_.automatic = false; }
+            else if (w == "green") { colour_.green = v; colour_.automatic = false; }
+            else if (w == "blue") { colour_.blue = v; colour_.automatic = false; }
+            return;
+        }
         if (isSkippedDestination(w)) { g.dest = Dest::Skip; return; }
         if (w == "bin") { // raw binary data follows
             const long n = std::max(0L, param.value_or(0));
@@ -288,7 +354,12 @@ private:
         }
 
         if (g.dest == Dest::FontTable) {
-            if (w == "f" && param) fontDefinition_ = static_cast<int>(*param);
+            if (star) { g.dest = Dest::Skip; return; }
+            if (w == "f" && param) {
+                fontDefinition_ = static_cast<int>(*param);
+                fontName_.clear();
+                fontNameDone_ = false;
+            }
             else if (w == "fcharset" && param && fontDefinition_ >= 0) {
                 if (const int cp = codePageOfCharset(static_cast<int>(*param))) fontCodePage_[fontDefinition_] = cp;
             } else if (w == "cpg" && param && fontDefinition_ >= 0 && *param > 0) {
@@ -309,22 +380,52 @@ private:
         }
         if (consumeFallback()) return;
         if (w == "ansicpg" && param && *param > 0) { documentCodePage_ = static_cast<int>(*param); g.codePage = documentCodePage_; return; }
+        if (g.dest == Dest::Text && formatWord(g, w, param)) {
+            if (w != "f") return;
+        }
         if (w == "f" && param) {
             const auto it = fontCodePage_.find(static_cast<int>(*param));
             g.codePage = it != fontCodePage_.end() ? it->second : documentCodePage_;
             return;
         }
-        if (w == "par" || w == "line" || w == "sect" || w == "page" || w == "row") { emit("\r\n"); return; }
-        if (w == "tab" || w == "cell") { emit("\t"); return; }
-        if (w == "emdash") { emit("\u2014"); return; }
-        if (w == "endash") { emit("\u2013"); return; }
-        if (w == "bullet") { emit("\u2022"); return; }
-        if (w == "lquote") { emit("\u2018"); return; }
-        if (w == "rquote") { emit("\u2019"); return; }
-        if (w == "ldblquote") { emit("\u201C"); return; }
-        if (w == "rdblquote") { emit("\u201D"); return; }
-        if (w == "emspace" || w == "enspace" || w == "qmspace") { emit(" "); return; }
+        if (w == "par" || w == "line" || w == "sect" || w == "page" || w == "row") { putText("\r\n"); return; }
+        if (w == "tab" || w == "cell") { putText("\t"); return; }
+        if (w == "emdash") { putText("\u2014"); return; }
+        if (w == "endash") { putText("\u2013"); return; }
+        if (w == "bullet") { putText("\u2022"); return; }
+        if (w == "lquote") { putText("\u2018"); return; }
+        if (w == "rquote") { putText("\u2019"); return; }
+        if (w == "ldblquote") { putText("\u201C"); return; }
+        if (w == "rdblquote") { putText("\u201D"); return; }
+        if (w == "emspace" || w == "enspace" || w == "qmspace") { putText(" "); return; }
         // Every other control word only formats.
+    }
+
+    // The character and paragraph formatting words; true when `w` is one.
+    bool formatWord(GroupState& g, std::string_view w, std::optional<long> param)
+    {
+        const bool on = !param || *param != 0;
+        RtfCharFormat f = g.format;
+        if (w == "b") f.bold = on;
+        else if (w == "i") f.italic = on;
+        else if (w == "ul") f.underline = on;
+        else if (w == "ulnone") f.underline = false;
+        else if (w == "strike") f.strike = on;
+        else if (w == "plain") f = RtfCharFormat{};
+        else if (w == "f" && param) f.font = static_cast<int>(*param);
+        else if (w == "fs" && param) f.halfPoints = static_cast<int>(std::clamp(*param, 0L, 3276L));
+        else if (w == "cf" && param) f.colour = static_cast<int>(std::max(0L, *param));
+        else if (w == "pard") { g.align = RtfAlign::Left; return true; }
+        else if (w == "ql") { g.align = RtfAlign::Left; return true; }
+        else if (w == "qc") { g.align = RtfAlign::Centre; return true; }
+        else if (w == "qr") { g.align = RtfAlign::Right; return true; }
+        else if (w == "qj") { g.align = RtfAlign::Justified; return true; }
+        else return false;
+        if (!(f == g.format)) {
+            flushBytes();
+            g.format = f;
+        }
+        return true;
     }
 
     static bool isKnownWord(std::string_view w)
@@ -343,6 +444,12 @@ private:
     int documentCodePage_ = 1252;
     int fontDefinition_ = -1;
     std::map<int, int> fontCodePage_;
+    std::string fontName_;
+    bool fontNameDone_ = false;
+    RtfColour colour_;
+    RtfAlign lastAlign_ = RtfAlign::Left;
+    bool textSinceBreak_ = false;
+    RtfAlign endAlign_ = RtfAlign::Left; // in force where the last group closed
     std::string destText_;
     std::vector<std::pair<std::string, std::size_t>> openBookmarks_;
     RtfDocument doc_;
@@ -360,6 +467,63 @@ bool looksLikeRtf(std::string_view bytes)
 RtfDocument readRtf(std::string_view bytes)
 {
     return Parser(bytes).run();
+}
+
+void readRtfInto(std::string_view bytes, QTextDocument& document)
+{
+    document.clear();
+    if (!looksLikeRtf(bytes)) {
+        document.setPlainText(QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return;
+    }
+    const RtfDocument rtf = readRtf(bytes);
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    auto charFormat = [&](const RtfCharFormat& f) {
+        QTextCharFormat cf;
+        cf.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
+        cf.setFontItalic(f.italic);
+        cf.setFontUnderline(f.underline);
+        cf.setFontStrikeOut(f.strike);
+        if (f.halfPoints > 0) cf.setFontPointSize(f.halfPoints / 2.0);
+        if (f.font >= 0) {
+            for (const auto& [number, name] : rtf.fonts)
+                if (number == f.font) cf.setFontFamilies(QStringList{QString::fromStdString(name)});
+        }
+        if (f.colour > 0 && f.colour < static_cast<int>(rtf.colours.size()) &&
+            !rtf.colours[static_cast<std::size_t>(f.colour)].automatic) {
+            const RtfColour& c = rtf.colours[static_cast<std::size_t>(f.colour)];
+            cf.setForeground(QColor(c.red, c.green, c.blue));
+        }
+        return cf;
+    };
+    auto blockFormat = [&](std::size_t paragraph) {
+        QTextBlockFormat bf;
+        const RtfAlign a = paragraph < rtf.paragraphs.size() ? rtf.paragraphs[paragraph] : RtfAlign::Left;
+        bf.setAlignment(a == RtfAlign::Centre ? Qt::AlignHCenter
+                        : a == RtfAlign::Right ? Qt::AlignRight
+                        : a == RtfAlign::Justified ? Qt::AlignJustify
+                                                   : Qt::AlignLeft);
+        return bf;
+    };
+    std::size_t paragraph = 0;
+    cursor.setBlockFormat(blockFormat(paragraph));
+    const std::string& text = rtf.text;
+    for (std::size_t r = 0; r < rtf.runs.size(); ++r) {
+        const std::size_t start = rtf.runs[r].start;
+        const std::size_t end = r + 1 < rtf.runs.size() ? rtf.runs[r + 1].start : text.size();
+        const QTextCharFormat cf = charFormat(rtf.runs[r].format);
+        std::size_t from = start;
+        while (from < end) {
+            const std::size_t br = text.find("\r\n", from);
+            const std::size_t to = br == std::string::npos || br >= end ? end : br;
+            if (to > from) cursor.insertText(QString::fromUtf8(text.data() + from, static_cast<qsizetype>(to - from)), cf);
+            if (to == end) break;
+            cursor.insertBlock(blockFormat(++paragraph), cf);
+            from = to + 2;
+        }
+    }
+    cursor.endEditBlock();
 }
 
 } // namespace platform::rtf

@@ -147,6 +147,35 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(dendrogram->SpeedButton2->isEnabled());
     ASSERT_NE(forms.find("OpChartDlg"), nullptr);
     expectNoDeadCommand(*forms.find("OpChartDlg"), "in the chart options");
+    ASSERT_NE(forms.find("DataEdit"), nullptr);
+    expectNoDeadCommand(*forms.find("DataEdit"), "in the data editing dialog");
+
+    // Edit opens the text editor (wired, no longer listed as not available);
+    // its commands are live, and those of its colour codes dialog.
+    EXPECT_TRUE(f.EditBtn->isEnabled());
+    EXPECT_TRUE(handled(f.EditBtn));
+    bool opened = false;
+    prompter->dialogs.push_back([&](QDialog& editor) {
+        opened = true;
+        editor.show();
+        expectNoDeadCommand(editor, "in the text editor");
+        EXPECT_FALSE(editor.grab().toImage().isNull());
+        auto* spell = editor.findChild<QToolButton*>("SpellDocumentBtn");
+        EXPECT_TRUE(spell && spell->isEnabled());
+        prompter->dialogs.push_back([&](QDialog& colours) {
+            colours.show();
+            expectNoDeadCommand(colours, "in the colour codes");
+            EXPECT_FALSE(colours.grab().toImage().isNull());
+            return 2;
+        });
+        if (auto* categories = editor.findChild<QComboBox*>("CategoryBox")) categories->setCurrentIndex(0); // all categories
+        auto* colourButton = editor.findChild<QToolButton*>("ColorBtn");
+        EXPECT_TRUE(colourButton && colourButton->isEnabled());
+        if (colourButton) colourButton->click();
+        return 2;
+    });
+    f.EditBtn->click();
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWired)

@@ -1,0 +1,62 @@
+#pragma once
+// "Data Editing": the value of one variable of the current case, typed in an
+// edit box or chosen among the variable's value labels, or the text of a
+// string, memo or rich-text field in a text box. The dialog lives for the
+// whole run and reopens at the size it last had in the same mode.
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QToolBar;
+class QWidget;
+
+class TDataEdit : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TDataEdit(QWidget* parent = nullptr);
+    ~TDataEdit() override;
+
+    // Value mode: `labels` (the value labels and an empty entry) shown as a
+    // list when there are two or more, else the edit box.
+    void prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels);
+    // Text mode: a plain text, or rich text (RTF bytes) with its formatting bar.
+    void prepareText(const std::string& name, const std::string& content, bool rich);
+
+    bool textMode() const;
+    bool listMode() const;
+    // The value typed or the label chosen (value mode).
+    std::string value() const;
+    // The text (plain mode) or the RTF bytes (rich mode).
+    std::string content() const;
+
+    // The remembered sizes (kept for the whole run).
+    static int ValueDialogWidth, ValueDialogHeight, TextDialogWidth, TextDialogHeight;
+
+    QLabel* Label1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QComboBox* EditList = nullptr;
+    QWidget* dbMemoPanel = nullptr;
+    QToolBar* dbToolbar = nullptr;
+    QTextEdit* dbMemo = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* OkBtn = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void FormActivate();
+    bool rich_ = false;
+    bool DialogSizing = false;
+};
+
+extern TDataEdit* DataEdit;
