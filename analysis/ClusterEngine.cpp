@@ -411,11 +411,11 @@ std::int64_t roundCount(double x) { return static_cast<std::int64_t>(std::nearby
 
 // Rows [0, rows) of a file, each made by `makeRow(row, text)` (lines ended by
 // CR LF appended to `text`) on several threads a batch at a time, written in
-// row order. `stop(rowsDone)` is asked on this thread after every batch (it
+// row order; `prepare(first, count)` (optional) runs before each batch. `stop(rowsDone)` is asked on this thread after every batch (it
 // lets messages through) and returns true to stop: RunStopped is thrown.
 // `makeRow` may only write to what belongs to its own row.
 void writeRows(LineFileWriter& file, int rows, const std::function<void(int, std::string&)>& makeRow,
-               const std::function<bool(int)>& stop)
+               const std::function<bool(int)>& stop, const std::function<void(int, int)>& prepare = {})
 {
     const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     constexpr int RowsPerPart = 16;
@@ -423,6 +423,8 @@ void writeRows(LineFileWriter& file, int rows, const std::function<void(int, std
     for (int first = 0; first < rows;) {
         const int batch = std::min(rows - first, threads * RowsPerPart);
         const int used = (batch + RowsPerPart - 1) / RowsPerPart;
+        if (prepare)
+            prepare(first, batch);
         const auto makePart = [&](int t) {
             std::string& text = parts[static_cast<std::size_t>(t)];
             text.clear();
@@ -627,33 +629,66 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
         cross.line(std::to_string(n));
         for (const std::string& label : labels)
             cross.line(label);
+        // The diagonal, and for each batch of rows the cells of their
+        // columns, gathered once so that the rows read them in order.
+        std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
+        for (int i = 1; i <= n; ++i)
+            diagonal[static_cast<std::size_t>(i)] = m.RowCells(i)[static_cast<std::size_t>(i - 1)];
+        std::vector<float> columns;
+        int batchFirst = 0;
         writeRows(
             cross, n,
             [&](int row, std::string& text) {
                 const int i = row + 1;
+                const float* own = m.RowCells(i).data();
+                const float* column = columns.data() + static_cast<std::size_t>(row - batchFirst) * static_cast<std::size_t>(n);
                 const std::string& sep = foundation::decimalSeparator();
                 std::vector<char> line(GeneralTextMax + sep.size() + 32);
                 for (int j = 1; j <= n; ++j) {
                     char* end = line.data();
                     if (i == j) {
-                        end = std::to_chars(end, end + 24, roundCount(m.RowCells(i)[static_cast<std::size_t>(i - 1)])).ptr;
+                        end = std::to_chars(end, end + 24, roundCount(diagonal[static_cast<std::size_t>(i)])).ptr;
                         *end++ = '\t';
                         *end++ = '1';
                     } else {
-                        const double a = code == CosineTheta
-                                             ? m.RowCells(std::min(i, j))[static_cast<std::size_t>(std::max(i, j) - 1)]
-                                             : std::min(m.RowCells(i)[static_cast<std::size_t>(j - 1)],
-                                                        m.RowCells(j)[static_cast<std::size_t>(i - 1)]);
+                        // Cell (i, j) and cell (j, i); the pair taken with its smaller item first.
+                        const double ij = own[j - 1];
+                        const double ji = column[j - 1];
+                        const double upper = i < j ? ij : ji;
+                        const double lower = i < j ? ji : ij;
+                        const double di = diagonal[static_cast<std::size_t>(std::min(i, j))];
+                        const double dj = diagonal[static_cast<std::size_t>(std::max(i, j))];
+                        double a = 0;
+                        double similarity = 0;
+                        if (code == CosineTheta) {
+                            a = upper;
+                            const double norms = std::sqrt(di * dj);
+                            similarity = norms > 0 ? std::min(1.0, upper / norms) : 0;
+                        } else {
+                            a = std::min(ij, ji);
+                            similarity = OccurrenceSimilarity(code, std::nearbyint(std::min(upper, lower)),
+                                                              std::nearbyint(di), std::nearbyint(dj));
+                        }
                         end = std::to_chars(end, end + 24, roundCount(a)).ptr;
                         *end++ = '\t';
-                        end = writeGeneral(end, keywordSimilarity(m, code, i, j), sep);
+                        end = writeGeneral(end, similarity, sep);
                     }
                     *end++ = '\r';
                     *end++ = '\n';
                     text.append(line.data(), end);
                 }
             },
-            [&](int done) { return f.progress(done, n); });
+            [&](int done) { return f.progress(done, n); },
+            [&](int first, int count) {
+                batchFirst = first;
+                columns.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(n));
+                for (int j = 1; j <= n; ++j) {
+                    const float* rowJ = m.RowCells(j).data();
+                    for (int k = 0; k < count; ++k)
+                        columns[static_cast<std::size_t>(k) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)] =
+                            rowJ[first + k];
+                }
+            });
         cross.commit();
         // The similarities replace the counts; the diagonal keeps them. Each
         // row's cells right of the diagonal first (they read only their own
