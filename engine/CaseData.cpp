@@ -185,16 +185,6 @@ namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 
-std::size_t varintSize(std::uint64_t v)
-{
-    std::size_t n = 1;
-    while (v >= 0x80) {
-        v >>= 7;
-        ++n;
-    }
-    return n;
-}
-
 unsigned char* putVarint(unsigned char* out, std::uint64_t v)
 {
     while (v >= 0x80) {
@@ -218,30 +208,23 @@ const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
 // The usual entry: unit 1 and a whole weight, kept as a whole number.
 bool plainEntry(const CaseEntry& e)
 {
-    return e.unit == 1 && e.weight >= 0 && !std::signbit(e.weight) && e.weight < 4294967296.0 &&
-           e.weight == std::floor(e.weight);
+    const double w = e.weight;
+    return e.unit == 1 && w >= 0 && w < 4294967296.0 &&
+           static_cast<double>(static_cast<std::uint32_t>(w)) == w && !std::signbit(w);
 }
 
-// The bytes that `entries` take packed.
-std::size_t packedEntriesSize(std::span<const CaseEntry> entries, int textFields)
-{
-    std::size_t n = 0;
-    for (const CaseEntry& e : entries) {
-        const bool plain = plainEntry(e);
-        n += varintSize((static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
-        n += plain ? varintSize(static_cast<std::uint64_t>(e.weight)) : varintSize(e.unit) + sizeof(double);
-        if (textFields > 1) n += varintSize(e.field);
-    }
-    return n;
-}
+// The most bytes one packed entry takes.
+constexpr std::size_t kPackedEntryMax = 10 + 10 + sizeof(double) + 3;
 
-void packEntries(std::span<const CaseEntry> entries, int textFields, unsigned char* out)
+// Packs `entries` at `out`; returns the bytes written.
+std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsigned char* out)
 {
+    unsigned char* const start = out;
     for (const CaseEntry& e : entries) {
         const bool plain = plainEntry(e);
         out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
         if (plain) {
-            out = putVarint(out, static_cast<std::uint64_t>(e.weight));
+            out = putVarint(out, static_cast<std::uint32_t>(e.weight));
         } else {
             out = putVarint(out, e.unit);
             std::memcpy(out, &e.weight, sizeof(double));
@@ -249,6 +232,7 @@ void packEntries(std::span<const CaseEntry> entries, int textFields, unsigned ch
         }
         if (textFields > 1) out = putVarint(out, e.field);
     }
+    return static_cast<std::size_t>(out - start);
 }
 
 // The `count` entries packed at `in`.
@@ -279,31 +263,29 @@ void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::v
 
 } // namespace
 
-std::size_t MemoryCaseStore::packedSize(std::span<const CaseEntry> entries) const
-{
-    return packedEntriesSize(entries, textFields_);
-}
-
-void MemoryCaseStore::packInto(std::span<const CaseEntry> entries, unsigned char* out) const
-{
-    packEntries(entries, textFields_, out);
-}
-
 void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
 {
-    const std::size_t bytes = packedSize(entries);
-    if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
-        Chunk chunk;
-        chunk.size = std::max(kChunkBytes, bytes);
-        chunk.data.reset(new unsigned char[chunk.size]); // not zero-filled
-        chunks_.push_back(std::move(chunk));
+    // Packed at the end of the last chunk when the most it can take fits,
+    // else into a buffer first.
+    const std::size_t most = entries.size() * kPackedEntryMax;
+    const bool fits = !chunks_.empty() && chunks_.back().size - chunks_.back().used >= most;
+    if (!fits) packBuffer_.resize(most);
+    unsigned char* at = fits ? chunks_.back().data.get() + chunks_.back().used : packBuffer_.data();
+    const std::size_t bytes = packEntries(entries, textFields_, at);
+    if (!fits) {
+        if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
+            Chunk chunk;
+            chunk.size = std::max(kChunkBytes, bytes);
+            chunk.data.reset(new unsigned char[chunk.size]); // not zero-filled
+            chunks_.push_back(std::move(chunk));
+        }
+        std::memcpy(chunks_.back().data.get() + chunks_.back().used, packBuffer_.data(), bytes);
     }
     Chunk& chunk = chunks_.back();
     c.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
     c.offset = static_cast<std::uint32_t>(chunk.used);
     c.bytes = static_cast<std::uint32_t>(bytes);
     c.count = static_cast<std::uint32_t>(entries.size());
-    packInto(entries, chunk.data.get() + chunk.used);
     chunk.used += bytes;
 }
 
@@ -366,7 +348,7 @@ void MemoryCaseStore::putInOrder() const
         entriesOf(c, entries);
         sortCaseEntries(entries, order);
         // The same entries take the same bytes: packed again in place.
-        packInto(entries, chunks_[c.chunk].data.get() + c.offset);
+        packEntries(entries, textFields_, chunks_[c.chunk].data.get() + c.offset);
     }
 }
 
@@ -519,8 +501,8 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
     Spool& s = *spool_;
     const int values = s.valueIndex.insert(joinValues(crosstabValues), static_cast<int>(s.valueSets.size()));
     if (values == static_cast<int>(s.valueSets.size())) s.valueSets.push_back(crosstabValues);
-    s.packed.resize(packedEntriesSize(entries, textFields_));
-    packEntries(entries, textFields_, s.packed.data());
+    s.packed.resize(entries.size() * kPackedEntryMax);
+    s.packed.resize(packEntries(entries, textFields_, s.packed.data()));
     const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size()),
                       static_cast<std::uint32_t>(s.packed.size())};
     s.write(&c, sizeof c);

@@ -178,8 +178,6 @@ private:
     void entriesOf(const Case& c, std::vector<CaseEntry>& out) const;
     // Packs `entries` at the end of the chunks; the case's place.
     void pack(std::span<const CaseEntry> entries, Case& c);
-    void packInto(std::span<const CaseEntry> entries, unsigned char* out) const;
-    std::size_t packedSize(std::span<const CaseEntry> entries) const;
     // Puts the entries of every case in order, once, when they are first read.
     void putInOrder() const;
 
@@ -188,6 +186,7 @@ private:
     // so a count that is never read does not spend time on it.
     mutable std::vector<Chunk> chunks_;
     std::int64_t entryCount_ = 0;
+    std::vector<unsigned char> packBuffer_;
     mutable bool ordered_ = true;
     std::vector<std::vector<std::string>> valueSets_;
     StringIndex valueIndex_;

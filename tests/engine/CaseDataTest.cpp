@@ -186,7 +186,7 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
         memory.endRun();
         disk.endRun();
 
-        const auto read = [](const CaseData& data, bool asSets) {
+        const auto read = [](const CaseData& data) {
             std::vector<std::string> out;
             std::map<std::int64_t, std::multiset<std::string>> sets;
             data.forEachCase([&](const CaseView& c) {
@@ -200,8 +200,8 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
             });
             return std::make_pair(out, sets);
         };
-        const auto fromMemory = read(memory, false);
-        const auto fromDisk = read(disk, false);
+        const auto fromMemory = read(memory);
+        const auto fromDisk = read(disk);
         EXPECT_EQ(fromMemory.first, fromDisk.first);
         EXPECT_EQ(fromMemory.second, given);
         EXPECT_EQ(memory.caseCount(), static_cast<std::int64_t>(given.size()));
