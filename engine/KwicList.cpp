@@ -135,6 +135,8 @@ std::uint32_t KwicList::valuesId(const std::vector<std::string>& values)
 
 void KwicList::Add(KwicRow row)
 {
+    trimLastText();
+    lastTextFirstHit_ = hits_.size() + 1;
     Hit hit;
     hit.recNo = row.RecNo;
     hit.text = static_cast<std::uint32_t>(texts_.size());
@@ -148,7 +150,40 @@ void KwicList::Add(KwicRow row)
     hits_.push_back(hit);
 }
 
-void KwicList::BeginText(std::string_view text, bool memo) { texts_.push_back({std::string(text), memo}); }
+void KwicList::trimLastText()
+{
+    if (texts_.empty() || lastTextFirstHit_ >= hits_.size()) return;
+    const auto t = static_cast<std::uint32_t>(texts_.size() - 1);
+    if (hits_[lastTextFirstHit_].given || hits_[lastTextFirstHit_].text != t) return;
+    // A context takes at most 4 x KwicContextMax characters of text on each
+    // side of its occurrence (4 bytes at most each); one more character's
+    // bytes keep the first one whole.
+    constexpr std::size_t Reach = 4 * 4 * KwicContextMax + 4;
+    std::string& text = texts_.back().text;
+    std::size_t from = text.size(), to = 0;
+    for (std::size_t h = lastTextFirstHit_; h < hits_.size(); ++h) {
+        from = std::min<std::size_t>(from, hits_[h].start);
+        to = std::max<std::size_t>(to, hits_[h].end);
+    }
+    from = from > Reach ? from - Reach : 0;
+    to = std::min(text.size(), to + Reach);
+    // Both cuts fall on the start of a character.
+    while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+    while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+    if (from == 0 && to == text.size()) return;
+    text = text.substr(from, to - from);
+    for (std::size_t h = lastTextFirstHit_; h < hits_.size(); ++h) {
+        hits_[h].start -= static_cast<std::uint32_t>(from);
+        hits_[h].end -= static_cast<std::uint32_t>(from);
+    }
+}
+
+void KwicList::BeginText(std::string_view text, bool memo)
+{
+    trimLastText();
+    texts_.push_back({std::string(text), memo});
+    lastTextFirstHit_ = hits_.size();
+}
 
 void KwicList::AddOccurrence(std::int64_t recNo, int field, std::size_t start, std::size_t end,
                              std::string_view keyword, const std::vector<std::string>& values)
@@ -168,6 +203,7 @@ void KwicList::AddOccurrence(std::int64_t recNo, int field, std::size_t start, s
 
 void KwicList::Clear()
 {
+    lastTextFirstHit_ = 0;
     hits_.clear();
     texts_.clear();
     keywords_.clear();
@@ -383,6 +419,7 @@ std::vector<std::string> KwicSortKeys(const KwicList& list, int sortIndex, const
 bool KwicList::Sort(int sortIndex, const VariableInfos* descriptions)
 {
     if (sortIndex < 0 || sortIndex >= KwicSortItemCount(*this)) return false;
+    trimLastText();
     const KwicRowReader reader(*this, sortIndex, descriptions);
     const std::size_t n = reader.size();
 

@@ -102,6 +102,9 @@ private:
         bool memo = false;
     };
 
+    // Keeps of the text last begun only what the contexts of its
+    // occurrences can reach.
+    void trimLastText();
     std::uint32_t keywordId(std::string_view keyword);
     std::uint32_t valuesId(const std::vector<std::string>& values);
     KwicContexts contextsOf(const Hit& hit) const;
@@ -119,6 +122,7 @@ private:
     std::unordered_map<std::string, std::uint32_t> keywordIds_;
     std::vector<std::vector<std::string>> valueSets_;
     std::vector<int> order_;
+    std::size_t lastTextFirstHit_ = 0; // the first occurrence in the text last begun
     mutable std::shared_ptr<const Tokenizer> cutter_;
 };
 

@@ -243,3 +243,46 @@ TEST(KwicRows, SortGivesTheOrderOfWholeKeysForEveryItem)
         EXPECT_EQ(list.Order(), expected) << "item " << item;
     }
 }
+
+// A long field keeps only what the contexts of its occurrences can reach:
+// rows near its ends and in its middle read as from the whole text, with
+// characters of one to four bytes everywhere.
+TEST(KwicRows, LongFieldsKeepWhatTheContextsReach)
+{
+    std::mt19937 rng(3);
+    static const char* pieces[] = {"word", "\xC3\xA9t\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E", ". ", "\r\n", "/"};
+    std::string text;
+    while (text.size() < 120'000) {
+        text += pieces[rng() % std::size(pieces)];
+        text += ' ';
+    }
+    const auto runs = letterRuns(text);
+    std::vector<std::size_t> picked = {0, 1, runs.size() / 2, runs.size() / 2 + 3, runs.size() - 2, runs.size() - 1};
+    for (int delimiter = 0; delimiter <= 4; ++delimiter) {
+        const KwicContextSettings settings{static_cast<KwicDelimiter>(delimiter), delimiter % 2 == 0, 5, false};
+        const Tokenizer tokenizer;
+        for (const bool split : {false, true}) {
+            // With `split`, the occurrences are far apart in two fields' worth
+            // of text; else all in one.
+            KwicList list({}, {"A"});
+            list.SetContext(settings);
+            std::vector<KwicContexts> expected;
+            list.BeginText(text, true);
+            for (std::size_t k = 0; k < picked.size(); ++k) {
+                if (split && k == 3) list.BeginText(text, true);
+                const auto [start, end] = runs[picked[k]];
+                list.AddOccurrence(1, 0, start, end, "W", {});
+                expected.push_back(plainContexts(text, start, end, true, settings, tokenizer));
+            }
+            list.BeginText("a following field", false);
+            list.AddOccurrence(2, 0, 2, 11, "W", {});
+            expected.push_back(plainContexts("a following field", 2, 11, false, settings, tokenizer));
+            ASSERT_TRUE(list.Sort(0));
+            for (int i = 0; i < list.RowCount(); ++i) {
+                const KwicRow row = list.FoundRow(i);
+                EXPECT_EQ(row.Before, expected[static_cast<std::size_t>(i)].before) << delimiter << " " << i;
+                EXPECT_EQ(row.After, expected[static_cast<std::size_t>(i)].after) << delimiter << " " << i;
+            }
+        }
+    }
+}
