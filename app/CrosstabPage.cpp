@@ -3,6 +3,7 @@
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
+#include "app/ChartWindow.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/HeatMapDialog.h"
 #include "app/CrosstabModel.h"
@@ -21,6 +22,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <set>
 
 namespace app {
 
@@ -133,6 +135,7 @@ CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel
     connect(f.RelFreq, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
     connect(f.AbsFreq, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
     connect(f.PCOChart, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
+    connect(f.ChartRow, &QToolButton::clicked, this, &CrosstabPage::ChartRowClick);
     connect(f.HeatBtn, &QToolButton::clicked, this, &CrosstabPage::HeatBtnClick);
 }
 
@@ -673,6 +676,40 @@ void CrosstabPage::PCOChartClick()
     for (const QString& header : model_->content().headers) groups.push_back(header.toStdString());
     TPcoDLG dialog(model_->table(), std::move(groups), &form_);
     platform::prompter().runModal(dialog);
+}
+
+void CrosstabPage::ChartRowClick()
+{
+    if (busy_ || form_.running()) return;
+    auto* chart = form_.findChild<TGraphDlg*>("GraphDlg");
+    if (!chart) return;
+    std::set<int> rows;
+    if (auto* selection = form_.CrossGrid->selectionModel())
+        for (const QModelIndex& i : selection->selectedIndexes()) rows.insert(i.row());
+    if (rows.empty() || model_->rowCount() == 0) {
+        platform::prompter().information("Please select rows to chart");
+        return;
+    }
+    ChartRowsInput input;
+    // The table's columns; the statistic columns after them are not charted.
+    const int charted = model_->columnCount() - 1 - model_->statisticColumns();
+    for (int c = 1; c <= charted; ++c)
+        input.headers.push_back(model_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    for (const int r : rows) {
+        if (r >= model_->rowCount()) continue;
+        ChartRow row;
+        row.keyword = model_->cellText(r, 0);
+        for (int c = 1; c <= charted; ++c) row.cells.push_back(model_->cellText(r, c));
+        input.rows.push_back(std::move(row));
+    }
+    input.displayStat = form_.DisplayStat->currentText();
+    input.caseOccurrence = form_.Lexitrak->currentText() == QLatin1String("Case occurrence");
+    input.crossWith = form_.CrossWith->currentText();
+    try {
+        chart->ChartTheRows(input);
+    } catch (const std::exception& e) {
+        platform::prompter().error(e.what());
+    }
 }
 
 void CrosstabPage::HeatBtnClick()

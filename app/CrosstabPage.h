@@ -59,6 +59,8 @@ public:
     void AbsFreqClick();
     // The Map button: the correspondence analysis of the table shown.
     void PCOChartClick();
+    // "Chart selected rows": the selected rows of the grid in the chart window.
+    void ChartRowClick();
     // The Heat map button: the heat map of the table shown.
     void HeatBtnClick();
     // The row orders and cell displays that apply to the current choices.

@@ -108,6 +108,8 @@ public:
     void EditStemmingClick();
     void MetaSpellBtnClick();
     void BitBtn4Click(); // Help
+    // "Check for updates": the web update dialog (it never runs what it downloads).
+    void Button3Click();
     // The classification-analysis dialog on the cases of the last count,
     // grouped by the Crosstab page's "With:" variable.
     void DiscriminantBtnClick();

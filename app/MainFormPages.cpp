@@ -15,6 +15,7 @@
 #include "app/KwicPage.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
+#include "app/WebUpdateDialog.h"
 #include "engine/Dictionary.h"
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/OutlineControl.h"
@@ -137,6 +138,7 @@ void TForm1::connectHandlers()
     connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
     connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(EditBtn, &QPushButton::clicked, this, &TForm1::EditButtonClick);
     connect(DiscriminantBtn, &QToolButton::clicked, this, &TForm1::DiscriminantBtnClick);
 
@@ -796,4 +798,12 @@ void TForm1::optionsToControls(const engine::Options& o)
 
     applyDependentControls();
     UpdateSortCaptions();
+}
+
+void TForm1::Button3Click()
+{
+    // The check downloads into the user's download folder, so the current
+    // folder does not matter to it.
+    app::TWebUpdateDlg dialog(app::TWebUpdateDlg::programSetup(settings().globalIniPath()), this);
+    platform::prompter().runModal(dialog);
 }

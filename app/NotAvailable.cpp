@@ -16,11 +16,9 @@ const std::vector<std::string_view>& commandsNotAvailable()
     static const std::vector<std::string_view> names = {
         "SavePhrasesBtn",     // the phrase finder
         "Button2",            // List on the Frequencies page: word lists
-        "ChartRow",           // Chart: the chart window
         "FindPhrasesBtn",     // the phrase finder
         "AddPhraseToListBtn", // the phrase finder
         "PrintPhrasesBtn",    // the phrase finder
-        "Button3",            // Check for updates
     };
     return names;
 }

@@ -9,6 +9,7 @@
 #include "app/DendrogramMainHost.h"
 #include "app/CaseFilterDialog.h"
 #include "app/CategoryEditDialog.h"
+#include "app/ChartWindow.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/DragDictDialog.h"
 #include "app/FindReplaceDialog.h"
@@ -100,6 +101,7 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
 }
 
 QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
 
 QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
 {
@@ -146,7 +148,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
         {"EditCatDlg", "Edit Category", makeEditCatDlg},
-        {"GraphDlg", "Chart", {}},
+        {"GraphDlg", "Chart", makeGraphDlg},
         {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
         {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
         {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},

@@ -54,6 +54,7 @@ void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QCo
         case PointStyle::Cross:
         case PointStyle::DiagonalCross:
         case PointStyle::SmallDot:
+        case PointStyle::Star:
             break;
         }
         return path;
@@ -67,6 +68,13 @@ void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QCo
         break;
     case PointStyle::DiagonalCross:
         painter.setPen(QPen(color, 1));
+        painter.drawLine(box.topLeft(), box.bottomRight());
+        painter.drawLine(box.bottomLeft(), box.topRight());
+        break;
+    case PointStyle::Star:
+        painter.setPen(QPen(color, 1));
+        painter.drawLine(QPointF(box.left(), at.y()), QPointF(box.right(), at.y()));
+        painter.drawLine(QPointF(at.x(), box.top()), QPointF(at.x(), box.bottom()));
         painter.drawLine(box.topLeft(), box.bottomRight());
         painter.drawLine(box.bottomLeft(), box.topRight());
         break;

@@ -26,8 +26,8 @@ class QPainter;
 namespace platform::chart {
 
 // Marker shapes, in the order the chart options list them (stored as 0..7).
-enum class PointStyle { Rectangle, Circle, Triangle, DownTriangle, Cross, DiagonalCross, Diamond, SmallDot };
-constexpr int PointStyleCount = 8;
+enum class PointStyle { Rectangle, Circle, Triangle, DownTriangle, Cross, DiagonalCross, Diamond, SmallDot, Star };
+constexpr int PointStyleCount = 8; // the options' choices; Star (a cross over a diagonal cross) is for line charts
 
 // A font with its colour (a QFont has none).
 struct ChartFont {

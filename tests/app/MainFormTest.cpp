@@ -102,8 +102,8 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_EQ(f.CrossVarCount, 1);
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 2);
-    // Chart waits for its window; the heat map opens on a variable's columns.
-    EXPECT_FALSE(f.ChartRow->isEnabled());
+    // Chart and the heat map open on a variable's columns.
+    EXPECT_TRUE(f.ChartRow->isEnabled());
     EXPECT_TRUE(f.HeatBtn->isEnabled());
 
     EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));

@@ -1,0 +1,101 @@
+#pragma once
+// The "Chart" window: the selected rows of the crosstab as a bar or a line
+// chart, flat or in 3D (turned with the mouse), with the series and the
+// categories exchanged on request; copied, printed, saved as a picture or a
+// chart file (".LKX", platform/ChartFile.h) and opened again. One window
+// lives for the whole run; each use starts from a chart without series and
+// ends by removing them.
+
+#include "app/ChartRows.h"
+#include "platform/ChartBars.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QPrinter;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+namespace app {
+
+// Asks for a file (chart file, bitmap, metafile) and saves the chart: ".LKX"
+// as a chart file, ".BMP" as a bitmap, ".WMF"/".EMF" as a vector picture
+// (SVG, as every metafile the program writes), other picture names by their
+// extension. The chosen type's extension is added to a name without one.
+// `folder` is where the dialog starts and receives the chosen file's folder.
+// False when cancelled or failed (a failure is reported; no file is left).
+bool SaveChartToDisk(const platform::chart::ChartBars& Chart, std::string& folder);
+
+class TGraphDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TGraphDlg(QWidget* parent = nullptr);
+    ~TGraphDlg() override;
+
+    QWidget* Panel1 = nullptr;
+    QRadioButton* AsBarChart = nullptr;
+    QRadioButton* AsLineChart = nullptr;
+    QPushButton* SpeedButton4 = nullptr; // Open chart
+    QPushButton* SpeedButton2 = nullptr; // Save chart
+    QPushButton* HelpBtn = nullptr;      // Print chart
+    QPushButton* Switch = nullptr;       // Exchange variables
+    QPushButton* View3D = nullptr;       // 3D View (stays down)
+    QPushButton* SpeedButton1 = nullptr; // Edit chart
+    QPushButton* CopyChart = nullptr;
+    QPushButton* OKBtn = nullptr;
+    platform::chart::ChartBars* BarChart = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Copyasbitmap1 = nullptr;
+    QAction* CopyasMetafile1 = nullptr;
+
+    // Charts the rows (steps of the crosstab's "Chart selected rows"), shows
+    // the window modally and removes the series afterwards, also when a cell
+    // cannot be read (std::runtime_error after the clean-up).
+    int ChartTheRows(const ChartRowsInput& rows);
+    // Removes every series; the bottom axis goes back to automatic.
+    void ClearChart();
+
+    void FormActivate();
+    void AsBarChartClick();
+    void AsLineChartClick();
+    void View3DClick();
+    void SwitchClick();
+    void SpeedButton4Click(); // Open chart
+    void SpeedButton2Click(); // Save chart
+    void HelpBtnClick();      // Print chart
+    void SpeedButton1Click(); // Edit chart
+    void CopyChartClick();
+    void Copyasbitmap1Click();
+    void CopyasMetafile1Click();
+    void OKBtnClick();
+    void BarChartMouseDown(QPoint at);
+    void BarChartMouseMove(QPoint at);
+    void BarChartMouseUp(QPoint at);
+
+    // Where the open and save dialogs start.
+    std::string ChartFolder;
+    QPrinter& printer();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void copyChart(bool asVector);
+
+    // Turning with the mouse.
+    QPoint pressedAt_;
+    int pressedRotation_ = 0;
+    int pressedElevation_ = 0;
+    bool turning_ = false;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+} // namespace app

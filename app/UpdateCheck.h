@@ -1,0 +1,112 @@
+#pragma once
+// Checking for a newer version of the program, safely: a control file is
+// read from the address set in the settings (HTTPS only; plain HTTP only to
+// this computer, for tests), and when it names a newer version its file is
+// downloaded to the user's download folder and checked against the SHA-256
+// the control file gives. A file that does not match is deleted. Nothing
+// downloaded is ever run or installed: the user is shown where the file is.
+//
+// The control file is plain text, one "key=value" per line (blank lines and
+// lines starting with ";" or "#" are skipped, "[section]" lines ignored):
+//   version=1.2.0
+//   url=https://example.org/lexitrak-1.2.0.tar.gz   (may be relative to the control file)
+//   sha256=<64 hexadecimal digits>
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QNetworkReply>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <variant>
+
+class QFile;
+class QNetworkAccessManager;
+
+
+namespace app {
+
+struct UpdateControl {
+    QString version;
+    QUrl download;
+    QByteArray sha256; // 32 bytes
+};
+
+// The control file's content, or what is wrong with it.
+std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text);
+// Dotted version numbers compared part by part as numbers ("1.10" > "1.9");
+// a missing part counts 0. Negative, 0 or positive as a is older, the same or newer.
+int compareVersions(const QString& a, const QString& b);
+// Why an address may not be used (empty when it may): HTTPS anywhere, HTTP
+// only to the loopback address.
+QString updateAddressProblem(const QUrl& url);
+// The name the download is saved under: the last part of the address's path,
+// without anything that could lead out of the folder; "lexitrak-update" when
+// there is none.
+QString updateFileName(const QUrl& url);
+// "name.ext", "name (2).ext", ... the first that does not exist in `folder`.
+std::filesystem::path freeFileName(const std::filesystem::path& folder, const QString& name);
+
+inline constexpr qint64 MaxControlFileBytes = 64 * 1024;
+
+class UpdateCheck : public QObject {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        QString address;        // the control file's; empty: not configured
+        QString currentVersion; // this program's
+        std::filesystem::path downloadFolder;
+        int timeoutMs = 30000; // no data for this long ends a transfer
+    };
+
+    // Status codes: 1 progress text, 2 failed (the check ends), 4 no newer
+    // version (the check ends).
+    enum Code { Progress = 1, Failed = 2, NoNewVersion = 4 };
+
+    explicit UpdateCheck(Setup setup, QObject* parent = nullptr);
+    ~UpdateCheck() override;
+
+    void start();
+    // Stops a transfer under way; a partly downloaded file is removed. No
+    // further event is reported.
+    void cancel();
+    bool busy() const { return reply_ != nullptr; }
+
+    std::function<void(const QString& text, int code)> onStatus;
+    // The downloaded file's name, its size (-1 unknown) and the bytes so far.
+    std::function<void(const QString& name, qint64 size, qint64 position)> onFileProgress;
+    // The control file was read (the date of the last check is kept then).
+    std::function<void()> onChecked;
+    // The newer version's file, downloaded and verified.
+    std::function<void(const std::filesystem::path& file, const QString& version)> onSuccess;
+
+private:
+    void fail(const QString& text);
+    void status(const QString& text, int code);
+    void controlFinished();
+    void startDownload();
+    void downloadFinished();
+    void removePart();
+
+    Setup setup_;
+    std::unique_ptr<QNetworkAccessManager> network_;
+    QPointer<QNetworkReply> reply_;
+    QUrl controlUrl_;
+    QByteArray control_;
+    UpdateControl latest_;
+    QString fileName_;
+    std::unique_ptr<QFile> part_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 received_ = 0;
+    bool tooLarge_ = false;
+    bool writeFailed_ = false;
+    bool cancelled_ = false;
+};
+
+} // namespace app

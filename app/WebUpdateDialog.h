@@ -1,0 +1,65 @@
+#pragma once
+// "Web update": checks for a newer version (UpdateCheck) and shows the
+// progress of its download. The file is saved to the user's download folder
+// and verified; the folder is then opened for the user. Nothing downloaded
+// is run or installed. Made for one check and freed after it.
+
+#include "app/UpdateCheck.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace app {
+
+class TWebUpdateDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    struct Setup {
+        UpdateCheck::Setup check;
+        // The settings file that keeps the date of the last check ("Date" of [LexitrakUpdate]).
+        std::filesystem::path settingsFile;
+    };
+    // The check as the program runs it: the address from the settings file,
+    // this program's version, the user's download folder.
+    static Setup programSetup(const std::filesystem::path& settingsFile);
+
+    explicit TWebUpdateDlg(Setup setup, QWidget* parent = nullptr);
+    ~TWebUpdateDlg() override;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Filelbl = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* Panel1 = nullptr; // the status line
+
+    bool Cancelled = false;
+
+    void FormActivate();
+    void WebUpdate1Status(const QString& text, int code);
+    void WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position);
+    void WebUpdate1Success(const std::filesystem::path& file, const QString& version);
+    void Button1Click();
+
+    // Opens the folder of the downloaded file (the desktop's file manager by default).
+    std::function<void(const std::filesystem::path& folder)> openFolder;
+    UpdateCheck& check() { return *check_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Setup setup_;
+    std::unique_ptr<UpdateCheck> check_;
+    bool started_ = false;
+};
+
+} // namespace app
