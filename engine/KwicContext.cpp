@@ -195,7 +195,9 @@ std::string CutContextBefore(std::string_view text, std::size_t start, bool memo
         break;
     }
     // A context is one line: every line break is shown as the mark, a tab as a blank.
-    return std::string(LastChars(ShowParagraphMarks(before, marks), KwicContextMax));
+    std::string line = ShowParagraphMarks(before, marks);
+    if (line.size() > KwicContextMax) line = std::string(LastChars(line, KwicContextMax));
+    return line;
 }
 
 std::string CutContextAfter(std::string_view text, std::size_t start, std::size_t end, bool memo,
@@ -226,7 +228,9 @@ std::string CutContextAfter(std::string_view text, std::size_t start, std::size_
         if (settings.withinSentence) after = ContextAfter(after, ".?!", " ");
         break;
     }
-    return std::string(FirstChars(ShowParagraphMarks(after, settings.paragraphMarks), KwicContextMax));
+    std::string line = ShowParagraphMarks(after, settings.paragraphMarks);
+    if (line.size() > KwicContextMax) line = std::string(FirstChars(line, KwicContextMax));
+    return line;
 }
 
 KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t end, bool memo,
