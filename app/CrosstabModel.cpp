@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <numeric>
 
 namespace app {
@@ -32,6 +33,7 @@ void CrosstabModel::setContent(CrosstabContent content)
     if (content_.display != analysis::CellDisplay::Count)
         percentages_.emplace(content_.table, content_.display, content_.caseCount);
     order_.clear();
+    filtered_ = false;
     sortColumn_ = -1;
     endResetModel();
 }
@@ -41,6 +43,7 @@ void CrosstabModel::setStatistics(std::shared_ptr<const analysis::CrosstabStatis
     beginResetModel();
     content_.statistics = std::move(statistics);
     order_.clear();
+    filtered_ = false;
     sortColumn_ = -1;
     endResetModel();
 }
@@ -63,12 +66,28 @@ int CrosstabModel::statisticColumns() const
 
 int CrosstabModel::tableRow(int gridRow) const
 {
-    return order_.empty() ? gridRow + 1 : order_[static_cast<std::size_t>(gridRow)];
+    return order_.empty() && !filtered_ ? gridRow + 1 : order_[static_cast<std::size_t>(gridRow)];
+}
+
+void CrosstabModel::removeGridRows(std::vector<int> gridRows)
+{
+    beginResetModel();
+    if (!filtered_ && order_.empty()) {
+        order_.resize(static_cast<std::size_t>(content_.table.rowCount()));
+        std::iota(order_.begin(), order_.end(), 1);
+    }
+    filtered_ = true;
+    std::sort(gridRows.begin(), gridRows.end(), std::greater<>());
+    gridRows.erase(std::unique(gridRows.begin(), gridRows.end()), gridRows.end());
+    for (const int r : gridRows)
+        if (r >= 0 && r < static_cast<int>(order_.size())) order_.erase(order_.begin() + r);
+    endResetModel();
 }
 
 int CrosstabModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : content_.table.rowCount();
+    if (parent.isValid()) return 0;
+    return filtered_ ? static_cast<int>(order_.size()) : content_.table.rowCount();
 }
 
 int CrosstabModel::columnCount(const QModelIndex& parent) const
@@ -149,11 +168,13 @@ void CrosstabModel::sort(int column, Qt::SortOrder order)
     for (int r = 0; r < rowCount(); ++r) oldOrder[static_cast<std::size_t>(r)] = tableRow(r);
 
     if (column < 0 || column >= columnCount()) {
-        order_.clear();
+        if (filtered_) std::sort(order_.begin(), order_.end());
+        else order_.clear();
         sortColumn_ = -1;
     } else {
-        std::vector<int> rows(static_cast<std::size_t>(rowCount()));
-        std::iota(rows.begin(), rows.end(), 1);
+        // The rows shown, from the table's order (ties keep it).
+        std::vector<int> rows = oldOrder;
+        std::sort(rows.begin(), rows.end());
         const bool descending = order == Qt::DescendingOrder;
         if (column == 0) {
             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
@@ -161,7 +182,7 @@ void CrosstabModel::sort(int column, Qt::SortOrder order)
                 return descending ? c > 0 : c < 0;
             });
         } else {
-            std::vector<std::optional<double>> key(rows.size() + 1);
+            std::vector<std::optional<double>> key(static_cast<std::size_t>(content_.table.rowCount()) + 1);
             for (int r : rows) key[static_cast<std::size_t>(r)] = shownNumber(r, column);
             std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
                 const auto& x = key[static_cast<std::size_t>(a)];
@@ -174,7 +195,7 @@ void CrosstabModel::sort(int column, Qt::SortOrder order)
     }
 
     // Persistent indexes follow their table rows.
-    std::vector<int> gridRowOf(oldOrder.size() + 1, 0);
+    std::vector<int> gridRowOf(static_cast<std::size_t>(content_.table.rowCount()) + 1, 0);
     for (int r = 0; r < rowCount(); ++r) gridRowOf[static_cast<std::size_t>(tableRow(r))] = r;
     QModelIndexList after;
     for (const QModelIndex& i : before)

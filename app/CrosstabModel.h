@@ -52,6 +52,8 @@ public:
     int tableRow(int gridRow) const;
     // The column the grid is sorted by; -1 when it follows the table's rows.
     int sortColumn() const { return sortColumn_; }
+    // Takes grid rows out of the view (the table itself stays as built).
+    void removeGridRows(std::vector<int> gridRows);
 
     // The text of a cell as shown (grid row and column, 0-based).
     QString cellText(int gridRow, int column) const;
@@ -72,6 +74,7 @@ private:
     std::optional<analysis::CellPercentages> percentages_;
     bool twoTails_ = false;
     std::vector<int> order_; // table rows in grid order; empty: the table's order
+    bool filtered_ = false;  // rows were taken out: order_ lists the rows shown
     int sortColumn_ = -1;
 };
 

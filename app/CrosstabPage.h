@@ -104,6 +104,7 @@ public:
     // The statistic shown; nullptr without one.
     std::shared_ptr<const analysis::CrosstabStatistics> statistics() const;
     const CrosstabModel& model() const { return *model_; }
+    CrosstabModel& model() { return *model_; }
 
     // Called when a build or statistics pass ends (the window closes then
     // when it was asked to meanwhile).

@@ -612,6 +612,14 @@ void DictionariesPage::AddAllInclusionWOrds(std::string_view Words, std::string_
     addWords(Words, Category, changeToDlg().weight());
 }
 
+void DictionariesPage::AddExclusionWords(const std::vector<std::string>& Words)
+{
+    if (Words.empty()) return;
+    options();
+    if (engine::Dictionaries* d = dictionaries()) d->AddExclusionWords(Words);
+    refreshView();
+}
+
 void DictionariesPage::EditButtonClick()
 {
     TForm1& f = form_;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -84,6 +85,9 @@ public:
     // weight under the category at Category ("" the top level).
     void AddInclusionWord(std::string_view Word, std::string_view Category);
     void AddAllInclusionWOrds(std::string_view Words, std::string_view Category);
+    // Adds words (phrases joined by "_") to the exclusion list file in one
+    // call, unless the list already covers them; the viewer shows the list again.
+    void AddExclusionWords(const std::vector<std::string>& Words);
     // The Add command of the drag-and-drop editor: the add dialog in add
     // mode with an empty word, whichever list the viewer shows.
     void AddFromEditor();

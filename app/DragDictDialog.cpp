@@ -1,4 +1,6 @@
 #include "app/DragDictDialog.h"
+#include "app/PhrasePage.h"
+#include "app/FrequencyCommands.h"
 
 #include "app/DefinitionsWindow.h"
 #include "app/DictionariesPage.h"
@@ -25,6 +27,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
@@ -774,50 +777,19 @@ namespace app {
 
 void InstallGridMenus(TForm1& f, TDragDictDlg& editor)
 {
-    // Menus of an earlier editor on this window go first.
-    for (QWidget* grid : {static_cast<QWidget*>(f.WordGrid), static_cast<QWidget*>(f.CrossGrid)})
-        for (QMenu* old : grid->findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly))
-            if (old->objectName() == "PopupMenu1" || old->objectName() == "PopupMenu2") delete old;
-
-    // The word grid.
-    auto* words = new QMenu(f.WordGrid);
-    words->setObjectName("PopupMenu1");
-    QAction* drag = words->addAction("Drag && drop editor...");
-    drag->setObjectName("DragWordBtn");
-    words->addSeparator();
-    QAction* kwic = words->addAction("Key-Word-In-Context");
-    kwic->setObjectName("NotAva");
-    QObject::connect(drag, &QAction::triggered, &editor,
-                     [&f, &editor] { editor.OpenFor(*f.WordGrid->model(), f.Show->currentIndex()); });
-    QObject::connect(kwic, &QAction::triggered, &editor, [&f] {
-        if (f.Kwic) f.Kwic->NotAva();
-    });
-    f.WordGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(f.WordGrid, &QWidget::customContextMenuRequested, words, [&f, words, drag, kwic](const QPoint& at) {
-        const DictionaryLocks& locks = f.dictionariesPage().info().locks;
-        drag->setEnabled(WordGridDragEnabled(f.Show->currentIndex(), f.ForceInclude->isChecked(),
-                                             f.SubstitutionActive->isChecked(), locks.Inclusion, locks.Exclusion));
-        kwic->setEnabled(f.WordGrid->selectionModel() && f.WordGrid->selectionModel()->selectedRows().size() < 2);
-        words->popup(f.WordGrid->viewport()->mapToGlobal(at));
-    });
-
-    // The crosstab grid.
-    auto* cross = new QMenu(f.CrossGrid);
-    cross->setObjectName("PopupMenu2");
-    QAction* crossDrag = cross->addAction("Drag and drop editor...");
-    crossDrag->setObjectName("DragandDropEditor1");
-    cross->addSeparator();
-    QAction* crossKwic = cross->addAction("Key-Word-In-Context");
-    crossKwic->setObjectName("KeyWordInContect1");
-    QObject::connect(crossDrag, &QAction::triggered, &editor,
-                     [&f, &editor] { editor.OpenFor(*f.CrossGrid->model(), f.Show->currentIndex()); });
-    QObject::connect(crossKwic, &QAction::triggered, &editor, [&f] {
-        if (f.Kwic) f.Kwic->KeyWordInContect1Click();
-    });
-    f.CrossGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(f.CrossGrid, &QWidget::customContextMenuRequested, cross, [&f, cross, crossDrag](const QPoint& at) {
-        crossDrag->setEnabled(!f.dictionariesPage().info().locks.Inclusion);
-        cross->popup(f.CrossGrid->viewport()->mapToGlobal(at));
+    // The grids' menus are the main window's (FrequencyCommands, PhrasePage);
+    // their drag-and-drop commands open this editor while it exists.
+    const QPointer<TDragDictDlg> live(&editor);
+    if (f.Commands)
+        f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
+            if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.WordGrid->model(), source);
+        });
+    if (f.Phrases)
+        f.Phrases->setDragDropEditor([&f, live] {
+            if (live) live->OpenFor(*f.PhraseGrid->model(), TDragDictDlg::IncludedWords);
+        });
+    editor.SetPhraseFinder([&f] {
+        if (f.Phrases) f.Phrases->FindPhrasesBtnClick();
     });
 }
 

@@ -7,6 +7,9 @@
 
 #include <QAbstractTableModel>
 
+#include <string>
+#include <vector>
+
 namespace app {
 
 class FrequencyModel : public QAbstractTableModel {
@@ -18,6 +21,15 @@ public:
     // Shows `table` (kept by reference until the next call; nullptr: no rows).
     void setTable(const engine::FrequencyGrid* table);
     const engine::FrequencyGrid* table() const { return table_; }
+    // The word of a shown row ("" beyond the rows).
+    std::string word(int row) const;
+    // Takes shown rows out of the view (the table itself stays as counted).
+    void removeRows(std::vector<int> rows);
+
+    // The grid's own header sort: column 0 as text, the others as numbers
+    // (a "%" suffix ignored). Column -1 puts the rows back in the table's order.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return sortColumn_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,7 +37,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    const std::vector<std::string>& rowAt(int row) const;
+
     const engine::FrequencyGrid* table_ = nullptr;
+    std::vector<int> rows_; // table rows in the shown order
+    int sortColumn_ = -1;
 };
 
 } // namespace app

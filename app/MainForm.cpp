@@ -9,6 +9,8 @@
 #include "app/Help.h"
 #include "app/KwicPage.h"
 #include "app/NotAvailable.h"
+#include "app/PhrasePage.h"
+#include "app/FrequencyCommands.h"
 #include "app/OutputClose.h"
 #include "app/OverlapList.h"
 #include "app/PrintSave.h"
@@ -101,6 +103,8 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);
+    Phrases = std::make_unique<app::PhrasePage>(*this);
+    Commands = std::make_unique<app::FrequencyCommands>(*this);
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     };

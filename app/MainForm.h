@@ -52,6 +52,8 @@ namespace app {
 class CrosstabPage;
 class DictionariesPage;
 class KwicPage;
+class PhrasePage;
+class FrequencyCommands;
 class FrequencyModel;
 class PrintSave;
 }
@@ -193,6 +195,9 @@ public:
     // --- engine::RunView --------------------------------------------------
     void showMeter(bool visible, int percent) override;
     void showStatus(const std::string& text) override;
+    // The status text at once, replacing any still waiting to be shown (the
+    // result of a command, as opposed to the progress of a run).
+    void showStatusNow(const std::string& text);
     void setRecountEnabled(bool enabled) override;
     void showStopButton(bool shown) override;
     void processEvents() override;
@@ -225,6 +230,11 @@ public:
     std::unique_ptr<app::CrosstabPage> Crosstab;
     // The Key-Word-In-Context page.
     std::unique_ptr<app::KwicPage> Kwic;
+    // The Phrase Finder page.
+    std::unique_ptr<app::PhrasePage> Phrases;
+    // The commands of the word and crosstab grids.
+    std::unique_ptr<app::FrequencyCommands> Commands;
+    app::FrequencyModel& frequencyModel() { return *frequencyModel_; }
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;

@@ -594,6 +594,14 @@ void TForm1::showStatus(const std::string& text)
     }
 }
 
+void TForm1::showStatusNow(const std::string& text)
+{
+    statusPending_ = false;
+    Info->setText(QString::fromStdString(text));
+    Info->repaint();
+    statusClock_.start();
+}
+
 void TForm1::flushRunView()
 {
     if (statusPending_) {

@@ -14,11 +14,7 @@ const std::vector<std::string_view>& commandsNotAvailable()
 {
     // One line per command; remove the line when the command's window is wired.
     static const std::vector<std::string_view> names = {
-        "SavePhrasesBtn",     // the phrase finder
         "Button2",            // List on the Frequencies page: word lists
-        "FindPhrasesBtn",     // the phrase finder
-        "AddPhraseToListBtn", // the phrase finder
-        "PrintPhrasesBtn",    // the phrase finder
     };
     return names;
 }

@@ -45,6 +45,9 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
     auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
     auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
     main.settings().bind(dendrogram);
+    // Gone before the main window (the forms freed first): its options are no longer read.
+    QObject::connect(dendrogram, &QObject::destroyed, &main,
+                     [&main, binding = static_cast<engine::OptionsBinding*>(dendrogram)] { main.settings().unbind(binding); });
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
 }

@@ -241,11 +241,11 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     TDragDictDlg& d = open(0);
     EXPECT_EQ(d.LoadWhat->currentIndex(), 0);
 
-    // "Phrases" waits for the phrase finder; once given, it runs on an empty grid.
+    // "Phrases": the program gives the editor its phrase finder, which runs on an empty grid.
     auto* items = qobject_cast<QStandardItemModel*>(d.LoadWhat->model());
     ASSERT_NE(items, nullptr);
-    EXPECT_FALSE(items->item(TDragDictDlg::Phrases)->isEnabled());
-    EXPECT_EQ(items->item(TDragDictDlg::Phrases)->toolTip(), app::kNotAvailableTip);
+    EXPECT_TRUE(items->item(TDragDictDlg::Phrases)->isEnabled());
+    EXPECT_NE(items->item(TDragDictDlg::Phrases)->toolTip(), app::kNotAvailableTip);
     int runs = 0;
     d.SetPhraseFinder([&] { ++runs; });
     EXPECT_TRUE(items->item(TDragDictDlg::Phrases)->isEnabled());

@@ -7,6 +7,7 @@
 #include "app/HelpWindow.h"
 #include "app/KwicPage.h"
 #include "app/NotAvailable.h"
+#include "app/PhrasePage.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
 #include "platform/StringGrid.h"
@@ -121,16 +122,30 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The buttons of commands that are not built stay disabled whatever
     // enables them; each still carries its tooltip.
-    f.SavePhrasesBtn->setEnabled(true);
+    for (const std::string_view name : app::commandsNotAvailable())
+        if (auto* w = f.findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))))
+            w->setEnabled(true);
     f.UpdateTableButtons();
-    EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
-    EXPECT_EQ(f.SavePhrasesBtn->toolTip(), app::kNotAvailableTip);
+    for (const std::string_view name : app::commandsNotAvailable()) {
+        const auto* w = f.findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isEnabled()) << name;
+        EXPECT_EQ(w->toolTip(), app::kNotAvailableTip) << name;
+    }
     // The heat map is built: its button is live on a variable's columns.
     EXPECT_TRUE(f.HeatBtn->isEnabled());
     EXPECT_TRUE(handled(f.HeatBtn));
     // The case filter is built: its button is live.
     EXPECT_TRUE(f.FilterButton->isEnabled());
     EXPECT_TRUE(handled(f.FilterButton));
+    // The phrase finder is built: a run fills its grid and enables Save.
+    f.Notebook->setCurrentIndex(5);
+    f.MinWords->setValue(2);
+    f.MinFreqPhrase->setValue(2);
+    f.FindPhrasesBtn->click();
+    EXPECT_TRUE(f.Phrases->PhrasesReady);
+    EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
+    expectNoDeadCommand(f, "with a phrase list");
     // Export and the grids' Save are built: enabled with results to save.
     EXPECT_TRUE(f.SaveBtn->isEnabled());
     EXPECT_TRUE(f.SaveKWICBtn->isEnabled());

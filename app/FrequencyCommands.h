@@ -1,0 +1,117 @@
+#pragma once
+// The commands on the words chosen in the Frequencies page's word grid and
+// the Crosstab page's grid: their context menus (to the categorisation
+// dictionary, to the exclusion list, removal from the dictionary, the
+// drag-and-drop editor, keyword-in-context, chart of the selected rows), the
+// word grid's Ctrl+Delete, header sort with the greyed sort choice, and the
+// definitions window that follows the selected word.
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class TForm1;
+
+namespace app {
+
+// What the word grid's menu depends on when it opens.
+struct WordMenuInput {
+    bool dictionaryLocked = false; // the information file locks the dictionary
+    bool exclusionLocked = false;  // ... and the exclusion list
+    int show = 1;                  // `Show`: 0 All, 1 Included, 2 Leftover
+    bool forceInclude = false;     // "Add words with:" ticked
+    bool dictionaryActive = false; // categorisation on
+    bool categoryName = false;     // the current word is a category name
+    int selectedRows = 1;
+};
+struct WordMenuEnables {
+    bool toDictionary, toExclusion, dragDrop, remove, kwic;
+    bool operator==(const WordMenuEnables&) const = default;
+};
+WordMenuEnables WordMenuState(const WordMenuInput& in);
+
+struct CrossMenuEnables {
+    bool addVisible, add, toExclusion, remove, dragDrop;
+    bool operator==(const CrossMenuEnables&) const = default;
+};
+CrossMenuEnables CrossMenuState(bool dictionaryLocked, bool exclusionLocked, bool forceInclude, bool dictionaryActive);
+
+class FrequencyCommands : public QObject {
+    Q_OBJECT
+
+public:
+    explicit FrequencyCommands(TForm1& form);
+    ~FrequencyCommands() override;
+
+    // --- Word grid ----------------------------------------------------------
+    void PopupMenu1Popup();
+    void ToSubstitutionListClick(); // "To categorization dictionary..."
+    void ToRemoveListClick();       // "To exclusion list"
+    void DragWordBtnClick();
+    void RemoveClick();             // "Remove from categorization"
+    bool WordGridKeyDown(const QKeyEvent& key);
+    void WordGridSelectCell(int row);
+    void WordGridClickSort(int column);
+    void SortWordListDropDown();
+
+    // --- Crosstab grid ------------------------------------------------------
+    void PopupMenu2Popup();
+    void Addtoincluded1Click();
+    void Toexclusionlist1Click();
+    void RemovefromInclusionlist1Click();
+    void DragandDropEditor1Click();
+    void ChartSelectedRowsClick();
+
+    // Whether some dictionary entry's category is named Word.
+    bool IsCategoryName(const std::string& Word) const;
+    // Removes Word from the dictionary file (the word, its weights and a
+    // category of that name); the number of items removed.
+    int RemoveWordFromDictionary(const std::string& Word);
+
+    // Gives the drag-and-drop editor to the menus (their commands come alive).
+    void setDragDropEditor(std::function<void(bool crosstab, int source)> open);
+
+    // The windows of other tools, given by the program when it has them
+    // (unset: their commands are disabled and say so).
+    // The drag-and-drop editor loaded from a grid's model with a source choice.
+    std::function<void(bool crosstab, int source)> openDragDropEditor;
+    // The chart of the crosstab's selected rows.
+    std::function<void()> openChart;
+
+    QMenu* PopupMenu1 = nullptr;
+    QAction* ToSubstitutionList = nullptr;
+    QAction* ToRemoveList = nullptr;
+    QAction* DragWordBtn = nullptr;
+    QAction* Remove = nullptr;
+    QAction* WordKwic = nullptr;
+
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Toexclusionlist1 = nullptr;
+    QAction* Addtoincluded1 = nullptr;
+    QAction* RemovefromInclusionlist1 = nullptr;
+    QAction* DragandDropEditor1 = nullptr;
+    QAction* CrossKwic = nullptr;
+    QAction* ChartSelectedRows = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The selected rows of a grid, last first (the current row when none is selected).
+    std::vector<int> selectedRowsLastFirst(bool crosstab) const;
+    std::string wordOf(bool crosstab, int row) const;
+    // The add dialog once per row; returns the rows whose words were added.
+    std::vector<int> addToDictionary(bool crosstab);
+    void markChanged(bool crosstab);
+    void removeCrosstabRows(const std::vector<int>& rows);
+    void setSortChoiceGrey(bool grey);
+
+    TForm1& form_;
+};
+
+} // namespace app

@@ -1,0 +1,87 @@
+#pragma once
+// The phrase finder: the runs of consecutive words (MinWords to MaxWords
+// words) that recur in the text fields of the cases, counted over all cases,
+// kept when frequent enough, with the shorter phrases that are only parts of
+// longer ones removed.
+//
+// A run is a function of its inputs: the records (the table in its order,
+// which the case filter has already limited), the settings, the exclusion
+// test and the lemmatiser. Phrases are counted in a trie of word ids held in
+// one hash table (a phrase is its prefix phrase plus one word), so a phrase
+// occurrence costs one hash probe and no text is built until the end; the
+// removal of shorter phrases looks every contained phrase up by its words.
+
+#include "engine/RunControl.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TLemmatizer;
+class TN_StringList;
+
+namespace engine {
+
+class RecordSource;
+struct Options;
+
+struct PhraseSettings {
+    int MinWords = 2;  // 2..100
+    int MaxWords = 6;  // 2..100, at least MinWords
+    int MinFreq = 2;   // `MinFreqPhrase`
+    bool ExclusionActive = true;
+    bool RemoveEndWithStop = true; // drop phrases whose last word is excluded
+    bool InBraces = false;         // remove "{...}" spans
+    bool ProcessNumeric = false;   // digits are word characters
+    std::string ValidChars = "_'-"; // `ValidChar2` (UTF-8)
+    bool FoldToUpper = true;       // not "Case sensitive"
+    bool SampleOnly = false;
+    int SkipSize = 5;
+    std::uint32_t SampleSeed = 1;
+};
+
+// Whether a (folded, stemmed) word is in the exclusion list. May throw: a
+// failing test counts as "not excluded".
+using ExclusionTest = std::function<bool(std::string_view word)>;
+// Whether a phrase, its blanks turned into "_", is a multi-word dictionary
+// entry (for "Remove phrase in categorization dictionary"); empty: keep all.
+using DictionaryPhraseTest = std::function<bool(std::string_view underscored)>;
+
+struct Phrase {
+    std::string Text;        // the words joined by single blanks
+    std::int64_t Frequency = 0;
+    std::int64_t Cases = 0;  // cases holding the phrase
+    int Length = 0;          // words
+};
+
+struct PhraseResult {
+    std::vector<Phrase> Phrases; // in the order of first occurrence
+    std::int64_t CasesRead = 0;
+    std::uint64_t Occurrences = 0; // phrase occurrences emitted
+    std::uint64_t Distinct = 0;    // distinct phrases (and their prefixes) counted
+    bool Stopped = false;
+};
+
+// Runs the finder over every record of `source` (with SampleOnly a random
+// sample). `lemmatizer` (optional) replaces each word by its base form.
+// Progress, status and the stop flag go through `control`.
+PhraseResult FindPhrases(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
+                         const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary,
+                         RunControl& control);
+
+// The settings of a run from the analysis options (MaxWords is the page's own).
+PhraseSettings PhraseSettingsFrom(const Options& o, int maxWords);
+// The exclusion test over `exclusionWords` (words, wildcard patterns and
+// phrases), with words folded and stemmed as the options say. The list and
+// the lemmatizer must outlive the test.
+ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Options& o, const TLemmatizer* lemmatizer);
+
+// Deletes every span from "{" to the next "}", both included; an opening
+// brace without a closing one stays with everything after it.
+void RemoveBracedText(std::string& text);
+// Every blank becomes "_".
+std::string BlanksToUnderscores(std::string_view text);
+
+} // namespace engine
