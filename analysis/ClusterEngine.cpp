@@ -3,12 +3,15 @@
 #include "engine/CaseData.h"
 #include "engine/RunControl.h"
 #include "foundation/WordList.h"
+#include "foundation/Locale.h"
 #include "foundation/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <limits>
 #include <numeric>
+#include <thread>
 #include <unordered_map>
 
 namespace analysis {
@@ -406,6 +409,56 @@ struct RunStopped {};
 
 std::int64_t roundCount(double x) { return static_cast<std::int64_t>(std::nearbyint(x)); }
 
+// Rows [0, rows) of a file, each made by `makeRow(row, text)` (lines ended by
+// CR LF appended to `text`) on several threads a batch at a time, written in
+// row order; `prepare(first, count)` (optional) runs before each batch. `stop(rowsDone)` is asked on this thread after every batch (it
+// lets messages through) and returns true to stop: RunStopped is thrown.
+// `makeRow` may only write to what belongs to its own row.
+void writeRows(LineFileWriter& file, int rows, const std::function<void(int, std::string&)>& makeRow,
+               const std::function<bool(int)>& stop, const std::function<void(int, int)>& prepare = {})
+{
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    constexpr int RowsPerPart = 16;
+    std::vector<std::string> parts(static_cast<std::size_t>(threads));
+    for (int first = 0; first < rows;) {
+        const int batch = std::min(rows - first, threads * RowsPerPart);
+        const int used = (batch + RowsPerPart - 1) / RowsPerPart;
+        if (prepare)
+            prepare(first, batch);
+        const auto makePart = [&](int t) {
+            std::string& text = parts[static_cast<std::size_t>(t)];
+            text.clear();
+            const int from = first + t * RowsPerPart;
+            const int to = std::min(first + batch, from + RowsPerPart);
+            for (int row = from; row < to; ++row)
+                makeRow(row, text);
+        };
+        std::vector<std::thread> workers;
+        for (int t = 1; t < used; ++t)
+            workers.emplace_back(makePart, t);
+        makePart(0);
+        for (auto& w : workers)
+            w.join();
+        for (int t = 0; t < used; ++t)
+            file.lines(parts[static_cast<std::size_t>(t)]);
+        first += batch;
+        if (stop(first))
+            throw RunStopped();
+    }
+}
+
+// Runs `work(from, to)` over [0, count) split among several threads.
+void inParallel(int count, const std::function<void(int, int)>& work)
+{
+    const int threads = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), count / 64), 1, 8);
+    std::vector<std::thread> workers;
+    for (int t = 1; t < threads; ++t)
+        workers.emplace_back(work, count * t / threads, count * (t + 1) / threads);
+    work(0, count / threads);
+    for (auto& w : workers)
+        w.join();
+}
+
 // The similarity of a keyword pair from the counts (the same value whichever
 // way round the pair is taken).
 double keywordSimilarity(TSingleMatrix& s, int code, int i, int j)
@@ -435,11 +488,21 @@ ClusterOutcome clusterAndWrite(TSingleMatrix& s, const std::vector<std::string>&
         map.line(std::to_string(n));
         for (const std::string& label : labels)
             map.line(label);
-        for (int i = 1; i < n; ++i) {
-            const auto cells = s.RowCells(i);
-            for (int j = i + 1; j <= n; ++j)
-                map.line(formatGeneral(1.0 - static_cast<double>(cells[static_cast<std::size_t>(j - 1)])));
-        }
+        writeRows(
+            map, n - 1,
+            [&](int row, std::string& text) {
+                const int i = row + 1;
+                const auto cells = s.RowCells(i);
+                const std::string& sep = foundation::decimalSeparator();
+                std::vector<char> line(GeneralTextMax + sep.size() + 2);
+                for (int j = i + 1; j <= n; ++j) {
+                    char* end = writeGeneral(line.data(), 1.0 - static_cast<double>(cells[static_cast<std::size_t>(j - 1)]), sep);
+                    *end++ = '\r';
+                    *end++ = '\n';
+                    text.append(line.data(), end);
+                }
+            },
+            [](int) { return false; });
         map.commit();
     }
 
@@ -566,31 +629,81 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
         cross.line(std::to_string(n));
         for (const std::string& label : labels)
             cross.line(label);
-        std::string line;
-        for (int i = 1; i <= n; ++i) {
-            if (i % 10 == 0 && f.progress(i, n))
-                throw RunStopped();
-            for (int j = 1; j <= n; ++j) {
-                if (i == j) {
-                    line = std::to_string(roundCount(m.RowCells(i)[static_cast<std::size_t>(i - 1)])) + "\t1";
-                } else {
-                    const double a = code == CosineTheta
-                                         ? m.RowCells(std::min(i, j))[static_cast<std::size_t>(std::max(i, j) - 1)]
-                                         : std::min(m.RowCells(i)[static_cast<std::size_t>(j - 1)],
-                                                    m.RowCells(j)[static_cast<std::size_t>(i - 1)]);
-                    line = std::to_string(roundCount(a)) + '\t' + formatGeneral(keywordSimilarity(m, code, i, j));
-                }
-                cross.line(line);
-            }
-        }
-        cross.commit();
-        // The similarities replace the counts; the diagonal keeps them.
+        // The diagonal, and for each batch of rows the cells of their
+        // columns, gathered once so that the rows read them in order.
+        std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
         for (int i = 1; i <= n; ++i)
-            for (int j = i + 1; j <= n; ++j) {
-                const auto v = static_cast<float>(keywordSimilarity(m, code, i, j));
-                m.RowCells(i)[static_cast<std::size_t>(j - 1)] = v;
-                m.RowCells(j)[static_cast<std::size_t>(i - 1)] = v;
-            }
+            diagonal[static_cast<std::size_t>(i)] = m.RowCells(i)[static_cast<std::size_t>(i - 1)];
+        std::vector<float> columns;
+        int batchFirst = 0;
+        writeRows(
+            cross, n,
+            [&](int row, std::string& text) {
+                const int i = row + 1;
+                const float* own = m.RowCells(i).data();
+                const float* column = columns.data() + static_cast<std::size_t>(row - batchFirst) * static_cast<std::size_t>(n);
+                const std::string& sep = foundation::decimalSeparator();
+                std::vector<char> line(GeneralTextMax + sep.size() + 32);
+                for (int j = 1; j <= n; ++j) {
+                    char* end = line.data();
+                    if (i == j) {
+                        end = std::to_chars(end, end + 24, roundCount(diagonal[static_cast<std::size_t>(i)])).ptr;
+                        *end++ = '\t';
+                        *end++ = '1';
+                    } else {
+                        // Cell (i, j) and cell (j, i); the pair taken with its smaller item first.
+                        const double ij = own[j - 1];
+                        const double ji = column[j - 1];
+                        const double upper = i < j ? ij : ji;
+                        const double lower = i < j ? ji : ij;
+                        const double di = diagonal[static_cast<std::size_t>(std::min(i, j))];
+                        const double dj = diagonal[static_cast<std::size_t>(std::max(i, j))];
+                        double a = 0;
+                        double similarity = 0;
+                        if (code == CosineTheta) {
+                            a = upper;
+                            const double norms = std::sqrt(di * dj);
+                            similarity = norms > 0 ? std::min(1.0, upper / norms) : 0;
+                        } else {
+                            a = std::min(ij, ji);
+                            similarity = OccurrenceSimilarity(code, std::nearbyint(std::min(upper, lower)),
+                                                              std::nearbyint(di), std::nearbyint(dj));
+                        }
+                        end = std::to_chars(end, end + 24, roundCount(a)).ptr;
+                        *end++ = '\t';
+                        end = writeGeneral(end, similarity, sep);
+                    }
+                    *end++ = '\r';
+                    *end++ = '\n';
+                    text.append(line.data(), end);
+                }
+            },
+            [&](int done) { return f.progress(done, n); },
+            [&](int first, int count) {
+                batchFirst = first;
+                columns.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(n));
+                for (int j = 1; j <= n; ++j) {
+                    const float* rowJ = m.RowCells(j).data();
+                    for (int k = 0; k < count; ++k)
+                        columns[static_cast<std::size_t>(k) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)] =
+                            rowJ[first + k];
+                }
+            });
+        cross.commit();
+        // The similarities replace the counts; the diagonal keeps them. Each
+        // row's cells right of the diagonal first (they read only their own
+        // row's cells and those left of the diagonal), then the mirror.
+        inParallel(n, [&](int from, int to) {
+            for (int i = from + 1; i <= to; ++i)
+                for (int j = i + 1; j <= n; ++j)
+                    m.RowCells(i)[static_cast<std::size_t>(j - 1)] =
+                        static_cast<float>(keywordSimilarity(m, code, i, j));
+        });
+        inParallel(n, [&](int from, int to) {
+            for (int j = from + 1; j <= to; ++j)
+                for (int i = 1; i < j; ++i)
+                    m.RowCells(j)[static_cast<std::size_t>(i - 1)] = m.RowCells(i)[static_cast<std::size_t>(j - 1)];
+        });
     };
     return finishRun(writeCross, labels, s, options, state, frame);
 }
@@ -682,31 +795,36 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
         cross.line(std::to_string(n));
         for (const std::string& text : labels)
             cross.line(text);
-        std::vector<double> dot(static_cast<std::size_t>(n), 0.0);
-        std::string line;
-        for (int i = 0; i < n; ++i) {
-            if (f.progress(i, n))
-                throw RunStopped();
-            std::fill(dot.begin(), dot.end(), 0.0);
-            for (const Cell& cell : vectors[static_cast<std::size_t>(i)])
-                for (const auto& [other, frequency] : postings[static_cast<std::size_t>(cell.keyword)])
-                    dot[static_cast<std::size_t>(other)] += cell.frequency * frequency;
-            auto cells = m.RowCells(i + 1);
-            for (int j = 0; j < n; ++j) {
-                if (i == j) {
-                    cells[static_cast<std::size_t>(j)] = 1;
-                    cross.line("1\t1");
-                    continue;
+        writeRows(
+            cross, n,
+            [&](int i, std::string& text) {
+                std::vector<double> dot(static_cast<std::size_t>(n), 0.0);
+                for (const Cell& cell : vectors[static_cast<std::size_t>(i)])
+                    for (const auto& [other, frequency] : postings[static_cast<std::size_t>(cell.keyword)])
+                        dot[static_cast<std::size_t>(other)] += cell.frequency * frequency;
+                auto cells = m.RowCells(i + 1);
+                const std::string& sep = foundation::decimalSeparator();
+                std::vector<char> line(GeneralTextMax + sep.size() + 8);
+                for (int j = 0; j < n; ++j) {
+                    char* end = line.data();
+                    if (i == j) {
+                        cells[static_cast<std::size_t>(j)] = 1;
+                        text += "1\t1\r\n";
+                        continue;
+                    }
+                    const double norms = std::sqrt(squares[static_cast<std::size_t>(std::min(i, j))] *
+                                                   squares[static_cast<std::size_t>(std::max(i, j))]);
+                    const double cosine = norms > 0 ? std::min(1.0, dot[static_cast<std::size_t>(j)] / norms) : 0;
+                    cells[static_cast<std::size_t>(j)] = static_cast<float>(cosine);
+                    *end++ = cosine == 0 ? '0' : '1';
+                    *end++ = '\t';
+                    end = writeGeneral(end, cosine, sep);
+                    *end++ = '\r';
+                    *end++ = '\n';
+                    text.append(line.data(), end);
                 }
-                const double norms = std::sqrt(squares[static_cast<std::size_t>(std::min(i, j))] *
-                                               squares[static_cast<std::size_t>(std::max(i, j))]);
-                const double cosine = norms > 0 ? std::min(1.0, dot[static_cast<std::size_t>(j)] / norms) : 0;
-                cells[static_cast<std::size_t>(j)] = static_cast<float>(cosine);
-                line = cosine == 0 ? "0\t" : "1\t";
-                line += formatGeneral(cosine);
-                cross.line(line);
-            }
-        }
+            },
+            [&](int done) { return f.progress(done, n); });
         cross.commit();
     };
     return finishRun(writeCross, labels, s, options, state, frame);

@@ -21,55 +21,90 @@ ClusterFolders ClusterFolders::standard()
 
 // ---- numbers -------------------------------------------------------------
 
-std::string formatGeneral(double value)
+char* writeGeneral(char* out, double value, std::string_view sep)
 {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value < 0 ? "-INF" : "INF";
-    if (value == 0)
-        return "0";
-    if (value == 1)
-        return "1";
+    const auto put = [&out](std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    };
+    if (std::isnan(value)) {
+        put("NAN");
+        return out;
+    }
+    if (std::isinf(value)) {
+        put(value < 0 ? "-INF" : "INF");
+        return out;
+    }
+    if (value == 0 || value == 1) {
+        *out++ = value == 0 ? '0' : '1';
+        return out;
+    }
     // 15 significant digits: d.dddddddddddddde[+-]x
     char buf[64];
     const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    std::string out;
-    if (sci.front() == '-') {
-        out = "-";
-        sci.remove_prefix(1);
+    const char* p = buf;
+    const char* const end = res.ptr;
+    if (*p == '-') {
+        *out++ = '-';
+        ++p;
     }
-    const std::size_t e = sci.find('e');
-    std::string digits;
-    for (char c : sci.substr(0, e))
-        if (c != '.')
-            digits += c;
-    std::string_view exponentText = sci.substr(e + 1);
-    if (exponentText.front() == '+')
-        exponentText.remove_prefix(1);
+    char digits[32];
+    std::size_t count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.')
+            digits[count++] = *p;
+    ++p; // past 'e'
+    if (p < end && *p == '+')
+        ++p;
     int exponent = 0;
-    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
-    const std::string& sep = foundation::decimalSeparator();
+    std::from_chars(p, end, exponent);
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
     if (exponent < -4 || exponent >= 15) {
-        out += digits[0];
-        if (digits.size() > 1)
-            out += sep + digits.substr(1);
-        out += 'E';
+        *out++ = digits[0];
+        if (count > 1) {
+            put(sep);
+            put({digits + 1, count - 1});
+        }
+        *out++ = 'E';
         if (exponent < 0)
-            out += '-';
-        out += std::to_string(std::abs(exponent));
+            *out++ = '-';
+        return std::to_chars(out, out + 8, std::abs(exponent)).ptr;
+    }
+    if (exponent < 0) {
+        *out++ = '0';
+        put(sep);
+        for (int z = -exponent - 1; z > 0; --z)
+            *out++ = '0';
+        put({digits, count});
         return out;
     }
-    if (exponent < 0)
-        return out + "0" + sep + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     const auto whole = static_cast<std::size_t>(exponent) + 1;
-    if (digits.size() <= whole)
-        return out + digits + std::string(whole - digits.size(), '0');
-    return out + digits.substr(0, whole) + sep + digits.substr(whole);
+    if (count <= whole) {
+        put({digits, count});
+        for (std::size_t z = whole - count; z > 0; --z)
+            *out++ = '0';
+        return out;
+    }
+    put({digits, whole});
+    put(sep);
+    put({digits + whole, count - whole});
+    return out;
+}
+
+void appendGeneral(std::string& out, double value)
+{
+    const std::string& sep = foundation::decimalSeparator();
+    std::string buffer(GeneralTextMax + sep.size(), '\0');
+    out.append(buffer.data(), writeGeneral(buffer.data(), value, sep));
+}
+
+std::string formatGeneral(double value)
+{
+    std::string out;
+    appendGeneral(out, value);
+    return out;
 }
 
 std::string formatFixed(double value, int decimals)
@@ -141,6 +176,18 @@ void LineFileWriter::line(std::string_view text)
     buffer_.append("\r\n");
     if (buffer_.size() >= (1 << 16))
         flush();
+}
+
+void LineFileWriter::lines(std::string_view text)
+{
+    if (buffer_.size() + text.size() >= (1 << 16))
+        flush();
+    if (text.size() >= (1 << 16)) {
+        if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+            throw ClusterFileError("Unable to write " + target_.string());
+        return;
+    }
+    buffer_.append(text);
 }
 
 void LineFileWriter::flush()

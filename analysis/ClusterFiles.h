@@ -58,6 +58,12 @@ public:
 // zeros dropped; fixed notation from 1E-4 up to 15 integer digits, else
 // scientific ("1.5E-7", "2E20").
 std::string formatGeneral(double value);
+// The same, appended to `out`.
+void appendGeneral(std::string& out, double value);
+// The same, written at `out` with the decimal separator `sep`; returns the
+// end. `out` must have room for GeneralTextMax characters and the separator.
+inline constexpr std::size_t GeneralTextMax = 40;
+char* writeGeneral(char* out, double value, std::string_view sep);
 // A real with `decimals` decimals.
 std::string formatFixed(double value, int decimals);
 // A number written by these formats (either decimal separator); std::nullopt
@@ -79,6 +85,8 @@ public:
     LineFileWriter& operator=(const LineFileWriter&) = delete;
 
     void line(std::string_view text);
+    // Lines already ended by CR LF, written as they are.
+    void lines(std::string_view text);
     void commit();
 
 private:

@@ -83,6 +83,8 @@ ColumnLayout columnLayout(const PerCaseData& data, std::span<const std::string> 
             layout.columns.push_back({row, std::nullopt, 0, 0});
         break;
     case CrossKind::CaseNumbers:
+        layout.columns.reserve(static_cast<std::size_t>(data.caseCount()));
+        layout.caseColumn.reserve(static_cast<std::size_t>(data.caseCount()));
         for (int c = 0; c < data.caseCount(); ++c) {
             const auto& one = data.caseAt(c);
             layout.columns.push_back(
@@ -151,6 +153,30 @@ CrosstabMatrix buildCrosstab(const PerCaseData& data, std::span<const std::strin
     const std::vector<int> rowOf = rowsOfKeywords(data, rows);
     if (options.kind == CrossKind::OtherKeywords) {
         addKeywordPairs(data, rowOf, options.caseOccurrence, table);
+        return table;
+    }
+    if (options.kind == CrossKind::CaseNumbers) {
+        // A column per case in case order: every row is one keyword's
+        // occurrences as they are, built at its final size and put in place.
+        for (std::size_t k = 0; k < rowOf.size(); ++k) {
+            if (rowOf[k] == 0)
+                continue;
+            const auto occurrences = data.occurrences(static_cast<int>(k));
+            std::vector<CrosstabMatrix::Cell> cells;
+            cells.reserve(occurrences.size());
+            int lastCase = -1;
+            for (const auto& o : occurrences) {
+                const double x = options.caseOccurrence ? 1.0 : o.frequency;
+                if (o.caseIndex == lastCase) {
+                    if (!options.caseOccurrence)
+                        cells.back().value += x;
+                } else {
+                    cells.push_back({o.caseIndex + 1, x});
+                }
+                lastCase = o.caseIndex;
+            }
+            table.setRow(rowOf[k], std::move(cells));
+        }
         return table;
     }
     for (std::size_t k = 0; k < rowOf.size(); ++k) {

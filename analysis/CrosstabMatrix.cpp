@@ -192,6 +192,27 @@ void CrosstabMatrix::add(int row, int col, double x)
     cells.push_back({col, x});
 }
 
+void CrosstabMatrix::setRow(int row, std::vector<Cell> cells)
+{
+    checkRow(row);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (cells[i].column < 1 || cells[i].column > columnCount())
+            throw std::out_of_range("Crosstab column " + std::to_string(cells[i].column) + " is outside the table");
+        if (i > 0 && cells[i - 1].column >= cells[i].column)
+            throw std::invalid_argument("Crosstab row cells are not in ascending column order");
+    }
+    const auto r = static_cast<std::size_t>(row - 1);
+    if (storage_ == Storage::Dense) {
+        double* out = dense_.data() + r * columns_.size();
+        std::fill(out, out + columns_.size(), 0.0);
+        for (const Cell& cell : cells)
+            out[cell.column - 1] = cell.value;
+        return;
+    }
+    sparse_[r] = std::move(cells);
+    unordered_[r] = 0;
+}
+
 std::vector<CrosstabMatrix::Cell> CrosstabMatrix::rowCells(int row) const
 {
     checkRow(row);

@@ -74,6 +74,11 @@ public:
         int column;
         double value;
     };
+    // Replaces a row's cells with `cells`, given in ascending column order,
+    // each column once: the way a wide table is filled row by row without
+    // regrowing its rows.
+    void setRow(int row, std::vector<Cell> cells);
+
     // The cells of a row that are not zero, in column order.
     std::vector<Cell> rowCells(int row) const;
     // Cells held (not zero) in the whole table.

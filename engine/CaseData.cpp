@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -172,11 +173,120 @@ void MemoryCaseStore::clear()
     changed();
     cases_.clear();
     cases_.shrink_to_fit();
-    entries_.clear();
-    fields_.clear();
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    entryCount_ = 0;
     ordered_ = true;
     valueSets_.clear();
     valueIndex_.clear();
+}
+
+namespace {
+
+constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+
+unsigned char* putVarint(unsigned char* out, std::uint64_t v)
+{
+    while (v >= 0x80) {
+        *out++ = static_cast<unsigned char>(v | 0x80);
+        v >>= 7;
+    }
+    *out++ = static_cast<unsigned char>(v);
+    return out;
+}
+
+const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
+{
+    v = 0;
+    for (unsigned shift = 0;; shift += 7) {
+        const unsigned char b = *in++;
+        v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) return in;
+    }
+}
+
+// The usual entry: unit 1 and a whole weight, kept as a whole number.
+bool plainEntry(const CaseEntry& e)
+{
+    const double w = e.weight;
+    return e.unit == 1 && w >= 0 && w < 4294967296.0 &&
+           static_cast<double>(static_cast<std::uint32_t>(w)) == w && !std::signbit(w);
+}
+
+// The most bytes one packed entry takes.
+constexpr std::size_t kPackedEntryMax = 10 + 10 + sizeof(double) + 3;
+
+// Packs `entries` at `out`; returns the bytes written.
+std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsigned char* out)
+{
+    unsigned char* const start = out;
+    for (const CaseEntry& e : entries) {
+        const bool plain = plainEntry(e);
+        out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
+        if (plain) {
+            out = putVarint(out, static_cast<std::uint32_t>(e.weight));
+        } else {
+            out = putVarint(out, e.unit);
+            std::memcpy(out, &e.weight, sizeof(double));
+            out += sizeof(double);
+        }
+        if (textFields > 1) out = putVarint(out, e.field);
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
+// The `count` entries packed at `in`.
+void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::vector<CaseEntry>& out)
+{
+    out.resize(count);
+    for (CaseEntry& e : out) {
+        std::uint64_t v = 0;
+        in = getVarint(in, v);
+        e.word = static_cast<std::uint32_t>(v >> 1);
+        if (v & 1) {
+            in = getVarint(in, v);
+            e.weight = static_cast<double>(v);
+            e.unit = 1;
+        } else {
+            in = getVarint(in, v);
+            e.unit = static_cast<std::uint32_t>(v);
+            std::memcpy(&e.weight, in, sizeof(double));
+            in += sizeof(double);
+        }
+        e.field = 0;
+        if (textFields > 1) {
+            in = getVarint(in, v);
+            e.field = static_cast<std::uint16_t>(v);
+        }
+    }
+}
+
+} // namespace
+
+void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
+{
+    // Packed at the end of the last chunk when the most it can take fits,
+    // else into a buffer first.
+    const std::size_t most = entries.size() * kPackedEntryMax;
+    const bool fits = !chunks_.empty() && chunks_.back().size - chunks_.back().used >= most;
+    if (!fits) packBuffer_.resize(most);
+    unsigned char* at = fits ? chunks_.back().data.get() + chunks_.back().used : packBuffer_.data();
+    const std::size_t bytes = packEntries(entries, textFields_, at);
+    if (!fits) {
+        if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
+            Chunk chunk;
+            chunk.size = std::max(kChunkBytes, bytes);
+            chunk.data.reset(new unsigned char[chunk.size]); // not zero-filled
+            chunks_.push_back(std::move(chunk));
+        }
+        std::memcpy(chunks_.back().data.get() + chunks_.back().used, packBuffer_.data(), bytes);
+    }
+    Chunk& chunk = chunks_.back();
+    c.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+    c.offset = static_cast<std::uint32_t>(chunk.used);
+    c.bytes = static_cast<std::uint32_t>(bytes);
+    c.count = static_cast<std::uint32_t>(entries.size());
+    chunk.used += bytes;
 }
 
 void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
@@ -187,44 +297,45 @@ void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vect
     if (values == static_cast<int>(valueSets_.size())) valueSets_.push_back(crosstabValues);
     noteWords(entries);
     ordered_ = false;
-    cases_.push_back({recNo, wordCount, static_cast<std::uint32_t>(values), entries_.size(),
-                      static_cast<std::uint32_t>(entries.size())});
-    for (const CaseEntry& e : entries) {
-        entries_.push_back({e.word, e.unit, e.weight});
-        if (textFields_ > 1) fields_.push_back(e.field);
-    }
+    Case c{recNo, wordCount, static_cast<std::uint32_t>(values), 0, 0, 0, 0};
+    pack(entries, c);
+    cases_.push_back(c);
+    entryCount_ += static_cast<std::int64_t>(entries.size());
 }
 
 void MemoryCaseStore::keepOnly(std::vector<bool> keep)
 {
     changed();
+    // The kept entries are packed anew, chunk by chunk; a chunk read to its
+    // end is let go at once.
+    std::vector<Chunk> old = std::move(chunks_);
+    chunks_.clear();
+    std::vector<CaseEntry> entries;
+    std::vector<CaseEntry> kept;
     std::size_t caseOut = 0;
-    std::uint64_t out = 0;
-    for (const Case& c : cases_) {
-        const std::uint64_t first = out;
-        for (std::uint64_t i = c.first; i < c.first + c.count; ++i) {
-            if (entries_[i].word >= keep.size() || !keep[entries_[i].word]) continue;
-            entries_[out] = entries_[i];
-            if (textFields_ > 1) fields_[out] = fields_[i];
-            ++out;
-        }
-        if (out == first) continue; // a header with nothing after it goes
-        cases_[caseOut++] = {c.recNo, c.wordCount, c.values, first, static_cast<std::uint32_t>(out - first)};
+    entryCount_ = 0;
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+        Case c = cases_[i];
+        const Chunk& from = old[c.chunk];
+        unpack(from.data.get() + c.offset, c.count, textFields_, entries);
+        const std::uint32_t chunkRead = c.chunk;
+        if (i + 1 == cases_.size() || cases_[i + 1].chunk != chunkRead) old[chunkRead].data.reset();
+        kept.clear();
+        for (const CaseEntry& e : entries)
+            if (e.word < keep.size() && keep[e.word]) kept.push_back(e);
+        if (kept.empty()) continue; // a header with nothing after it goes
+        pack(kept, c);
+        entryCount_ += static_cast<std::int64_t>(kept.size());
+        cases_[caseOut++] = c;
     }
     cases_.resize(caseOut);
-    entries_.shrink(out);
-    if (textFields_ > 1) fields_.shrink(out);
 }
 
 void MemoryCaseStore::endRun() {}
 
 void MemoryCaseStore::entriesOf(const Case& c, std::vector<CaseEntry>& out) const
 {
-    out.resize(c.count);
-    for (std::uint32_t k = 0; k < c.count; ++k) {
-        const Stored& s = entries_[c.first + k];
-        out[k] = {s.weight, s.word, s.unit, textFields_ > 1 ? fields_[c.first + k] : std::uint16_t(0)};
-    }
+    unpack(chunks_[c.chunk].data.get() + c.offset, c.count, textFields_, out);
 }
 
 void MemoryCaseStore::putInOrder() const
@@ -236,10 +347,8 @@ void MemoryCaseStore::putInOrder() const
     for (const Case& c : cases_) {
         entriesOf(c, entries);
         sortCaseEntries(entries, order);
-        for (std::uint32_t k = 0; k < c.count; ++k) {
-            entries_[c.first + k] = {entries[k].word, entries[k].unit, entries[k].weight};
-            if (textFields_ > 1) fields_[c.first + k] = entries[k].field;
-        }
+        // The same entries take the same bytes: packed again in place.
+        packEntries(entries, textFields_, chunks_[c.chunk].data.get() + c.offset);
     }
 }
 
@@ -304,17 +413,14 @@ std::vector<std::string> workTableFieldNames(const std::vector<CrosstabField>& c
 
 namespace {
 
+// A case in the spool, followed by its entries packed as the memory store
+// packs them.
 struct SpoolCase {
     std::int64_t recNo;
     std::int32_t wordCount;
     std::uint32_t values;
     std::uint32_t count;
-};
-struct SpoolEntry {
-    double weight;
-    std::uint32_t word;
-    std::uint32_t unit;
-    std::uint32_t field;
+    std::uint32_t bytes;
 };
 
 } // namespace
@@ -324,7 +430,7 @@ struct DiskCaseStore::Spool {
     std::FILE* file = nullptr;
     std::vector<std::vector<std::string>> valueSets;
     StringIndex valueIndex;
-    std::vector<SpoolEntry> entries; // of the case being written
+    std::vector<unsigned char> packed; // of the case being written or read
 
     ~Spool() { close(); }
     void close()
@@ -395,11 +501,12 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
     Spool& s = *spool_;
     const int values = s.valueIndex.insert(joinValues(crosstabValues), static_cast<int>(s.valueSets.size()));
     if (values == static_cast<int>(s.valueSets.size())) s.valueSets.push_back(crosstabValues);
-    const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size())};
+    s.packed.resize(entries.size() * kPackedEntryMax);
+    s.packed.resize(packEntries(entries, textFields_, s.packed.data()));
+    const SpoolCase c{recNo, wordCount, static_cast<std::uint32_t>(values), static_cast<std::uint32_t>(entries.size()),
+                      static_cast<std::uint32_t>(s.packed.size())};
     s.write(&c, sizeof c);
-    s.entries.clear();
-    for (const CaseEntry& e : entries) s.entries.push_back({e.weight, e.word, e.unit, e.field});
-    s.write(s.entries.data(), sizeof(SpoolEntry) * s.entries.size());
+    s.write(s.packed.data(), s.packed.size());
     ++cases_;
 }
 
@@ -436,20 +543,21 @@ void DiskCaseStore::writeTable()
     for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
 
     const WordTable::Order order = wordOrder();
-    std::vector<SpoolEntry> spooled;
+    std::vector<CaseEntry> spooled;
     std::vector<CaseEntry> entries;
     cases_ = 0;
     rows_ = 0;
     SpoolCase c;
     while (s.read(&c, sizeof c)) {
-        spooled.resize(c.count);
-        if (c.count && !s.read(spooled.data(), sizeof(SpoolEntry) * c.count))
+        s.packed.resize(c.bytes);
+        if (c.bytes && !s.read(s.packed.data(), c.bytes))
             throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
+        unpack(s.packed.data(), c.count, textFields_, spooled);
         entries.clear();
         const bool cleaned = !keep_.empty();
-        for (const SpoolEntry& e : spooled)
+        for (const CaseEntry& e : spooled)
             if (!cleaned || (e.word < keep_.size() && keep_[e.word]))
-                entries.push_back({e.weight, e.word, e.unit, static_cast<std::uint16_t>(e.field)});
+                entries.push_back(e);
         if (cleaned && entries.empty()) continue;
         sortCaseEntries(entries, order);
         const std::vector<std::string>& values = s.valueSets[c.values];

@@ -152,31 +152,41 @@ public:
     void endRun() override;
     void clear() override;
     std::int64_t caseCount() const override { return static_cast<std::int64_t>(cases_.size()); }
-    std::int64_t itemCount() const override { return static_cast<std::int64_t>(cases_.size() + entries_.size()); }
+    std::int64_t itemCount() const override { return static_cast<std::int64_t>(cases_.size()) + entryCount_; }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
 private:
-    struct Stored {
-        std::uint32_t word;
-        std::uint32_t unit;
-        double weight;
-    };
+    // Each case's entries are packed into bytes, one after another in large
+    // chunks (never zero-filled, never copied to grow): per entry the word
+    // number and a flag, then for the usual entry (unit 1, a whole weight)
+    // the weight as a whole number, else the unit and the weight as it is;
+    // with several text fields the field number. Numbers take 7 bits a byte.
     struct Case {
         std::int64_t recNo;
         std::int32_t wordCount;
         std::uint32_t values; // in valueSets_
-        std::uint64_t first;  // in entries_
+        std::uint32_t chunk;  // in chunks_
+        std::uint32_t offset; // of its first byte in the chunk
+        std::uint32_t bytes;
         std::uint32_t count;
     };
+    struct Chunk {
+        std::unique_ptr<unsigned char[]> data;
+        std::size_t size = 0;
+        std::size_t used = 0;
+    };
     void entriesOf(const Case& c, std::vector<CaseEntry>& out) const;
+    // Packs `entries` at the end of the chunks; the case's place.
+    void pack(std::span<const CaseEntry> entries, Case& c);
     // Puts the entries of every case in order, once, when they are first read.
     void putInOrder() const;
 
     std::vector<Case> cases_;
     // The entries of each case stand in order only after the first reading,
     // so a count that is never read does not spend time on it.
-    mutable BlockArray<Stored> entries_;
-    mutable BlockArray<std::uint16_t> fields_; // parallel to entries_ with several text fields
+    mutable std::vector<Chunk> chunks_;
+    std::int64_t entryCount_ = 0;
+    std::vector<unsigned char> packBuffer_;
     mutable bool ordered_ = true;
     std::vector<std::vector<std::string>> valueSets_;
     StringIndex valueIndex_;

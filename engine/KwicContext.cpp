@@ -86,16 +86,22 @@ std::string ShowParagraphMarks(std::string_view S, bool marks)
     const std::string_view mark = marks ? " \xC2\xB6 " : " ";
     std::string out;
     out.reserve(S.size());
-    for (std::size_t i = 0; i < S.size(); ++i) {
-        if (S[i] == '\r' || S[i] == '\n') {
-            // CR LF, a lone CR and a lone LF all end a line.
-            if (S[i] == '\r' && i + 1 < S.size() && S[i + 1] == '\n') ++i;
-            out += mark;
-        } else if (S[i] == '\t') {
+    const char* p = S.data();
+    const char* const end = p + S.size();
+    while (p < end) {
+        // Copies the run up to the next line break or tab whole.
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n' && *q != '\t') ++q;
+        out.append(p, static_cast<std::size_t>(q - p));
+        if (q == end) break;
+        if (*q == '\t') {
             out += ' ';
         } else {
-            out += S[i];
+            // CR LF, a lone CR and a lone LF all end a line.
+            if (*q == '\r' && q + 1 < end && q[1] == '\n') ++q;
+            out += mark;
         }
+        p = q + 1;
     }
     return out;
 }
@@ -151,6 +157,7 @@ std::string RightContextWords(std::string_view S, int words, const Tokenizer& to
 
 std::string_view LastChars(std::string_view S, std::size_t n)
 {
+    if (S.size() <= n) return S; // every character takes a byte at least
     std::size_t start = S.size();
     for (std::size_t k = 0; k < n && start > 0; ++k) start = charBefore(S, start);
     return S.substr(start);
@@ -158,51 +165,79 @@ std::string_view LastChars(std::string_view S, std::size_t n)
 
 std::string_view FirstChars(std::string_view S, std::size_t n) { return LeftChars(S, n); }
 
-KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t end, bool memo,
-                         const KwicContextSettings& settings, const Tokenizer& tokenizer)
+std::string CutContextBefore(std::string_view text, std::size_t start, bool memo, const KwicContextSettings& settings,
+                             const Tokenizer& tokenizer)
 {
     start = std::min(start, text.size());
-    end = std::clamp(end, start, text.size());
     const std::string_view left(TrimContext(LastChars(text.substr(0, start), kSourceWindow)));
-    const std::string_view right = FirstChars(text.substr(end), kSourceWindow);
     const bool marks = settings.paragraphMarks;
-    KwicContexts c;
+    std::string before;
     switch (settings.delimiter) {
     case KwicDelimiter::Paragraph:
         if (memo) {
             // A paragraph ends at any line break: CR LF, CR or LF.
-            c.before = ContextBefore(left, "\r\n", "");
-            c.after = ContextAfter(right, "\r\n", "");
+            before = ContextBefore(left, "\r\n", "");
             break;
         }
         [[fallthrough]];
     case KwicDelimiter::None:
-        c.before = left;
-        c.after = TrimContext(right);
+        before = left;
         break;
     case KwicDelimiter::Sentences:
-        c.before = ContextBefore(ShowParagraphMarks(left, marks), ".?!", " ");
-        c.after = ContextAfter(right, ".?!", " ");
+        before = ContextBefore(ShowParagraphMarks(left, marks), ".?!", " ");
         break;
     case KwicDelimiter::UserDefined:
-        c.before = ContextBefore(ShowParagraphMarks(left, marks), "/", "");
-        c.after = ContextAfter(right, "/", "");
+        before = ContextBefore(ShowParagraphMarks(left, marks), "/", "");
         break;
     case KwicDelimiter::WordWindow:
-        c.before = LeftContextWords(ShowParagraphMarks(left, marks), settings.windowWords, tokenizer);
-        c.after = RightContextWords(right, settings.windowWords, tokenizer);
-        if (settings.withinSentence) {
-            c.before = ContextBefore(c.before, ".?!", " ");
-            c.after = ContextAfter(c.after, ".?!", " ");
-        }
+        before = LeftContextWords(ShowParagraphMarks(left, marks), settings.windowWords, tokenizer);
+        if (settings.withinSentence) before = ContextBefore(before, ".?!", " ");
         break;
     }
     // A context is one line: every line break is shown as the mark, a tab as a blank.
-    c.before = ShowParagraphMarks(c.before, marks);
-    c.after = ShowParagraphMarks(c.after, marks);
-    c.before = std::string(LastChars(c.before, KwicContextMax));
-    c.after = std::string(FirstChars(c.after, KwicContextMax));
-    return c;
+    std::string line = ShowParagraphMarks(before, marks);
+    if (line.size() > KwicContextMax) line = std::string(LastChars(line, KwicContextMax));
+    return line;
+}
+
+std::string CutContextAfter(std::string_view text, std::size_t start, std::size_t end, bool memo,
+                            const KwicContextSettings& settings, const Tokenizer& tokenizer)
+{
+    start = std::min(start, text.size());
+    end = std::clamp(end, start, text.size());
+    const std::string_view right = FirstChars(text.substr(end), kSourceWindow);
+    std::string after;
+    switch (settings.delimiter) {
+    case KwicDelimiter::Paragraph:
+        if (memo) {
+            after = ContextAfter(right, "\r\n", "");
+            break;
+        }
+        [[fallthrough]];
+    case KwicDelimiter::None:
+        after = TrimContext(right);
+        break;
+    case KwicDelimiter::Sentences:
+        after = ContextAfter(right, ".?!", " ");
+        break;
+    case KwicDelimiter::UserDefined:
+        after = ContextAfter(right, "/", "");
+        break;
+    case KwicDelimiter::WordWindow:
+        after = RightContextWords(right, settings.windowWords, tokenizer);
+        if (settings.withinSentence) after = ContextAfter(after, ".?!", " ");
+        break;
+    }
+    std::string line = ShowParagraphMarks(after, settings.paragraphMarks);
+    if (line.size() > KwicContextMax) line = std::string(FirstChars(line, KwicContextMax));
+    return line;
+}
+
+KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t end, bool memo,
+                         const KwicContextSettings& settings, const Tokenizer& tokenizer)
+{
+    return {CutContextBefore(text, start, memo, settings, tokenizer),
+            CutContextAfter(text, start, end, memo, settings, tokenizer)};
 }
 
 } // namespace engine

@@ -73,5 +73,10 @@ struct KwicContexts {
 };
 KwicContexts CutContexts(std::string_view text, std::size_t start, std::size_t end, bool memo,
                          const KwicContextSettings& settings, const Tokenizer& tokenizer);
+// Each of the two on its own.
+std::string CutContextBefore(std::string_view text, std::size_t start, bool memo, const KwicContextSettings& settings,
+                             const Tokenizer& tokenizer);
+std::string CutContextAfter(std::string_view text, std::size_t start, std::size_t end, bool memo,
+                            const KwicContextSettings& settings, const Tokenizer& tokenizer);
 
 } // namespace engine

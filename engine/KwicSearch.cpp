@@ -72,6 +72,8 @@ private:
     std::string stemFolded_;
     std::vector<std::string> values_;
     bool valuesRead_ = false;
+    bool textKept_ = false; // the list holds the current field's text
+    std::string keyword_;
     std::int64_t position_ = 0;
     std::int64_t words_ = 0;
     double progressStep_ = 100;
@@ -122,6 +124,7 @@ void KwicSearch::Run::setUp()
     std::vector<std::string> fields = req_.TextFields;
     fields.resize(static_cast<std::size_t>(src_.textFieldCount()));
     s_.list_ = KwicList(std::move(variables), std::move(fields), words);
+    s_.list_.SetContext(s_.Context);
     for (int k = 0; k < src_.textFieldCount(); ++k) memo_.push_back(src_.textFieldIsMemo(k));
 }
 
@@ -193,6 +196,7 @@ void KwicSearch::Run::skipWords(int words, TextCursor& cursor)
 
 void KwicSearch::Run::searchField(int k)
 {
+    textKept_ = false;
     TextCursor cursor(text_);
     std::string_view raw;
     while (!control_.stopRequested() && splitter_->NextToken(cursor, tok_, raw)) {
@@ -246,19 +250,19 @@ void KwicSearch::Run::searchField(int k)
 
 void KwicSearch::Run::addOccurrence(int k, std::size_t start, std::string_view raw, int words, TextCursor& cursor)
 {
-    KwicRow row;
-    row.Keyword.assign(raw);
+    keyword_.assign(raw);
     std::size_t end = cursor.pos;
     std::string_view next;
     for (int i = 1; i < words && splitter_->NextToken(cursor, tok_, next); ++i) {
-        (row.Keyword += ' ') += splitter_->RawWord();
+        (keyword_ += ' ') += splitter_->RawWord();
         end = cursor.pos;
     }
-    KwicContexts contexts = CutContexts(text_, start, end, memo_[static_cast<std::size_t>(k)], s_.Context, *splitter_);
-    row.Before = std::move(contexts.before);
-    row.After = std::move(contexts.after);
-    row.RecNo = src_.recNo();
-    row.Field = k;
+    // The list keeps the field's text once and cuts the contexts from it
+    // when a row is read.
+    if (!textKept_) {
+        s_.list_.BeginText(text_, memo_[static_cast<std::size_t>(k)]);
+        textKept_ = true;
+    }
     if (!valuesRead_) {
         const std::vector<CrosstabField>& fields = src_.crosstabFields();
         values_.resize(fields.size());
@@ -268,8 +272,7 @@ void KwicSearch::Run::addOccurrence(int k, std::size_t start, std::string_view r
         }
         valuesRead_ = true;
     }
-    row.Values = values_;
-    s_.list_.Add(std::move(row));
+    s_.list_.AddOccurrence(src_.recNo(), k, start, end, keyword_, values_);
 }
 
 KwicSearch::KwicSearch(RunControl& control) : control_(control) {}

@@ -551,6 +551,7 @@ int TabLevel(std::string_view line)
 
 std::string_view LeftChars(std::string_view s, std::size_t n)
 {
+    if (s.size() <= n) return s; // every character takes a byte at least
     std::size_t pos = 0;
     for (std::size_t k = 0; k < n && pos < s.size(); ++k) {
         char32_t cp;

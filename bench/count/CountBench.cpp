@@ -4,7 +4,12 @@
 #include "Corpus.h"
 #include "CountRun.h"
 
+#include "engine/KwicSearch.h"
+#include "engine/RecordSource.h"
+#include "platform/DbfTable.h"
 #include "platform/Folders.h"
+
+#include <malloc.h>
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +45,63 @@ BENCHMARK(BM_CountDictionaryMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountDictionaryDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAllWordsMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAllWordsDisk)->Unit(benchmark::kMillisecond);
+
+// The keyword-in-context list of the most frequent word over count-gen's
+// table (100,000 cases of about 1,000 bytes): the search, then the sort by the
+// item given (2 keyword & after, 1 keyword & before, 0 case number); rows/s
+// and the heap in use once the list stands.
+const countbench::Corpus& bigCorpus()
+{
+    static const countbench::Corpus c = [] {
+        const countbench::WordModel model;
+        return countbench::makeCorpus(model, platform::folders::tempFolder() / "kwicbench", 100000, 1000, 20240611,
+                                      std::filesystem::path(LEXITRAK_PROGRAM_DIR) / "Dict" / "Default.exc");
+    }();
+    return c;
+}
+
+void BM_KwicFrequentWord(benchmark::State& state)
+{
+    const countbench::Corpus& c = bigCorpus();
+    countbench::CountJob job{c.table, {"TEXT"}, "", "", false, platform::folders::tempFolder() / "kwicbench"};
+    countbench::CountSession session(job);
+    session.run();
+    engine::Options options = session.options();
+    platform::DbfTable table;
+    table.open(c.table, platform::DbfOpenMode::ReadOnly);
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    engine::RunControl control;
+    double searchSeconds = 0;
+    double sortSeconds = 0;
+    std::size_t heap = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        engine::KwicSearch search(control);
+        engine::DbfRecordSource source(table, {"TEXT"}, {});
+        engine::KwicRequest request;
+        request.List = engine::KwicChoice::UserDefined;
+        request.Word = "the";
+        request.ShowProgress = false;
+        request.TextFields = {"TEXT"};
+        options.KWICSort = 0; // the search's own sort: by case number
+        const auto t0 = std::chrono::steady_clock::now();
+        search.BuildKwicList(options, source, session.counter(), request);
+        const auto t1 = std::chrono::steady_clock::now();
+        search.List().Sort(static_cast<int>(state.range(0)));
+        const auto t2 = std::chrono::steady_clock::now();
+        heap = mallinfo2().uordblks - heapBefore;
+        rows = search.List().RowCount();
+        searchSeconds += std::chrono::duration<double>(t1 - t0).count();
+        sortSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["rows"] = rows;
+    state.counters["search_s"] = searchSeconds / n;
+    state.counters["sort_s"] = sortSeconds / n;
+    state.counters["rows_per_s"] = rows / (searchSeconds / n);
+    state.counters["list_MB"] = static_cast<double>(heap) / 1e6;
+}
+BENCHMARK(BM_KwicFrequentWord)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

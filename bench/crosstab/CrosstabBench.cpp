@@ -54,7 +54,7 @@ void caseTable(benchmark::State& state)
         benchmark::DoNotOptimize(table.storedCells());
     }
 }
-BENCHMARK(caseTable)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(caseTable)->Arg(30'000)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
 
 void tauBPass(benchmark::State& state)
 {

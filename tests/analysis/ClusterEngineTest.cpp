@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <set>
 
 using namespace analysis;
 using clusterfixture::ClusterRun;
@@ -63,6 +64,52 @@ TEST(ClusterFormats, FieldsAndNumbers)
     foundation::setDecimalSeparator(",");
     EXPECT_EQ(formatGeneral(0.25), "0,25");
     EXPECT_EQ(parseNumber("0,25"), 0.25);
+    foundation::setDecimalSeparator("");
+}
+
+// The general format against a plain one from printf's 15 significant
+// digits, on random values of every size, with a separator of two bytes.
+TEST(ClusterFormats, GeneralFormatMatchesPlainFormatting)
+{
+    const auto plain = [](double value, const std::string& sep) -> std::string {
+        if (value == 0 || value == 1)
+            return value == 0 ? "0" : "1";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.14e", value);
+        std::string sci = buf, out;
+        if (sci[0] == '-') {
+            out = "-";
+            sci.erase(0, 1);
+        }
+        const auto e = sci.find('e');
+        std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
+        const int exponent = std::stoi(sci.substr(e + 1));
+        while (digits.size() > 1 && digits.back() == '0')
+            digits.pop_back();
+        if (exponent < -4 || exponent >= 15)
+            return out + digits.substr(0, 1) + (digits.size() > 1 ? sep + digits.substr(1) : "") + "E" +
+                   (exponent < 0 ? "-" : "") + std::to_string(std::abs(exponent));
+        if (exponent < 0)
+            return out + "0" + sep + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole)
+            return out + digits + std::string(whole - digits.size(), '0');
+        return out + digits.substr(0, whole) + sep + digits.substr(whole);
+    };
+    std::mt19937_64 rng(9);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    std::uniform_int_distribution<int> power(-12, 20);
+    for (const std::string sep : {".", "\xC2\xB7"}) {
+        foundation::setDecimalSeparator(sep);
+        for (int k = 0; k < 20000; ++k) {
+            double value = unit(rng) * std::pow(10.0, power(rng));
+            if (k % 3 == 0)
+                value = 1.0 - static_cast<double>(static_cast<float>(std::fabs(unit(rng))));
+            if (k % 7 == 0)
+                value = std::nearbyint(value);
+            ASSERT_EQ(formatGeneral(value), plain(value, sep)) << value;
+        }
+    }
     foundation::setDecimalSeparator("");
 }
 
@@ -448,4 +495,80 @@ TEST(ClusterNumbersForK, OneTwoAndN)
     // k = n: every leaf its own cluster, numbered along the dendrogram
     EXPECT_EQ(ClusterNumbers(5, merges, leaves, 5), (std::vector<int>{1, 3, 2, 5, 4}));
     EXPECT_EQ(ClusterNumbers(5, merges, leaves, 0), ClusterNumbers(5, merges, leaves, 5));
+}
+
+// Runs large enough that the files are made on several threads, a batch of
+// rows at a time: every line in its place, against plain computations.
+TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
+{
+    std::mt19937 rng(21);
+    std::vector<std::vector<std::string>> words;
+    for (int c = 0; c < 300; ++c) {
+        std::set<std::string> inCase;
+        for (int e = static_cast<int>(rng() % 6); e > 0; --e)
+            inCase.insert("W" + std::to_string(rng() % 200));
+        words.emplace_back(inCase.begin(), inCase.end());
+    }
+    const CaseWordsList data = clusterfixture::byCase(words);
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+
+    {   // Cases: cosines of the 0/1 vectors.
+        ClusterRun run;
+        ASSERT_EQ(run.cases(keywords, data).outcome, ClusterOutcome::Done);
+        const auto cross = lines(run.options.folders.crossFile());
+        const auto map = lines(run.options.folders.mapFile());
+        const std::size_t n = words.size();
+        ASSERT_EQ(cross.size(), 1 + n + n * n);
+        ASSERT_EQ(map.size(), 1 + n + n * (n - 1) / 2);
+        std::size_t mapLine = 1 + n;
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::string& line = cross[1 + n + i * n + j];
+                if (i == j) {
+                    ASSERT_EQ(line, "1\t1");
+                    continue;
+                }
+                std::vector<std::string> both;
+                std::set_intersection(words[i].begin(), words[i].end(), words[j].begin(), words[j].end(),
+                                      std::back_inserter(both));
+                const double norms = std::sqrt(static_cast<double>(words[i].size() * words[j].size()));
+                const double cosine = norms > 0 ? static_cast<double>(both.size()) / norms : 0;
+                ASSERT_EQ(FieldAfter(line, 0), cosine == 0 ? "0" : "1") << i << " " << j;
+                ASSERT_NEAR(*parseNumber(FieldAfter(line, 1)), cosine, 1e-12) << i << " " << j;
+                if (j > i)
+                    ASSERT_NEAR(*parseNumber(map[mapLine++]), 1 - cosine, 1e-6) << i << " " << j;
+            }
+    }
+    {   // Keywords: cases met together, and their Jaccard coefficient.
+        ClusterRun run;
+        const auto result = run.words(keywords, data);
+        ASSERT_EQ(result.outcome, ClusterOutcome::Done);
+        const auto cross = lines(run.options.folders.crossFile());
+        const std::size_t n = result.labels.size();
+        ASSERT_GT(n, 150u);
+        ASSERT_EQ(cross.size(), 1 + n + n * n);
+        const auto casesOf = [&](const std::string& w) {
+            std::set<std::size_t> in;
+            for (std::size_t c = 0; c < words.size(); ++c)
+                if (std::binary_search(words[c].begin(), words[c].end(), w))
+                    in.insert(c);
+            return in;
+        };
+        std::vector<std::set<std::size_t>> cases;
+        for (const auto& label : result.labels)
+            cases.push_back(casesOf(label));
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                const std::string& line = cross[1 + n + i * n + j];
+                std::vector<std::size_t> both;
+                std::set_intersection(cases[i].begin(), cases[i].end(), cases[j].begin(), cases[j].end(),
+                                      std::back_inserter(both));
+                ASSERT_EQ(FieldAfter(line, 0), std::to_string(both.size())) << i << " " << j;
+                const double jaccard = i == j ? 1.0
+                                              : static_cast<double>(both.size()) /
+                                                    static_cast<double>(cases[i].size() + cases[j].size() - both.size());
+                ASSERT_NEAR(*parseNumber(FieldAfter(line, 1)), jaccard, 1e-12) << i << " " << j;
+            }
+    }
 }

@@ -194,6 +194,61 @@ TEST(CrosstabBuilder, WideCaseTableIsSparse)
     EXPECT_EQ(table.get(1, 1000), 1); // K0 in record 1000
 }
 
+// The case table against a plain sum over the entries, on random data with
+// several text fields, repeated units, a keyword listed twice among the rows
+// and a row without data, in both storages.
+TEST(CrosstabBuilder, CaseTableMatchesPlainSumsOnRandomData)
+{
+    std::mt19937 rng(7);
+    const std::vector<std::string> keywords = {"A", "B", "C", "D"};
+    std::vector<fixture::Case> cases;
+    std::vector<fixture::Entry> entries;
+    std::vector<std::int64_t> records;
+    for (std::int64_t record = 3; record < 400; record += 1 + static_cast<std::int64_t>(rng() % 3)) {
+        records.push_back(record);
+        cases.push_back({record, {}, 10});
+        for (int e = static_cast<int>(rng() % 6); e > 0; --e)
+            entries.push_back({keywords[rng() % 3], record, 1 + static_cast<int>(rng() % 2),
+                               1.0 + static_cast<double>(rng() % 4)});
+    }
+    std::shuffle(entries.begin(), entries.end(), rng);
+    const PerCaseData data = fixture::data(cases, entries, keywords, 2);
+    const std::vector<std::string> rows = {"B", "A", "D", "B", "C"};
+    for (const bool occurrence : {false, true}) {
+        for (auto storage : {CrosstabMatrix::Storage::Dense, CrosstabMatrix::Storage::Sparse}) {
+            const auto table = analysis::buildCrosstab(data, rows, {CrossKind::CaseNumbers, 0, occurrence, storage});
+            Cells expected(rows.size(), std::vector<double>(records.size(), 0.0));
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                if (r == 3)
+                    continue; // a keyword's second row stays empty
+                for (std::size_t c = 0; c < records.size(); ++c) {
+                    double sum = 0;
+                    for (const auto& e : entries)
+                        if (e.word == rows[r] && e.record == records[c])
+                            sum += e.frequency;
+                    expected[r][c] = occurrence ? (sum > 0 ? 1.0 : 0.0) : sum;
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "occurrence " << occurrence);
+            EXPECT_EQ(cellsOf(table), expected);
+            ASSERT_EQ(table.columnCount(), static_cast<int>(records.size()));
+            EXPECT_EQ(table.column(table.columnCount()).number, static_cast<double>(records.back()));
+        }
+    }
+}
+
+TEST(CrosstabMatrix, SetRowKeepsColumnsInOrderAndInside)
+{
+    CrosstabMatrix table({"A"}, {{"1", 1, 0, 0}, {"2", 2, 0, 0}, {"3", 3, 0, 0}}, CrosstabMatrix::Storage::Sparse);
+    table.setRow(1, {{1, 2.0}, {3, 5.0}});
+    EXPECT_EQ(cellsOf(table), (Cells{{2, 0, 5}}));
+    table.add(1, 2, 1.0);
+    EXPECT_EQ(cellsOf(table), (Cells{{2, 1, 5}}));
+    EXPECT_THROW(table.setRow(1, {{3, 1.0}, {1, 1.0}}), std::invalid_argument);
+    EXPECT_THROW(table.setRow(1, {{4, 1.0}}), std::out_of_range);
+    EXPECT_THROW(table.setRow(2, {}), std::out_of_range);
+}
+
 TEST(CellPercentages, BasesOfEveryDisplay)
 {
     const PerCaseData data = fixture::data(Cases, Entries, Rows, 2);

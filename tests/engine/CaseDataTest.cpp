@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <set>
+#include <tuple>
+
 using namespace engine;
 namespace fs = std::filesystem;
 
@@ -133,4 +138,73 @@ TEST(WorkTableFieldNames, NamesThatClashOrDoNotFitAreMapped)
                                                {"sex"}};
     const std::vector<std::string> expected = {"SEX", "VAR1", "VAR3", "VAR2", "VAR4", "VAR5", "VAR6"};
     EXPECT_EQ(workTableFieldNames(fields), expected);
+}
+
+// The packed memory store against the work table and against the entries as
+// given, on random cases: whole and fractional weights, units, big word
+// numbers, several text fields, a case larger than a chunk, and the cleaning
+// step.
+TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
+{
+    std::mt19937 rng(17);
+    WordTable words;
+    for (int w = 0; w < 3000; ++w) words.intern("W" + std::to_string(w * 7919 % 3001));
+    for (const int textFields : {1, 3}) {
+        SCOPED_TRACE(textFields);
+        const fs::path dir = counttest::freshFolder("casestores");
+        MemoryCaseStore memory;
+        DiskCaseStore disk(dir);
+        std::vector<CrosstabField> crosstab = {{"GROUP", 'C', 10, 0}};
+        memory.beginRun(words, textFields, crosstab, "cp1252");
+        disk.beginRun(words, textFields, crosstab, "cp1252");
+        std::map<std::int64_t, std::multiset<std::string>> given;
+        for (std::int64_t recNo = 1; recNo <= 400; ++recNo) {
+            std::vector<CaseEntry> entries;
+            const int count = recNo == 7 ? 200'000 : static_cast<int>(rng() % 40);
+            std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> seen;
+            for (int k = 0; k < count; ++k) {
+                CaseEntry e;
+                e.word = static_cast<std::uint32_t>(rng() % words.size());
+                e.unit = rng() % 3 == 0 ? 1 + static_cast<std::uint32_t>(rng() % 100000) : 1;
+                e.weight = rng() % 4 == 0 ? (rng() % 1000) / 8.0 : static_cast<double>(1 + rng() % 300);
+                e.field = textFields > 1 ? static_cast<std::uint16_t>(1 + rng() % textFields) : 0;
+                if (!seen.insert({e.word, e.unit, e.field}).second) continue;
+                entries.push_back(e);
+            }
+            const std::vector<std::string> values = {std::to_string(recNo % 5)};
+            memory.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
+            disk.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
+            for (const CaseEntry& e : entries)
+                if (e.word % 5 != 0) // the cleaning step keeps these
+                    given[recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
+                                        std::to_string(e.field) + "/" + std::to_string(e.weight));
+        }
+        std::vector<bool> keep(words.size());
+        for (std::uint32_t w = 0; w < words.size(); ++w) keep[w] = w % 5 != 0;
+        memory.keepOnly(keep);
+        disk.keepOnly(keep);
+        memory.endRun();
+        disk.endRun();
+
+        const auto read = [](const CaseData& data) {
+            std::vector<std::string> out;
+            std::map<std::int64_t, std::multiset<std::string>> sets;
+            data.forEachCase([&](const CaseView& c) {
+                out.push_back(data.headerText(c) + " = " + std::to_string(c.wordCount));
+                for (const CaseEntry& e : c.entries) {
+                    out.push_back(data.entryText(c, e) + " = " + std::to_string(e.weight));
+                    sets[c.recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
+                                         std::to_string(e.field) + "/" + std::to_string(e.weight));
+                }
+                return true;
+            });
+            return std::make_pair(out, sets);
+        };
+        const auto fromMemory = read(memory);
+        const auto fromDisk = read(disk);
+        EXPECT_EQ(fromMemory.first, fromDisk.first);
+        EXPECT_EQ(fromMemory.second, given);
+        EXPECT_EQ(memory.caseCount(), static_cast<std::int64_t>(given.size()));
+        EXPECT_EQ(memory.itemCount(), disk.itemCount());
+    }
 }
