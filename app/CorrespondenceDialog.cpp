@@ -1,4 +1,5 @@
 #include "app/CorrespondenceDialog.h"
+#include "app/WaitCursor.h"
 
 #include "analysis/CorrespondenceMaps.h"
 #include "analysis/CrosstabMatrix.h"
@@ -30,22 +31,14 @@
 
 namespace {
 
+using app::WaitCursor;
+
 using platform::chart::ChartPoints3D;
 using platform::chart::ChartScatter2D;
 using platform::chart::ChartView;
 
 constexpr int Map2DIndex = 0;
 constexpr int Map3DIndex = 1;
-
-// The hourglass while the analysis runs, back to the default cursor however
-// the run ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QPushButton* button(const QString& caption, QWidget* parent)
 {

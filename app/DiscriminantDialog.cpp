@@ -1,4 +1,5 @@
 #include "app/DiscriminantDialog.h"
+#include "app/WaitCursor.h"
 
 #include "app/NotAvailable.h"
 #include "foundation/NumberFormat.h"
@@ -38,15 +39,9 @@
 
 namespace {
 
-constexpr int kResultsPage = 1;
+using app::WaitCursor;
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+constexpr int kResultsPage = 1;
 
 QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked)
 {

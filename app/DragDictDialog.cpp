@@ -1,4 +1,5 @@
 #include "app/DragDictDialog.h"
+#include "app/WaitCursor.h"
 #include "app/PhrasePage.h"
 #include "app/FrequencyCommands.h"
 
@@ -56,14 +57,6 @@ namespace {
 
 constexpr const char* kRowsMime = "application/x-lexitrak-dragdict-rows";
 constexpr const char* kPlacement = "DragDictDlg"; // the section of the ".CFG" file
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QString qs(const std::string& s)
 {

@@ -1,4 +1,5 @@
 #include "app/FieldEditor.h"
+#include "app/WaitCursor.h"
 
 #include "app/ColorCodesDialog.h"
 #include "app/DataEditDialog.h"
@@ -61,6 +62,8 @@ int TFieldEditor::EditorLeft = 0;
 
 namespace {
 
+using app::WaitCursor;
+
 constexpr const char* kAllCategories = "<all categories>";
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
@@ -89,12 +92,6 @@ std::optional<std::string> readBytes(const std::string& file)
     if (in.bad()) return std::nullopt;
     return out.str();
 }
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "app/KwicPage.h"
+#include "app/WaitCursor.h"
 
 #include "app/KwicModel.h"
 #include "app/KwicWindow.h"
@@ -40,14 +41,6 @@ namespace {
 constexpr int kKwicPage = 4;
 constexpr int kUserDefined = 2;
 constexpr int kWordWindow = 4;
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::size_t characters(std::string_view s)
 {

@@ -1,6 +1,7 @@
 // The main window's record filter: the Filter button, the rebuild of the
 // record index, the record status and the record source every run walks.
 #include "app/MainForm.h"
+#include "app/WaitCursor.h"
 
 #include "app/CaseFilterDialog.h"
 #include "app/HostIndex.h"
@@ -12,13 +13,7 @@
 
 namespace {
 
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
+using app::WaitCursor;
 
 } // namespace
 

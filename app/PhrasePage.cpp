@@ -1,4 +1,5 @@
 #include "app/PhrasePage.h"
+#include "app/WaitCursor.h"
 
 #include "app/DictionariesPage.h"
 #include "app/KwicPage.h"
@@ -37,14 +38,6 @@ namespace {
 constexpr int kKwicPage = 4;
 constexpr int kUserDefined = 2;
 constexpr int kIncluded = 1; // the Frequencies page's `Show` choice
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::string trimBlanks(const std::string& s)
 {

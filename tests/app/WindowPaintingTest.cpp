@@ -67,12 +67,12 @@ TEST_F(MainFormTest, EveryWindowAndDialogShowsPaintsAndCloses)
         painted.insert(name);
     }
     // The dialogs made for one command and gone when closed.
-    for (const app::DialogSpec& spec : app::mainWindowDialogs()) {
-        std::unique_ptr<QDialog> dialog = spec.make(f);
-        ASSERT_TRUE(dialog) << spec.name;
-        EXPECT_EQ(dialog->objectName().toStdString(), spec.name);
-        showPaintClose(*dialog, spec.name);
-        painted.insert(spec.name);
+    for (const app::DialogSpec& entry : app::mainWindowDialogs()) {
+        std::unique_ptr<QDialog> dialog = entry.make(f);
+        ASSERT_TRUE(dialog) << entry.name;
+        EXPECT_EQ(dialog->objectName().toStdString(), entry.name);
+        showPaintClose(*dialog, entry.name);
+        painted.insert(entry.name);
     }
     EXPECT_GE(painted.size(), app::longLivedForms().size() + app::mainWindowDialogs().size());
     f.close();
