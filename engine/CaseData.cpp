@@ -542,6 +542,14 @@ void DiskCaseStore::writeTable()
     std::vector<int> valueFields;
     for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
 
+    // Rows are laid out in place; texts are put in the table's code page once
+    // per word and per set of crosstab values.
+    platform::DbfRecordWriter writer(table);
+    const std::string headerWord = writer.encode(kHeaderWord);
+    std::vector<std::string> encodedWords(words_->size());
+    std::vector<bool> wordEncoded(words_->size());
+    std::vector<std::vector<std::string>> encodedValues(s.valueSets.size());
+
     const WordTable::Order order = wordOrder();
     std::vector<CaseEntry> spooled;
     std::vector<CaseEntry> entries;
@@ -560,25 +568,33 @@ void DiskCaseStore::writeTable()
                 entries.push_back(e);
         if (cleaned && entries.empty()) continue;
         sortCaseEntries(entries, order);
-        const std::vector<std::string>& values = s.valueSets[c.values];
-        const auto row = [&](double recNo, std::string_view word, double frequency, double unit, double field,
-                             double key) {
-            table.append();
-            table.setNumber(caseNo, recNo);
-            table.setText(words, word);
-            table.setNumber(freq, frequency);
-            for (std::size_t j = 0; j < valueFields.size(); ++j) table.setText(valueFields[j], values[j]);
-            table.setNumber(wordNo, textFields_ > 1 ? field : unit);
-            if (unitNo >= 0) table.setNumber(unitNo, unit);
-            table.setNumber(keyNo, key);
-            table.post();
+        // The case's own fields are the same on all its rows.
+        std::vector<std::string>& values = encodedValues[c.values];
+        if (values.empty())
+            for (const std::string& v : s.valueSets[c.values]) values.push_back(writer.encode(v));
+        writer.setInteger(caseNo, c.recNo);
+        for (std::size_t j = 0; j < valueFields.size(); ++j) writer.setEncoded(valueFields[j], values[j]);
+        const auto row = [&](std::string_view word, double frequency, std::int64_t unit, std::int64_t field,
+                             std::int64_t key) {
+            writer.setEncoded(words, word);
+            writer.setDouble(freq, frequency);
+            writer.setInteger(wordNo, textFields_ > 1 ? field : unit);
+            if (unitNo >= 0) writer.setInteger(unitNo, unit);
+            writer.setInteger(keyNo, key);
+            writer.add();
         };
-        row(static_cast<double>(c.recNo), kHeaderWord, c.wordCount, 1, 1, 0);
-        for (const CaseEntry& e : entries)
-            row(static_cast<double>(c.recNo), words_->text(e.word), e.weight, e.unit, e.field, e.word + 1.0);
+        row(headerWord, c.wordCount, 1, 1, 0);
+        for (const CaseEntry& e : entries) {
+            if (!wordEncoded[e.word]) {
+                encodedWords[e.word] = writer.encode(words_->text(e.word));
+                wordEncoded[e.word] = true;
+            }
+            row(encodedWords[e.word], e.weight, e.unit, e.field, e.word + std::int64_t{1});
+        }
         ++cases_;
         rows_ += 1 + static_cast<std::int64_t>(entries.size());
     }
+    writer.finish();
     table.close();
     platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});
 }

@@ -346,7 +346,9 @@ struct DbfTable::Impl {
         if (pending.size() >= (1u << 20)) flushAppends();
     }
 
-    void flushAppends()
+    // Without `writeCount` the header keeps its old record count, for a
+    // writer that sets it once at the end.
+    void flushAppends(bool writeCount = true)
     {
         if (pending.empty()) return;
         pending += '\x1A';
@@ -358,6 +360,11 @@ struct DbfTable::Impl {
             throw;
         }
         pending.clear();
+        if (writeCount) writeCountField();
+    }
+
+    void writeCountField()
+    {
         unsigned char n[4];
         dbf::writeU32(n, count);
         file.writeAt(n, 4, 4);
@@ -1439,6 +1446,85 @@ void DbfTable::addKey(std::string_view tag)
 std::unique_ptr<xbase::Expression> DbfTable::compile(std::string_view text, xbase::ParseError* error) const
 {
     return xbase::Expression::parse(text, *this, error);
+}
+
+// ---- DbfRecordWriter ----
+
+DbfRecordWriter::DbfRecordWriter(DbfTable& table) : table_(table)
+{
+    DbfTable::Impl& t = *table.d;
+    t.requireWritable();
+    if (t.state != DbfState::Browse) throw DbfError("The table " + t.path.string() + " has an edit pending");
+    if (!t.indexFiles.empty()) throw DbfError("The table " + t.path.string() + " has indexes open");
+    row_ = t.blankRow();
+}
+
+DbfRecordWriter::~DbfRecordWriter()
+{
+    try {
+        finish();
+    } catch (...) {
+    }
+}
+
+std::string DbfRecordWriter::encode(std::string_view utf8) const { return dbf::encode(utf8, table_.d->codePage); }
+
+void DbfRecordWriter::setEncoded(int index, std::string_view bytes)
+{
+    const Field& f = table_.d->fieldAt(index);
+    if (f.kind != Kind::Character) throw DbfError("The field " + f.def.name + " is not a character field");
+    const std::size_t length = static_cast<std::size_t>(f.def.length);
+    const std::size_t n = std::min(bytes.size(), length);
+    char* p = row_.data() + f.offset;
+    std::memcpy(p, bytes.data(), n);
+    std::memset(p + n, ' ', length - n);
+}
+
+void DbfRecordWriter::setInteger(int index, std::int64_t value)
+{
+    const Field& f = table_.d->fieldAt(index);
+    if (f.kind != Kind::Integer) throw DbfError("The field " + f.def.name + " is not an integer field");
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+        throw DbfError("The value " + std::to_string(value) + " does not fit the integer field " + f.def.name);
+    storeLE(row_.data() + f.offset, static_cast<std::int32_t>(value));
+}
+
+void DbfRecordWriter::setDouble(int index, double value)
+{
+    const Field& f = table_.d->fieldAt(index);
+    if (f.kind != Kind::Double) throw DbfError("The field " + f.def.name + " is not a double field");
+    if (!std::isfinite(value))
+        throw DbfError("\"" + dbf::shortestNumber(value) + "\" is not a valid value for the field " + f.def.name);
+    storeLE(row_.data() + f.offset, value);
+}
+
+void DbfRecordWriter::add()
+{
+    DbfTable::Impl& t = *table_.d;
+    if (finished_) throw DbfError("The records of " + t.path.string() + " are already finished");
+    if (t.count >= 0xFFFFFFFEu ||
+        t.headerLength + (static_cast<std::uint64_t>(t.count) + 1) * t.recordLength > 0x7FFFFFFFFFFFull)
+        throw DbfError("The table " + t.path.string() + " is full");
+    t.touchHeader();
+    if (t.pending.empty()) t.pendingFirst = t.count + 1;
+    t.pending.append(row_);
+    ++t.count;
+    ++added_;
+    if (t.pending.size() >= (1u << 20)) t.flushAppends(false);
+}
+
+void DbfRecordWriter::finish()
+{
+    if (finished_) return;
+    finished_ = true;
+    if (added_ == 0) return;
+    DbfTable::Impl& t = *table_.d;
+    t.flushAppends(false);
+    t.writeCountField();
+    t.row = row_;
+    t.recno = t.count;
+    t.locateCurrent();
+    t.eof = t.bof = false;
 }
 
 } // namespace platform

@@ -148,8 +148,43 @@ public:
     int requireField(std::string_view name) const;
 
 private:
+    friend class DbfRecordWriter;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Appends many records to a table open for writing, laying each record out in
+// place rather than through the field setters: for filling a table this
+// program has just created, in one go. Only C, I and B fields are set; the
+// table must have no open index and no edit pending. The records and the
+// header come out byte for byte as append(), the setters and post() would
+// write them; the record count in the header is written once, by finish().
+class DbfRecordWriter {
+public:
+    explicit DbfRecordWriter(DbfTable& table);
+    ~DbfRecordWriter(); // finishes; errors then are lost, so call finish()
+    DbfRecordWriter(const DbfRecordWriter&) = delete;
+    DbfRecordWriter& operator=(const DbfRecordWriter&) = delete;
+
+    // Text in the table's code page, for setEncoded().
+    std::string encode(std::string_view utf8) const;
+    // A C field: the bytes cut or padded with blanks to the field's length.
+    void setEncoded(int index, std::string_view bytes);
+    void setText(int index, std::string_view utf8) { setEncoded(index, encode(utf8)); }
+    void setInteger(int index, std::int64_t value); // an I field
+    void setDouble(int index, double value);        // a B field
+    // Appends the record. Its fields keep their values: set every field of
+    // the next record before adding it.
+    void add();
+    // Writes the gathered records and the record count. The last record
+    // becomes the current one.
+    void finish();
+
+private:
+    DbfTable& table_;
+    std::string row_;
+    std::uint32_t added_ = 0;
+    bool finished_ = false;
 };
 
 } // namespace platform

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -53,4 +54,89 @@ TEST(DbfAppend, GatheredRecordsBehaveAsWritten)
     int flags = 0;
     for (int r = 0; r < rows; ++r) flags += bytes[headerLength + 17u * r] == ' ';
     EXPECT_EQ(flags, rows);
+}
+
+namespace {
+
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// The record writer lays records out in place; the file must come out byte
+// for byte as the field setters and post() write it: texts in the code page,
+// cut or padded, integers and doubles, the count and the end mark, over more
+// than one gathering.
+TEST(DbfAppend, RecordWriterWritesTheSameFileAsTheSetters)
+{
+    const fs::path dir = folders::tempFolder() / "dbf_record_writer";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<DbfFieldDef> defs = {
+        {"CASENO", 'I', 4, 0}, {"WORDS", 'C', 30, 0}, {"FREQ", 'B', 8, 0}, {"SEX", 'C', 3, 0}, {"KEYNO", 'I', 4, 0}};
+    struct Row {
+        std::int64_t caseNo;
+        std::string word;
+        double freq;
+        std::string value;
+        std::int64_t key;
+    };
+    std::vector<Row> rows = {{1, "!!!!!!", 12, "Fem", 0},
+                             {1, "café", 0.25, "Fem", 3},
+                             {2, "a word far longer than thirty characters", -1.5e10, "Männlich", -2147483648},
+                             {2, "", 0, "", 2147483647}};
+    for (int i = 0; i < 20000; ++i) // over a megabyte
+        rows.push_back({3 + i / 7, "w" + std::to_string(i % 1000), i * 0.5, i % 2 ? "é" : "x", i + 1});
+
+    const fs::path generic = dir / "GENERIC.DBF";
+    const fs::path raw = dir / "RAW.DBF";
+    for (const auto& file : {generic, raw}) DbfTable::create(file, defs, DbfFormat::VisualFoxPro, "cp1252");
+    {
+        DbfTable t;
+        t.open(generic);
+        for (const Row& r : rows) {
+            t.append();
+            t.setNumber(0, static_cast<double>(r.caseNo));
+            t.setText(1, r.word);
+            t.setNumber(2, r.freq);
+            t.setText(3, r.value);
+            t.setNumber(4, static_cast<double>(r.key));
+            t.post();
+        }
+    }
+    {
+        DbfTable t;
+        t.open(raw);
+        DbfRecordWriter w(t);
+        for (const Row& r : rows) {
+            w.setInteger(0, r.caseNo);
+            w.setEncoded(1, w.encode(r.word));
+            w.setDouble(2, r.freq);
+            w.setText(3, r.value);
+            w.setInteger(4, r.key);
+            w.add();
+        }
+        w.finish();
+        EXPECT_EQ(t.recordCount(), static_cast<std::int64_t>(rows.size()));
+        EXPECT_EQ(t.recNo(), static_cast<std::int64_t>(rows.size()));
+        ASSERT_TRUE(t.go(2));
+        EXPECT_EQ(t.text(1), "café");
+    }
+    const std::string a = fileBytes(generic);
+    const std::string b = fileBytes(raw);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "the files differ from byte " << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+
+    // What the fields cannot hold is refused, as the setters refuse it.
+    DbfTable t;
+    t.open(raw);
+    DbfRecordWriter w(t);
+    EXPECT_THROW(w.setInteger(0, 2147483648LL), DbfError);
+    EXPECT_THROW(w.setInteger(1, 1), DbfError);
+    EXPECT_THROW(w.setEncoded(0, "x"), DbfError);
+    EXPECT_THROW(w.setDouble(2, std::numeric_limits<double>::infinity()), DbfError);
+    EXPECT_THROW(w.setDouble(9, 1), DbfError);
 }
