@@ -55,10 +55,13 @@ void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order
         return e.field == entries.front().field && e.unit == entries.front().unit;
     });
     if (sameSuffix) { // the common case: the word order alone, on plain numbers
-        std::vector<std::uint64_t> keys(entries.size());
+        // Buffers kept between calls: this runs once per case.
+        thread_local std::vector<std::uint64_t> keys;
+        thread_local std::vector<CaseEntry> sorted;
+        keys.resize(entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) keys[i] = std::uint64_t(rank[entries[i].word]) << 32 | i;
         std::sort(keys.begin(), keys.end());
-        std::vector<CaseEntry> sorted(entries.size());
+        sorted.resize(entries.size());
         for (std::size_t i = 0; i < keys.size(); ++i) sorted[i] = entries[keys[i] & 0xFFFFFFFFu];
         std::copy(sorted.begin(), sorted.end(), entries.begin());
         return;
@@ -546,8 +549,11 @@ void DiskCaseStore::writeTable()
     // per word and per set of crosstab values.
     platform::DbfRecordWriter writer(table);
     const std::string headerWord = writer.encode(kHeaderWord);
-    std::vector<std::string> encodedWords(words_->size());
-    std::vector<bool> wordEncoded(words_->size());
+    // Kept together for the cache: the encoded words one after the other
+    // (cut to the field's width), and each word's place and length there.
+    std::string encodedText;
+    constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
+    std::vector<std::uint64_t> encodedAt(words_->size(), kNotYet);
     std::vector<std::vector<std::string>> encodedValues(s.valueSets.size());
 
     const WordTable::Order order = wordOrder();
@@ -585,11 +591,15 @@ void DiskCaseStore::writeTable()
         };
         row(headerWord, c.wordCount, 1, 1, 0);
         for (const CaseEntry& e : entries) {
-            if (!wordEncoded[e.word]) {
-                encodedWords[e.word] = writer.encode(words_->text(e.word));
-                wordEncoded[e.word] = true;
+            std::uint64_t& at = encodedAt[e.word];
+            if (at == kNotYet) {
+                const std::string bytes = writer.encode(words_->text(e.word));
+                const std::size_t length = std::min<std::size_t>(bytes.size(), kWordsWidth);
+                at = std::uint64_t{encodedText.size()} << 8 | length;
+                encodedText.append(bytes, 0, length);
             }
-            row(encodedWords[e.word], e.weight, e.unit, e.field, e.word + std::int64_t{1});
+            row(std::string_view(encodedText).substr(static_cast<std::size_t>(at >> 8), static_cast<std::size_t>(at & 0xFF)),
+                e.weight, e.unit, e.field, e.word + std::int64_t{1});
         }
         ++cases_;
         rows_ += 1 + static_cast<std::int64_t>(entries.size());

@@ -1457,6 +1457,9 @@ DbfRecordWriter::DbfRecordWriter(DbfTable& table) : table_(table)
     if (t.state != DbfState::Browse) throw DbfError("The table " + t.path.string() + " has an edit pending");
     if (!t.indexFiles.empty()) throw DbfError("The table " + t.path.string() + " has indexes open");
     row_ = t.blankRow();
+    for (const Field& f : t.fields)
+        slots_.push_back({f.offset, f.def.length,
+                          f.kind == Kind::Character ? 'C' : f.kind == Kind::Integer ? 'I' : f.kind == Kind::Double ? 'B' : '\0'});
 }
 
 DbfRecordWriter::~DbfRecordWriter()
@@ -1469,33 +1472,21 @@ DbfRecordWriter::~DbfRecordWriter()
 
 std::string DbfRecordWriter::encode(std::string_view utf8) const { return dbf::encode(utf8, table_.d->codePage); }
 
-void DbfRecordWriter::setEncoded(int index, std::string_view bytes)
+void DbfRecordWriter::wrongField(int index, char kind) const
 {
-    const Field& f = table_.d->fieldAt(index);
-    if (f.kind != Kind::Character) throw DbfError("The field " + f.def.name + " is not a character field");
-    const std::size_t length = static_cast<std::size_t>(f.def.length);
-    const std::size_t n = std::min(bytes.size(), length);
-    char* p = row_.data() + f.offset;
-    std::memcpy(p, bytes.data(), n);
-    std::memset(p + n, ' ', length - n);
+    const Field& f = table_.d->fieldAt(index); // throws for a field the table lacks
+    throw DbfError("The field " + f.def.name +
+                   (kind == 'C' ? " is not a character field" : kind == 'I' ? " is not an integer field" : " is not a double field"));
 }
 
-void DbfRecordWriter::setInteger(int index, std::int64_t value)
+void DbfRecordWriter::tooLarge(int index, std::int64_t value) const
 {
-    const Field& f = table_.d->fieldAt(index);
-    if (f.kind != Kind::Integer) throw DbfError("The field " + f.def.name + " is not an integer field");
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        throw DbfError("The value " + std::to_string(value) + " does not fit the integer field " + f.def.name);
-    storeLE(row_.data() + f.offset, static_cast<std::int32_t>(value));
+    throw DbfError("The value " + std::to_string(value) + " does not fit the integer field " + table_.d->fieldAt(index).def.name);
 }
 
-void DbfRecordWriter::setDouble(int index, double value)
+void DbfRecordWriter::notFinite(int index, double value) const
 {
-    const Field& f = table_.d->fieldAt(index);
-    if (f.kind != Kind::Double) throw DbfError("The field " + f.def.name + " is not a double field");
-    if (!std::isfinite(value))
-        throw DbfError("\"" + dbf::shortestNumber(value) + "\" is not a valid value for the field " + f.def.name);
-    storeLE(row_.data() + f.offset, value);
+    throw DbfError("\"" + dbf::shortestNumber(value) + "\" is not a valid value for the field " + table_.d->fieldAt(index).def.name);
 }
 
 void DbfRecordWriter::add()

@@ -18,7 +18,11 @@
 #include "platform/DbfIndex.h"
 #include "platform/XBaseExpr.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -169,10 +173,32 @@ public:
     // Text in the table's code page, for setEncoded().
     std::string encode(std::string_view utf8) const;
     // A C field: the bytes cut or padded with blanks to the field's length.
-    void setEncoded(int index, std::string_view bytes);
+    void setEncoded(int index, std::string_view bytes)
+    {
+        const Slot& f = slot(index, 'C');
+        const std::size_t length = static_cast<std::size_t>(f.length);
+        const std::size_t n = std::min(bytes.size(), length);
+        char* p = row_.data() + f.offset;
+        std::memcpy(p, bytes.data(), n);
+        std::memset(p + n, ' ', length - n);
+    }
     void setText(int index, std::string_view utf8) { setEncoded(index, encode(utf8)); }
-    void setInteger(int index, std::int64_t value); // an I field
-    void setDouble(int index, double value);        // a B field
+    // An I field: four bytes, least significant first.
+    void setInteger(int index, std::int64_t value)
+    {
+        const Slot& f = slot(index, 'I');
+        if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
+            [[unlikely]] tooLarge(index, value);
+        const auto v = static_cast<std::int32_t>(value);
+        std::memcpy(row_.data() + f.offset, &v, sizeof v);
+    }
+    // A B field: the eight bytes of the double.
+    void setDouble(int index, double value)
+    {
+        const Slot& f = slot(index, 'B');
+        if (!std::isfinite(value)) [[unlikely]] notFinite(index, value);
+        std::memcpy(row_.data() + f.offset, &value, sizeof value);
+    }
     // Appends the record. Its fields keep their values: set every field of
     // the next record before adding it.
     void add();
@@ -181,7 +207,23 @@ public:
     void finish();
 
 private:
+    struct Slot {
+        int offset;
+        int length;
+        char kind; // 'C', 'I' or 'B' for the fields this writer sets, else 0
+    };
+    const Slot& slot(int index, char kind) const
+    {
+        if (index >= 0 && index < static_cast<int>(slots_.size()) && slots_[static_cast<std::size_t>(index)].kind == kind)
+            [[likely]] return slots_[static_cast<std::size_t>(index)];
+        wrongField(index, kind);
+    }
+    [[noreturn]] void wrongField(int index, char kind) const;
+    [[noreturn]] void tooLarge(int index, std::int64_t value) const;
+    [[noreturn]] void notFinite(int index, double value) const;
+
     DbfTable& table_;
+    std::vector<Slot> slots_;
     std::string row_;
     std::uint32_t added_ = 0;
     bool finished_ = false;
