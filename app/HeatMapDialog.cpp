@@ -1,4 +1,5 @@
 #include "app/HeatMapDialog.h"
+#include "app/WindowBounds.h"
 
 #include "app/ExportDialog.h"
 #include "app/GridExport.h"
@@ -940,17 +941,7 @@ void THeatMapDlg::readSettings()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
-    try {
-        std::istringstream bounds(ini.readString(kSection, "Heatmap"));
-        std::string part;
-        std::vector<int> numbers;
-        while (std::getline(bounds, part, '\t')) numbers.push_back(std::stoi(part));
-        if (numbers.size() == 4 && numbers[2] > 0 && numbers[3] > 0)
-            setGeometry(numbers[0], numbers[1], numbers[2], numbers[3]);
-    } catch (...) {
-        // unreadable bounds: the designed size, centred
-    }
-    if (ini.readBool(kSection, "Heatmap State", false)) setWindowState(windowState() | Qt::WindowMaximized);
+    app::readWindowBounds(*this, ini, kSection, "Heatmap");
     ColorScheme->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Heatmap colors", 0), 0, analysis::HeatSchemeCount - 1));
     const bool clusterColumns = ini.readBool(kSection, "Cluster columns", true);
     if (clusterColumns != ClusterCol->isChecked()) {
@@ -977,14 +968,7 @@ void THeatMapDlg::writeSettings()
     ini.writeInteger(kSection, "Group leaves", GLeaves->currentIndex());
     ini.writeInteger(kSection, "Group Font Size", GFontSize->value());
     ini.writeInteger(kSection, "Heat Font Size", HeatGrid->FontSize);
-    const bool maximised = isMaximized();
-    ini.writeBool(kSection, "Heatmap State", maximised);
-    if (!maximised) {
-        const QRect g = geometry();
-        ini.writeString(kSection, "Heatmap",
-                        std::to_string(g.left()) + '\t' + std::to_string(g.top()) + '\t' + std::to_string(g.width()) +
-                            '\t' + std::to_string(g.height()));
-    }
+    app::writeWindowBounds(*this, ini, kSection, "Heatmap");
     ini.save();
 }
 

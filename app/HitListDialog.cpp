@@ -1,4 +1,5 @@
 #include "app/HitListDialog.h"
+#include "app/WindowBounds.h"
 
 #include "app/ExportDialog.h"
 #include "app/GridExport.h"
@@ -223,17 +224,7 @@ void THitDlg::Initialize()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
-    try {
-        std::istringstream bounds(ini.readString(kSection, "Hit"));
-        std::string part;
-        std::vector<int> numbers;
-        while (std::getline(bounds, part, '\t')) numbers.push_back(std::stoi(part));
-        if (numbers.size() == 4 && numbers[2] > 0 && numbers[3] > 0)
-            setGeometry(numbers[0], numbers[1], numbers[2], numbers[3]);
-    } catch (...) {
-        // unreadable bounds: the designed size, centred
-    }
-    if (ini.readBool(kSection, "Hit State", false)) setWindowState(windowState() | Qt::WindowMaximized);
+    app::readWindowBounds(*this, ini, kSection, "Hit");
     const int var = AddVar->findText(q(ini.readString(kSection, "Hit var", "<none>")));
     if (var > 0) {
         AddVar->setCurrentIndex(var);
@@ -246,12 +237,6 @@ void THitDlg::writeSettings()
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
     ini.writeString(kSection, "Hit var", AddVar->currentText().toStdString());
-    const bool maximised = isMaximized();
-    ini.writeBool(kSection, "Hit State", maximised);
-    if (!maximised) {
-        const QRect g = geometry();
-        ini.writeString(kSection, "Hit", std::to_string(g.left()) + '\t' + std::to_string(g.top()) + '\t' +
-                                             std::to_string(g.width()) + '\t' + std::to_string(g.height()));
-    }
+    app::writeWindowBounds(*this, ini, kSection, "Hit");
     ini.save();
 }
