@@ -2,6 +2,8 @@
 
 #include "foundation/HugeArrays.h"
 
+#include "tests/analysis/EigenOracle.h"
+
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
@@ -14,19 +16,8 @@ using analysis::EigenError;
 
 namespace {
 
-std::vector<double> flat(const Eigen::MatrixXd& m)
-{
-    std::vector<double> a;
-    for (int i = 0; i < m.rows(); ++i)
-        for (int j = 0; j < m.cols(); ++j)
-            a.push_back(m(i, j));
-    return a;
-}
-
-Eigen::VectorXd vec(const std::vector<double>& v)
-{
-    return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
-}
+using eigentest::flat;
+using eigentest::vec;
 
 // The double-centred matrix of squared distances of random points (as the
 // classical start builds it), or a random symmetric matrix.

@@ -1,5 +1,7 @@
 #include "analysis/SubspaceIteration.h"
 
+#include "tests/analysis/EigenOracle.h"
+
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
@@ -12,19 +14,8 @@ using analysis::SubspaceResult;
 
 namespace {
 
-std::vector<double> flat(const Eigen::MatrixXd& m)
-{
-    std::vector<double> a;
-    for (int i = 0; i < m.rows(); ++i)
-        for (int j = 0; j < m.cols(); ++j)
-            a.push_back(m(i, j));
-    return a;
-}
-
-Eigen::VectorXd vec(const std::vector<double>& v)
-{
-    return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
-}
+using eigentest::flat;
+using eigentest::vec;
 
 // Q diag(roots) Q' with a random orthogonal Q: a symmetric matrix whose
 // spectrum is known exactly. Roots not given are small noise in (-0.1, 0.1).
