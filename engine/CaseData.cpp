@@ -180,6 +180,7 @@ void MemoryCaseStore::clear()
     chunks_.shrink_to_fit();
     entryCount_ = 0;
     ordered_ = true;
+    keep_.clear();
     valueSets_.clear();
     valueIndex_.clear();
 }
@@ -309,29 +310,9 @@ void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vect
 void MemoryCaseStore::keepOnly(std::vector<bool> keep)
 {
     changed();
-    // The kept entries are packed anew, chunk by chunk; a chunk read to its
-    // end is let go at once.
-    std::vector<Chunk> old = std::move(chunks_);
-    chunks_.clear();
-    std::vector<CaseEntry> entries;
-    std::vector<CaseEntry> kept;
-    std::size_t caseOut = 0;
-    entryCount_ = 0;
-    for (std::size_t i = 0; i < cases_.size(); ++i) {
-        Case c = cases_[i];
-        const Chunk& from = old[c.chunk];
-        unpack(from.data.get() + c.offset, c.count, textFields_, entries);
-        const std::uint32_t chunkRead = c.chunk;
-        if (i + 1 == cases_.size() || cases_[i + 1].chunk != chunkRead) old[chunkRead].data.reset();
-        kept.clear();
-        for (const CaseEntry& e : entries)
-            if (e.word < keep.size() && keep[e.word]) kept.push_back(e);
-        if (kept.empty()) continue; // a header with nothing after it goes
-        pack(kept, c);
-        entryCount_ += static_cast<std::int64_t>(kept.size());
-        cases_[caseOut++] = c;
-    }
-    cases_.resize(caseOut);
+    if (!keep_.empty()) putInOrder(); // an earlier cleaning first
+    keep_ = std::move(keep);
+    ordered_ = false;
 }
 
 void MemoryCaseStore::endRun() {}
@@ -346,12 +327,59 @@ void MemoryCaseStore::putInOrder() const
     if (ordered_) return;
     ordered_ = true;
     const WordTable::Order order = wordOrder();
+    const std::vector<bool> keep = std::move(keep_);
+    keep_.clear();
+    const bool cleaning = !keep.empty();
+    // Each case is packed again at a write place that never passes its own
+    // (the kept entries take no more bytes than all of them did), so the
+    // chunks are rewritten in place and those left empty are let go.
     std::vector<CaseEntry> entries;
-    for (const Case& c : cases_) {
+    std::size_t caseOut = 0;
+    std::size_t chunkOut = 0;
+    std::size_t usedOut = 0;
+    entryCount_ = 0;
+    for (std::size_t i = 0; i < cases_.size(); ++i) {
+        Case c = cases_[i];
         entriesOf(c, entries);
+        if (cleaning) {
+            std::size_t n = 0;
+            for (const CaseEntry& e : entries)
+                if (e.word < keep.size() && keep[e.word]) entries[n++] = e;
+            entries.resize(n);
+            if (entries.empty()) continue; // a header with nothing after it goes
+        }
         sortCaseEntries(entries, order);
-        // The same entries take the same bytes: packed again in place.
-        packEntries(entries, textFields_, chunks_[c.chunk].data.get() + c.offset);
+        std::size_t bytes = c.bytes;
+        if (cleaning) {
+            packBuffer_.resize(entries.size() * kPackedEntryMax);
+            bytes = packEntries(entries, textFields_, packBuffer_.data());
+            if (chunks_[chunkOut].size - usedOut < bytes) { // on to the next chunk (at most this case's own)
+                chunks_[chunkOut].used = usedOut;
+                ++chunkOut;
+                usedOut = 0;
+            }
+            std::memmove(chunks_[chunkOut].data.get() + usedOut, packBuffer_.data(), bytes);
+            c.chunk = static_cast<std::uint32_t>(chunkOut);
+            c.offset = static_cast<std::uint32_t>(usedOut);
+            c.bytes = static_cast<std::uint32_t>(bytes);
+            c.count = static_cast<std::uint32_t>(entries.size());
+            usedOut += bytes;
+        } else {
+            // The same entries take the same bytes: packed again in place.
+            packEntries(entries, textFields_, chunks_[c.chunk].data.get() + c.offset);
+        }
+        entryCount_ += static_cast<std::int64_t>(entries.size());
+        cases_[caseOut++] = c;
+    }
+    cases_.resize(caseOut);
+    if (cleaning) {
+        if (caseOut == 0) {
+            chunks_.clear();
+        } else {
+            chunks_[chunkOut].used = usedOut;
+            chunks_.resize(chunkOut + 1);
+        }
+        cases_.shrink_to_fit();
     }
 }
 

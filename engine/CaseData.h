@@ -151,8 +151,16 @@ public:
     void keepOnly(std::vector<bool> keep) override;
     void endRun() override;
     void clear() override;
-    std::int64_t caseCount() const override { return static_cast<std::int64_t>(cases_.size()); }
-    std::int64_t itemCount() const override { return static_cast<std::int64_t>(cases_.size()) + entryCount_; }
+    std::int64_t caseCount() const override
+    {
+        settle();
+        return static_cast<std::int64_t>(cases_.size());
+    }
+    std::int64_t itemCount() const override
+    {
+        settle();
+        return static_cast<std::int64_t>(cases_.size()) + entryCount_;
+    }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
 private:
@@ -178,16 +186,24 @@ private:
     void entriesOf(const Case& c, std::vector<CaseEntry>& out) const;
     // Packs `entries` at the end of the chunks; the case's place.
     void pack(std::span<const CaseEntry> entries, Case& c);
-    // Puts the entries of every case in order, once, when they are first read.
+    // Drops the entries the cleaning step left out and puts the entries of
+    // every case in order, in one pass over the chunks, when they are first
+    // read (or counted).
+    void settle() const
+    {
+        if (!ordered_) putInOrder();
+    }
     void putInOrder() const;
 
-    std::vector<Case> cases_;
-    // The entries of each case stand in order only after the first reading,
-    // so a count that is never read does not spend time on it.
+    // The entries of each case stand in order, and those the cleaning step
+    // left out are dropped, only at the first reading, so a count that is
+    // never read does not spend time on it.
+    mutable std::vector<Case> cases_;
     mutable std::vector<Chunk> chunks_;
-    std::int64_t entryCount_ = 0;
-    std::vector<unsigned char> packBuffer_;
+    mutable std::int64_t entryCount_ = 0;
+    mutable std::vector<unsigned char> packBuffer_;
     mutable bool ordered_ = true;
+    mutable std::vector<bool> keep_; // of keepOnly(), not yet applied; empty: none
     std::vector<std::vector<std::string>> valueSets_;
     StringIndex valueIndex_;
 };

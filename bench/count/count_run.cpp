@@ -1,7 +1,11 @@
 // count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list]
+//           [--work FOLDER] [--cases FILE]
 // Counts the words of the text fields of a table without a window and prints
 // the cases, words, unique words, seconds and peak memory; with --list the
-// frequency table as tab-separated word, frequency and cases.
+// frequency table as tab-separated word, frequency and cases. --work keeps the
+// work table WORDREC.DBF (disk mode) in FOLDER; --cases writes every case's
+// header and entries (item text and column 1) to FILE after the timing, so
+// that two runs or the two storage modes can be compared.
 
 #include "CountRun.h"
 
@@ -11,16 +15,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 int main(int argc, char** argv)
 {
     countbench::CountJob job;
     bool list = false;
+    std::string casesFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--dict" || a == "--exclude") && i + 1 < argc) (a == "--dict" ? job.dictionary : job.exclusion) = argv[++i];
         else if (a == "--disk") job.onDisk = true;
+        else if (a == "--work" && i + 1 < argc) job.workFolder = argv[++i];
+        else if (a == "--cases" && i + 1 < argc) casesFile = argv[++i];
         else if (a == "--list") list = true;
         else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "count-run: unknown option %s\n", a.c_str());
@@ -29,7 +37,8 @@ int main(int argc, char** argv)
         else job.fields.push_back(a);
     }
     if (job.table.empty() || job.fields.empty()) {
-        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list]\n");
+        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list] "
+                             "[--work FOLDER] [--cases FILE]\n");
         return 2;
     }
 
@@ -63,6 +72,20 @@ int main(int argc, char** argv)
                      static_cast<long long>(c.state.CaseCount), static_cast<long long>(c.state.WordsProcessed),
                      c.WordList.Count(), c.KeywordList.Count(), mb, seconds, cpuSeconds, seconds > 0 ? mb / seconds : 0.0,
                      usage.ru_maxrss / 1024.0);
+        if (!casesFile.empty()) {
+            std::ofstream out(casesFile, std::ios::binary);
+            const engine::CaseData& data = c.CaseRecords();
+            data.forEachCase([&](const engine::CaseView& view) {
+                out << data.headerText(view) << '\t' << view.wordCount << '\n';
+                for (const engine::CaseEntry& e : view.entries) out << data.entryText(view, e) << '\t' << e.weight << '\n';
+                return true;
+            });
+            out << "cases " << data.caseCount() << " items " << data.itemCount() << '\n';
+            if (!out) {
+                std::fprintf(stderr, "count-run: %s could not be written\n", casesFile.c_str());
+                status = 1;
+            }
+        }
         if (result != engine::CountResult::Completed) {
             std::fprintf(stderr, "count-run: the run did not complete\n");
             status = 1;

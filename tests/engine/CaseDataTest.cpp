@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -143,13 +144,17 @@ TEST(WorkTableFieldNames, NamesThatClashOrDoNotFitAreMapped)
 // The packed memory store against the work table and against the entries as
 // given, on random cases: whole and fractional weights, units, big word
 // numbers, several text fields, a case larger than a chunk, and the cleaning
-// step.
+// step (most entries kept, few kept so that chunks empty, none kept).
 TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
 {
     std::mt19937 rng(17);
     WordTable words;
     for (int w = 0; w < 3000; ++w) words.intern("W" + std::to_string(w * 7919 % 3001));
-    for (const int textFields : {1, 3}) {
+    const std::function<bool(std::uint32_t)> rules[] = {[](std::uint32_t w) { return w % 5 != 0; },
+                                                        [](std::uint32_t w) { return w % 97 == 3; },
+                                                        [](std::uint32_t) { return false; }};
+    for (const int textFields : {1, 3})
+    for (const auto& kept : rules) {
         SCOPED_TRACE(textFields);
         const fs::path dir = counttest::freshFolder("casestores");
         MemoryCaseStore memory;
@@ -175,12 +180,12 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
             memory.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
             disk.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
             for (const CaseEntry& e : entries)
-                if (e.word % 5 != 0) // the cleaning step keeps these
+                if (kept(e.word)) // the cleaning step keeps these
                     given[recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
                                         std::to_string(e.field) + "/" + std::to_string(e.weight));
         }
         std::vector<bool> keep(words.size());
-        for (std::uint32_t w = 0; w < words.size(); ++w) keep[w] = w % 5 != 0;
+        for (std::uint32_t w = 0; w < words.size(); ++w) keep[w] = kept(w);
         memory.keepOnly(keep);
         disk.keepOnly(keep);
         memory.endRun();
@@ -206,5 +211,6 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
         EXPECT_EQ(fromMemory.second, given);
         EXPECT_EQ(memory.caseCount(), static_cast<std::int64_t>(given.size()));
         EXPECT_EQ(memory.itemCount(), disk.itemCount());
+        EXPECT_EQ(memory.caseCount(), disk.caseCount());
     }
 }
