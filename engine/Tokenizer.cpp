@@ -72,11 +72,34 @@ void mapCase(std::string_view s, std::string& out, bool upper)
     while (i < n) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            std::size_t end = i + 1;
-            while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
-            if (out.size() < pos + (end - i)) out.resize(pos + (n - i) + 16);
+            if (out.size() < pos + (n - i)) out.resize(pos + (n - i) + 16);
             char* o = out.data() + pos;
-            for (std::size_t k = i; k < end; ++k) {
+            std::size_t end = i;
+#if defined(__SSE2__)
+            // Sixteen bytes at a time while they are all ASCII.
+            {
+                const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+                const __m128i first = _mm_set1_epi8(static_cast<char>(from ^ 0x80));
+                const __m128i last = _mm_set1_epi8(static_cast<char>((from + 25) ^ 0x80));
+                const __m128i shift = _mm_set1_epi8(0x20);
+                for (; end + 16 <= n; end += 16, o += 16) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + end));
+                    if (_mm_movemask_epi8(x) != 0) break;
+                    const __m128i signedX = _mm_xor_si128(x, flip);
+                    const __m128i inRange = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(signedX, first),
+                                                                          _mm_cmpgt_epi8(signedX, last)),
+                                                             _mm_set1_epi8(-1));
+                    const __m128i mapped = upper ? _mm_sub_epi8(x, _mm_and_si128(inRange, shift))
+                                                 : _mm_add_epi8(x, _mm_and_si128(inRange, shift));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), mapped);
+                }
+            }
+            const std::size_t vectored = end;
+#else
+            const std::size_t vectored = i;
+#endif
+            while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+            for (std::size_t k = vectored; k < end; ++k) {
                 const char c = s[k];
                 *o++ = (static_cast<unsigned char>(c - from) < 26) ? static_cast<char>(c + delta) : c;
             }
