@@ -362,13 +362,11 @@ void WordCounter::Run::countCase()
     for (int k = 0; k < fields && !control_.stopRequested(); ++k) {
         field_ = static_cast<std::uint16_t>(fields > 1 ? k + 1 : 0);
         src_.recordText(k, raw_);
-        // Letter case does not change where the words of ASCII text begin
-        // and end, so such text is split as it stands and each form of a
-        // word folded once (in newForm()). Other text is folded first; so is
-        // text that is stemmed, as the stems are of folded words.
-        const bool foldFirst = o_.FoldToUpper && (lemmatizer_ || !platform::utf8::isAscii(raw_));
-        if (foldFirst) upperCaseInto(raw_, text_);
-        countText(foldFirst ? text_ : raw_);
+        // The text is folded before it is split (sixteen bytes at a time
+        // where it is ASCII), so that the forms of a word met in the text are
+        // one form: fewer to keep and look up. Stems are of folded words too.
+        if (o_.FoldToUpper) upperCaseInto(raw_, text_);
+        countText(o_.FoldToUpper ? text_ : raw_);
     }
 
     if (!o_.CrossInfo) store_->addCase(recNo_, static_cast<int>(st_.CaseWordCount), values_, caseEntries_);
