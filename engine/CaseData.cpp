@@ -73,6 +73,78 @@ void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order
     });
 }
 
+void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order)
+{
+    const auto& rank = order.rank;
+    std::uint32_t maxRank = 0;
+    for (const std::uint32_t r : rank) maxRank = std::max(maxRank, r);
+    const auto bitsFor = [](std::uint64_t n) {
+        unsigned bits = 0;
+        while (n >> bits) ++bits;
+        return bits;
+    };
+    // An item: (case, rank) above the entry's place in the batch.
+    constexpr unsigned kIndexBits = 24;
+    const unsigned rankBits = std::max(1u, bitsFor(maxRank));
+    const unsigned caseBits = std::max(1u, bitsFor(caseEnds.size()));
+    const bool together = entries.size() < (std::size_t{1} << kIndexBits) && kIndexBits + rankBits + caseBits <= 64;
+
+    thread_local std::vector<std::uint64_t> items;
+    thread_local std::vector<std::uint64_t> swap;
+    thread_local std::vector<CaseEntry> sorted;
+    items.clear();
+    std::size_t begin = 0;
+    for (std::size_t k = 0; k < caseEnds.size(); begin = caseEnds[k++]) {
+        const std::span<CaseEntry> one = entries.subspan(begin, caseEnds[k] - begin);
+        const bool sameSuffix = std::all_of(one.begin(), one.end(), [&](const CaseEntry& e) {
+            return e.field == one.front().field && e.unit == one.front().unit;
+        });
+        if (!together || !sameSuffix) {
+            sortCaseEntries(one, order);
+            continue;
+        }
+        for (std::size_t i = begin; i < caseEnds[k]; ++i)
+            items.push_back(((std::uint64_t{k} << rankBits | rank[entries[i].word]) << kIndexBits) | i);
+    }
+    if (items.empty()) return;
+
+    // Least significant digit first, 9 bits a pass; each pass keeps the
+    // order of equal digits, so equal keys stay in their given order.
+    constexpr unsigned kDigit = 9;
+    const unsigned keyEnd = kIndexBits + rankBits + caseBits;
+    swap.resize(items.size());
+    for (unsigned shift = kIndexBits; shift < keyEnd; shift += kDigit) {
+        std::size_t counts[std::size_t{1} << kDigit] = {};
+        const std::uint64_t mask = (std::uint64_t{1} << kDigit) - 1;
+        for (const std::uint64_t v : items) ++counts[(v >> shift) & mask];
+        std::size_t at = 0;
+        for (std::size_t& c : counts) {
+            const std::size_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const std::uint64_t v : items) swap[counts[(v >> shift) & mask]++] = v;
+        items.swap(swap);
+    }
+    // The cases sorted here stand in the batch order, so their entries
+    // take back the places of the same cases one after another.
+    sorted.resize(items.size());
+    const std::uint64_t indexMask = (std::uint64_t{1} << kIndexBits) - 1;
+    for (std::size_t i = 0; i < items.size(); ++i) sorted[i] = entries[items[i] & indexMask];
+    std::size_t from = 0;
+    begin = 0;
+    for (std::size_t k = 0; k < caseEnds.size() && from < sorted.size(); begin = caseEnds[k++]) {
+        // A case is in `sorted` when its first item is there.
+        const std::size_t n = caseEnds[k] - begin;
+        if (n == 0) continue;
+        const std::uint64_t first = items[from];
+        if ((first >> (kIndexBits + rankBits)) != k) continue;
+        std::copy(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.begin() + static_cast<std::ptrdiff_t>(from + n),
+                  entries.begin() + static_cast<std::ptrdiff_t>(begin));
+        from += n;
+    }
+}
+
 // ---- reading -------------------------------------------------------------------
 
 double CaseData::KeywordFrequency(std::string_view word, int column) const
@@ -219,6 +291,8 @@ bool plainEntry(const CaseEntry& e)
 
 // The most bytes one packed entry takes.
 constexpr std::size_t kPackedEntryMax = 10 + 10 + sizeof(double) + 3;
+// Bytes a reader may look at past the packed entries.
+constexpr std::size_t kPackedReadSlack = 8;
 
 // Packs `entries` at `out`; returns the bytes written.
 std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsigned char* out)
@@ -577,61 +651,90 @@ void DiskCaseStore::writeTable()
     // per word and per set of crosstab values.
     platform::DbfRecordWriter writer(table);
     const std::string headerWord = writer.encode(kHeaderWord);
-    // Kept together for the cache: the encoded words one after the other
-    // (cut to the field's width), and each word's place and length there.
-    std::string encodedText;
-    constexpr std::uint64_t kNotYet = ~std::uint64_t{0};
-    std::vector<std::uint64_t> encodedAt(words_->size(), kNotYet);
+    // Kept together for the cache: each word's field as it is written
+    // (encoded, cut or padded with blanks to the field's width), one after
+    // the other in the order the words are first written.
+    std::string images;
+    constexpr std::uint32_t kNotYet = ~std::uint32_t{0};
+    std::vector<std::uint32_t> imageOf(words_->size(), kNotYet);
+    const auto image = [&](std::uint32_t word) {
+        std::uint32_t& at = imageOf[word];
+        if (at == kNotYet) {
+            std::string bytes = writer.encode(words_->text(word));
+            bytes.resize(kWordsWidth, ' ');
+            at = static_cast<std::uint32_t>(images.size() / kWordsWidth);
+            images += bytes;
+        }
+        return std::string_view(images).substr(std::size_t{at} * kWordsWidth, kWordsWidth);
+    };
     std::vector<std::vector<std::string>> encodedValues(s.valueSets.size());
 
     const WordTable::Order order = wordOrder();
-    std::vector<CaseEntry> spooled;
+    // Cases are read and put in order a batch at a time (sorted together),
+    // then written.
+    constexpr std::size_t kBatchEntries = std::size_t{1} << 15;
+    std::vector<SpoolCase> batch;
     std::vector<CaseEntry> entries;
+    std::vector<std::size_t> ends;
+    std::vector<CaseEntry> spooled;
+    const bool cleaned = !keep_.empty();
+    const auto writeBatch = [&] {
+        sortCaseEntries(entries, ends, order);
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < batch.size(); begin = ends[k++]) {
+            const SpoolCase& c = batch[k];
+            // The case's own fields are the same on all its rows.
+            std::vector<std::string>& values = encodedValues[c.values];
+            if (values.empty())
+                for (const std::string& v : s.valueSets[c.values]) values.push_back(writer.encode(v));
+            writer.setInteger(caseNo, c.recNo);
+            for (std::size_t j = 0; j < valueFields.size(); ++j) writer.setEncoded(valueFields[j], values[j]);
+            const auto row = [&](std::string_view word, double frequency, std::int64_t unit, std::int64_t field,
+                                 std::int64_t key) {
+                writer.setEncoded(words, word);
+                writer.setDouble(freq, frequency);
+                writer.setInteger(wordNo, textFields_ > 1 ? field : unit);
+                if (unitNo >= 0) writer.setInteger(unitNo, unit);
+                writer.setInteger(keyNo, key);
+                writer.add();
+            };
+            row(headerWord, c.wordCount, 1, 1, 0);
+            for (std::size_t i = begin; i < ends[k]; ++i) {
+                // The words' fields are far apart: fetched a few rows ahead.
+                if (i + 16 < ends[k]) __builtin_prefetch(&imageOf[entries[i + 16].word]);
+                if (i + 6 < ends[k])
+                    if (const std::uint32_t at = imageOf[entries[i + 6].word]; at != kNotYet) {
+                        __builtin_prefetch(images.data() + std::size_t{at} * kWordsWidth);
+                        __builtin_prefetch(images.data() + std::size_t{at} * kWordsWidth + kWordsWidth - 1);
+                    }
+                const CaseEntry& e = entries[i];
+                row(image(e.word), e.weight, e.unit, e.field, e.word + std::int64_t{1});
+            }
+            ++cases_;
+            rows_ += 1 + static_cast<std::int64_t>(ends[k] - begin);
+        }
+        batch.clear();
+        entries.clear();
+        ends.clear();
+    };
     cases_ = 0;
     rows_ = 0;
     SpoolCase c;
     while (s.read(&c, sizeof c)) {
-        s.packed.resize(c.bytes);
+        s.packed.resize(c.bytes + kPackedReadSlack);
         if (c.bytes && !s.read(s.packed.data(), c.bytes))
             throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
         unpack(s.packed.data(), c.count, textFields_, spooled);
-        entries.clear();
-        const bool cleaned = !keep_.empty();
+        const std::size_t before = entries.size();
         for (const CaseEntry& e : spooled)
             if (!cleaned || (e.word < keep_.size() && keep_[e.word]))
                 entries.push_back(e);
-        if (cleaned && entries.empty()) continue;
-        sortCaseEntries(entries, order);
-        // The case's own fields are the same on all its rows.
-        std::vector<std::string>& values = encodedValues[c.values];
-        if (values.empty())
-            for (const std::string& v : s.valueSets[c.values]) values.push_back(writer.encode(v));
-        writer.setInteger(caseNo, c.recNo);
-        for (std::size_t j = 0; j < valueFields.size(); ++j) writer.setEncoded(valueFields[j], values[j]);
-        const auto row = [&](std::string_view word, double frequency, std::int64_t unit, std::int64_t field,
-                             std::int64_t key) {
-            writer.setEncoded(words, word);
-            writer.setDouble(freq, frequency);
-            writer.setInteger(wordNo, textFields_ > 1 ? field : unit);
-            if (unitNo >= 0) writer.setInteger(unitNo, unit);
-            writer.setInteger(keyNo, key);
-            writer.add();
-        };
-        row(headerWord, c.wordCount, 1, 1, 0);
-        for (const CaseEntry& e : entries) {
-            std::uint64_t& at = encodedAt[e.word];
-            if (at == kNotYet) {
-                const std::string bytes = writer.encode(words_->text(e.word));
-                const std::size_t length = std::min<std::size_t>(bytes.size(), kWordsWidth);
-                at = std::uint64_t{encodedText.size()} << 8 | length;
-                encodedText.append(bytes, 0, length);
-            }
-            row(std::string_view(encodedText).substr(static_cast<std::size_t>(at >> 8), static_cast<std::size_t>(at & 0xFF)),
-                e.weight, e.unit, e.field, e.word + std::int64_t{1});
-        }
-        ++cases_;
-        rows_ += 1 + static_cast<std::int64_t>(entries.size());
+        if (cleaned && entries.size() == before) continue;
+        batch.push_back(c);
+        ends.push_back(entries.size());
+        if (entries.size() >= kBatchEntries) writeBatch();
     }
+    writeBatch();
     writer.finish();
     table.close();
     platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});

@@ -46,6 +46,12 @@ struct CaseView {
 // Puts the entries of one case into the order of their item texts; `order`
 // holds the places of their words in the word order.
 void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order);
+// The same for several cases at once, standing one after another in
+// `entries`: case k ends before caseEnds[k]. The cases that are put in order
+// by their words alone (the usual ones) are sorted together, by a radix sort
+// on (case, place in the word order); the result is what sortCaseEntries
+// gives each case.
+void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order);
 
 // The reading side, for the crosstab, clustering, export and discriminant code.
 class CaseData {

@@ -214,3 +214,49 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
         EXPECT_EQ(memory.caseCount(), disk.caseCount());
     }
 }
+
+// Cases sorted together (the radix sort of the usual cases, the others one by
+// one) come out as each case sorted on its own: words of one weight at the
+// collation's first level, cases of one unit and field, of several, empty
+// ones, and a word number above the rest.
+TEST(CaseStores, CasesSortedTogetherAsOneByOne)
+{
+    std::mt19937 rng(5);
+    WordTable words;
+    for (const char* w : {"apple", "Apple", "APPLE", "b", "B", "zebra", "Zebra", "été", "ete", "Ete"}) words.intern(w);
+    for (int w = 0; w < 5000; ++w) words.intern("W" + std::to_string(w * 7919 % 5003));
+    std::vector<std::uint32_t> all(words.size());
+    for (std::uint32_t w = 0; w < all.size(); ++w) all[w] = w;
+    const WordTable::Order order = words.order(all);
+
+    std::vector<CaseEntry> entries;
+    std::vector<std::size_t> ends;
+    for (int c = 0; c < 1500; ++c) {
+        const int kind = static_cast<int>(rng() % 4); // 0, 1: the usual; 2: units vary; 3: empty
+        const int count = kind == 3 ? 0 : static_cast<int>(rng() % 60);
+        const std::uint32_t unit = kind == 1 ? 3 : 1;
+        std::set<std::tuple<std::uint32_t, std::uint32_t>> seen;
+        for (int k = 0; k < count; ++k) {
+            CaseEntry e;
+            e.word = static_cast<std::uint32_t>(rng() % 20 == 0 ? rng() % 10 : rng() % words.size());
+            e.unit = kind == 2 ? 1 + static_cast<std::uint32_t>(rng() % 12) : unit;
+            e.weight = 1 + static_cast<double>(rng() % 9);
+            if (!seen.insert({e.word, e.unit}).second) continue;
+            entries.push_back(e);
+        }
+        ends.push_back(entries.size());
+    }
+    std::vector<CaseEntry> oneByOne = entries;
+    std::size_t begin = 0;
+    for (const std::size_t end : ends) {
+        sortCaseEntries(std::span<CaseEntry>(oneByOne).subspan(begin, end - begin), order);
+        begin = end;
+    }
+    sortCaseEntries(entries, ends, order);
+    ASSERT_EQ(entries.size(), oneByOne.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].word, oneByOne[i].word) << i;
+        EXPECT_EQ(entries[i].unit, oneByOne[i].unit) << i;
+        EXPECT_EQ(entries[i].weight, oneByOne[i].weight) << i;
+    }
+}
