@@ -1,13 +1,19 @@
 #pragma once
 // A hash table from strings to a small value, laid out for lookups made once
-// per word of a text: a slot of 32 bytes holds the string's hash, its length,
-// the value and, for strings of up to 8 bytes (most words), the string itself,
-// so that finding a word mostly reads one cache line. Longer strings are kept
-// in a separate buffer.
+// per word of a text. A slot holds, for a string of up to 15 bytes (nearly
+// every word), the string itself with its length in 16 bytes, then the value;
+// finding a word compares two numbers and mostly reads one cache line, with
+// no test that depends on the word's length. Longer strings are kept in a
+// separate buffer.
+//
+// Where the caller knows that the bytes after a key may be read (the key
+// stands inside a larger buffer), it passes the end of that buffer, and the
+// key is taken in two loads; otherwise it is copied.
 
 #include "engine/HugePages.h"
 #include "engine/StringIndex.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,28 +29,32 @@ class FormTable {
 public:
     std::size_t size() const { return count_; }
 
-    // The hash find() and add() take: short keys are hashed from their bytes
-    // in one number, longer ones as StringIndex does.
-    static std::uint64_t hashOf(std::string_view key)
+    // The hash find() and add() take. `readableEnd`, when given, is where the
+    // buffer holding the key ends: bytes up to there may be read.
+    static std::uint64_t hashOf(std::string_view key, const char* readableEnd = nullptr)
     {
-        if (key.size() > kInline || key.empty()) return StringIndex::hash(key);
-        std::uint64_t h = (packed(key) ^ (key.size() * 0x9E3779B97F4A7C15ULL)) * 0xFF51AFD7ED558CCDULL;
-        return h ^ (h >> 32);
+        if (key.empty() || key.size() > kInline) return StringIndex::hash(key);
+        const Packed k = pack(key, readableEnd);
+        return mix(k);
     }
 
     // The value of `key`, or nullptr. The pointer stays valid until the next add.
-    Value* find(std::string_view key, std::uint64_t hash)
+    Value* find(std::string_view key, std::uint64_t hash, const char* readableEnd = nullptr)
     {
         if (slots_.empty() || key.empty()) return nullptr;
-        const std::uint64_t inlineKey = key.size() <= kInline ? packed(key) : 0;
-        const auto h = static_cast<std::uint32_t>(hash);
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+        if (key.size() <= kInline) {
+            const Packed k = pack(key, readableEnd);
+            for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+                Slot& s = slots_[i];
+                if (s.hi == k.hi && s.lo == k.lo) return &s.value;
+                if (s.hi == 0) return nullptr;
+            }
+        }
+        const std::uint64_t mark = longMark(hash);
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
-            if (s.length == 0) return nullptr;
-            if (s.hash != h || s.length != key.size()) continue;
-            if (key.size() <= kInline ? s.text == inlineKey
-                                      : StringIndex::sameBytes(long_.data() + s.text, key.data(), key.size()))
-                return &s.value;
+            if (s.hi == mark && longKey(s) == key) return &s.value;
+            if (s.hi == 0) return nullptr;
         }
     }
 
@@ -59,48 +69,91 @@ public:
     {
         if ((count_ + 1) * 4 > slots_.size() * 3) grow();
         Slot s;
-        s.hash = static_cast<std::uint32_t>(hash);
-        s.length = static_cast<std::uint32_t>(key.size());
         s.value = value;
         if (key.size() <= kInline) {
-            s.text = packed(key);
+            const Packed k = pack(key, nullptr);
+            s.lo = k.lo;
+            s.hi = k.hi;
         } else {
-            s.text = long_.size();
+            const auto length = static_cast<std::uint32_t>(key.size());
+            s.lo = long_.size();
+            s.hi = longMark(hash);
+            long_.append(reinterpret_cast<const char*>(&length), sizeof length);
             long_.append(key);
         }
         ++count_;
-        return place(s).value;
+        return place(s, hash).value;
     }
 
 private:
-    static constexpr std::size_t kInline = 8;
+    static constexpr std::size_t kInline = 15;
+    static constexpr std::uint64_t kLong = std::uint64_t{0xFF} << 56;
+
+    // A key of 1 to 15 bytes: its bytes, zero after them, and its length in
+    // the last byte (so never all zero, and never the long mark).
+    struct Packed {
+        std::uint64_t lo;
+        std::uint64_t hi;
+    };
     struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t length = 0; // 0: empty
+        std::uint64_t lo = 0; // a long key: its place in long_
+        std::uint64_t hi = 0; // 0: empty; a long key: kLong and the hash's upper bits
         Value value{};
-        std::uint64_t text = 0;   // the bytes of a short key; the offset in long_ of a long one
     };
 
-    // The bytes of a key of 1 to 8 bytes in a number, the rest zero; read in
-    // two overlapping loads, never past the key.
-    static std::uint64_t packed(std::string_view key)
+    static Packed pack(std::string_view key, const char* readableEnd)
     {
         const char* p = key.data();
         const std::size_t n = key.size();
-        if (n >= 4) {
-            std::uint32_t lo, hi;
-            std::memcpy(&lo, p, 4);
-            std::memcpy(&hi, p + n - 4, 4);
-            return lo | static_cast<std::uint64_t>(hi) << ((n - 4) * 8);
+        std::uint64_t lo;
+        std::uint64_t hi;
+        if (readableEnd && readableEnd - p >= 16) {
+            std::memcpy(&lo, p, 8);
+            std::memcpy(&hi, p + 8, 8);
+        } else {
+            char bytes[16] = {};
+            std::memcpy(bytes, p, n);
+            std::memcpy(&lo, bytes, 8);
+            std::memcpy(&hi, bytes + 8, 8);
         }
-        const auto b = [p](std::size_t i) { return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])); };
-        return b(0) | b(n / 2) << (n / 2 * 8) | b(n - 1) << ((n - 1) * 8);
+        static constexpr std::uint64_t keep[9] = {0,
+                                                  0xFF,
+                                                  0xFFFF,
+                                                  0xFFFFFF,
+                                                  0xFFFFFFFF,
+                                                  0xFFFFFFFFFFULL,
+                                                  0xFFFFFFFFFFFFULL,
+                                                  0xFFFFFFFFFFFFFFULL,
+                                                  ~std::uint64_t{0}};
+        const std::size_t low = std::min<std::size_t>(n, 8);
+        return {lo & keep[low], (hi & keep[n - low]) | static_cast<std::uint64_t>(n) << 56};
     }
 
-    Slot& place(const Slot& s)
+    static std::uint64_t mix(const Packed& k)
     {
-        std::size_t i = s.hash & mask_;
-        while (slots_[i].length != 0) i = (i + 1) & mask_;
+        std::uint64_t h = (k.lo ^ 0x9E3779B97F4A7C15ULL) * 0xFF51AFD7ED558CCDULL;
+        h ^= (k.hi + (h >> 29)) * 0xC4CEB9FE1A85EC53ULL;
+        return h ^ (h >> 32);
+    }
+
+    static std::uint64_t longMark(std::uint64_t hash) { return kLong | (hash >> 8); }
+
+    std::string_view longKey(const Slot& s) const
+    {
+        std::uint32_t length;
+        std::memcpy(&length, long_.data() + s.lo, sizeof length);
+        return std::string_view(long_).substr(static_cast<std::size_t>(s.lo) + sizeof length, length);
+    }
+
+    std::uint64_t hashOfSlot(const Slot& s) const
+    {
+        return (s.hi >> 56) == 0xFF ? StringIndex::hash(longKey(s)) : mix({s.lo, s.hi});
+    }
+
+    Slot& place(const Slot& s, std::uint64_t hash)
+    {
+        std::size_t i = hash & mask_;
+        while (slots_[i].hi != 0) i = (i + 1) & mask_;
         return slots_[i] = s;
     }
 
@@ -110,14 +163,14 @@ private:
         slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
         mask_ = slots_.size() - 1;
         for (const Slot& s : old)
-            if (s.length != 0) place(s);
+            if (s.hi != 0) place(s, hashOfSlot(s));
     }
 
     using Slots = std::vector<Slot, HugePageAllocator<Slot>>;
     Slots slots_;
     std::size_t mask_ = 0;
     std::size_t count_ = 0;
-    std::string long_;
+    std::string long_; // each long key: its length (4 bytes) and its bytes
 };
 
 } // namespace engine

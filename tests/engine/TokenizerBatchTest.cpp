@@ -128,3 +128,41 @@ TEST(FormTable, FindsShortAndLongKeys)
     for (const char* k : {"abcdefgh", "abcdefghi", "abcdefgh1", "ab", "abc"})
         EXPECT_EQ(table.find(k, FormTable<int>::hashOf(k)), nullptr) << k;
 }
+
+// Keys read inside a larger buffer (the bytes after them readable, up to the
+// buffer's end) are found as the same keys on their own: every length around
+// the 8- and 15-byte limits, at the buffer's end and away from it, and keys
+// that share their first 15 bytes.
+TEST(FormTable, KeysInsideABufferAreTheSameKeys)
+{
+    const std::string buffer = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    FormTable<int> table;
+    std::vector<std::string> keys;
+    for (std::size_t length = 1; length <= 24; ++length) {
+        for (std::size_t at = 0; at + length <= buffer.size(); at += 7) keys.push_back(buffer.substr(at, length));
+        keys.push_back(buffer.substr(buffer.size() - length));
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (table.find(keys[i], FormTable<int>::hashOf(keys[i]))) continue;
+        table.add(keys[i], FormTable<int>::hashOf(keys[i]), static_cast<int>(i));
+    }
+    const char* const end = buffer.data() + buffer.size();
+    for (std::size_t length = 1; length <= 24; ++length)
+        for (std::size_t at = 0; at + length <= buffer.size(); ++at) {
+            const std::string_view key(buffer.data() + at, length);
+            const std::uint64_t hash = FormTable<int>::hashOf(key, end);
+            EXPECT_EQ(hash, FormTable<int>::hashOf(std::string(key))) << key;
+            const int* inside = table.find(key, hash, end);
+            const int* alone = table.find(std::string(key), FormTable<int>::hashOf(std::string(key)));
+            EXPECT_EQ(inside, alone) << key;
+            if (at % 7 == 0 || at + length == buffer.size()) {
+                ASSERT_NE(inside, nullptr) << key;
+                EXPECT_EQ(keys[static_cast<std::size_t>(*inside)], key);
+            }
+        }
+    const std::string a = "abcdefghijklmnoX", b = "abcdefghijklmnoY";
+    table.add(a, FormTable<int>::hashOf(a), -1);
+    ASSERT_NE(table.find(a, FormTable<int>::hashOf(a)), nullptr);
+    EXPECT_EQ(*table.find(a, FormTable<int>::hashOf(a)), -1);
+    EXPECT_EQ(table.find(b, FormTable<int>::hashOf(b)), nullptr);
+}
