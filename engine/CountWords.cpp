@@ -407,6 +407,9 @@ void WordCounter::Run::countText(std::string_view text)
             }
         }
         if (n == 0) return;
+        // The words stand in the text, or in stems_: bytes after them up to
+        // the buffer's end may be read when a form is looked up.
+        const char* const readable = lemmatizer_ ? stems_.data() + stems_.size() : text.data() + text.size();
         batch_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = batch_[i];
@@ -417,11 +420,11 @@ void WordCounter::Run::countText(std::string_view text)
             } else {
                 t.word = text.substr(t.span.start, t.span.length);
             }
-            t.hash = FormTable<Form>::hashOf(t.word);
+            t.hash = FormTable<Form>::hashOf(t.word, readable);
             forms_.prefetch(t.hash);
         }
         for (Token& t : batch_) {
-            const Form* known = forms_.find(t.word, t.hash);
+            const Form* known = forms_.find(t.word, t.hash, readable);
             t.form = known ? *known : newForm(t.word, t.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
