@@ -263,6 +263,16 @@ constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 
 unsigned char* putVarint(unsigned char* out, std::uint64_t v)
 {
+    if (v < (std::uint64_t{1} << 21)) {
+        // Up to three bytes laid out at once; four are stored, so the buffer
+        // has room after the entries (see kPackedEntryMax).
+        const auto a = static_cast<std::uint32_t>(v);
+        const std::uint32_t more0 = a >= 0x80;
+        const std::uint32_t more1 = a >= 0x4000;
+        const std::uint32_t x = (a & 0x7F) | more0 << 7 | ((a >> 7) & 0x7F) << 8 | more1 << 15 | (a >> 14) << 16;
+        std::memcpy(out, &x, sizeof x);
+        return out + 1 + more0 + more1;
+    }
     while (v >= 0x80) {
         *out++ = static_cast<unsigned char>(v | 0x80);
         v >>= 7;
@@ -273,6 +283,17 @@ unsigned char* putVarint(unsigned char* out, std::uint64_t v)
 
 const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
 {
+    // Up to three bytes taken at once (the buffers hold kPackedReadSlack
+    // bytes more than the entries).
+    std::uint32_t x;
+    std::memcpy(&x, in, sizeof x);
+    const std::uint32_t more0 = (x >> 7) & 1;
+    const std::uint32_t more1 = more0 & (x >> 15);
+    if (!(more1 & (x >> 23))) [[likely]] {
+        static constexpr std::uint32_t keep[3] = {0x7F, 0x3FFF, 0x1FFFFF};
+        v = ((x & 0x7F) | ((x >> 1) & 0x3F80) | ((x >> 2) & 0x1FC000)) & keep[more0 + more1];
+        return in + 1 + more0 + more1;
+    }
     v = 0;
     for (unsigned shift = 0;; shift += 7) {
         const unsigned char b = *in++;
@@ -281,55 +302,67 @@ const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
     }
 }
 
-// The usual entry: unit 1 and a whole weight, kept as a whole number.
-bool plainEntry(const CaseEntry& e)
+// A whole weight, kept as a whole number.
+bool wholeWeight(double w)
 {
-    const double w = e.weight;
-    return e.unit == 1 && w >= 0 && w < 4294967296.0 &&
-           static_cast<double>(static_cast<std::uint32_t>(w)) == w && !std::signbit(w);
+    return w >= 0 && w < 4294967296.0 && static_cast<double>(static_cast<std::uint32_t>(w)) == w && !std::signbit(w);
 }
 
-// The most bytes one packed entry takes.
-constexpr std::size_t kPackedEntryMax = 10 + 10 + sizeof(double) + 3;
+// The most bytes one packed entry takes (and room for the last stores).
+constexpr std::size_t kPackedEntryMax = 10 + 10 + sizeof(double) + 3 + 3;
 // Bytes a reader may look at past the packed entries.
 constexpr std::size_t kPackedReadSlack = 8;
 
-// Packs `entries` at `out`; returns the bytes written.
+// How an entry is packed, in the two low bits after its word number.
+enum : unsigned {
+    kGeneral = 0,   // the unit, then the weight as it is (8 bytes)
+    kOne = 1,       // unit 1 and weight 1 (the usual entry): nothing more
+    kWholeUnit = 2, // the unit, then a whole weight
+    kWhole = 3,     // unit 1, then a whole weight
+};
+
+// Packs `entries` at `out`, which has room for kPackedEntryMax bytes an
+// entry; returns the bytes written.
 std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsigned char* out)
 {
     unsigned char* const start = out;
     for (const CaseEntry& e : entries) {
-        const bool plain = plainEntry(e);
-        out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 1) | (plain ? 1 : 0));
-        if (plain) {
-            out = putVarint(out, static_cast<std::uint32_t>(e.weight));
-        } else {
-            out = putVarint(out, e.unit);
+        const bool whole = wholeWeight(e.weight);
+        const unsigned how = !whole ? kGeneral : e.unit != 1 ? kWholeUnit : e.weight == 1 ? kOne : kWhole;
+        out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | how);
+        if (how == kGeneral || how == kWholeUnit) out = putVarint(out, e.unit);
+        if (how == kGeneral) {
             std::memcpy(out, &e.weight, sizeof(double));
             out += sizeof(double);
+        } else if (how != kOne) {
+            out = putVarint(out, static_cast<std::uint32_t>(e.weight));
         }
         if (textFields > 1) out = putVarint(out, e.field);
     }
     return static_cast<std::size_t>(out - start);
 }
 
-// The `count` entries packed at `in`.
+// The `count` entries packed at `in` (followed by kPackedReadSlack readable bytes).
 void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::vector<CaseEntry>& out)
 {
     out.resize(count);
     for (CaseEntry& e : out) {
         std::uint64_t v = 0;
         in = getVarint(in, v);
-        e.word = static_cast<std::uint32_t>(v >> 1);
-        if (v & 1) {
-            in = getVarint(in, v);
-            e.weight = static_cast<double>(v);
-            e.unit = 1;
-        } else {
+        e.word = static_cast<std::uint32_t>(v >> 2);
+        const auto how = static_cast<unsigned>(v & 3);
+        e.unit = 1;
+        e.weight = 1;
+        if (how == kGeneral || how == kWholeUnit) {
             in = getVarint(in, v);
             e.unit = static_cast<std::uint32_t>(v);
+        }
+        if (how == kGeneral) {
             std::memcpy(&e.weight, in, sizeof(double));
             in += sizeof(double);
+        } else if (how != kOne) {
+            in = getVarint(in, v);
+            e.weight = static_cast<double>(v);
         }
         e.field = 0;
         if (textFields > 1) {
@@ -354,7 +387,8 @@ void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
         if (chunks_.empty() || chunks_.back().size - chunks_.back().used < bytes) {
             Chunk chunk;
             chunk.size = std::max(kChunkBytes, bytes);
-            chunk.data.reset(new unsigned char[chunk.size]); // not zero-filled
+            chunk.data.reset(new unsigned char[chunk.size + kPackedReadSlack]); // not zero-filled
+            std::memset(chunk.data.get() + chunk.size, 0, kPackedReadSlack);
             chunks_.push_back(std::move(chunk));
         }
         std::memcpy(chunks_.back().data.get() + chunks_.back().used, packBuffer_.data(), bytes);
@@ -439,8 +473,10 @@ void MemoryCaseStore::putInOrder() const
             c.count = static_cast<std::uint32_t>(entries.size());
             usedOut += bytes;
         } else {
-            // The same entries take the same bytes: packed again in place.
-            packEntries(entries, textFields_, chunks_[c.chunk].data.get() + c.offset);
+            // The same entries take the same bytes: packed again in their place.
+            packBuffer_.resize(entries.size() * kPackedEntryMax);
+            packEntries(entries, textFields_, packBuffer_.data());
+            std::memcpy(chunks_[c.chunk].data.get() + c.offset, packBuffer_.data(), c.bytes);
         }
         entryCount_ += static_cast<std::int64_t>(entries.size());
         cases_[caseOut++] = c;

@@ -170,8 +170,12 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
             for (int k = 0; k < count; ++k) {
                 CaseEntry e;
                 e.word = static_cast<std::uint32_t>(rng() % words.size());
-                e.unit = rng() % 3 == 0 ? 1 + static_cast<std::uint32_t>(rng() % 100000) : 1;
-                e.weight = rng() % 4 == 0 ? (rng() % 1000) / 8.0 : static_cast<double>(1 + rng() % 300);
+                // Numbers of one to five packed bytes.
+                e.unit = rng() % 3 == 0 ? 1 + static_cast<std::uint32_t>(rng() % (rng() % 2 ? 100000 : 50'000'000)) : 1;
+                e.weight = rng() % 4 == 0    ? (rng() % 1000) / 8.0
+                           : rng() % 40 == 0 ? 4'000'000'000.0 + static_cast<double>(rng() % 1000)
+                           : rng() % 3 == 0  ? 1.0
+                                             : static_cast<double>(1 + rng() % 300);
                 e.field = textFields > 1 ? static_cast<std::uint16_t>(1 + rng() % textFields) : 0;
                 if (!seen.insert({e.word, e.unit, e.field}).second) continue;
                 entries.push_back(e);
