@@ -73,25 +73,25 @@ void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order
     });
 }
 
-void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order)
+void orderCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order,
+                      std::vector<std::uint32_t>& out)
 {
     const auto& rank = order.rank;
-    std::uint32_t maxRank = 0;
-    for (const std::uint32_t r : rank) maxRank = std::max(maxRank, r);
     const auto bitsFor = [](std::uint64_t n) {
         unsigned bits = 0;
         while (n >> bits) ++bits;
         return bits;
     };
-    // An item: (case, rank) above the entry's place in the batch.
+    // An item: (case, rank) above the entry's place in the batch. Ranks are
+    // places among at most as many words as `rank` holds.
     constexpr unsigned kIndexBits = 24;
-    const unsigned rankBits = std::max(1u, bitsFor(maxRank));
+    const unsigned rankBits = std::max(1u, bitsFor(rank.size()));
     const unsigned caseBits = std::max(1u, bitsFor(caseEnds.size()));
     const bool together = entries.size() < (std::size_t{1} << kIndexBits) && kIndexBits + rankBits + caseBits <= 64;
 
+    out.resize(entries.size());
     thread_local std::vector<std::uint64_t> items;
     thread_local std::vector<std::uint64_t> swap;
-    thread_local std::vector<CaseEntry> sorted;
     items.clear();
     std::size_t begin = 0;
     for (std::size_t k = 0; k < caseEnds.size(); begin = caseEnds[k++]) {
@@ -99,8 +99,9 @@ void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> 
         const bool sameSuffix = std::all_of(one.begin(), one.end(), [&](const CaseEntry& e) {
             return e.field == one.front().field && e.unit == one.front().unit;
         });
-        if (!together || !sameSuffix) {
+        if (!together || !sameSuffix) { // sorted where it stands
             sortCaseEntries(one, order);
+            for (std::size_t i = begin; i < caseEnds[k]; ++i) out[i] = static_cast<std::uint32_t>(i);
             continue;
         }
         for (std::size_t i = begin; i < caseEnds[k]; ++i)
@@ -126,23 +127,28 @@ void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> 
         for (const std::uint64_t v : items) swap[counts[(v >> shift) & mask]++] = v;
         items.swap(swap);
     }
-    // The cases sorted here stand in the batch order, so their entries
-    // take back the places of the same cases one after another.
-    sorted.resize(items.size());
+    // The cases sorted here stand in the batch order, so their entries take
+    // the places of the same cases one after another.
     const std::uint64_t indexMask = (std::uint64_t{1} << kIndexBits) - 1;
-    for (std::size_t i = 0; i < items.size(); ++i) sorted[i] = entries[items[i] & indexMask];
     std::size_t from = 0;
     begin = 0;
-    for (std::size_t k = 0; k < caseEnds.size() && from < sorted.size(); begin = caseEnds[k++]) {
-        // A case is in `sorted` when its first item is there.
+    for (std::size_t k = 0; k < caseEnds.size() && from < items.size(); begin = caseEnds[k++]) {
+        // A case is among the items when its first item is there.
         const std::size_t n = caseEnds[k] - begin;
-        if (n == 0) continue;
-        const std::uint64_t first = items[from];
-        if ((first >> (kIndexBits + rankBits)) != k) continue;
-        std::copy(sorted.begin() + static_cast<std::ptrdiff_t>(from), sorted.begin() + static_cast<std::ptrdiff_t>(from + n),
-                  entries.begin() + static_cast<std::ptrdiff_t>(begin));
+        if (n == 0 || (items[from] >> (kIndexBits + rankBits)) != k) continue;
+        for (std::size_t i = 0; i < n; ++i) out[begin + i] = static_cast<std::uint32_t>(items[from + i] & indexMask);
         from += n;
     }
+}
+
+void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order)
+{
+    thread_local std::vector<std::uint32_t> places;
+    thread_local std::vector<CaseEntry> sorted;
+    orderCaseEntries(entries, caseEnds, order, places);
+    sorted.resize(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) sorted[i] = entries[places[i]];
+    std::copy(sorted.begin(), sorted.end(), entries.begin());
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -342,11 +348,11 @@ std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsi
     return static_cast<std::size_t>(out - start);
 }
 
-// The `count` entries packed at `in` (followed by kPackedReadSlack readable bytes).
-void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::vector<CaseEntry>& out)
+// The `count` entries packed at `in` (followed by kPackedReadSlack readable
+// bytes), into out[0...count).
+void unpackInto(const unsigned char* in, std::uint32_t count, int textFields, CaseEntry* out)
 {
-    out.resize(count);
-    for (CaseEntry& e : out) {
+    for (CaseEntry& e : std::span<CaseEntry>(out, count)) {
         std::uint64_t v = 0;
         in = getVarint(in, v);
         e.word = static_cast<std::uint32_t>(v >> 2);
@@ -370,6 +376,12 @@ void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::v
             e.field = static_cast<std::uint16_t>(v);
         }
     }
+}
+
+void unpack(const unsigned char* in, std::uint32_t count, int textFields, std::vector<CaseEntry>& out)
+{
+    out.resize(count);
+    unpackInto(in, count, textFields, out.data());
 }
 
 } // namespace
@@ -712,10 +724,10 @@ void DiskCaseStore::writeTable()
     std::vector<SpoolCase> batch;
     std::vector<CaseEntry> entries;
     std::vector<std::size_t> ends;
-    std::vector<CaseEntry> spooled;
     const bool cleaned = !keep_.empty();
+    std::vector<std::uint32_t> places;
     const auto writeBatch = [&] {
-        sortCaseEntries(entries, ends, order);
+        orderCaseEntries(entries, ends, order, places);
         std::size_t begin = 0;
         for (std::size_t k = 0; k < batch.size(); begin = ends[k++]) {
             const SpoolCase& c = batch[k];
@@ -737,13 +749,13 @@ void DiskCaseStore::writeTable()
             row(headerWord, c.wordCount, 1, 1, 0);
             for (std::size_t i = begin; i < ends[k]; ++i) {
                 // The words' fields are far apart: fetched a few rows ahead.
-                if (i + 16 < ends[k]) __builtin_prefetch(&imageOf[entries[i + 16].word]);
+                if (i + 16 < ends[k]) __builtin_prefetch(&imageOf[entries[places[i + 16]].word]);
                 if (i + 6 < ends[k])
-                    if (const std::uint32_t at = imageOf[entries[i + 6].word]; at != kNotYet) {
+                    if (const std::uint32_t at = imageOf[entries[places[i + 6]].word]; at != kNotYet) {
                         __builtin_prefetch(images.data() + std::size_t{at} * kWordsWidth);
                         __builtin_prefetch(images.data() + std::size_t{at} * kWordsWidth + kWordsWidth - 1);
                     }
-                const CaseEntry& e = entries[i];
+                const CaseEntry& e = entries[places[i]];
                 row(image(e.word), e.weight, e.unit, e.field, e.word + std::int64_t{1});
             }
             ++cases_;
@@ -760,12 +772,16 @@ void DiskCaseStore::writeTable()
         s.packed.resize(c.bytes + kPackedReadSlack);
         if (c.bytes && !s.read(s.packed.data(), c.bytes))
             throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
-        unpack(s.packed.data(), c.count, textFields_, spooled);
         const std::size_t before = entries.size();
-        for (const CaseEntry& e : spooled)
-            if (!cleaned || (e.word < keep_.size() && keep_[e.word]))
-                entries.push_back(e);
-        if (cleaned && entries.size() == before) continue;
+        entries.resize(before + c.count);
+        unpackInto(s.packed.data(), c.count, textFields_, entries.data() + before);
+        if (cleaned) {
+            std::size_t n = before;
+            for (std::size_t i = before; i < entries.size(); ++i)
+                if (entries[i].word < keep_.size() && keep_[entries[i].word]) entries[n++] = entries[i];
+            entries.resize(n);
+            if (n == before) continue;
+        }
         batch.push_back(c);
         ends.push_back(entries.size());
         if (entries.size() >= kBatchEntries) writeBatch();

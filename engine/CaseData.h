@@ -52,6 +52,10 @@ void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order
 // on (case, place in the word order); the result is what sortCaseEntries
 // gives each case.
 void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order);
+// The order the same gives, as places in `entries` (the cases that are not
+// sorted together are sorted where they stand).
+void orderCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order,
+                      std::vector<std::uint32_t>& out);
 
 // The reading side, for the crosstab, clustering, export and discriminant code.
 class CaseData {
