@@ -420,11 +420,7 @@ void WordCounter::Run::countText(std::string_view text)
             } else {
                 t.word = text.substr(t.span.start, t.span.length);
             }
-            t.hash = FormTable<Form>::hashOf(t.word, readable);
-            forms_.prefetch(t.hash);
-        }
-        for (Token& t : batch_) {
-            const Form* known = forms_.find(t.word, t.hash, readable);
+            const Form* known = forms_.find(t.word, readable, t.hash);
             t.form = known ? *known : newForm(t.word, t.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
