@@ -551,7 +551,8 @@ bool WordCounter::Run::categoryExcluded(std::uint32_t id)
     return known == 1;
 }
 
-void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
+// Inlined into the loop over the words: it runs once per word counted.
+[[gnu::always_inline]] inline void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
 {
     int k = slots_[id].keyword;
     if (o_.ExcludeCName && k >= 0 && dictIndex == -1 && !allWords_) {
@@ -590,11 +591,12 @@ void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, i
     if (!o_.CrossInfo) addCaseEntry(id, weight);
 }
 
-void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
+[[gnu::always_inline]] inline void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
 {
     const std::uint32_t unit =
-        CaseUnitKey(o_.OccIndicator, current_->span.ParagraphNo, current_->span.SentenceNo, current_->span.SectionNo,
-                    wordNo_);
+        o_.OccIndicator == 0 ? 1u // by case, the usual choice
+                             : CaseUnitKey(o_.OccIndicator, current_->span.ParagraphNo, current_->span.SentenceNo,
+                                           current_->span.SectionNo, wordNo_);
     WordSlot& s = slots_[id];
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.
