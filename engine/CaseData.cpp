@@ -204,10 +204,10 @@ std::string CaseData::entryText(const CaseView& c, const CaseEntry& e) const
 
 void CaseStore::noteWords(std::span<const CaseEntry> entries)
 {
-    for (const CaseEntry& e : entries) {
-        if (e.word >= used_.size()) used_.resize(std::max<std::size_t>(e.word + 1, used_.size() * 2));
-        used_[e.word] = true;
-    }
+    std::uint32_t top = 0;
+    for (const CaseEntry& e : entries) top = std::max(top, e.word);
+    if (!entries.empty() && top >= used_.size()) used_.resize(std::max<std::size_t>(top + std::size_t{1}, used_.size() * 2));
+    for (const CaseEntry& e : entries) used_[e.word] = 1;
 }
 
 WordTable::Order CaseStore::wordOrder() const
@@ -267,7 +267,7 @@ namespace {
 
 constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 
-unsigned char* putVarint(unsigned char* out, std::uint64_t v)
+inline unsigned char* putVarint(unsigned char* out, std::uint64_t v)
 {
     if (v < (std::uint64_t{1} << 21)) {
         // Up to three bytes laid out at once; four are stored, so the buffer
@@ -333,6 +333,10 @@ std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsi
 {
     unsigned char* const start = out;
     for (const CaseEntry& e : entries) {
+        if (e.weight == 1.0 && e.unit == 1 && textFields <= 1) { // the usual entry, at once
+            out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | kOne);
+            continue;
+        }
         const bool whole = wholeWeight(e.weight);
         const unsigned how = !whole ? kGeneral : e.unit != 1 ? kWholeUnit : e.weight == 1 ? kOne : kWhole;
         out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | how);

@@ -120,7 +120,7 @@ protected:
     WordTable::Order wordOrder() const;
 
 private:
-    std::vector<bool> used_; // by word number: met in an entry
+    std::vector<std::uint8_t> used_; // by word number: 1 when met in an entry
 };
 
 // A growing array kept in blocks of 64 Ki elements, so that growing it never
