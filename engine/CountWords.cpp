@@ -418,7 +418,7 @@ void WordCounter::Run::countText(std::string_view text)
                 const std::uint32_t from = i ? stemEnds[i - 1] : 0;
                 t.word = std::string_view(stems_).substr(from, stemEnds[i] - from);
             } else {
-                t.word = text.substr(t.span.start, t.span.length);
+                t.word = std::string_view(text.data() + t.span.start, t.span.length); // a span lies in the text
             }
             const Form* known = forms_.find(t.word, readable, t.hash);
             t.form = known ? *known : newForm(t.word, t.hash);
