@@ -39,18 +39,14 @@ std::string format(const std::string& fmt, double value)
 double percent(double part, double whole) { return whole != 0 ? part / whole * 100.0 : 0.0; }
 
 // Hashed membership in the keyword list.
+// Whether a word is a keyword: looked up in the keyword list's own index (a
+// copy of its words would take megabytes on a large count).
 struct Included {
-    explicit Included(const TN_StringList& keywords)
-    {
-        all = keywords.Empty();
-        if (all) return;
-        words.reserve(static_cast<std::size_t>(keywords.Count()));
-        for (int i = 0; i < keywords.Count(); ++i) words.insert(keywords[i]);
-    }
-    bool operator()(const std::string& word) const { return all || words.count(word) != 0; }
+    explicit Included(const TN_StringList& keywords) : list(keywords), all(keywords.Empty()) {}
+    bool operator()(const std::string& word) const { return all || list.IndexOf(word) >= 0; }
 
+    const TN_StringList& list;
     bool all = false;
-    std::unordered_set<std::string> words;
 };
 
 } // namespace
