@@ -253,7 +253,6 @@ void MemoryCaseStore::clear()
 {
     changed();
     cases_.clear();
-    cases_.shrink_to_fit();
     chunks_.clear();
     chunks_.shrink_to_fit();
     entryCount_ = 0;
@@ -497,7 +496,7 @@ void MemoryCaseStore::putInOrder() const
         entryCount_ += static_cast<std::int64_t>(entries.size());
         cases_[caseOut++] = c;
     }
-    cases_.resize(caseOut);
+    cases_.shrink(caseOut);
     if (cleaning) {
         if (caseOut == 0) {
             chunks_.clear();
@@ -505,7 +504,6 @@ void MemoryCaseStore::putInOrder() const
             chunks_[chunkOut].used = usedOut;
             chunks_.resize(chunkOut + 1);
         }
-        cases_.shrink_to_fit();
     }
 }
 
@@ -513,7 +511,8 @@ void MemoryCaseStore::forEachCase(const std::function<bool(const CaseView&)>& vi
 {
     putInOrder();
     std::vector<CaseEntry> entries;
-    for (const Case& c : cases_) {
+    for (std::uint64_t i = 0; i < cases_.size(); ++i) {
+        const Case& c = cases_[i];
         entriesOf(c, entries);
         const CaseView view{c.recNo, c.wordCount, &valueSets_[c.values], entries};
         if (!visit(view)) return;

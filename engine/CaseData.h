@@ -123,9 +123,9 @@ private:
     std::vector<std::uint8_t> used_; // by word number: 1 when met in an entry
 };
 
-// A growing array kept in blocks of 64 Ki elements, so that growing it never
-// copies what it holds nor needs the memory twice.
-template <class T>
+// A growing array kept in blocks of 2^Shift (64 Ki) elements, so that growing
+// it never copies what it holds nor needs the memory twice.
+template <class T, unsigned Shift = 16>
 class BlockArray {
 public:
     void push_back(const T& v)
@@ -145,7 +145,7 @@ public:
     void clear() { shrink(0); }
 
 private:
-    static constexpr unsigned kShift = 16;
+    static constexpr unsigned kShift = Shift;
     static constexpr std::uint64_t kBlock = std::uint64_t(1) << kShift;
     static constexpr std::uint64_t kMask = kBlock - 1;
     std::vector<std::unique_ptr<T[]>> blocks_;
@@ -208,7 +208,7 @@ private:
     // The entries of each case stand in order, and those the cleaning step
     // left out are dropped, only at the first reading, so a count that is
     // never read does not spend time on it.
-    mutable std::vector<Case> cases_;
+    mutable BlockArray<Case, 12> cases_; // blocks of 128 KB: little room kept beyond the cases
     mutable std::vector<Chunk> chunks_;
     mutable std::int64_t entryCount_ = 0;
     mutable std::vector<unsigned char> packBuffer_;
