@@ -66,7 +66,9 @@ public:
     // Adds `key` with `value` unless it is present; returns the value stored.
     int insert(std::string_view key, int value)
     {
-        if ((count_ + 1) * 2 > slots_.size()) grow(); // at most half full: a miss ends soon
+        // At most three quarters full: a miss still ends soon, and a table of
+        // all the words of a large count takes half the memory it would at half full.
+        if ((count_ + 1) * 4 > slots_.size() * 3) grow();
         const std::uint64_t h = hash(key);
         std::size_t i = h & (slots_.size() - 1);
         while (slots_[i].length >= 0) {
