@@ -286,7 +286,7 @@ inline unsigned char* putVarint(unsigned char* out, std::uint64_t v)
     return out;
 }
 
-const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
+[[gnu::always_inline]] inline const unsigned char* getVarint(const unsigned char* in, std::uint64_t& v)
 {
     // Up to three bytes taken at once (the buffers hold kPackedReadSlack
     // bytes more than the entries).

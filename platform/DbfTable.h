@@ -179,8 +179,13 @@ public:
         const std::size_t length = static_cast<std::size_t>(f.length);
         const std::size_t n = std::min(bytes.size(), length);
         char* p = row_.data() + f.offset;
-        std::memcpy(p, bytes.data(), n);
-        std::memset(p + n, ' ', length - n);
+        if (n >= 16 && n <= 32) { // most texts of a work table: two fixed copies, no call
+            std::memcpy(p, bytes.data(), 16);
+            std::memcpy(p + n - 16, bytes.data() + n - 16, 16);
+        } else {
+            std::memcpy(p, bytes.data(), n);
+        }
+        if (n < length) std::memset(p + n, ' ', length - n);
     }
     void setText(int index, std::string_view utf8) { setEncoded(index, encode(utf8)); }
     // An I field: four bytes, least significant first.
