@@ -68,10 +68,10 @@ int main(int argc, char** argv)
         const double mb = session.textBytes() / 1e6;
         std::fprintf(list ? stderr : stdout,
                      "cases\t%lld\nwords\t%lld\nunique\t%d\nkeywords\t%d\ntext MB\t%.1f\nseconds\t%.3f\n"
-                     "CPU seconds\t%.3f\nMB/s\t%.1f\npeak memory MB\t%.0f\n",
+                     "CPU seconds\t%.3f\nMB/s\t%.1f\npeak memory MB\t%.1f\n",
                      static_cast<long long>(c.state.CaseCount), static_cast<long long>(c.state.WordsProcessed),
                      c.WordList.Count(), c.KeywordList.Count(), mb, seconds, cpuSeconds, seconds > 0 ? mb / seconds : 0.0,
-                     usage.ru_maxrss / 1024.0);
+                     usage.ru_maxrss * 1024.0 / 1e6); // MB of 10^6 bytes, as the text's
         if (!casesFile.empty()) {
             std::ofstream out(casesFile, std::ios::binary);
             const engine::CaseData& data = c.CaseRecords();
