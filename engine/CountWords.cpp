@@ -269,6 +269,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
             });
 
         const bool stopped = control_.stopRequested();
+        forms_ = {}; // the form cache serves the walk only: its memory goes before the lists are made
         if (!stopped) trimKeywords();
         makeLists();
         if (!stopped) {
