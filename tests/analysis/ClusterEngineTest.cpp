@@ -358,49 +358,6 @@ TEST(ClusterCasesRun, EmptyCaseHasSimilarityZeroAndLabelsStayApart)
 
 namespace {
 
-// The merge steps as a full scan of the shrinking matrix finds them, rows
-// and columns of merged clusters deleted.
-MergeSteps referenceAgglomerate(TSingleMatrix s, int n)
-{
-    MergeSteps out;
-    std::vector<int> rep(static_cast<std::size_t>(n) + 1);
-    std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
-    for (int k = 1; k <= n; ++k)
-        rep[static_cast<std::size_t>(k)] = k;
-    int m = n;
-    for (int step = 1; step < n; ++step) {
-        double best = -10000;
-        int bi = 0, bj = 0;
-        for (int i = 1; i <= m; ++i)
-            for (int j = i + 1; j <= m; ++j)
-                if (s.Get(i, j) >= best) {
-                    best = s.Get(i, j);
-                    bi = i;
-                    bj = j;
-                }
-        out.value.push_back(best);
-        out.left.push_back(rep[static_cast<std::size_t>(bi)]);
-        out.right.push_back(rep[static_cast<std::size_t>(bj)]);
-        const double na = size[static_cast<std::size_t>(bi)];
-        const double nb = size[static_cast<std::size_t>(bj)];
-        for (int k = 1; k <= m; ++k) {
-            s.Put(k, bi, static_cast<float>((s.Get(k, bi) * na + s.Get(k, bj) * nb) / (na + nb)));
-            s.Put(bi, k, s.Get(k, bi));
-        }
-        size[static_cast<std::size_t>(bi)] += size[static_cast<std::size_t>(bj)];
-        if (bj < m) {
-            s.DeleteColumn(bj, m, m - 1);
-            s.DeleteRow(bj, m, m - 1);
-        }
-        for (int k = bj; k < m; ++k) {
-            rep[static_cast<std::size_t>(k)] = rep[static_cast<std::size_t>(k + 1)];
-            size[static_cast<std::size_t>(k)] = size[static_cast<std::size_t>(k + 1)];
-        }
-        --m;
-    }
-    return out;
-}
-
 TSingleMatrix randomSymmetric(int n, std::mt19937& random, bool ties)
 {
     TSingleMatrix s(n, n);
@@ -439,7 +396,7 @@ TEST(ClusterAgglomeration, SameStepsAsAFullScan)
         const TSingleMatrix s = randomSymmetric(n, random, round % 2 == 0);
         TSingleMatrix work = s;
         const MergeSteps fast = Agglomerate(work, n);
-        const MergeSteps reference = referenceAgglomerate(s, n);
+        const MergeSteps reference = clusterfixture::referenceAgglomerate(s, n);
         ASSERT_EQ(fast.left, reference.left) << "round " << round;
         ASSERT_EQ(fast.right, reference.right) << "round " << round;
         ASSERT_EQ(fast.value, reference.value) << "round " << round;
