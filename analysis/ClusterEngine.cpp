@@ -479,85 +479,107 @@ void eachTask(int tasks, const std::function<void(int)>& work)
     });
 }
 
-// The text of one block of rows for each of the two files a pass writes.
+// The text of one block of rows for each of the two files a pass writes,
+// in buffers that are kept from block to block.
 struct BlockTexts {
-    std::string text[2];
+    std::vector<char> bytes[2];
+    std::size_t size[2] = {0, 0};
+
+    void clear() { size[0] = size[1] = 0; }
+    // Where `room` more bytes of file k can be written.
+    char* at(int k, std::size_t room)
+    {
+        std::vector<char>& b = bytes[k];
+        if (b.size() < size[k] + room)
+            b.resize(std::max(size[k] + room, 2 * b.size()));
+        return b.data() + size[k];
+    }
+    // The bytes of file k written up to `end`.
+    void done(int k, const char* end) { size[k] = static_cast<std::size_t>(end - bytes[k].data()); }
+    std::string_view text(int k) const { return {bytes[k].data(), size[k]}; }
 };
 
-// Blocks [0, blocks) made by `make(block, texts)` on worker threads and given
-// to `take(block, texts)` on this thread in block order, while the workers
-// make the next ones (a few blocks per worker at most wait to be taken). An
-// exception from `make` or `take` ends the workers and is passed on.
+// Blocks [0, blocks) made by `make(block, texts)` on worker threads, while
+// each taker gets them in block order: `takers[0]` on this thread, the others
+// on threads of their own. A few blocks per worker at most wait to be taken.
+// An exception from `make` or a taker ends the pass and is passed on.
 void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
-                 const std::function<void(int, BlockTexts&)>& take)
+                 const std::vector<std::function<void(int, const BlockTexts&)>>& takers)
 {
     const int workers = std::max(1, std::min(threadCount(), blocks));
     const int window = 3 * workers;
+    const auto takerCount = static_cast<int>(takers.size());
     std::vector<BlockTexts> slots(static_cast<std::size_t>(window));
-    std::vector<char> ready(static_cast<std::size_t>(window), 0);
+    std::vector<int> madeBlock(static_cast<std::size_t>(window), -1); // the block a slot holds, once made
+    std::vector<int> takenBy(static_cast<std::size_t>(window), 0);    // takers done with it
     std::mutex mutex;
-    std::condition_variable changed;
-    int next = 0;  // the next block to make
-    int taken = 0; // blocks taken so far
+    std::condition_variable room;  // a slot was freed
+    std::condition_variable ready; // a block was made
+    int next = 0;     // the next block to make
+    int released = 0; // blocks every taker is done with
     bool quit = false;
     std::exception_ptr failure;
     const auto slot = [&](int block) { return static_cast<std::size_t>(block % window); };
+    const auto fail = [&] {
+        const std::lock_guard lock(mutex);
+        if (!failure)
+            failure = std::current_exception();
+        quit = true;
+        room.notify_all();
+        ready.notify_all();
+    };
     const auto work = [&] {
         for (;;) {
             int block = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return quit || next >= blocks || next < taken + window; });
+                room.wait(lock, [&] { return quit || next >= blocks || next < released + window; });
                 if (quit || next >= blocks)
                     return;
                 block = next++;
             }
             try {
+                slots[slot(block)].clear();
                 make(block, slots[slot(block)]);
             } catch (...) {
-                const std::lock_guard lock(mutex);
-                if (!failure)
-                    failure = std::current_exception();
-                quit = true;
-                changed.notify_all();
+                fail();
                 return;
             }
             const std::lock_guard lock(mutex);
-            ready[slot(block)] = 1;
-            changed.notify_all();
+            madeBlock[slot(block)] = block;
+            ready.notify_all();
+        }
+    };
+    const auto take = [&](int k) {
+        try {
+            for (int block = 0; block < blocks; ++block) {
+                {
+                    std::unique_lock lock(mutex);
+                    ready.wait(lock, [&] { return quit || madeBlock[slot(block)] == block; });
+                    if (quit)
+                        return;
+                }
+                takers[static_cast<std::size_t>(k)](block, slots[slot(block)]);
+                const std::lock_guard lock(mutex);
+                if (++takenBy[slot(block)] == takerCount) {
+                    takenBy[slot(block)] = 0;
+                    madeBlock[slot(block)] = -1;
+                    released = block + 1;
+                    room.notify_one();
+                }
+            }
+        } catch (...) {
+            fail();
         }
     };
     std::vector<std::thread> threads;
     for (int t = 0; t < workers; ++t)
         threads.emplace_back(work);
-    const auto finish = [&] {
-        {
-            const std::lock_guard lock(mutex);
-            quit = true;
-        }
-        changed.notify_all();
-        for (auto& t : threads)
-            t.join();
-    };
-    try {
-        for (int block = 0; block < blocks; ++block) {
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return quit || ready[slot(block)] != 0; });
-                if (ready[slot(block)] == 0)
-                    break; // a worker failed
-            }
-            take(block, slots[slot(block)]);
-            const std::lock_guard lock(mutex);
-            ready[slot(block)] = 0;
-            taken = block + 1;
-            changed.notify_all();
-        }
-    } catch (...) {
-        finish();
-        throw;
-    }
-    finish();
+    for (int k = 1; k < takerCount; ++k)
+        threads.emplace_back(take, k);
+    take(0); // then the others end once they have taken every block, or at a failure
+    for (auto& t : threads)
+        t.join();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -571,20 +593,21 @@ int rowsPerBlock(int n)
     return std::max(1, std::min(bySize, byWorkers));
 }
 
-// Writes the counts' lines of "CROSS.DAT" and "DATA.MAP" (their first lines
-// are written) for the blocks of rows that `make` fills, in order, letting
-// messages through after every block (RunStopped when the run is to stop);
-// commits both files.
+// Writes the lines of "CROSS.DAT" and "DATA.MAP" after their first lines for
+// the blocks of rows that `make` fills, "DATA.MAP" on a thread of its own,
+// letting messages through after every block (RunStopped when the run is to
+// stop); commits both files.
 void writeMatrixFiles(LineFileWriter& cross, LineFileWriter& map, int n, int rows,
                       const std::function<void(int, BlockTexts&)>& make, const RunFrame& frame)
 {
     const int blocks = (n + rows - 1) / rows;
-    makeInOrder(blocks, make, [&](int block, BlockTexts& texts) {
-        cross.lines(texts.text[0]);
-        map.lines(texts.text[1]);
-        if (frame.progress(std::min(n, (block + 1) * rows), n))
-            throw RunStopped();
-    });
+    makeInOrder(blocks, make,
+                {[&](int block, const BlockTexts& texts) {
+                     cross.lines(texts.text(0));
+                     if (frame.progress(std::min(n, (block + 1) * rows), n))
+                         throw RunStopped();
+                 },
+                 [&](int, const BlockTexts& texts) { map.lines(texts.text(1)); }});
     cross.commit();
     frame.status("Save map list");
     map.commit();
@@ -855,15 +878,11 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
                     for (std::size_t k = 0; k < count; ++k)
                         columns[k * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)] = rowJ[k];
                 }
-                std::vector<char> crossRow(rowRoom(n, sep));
-                std::vector<char> mapRow(rowRoom(n, sep));
-                out.text[0].clear();
-                out.text[1].clear();
                 for (int i = first; i <= last; ++i) {
                     const float* own = m.RowCells(i).data() - 1;
                     const float* column = columns.data() + static_cast<std::size_t>(i - first) * static_cast<std::size_t>(n) - 1;
-                    char* c = crossRow.data();
-                    char* p = mapRow.data();
+                    char* c = out.at(0, rowRoom(n, sep));
+                    char* p = out.at(1, rowRoom(n, sep));
                     for (int j = 1; j <= n; ++j) {
                         if (i == j) {
                             c = std::to_chars(c, c + 24, roundCount(diagonal[static_cast<std::size_t>(i)])).ptr;
@@ -881,8 +900,8 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
                         if (j > i)
                             p = mapLine(p, similarity, sep);
                     }
-                    out.text[0].append(crossRow.data(), c);
-                    out.text[1].append(mapRow.data(), p);
+                    out.done(0, c);
+                    out.done(1, p);
                 }
             },
             f);
@@ -985,10 +1004,6 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
                 const int first = block * rows;
                 const int last = std::min(n, first + rows) - 1;
                 std::vector<double> dot(static_cast<std::size_t>(n));
-                std::vector<char> crossRow(rowRoom(n, sep));
-                std::vector<char> mapRow(rowRoom(n, sep));
-                out.text[0].clear();
-                out.text[1].clear();
                 for (int i = first; i <= last; ++i) {
                     // The dot products of case i with every case, through
                     // the cases holding each of its keywords.
@@ -997,8 +1012,8 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
                         for (const auto& [other, frequency] : postings[static_cast<std::size_t>(cell.keyword)])
                             dot[static_cast<std::size_t>(other)] += cell.frequency * frequency;
                     float* cells = m.RowCells(i + 1).data();
-                    char* c = crossRow.data();
-                    char* p = mapRow.data();
+                    char* c = out.at(0, rowRoom(n, sep));
+                    char* p = out.at(1, rowRoom(n, sep));
                     for (int j = 0; j < n; ++j) {
                         if (i == j) {
                             cells[static_cast<std::size_t>(j)] = 1;
@@ -1014,8 +1029,8 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
                         if (j > i)
                             p = mapLine(p, cosine, sep);
                     }
-                    out.text[0].append(crossRow.data(), c);
-                    out.text[1].append(mapRow.data(), p);
+                    out.done(0, c);
+                    out.done(1, p);
                 }
             },
             f);

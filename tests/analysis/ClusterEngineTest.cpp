@@ -110,6 +110,41 @@ TEST(ClusterFormats, GeneralFormatMatchesPlainFormatting)
             ASSERT_EQ(formatGeneral(value), plain(value, sep)) << value;
         }
     }
+    foundation::setDecimalSeparator(".");
+    // Where the digits are hardest to get right: next to the powers of ten
+    // and to the ends of the fixed notation, halfway cases between two 15-digit
+    // numbers (dyadic values with more digits), ratios of counts, and the
+    // values the similarity files hold.
+    std::vector<double> values;
+    for (int e = -6; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        double below = p, above = p;
+        for (int k = 0; k < 40; ++k) {
+            values.push_back(below = std::nextafter(below, 0.0));
+            values.push_back(above = std::nextafter(above, 1e300));
+        }
+        values.push_back(p);
+        values.push_back(p * 0.9999999999999995);
+        values.push_back(p * 0.99999999999999995);
+    }
+    for (int j = 1; j <= 66; ++j)
+        for (int k = 0; k < 200; ++k) {
+            const double odd = static_cast<double>(2 * (rng() % (std::uint64_t{1} << 52)) + 1);
+            values.push_back(std::ldexp(odd, -j)); // exactly j binary places
+            values.push_back(std::ldexp(static_cast<double>(2 * k + 1), -j));
+        }
+    for (int a = 0; a <= 200; ++a)
+        for (int b = 1; b <= 60; ++b) {
+            values.push_back(static_cast<double>(a) / b);
+            values.push_back(1.0 - static_cast<double>(static_cast<float>(static_cast<double>(a) / (a + b))));
+            values.push_back(a / std::sqrt(static_cast<double>(b * (a + b))));
+        }
+    for (int k = 0; k < 300000; ++k)
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 120)));
+    for (const double value : values) {
+        ASSERT_EQ(formatGeneral(value), plain(value, ".")) << value;
+        ASSERT_EQ(formatGeneral(-value), plain(-value, ".")) << value;
+    }
     foundation::setDecimalSeparator("");
 }
 
