@@ -507,7 +507,7 @@ void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
                  const std::vector<std::function<void(int, const BlockTexts&)>>& takers)
 {
     const int workers = std::max(1, std::min(threadCount(), blocks));
-    const int window = 3 * workers;
+    const int window = 2 * workers;
     const auto takerCount = static_cast<int>(takers.size());
     std::vector<BlockTexts> slots(static_cast<std::size_t>(window));
     std::vector<int> madeBlock(static_cast<std::size_t>(window), -1); // the block a slot holds, once made
@@ -584,11 +584,11 @@ void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
         std::rethrow_exception(failure);
 }
 
-// Rows per block of a pass over n rows of n lines: about a megabyte of text,
+// Rows per block of a pass over n rows of n lines: about half a megabyte of text,
 // and several blocks for every worker.
 int rowsPerBlock(int n)
 {
-    const int bySize = (1 << 20) / (24 * std::max(n, 1));
+    const int bySize = (1 << 19) / (24 * std::max(n, 1));
     const int byWorkers = n / (4 * threadCount());
     return std::max(1, std::min(bySize, byWorkers));
 }
@@ -646,21 +646,22 @@ char* mapLine(char* out, double similarity, std::string_view sep)
 // Room for the lines of one row of n pairs.
 std::size_t rowRoom(int n, std::string_view sep) { return static_cast<std::size_t>(n) * (GeneralTextMax + sep.size() + 32); }
 
-// The similarity of a keyword pair from the counts: `upper` and `lower` the
-// pair's cells above and below the diagonal, di and dj the diagonal cells of
-// its smaller and its larger item.
-double keywordSimilarity(int code, double upper, double lower, double di, double dj)
+// The similarity of a keyword pair from its count (see pairCountsBothWays)
+// and the diagonal cells of its smaller and its larger item.
+double keywordSimilarity(int code, double count, double di, double dj)
 {
     if (code == CosineTheta) {
         const double norms = std::sqrt(di * dj);
-        return norms > 0 ? std::min(1.0, upper / norms) : 0;
+        return norms > 0 ? std::min(1.0, count / norms) : 0;
     }
-    return OccurrenceSimilarity(code, std::nearbyint(std::min(upper, lower)), std::nearbyint(di), std::nearbyint(dj));
+    return OccurrenceSimilarity(code, std::nearbyint(count), std::nearbyint(di), std::nearbyint(dj));
 }
 
-// The similarities replace the counts off the diagonal (which keeps them),
-// tile by tile: every cell is read before it is overwritten.
-void keywordSimilaritiesInPlace(TSingleMatrix& m, int n, int code)
+// Each pair's count in both of its cells: with the occurrence coefficients
+// the smaller of its two cells (the times the pair met), with the cosine the
+// cell above the diagonal. Tile by tile on several threads; the diagonal
+// keeps its counts.
+void pairCountsBothWays(TSingleMatrix& m, int n, int code)
 {
     constexpr int Tile = 64;
     const int tiles = (n + Tile - 1) / Tile;
@@ -671,12 +672,11 @@ void keywordSimilaritiesInPlace(TSingleMatrix& m, int n, int code)
             const int j1 = std::min(n, j0 + Tile - 1);
             for (int i = i0; i <= i1; ++i) {
                 float* rowI = m.RowCells(i).data() - 1;
-                const double di = rowI[i];
                 for (int j = std::max(j0, i + 1); j <= j1; ++j) {
                     float* rowJ = m.RowCells(j).data() - 1;
-                    const auto value = static_cast<float>(keywordSimilarity(code, rowI[j], rowJ[i], di, rowJ[j]));
-                    rowI[j] = value;
-                    rowJ[i] = value;
+                    const float count = code == CosineTheta ? rowI[j] : std::min(rowI[j], rowJ[i]);
+                    rowI[j] = count;
+                    rowJ[i] = count;
                 }
             }
         }
@@ -862,6 +862,9 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
         std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
         for (int i = 1; i <= n; ++i)
             diagonal[static_cast<std::size_t>(i)] = m.RowCells(i)[static_cast<std::size_t>(i - 1)];
+        pairCountsBothWays(m, n, code);
+        // Each row's lines from its own cells; then its similarities replace
+        // its counts.
         const std::string sep = foundation::decimalSeparator();
         const int rows = rowsPerBlock(n);
         writeMatrixFiles(
@@ -869,18 +872,8 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
             [&](int block, BlockTexts& out) {
                 const int first = block * rows + 1;
                 const int last = std::min(n, first + rows - 1);
-                const auto count = static_cast<std::size_t>(last - first + 1);
-                // The cells of the block's columns, gathered so that each
-                // row reads them in order.
-                std::vector<float> columns(count * static_cast<std::size_t>(n));
-                for (int j = 1; j <= n; ++j) {
-                    const float* rowJ = m.RowCells(j).data() + (first - 1);
-                    for (std::size_t k = 0; k < count; ++k)
-                        columns[k * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)] = rowJ[k];
-                }
                 for (int i = first; i <= last; ++i) {
-                    const float* own = m.RowCells(i).data() - 1;
-                    const float* column = columns.data() + static_cast<std::size_t>(i - first) * static_cast<std::size_t>(n) - 1;
+                    float* cells = m.RowCells(i).data() - 1; // cells[j], j from 1
                     char* c = out.at(0, rowRoom(n, sep));
                     char* p = out.at(1, rowRoom(n, sep));
                     for (int j = 1; j <= n; ++j) {
@@ -890,22 +883,20 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
                             c += 4;
                             continue;
                         }
-                        // Cell (i, j) and cell (j, i); the pair taken with its smaller item first.
-                        const double upper = i < j ? own[j] : column[j];
-                        const double lower = i < j ? column[j] : own[j];
+                        const double count = cells[j];
                         const double similarity =
-                            keywordSimilarity(code, upper, lower, diagonal[static_cast<std::size_t>(std::min(i, j))],
+                            keywordSimilarity(code, count, diagonal[static_cast<std::size_t>(std::min(i, j))],
                                               diagonal[static_cast<std::size_t>(std::max(i, j))]);
-                        c = pairLine(c, roundCount(code == CosineTheta ? upper : std::min(upper, lower)), similarity, sep);
+                        c = pairLine(c, roundCount(count), similarity, sep);
                         if (j > i)
                             p = mapLine(p, similarity, sep);
+                        cells[j] = static_cast<float>(similarity);
                     }
                     out.done(0, c);
                     out.done(1, p);
                 }
             },
             f);
-        keywordSimilaritiesInPlace(m, n, code);
     };
     return finishRun(writeCross, labels, s, options, state, frame);
 }
