@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -333,10 +334,13 @@ TEST(ClusterResults, ExchangeFilesKeepTheirBytes)
 #include "ClusterGoldenHashes.inc"
     };
     std::string actual;
+    // Every thread count gives the same bytes.
+    for (const int threads : {0, 1, 3}) {
+    setClusterThreads(threads);
     std::uint32_t seed = 500;
     for (const Golden& g : table) {
         const Options& o = g.options;
-        SCOPED_TRACE(optionsText(o));
+        SCOPED_TRACE(optionsText(o) + " threads " + std::to_string(threads));
         const bool units = o.occurrence != ByCase;
         const CaseWordsList data = o.byCases ? randomCases(++seed, 260, 60, 16, false, o.weights)
                                              : randomCases(++seed, 500, 340, 22, units, o.weights);
@@ -363,6 +367,59 @@ TEST(ClusterResults, ExchangeFilesKeepTheirBytes)
         EXPECT_EQ(h[2], g.tree) << "DATA.CLU";
         EXPECT_EQ(h[3], g.merge) << "LEXITRAK.CL3";
     }
+    }
+    setClusterThreads(0);
     if (::testing::Test::HasFailure())
         std::printf("The files' hashes of this build:\n%s", actual.c_str());
+}
+
+// Stop pressed while the matrix files are being made, on one thread and on
+// several: the run ends stopped, leaves no file behind and keeps the old ones.
+TEST(ClusterResults, StopWhileWritingTheMatrixKeepsTheOldFiles)
+{
+    struct Stopper : engine::RunView {
+        engine::RunControl* control = nullptr;
+        int calls = 0;
+        int stopAt = 0;
+        void processEvents() override
+        {
+            if (++calls == stopAt)
+                control->requestStop();
+        }
+    };
+    const int caseCount = 300;
+    const CaseWordsList words = randomCases(3, caseCount, 320, 20, false, Weights::Whole);
+    const CaseWordsList cases = randomCases(4, caseCount, 50, 12, false, Weights::Whole);
+    for (const int threads : {1, 0}) {
+        setClusterThreads(threads);
+        for (const bool byCases : {false, true}) {
+            SCOPED_TRACE((byCases ? "cases, threads " : "keywords, threads ") + std::to_string(threads));
+            const CaseWordsList& data = byCases ? cases : words;
+            TN_StringList keywords(true);
+            clusterfixture::fillFrom(keywords, data);
+            ClusterRun run;
+            const auto& f = run.options.folders;
+            for (const fs::path& file : {f.crossFile(), f.mapFile(), f.treeFile(), f.mergeFile()})
+                std::ofstream(file, std::ios::binary) << "old";
+            run.state.ClusterValid = true;
+            // One call as the run starts, one per 50 cases read, then one per
+            // block of rows: stopped after the third block.
+            Stopper stopper;
+            stopper.control = &run.control;
+            stopper.stopAt = 1 + caseCount / 50 + 3;
+            run.control.setView(&stopper);
+            const ClusterRunResult result = byCases ? run.cases(keywords, data) : run.words(keywords, data);
+            EXPECT_EQ(result.outcome, ClusterOutcome::Stopped);
+            EXPECT_EQ(stopper.calls, stopper.stopAt); // stopped at the Stop, not before or later
+            EXPECT_FALSE(run.state.ClusterValid);
+            EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), "Storing matrix"), byCases ? 0 : 1);
+            EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), "Save map list"), 0);
+            for (const fs::path& folder : {f.temp, f.program})
+                for (const auto& entry : fs::directory_iterator(folder))
+                    EXPECT_EQ(run.file(entry.path()), "old") << entry.path();
+            EXPECT_EQ(std::distance(fs::directory_iterator(f.temp), fs::directory_iterator()), 2);
+            EXPECT_EQ(std::distance(fs::directory_iterator(f.program), fs::directory_iterator()), 2);
+        }
+    }
+    setClusterThreads(0);
 }
