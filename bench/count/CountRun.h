@@ -20,6 +20,7 @@ struct CountJob {
     std::filesystem::path dictionary; // empty: none
     std::filesystem::path exclusion;  // empty: none
     bool onDisk = false;
+    int threads = 1;                  // counting threads; 0: one per core
     std::filesystem::path workFolder; // empty: a folder of the run's own
 };
 
