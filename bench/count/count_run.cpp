@@ -1,4 +1,4 @@
-// count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N] [--list]
+// count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N [--chunk BYTES]] [--list]
 // Counts the words of the text fields of a table without a window and prints
 // the cases, words, unique words, seconds and peak memory; with --list the
 // frequency table as tab-separated word, frequency and cases. It counts on
@@ -24,6 +24,7 @@ int main(int argc, char** argv)
         if ((a == "--dict" || a == "--exclude") && i + 1 < argc) (a == "--dict" ? job.dictionary : job.exclusion) = argv[++i];
         else if (a == "--disk") job.onDisk = true;
         else if (a == "--threads" && i + 1 < argc) job.threads = std::atoi(argv[++i]);
+        else if (a == "--chunk" && i + 1 < argc) job.chunkBytes = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--list") list = true;
         else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "count-run: unknown option %s\n", a.c_str());
@@ -32,7 +33,7 @@ int main(int argc, char** argv)
         else job.fields.push_back(a);
     }
     if (job.table.empty() || job.fields.empty()) {
-        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N] [--list]\n");
+        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N [--chunk BYTES]] [--list]\n");
         return 2;
     }
 
