@@ -23,6 +23,7 @@ CountSession::CountSession(const CountJob& job)
     if (!job.exclusion.empty() && !options_.ExclusionActive)
         throw std::runtime_error("the exclusion list " + job.exclusion.string() + " could not be loaded");
     if (!job.workFolder.empty()) counter_.setWorkFolder(job.workFolder);
+    counter_.setThreads(job.threads, job.chunkBytes);
 }
 
 engine::CountResult CountSession::run()

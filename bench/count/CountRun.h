@@ -21,6 +21,8 @@ struct CountJob {
     std::filesystem::path exclusion;  // empty: none
     bool onDisk = false;
     std::filesystem::path workFolder; // empty: a folder of the run's own
+    int threads = 1;                  // counting threads; 0: one per core
+    std::size_t chunkBytes = 0;       // text per chunk with threads; 0: the counter's choice
 };
 
 class CountSession {

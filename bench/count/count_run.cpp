@@ -1,7 +1,8 @@
-// count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list]
+// count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N [--chunk BYTES]] [--list]
 // Counts the words of the text fields of a table without a window and prints
 // the cases, words, unique words, seconds and peak memory; with --list the
-// frequency table as tab-separated word, frequency and cases.
+// frequency table as tab-separated word, frequency and cases. It counts on
+// one thread unless --threads says how many (0: one per core).
 
 #include "CountRun.h"
 
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv)
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if ((a == "--dict" || a == "--exclude") && i + 1 < argc) (a == "--dict" ? job.dictionary : job.exclusion) = argv[++i];
         else if (a == "--disk") job.onDisk = true;
+        else if (a == "--threads" && i + 1 < argc) job.threads = std::atoi(argv[++i]);
+        else if (a == "--chunk" && i + 1 < argc) job.chunkBytes = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--list") list = true;
         else if (a.rfind("--", 0) == 0) {
             std::fprintf(stderr, "count-run: unknown option %s\n", a.c_str());
@@ -29,7 +33,7 @@ int main(int argc, char** argv)
         else job.fields.push_back(a);
     }
     if (job.table.empty() || job.fields.empty()) {
-        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list]\n");
+        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N [--chunk BYTES]] [--list]\n");
         return 2;
     }
 
@@ -58,9 +62,10 @@ int main(int argc, char** argv)
         getrusage(RUSAGE_SELF, &usage);
         const double mb = session.textBytes() / 1e6;
         std::fprintf(list ? stderr : stdout,
-                     "cases\t%lld\nwords\t%lld\nunique\t%d\nkeywords\t%d\ntext MB\t%.1f\nseconds\t%.3f\n"
+                     "threads\t%d\ncases\t%lld\nwords\t%lld\nunique\t%d\nkeywords\t%d\ntext MB\t%.1f\nseconds\t%.3f\n"
                      "CPU seconds\t%.3f\nMB/s\t%.1f\npeak memory MB\t%.0f\n",
-                     static_cast<long long>(c.state.CaseCount), static_cast<long long>(c.state.WordsProcessed),
+                     job.threads, static_cast<long long>(c.state.CaseCount),
+                     static_cast<long long>(c.state.WordsProcessed),
                      c.WordList.Count(), c.KeywordList.Count(), mb, seconds, cpuSeconds, seconds > 0 ? mb / seconds : 0.0,
                      usage.ru_maxrss / 1024.0);
         if (result != engine::CountResult::Completed) {
