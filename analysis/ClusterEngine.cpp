@@ -19,6 +19,8 @@
 #include <thread>
 #include <unordered_map>
 
+#include <sched.h>
+
 namespace analysis {
 
 // ---- the per-case data ------------------------------------------------------
@@ -437,10 +439,15 @@ std::int64_t roundCount(double x) { return static_cast<std::int64_t>(std::nearby
 
 std::atomic<int> threadsSet{0};
 
+// One thread per core this process may run on, unless set.
 int threadCount()
 {
-    const int set = threadsSet.load();
-    return set > 0 ? set : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    if (const int set = threadsSet.load(); set > 0)
+        return set;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::clamp(CPU_COUNT(&cores), 1, 64);
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 }
 
 // Runs `work(t)` for t = 0 .. threads - 1, t = 0 on this thread; passes on
