@@ -11,12 +11,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 using namespace analysis;
 using clusterfixture::ClusterRun;
@@ -421,5 +424,45 @@ TEST(ClusterResults, StopWhileWritingTheMatrixKeepsTheOldFiles)
             EXPECT_EQ(std::distance(fs::directory_iterator(f.program), fs::directory_iterator()), 2);
         }
     }
+    setClusterThreads(0);
+}
+
+// A matrix file that cannot be written to the end (here: beyond the largest
+// file the process may write) ends the run with the file's name, on one
+// thread and on several, and leaves the old files and no temporary ones.
+TEST(ClusterResults, AFailedWriteEndsTheRunAndKeepsTheOldFiles)
+{
+    const CaseWordsList data = randomCases(5, 500, 400, 20, false, Weights::Whole);
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead
+    for (const int threads : {1, 0}) {
+        setClusterThreads(threads);
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        ClusterRun run;
+        const auto& f = run.options.folders;
+        for (const fs::path& file : {f.crossFile(), f.mapFile(), f.treeFile(), f.mergeFile()})
+            std::ofstream(file, std::ios::binary) << "old";
+        rlimit small = before;
+        small.rlim_cur = 256 * 1024; // "CROSS.DAT" of these keywords is some megabytes
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const ClusterRunResult result = run.words(keywords, data);
+        setrlimit(RLIMIT_FSIZE, &before);
+        EXPECT_EQ(result.outcome, ClusterOutcome::Failed);
+        // Both files are written at once (each on its own thread): either may fail first.
+        EXPECT_TRUE(result.error.rfind("Unable to write ", 0) == 0 &&
+                    (result.error.find("CROSS.DAT") != std::string::npos ||
+                     result.error.find("DATA.MAP") != std::string::npos))
+            << result.error;
+        EXPECT_FALSE(run.state.ClusterValid);
+        for (const fs::path& folder : {f.temp, f.program}) {
+            EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+            for (const auto& entry : fs::directory_iterator(folder))
+                EXPECT_EQ(run.file(entry.path()), "old") << entry.path();
+        }
+    }
+    std::signal(SIGXFSZ, oldSignal);
     setClusterThreads(0);
 }
