@@ -602,16 +602,17 @@ int rowsPerBlock(int n)
 
 // Writes the lines of "CROSS.DAT" and "DATA.MAP" after their first lines for
 // the blocks of rows that `make` fills, "DATA.MAP" on a thread of its own,
-// letting messages through after every block (RunStopped when the run is to
-// stop); commits both files.
+// letting messages through about a hundred times (after every block when
+// there are fewer; RunStopped when the run is to stop); commits both files.
 void writeMatrixFiles(LineFileWriter& cross, LineFileWriter& map, int n, int rows,
                       const std::function<void(int, BlockTexts&)>& make, const RunFrame& frame)
 {
     const int blocks = (n + rows - 1) / rows;
+    const int every = std::max(1, blocks / 100);
     makeInOrder(blocks, make,
                 {[&](int block, const BlockTexts& texts) {
                      cross.lines(texts.text(0));
-                     if (frame.progress(std::min(n, (block + 1) * rows), n))
+                     if ((block + 1) % every == 0 && frame.progress(std::min(n, (block + 1) * rows), n))
                          throw RunStopped();
                  },
                  [&](int, const BlockTexts& texts) { map.lines(texts.text(1)); }});

@@ -11,7 +11,10 @@
 // read back.
 //
 // Runs take explicit inputs (keyword list, per-case data, options, run
-// control) and keep their results in a ClusterState.
+// control) and keep their results in a ClusterState. The pair counts, the
+// similarities and the files "CROSS.DAT" and "DATA.MAP" are made on every
+// core (the calling thread writes "CROSS.DAT" and lets messages through);
+// results and files do not depend on the number of threads.
 
 #include "analysis/ClusterFiles.h"
 #include "foundation/Matrices.h"
