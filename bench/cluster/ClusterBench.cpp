@@ -63,7 +63,9 @@ double peakMegabytes()
     return 0;
 }
 
-// Starts the peak over from the current memory.
+// Starts the peak over from the memory the process holds now (which includes
+// what earlier benchmarks left with the allocator: run one benchmark alone,
+// e.g. --benchmark_filter=caseRun/5000, for a run's own peak).
 void resetPeak()
 {
     std::ofstream clear("/proc/self/clear_refs");
