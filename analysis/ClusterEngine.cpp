@@ -208,25 +208,26 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
     std::vector<float*> row(static_cast<std::size_t>(n) + 1, nullptr);
     for (int i = 1; i <= n; ++i)
         row[static_cast<std::size_t>(i)] = similarity.RowCells(i).data() - 1; // row[i][j], j from 1
-    // Live clusters in ascending order of their representatives.
-    std::vector<int> next(static_cast<std::size_t>(n) + 2);
-    std::vector<int> prev(static_cast<std::size_t>(n) + 2);
-    std::iota(next.begin(), next.end(), 1);
-    std::iota(prev.begin(), prev.end(), -1);
-    const int first = 1; // item 1 is never merged away
+    // Live clusters in ascending order of their representatives (item 1 is
+    // never merged away). Walked as an array, so that the loads of a walk do
+    // not wait for one another.
+    std::vector<int> live(static_cast<std::size_t>(n));
+    std::iota(live.begin(), live.end(), 1);
     std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
     // Per row the best cell to its right: the last of the largest values.
     std::vector<int> best(static_cast<std::size_t>(n) + 1, 0);
     std::vector<double> bestValue(static_cast<std::size_t>(n) + 1, floor);
     const auto at = [](std::vector<int>& v, int k) -> int& { return v[static_cast<std::size_t>(k)]; };
+    // The live clusters after cluster i.
+    const auto after = [&](int i) { return std::upper_bound(live.begin(), live.end(), i); };
     const auto rescan = [&](int i) {
         int b = 0;
         double value = floor;
         const float* cells = row[static_cast<std::size_t>(i)];
-        for (int j = at(next, i); j <= n; j = at(next, j))
-            if (cells[j] >= value) {
-                value = cells[j];
-                b = j;
+        for (auto it = after(i); it != live.end(); ++it)
+            if (cells[*it] >= value) {
+                value = cells[*it];
+                b = *it;
             }
         at(best, i) = b;
         bestValue[static_cast<std::size_t>(i)] = value;
@@ -240,15 +241,15 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
             break;
         int a = 0;
         double value = floor;
-        for (int i = first; i <= n; i = at(next, i))
+        for (const int i : live)
             if (at(best, i) > 0 && bestValue[static_cast<std::size_t>(i)] >= value) {
                 value = bestValue[static_cast<std::size_t>(i)];
                 a = i;
             }
         int b = a > 0 ? at(best, a) : 0;
         if (a == 0) { // no comparable value left: join the first two
-            a = first;
-            b = at(next, first);
+            a = live[0];
+            b = live[1];
             value = row[static_cast<std::size_t>(a)][b];
         }
         merges.value.push_back(value);
@@ -259,7 +260,7 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
         const double nb = at(size, b);
         float* rowA = row[static_cast<std::size_t>(a)];
         const float* rowB = row[static_cast<std::size_t>(b)];
-        for (int k = first; k <= n; k = at(next, k)) {
+        for (const int k : live) {
             if (k == a || k == b)
                 continue;
             const auto merged = static_cast<float>((rowA[k] * na + rowB[k] * nb) / (na + nb));
@@ -267,11 +268,9 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
             row[static_cast<std::size_t>(k)][a] = merged;
         }
         at(size, a) += at(size, b);
-        // b leaves the live list.
-        at(next, at(prev, b)) = at(next, b);
-        at(prev, at(next, b)) = at(prev, b);
+        live.erase(std::lower_bound(live.begin(), live.end(), b)); // b leaves the live clusters
 
-        for (int k = first; k <= n; k = at(next, k)) {
+        for (const int k : live) {
             if (k < a) {
                 const int kb = at(best, k);
                 if (kb == a || kb == b || kb == 0) {

@@ -528,8 +528,9 @@ TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
                 const double cosine = norms > 0 ? static_cast<double>(both.size()) / norms : 0;
                 ASSERT_EQ(FieldAfter(line, 0), cosine == 0 ? "0" : "1") << i << " " << j;
                 ASSERT_NEAR(*parseNumber(FieldAfter(line, 1)), cosine, 1e-12) << i << " " << j;
-                if (j > i)
+                if (j > i) {
                     ASSERT_NEAR(*parseNumber(map[mapLine++]), 1 - cosine, 1e-6) << i << " " << j;
+                }
             }
     }
     {   // Keywords: cases met together, and their Jaccard coefficient.
