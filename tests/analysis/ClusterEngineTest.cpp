@@ -436,6 +436,17 @@ TEST(ClusterAgglomeration, SameStepsAsAFullScan)
         ASSERT_EQ(fast.right, reference.right) << "round " << round;
         ASSERT_EQ(fast.value, reference.value) << "round " << round;
     }
+    // Larger: many clusters merged away between the rows that are rescanned.
+    for (const bool ties : {true, false}) {
+        const int n = 220;
+        const TSingleMatrix s = randomSymmetric(n, random, ties);
+        TSingleMatrix work = s;
+        const MergeSteps fast = Agglomerate(work, n);
+        const MergeSteps reference = clusterfixture::referenceAgglomerate(s, n);
+        ASSERT_EQ(fast.left, reference.left) << "ties " << ties;
+        ASSERT_EQ(fast.right, reference.right) << "ties " << ties;
+        ASSERT_EQ(fast.value, reference.value) << "ties " << ties;
+    }
 }
 
 TEST(ClusterAgglomeration, LeafOrderKeepsClustersTogether)
