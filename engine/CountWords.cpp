@@ -686,7 +686,7 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
     // wait in memory. The workers count the chunks; a merging thread takes
     // them into the run's counts and per-case data in the order of the walk.
     const std::size_t chunkBytes = w_.chunkBytes_ > 0 ? w_.chunkBytes_ : std::size_t{1} << 20;
-    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) * 2;
+    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) + 2;
     const int fields = src_.textFieldCount();
 
     std::mutex m;
