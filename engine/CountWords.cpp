@@ -169,8 +169,6 @@ void splitPatterns(const TN_StringList& list, TN_StringList& patterns, TN_String
 // What every counter of a run shares, fixed before the walk begins.
 struct WalkSetup {
     const Options* options = nullptr;
-    const TN_StringList* dictionary = nullptr;
-    const TN_StringList* exclusion = nullptr;
     const TLemmatizer* lemmatizer = nullptr;
     const WordLookup* dictionaryLookup = nullptr;
     const WordLookup* exclusionLookup = nullptr;
@@ -379,6 +377,8 @@ private:
     std::string raw_;
     std::int64_t recNo_ = 0;
     std::int64_t caseNumber_ = 0;
+    int fields_ = 1;             // text fields of the source
+    std::size_t crosstab_ = 0;   // crosstab variables of the source
     double progressStep_ = 100;
     bool listsMade_ = false;
 };
@@ -510,8 +510,6 @@ void WordCounter::Run::setUp()
     exclusion_.build(w_.ExclusionWords, *tokenizer_, false);
     WalkSetup& s = setup_;
     s.options = &o_;
-    s.dictionary = &w_.DictionaryEntries;
-    s.exclusion = &w_.ExclusionWords;
     s.lemmatizer = lemmatizer_.get();
     s.dictionaryLookup = &dictionary_;
     s.exclusionLookup = &exclusion_;
@@ -631,7 +629,7 @@ void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
 {
     WordTable& words = counter.words();
     const std::uint32_t firstNew = words.size();
-    const int fields = src_.textFieldCount();
+    const int fields = fields_;
     counter.beginStretch();
     std::size_t at = 0;
     for (std::size_t i = 0; i < c.recNos.size(); ++i) {
@@ -664,7 +662,7 @@ void WordCounter::Run::mergeChunk(Chunk& c, std::vector<std::uint32_t>& map)
     }
     merge(c.counted, c.totals, &map);
     if (o_.CrossInfo) return;
-    const auto crosstab = static_cast<std::ptrdiff_t>(src_.crosstabFields().size());
+    const auto crosstab = static_cast<std::ptrdiff_t>(crosstab_);
     std::vector<std::string> values;
     std::size_t begin = 0;
     for (std::size_t i = 0; i < c.recNos.size(); ++i) {
@@ -686,8 +684,10 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
     // wait in memory. The workers count the chunks; a merging thread takes
     // them into the run's counts and per-case data in the order of the walk.
     const std::size_t chunkBytes = w_.chunkBytes_ > 0 ? w_.chunkBytes_ : std::size_t{1} << 20;
-    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) * 2;
-    const int fields = src_.textFieldCount();
+    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) + 2;
+    // The workers and the merging thread do not call on the record source.
+    const int fields = fields_ = src_.textFieldCount();
+    crosstab_ = src_.crosstabFields().size();
 
     std::mutex m;
     std::condition_variable toWorkers;

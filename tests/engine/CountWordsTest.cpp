@@ -1,4 +1,8 @@
 #include "CountTestSupport.h"
+#ifdef LEXITRAK_COUNT_GEN
+#include "Corpus.h"
+#include "CountRun.h"
+#endif
 
 #include "engine/CaseSample.h"
 #include "engine/CountWords.h"
@@ -677,4 +681,55 @@ TEST_F(Counting, AgreesWithAPlainCountOfRandomTexts)
             EXPECT_EQ(gotCases, expectedCases);
         }
     }
+}
+
+TEST(CountGenTable, WorkerThreadsGiveTheResultsOfOneThread)
+{
+#ifndef LEXITRAK_COUNT_GEN
+    GTEST_SKIP() << "count-gen is built with the benchmarks";
+#else
+    // count-gen's table (text from the word model of the fortune files), with
+    // its own dictionary and with the sample dictionary of the fortunes.
+    namespace fs = std::filesystem;
+    platform::ScopedScriptedPrompter prompter; // questions take their safe answer
+    const countbench::WordModel model;
+    const fs::path folder = counttest::freshFolder("count_gen_threads");
+    const fs::path dict = fs::path(LEXITRAK_SOURCE_DIR) / "data" / "Dict";
+    const countbench::Corpus corpus = countbench::makeCorpus(model, folder, 1500, 700, 99, dict / "Default.exc");
+    struct Job {
+        const char* name;
+        fs::path dictionary;
+        bool onDisk;
+        std::function<void(Options&)> set;
+    };
+    const std::vector<Job> jobs = {
+        {"all words", "", false, [](Options&) {}},
+        {"count-gen's dictionary", corpus.dictionary, false, [](Options&) {}},
+        {"the sample dictionary, on disk", dict / "Fortunes.cat", true, [](Options&) {}},
+        {"random sample by sentence", corpus.dictionary, false,
+         [](Options& o) { o.SampleOnly = true, o.SkipSize = 4, o.OccIndicator = 2; }},
+        {"all words stemmed, by paragraph", "", false,
+         [](Options& o) { o.StemmingActive = true, o.StemmingList = {{"English"}, 0}, o.OccIndicator = 1; }},
+    };
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.name);
+        std::vector<std::string> outcomes[2];
+        for (const int threads : {1, 4}) {
+            countbench::CountJob job{corpus.table, {"TEXT"}, j.dictionary, j.dictionary.empty() ? "" : corpus.exclusion,
+                                     j.onDisk, folder / ("work" + std::to_string(threads)), threads, 16384,
+                                     {"GROUP"}, 5};
+            fs::create_directories(job.workFolder);
+            countbench::CountSession session(job);
+            session.options().MinStat = 1;
+            session.options().Overlap = true; // the sample dictionary has overlaps
+            j.set(session.options());
+            ASSERT_EQ(session.run(), CountResult::Completed);
+            outcomes[threads > 1] = runOutcome(session.counter());
+        }
+        EXPECT_GT(outcomes[0].size(), 1000u);
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        for (const auto& shown : prompter->shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+        prompter->shown.clear();
+    }
+#endif
 }
