@@ -87,7 +87,8 @@ void run(benchmark::State& state, bool byCases)
     options.folders = {dir.path().toStdString(), dir.path().toStdString()};
     engine::RunControl control;
     // The stages by the status texts: reading and counting, the two matrix
-    // files, the agglomeration and the tree files.
+    // files, the agglomeration and the tree files (a case run reads its cases
+    // within the files' stage).
     using Clock = std::chrono::steady_clock;
     std::vector<std::pair<std::string, Clock::time_point>> marks;
     const analysis::ClusterFeedback feedback{control, [&](const std::string& text) { marks.emplace_back(text, Clock::now()); }};
