@@ -7,12 +7,19 @@
 #include "foundation/NumberFormat.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
 #include <cmath>
 #include <charconv>
 #include <limits>
 #include <numeric>
 #include <thread>
 #include <unordered_map>
+
+#include <sched.h>
 
 namespace analysis {
 
@@ -95,6 +102,12 @@ CooccurrenceCounter::CooccurrenceCounter(TSingleMatrix& counts, int window, bool
 
 void CooccurrenceCounter::addCase(std::vector<Entry> entries)
 {
+    const std::size_t kept = prepare(entries);
+    addPrepared(std::span<const Entry>(entries.data(), kept), 1, counts_.RowCount());
+}
+
+std::size_t CooccurrenceCounter::prepare(std::span<Entry> entries)
+{
     // One entry per item and unit (an item met in two text fields of a case
     // has two entries under the same unit).
     std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
@@ -107,9 +120,13 @@ void CooccurrenceCounter::addCase(std::vector<Entry> entries)
         else
             entries[kept++] = entries[k];
     }
-    entries.resize(kept);
-    const auto cell = [this](int i, int j) -> float& { return counts_.RowCells(i)[static_cast<std::size_t>(j - 1)]; };
+    return kept;
+}
+
+void CooccurrenceCounter::addPrepared(std::span<const Entry> entries, int firstItem, int lastItem)
+{
     const auto unit = [&](std::size_t k) { return static_cast<std::int64_t>(entries[k].unit); };
+    const auto mine = [&](int item) { return item >= firstItem && item <= lastItem; };
 
     if (!cosine_) {
         // Every entry counts once on its item's diagonal, and once towards
@@ -118,18 +135,22 @@ void CooccurrenceCounter::addCase(std::vector<Entry> entries)
         std::size_t hi = 0;
         for (std::size_t p = 0; p < entries.size(); ++p) {
             const int i = entries[p].item;
-            cell(i, i) += 1;
+            if (!mine(i))
+                continue;
             while (unit(lo) < unit(p) - window_)
                 ++lo;
+            if (hi < p)
+                hi = p;
             while (hi + 1 < entries.size() && unit(hi + 1) <= unit(p) + window_)
                 ++hi;
             ++stamp_;
-            auto row = counts_.RowCells(i);
+            float* row = counts_.RowCells(i).data() - 1; // row[j], j from 1
+            row[i] += 1;
             for (std::size_t q = lo; q <= hi; ++q) {
                 const int j = entries[q].item;
                 if (j != i && seen_[static_cast<std::size_t>(j)] != stamp_) {
                     seen_[static_cast<std::size_t>(j)] = stamp_;
-                    row[static_cast<std::size_t>(j - 1)] += 1;
+                    row[j] += 1;
                 }
             }
         }
@@ -138,33 +159,40 @@ void CooccurrenceCounter::addCase(std::vector<Entry> entries)
 
     // Cosine: the items' weights summed per window of window + 1 units
     // (every window holding an entry), multiplied in pairs.
-    std::vector<std::int64_t> starts;
+    if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return mine(e.item); }))
+        return;
+    starts_.clear();
     for (std::size_t k = 0; k < entries.size(); ++k)
         for (std::int64_t s = unit(k) - window_; s <= unit(k); ++s)
-            starts.push_back(s);
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<int> touched;
+            starts_.push_back(s);
+    std::sort(starts_.begin(), starts_.end());
+    starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
     std::size_t lo = 0;
-    for (const std::int64_t s : starts) {
+    for (const std::int64_t s : starts_) {
         while (lo < entries.size() && unit(lo) < s)
             ++lo;
-        touched.clear();
+        touched_.clear();
         ++stamp_;
+        bool any = false;
         for (std::size_t q = lo; q < entries.size() && unit(q) <= s + window_; ++q) {
             const auto j = static_cast<std::size_t>(entries[q].item);
             if (seen_[j] != stamp_) {
                 seen_[j] = stamp_;
                 sums_[j] = 0;
-                touched.push_back(entries[q].item);
+                touched_.push_back(entries[q].item);
+                any = any || mine(entries[q].item);
             }
             sums_[j] += entries[q].weight;
         }
-        for (const int i : touched) {
+        if (!any)
+            continue;
+        for (const int i : touched_) {
+            if (!mine(i))
+                continue;
             const double wi = sums_[static_cast<std::size_t>(i)];
-            auto row = counts_.RowCells(i);
-            for (const int j : touched)
-                row[static_cast<std::size_t>(j - 1)] += static_cast<float>(wi * sums_[static_cast<std::size_t>(j)]);
+            float* row = counts_.RowCells(i).data() - 1;
+            for (const int j : touched_)
+                row[j] += static_cast<float>(wi * sums_[static_cast<std::size_t>(j)]);
         }
     }
 }
@@ -180,25 +208,26 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
     std::vector<float*> row(static_cast<std::size_t>(n) + 1, nullptr);
     for (int i = 1; i <= n; ++i)
         row[static_cast<std::size_t>(i)] = similarity.RowCells(i).data() - 1; // row[i][j], j from 1
-    // Live clusters in ascending order of their representatives.
-    std::vector<int> next(static_cast<std::size_t>(n) + 2);
-    std::vector<int> prev(static_cast<std::size_t>(n) + 2);
-    std::iota(next.begin(), next.end(), 1);
-    std::iota(prev.begin(), prev.end(), -1);
-    const int first = 1; // item 1 is never merged away
+    // Live clusters in ascending order of their representatives (item 1 is
+    // never merged away). Walked as an array, so that the loads of a walk do
+    // not wait for one another.
+    std::vector<int> live(static_cast<std::size_t>(n));
+    std::iota(live.begin(), live.end(), 1);
     std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
     // Per row the best cell to its right: the last of the largest values.
     std::vector<int> best(static_cast<std::size_t>(n) + 1, 0);
     std::vector<double> bestValue(static_cast<std::size_t>(n) + 1, floor);
     const auto at = [](std::vector<int>& v, int k) -> int& { return v[static_cast<std::size_t>(k)]; };
+    // The live clusters after cluster i.
+    const auto after = [&](int i) { return std::upper_bound(live.begin(), live.end(), i); };
     const auto rescan = [&](int i) {
         int b = 0;
         double value = floor;
         const float* cells = row[static_cast<std::size_t>(i)];
-        for (int j = at(next, i); j <= n; j = at(next, j))
-            if (cells[j] >= value) {
-                value = cells[j];
-                b = j;
+        for (auto it = after(i); it != live.end(); ++it)
+            if (cells[*it] >= value) {
+                value = cells[*it];
+                b = *it;
             }
         at(best, i) = b;
         bestValue[static_cast<std::size_t>(i)] = value;
@@ -212,15 +241,15 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
             break;
         int a = 0;
         double value = floor;
-        for (int i = first; i <= n; i = at(next, i))
+        for (const int i : live)
             if (at(best, i) > 0 && bestValue[static_cast<std::size_t>(i)] >= value) {
                 value = bestValue[static_cast<std::size_t>(i)];
                 a = i;
             }
         int b = a > 0 ? at(best, a) : 0;
         if (a == 0) { // no comparable value left: join the first two
-            a = first;
-            b = at(next, first);
+            a = live[0];
+            b = live[1];
             value = row[static_cast<std::size_t>(a)][b];
         }
         merges.value.push_back(value);
@@ -231,7 +260,7 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
         const double nb = at(size, b);
         float* rowA = row[static_cast<std::size_t>(a)];
         const float* rowB = row[static_cast<std::size_t>(b)];
-        for (int k = first; k <= n; k = at(next, k)) {
+        for (const int k : live) {
             if (k == a || k == b)
                 continue;
             const auto merged = static_cast<float>((rowA[k] * na + rowB[k] * nb) / (na + nb));
@@ -239,11 +268,9 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
             row[static_cast<std::size_t>(k)][a] = merged;
         }
         at(size, a) += at(size, b);
-        // b leaves the live list.
-        at(next, at(prev, b)) = at(next, b);
-        at(prev, at(next, b)) = at(prev, b);
+        live.erase(std::lower_bound(live.begin(), live.end(), b)); // b leaves the live clusters
 
-        for (int k = first; k <= n; k = at(next, k)) {
+        for (const int k : live) {
             if (k < a) {
                 const int kb = at(best, k);
                 if (kb == a || kb == b || kb == 0) {
@@ -409,103 +436,266 @@ struct RunStopped {};
 
 std::int64_t roundCount(double x) { return static_cast<std::int64_t>(std::nearbyint(x)); }
 
-// Rows [0, rows) of a file, each made by `makeRow(row, text)` (lines ended by
-// CR LF appended to `text`) on several threads a batch at a time, written in
-// row order; `prepare(first, count)` (optional) runs before each batch. `stop(rowsDone)` is asked on this thread after every batch (it
-// lets messages through) and returns true to stop: RunStopped is thrown.
-// `makeRow` may only write to what belongs to its own row.
-void writeRows(LineFileWriter& file, int rows, const std::function<void(int, std::string&)>& makeRow,
-               const std::function<bool(int)>& stop, const std::function<void(int, int)>& prepare = {})
+std::atomic<int> threadsSet{0};
+
+// One thread per core this process may run on, unless set.
+int threadCount()
 {
-    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    constexpr int RowsPerPart = 16;
-    std::vector<std::string> parts(static_cast<std::size_t>(threads));
-    for (int first = 0; first < rows;) {
-        const int batch = std::min(rows - first, threads * RowsPerPart);
-        const int used = (batch + RowsPerPart - 1) / RowsPerPart;
-        if (prepare)
-            prepare(first, batch);
-        const auto makePart = [&](int t) {
-            std::string& text = parts[static_cast<std::size_t>(t)];
-            text.clear();
-            const int from = first + t * RowsPerPart;
-            const int to = std::min(first + batch, from + RowsPerPart);
-            for (int row = from; row < to; ++row)
-                makeRow(row, text);
-        };
-        std::vector<std::thread> workers;
-        for (int t = 1; t < used; ++t)
-            workers.emplace_back(makePart, t);
-        makePart(0);
-        for (auto& w : workers)
-            w.join();
-        for (int t = 0; t < used; ++t)
-            file.lines(parts[static_cast<std::size_t>(t)]);
-        first += batch;
-        if (stop(first))
-            throw RunStopped();
-    }
+    if (const int set = threadsSet.load(); set > 0)
+        return set;
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
+        return std::clamp(CPU_COUNT(&cores), 1, 64);
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
 }
 
-// Runs `work(from, to)` over [0, count) split among several threads.
-void inParallel(int count, const std::function<void(int, int)>& work)
+// Runs `work(t)` for t = 0 .. threads - 1, t = 0 on this thread; passes on
+// the first exception once every thread has ended.
+void onThreads(int threads, const std::function<void(int)>& work)
 {
-    const int threads = std::clamp(std::min(static_cast<int>(std::thread::hardware_concurrency()), count / 64), 1, 8);
+    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
+    const auto guarded = [&](int t) {
+        try {
+            work(t);
+        } catch (...) {
+            errors[static_cast<std::size_t>(t)] = std::current_exception();
+        }
+    };
     std::vector<std::thread> workers;
     for (int t = 1; t < threads; ++t)
-        workers.emplace_back(work, count * t / threads, count * (t + 1) / threads);
-    work(0, count / threads);
+        workers.emplace_back(guarded, t);
+    guarded(0);
     for (auto& w : workers)
         w.join();
+    for (const auto& e : errors)
+        if (e)
+            std::rethrow_exception(e);
 }
 
-// The similarity of a keyword pair from the counts (the same value whichever
-// way round the pair is taken).
-double keywordSimilarity(TSingleMatrix& s, int code, int i, int j)
+// Runs `work(task)` for every task in [0, tasks), each thread taking the next
+// task when it is free.
+void eachTask(int tasks, const std::function<void(int)>& work)
 {
-    if (i > j)
-        std::swap(i, j);
-    const double di = s.RowCells(i)[static_cast<std::size_t>(i - 1)];
-    const double dj = s.RowCells(j)[static_cast<std::size_t>(j - 1)];
+    if (tasks <= 0)
+        return;
+    std::atomic<int> next{0};
+    onThreads(std::min(threadCount(), tasks), [&](int) {
+        for (int task = next++; task < tasks; task = next++)
+            work(task);
+    });
+}
+
+// The text of one block of rows for each of the two files a pass writes,
+// in buffers that are kept from block to block.
+struct BlockTexts {
+    std::vector<char> bytes[2];
+    std::size_t size[2] = {0, 0};
+
+    void clear() { size[0] = size[1] = 0; }
+    // Where `room` more bytes of file k can be written.
+    char* at(int k, std::size_t room)
+    {
+        std::vector<char>& b = bytes[k];
+        if (b.size() < size[k] + room)
+            b.resize(std::max(size[k] + room, 2 * b.size()));
+        return b.data() + size[k];
+    }
+    // The bytes of file k written up to `end`.
+    void done(int k, const char* end) { size[k] = static_cast<std::size_t>(end - bytes[k].data()); }
+    std::string_view text(int k) const { return {bytes[k].data(), size[k]}; }
+};
+
+// Blocks [0, blocks) made by `make(block, texts)` on worker threads, while
+// each taker gets them in block order: `takers[0]` on this thread, the others
+// on threads of their own. A few blocks per worker at most wait to be taken.
+// An exception from `make` or a taker ends the pass and is passed on.
+void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
+                 const std::vector<std::function<void(int, const BlockTexts&)>>& takers)
+{
+    const int workers = std::max(1, std::min(threadCount(), blocks));
+    const int window = 2 * workers;
+    const auto takerCount = static_cast<int>(takers.size());
+    std::vector<BlockTexts> slots(static_cast<std::size_t>(window));
+    std::vector<int> madeBlock(static_cast<std::size_t>(window), -1); // the block a slot holds, once made
+    std::vector<int> takenBy(static_cast<std::size_t>(window), 0);    // takers done with it
+    std::mutex mutex;
+    std::condition_variable room;  // a slot was freed
+    std::condition_variable ready; // a block was made
+    int next = 0;     // the next block to make
+    int released = 0; // blocks every taker is done with
+    bool quit = false;
+    std::exception_ptr failure;
+    const auto slot = [&](int block) { return static_cast<std::size_t>(block % window); };
+    const auto fail = [&] {
+        const std::lock_guard lock(mutex);
+        if (!failure)
+            failure = std::current_exception();
+        quit = true;
+        room.notify_all();
+        ready.notify_all();
+    };
+    const auto work = [&] {
+        for (;;) {
+            int block = 0;
+            {
+                std::unique_lock lock(mutex);
+                room.wait(lock, [&] { return quit || next >= blocks || next < released + window; });
+                if (quit || next >= blocks)
+                    return;
+                block = next++;
+            }
+            try {
+                slots[slot(block)].clear();
+                make(block, slots[slot(block)]);
+            } catch (...) {
+                fail();
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            madeBlock[slot(block)] = block;
+            ready.notify_all();
+        }
+    };
+    const auto take = [&](int k) {
+        try {
+            for (int block = 0; block < blocks; ++block) {
+                {
+                    std::unique_lock lock(mutex);
+                    ready.wait(lock, [&] { return quit || madeBlock[slot(block)] == block; });
+                    if (quit)
+                        return;
+                }
+                takers[static_cast<std::size_t>(k)](block, slots[slot(block)]);
+                const std::lock_guard lock(mutex);
+                if (++takenBy[slot(block)] == takerCount) {
+                    takenBy[slot(block)] = 0;
+                    madeBlock[slot(block)] = -1;
+                    released = block + 1;
+                    room.notify_one();
+                }
+            }
+        } catch (...) {
+            fail();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers; ++t)
+        threads.emplace_back(work);
+    for (int k = 1; k < takerCount; ++k)
+        threads.emplace_back(take, k);
+    take(0); // then the others end once they have taken every block, or at a failure
+    for (auto& t : threads)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Rows per block of a pass over n rows of n lines: about half a megabyte of text,
+// and several blocks for every worker.
+int rowsPerBlock(int n)
+{
+    const int bySize = (1 << 19) / (24 * std::max(n, 1));
+    const int byWorkers = n / (4 * threadCount());
+    return std::max(1, std::min(bySize, byWorkers));
+}
+
+// Writes the lines of "CROSS.DAT" and "DATA.MAP" after their first lines for
+// the blocks of rows that `make` fills, "DATA.MAP" on a thread of its own,
+// letting messages through about a hundred times (after every block when
+// there are fewer; RunStopped when the run is to stop); commits both files.
+void writeMatrixFiles(LineFileWriter& cross, LineFileWriter& map, int n, int rows,
+                      const std::function<void(int, BlockTexts&)>& make, const RunFrame& frame)
+{
+    const int blocks = (n + rows - 1) / rows;
+    const int every = std::max(1, blocks / 100);
+    makeInOrder(blocks, make,
+                {[&](int block, const BlockTexts& texts) {
+                     cross.lines(texts.text(0));
+                     if ((block + 1) % every == 0 && frame.progress(std::min(n, (block + 1) * rows), n))
+                         throw RunStopped();
+                 },
+                 [&](int, const BlockTexts& texts) { map.lines(texts.text(1)); }});
+    cross.commit();
+    frame.status("Save map list");
+    map.commit();
+}
+
+// The first lines of "CROSS.DAT" and "DATA.MAP": n and the labels.
+void writeHeads(LineFileWriter& cross, LineFileWriter& map, const std::vector<std::string>& labels)
+{
+    for (LineFileWriter* file : {&cross, &map}) {
+        file->line(std::to_string(labels.size()));
+        for (const std::string& label : labels)
+            file->line(label);
+    }
+}
+
+// A line "count TAB similarity" (the similarity in the general format) at `out`.
+char* pairLine(char* out, std::int64_t count, double similarity, std::string_view sep)
+{
+    out = std::to_chars(out, out + 24, count).ptr;
+    *out++ = '\t';
+    out = writeGeneral(out, similarity, sep);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+// A "DATA.MAP" line: 1 - the similarity as the matrix holds it.
+char* mapLine(char* out, double similarity, std::string_view sep)
+{
+    out = writeGeneral(out, 1.0 - static_cast<double>(static_cast<float>(similarity)), sep);
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+// Room for the lines of one row of n pairs.
+std::size_t rowRoom(int n, std::string_view sep) { return static_cast<std::size_t>(n) * (GeneralTextMax + sep.size() + 32); }
+
+// The similarity of a keyword pair from its count (see pairCountsBothWays)
+// and the diagonal cells of its smaller and its larger item.
+double keywordSimilarity(int code, double count, double di, double dj)
+{
     if (code == CosineTheta) {
         const double norms = std::sqrt(di * dj);
-        return norms > 0 ? std::min(1.0, s.RowCells(i)[static_cast<std::size_t>(j - 1)] / norms) : 0;
+        return norms > 0 ? std::min(1.0, count / norms) : 0;
     }
-    const double a = std::nearbyint(std::min(s.RowCells(i)[static_cast<std::size_t>(j - 1)],
-                                             s.RowCells(j)[static_cast<std::size_t>(i - 1)]));
-    return OccurrenceSimilarity(code, a, std::nearbyint(di), std::nearbyint(dj));
+    return OccurrenceSimilarity(code, std::nearbyint(count), std::nearbyint(di), std::nearbyint(dj));
 }
 
-// "DATA.MAP", the agglomeration, "LEXITRAK.CL3" and "DATA.CLU": the steps
-// after "CROSS.DAT", over the similarities in `s`.
+// Each pair's count in both of its cells: with the occurrence coefficients
+// the smaller of its two cells (the times the pair met), with the cosine the
+// cell above the diagonal. Tile by tile on several threads; the diagonal
+// keeps its counts.
+void pairCountsBothWays(TSingleMatrix& m, int n, int code)
+{
+    constexpr int Tile = 64;
+    const int tiles = (n + Tile - 1) / Tile;
+    eachTask(tiles, [&](int tile) {
+        const int i0 = tile * Tile + 1;
+        const int i1 = std::min(n, i0 + Tile - 1);
+        for (int j0 = i0; j0 <= n; j0 += Tile) {
+            const int j1 = std::min(n, j0 + Tile - 1);
+            for (int i = i0; i <= i1; ++i) {
+                float* rowI = m.RowCells(i).data() - 1;
+                for (int j = std::max(j0, i + 1); j <= j1; ++j) {
+                    float* rowJ = m.RowCells(j).data() - 1;
+                    const float count = code == CosineTheta ? rowI[j] : std::min(rowI[j], rowJ[i]);
+                    rowI[j] = count;
+                    rowJ[i] = count;
+                }
+            }
+        }
+    });
+}
+
+// The agglomeration, "LEXITRAK.CL3" and "DATA.CLU": the steps after
+// "CROSS.DAT" and "DATA.MAP", over the similarities in `s`.
 ClusterOutcome clusterAndWrite(TSingleMatrix& s, const std::vector<std::string>& labels, const ClusterOptions& options,
                                ClusterState& state, const RunFrame& frame)
 {
     const int n = static_cast<int>(labels.size());
-    frame.status("Save map list");
-    {
-        LineFileWriter map(options.folders.mapFile());
-        map.line(std::to_string(n));
-        for (const std::string& label : labels)
-            map.line(label);
-        writeRows(
-            map, n - 1,
-            [&](int row, std::string& text) {
-                const int i = row + 1;
-                const auto cells = s.RowCells(i);
-                const std::string& sep = foundation::decimalSeparator();
-                std::vector<char> line(GeneralTextMax + sep.size() + 2);
-                for (int j = i + 1; j <= n; ++j) {
-                    char* end = writeGeneral(line.data(), 1.0 - static_cast<double>(cells[static_cast<std::size_t>(j - 1)]), sep);
-                    *end++ = '\r';
-                    *end++ = '\n';
-                    text.append(line.data(), end);
-                }
-            },
-            [](int) { return false; });
-        map.commit();
-    }
-
     frame.status("Computing cluster analysis");
     bool stopped = false;
     const MergeSteps merges = Agglomerate(s, n, [&](int step, int steps) {
@@ -546,8 +736,8 @@ ClusterOutcome clusterAndWrite(TSingleMatrix& s, const std::vector<std::string>&
     return ClusterOutcome::Done;
 }
 
-// The common end of both runs: "CROSS.DAT" (by `writeCross`), the other
-// files and the state.
+// The common end of both runs: "CROSS.DAT" and "DATA.MAP" (by `writeCross`),
+// the other files and the state.
 ClusterRunResult finishRun(const std::function<void(TSingleMatrix&, const RunFrame&)>& writeCross,
                            const std::vector<std::string>& labels, TSingleMatrix& s, const ClusterOptions& options,
                            ClusterState& state, const RunFrame& frame)
@@ -572,6 +762,8 @@ ClusterRunResult finishRun(const std::function<void(TSingleMatrix&, const RunFra
 }
 
 } // namespace
+
+void setClusterThreads(int threads) { threadsSet = std::max(0, threads); }
 
 ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsSource& data,
                               const ClusterOptions& options, ClusterState& state, const ClusterFeedback& feedback)
@@ -602,17 +794,62 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
 
     TSingleMatrix s(n, n);
     {
-        CooccurrenceCounter counter(s, window, code == CosineTheta);
+        // The cases are read in turn and counted a group at a time: each
+        // case's entries sorted and joined, then the rows of the matrix
+        // shared out among the threads, every thread adding the group's
+        // cases in order to its own rows.
+        using Entry = CooccurrenceCounter::Entry;
+        const bool cosine = code == CosineTheta;
+        std::vector<Entry> entries;
+        std::vector<std::size_t> ends; // where each case of the group ends in `entries`
+        std::vector<std::size_t> kept;
+        std::vector<std::size_t> perItem(static_cast<std::size_t>(n) + 1);
+        const auto countGroup = [&] {
+            const auto cases = static_cast<int>(ends.size());
+            const auto begin = [&](int c) { return c == 0 ? std::size_t{0} : ends[static_cast<std::size_t>(c - 1)]; };
+            kept.assign(ends.size(), 0);
+            constexpr int CasesPerTask = 1024;
+            eachTask((cases + CasesPerTask - 1) / CasesPerTask, [&](int task) {
+                for (int c = task * CasesPerTask; c < std::min(cases, (task + 1) * CasesPerTask); ++c)
+                    kept[static_cast<std::size_t>(c)] = CooccurrenceCounter::prepare(
+                        std::span<Entry>(entries.data() + begin(c), ends[static_cast<std::size_t>(c)] - begin(c)));
+            });
+            // Ranges of rows holding about equal numbers of entries.
+            std::fill(perItem.begin(), perItem.end(), 0);
+            std::size_t total = 0;
+            for (int c = 0; c < cases; ++c)
+                for (std::size_t k = 0; k < kept[static_cast<std::size_t>(c)]; ++k, ++total)
+                    ++perItem[static_cast<std::size_t>(entries[begin(c) + k].item)];
+            const std::size_t parts = static_cast<std::size_t>(4 * threadCount());
+            std::vector<int> firstRow = {1};
+            std::size_t sum = 0;
+            for (int i = 1; i < n; ++i) {
+                sum += perItem[static_cast<std::size_t>(i)] + 1;
+                if (sum * parts >= (total + static_cast<std::size_t>(n)) * firstRow.size())
+                    firstRow.push_back(i + 1);
+            }
+            firstRow.push_back(n + 1);
+            eachTask(static_cast<int>(firstRow.size()) - 1, [&](int range) {
+                CooccurrenceCounter counter(s, window, cosine);
+                const int from = firstRow[static_cast<std::size_t>(range)];
+                const int to = firstRow[static_cast<std::size_t>(range) + 1] - 1;
+                for (int c = 0; c < cases; ++c)
+                    counter.addPrepared(
+                        std::span<const Entry>(entries.data() + begin(c), kept[static_cast<std::size_t>(c)]), from, to);
+            });
+            entries.clear();
+            ends.clear();
+        };
         const auto total = static_cast<double>(data.caseCount());
         std::int64_t done = 0;
         bool stopped = false;
-        std::vector<CooccurrenceCounter::Entry> entries;
         data.forEachCase([&](const CaseWords& c) {
-            entries.clear();
             for (const CaseWordEntry& e : c.entries)
                 if (const auto it = itemOf.find(e.word); it != itemOf.end())
                     entries.push_back({it->second, e.unit, e.weight});
-            counter.addCase(entries);
+            ends.push_back(entries.size());
+            if (entries.size() >= (std::size_t{1} << 20))
+                countGroup();
             if (++done % 50 == 0 && frame.progress(static_cast<double>(done), total))
                 stopped = true;
             return !stopped;
@@ -621,89 +858,52 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
             result.outcome = ClusterOutcome::Stopped;
             return result;
         }
+        countGroup();
     }
 
     const auto writeCross = [&](TSingleMatrix& m, const RunFrame& f) {
         f.status("Storing matrix");
         LineFileWriter cross(options.folders.crossFile());
-        cross.line(std::to_string(n));
-        for (const std::string& label : labels)
-            cross.line(label);
-        // The diagonal, and for each batch of rows the cells of their
-        // columns, gathered once so that the rows read them in order.
+        LineFileWriter map(options.folders.mapFile());
+        writeHeads(cross, map, labels);
         std::vector<double> diagonal(static_cast<std::size_t>(n) + 1, 0.0);
         for (int i = 1; i <= n; ++i)
             diagonal[static_cast<std::size_t>(i)] = m.RowCells(i)[static_cast<std::size_t>(i - 1)];
-        std::vector<float> columns;
-        int batchFirst = 0;
-        writeRows(
-            cross, n,
-            [&](int row, std::string& text) {
-                const int i = row + 1;
-                const float* own = m.RowCells(i).data();
-                const float* column = columns.data() + static_cast<std::size_t>(row - batchFirst) * static_cast<std::size_t>(n);
-                const std::string& sep = foundation::decimalSeparator();
-                std::vector<char> line(GeneralTextMax + sep.size() + 32);
-                for (int j = 1; j <= n; ++j) {
-                    char* end = line.data();
-                    if (i == j) {
-                        end = std::to_chars(end, end + 24, roundCount(diagonal[static_cast<std::size_t>(i)])).ptr;
-                        *end++ = '\t';
-                        *end++ = '1';
-                    } else {
-                        // Cell (i, j) and cell (j, i); the pair taken with its smaller item first.
-                        const double ij = own[j - 1];
-                        const double ji = column[j - 1];
-                        const double upper = i < j ? ij : ji;
-                        const double lower = i < j ? ji : ij;
-                        const double di = diagonal[static_cast<std::size_t>(std::min(i, j))];
-                        const double dj = diagonal[static_cast<std::size_t>(std::max(i, j))];
-                        double a = 0;
-                        double similarity = 0;
-                        if (code == CosineTheta) {
-                            a = upper;
-                            const double norms = std::sqrt(di * dj);
-                            similarity = norms > 0 ? std::min(1.0, upper / norms) : 0;
-                        } else {
-                            a = std::min(ij, ji);
-                            similarity = OccurrenceSimilarity(code, std::nearbyint(std::min(upper, lower)),
-                                                              std::nearbyint(di), std::nearbyint(dj));
+        pairCountsBothWays(m, n, code);
+        // Each row's lines from its own cells; then its similarities replace
+        // its counts.
+        const std::string sep = foundation::decimalSeparator();
+        const int rows = rowsPerBlock(n);
+        writeMatrixFiles(
+            cross, map, n, rows,
+            [&](int block, BlockTexts& out) {
+                const int first = block * rows + 1;
+                const int last = std::min(n, first + rows - 1);
+                for (int i = first; i <= last; ++i) {
+                    float* cells = m.RowCells(i).data() - 1; // cells[j], j from 1
+                    char* c = out.at(0, rowRoom(n, sep));
+                    char* p = out.at(1, rowRoom(n, sep));
+                    for (int j = 1; j <= n; ++j) {
+                        if (i == j) {
+                            c = std::to_chars(c, c + 24, roundCount(diagonal[static_cast<std::size_t>(i)])).ptr;
+                            std::memcpy(c, "\t1\r\n", 4);
+                            c += 4;
+                            continue;
                         }
-                        end = std::to_chars(end, end + 24, roundCount(a)).ptr;
-                        *end++ = '\t';
-                        end = writeGeneral(end, similarity, sep);
+                        const double count = cells[j];
+                        const double similarity =
+                            keywordSimilarity(code, count, diagonal[static_cast<std::size_t>(std::min(i, j))],
+                                              diagonal[static_cast<std::size_t>(std::max(i, j))]);
+                        c = pairLine(c, roundCount(count), similarity, sep);
+                        if (j > i)
+                            p = mapLine(p, similarity, sep);
+                        cells[j] = static_cast<float>(similarity);
                     }
-                    *end++ = '\r';
-                    *end++ = '\n';
-                    text.append(line.data(), end);
+                    out.done(0, c);
+                    out.done(1, p);
                 }
             },
-            [&](int done) { return f.progress(done, n); },
-            [&](int first, int count) {
-                batchFirst = first;
-                columns.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(n));
-                for (int j = 1; j <= n; ++j) {
-                    const float* rowJ = m.RowCells(j).data();
-                    for (int k = 0; k < count; ++k)
-                        columns[static_cast<std::size_t>(k) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)] =
-                            rowJ[first + k];
-                }
-            });
-        cross.commit();
-        // The similarities replace the counts; the diagonal keeps them. Each
-        // row's cells right of the diagonal first (they read only their own
-        // row's cells and those left of the diagonal), then the mirror.
-        inParallel(n, [&](int from, int to) {
-            for (int i = from + 1; i <= to; ++i)
-                for (int j = i + 1; j <= n; ++j)
-                    m.RowCells(i)[static_cast<std::size_t>(j - 1)] =
-                        static_cast<float>(keywordSimilarity(m, code, i, j));
-        });
-        inParallel(n, [&](int from, int to) {
-            for (int j = from + 1; j <= to; ++j)
-                for (int i = 1; i < j; ++i)
-                    m.RowCells(j)[static_cast<std::size_t>(i - 1)] = m.RowCells(i)[static_cast<std::size_t>(j - 1)];
-        });
+            f);
     };
     return finishRun(writeCross, labels, s, options, state, frame);
 }
@@ -792,40 +992,46 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
     TSingleMatrix s(n, n);
     const auto writeCross = [&](TSingleMatrix& m, const RunFrame& f) {
         LineFileWriter cross(options.folders.crossFile());
-        cross.line(std::to_string(n));
-        for (const std::string& text : labels)
-            cross.line(text);
-        writeRows(
-            cross, n,
-            [&](int i, std::string& text) {
-                std::vector<double> dot(static_cast<std::size_t>(n), 0.0);
-                for (const Cell& cell : vectors[static_cast<std::size_t>(i)])
-                    for (const auto& [other, frequency] : postings[static_cast<std::size_t>(cell.keyword)])
-                        dot[static_cast<std::size_t>(other)] += cell.frequency * frequency;
-                auto cells = m.RowCells(i + 1);
-                const std::string& sep = foundation::decimalSeparator();
-                std::vector<char> line(GeneralTextMax + sep.size() + 8);
-                for (int j = 0; j < n; ++j) {
-                    char* end = line.data();
-                    if (i == j) {
-                        cells[static_cast<std::size_t>(j)] = 1;
-                        text += "1\t1\r\n";
-                        continue;
+        LineFileWriter map(options.folders.mapFile());
+        writeHeads(cross, map, labels);
+        const std::string sep = foundation::decimalSeparator();
+        const int rows = rowsPerBlock(n);
+        writeMatrixFiles(
+            cross, map, n, rows,
+            [&](int block, BlockTexts& out) {
+                const int first = block * rows;
+                const int last = std::min(n, first + rows) - 1;
+                std::vector<double> dot(static_cast<std::size_t>(n));
+                for (int i = first; i <= last; ++i) {
+                    // The dot products of case i with every case, through
+                    // the cases holding each of its keywords.
+                    std::fill(dot.begin(), dot.end(), 0.0);
+                    for (const Cell& cell : vectors[static_cast<std::size_t>(i)])
+                        for (const auto& [other, frequency] : postings[static_cast<std::size_t>(cell.keyword)])
+                            dot[static_cast<std::size_t>(other)] += cell.frequency * frequency;
+                    float* cells = m.RowCells(i + 1).data();
+                    char* c = out.at(0, rowRoom(n, sep));
+                    char* p = out.at(1, rowRoom(n, sep));
+                    for (int j = 0; j < n; ++j) {
+                        if (i == j) {
+                            cells[static_cast<std::size_t>(j)] = 1;
+                            std::memcpy(c, "1\t1\r\n", 5);
+                            c += 5;
+                            continue;
+                        }
+                        const double norms = std::sqrt(squares[static_cast<std::size_t>(std::min(i, j))] *
+                                                       squares[static_cast<std::size_t>(std::max(i, j))]);
+                        const double cosine = norms > 0 ? std::min(1.0, dot[static_cast<std::size_t>(j)] / norms) : 0;
+                        cells[static_cast<std::size_t>(j)] = static_cast<float>(cosine);
+                        c = pairLine(c, cosine == 0 ? 0 : 1, cosine, sep);
+                        if (j > i)
+                            p = mapLine(p, cosine, sep);
                     }
-                    const double norms = std::sqrt(squares[static_cast<std::size_t>(std::min(i, j))] *
-                                                   squares[static_cast<std::size_t>(std::max(i, j))]);
-                    const double cosine = norms > 0 ? std::min(1.0, dot[static_cast<std::size_t>(j)] / norms) : 0;
-                    cells[static_cast<std::size_t>(j)] = static_cast<float>(cosine);
-                    *end++ = cosine == 0 ? '0' : '1';
-                    *end++ = '\t';
-                    end = writeGeneral(end, cosine, sep);
-                    *end++ = '\r';
-                    *end++ = '\n';
-                    text.append(line.data(), end);
+                    out.done(0, c);
+                    out.done(1, p);
                 }
             },
-            [&](int done) { return f.progress(done, n); });
-        cross.commit();
+            f);
     };
     return finishRun(writeCross, labels, s, options, state, frame);
 }

@@ -11,7 +11,10 @@
 // read back.
 //
 // Runs take explicit inputs (keyword list, per-case data, options, run
-// control) and keep their results in a ClusterState.
+// control) and keep their results in a ClusterState. The pair counts, the
+// similarities and the files "CROSS.DAT" and "DATA.MAP" are made on every
+// core (the calling thread writes "CROSS.DAT" and lets messages through);
+// results and files do not depend on the number of threads.
 
 #include "analysis/ClusterFiles.h"
 #include "foundation/Matrices.h"
@@ -178,6 +181,14 @@ public:
     };
     // One case's entries of items (entries of one item in one unit may repeat).
     void addCase(std::vector<Entry> entries);
+    // Sorts one case's entries by unit and item and joins the entries of one
+    // item in one unit (weights summed); returns how many are left in front.
+    static std::size_t prepare(std::span<Entry> entries);
+    // One case's entries as prepare() leaves them, counted into the rows of
+    // items firstItem..lastItem only. Counters that share the matrix may add
+    // to disjoint row ranges at the same time; each cell receives its sums in
+    // case order, as with addCase().
+    void addPrepared(std::span<const Entry> entries, int firstItem, int lastItem);
 
 private:
     TSingleMatrix& counts_;
@@ -186,7 +197,13 @@ private:
     std::vector<std::int64_t> seen_;
     std::int64_t stamp_ = 0;
     std::vector<double> sums_;
+    std::vector<std::int64_t> starts_;
+    std::vector<int> touched_;
 };
+
+// The number of threads the runs use (0, the default: one per core). For
+// tests, which compare one thread with several.
+void setClusterThreads(int threads);
 
 // The merge steps of an agglomeration: step s (from 0) joined the clusters
 // represented by items left[s] < right[s] at similarity value[s].

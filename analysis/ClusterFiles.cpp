@@ -5,6 +5,7 @@
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,66 @@ ClusterFolders ClusterFolders::standard()
 }
 
 // ---- numbers -------------------------------------------------------------
+
+namespace {
+
+// The 15 significant digits of `value` (from 1E-4 to below 1E15) as a whole
+// number of 15 digits, rounded half to even as the exact binary value gives
+// them, and the decimal exponent of the first digit; false outside that range.
+bool fifteenDigits(double value, std::uint64_t& digits, int& exponent)
+{
+    static constexpr double TenTo[] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                       1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr std::uint64_t Scale[] = {1ull,
+                                              10ull,
+                                              100ull,
+                                              1000ull,
+                                              10000ull,
+                                              100000ull,
+                                              1000000ull,
+                                              10000000ull,
+                                              100000000ull,
+                                              1000000000ull,
+                                              10000000000ull,
+                                              100000000000ull,
+                                              1000000000000ull,
+                                              10000000000000ull,
+                                              100000000000000ull,
+                                              1000000000000000ull,
+                                              10000000000000000ull,
+                                              100000000000000000ull,
+                                              1000000000000000000ull};
+    if (!(value >= TenTo[0] && value < TenTo[19]))
+        return false;
+    // 10^e <= value < 10^(e + 1). The doubles nearest 1E-1 .. 1E-4 lie above
+    // those powers, so the comparisons give the exact decimal exponent.
+    int e = -4;
+    while (value >= TenTo[e + 5])
+        ++e;
+    // value = m 2^q exactly; value 10^(14 - e) = m 10^(14 - e) / 2^-q, a whole
+    // number below 10^15 and a fraction, both exact in 128 bits.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const int shift = 1075 - static_cast<int>(bits >> 52); // -q: 3 to 66 in this range
+    const unsigned __int128 product = static_cast<unsigned __int128>(m) * Scale[14 - e];
+    std::uint64_t whole = static_cast<std::uint64_t>(product >> shift);
+    const unsigned __int128 rest = product - (static_cast<unsigned __int128>(whole) << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (whole & 1) != 0))
+        ++whole;
+    if (whole == Scale[15]) { // rounded up to the next power of ten
+        whole = Scale[14];
+        if (++e >= 15)
+            return false;
+    }
+    if (whole < Scale[14] || whole >= Scale[15])
+        return false;
+    digits = whole;
+    exponent = e;
+    return true;
+}
+
+} // namespace
 
 char* writeGeneral(char* out, double value, std::string_view sep)
 {
@@ -39,25 +100,29 @@ char* writeGeneral(char* out, double value, std::string_view sep)
         *out++ = value == 0 ? '0' : '1';
         return out;
     }
-    // 15 significant digits: d.dddddddddddddde[+-]x
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
-    const char* p = buf;
-    const char* const end = res.ptr;
-    if (*p == '-') {
-        *out++ = '-';
-        ++p;
-    }
     char digits[32];
     std::size_t count = 0;
-    for (; p < end && *p != 'e'; ++p)
-        if (*p != '.')
-            digits[count++] = *p;
-    ++p; // past 'e'
-    if (p < end && *p == '+')
-        ++p;
     int exponent = 0;
-    std::from_chars(p, end, exponent);
+    if (value < 0) {
+        *out++ = '-';
+        value = -value;
+    }
+    if (std::uint64_t whole = 0; fifteenDigits(value, whole, exponent)) {
+        count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, whole).ptr - digits);
+    } else {
+        // 15 significant digits: d.dddddddddddddde[+-]x
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+        const char* p = buf;
+        const char* const end = res.ptr;
+        for (; p < end && *p != 'e'; ++p)
+            if (*p != '.')
+                digits[count++] = *p;
+        ++p; // past 'e'
+        if (p < end && *p == '+')
+            ++p;
+        std::from_chars(p, end, exponent);
+    }
     while (count > 1 && digits[count - 1] == '0')
         --count;
 

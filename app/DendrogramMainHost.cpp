@@ -17,7 +17,8 @@ const TN_StringList& DendrogramMainHost::keywordList() const
 
 const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
 {
-    if (!form_.Counter)
+    // While a count runs its per-case data is being filled (on other threads).
+    if (!form_.Counter || form_.Counter->running())
         return nullptr;
     const engine::CaseData& store = form_.Counter->CaseRecords();
     if (&store != store_) {

@@ -11,7 +11,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <span>
+#include <thread>
+
+#include <sched.h>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -48,23 +57,49 @@ bool fileExists(const std::string& name)
 
 // What the run counts per distinct word or category: WordList columns 1 to 3
 // (a keyword's columns in KeywordList are the same, since every occurrence
-// counted as a keyword is counted in WordList too), and where its entry of
-// the current case stands. 32 bytes, so that counting touches one line.
+// counted as a keyword is counted in WordList too), its place in WordList and
+// its slot in the keyword table.
 struct WordSlot {
     double freq = 0;
     std::uint32_t cases = 0;
     std::uint32_t last = 0;    // record number of the last case
     std::int32_t order = -1;   // place of first insertion into WordList; -1: not in it
     std::int32_t keyword = -1; // slot in the keyword table; -1: no keyword
-    std::uint32_t stamp = 0;   // the case in which caseSlot is valid
-    std::uint32_t caseSlot = 0;
 };
 
-// What is needed of a word now and then.
-struct WordNotes {
-    std::int32_t underscore = -1; // "_" + the word, once needed
-    std::int8_t excluded = -1;    // a category found in the exclusion list: -1 not yet known
-    bool category = false;        // the item text of a dictionary entry
+// What a counter keeps per word: its counts in the current stretch of cases,
+// where its entry of the current case stands, and what is needed of it now
+// and then. 40 bytes, so that counting touches one line.
+struct CounterSlot {
+    double freq = 0;
+    std::uint32_t cases = 0;
+    std::uint32_t last = 0;        // record number of the last case
+    std::uint32_t stretch = 0;     // the stretch in which freq, cases and last are valid
+    std::uint32_t stamp = 0;       // the case in which caseSlot is valid
+    std::uint32_t caseSlot = 0;
+    std::int32_t underscore = -1;  // "_" + the word, once needed
+    std::int8_t excluded = -1;     // a category found in the exclusion list: -1 not yet known
+    bool keyword = false;          // a keyword before the walk began
+};
+
+// A word counted in a stretch of cases, in the order the stretch first
+// counted it, with its counts there.
+struct CountedWord {
+    std::uint32_t word;
+    std::uint32_t cases;
+    std::uint32_t last;
+    double freq;
+};
+
+// The occurrences a stretch of cases counted.
+struct WalkTotals {
+    std::int64_t words = 0;        // words read
+    std::int64_t cases = 0;
+    std::int64_t nonExcluded = 0;  // occurrences counted that were not excluded
+    std::int64_t included = 0;     // occurrences counted as keywords
+    std::int64_t excluded = 0;     // occurrences whose category is excluded
+    std::int64_t changed = 0;      // occurrences replaced by a category
+    std::int64_t lastCaseWords = 0;
 };
 
 // A word as it stands in the text (a form: "The" and "THE" are two forms of
@@ -131,6 +166,159 @@ void splitPatterns(const TN_StringList& list, TN_StringList& patterns, TN_String
     ReverseList(patterns);
 }
 
+// What every counter of a run shares, fixed before the walk begins.
+struct WalkSetup {
+    const Options* options = nullptr;
+    const TLemmatizer* lemmatizer = nullptr;
+    const WordLookup* dictionaryLookup = nullptr;
+    const WordLookup* exclusionLookup = nullptr;
+    bool allWords = false;
+    bool exclusionOn = false;
+    bool dropUncoded = false; // "Don't process uncoded words" with categorisation
+    std::vector<std::uint32_t> entryWord; // category of each dictionary entry
+    std::vector<double> entryWeight;
+    std::vector<bool> keyword;            // by word number: a keyword before the walk
+};
+
+// Counts cases one after another: splits their texts, looks the words up and
+// counts them, numbering new words in `words`. The run has one counter that
+// numbers words in the run's own table, or one per worker thread, each with
+// a table of its own that begins as a copy of the run's; then the counter
+// owns copies of the lookups and of the lemmatizer, whose scratch space is
+// not shared. Counts are kept per stretch of cases (a chunk of the walk):
+// the words a stretch counted, in the order it first counted them, with
+// their counts there.
+class CaseCounter {
+public:
+    CaseCounter(const WalkSetup& setup, WordTable& words, RunControl& control, bool ownLookups);
+
+    // Called every hundred words, on the run's own counter only.
+    void onProgress(std::function<void()> progress) { progress_ = std::move(progress); }
+
+    void beginStretch()
+    {
+        ++stretch_;
+        counted_.clear();
+        totals_ = {};
+    }
+    void beginCase(std::int64_t recNo);
+    // Text field `k` (0-based) of `fields` of the current case, as the table gives it.
+    void countField(int k, int fields, std::string_view raw);
+
+    const std::vector<CaseEntry>& caseEntries() const { return caseEntries_; }
+    std::int64_t caseWords() const { return caseWords_; }
+    const WalkTotals& totals() const { return totals_; }
+    WordTable& words() { return words_; }
+    // The words the stretch counted, with their counts.
+    void countedWords(std::vector<CountedWord>& out) const;
+
+private:
+    void countText(std::string_view text);
+    std::size_t processWord(std::size_t at, std::string_view text, TextCursor& cursor);
+    std::size_t consume(std::size_t at, int words, TextCursor& cursor);
+    void addWord(std::uint32_t id, double weight, bool excluded, int dictIndex);
+    void addCaseEntry(std::uint32_t id, double weight);
+    bool categoryExcluded(std::uint32_t id);
+    // Folds a form met for the first time and looks it up.
+    Form newForm(std::string_view token, std::uint64_t hash);
+    std::uint32_t intern(std::string_view word);
+
+    const WalkSetup& s_;
+    const Options& o_;
+    WordTable& words_;
+    RunControl& control_;
+    std::function<void()> progress_;
+
+    std::unique_ptr<TLemmatizer> lemmatizerCopy_;
+    std::unique_ptr<Tokenizer> tokenizer_;
+    std::unique_ptr<WordLookup> dictionaryCopy_;
+    std::unique_ptr<WordLookup> exclusionCopy_;
+    const WordLookup* dictionary_ = nullptr;
+    const WordLookup* exclusion_ = nullptr;
+    LookupResult dictResult_;
+    LookupResult exclResult_;
+
+    std::vector<CounterSlot, HugePageAllocator<CounterSlot>> slots_;
+    FormTable<Form> forms_;
+    std::string folded_;
+    std::vector<std::uint32_t> counted_; // the stretch's words in the order first counted
+
+    TokenizerState tok_;
+    std::vector<Token> batch_;
+    std::string stems_;
+    const Token* current_ = nullptr; // the token whose counters give the unit key
+    std::vector<CaseEntry> caseEntries_;
+    std::string text_;
+    WalkTotals totals_;
+    std::int64_t recNo_ = 0;
+    std::int64_t wordNo_ = 0;
+    std::int64_t caseWords_ = 0;
+    std::uint16_t field_ = 0;
+    std::uint32_t stamp_ = 0;
+    std::uint32_t stretch_ = 0;
+    int untilProgress_ = 100; // words until the next progress report
+};
+
+// A stretch of consecutive cases of the walk, as the reader took them from
+// the table and as a worker counted them.
+struct Chunk {
+    // Empties the chunk for the next stretch, keeping its memory: the pages
+    // of a new one would be faulted in and cleared anew.
+    void reuse()
+    {
+        recNos.clear();
+        text.clear();
+        fieldEnds.clear();
+        values.clear();
+        worker = -1;
+        done = complete = false;
+        error = nullptr;
+        caseWords.clear();
+        entryEnds.clear();
+        entries.clear();
+        newWords.clear();
+        newWordEnds.clear();
+        counted.clear();
+        totals = {};
+    }
+
+    std::size_t index = 0;
+    // Taken by the reader.
+    std::vector<std::int64_t> recNos;
+    std::string text;                    // the texts of every case and field, one after another
+    std::vector<std::size_t> fieldEnds;  // per case and field: where its text ends
+    std::vector<std::string> values;     // per case: the crosstab values
+    // Given by the worker.
+    int worker = -1;
+    bool done = false;
+    bool complete = false;               // every case counted (not stopped)
+    std::exception_ptr error;
+    std::vector<std::uint32_t> caseWords;
+    std::vector<std::size_t> entryEnds;  // per case: where its entries end
+    std::vector<CaseEntry> entries;      // numbered in the worker's table
+    std::string newWords;                // the words the worker numbered for the stretch, in that order
+    std::vector<std::uint32_t> newWordEnds;
+    std::vector<CountedWord> counted;
+    WalkTotals totals;
+};
+
+// The cores this process may run on.
+int availableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Whether sums of the weights come out the same whatever the grouping: whole
+// sixteenths up to 65536 add up exactly far beyond any count of words.
+bool weightsAddExactly(const std::vector<double>& weights)
+{
+    return std::all_of(weights.begin(), weights.end(), [](double w) {
+        return std::fabs(w) <= 65536 && std::floor(w * 16) == w * 16;
+    });
+}
+
 } // namespace
 
 // ---- one run ---------------------------------------------------------------------
@@ -146,17 +334,22 @@ public:
 
 private:
     void setUp();
-    void countCase();
-    void countText(std::string_view text);
-    std::size_t processWord(std::size_t at, std::string_view text, TextCursor& cursor);
-    std::size_t consume(std::size_t at, int words, TextCursor& cursor);
-    void addWord(std::uint32_t id, double weight, bool excluded, int dictIndex);
-    void addCaseEntry(std::uint32_t id, double weight);
-    bool categoryExcluded(std::uint32_t id);
-    // Folds a form met for the first time and looks it up.
-    Form newForm(std::string_view token, std::uint64_t hash);
+    int workerCount() const;
+    // The walk on this thread, with one counter.
+    void walkHere(CaseSample* sample);
+    // The walk with `workers` worker threads counting chunks of cases that
+    // this thread reads and merges in case order.
+    void walkOnWorkers(CaseSample* sample, int workers);
+    void countChunk(CaseCounter& counter, Chunk& chunk);
+    // Takes a counted chunk into the run's counts and per-case data; `map`
+    // numbers the words of the worker that counted it in the run's table.
+    void mergeChunk(Chunk& chunk, std::vector<std::uint32_t>& map);
+    // Takes what a chunk counted into the run's counts and per-case data;
+    // `map` numbers the worker's words in the run's table (nullptr: the same).
+    void merge(const std::vector<CountedWord>& counted, const WalkTotals& totals, const std::vector<std::uint32_t>* map);
+    void readCaseHeader();
+    void showProgress(std::int64_t wordsProcessed);
     std::uint32_t intern(std::string_view word);
-    void wordProgress();
     void trimKeywords();
     void makeLists();
     void closingSteps();
@@ -172,37 +365,22 @@ private:
     std::unique_ptr<Tokenizer> tokenizer_;
     WordLookup dictionary_;
     WordLookup exclusion_;
-    LookupResult dictResult_;
-    LookupResult exclResult_;
-    bool exclusionOn_ = false;
-    bool allWords_ = false;
+    WalkSetup setup_;
 
     std::vector<WordSlot, HugePageAllocator<WordSlot>> slots_;
-    std::vector<WordNotes> notes_;
-    FormTable<Form> forms_;
-    std::string folded_;
+    std::vector<bool> category_;             // by word number: the item text of a dictionary entry
     std::vector<KeywordSlot> keywords_;
     std::vector<std::uint32_t> wordListIds_; // in order of first insertion
-    std::vector<std::uint32_t> entryWord_;   // category of each dictionary entry
-    std::vector<double> entryWeight_;
+    std::vector<CountedWord> counted_;
 
-    TokenizerState tok_;
-    std::vector<Token> batch_;
-    std::string stems_;
-    const Token* current_ = nullptr; // the token whose counters give the unit key
-    std::vector<CaseEntry> caseEntries_;
     std::vector<std::string> values_;
     std::string raw_;
-    std::string text_;
     std::int64_t recNo_ = 0;
     std::int64_t caseNumber_ = 0;
-    std::int64_t wordNo_ = 0;
-    std::uint16_t field_ = 0;
-    std::uint32_t stamp_ = 0;
+    int fields_ = 1;             // text fields of the source
+    std::size_t crosstab_ = 0;   // crosstab variables of the source
     double progressStep_ = 100;
     bool listsMade_ = false;
-    bool dropUncoded_ = false; // "Don't process uncoded words" with categorisation
-    int untilProgress_ = 100;  // words until the next progress report
 };
 
 CountResult WordCounter::Run::execute(const CountRequest& request)
@@ -219,7 +397,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
 
     // Counters.
     st_ = CountState{};
-    exclusionOn_ = o_.ExclusionActive;
+    setup_.exclusionOn = o_.ExclusionActive;
 
     // Per-case storage.
     w_.memoryStore_.clear();
@@ -249,7 +427,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
         w_.KeywordList.Clear(); // no categories: every word counts
     }
     w_.KeywordList.SetSorted(true);
-    allWords_ = w_.KeywordList.Empty() || o_.ForceInclude;
+    setup_.allWords = w_.KeywordList.Empty() || o_.ForceInclude;
     if (request.FirstField == -1) {
         store_->clear();
         return CountResult::NotRun;
@@ -262,25 +440,49 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
         progressStep_ = src_.recordCount() > 0 ? 100.0 / static_cast<double>(src_.recordCount()) : 100.0;
         st_.SampleSeed = request.sampleSeed.value_or(CaseSample::clockSeed());
         CaseSample sample(st_.SampleSeed, o_.SkipSize);
-        if (!control_.stopRequested())
-            walkCases(src_, o_.SampleOnly ? &sample : nullptr, [this] {
-                countCase();
-                return !control_.stopRequested();
-            });
+        if (!control_.stopRequested()) {
+            if (const int workers = workerCount(); workers > 1) walkOnWorkers(o_.SampleOnly ? &sample : nullptr, workers);
+            else walkHere(o_.SampleOnly ? &sample : nullptr);
+        }
 
         const bool stopped = control_.stopRequested();
-        forms_ = {}; // the form cache serves the walk only: its memory goes before the lists are made
         if (!stopped) trimKeywords();
+        // In all-words mode the per-case data keeps the keywords left after
+        // trimming only. With threads to spare that cleaning goes on while
+        // the lists are made and sorted (which do not touch the per-case data).
+        const bool clean = !stopped && setup_.allWords && !o_.CrossInfo;
+        std::vector<bool> keep;
+        if (clean) {
+            keep.resize(slots_.size());
+            for (const KeywordSlot& k : keywords_) keep[k.word] = k.kept;
+        }
+        std::thread cleaning;
+        std::exception_ptr cleaningFailed;
+        if (clean && workerCount() > 1)
+            cleaning = std::thread([&] {
+                try {
+                    store_->keepOnly(std::move(keep));
+                } catch (...) {
+                    cleaningFailed = std::current_exception();
+                }
+            });
+        struct Join {
+            std::thread& t;
+            ~Join()
+            {
+                if (t.joinable()) t.join();
+            }
+        } join{cleaning};
         makeLists();
         if (!stopped) {
             control_.showInfo("Sorting word list");
             SortWordList(w_.WordList, w_.KeywordList, o_.SortWordList);
             control_.countCompleted(startedAt);
-            if (allWords_ && !o_.CrossInfo) {
+            if (clean) {
                 control_.showInfo("Cleaning word list");
-                std::vector<bool> keep(slots_.size());
-                for (const KeywordSlot& k : keywords_) keep[k.word] = k.kept;
-                store_->keepOnly(std::move(keep));
+                if (cleaning.joinable()) cleaning.join();
+                else store_->keepOnly(std::move(keep));
+                if (cleaningFailed) std::rethrow_exception(cleaningFailed);
             }
         }
     } catch (...) {
@@ -306,19 +508,24 @@ void WordCounter::Run::setUp()
     tokenizer_ = std::make_unique<Tokenizer>(tokenizerOptions(o_), lemmatizer_.get());
     dictionary_.build(w_.DictionaryEntries, *tokenizer_, o_.Overlap);
     exclusion_.build(w_.ExclusionWords, *tokenizer_, false);
-    exclusionOn_ = exclusionOn_ && !w_.ExclusionWords.Empty();
-    dropUncoded_ = o_.UncodedInfo && o_.SubstitutionActive;
+    WalkSetup& s = setup_;
+    s.options = &o_;
+    s.lemmatizer = lemmatizer_.get();
+    s.dictionaryLookup = &dictionary_;
+    s.exclusionLookup = &exclusion_;
+    s.exclusionOn = s.exclusionOn && !w_.ExclusionWords.Empty();
+    s.dropUncoded = o_.UncodedInfo && o_.SubstitutionActive;
 
     // Categories of the entries, and the keywords the dictionary made.
     const TN_StringList& entries = w_.DictionaryEntries;
-    entryWord_.resize(static_cast<std::size_t>(entries.Count()));
-    entryWeight_.resize(entryWord_.size());
+    s.entryWord.resize(static_cast<std::size_t>(entries.Count()));
+    s.entryWeight.resize(s.entryWord.size());
     for (int i = 0; i < entries.Count(); ++i) {
         const std::string& category = entries.GetItemText(i);
         const std::uint32_t id = intern(category.empty() ? entries[i] : category);
-        notes_[id].category = true;
-        entryWord_[static_cast<std::size_t>(i)] = id;
-        entryWeight_[static_cast<std::size_t>(i)] = entries.GetField(i, 1);
+        category_[id] = true;
+        s.entryWord[static_cast<std::size_t>(i)] = id;
+        s.entryWeight[static_cast<std::size_t>(i)] = entries.GetField(i, 1);
     }
     const TN_StringList& kw = w_.KeywordList;
     keywords_.reserve(static_cast<std::size_t>(kw.Count()));
@@ -327,6 +534,8 @@ void WordCounter::Run::setUp()
         slots_[id].keyword = static_cast<std::int32_t>(keywords_.size());
         keywords_.push_back({id, i, 0});
     }
+    s.keyword.assign(slots_.size(), false);
+    for (const KeywordSlot& k : keywords_) s.keyword[k.word] = true;
 }
 
 std::uint32_t WordCounter::Run::intern(std::string_view word)
@@ -334,12 +543,26 @@ std::uint32_t WordCounter::Run::intern(std::string_view word)
     const std::uint32_t id = w_.words_.intern(word);
     if (id == slots_.size()) {
         slots_.emplace_back();
-        notes_.emplace_back();
+        category_.push_back(false);
     }
     return id;
 }
 
-void WordCounter::Run::countCase()
+int WordCounter::Run::workerCount() const
+{
+    int n = w_.threads_;
+    if (n <= 0) {
+        // Small tables are not worth the threads.
+        if (src_.recordCount() < 1000) return 1;
+        n = std::min(16, availableCores());
+    }
+    // With weights whose sums depend on the order they are added in, every
+    // total must be added up in the order of the walk.
+    if (!weightsAddExactly(setup_.entryWeight)) return 1;
+    return n;
+}
+
+void WordCounter::Run::readCaseHeader()
 {
     recNo_ = src_.recNo();
     const std::int64_t position = src_.position();
@@ -347,43 +570,406 @@ void WordCounter::Run::countCase()
     const int crosstab = static_cast<int>(src_.crosstabFields().size());
     values_.resize(static_cast<std::size_t>(crosstab));
     for (int j = 0; j < crosstab; ++j) values_[static_cast<std::size_t>(j)] = src_.crosstabValue(j);
-
-    wordNo_ = 0;
-    tok_.startCase(); // counters to 1, bracket and brace states cleared
-    st_.CaseWordCount = 0;
     if (caseNumber_ % 10 == 0) {
         control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
         control_.processEvents();
     }
-    ++st_.CaseCount;
-    ++stamp_;
-    caseEntries_.clear();
-
-    const int fields = src_.textFieldCount();
-    for (int k = 0; k < fields && !control_.stopRequested(); ++k) {
-        field_ = static_cast<std::uint16_t>(fields > 1 ? k + 1 : 0);
-        src_.recordText(k, raw_);
-        // The text is folded before it is split (sixteen bytes at a time
-        // where it is ASCII), so that the forms of a word met in the text are
-        // one form: fewer to keep and look up. Stems are of folded words too.
-        if (o_.FoldToUpper) upperCaseInto(raw_, text_);
-        countText(o_.FoldToUpper ? text_ : raw_);
-    }
-
-    if (!o_.CrossInfo) store_->addCase(recNo_, static_cast<int>(st_.CaseWordCount), values_, caseEntries_);
 }
 
-void WordCounter::Run::wordProgress()
+void WordCounter::Run::showProgress(std::int64_t wordsProcessed)
 {
-    untilProgress_ = 100;
     if (control_.view())
-        control_.showInfo("Words processed: " + std::to_string(st_.WordsProcessed) + "  Case #" +
+        control_.showInfo("Words processed: " + std::to_string(wordsProcessed) + "  Case #" +
                           std::to_string(caseNumber_) + " ");
     control_.processEvents();
     control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
 }
 
-void WordCounter::Run::countText(std::string_view text)
+void WordCounter::Run::walkHere(CaseSample* sample)
+{
+    CaseCounter counter(setup_, w_.words_, control_, false);
+    // The words and cases so far are in the run state while the walk goes
+    // on, for the status line and for whoever watches the run.
+    counter.onProgress([&] {
+        st_.WordsProcessed = counter.totals().words;
+        st_.CaseCount = counter.totals().cases;
+        showProgress(st_.WordsProcessed);
+    });
+    counter.beginStretch();
+    // Whatever ends the walk (a stop, an error of the table), the counts so
+    // far are kept.
+    const auto takeCounts = [&] {
+        counter.countedWords(counted_);
+        st_.WordsProcessed = 0;
+        st_.CaseCount = 0;
+        merge(counted_, counter.totals(), nullptr);
+    };
+    const int fields = src_.textFieldCount();
+    try {
+        walkCases(src_, sample, [&] {
+            readCaseHeader();
+            counter.beginCase(recNo_);
+            st_.CaseCount = counter.totals().cases;
+            for (int k = 0; k < fields && !control_.stopRequested(); ++k) {
+                src_.recordText(k, raw_);
+                counter.countField(k, fields, raw_);
+            }
+            if (!o_.CrossInfo)
+                store_->addCase(recNo_, static_cast<int>(counter.caseWords()), values_, counter.caseEntries());
+            return !control_.stopRequested();
+        });
+    } catch (...) {
+        takeCounts();
+        throw;
+    }
+    takeCounts();
+}
+
+void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
+{
+    WordTable& words = counter.words();
+    const std::uint32_t firstNew = words.size();
+    const int fields = fields_;
+    counter.beginStretch();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < c.recNos.size(); ++i) {
+        counter.beginCase(c.recNos[i]);
+        for (int k = 0; k < fields; ++k) {
+            const std::size_t end = c.fieldEnds[i * static_cast<std::size_t>(fields) + static_cast<std::size_t>(k)];
+            counter.countField(k, fields, std::string_view(c.text).substr(at, end - at));
+            at = end;
+        }
+        if (control_.stopRequested()) return; // the chunk is left incomplete
+        c.caseWords.push_back(static_cast<std::uint32_t>(counter.caseWords()));
+        if (!o_.CrossInfo) c.entries.insert(c.entries.end(), counter.caseEntries().begin(), counter.caseEntries().end());
+        c.entryEnds.push_back(c.entries.size());
+    }
+    for (std::uint32_t id = firstNew; id < words.size(); ++id) {
+        c.newWords.append(words.text(id));
+        c.newWordEnds.push_back(static_cast<std::uint32_t>(c.newWords.size()));
+    }
+    counter.countedWords(c.counted);
+    c.totals = counter.totals();
+    c.complete = true;
+}
+
+void WordCounter::Run::mergeChunk(Chunk& c, std::vector<std::uint32_t>& map)
+{
+    std::size_t from = 0;
+    for (const std::uint32_t end : c.newWordEnds) {
+        map.push_back(intern(std::string_view(c.newWords).substr(from, end - from)));
+        from = end;
+    }
+    merge(c.counted, c.totals, &map);
+    if (o_.CrossInfo) return;
+    const auto crosstab = static_cast<std::ptrdiff_t>(crosstab_);
+    std::vector<std::string> values;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < c.recNos.size(); ++i) {
+        const std::size_t end = c.entryEnds[i];
+        const std::span<CaseEntry> entries(c.entries.data() + begin, end - begin);
+        for (CaseEntry& e : entries) e.word = map[e.word];
+        const auto first = c.values.begin() + static_cast<std::ptrdiff_t>(i) * crosstab;
+        values.assign(first, first + crosstab);
+        store_->addCase(c.recNos[i], static_cast<int>(c.caseWords[i]), values, entries);
+        begin = end;
+    }
+}
+
+void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
+{
+    // This thread reads the cases into chunks of about a megabyte of text:
+    // large enough that a chunk's bookkeeping is small beside its counting,
+    // small enough that the workers share the work evenly and few chunks
+    // wait in memory. The workers count the chunks; a merging thread takes
+    // them into the run's counts and per-case data in the order of the walk.
+    const std::size_t chunkBytes = w_.chunkBytes_ > 0 ? w_.chunkBytes_ : std::size_t{1} << 20;
+    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) + 2;
+    // The workers and the merging thread do not call on the record source.
+    const int fields = fields_ = src_.textFieldCount();
+    crosstab_ = src_.crosstabFields().size();
+
+    std::mutex m;
+    std::condition_variable toWorkers;
+    std::condition_variable toMerger;
+    std::condition_variable toReader;
+    std::deque<Chunk*> queue;                   // to be counted
+    std::deque<std::unique_ptr<Chunk>> waiting; // not merged yet, in walk order
+    std::vector<std::unique_ptr<Chunk>> spare;  // merged, to be filled again
+    bool closed = false;                        // no more chunks to come
+    bool mergerDone = false;
+    std::atomic<bool> abandon{false};           // an error: the walk ends
+    std::exception_ptr failure;
+    std::atomic<std::int64_t> mergedWords{0};
+
+    // Every worker numbers new words in a copy of the run's table; `maps`
+    // gives their numbers in the run's table as the merges learn them.
+    std::vector<std::unique_ptr<WordTable>> tables;
+    std::vector<std::vector<std::uint32_t>> maps(static_cast<std::size_t>(workerCount));
+    for (std::vector<std::uint32_t>& map : maps) {
+        tables.push_back(std::make_unique<WordTable>(w_.words_));
+        map.resize(w_.words_.size());
+        std::iota(map.begin(), map.end(), 0u);
+    }
+    const auto fail = [&](std::exception_ptr e) {
+        std::lock_guard lock(m);
+        if (!failure) failure = e;
+        abandon = true;
+    };
+
+    const auto work = [&](int me) {
+        std::unique_ptr<CaseCounter> counter;
+        try {
+            counter = std::make_unique<CaseCounter>(setup_, *tables[static_cast<std::size_t>(me)], control_, true);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        for (;;) {
+            Chunk* c = nullptr;
+            {
+                std::unique_lock lock(m);
+                toWorkers.wait(lock, [&] { return !queue.empty() || closed; });
+                if (queue.empty()) return;
+                c = queue.front();
+                queue.pop_front();
+            }
+            c->worker = me;
+            if (counter && !abandon && !control_.stopRequested()) {
+                try {
+                    countChunk(*counter, *c);
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            }
+            {
+                std::lock_guard lock(m);
+                c->done = true;
+            }
+            toMerger.notify_one();
+        }
+    };
+
+    // Merges the chunks in order as they are done, up to the first one that
+    // was not counted to its end (the run was stopped).
+    const auto mergeAll = [&] {
+        bool whole = true;
+        for (;;) {
+            std::unique_ptr<Chunk> c;
+            {
+                std::unique_lock lock(m);
+                toMerger.wait(lock, [&] { return (!waiting.empty() && waiting.front()->done) || (closed && waiting.empty()); });
+                if (waiting.empty()) break;
+                c = std::move(waiting.front());
+                waiting.pop_front();
+            }
+            whole = whole && c->complete && !abandon;
+            if (whole) {
+                try {
+                    mergeChunk(*c, maps[static_cast<std::size_t>(c->worker)]);
+                    mergedWords = st_.WordsProcessed;
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            }
+            c->reuse();
+            {
+                std::lock_guard lock(m);
+                spare.push_back(std::move(c));
+            }
+            toReader.notify_one();
+        }
+        {
+            std::lock_guard lock(m);
+            mergerDone = true;
+        }
+        toReader.notify_one();
+    };
+
+    std::vector<std::thread> threads;
+    // However the walk ends, the threads are told and waited for.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        std::mutex& m;
+        bool& closed;
+        std::atomic<bool>& abandon;
+        std::condition_variable& toWorkers;
+        std::condition_variable& toMerger;
+        ~Joiner()
+        {
+            {
+                std::lock_guard lock(m);
+                closed = true;
+                if (std::uncaught_exceptions()) abandon = true;
+            }
+            toWorkers.notify_all();
+            toMerger.notify_all();
+            for (std::thread& t : threads) t.join();
+        }
+    } joiner{threads, m, closed, abandon, toWorkers, toMerger};
+    for (int i = 0; i < workerCount; ++i) threads.emplace_back(work, i);
+    threads.emplace_back(mergeAll);
+
+    const auto submit = [&](std::unique_ptr<Chunk> c) {
+        {
+            std::lock_guard lock(m);
+            queue.push_back(c.get());
+            waiting.push_back(std::move(c));
+        }
+        toWorkers.notify_one();
+    };
+    // Waits up to 5 ms for `ready`, then lets messages through.
+    const auto waitFor = [&](auto ready) {
+        bool met;
+        {
+            std::unique_lock lock(m);
+            met = toReader.wait_for(lock, std::chrono::milliseconds(5), ready);
+        }
+        control_.processEvents();
+        return met;
+    };
+    const auto progress = [&] { showProgress(mergedWords); };
+
+    std::size_t next = 0;
+    auto chunk = std::make_unique<Chunk>();
+    walkCases(src_, sample, [&] {
+        readCaseHeader();
+        chunk->recNos.push_back(recNo_);
+        for (int k = 0; k < fields; ++k) {
+            src_.recordText(k, raw_);
+            chunk->text += raw_;
+            chunk->fieldEnds.push_back(chunk->text.size());
+        }
+        chunk->values.insert(chunk->values.end(), values_.begin(), values_.end());
+        if (chunk->text.size() >= chunkBytes) {
+            chunk->index = next++;
+            submit(std::move(chunk));
+            progress();
+            while (!waitFor([&] { return waiting.size() < maxWaiting || abandon; }) && !control_.stopRequested()) {
+            }
+            std::lock_guard lock(m);
+            if (spare.empty()) {
+                chunk = std::make_unique<Chunk>();
+            } else {
+                chunk = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        return !control_.stopRequested() && !abandon;
+    });
+    if (!chunk->recNos.empty() && !control_.stopRequested() && !abandon) {
+        chunk->index = next++;
+        submit(std::move(chunk));
+    }
+    {
+        std::lock_guard lock(m);
+        closed = true;
+    }
+    toWorkers.notify_all();
+    toMerger.notify_all();
+    while (!waitFor([&] { return mergerDone; })) progress();
+    progress();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WordCounter::Run::merge(const std::vector<CountedWord>& counted, const WalkTotals& totals,
+                             const std::vector<std::uint32_t>* map)
+{
+    // The run's own counter numbers its new words in the run's table.
+    slots_.resize(w_.words_.size());
+    category_.resize(w_.words_.size());
+    for (const CountedWord& c : counted) {
+        const std::uint32_t id = map ? (*map)[c.word] : c.word;
+        WordSlot& s = slots_[id];
+        if (s.order < 0) {
+            s.order = static_cast<std::int32_t>(wordListIds_.size());
+            wordListIds_.push_back(id);
+            s.freq = c.freq;
+            s.cases = c.cases;
+        } else {
+            s.freq += c.freq;
+            s.cases += c.cases;
+        }
+        s.last = c.last;
+        if (setup_.allWords && s.keyword < 0) {
+            s.keyword = static_cast<std::int32_t>(keywords_.size());
+            keywords_.push_back({id, -1, static_cast<double>(keywords_.size())});
+        }
+    }
+    st_.WordsProcessed += totals.words;
+    st_.CaseCount += totals.cases;
+    st_.NonExcludedTotal += static_cast<double>(totals.nonExcluded);
+    st_.IncludedTotal += static_cast<double>(totals.included);
+    st_.ExcludedCount += totals.excluded;
+    st_.ChangedCount += totals.changed;
+    if (totals.cases > 0) st_.CaseWordCount = totals.lastCaseWords;
+}
+
+// ---- counting cases ----------------------------------------------------------------
+
+CaseCounter::CaseCounter(const WalkSetup& setup, WordTable& words, RunControl& control, bool ownLookups)
+    : s_(setup), o_(*setup.options), words_(words), control_(control)
+{
+    const TLemmatizer* lemmatizer = setup.lemmatizer;
+    if (ownLookups && lemmatizer) {
+        lemmatizerCopy_ = std::make_unique<TLemmatizer>(*lemmatizer);
+        lemmatizer = lemmatizerCopy_.get();
+    }
+    tokenizer_ = std::make_unique<Tokenizer>(tokenizerOptions(o_), lemmatizer);
+    dictionary_ = setup.dictionaryLookup;
+    exclusion_ = setup.exclusionLookup;
+    if (ownLookups) {
+        dictionaryCopy_ = std::make_unique<WordLookup>(*setup.dictionaryLookup);
+        dictionaryCopy_->setTokenizer(*tokenizer_);
+        exclusionCopy_ = std::make_unique<WordLookup>(*setup.exclusionLookup);
+        exclusionCopy_->setTokenizer(*tokenizer_);
+        dictionary_ = dictionaryCopy_.get();
+        exclusion_ = exclusionCopy_.get();
+    }
+    slots_.resize(words_.size());
+    for (std::size_t id = 0; id < setup.keyword.size() && id < slots_.size(); ++id) slots_[id].keyword = setup.keyword[id];
+}
+
+std::uint32_t CaseCounter::intern(std::string_view word)
+{
+    const std::uint32_t id = words_.intern(word);
+    if (id == slots_.size()) slots_.emplace_back();
+    return id;
+}
+
+void CaseCounter::countedWords(std::vector<CountedWord>& out) const
+{
+    out.clear();
+    out.reserve(counted_.size());
+    for (const std::uint32_t id : counted_) {
+        const CounterSlot& s = slots_[id];
+        out.push_back({id, s.cases, s.last, s.freq});
+    }
+}
+
+void CaseCounter::beginCase(std::int64_t recNo)
+{
+    recNo_ = recNo;
+    wordNo_ = 0;
+    tok_.startCase(); // counters to 1, bracket and brace states cleared
+    caseWords_ = 0;
+    ++totals_.cases;
+    ++stamp_;
+    caseEntries_.clear();
+    totals_.lastCaseWords = 0;
+}
+
+void CaseCounter::countField(int k, int fields, std::string_view raw)
+{
+    field_ = static_cast<std::uint16_t>(fields > 1 ? k + 1 : 0);
+    // The text is folded before it is split (sixteen bytes at a time where
+    // it is ASCII), so that the forms of a word met in the text are one
+    // form: fewer to keep and look up. Stems are of folded words too.
+    if (o_.FoldToUpper) upperCaseInto(raw, text_);
+    countText(o_.FoldToUpper ? std::string_view(text_) : raw);
+    totals_.lastCaseWords = caseWords_;
+}
+
+void CaseCounter::countText(std::string_view text)
 {
     // Places in the text are kept in 32 bits; a field is read up to its
     // first 4 GB.
@@ -392,11 +978,12 @@ void WordCounter::Run::countText(std::string_view text)
     WordSpan spans[kBatch];
     std::uint32_t stemEnds[kBatch];
     TextCursor cursor(text);
+    const TLemmatizer* lemmatizer = tokenizer_->lemmatizer();
     for (;;) {
         if (control_.stopRequested()) return;
         std::size_t n = 0;
         stems_.clear();
-        if (!lemmatizer_) {
+        if (!lemmatizer) {
             n = tokenizer_->NextWords(cursor, tok_, spans, kBatch);
         } else { // a stem lives in the tokenizer until its next word
             for (std::string_view stem; n < kBatch && !(stem = tokenizer_->NextWord(cursor, tok_)).empty(); ++n) {
@@ -410,12 +997,12 @@ void WordCounter::Run::countText(std::string_view text)
         if (n == 0) return;
         // The words stand in the text, or in stems_: bytes after them up to
         // the buffer's end may be read when a form is looked up.
-        const char* const readable = lemmatizer_ ? stems_.data() + stems_.size() : text.data() + text.size();
+        const char* const readable = lemmatizer ? stems_.data() + stems_.size() : text.data() + text.size();
         batch_.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = batch_[i];
             t.span = spans[i];
-            if (lemmatizer_) {
+            if (lemmatizer) {
                 const std::uint32_t from = i ? stemEnds[i - 1] : 0;
                 t.word = std::string_view(stems_).substr(from, stemEnds[i] - from);
             } else {
@@ -427,13 +1014,16 @@ void WordCounter::Run::countText(std::string_view text)
         }
         for (std::size_t i = 0; i < batch_.size(); ++i) {
             ++wordNo_;
-            ++st_.CaseWordCount;
-            ++st_.WordsProcessed;
-            if (--untilProgress_ == 0) wordProgress();
+            ++caseWords_;
+            ++totals_.words;
+            if (--untilProgress_ == 0) {
+                untilProgress_ = 100;
+                if (progress_) progress_();
+            }
             // Most words are plainly excluded, or plainly no dictionary entry.
             const Form& f = batch_[i].form;
             if (f.exclusionIndex >= 0 && !f.exclusionPhrase) {
-            } else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !dropUncoded_) {
+            } else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !s_.dropUncoded) {
                 current_ = &batch_[i];
                 addWord(f.word, 1.0, false, -1);
             } else {
@@ -446,7 +1036,7 @@ void WordCounter::Run::countText(std::string_view text)
 
 // Takes the further words of a matched phrase: from the batch, and from the
 // text when the phrase runs past it. Returns the words taken from the batch.
-std::size_t WordCounter::Run::consume(std::size_t at, int words, TextCursor& cursor)
+std::size_t CaseCounter::consume(std::size_t at, int words, TextCursor& cursor)
 {
     const std::size_t inBatch = std::min<std::size_t>(static_cast<std::size_t>(words), batch_.size() - 1 - at);
     current_ = &batch_[at + inBatch];
@@ -462,28 +1052,28 @@ std::size_t WordCounter::Run::consume(std::size_t at, int words, TextCursor& cur
     return inBatch;
 }
 
-Form WordCounter::Run::newForm(std::string_view token, std::uint64_t hash)
+Form CaseCounter::newForm(std::string_view token, std::uint64_t hash)
 {
     if (o_.FoldToUpper) upperCaseInto(token, folded_);
     else folded_.assign(token);
     Form f;
     f.word = intern(folded_);
-    const std::string_view word = w_.words_.text(f.word);
+    const std::string_view word = words_.text(f.word);
     LookupResult r;
-    if (exclusionOn_) {
-        f.exclusionIndex = exclusion_.LookupWord(word, r);
-        f.exclusionPhrase = exclusion_.MayStartPhrase(word);
+    if (s_.exclusionOn) {
+        f.exclusionIndex = exclusion_->LookupWord(word, r);
+        f.exclusionPhrase = exclusion_->MayStartPhrase(word);
     }
     if (o_.SubstitutionActive) {
-        f.dictionaryIndex = dictionary_.LookupWord(word, r);
+        f.dictionaryIndex = dictionary_->LookupWord(word, r);
         // A word with more overlaps than kept here (0xFFFF) is looked up every time.
         f.overlaps = static_cast<std::uint16_t>(std::min<std::size_t>(r.OverlapMatches.size(), 0xFFFF));
-        f.dictionaryPhrase = dictionary_.MayStartPhrase(word);
+        f.dictionaryPhrase = dictionary_->MayStartPhrase(word);
     }
     return forms_.add(token, hash, f);
 }
 
-std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text, TextCursor& cursor)
+std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, TextCursor& cursor)
 {
     // Words repeat: each form was folded and looked up once (newForm()), and is
     // looked up again only where a phrase may start with it.
@@ -499,11 +1089,11 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
         return &ahead;
     };
 
-    if (exclusionOn_) {
+    if (s_.exclusionOn) {
         int found = f.exclusionIndex;
         int words = 1;
         if (f.exclusionPhrase &&
-            exclusion_.LookupPhrase(w_.words_.text(id), token.word, following(), exclResult_)) {
+            exclusion_->LookupPhrase(words_.text(id), token.word, following(), exclResult_)) {
             found = exclResult_.index;
             words = exclResult_.PhraseWordCount;
         }
@@ -516,65 +1106,65 @@ std::size_t WordCounter::Run::processWord(std::size_t at, std::string_view text,
     int words = 1;
     int overlaps = f.overlaps;
     if (f.overlaps == 0xFFFF) { // more overlaps than a form keeps
-        dictionary_.LookupWord(w_.words_.text(id), dictResult_);
+        dictionary_->LookupWord(words_.text(id), dictResult_);
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
     }
     if (f.dictionaryPhrase &&
-        dictionary_.LookupPhrase(w_.words_.text(id), token.word, following(), dictResult_)) {
+        dictionary_->LookupPhrase(words_.text(id), token.word, following(), dictResult_)) {
         dictIndex = dictResult_.index;
         words = dictResult_.PhraseWordCount;
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
     }
     if (dictIndex < 0) {
-        if (!dropUncoded_) addWord(id, 1.0, false, -1);
+        if (!s_.dropUncoded) addWord(id, 1.0, false, -1);
         return 0;
     }
 
-    ++st_.ChangedCount;
+    ++totals_.changed;
     const std::size_t taken = words > 1 ? consume(at, words - 1, cursor) : 0;
     // The word's category, then each further category of an overlap, each
     // tested against the exclusion list on its own.
     for (int index = dictIndex; index <= dictIndex + overlaps; ++index) {
-        const std::uint32_t category = entryWord_[static_cast<std::size_t>(index)];
-        addWord(category, entryWeight_[static_cast<std::size_t>(index)], exclusionOn_ && categoryExcluded(category),
+        const std::uint32_t category = s_.entryWord[static_cast<std::size_t>(index)];
+        addWord(category, s_.entryWeight[static_cast<std::size_t>(index)], s_.exclusionOn && categoryExcluded(category),
                 index);
     }
     return taken;
 }
 
-bool WordCounter::Run::categoryExcluded(std::uint32_t id)
+bool CaseCounter::categoryExcluded(std::uint32_t id)
 {
-    std::int8_t& known = notes_[id].excluded;
+    std::int8_t& known = slots_[id].excluded;
     if (known < 0) {
         LookupResult r;
-        known = exclusion_.LookupWord(w_.words_.text(id), r) >= 0 ? 1 : 0;
+        known = exclusion_->LookupWord(words_.text(id), r) >= 0 ? 1 : 0;
     }
     return known == 1;
 }
 
 // Inlined into the loop over the words: it runs once per word counted.
-[[gnu::always_inline]] inline void WordCounter::Run::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
+[[gnu::always_inline]] inline void CaseCounter::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
 {
-    int k = slots_[id].keyword;
-    if (o_.ExcludeCName && k >= 0 && dictIndex == -1 && !allWords_) {
+    bool keyword = slots_[id].keyword;
+    if (o_.ExcludeCName && keyword && dictIndex == -1 && !s_.allWords) {
         // A text word spelled like a category is counted apart from the category.
-        if (notes_[id].underscore < 0) {
-            const std::uint32_t under = intern("_" + std::string(w_.words_.text(id)));
-            notes_[id].underscore = static_cast<std::int32_t>(under);
+        if (slots_[id].underscore < 0) {
+            const std::uint32_t under = intern("_" + std::string(words_.text(id)));
+            slots_[id].underscore = static_cast<std::int32_t>(under);
         }
-        id = static_cast<std::uint32_t>(notes_[id].underscore);
-        k = slots_[id].keyword;
+        id = static_cast<std::uint32_t>(slots_[id].underscore);
+        keyword = slots_[id].keyword;
     }
     if (excluded) {
-        ++st_.ExcludedCount;
+        ++totals_.excluded;
         return;
     }
-    st_.NonExcludedTotal += 1;
+    ++totals_.nonExcluded;
     const auto recNo = static_cast<std::uint32_t>(recNo_);
-    WordSlot& s = slots_[id];
-    if (s.order < 0) {
-        s.order = static_cast<std::int32_t>(wordListIds_.size());
-        wordListIds_.push_back(id);
+    CounterSlot& s = slots_[id];
+    if (s.stretch != stretch_) {
+        s.stretch = stretch_;
+        counted_.push_back(id);
         s.freq = weight;
         s.cases = 1;
         s.last = recNo;
@@ -583,22 +1173,18 @@ bool WordCounter::Run::categoryExcluded(std::uint32_t id)
         if (s.last != recNo) s.cases += 1;
         s.last = recNo;
     }
-    if (!allWords_ && k < 0) return;
-    if (k < 0) {
-        s.keyword = static_cast<std::int32_t>(keywords_.size());
-        keywords_.push_back({id, -1, static_cast<double>(keywords_.size())});
-    }
-    st_.IncludedTotal += 1;
+    if (!s_.allWords && !keyword) return;
+    ++totals_.included;
     if (!o_.CrossInfo) addCaseEntry(id, weight);
 }
 
-[[gnu::always_inline]] inline void WordCounter::Run::addCaseEntry(std::uint32_t id, double weight)
+[[gnu::always_inline]] inline void CaseCounter::addCaseEntry(std::uint32_t id, double weight)
 {
     const std::uint32_t unit =
         o_.OccIndicator == 0 ? 1u // by case, the usual choice
                              : CaseUnitKey(o_.OccIndicator, current_->span.ParagraphNo, current_->span.SentenceNo,
                                            current_->span.SectionNo, wordNo_);
-    WordSlot& s = slots_[id];
+    CounterSlot& s = slots_[id];
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.
     if (s.stamp == stamp_) {
@@ -622,7 +1208,7 @@ void WordCounter::Run::trimKeywords()
     if (!o_.SubstitutionActive || o_.ForceInclude) {
         control_.showInfo("Adjusting word list");
         for (KeywordSlot& k : keywords_)
-            if (value(k, o_.MinStatF) < o_.MinStat && !notes_[k.word].category) k.kept = false;
+            if (value(k, o_.MinStatF) < o_.MinStat && !category_[k.word]) k.kept = false;
     }
     control_.showInfo("Removing words");
     for (KeywordSlot& k : keywords_) {

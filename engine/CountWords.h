@@ -116,6 +116,16 @@ public:
 
     bool running() const { return running_; }
 
+    // How many threads count: 0 (the default) one per core for a table of
+    // a thousand records or more, else 1; n > 1 that many workers, each
+    // counting chunks of about `chunkBytes` of text (0: a megabyte). Every
+    // result is the same whatever the number.
+    void setThreads(int threads, std::size_t chunkBytes = 0)
+    {
+        threads_ = threads;
+        chunkBytes_ = chunkBytes;
+    }
+
     // The run. `options` is the main window's: switches for missing
     // dictionary or exclusion files are unticked in it; the rest of the run
     // works on a copy taken after the dictionary is built. Errors of the
@@ -144,6 +154,8 @@ private:
     FrequencyGrid grid_;
     mutable std::filesystem::path workFolder_;
     bool running_ = false;
+    int threads_ = 0;
+    std::size_t chunkBytes_ = 0;
 };
 
 // The case key of an entry: TAB record number, TAB and the value of each

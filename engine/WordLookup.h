@@ -53,6 +53,10 @@ public:
     // option.
     void build(const TN_StringList& list, const Tokenizer& tokenizer, bool collectOverlaps = false);
 
+    // The tokenizer to read ahead with, for a copy of this lookup used on
+    // another thread.
+    void setTokenizer(const Tokenizer& tokenizer) { tokenizer_ = &tokenizer; }
+
     bool HasWildcards() const { return hasWildcards_; }
     bool HasPhrases() const { return !phrases_.empty(); }
     bool empty() const { return exact_.size() == 0; }

@@ -1,5 +1,7 @@
 // Speed of the clustering at the window's limit: the agglomeration of a full
-// similarity matrix, and whole keyword and case runs with their files.
+// similarity matrix, and whole keyword and case runs with their files (wall
+// time; the counters give the time of each stage, the files' size and the
+// run's peak memory).
 #include "analysis/ClusterEngine.h"
 #include "engine/RunControl.h"
 #include "foundation/WordList.h"
@@ -8,7 +10,11 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -47,6 +53,25 @@ analysis::CaseWordsList caseData(int keywords, int cases)
     return data;
 }
 
+// The process's peak resident memory in MB since the last reset.
+double peakMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+// Starts the peak over from the memory the process holds now (which includes
+// what earlier benchmarks left with the allocator: run one benchmark alone,
+// e.g. --benchmark_filter=caseRun/5000, for a run's own peak).
+void resetPeak()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
 void run(benchmark::State& state, bool byCases)
 {
     const int items = static_cast<int>(state.range(0));
@@ -61,19 +86,46 @@ void run(benchmark::State& state, bool byCases)
     analysis::ClusterOptions options;
     options.folders = {dir.path().toStdString(), dir.path().toStdString()};
     engine::RunControl control;
-    const analysis::ClusterFeedback feedback{control, {}};
+    // The stages by the status texts: reading and counting, the two matrix
+    // files, the agglomeration and the tree files (a case run reads its cases
+    // within the files' stage).
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::pair<std::string, Clock::time_point>> marks;
+    const analysis::ClusterFeedback feedback{control, [&](const std::string& text) { marks.emplace_back(text, Clock::now()); }};
+    const auto between = [&](const std::string& from, const std::string& to) {
+        Clock::time_point a{}, b{};
+        for (const auto& [text, time] : marks) {
+            if (text == from && a == Clock::time_point{})
+                a = time;
+            if (text == to && a != Clock::time_point{})
+                b = time;
+        }
+        return a == Clock::time_point{} || b == Clock::time_point{} ? 0.0
+                                                                     : std::chrono::duration<double, std::milli>(b - a).count();
+    };
     for (auto _ : state) {
+        marks.clear();
+        resetPeak();
         analysis::ClusterState s;
         const auto result = byCases ? analysis::ClusterCases(keywords, data, {}, options, s, feedback)
                                     : analysis::ClusterWords(keywords, data, options, s, feedback);
         if (result.outcome != analysis::ClusterOutcome::Done)
             state.SkipWithError("run failed");
+        state.counters["peak_MB"] = peakMegabytes();
     }
+    const std::string files = byCases ? "Computing similarity matrix" : "Storing matrix";
+    state.counters["read_ms"] = byCases ? 0.0 : between("Computing similarity matrix", files);
+    state.counters["files_ms"] = between(files, "Computing cluster analysis");
+    state.counters["tree_ms"] = between("Computing cluster analysis", "");
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
+        bytes += entry.file_size();
+    state.counters["files_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 void keywordRun(benchmark::State& state) { run(state, false); }
 void caseRun(benchmark::State& state) { run(state, true); }
-BENCHMARK(keywordRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(caseRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(keywordRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(caseRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 

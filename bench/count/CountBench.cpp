@@ -25,11 +25,12 @@ const countbench::Corpus& corpus()
     return c;
 }
 
-void count(benchmark::State& state, bool dictionary, bool onDisk)
+// `threads` 1 counts on one core, 0 on every core.
+void count(benchmark::State& state, bool dictionary, bool onDisk, int threads = 1)
 {
     const countbench::Corpus& c = corpus();
     countbench::CountJob job{c.table, {"TEXT"}, dictionary ? c.dictionary : "", dictionary ? c.exclusion : "", onDisk,
-                             platform::folders::tempFolder() / "countbench"};
+                             platform::folders::tempFolder() / "countbench", threads};
     countbench::CountSession session(job);
     for (auto _ : state) benchmark::DoNotOptimize(session.run());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(c.textBytes));
@@ -41,7 +42,12 @@ void BM_CountDictionaryDisk(benchmark::State& s) { count(s, true, true); }
 void BM_CountAllWordsMemory(benchmark::State& s) { count(s, false, false); }
 void BM_CountAllWordsDisk(benchmark::State& s) { count(s, false, true); }
 
+void BM_CountDictionaryMemoryAllCores(benchmark::State& s) { count(s, true, false, 0); }
+void BM_CountAllWordsMemoryAllCores(benchmark::State& s) { count(s, false, false, 0); }
+
 BENCHMARK(BM_CountDictionaryMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountDictionaryMemoryAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CountAllWordsMemoryAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CountDictionaryDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAllWordsMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAllWordsDisk)->Unit(benchmark::kMillisecond);

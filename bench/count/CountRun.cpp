@@ -23,18 +23,20 @@ CountSession::CountSession(const CountJob& job)
     if (!job.exclusion.empty() && !options_.ExclusionActive)
         throw std::runtime_error("the exclusion list " + job.exclusion.string() + " could not be loaded");
     if (!job.workFolder.empty()) counter_.setWorkFolder(job.workFolder);
+    counter_.setThreads(job.threads, job.chunkBytes);
 }
 
 engine::CountResult CountSession::run()
 {
     textBytes_ = 0;
-    engine::DbfRecordSource source(table_, job_.fields, {}, nullptr,
+    engine::DbfRecordSource source(table_, job_.fields, job_.crosstab, nullptr,
                                    [this](platform::DbfTable& t, const std::string& field) {
                                        std::string text = engine::GetRecordText(t, field, options_);
                                        textBytes_ += text.size();
                                        return text;
                                    });
     engine::CountRequest request;
+    request.sampleSeed = job_.sampleSeed;
     request.buildDictionary = [this](engine::Options& runOptions) {
         const bool ok = dictionaries_.BuildDictionary();
         runOptions.Overlap = options_.Overlap;

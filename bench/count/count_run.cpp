@@ -1,11 +1,12 @@
-// count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list]
+// count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--threads N [--chunk BYTES]] [--list]
 //           [--work FOLDER] [--cases FILE]
 // Counts the words of the text fields of a table without a window and prints
 // the cases, words, unique words, seconds and peak memory; with --list the
-// frequency table as tab-separated word, frequency and cases. --work keeps the
-// work table WORDREC.DBF (disk mode) in FOLDER; --cases writes every case's
-// header and entries (item text and column 1) to FILE after the timing, so
-// that two runs or the two storage modes can be compared.
+// frequency table as tab-separated word, frequency and cases. It counts on
+// one thread unless --threads says how many (0: one per core). --work keeps
+// the work table WORDREC.DBF (disk mode) in FOLDER; --cases writes every
+// case's header and entries (item text and column 1) to FILE after the
+// timing, so that two runs or the two storage modes can be compared.
 
 #include "CountRun.h"
 
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
         const std::string a = argv[i];
         if ((a == "--dict" || a == "--exclude") && i + 1 < argc) (a == "--dict" ? job.dictionary : job.exclusion) = argv[++i];
         else if (a == "--disk") job.onDisk = true;
+        else if (a == "--threads" && i + 1 < argc) job.threads = std::atoi(argv[++i]);
+        else if (a == "--chunk" && i + 1 < argc) job.chunkBytes = std::strtoull(argv[++i], nullptr, 10);
         else if (a == "--work" && i + 1 < argc) job.workFolder = argv[++i];
         else if (a == "--cases" && i + 1 < argc) casesFile = argv[++i];
         else if (a == "--list") list = true;
@@ -37,8 +41,8 @@ int main(int argc, char** argv)
         else job.fields.push_back(a);
     }
     if (job.table.empty() || job.fields.empty()) {
-        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] [--list] "
-                             "[--work FOLDER] [--cases FILE]\n");
+        std::fprintf(stderr, "usage: count-run TABLE.DBF FIELD... [--dict FILE.CAT] [--exclude FILE] [--disk] "
+                             "[--threads N [--chunk BYTES]] [--list] [--work FOLDER] [--cases FILE]\n");
         return 2;
     }
 
@@ -67,9 +71,10 @@ int main(int argc, char** argv)
         getrusage(RUSAGE_SELF, &usage);
         const double mb = session.textBytes() / 1e6;
         std::fprintf(list ? stderr : stdout,
-                     "cases\t%lld\nwords\t%lld\nunique\t%d\nkeywords\t%d\ntext MB\t%.1f\nseconds\t%.3f\n"
+                     "threads\t%d\ncases\t%lld\nwords\t%lld\nunique\t%d\nkeywords\t%d\ntext MB\t%.1f\nseconds\t%.3f\n"
                      "CPU seconds\t%.3f\nMB/s\t%.1f\npeak memory MB\t%.1f\n",
-                     static_cast<long long>(c.state.CaseCount), static_cast<long long>(c.state.WordsProcessed),
+                     job.threads, static_cast<long long>(c.state.CaseCount),
+                     static_cast<long long>(c.state.WordsProcessed),
                      c.WordList.Count(), c.KeywordList.Count(), mb, seconds, cpuSeconds, seconds > 0 ? mb / seconds : 0.0,
                      usage.ru_maxrss * 1024.0 / 1e6); // MB of 10^6 bytes, as the text's
         if (!casesFile.empty()) {

@@ -110,6 +110,41 @@ TEST(ClusterFormats, GeneralFormatMatchesPlainFormatting)
             ASSERT_EQ(formatGeneral(value), plain(value, sep)) << value;
         }
     }
+    foundation::setDecimalSeparator(".");
+    // Where the digits are hardest to get right: next to the powers of ten
+    // and to the ends of the fixed notation, halfway cases between two 15-digit
+    // numbers (dyadic values with more digits), ratios of counts, and the
+    // values the similarity files hold.
+    std::vector<double> values;
+    for (int e = -6; e <= 16; ++e) {
+        const double p = std::pow(10.0, e);
+        double below = p, above = p;
+        for (int k = 0; k < 40; ++k) {
+            values.push_back(below = std::nextafter(below, 0.0));
+            values.push_back(above = std::nextafter(above, 1e300));
+        }
+        values.push_back(p);
+        values.push_back(p * 0.9999999999999995);
+        values.push_back(p * 0.99999999999999995);
+    }
+    for (int j = 1; j <= 66; ++j)
+        for (int k = 0; k < 200; ++k) {
+            const double odd = static_cast<double>(2 * (rng() % (std::uint64_t{1} << 52)) + 1);
+            values.push_back(std::ldexp(odd, -j)); // exactly j binary places
+            values.push_back(std::ldexp(static_cast<double>(2 * k + 1), -j));
+        }
+    for (int a = 0; a <= 200; ++a)
+        for (int b = 1; b <= 60; ++b) {
+            values.push_back(static_cast<double>(a) / b);
+            values.push_back(1.0 - static_cast<double>(static_cast<float>(static_cast<double>(a) / (a + b))));
+            values.push_back(a / std::sqrt(static_cast<double>(b * (a + b))));
+        }
+    for (int k = 0; k < 300000; ++k)
+        values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 120)));
+    for (const double value : values) {
+        ASSERT_EQ(formatGeneral(value), plain(value, ".")) << value;
+        ASSERT_EQ(formatGeneral(-value), plain(-value, ".")) << value;
+    }
     foundation::setDecimalSeparator("");
 }
 
@@ -358,49 +393,6 @@ TEST(ClusterCasesRun, EmptyCaseHasSimilarityZeroAndLabelsStayApart)
 
 namespace {
 
-// The merge steps as a full scan of the shrinking matrix finds them, rows
-// and columns of merged clusters deleted.
-MergeSteps referenceAgglomerate(TSingleMatrix s, int n)
-{
-    MergeSteps out;
-    std::vector<int> rep(static_cast<std::size_t>(n) + 1);
-    std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
-    for (int k = 1; k <= n; ++k)
-        rep[static_cast<std::size_t>(k)] = k;
-    int m = n;
-    for (int step = 1; step < n; ++step) {
-        double best = -10000;
-        int bi = 0, bj = 0;
-        for (int i = 1; i <= m; ++i)
-            for (int j = i + 1; j <= m; ++j)
-                if (s.Get(i, j) >= best) {
-                    best = s.Get(i, j);
-                    bi = i;
-                    bj = j;
-                }
-        out.value.push_back(best);
-        out.left.push_back(rep[static_cast<std::size_t>(bi)]);
-        out.right.push_back(rep[static_cast<std::size_t>(bj)]);
-        const double na = size[static_cast<std::size_t>(bi)];
-        const double nb = size[static_cast<std::size_t>(bj)];
-        for (int k = 1; k <= m; ++k) {
-            s.Put(k, bi, static_cast<float>((s.Get(k, bi) * na + s.Get(k, bj) * nb) / (na + nb)));
-            s.Put(bi, k, s.Get(k, bi));
-        }
-        size[static_cast<std::size_t>(bi)] += size[static_cast<std::size_t>(bj)];
-        if (bj < m) {
-            s.DeleteColumn(bj, m, m - 1);
-            s.DeleteRow(bj, m, m - 1);
-        }
-        for (int k = bj; k < m; ++k) {
-            rep[static_cast<std::size_t>(k)] = rep[static_cast<std::size_t>(k + 1)];
-            size[static_cast<std::size_t>(k)] = size[static_cast<std::size_t>(k + 1)];
-        }
-        --m;
-    }
-    return out;
-}
-
 TSingleMatrix randomSymmetric(int n, std::mt19937& random, bool ties)
 {
     TSingleMatrix s(n, n);
@@ -439,10 +431,21 @@ TEST(ClusterAgglomeration, SameStepsAsAFullScan)
         const TSingleMatrix s = randomSymmetric(n, random, round % 2 == 0);
         TSingleMatrix work = s;
         const MergeSteps fast = Agglomerate(work, n);
-        const MergeSteps reference = referenceAgglomerate(s, n);
+        const MergeSteps reference = clusterfixture::referenceAgglomerate(s, n);
         ASSERT_EQ(fast.left, reference.left) << "round " << round;
         ASSERT_EQ(fast.right, reference.right) << "round " << round;
         ASSERT_EQ(fast.value, reference.value) << "round " << round;
+    }
+    // Larger: many clusters merged away between the rows that are rescanned.
+    for (const bool ties : {true, false}) {
+        const int n = 220;
+        const TSingleMatrix s = randomSymmetric(n, random, ties);
+        TSingleMatrix work = s;
+        const MergeSteps fast = Agglomerate(work, n);
+        const MergeSteps reference = clusterfixture::referenceAgglomerate(s, n);
+        ASSERT_EQ(fast.left, reference.left) << "ties " << ties;
+        ASSERT_EQ(fast.right, reference.right) << "ties " << ties;
+        ASSERT_EQ(fast.value, reference.value) << "ties " << ties;
     }
 }
 
@@ -536,8 +539,9 @@ TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
                 const double cosine = norms > 0 ? static_cast<double>(both.size()) / norms : 0;
                 ASSERT_EQ(FieldAfter(line, 0), cosine == 0 ? "0" : "1") << i << " " << j;
                 ASSERT_NEAR(*parseNumber(FieldAfter(line, 1)), cosine, 1e-12) << i << " " << j;
-                if (j > i)
+                if (j > i) {
                     ASSERT_NEAR(*parseNumber(map[mapLine++]), 1 - cosine, 1e-6) << i << " " << j;
+                }
             }
     }
     {   // Keywords: cases met together, and their Jaccard coefficient.

@@ -96,4 +96,47 @@ struct ClusterRun {
     std::string file(const std::filesystem::path& p) const { return testfiles::readBytes(p); }
 };
 
+// The merge steps as a full scan of the shrinking matrix finds them, rows
+// and columns of merged clusters deleted.
+inline analysis::MergeSteps referenceAgglomerate(TSingleMatrix s, int n)
+{
+    analysis::MergeSteps out;
+    std::vector<int> rep(static_cast<std::size_t>(n) + 1);
+    std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
+    for (int k = 1; k <= n; ++k)
+        rep[static_cast<std::size_t>(k)] = k;
+    int m = n;
+    for (int step = 1; step < n; ++step) {
+        double best = -10000;
+        int bi = 0, bj = 0;
+        for (int i = 1; i <= m; ++i)
+            for (int j = i + 1; j <= m; ++j)
+                if (s.Get(i, j) >= best) {
+                    best = s.Get(i, j);
+                    bi = i;
+                    bj = j;
+                }
+        out.value.push_back(best);
+        out.left.push_back(rep[static_cast<std::size_t>(bi)]);
+        out.right.push_back(rep[static_cast<std::size_t>(bj)]);
+        const double na = size[static_cast<std::size_t>(bi)];
+        const double nb = size[static_cast<std::size_t>(bj)];
+        for (int k = 1; k <= m; ++k) {
+            s.Put(k, bi, static_cast<float>((s.Get(k, bi) * na + s.Get(k, bj) * nb) / (na + nb)));
+            s.Put(bi, k, s.Get(k, bi));
+        }
+        size[static_cast<std::size_t>(bi)] += size[static_cast<std::size_t>(bj)];
+        if (bj < m) {
+            s.DeleteColumn(bj, m, m - 1);
+            s.DeleteRow(bj, m, m - 1);
+        }
+        for (int k = bj; k < m; ++k) {
+            rep[static_cast<std::size_t>(k)] = rep[static_cast<std::size_t>(k + 1)];
+            size[static_cast<std::size_t>(k)] = size[static_cast<std::size_t>(k + 1)];
+        }
+        --m;
+    }
+    return out;
+}
+
 } // namespace clusterfixture

@@ -1,4 +1,8 @@
 #include "CountTestSupport.h"
+#ifdef LEXITRAK_COUNT_GEN
+#include "Corpus.h"
+#include "CountRun.h"
+#endif
 
 #include "engine/CaseSample.h"
 #include "engine/CountWords.h"
@@ -8,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
+#include <set>
 #include <random>
 
 using namespace engine;
@@ -85,6 +91,17 @@ struct Counting : ::testing::Test {
         const int i = list.IndexOf(word);
         if (i < 0) return {-1, -1};
         return {list.GetField(i, 1), list.GetField(i, 2)};
+    }
+
+    // A program folder whose Proof folder holds the small lemmatizer "Small".
+    static std::filesystem::path smallLemmatizerHome()
+    {
+        namespace fs = std::filesystem;
+        const fs::path home = counttest::freshFolder("count_stem_home");
+        fs::create_directories(home / "Proof");
+        for (const char* f : {"Small.lem", "Small.lex", "Small.base", "Small.val"})
+            fs::copy_file(fs::path(LEXITRAK_TEST_DATA) / "lemma" / f, home / "Proof" / f);
+        return home;
     }
 
     // The item texts of the per-case data, headers included.
@@ -383,10 +400,7 @@ TEST_F(Counting, ShowsProgressEveryHundredWords)
 TEST_F(Counting, StemmedWordsAreCountedByTheirStems)
 {
     namespace fs = std::filesystem;
-    const fs::path home = counttest::freshFolder("count_stem_home");
-    fs::create_directories(home / "Proof");
-    for (const char* f : {"Small.lem", "Small.lex", "Small.base", "Small.val"})
-        fs::copy_file(fs::path(LEXITRAK_TEST_DATA) / "lemma" / f, home / "Proof" / f);
+    const fs::path home = smallLemmatizerHome();
     const fs::path previous = platform::folders::programFolder();
     platform::folders::setProgramFolder(home);
 
@@ -409,4 +423,313 @@ TEST_F(Counting, StemmedWordsAreCountedByTheirStems)
     for (int i = 0; i < counter.WordList.Count(); ++i) counted[counter.WordList[i]] = counter.WordList.GetField(i, 1);
     EXPECT_EQ(counted, expected);
     EXPECT_EQ(counted.count("MOUSE"), 1u);
+}
+
+// ---- counting on worker threads ------------------------------------------------
+
+namespace {
+
+// Random records of English-like text with what changes the walk: letter
+// case, accents, sentences, paragraphs, brackets, braces, numbers, phrases,
+// words spelled like categories, and records the case filter leaves out.
+const std::vector<std::string> kMixedPieces = {
+        "the", "The", "a", "of", "and", "cat", "Cats", "dog", "DOG", "house", "houses", "housing", "new", "york",
+        "New York", "city", "éclair", "Éclair", "zebra", "war", "peace", "ran", "running", "mice", "geese",
+        "studies", "animal", "Animal", "place", "x7", "42", ".", "!", "?", ",", "\r\n", "\r\n\r\n", "\n", "[",
+        "]", "{", "}", "Straße", "news"};
+
+std::vector<Record> randomRecords(unsigned seed, int count, int fields,
+                                  const std::vector<std::string>& pieces = kMixedPieces)
+{
+    std::mt19937 random(seed);
+    std::vector<Record> records;
+    for (int r = 0; r < count; ++r) {
+        Record rec{r * 3 + 1, {}, {std::to_string(random() % 4)}, random() % 9 != 0};
+        for (int f = 0; f < fields; ++f) {
+            std::string text;
+            const unsigned words = random() % 60;
+            for (unsigned w = 0; w < words; ++w) (text += pieces[random() % pieces.size()]) += ' ';
+            rec.texts.push_back(text);
+        }
+        records.push_back(std::move(rec));
+    }
+    return records;
+}
+
+// Everything a run leaves for the rest of the program, as lines of text.
+std::vector<std::string> runOutcome(const WordCounter& c)
+{
+    std::vector<std::string> out;
+    const auto list = [&](const char* name, const TN_StringList& l, int columns) {
+        for (int i = 0; i < l.Count(); ++i) {
+            std::string line = std::string(name) + " " + l[i];
+            for (int k = 1; k <= columns; ++k) line += " " + std::to_string(l.GetField(i, k));
+            out.push_back(line);
+        }
+    };
+    list("word", c.WordList, 4);
+    list("keyword", c.KeywordList, 5);
+    const CountState& s = c.state;
+    out.push_back("state " + std::to_string(s.WordsProcessed) + " " + std::to_string(s.CaseWordCount) + " " +
+                  std::to_string(s.NonExcludedTotal) + " " + std::to_string(s.IncludedTotal) + " " +
+                  std::to_string(s.ExcludedCount) + " " + std::to_string(s.ChangedCount) + " " +
+                  std::to_string(s.DistinctWordCount) + " " + std::to_string(s.CaseCount));
+    const CaseData& data = c.CaseRecords();
+    data.forEachCase([&](const CaseView& v) {
+        out.push_back("case " + data.headerText(v) + " = " + std::to_string(v.wordCount));
+        for (const CaseEntry& e : v.entries) out.push_back(data.entryText(v, e) + " = " + std::to_string(e.weight));
+        return true;
+    });
+    for (const auto& row : c.frequencyGrid().rows) {
+        std::string line = "row";
+        for (const std::string& cell : row) line += " " + cell;
+        out.push_back(line);
+    }
+    return out;
+}
+
+struct WalkOptions {
+    const char* name;
+    bool dictionary;
+    int fields;
+    std::function<void(Options&)> set;
+};
+
+} // namespace
+
+TEST_F(Counting, WorkerThreadsGiveTheResultsOfOneThread)
+{
+    const std::filesystem::path home = smallLemmatizerHome();
+    const std::vector<WalkOptions> table = {
+        {"all words", false, 1, [](Options&) {}},
+        {"dictionary, exclusion list, overlaps", true, 1, [](Options& o) { o.Overlap = true; }},
+        {"random sample", true, 1, [](Options& o) { o.SampleOnly = true, o.SkipSize = 3; }},
+        {"stemming", true, 1, [](Options& o) { o.StemmingActive = true, o.StemmingList = {{"Small"}, 0}; }},
+        {"only brackets", false, 1, [](Options& o) { o.InBracket = true; }},
+        {"no brackets, no braces", true, 1, [](Options& o) { o.IgnoreBracket = true, o.InBraces = true; }},
+        {"two text fields by paragraph", true, 2, [](Options& o) { o.OccIndicator = 1; }},
+        {"by sentence", true, 1, [](Options& o) { o.OccIndicator = 2; }},
+        {"by section, three fields", false, 3, [](Options& o) { o.OccIndicator = 3; }},
+        {"window of words", true, 1, [](Options& o) { o.OccIndicator = 4; }},
+        {"added words, uncoded dropped", true, 1, [](Options& o) { o.ForceInclude = true, o.UncodedInfo = true; }},
+        {"category names kept", true, 1, [](Options& o) { o.ExcludeCName = false; }},
+        {"case sensitive", true, 1, [](Options& o) { o.FoldToUpper = false, o.CaseSensitive = true; }},
+        {"work table on disk", true, 2, [](Options& o) { o.WorkOnDisk = true; }},
+        {"crosstab and clustering off", true, 1, [](Options& o) { o.CrossInfo = true; }},
+    };
+    const std::vector<engine::CrosstabField> crosstab = {{"VAR1", 'C', 4, 0}};
+    const std::filesystem::path previous = platform::folders::programFolder();
+    platform::folders::setProgramFolder(home);
+    for (const WalkOptions& w : table) {
+        SCOPED_TRACE(w.name);
+        const Options base = options;
+        w.set(options);
+        dictionary.clear();
+        exclusions.clear();
+        if (w.dictionary) {
+            dictionary = {{"CAT", "ANIMAL", 1},   {"CATS", "ANIMAL", 1},   {"DOG", "ANIMAL", 2},
+                          {"HOUS*", "BUILDING", 1}, {"NEW_YORK", "PLACE", 1}, {"CITY", "PLACE", 0.5},
+                          {"WAR", "CONFLICT", 1},  {"WAR", "HISTORY", 1},   {"MOUSE", "ANIMAL", 1}};
+            exclusions = {"THE", "A", "OF", "ZEB*", "PEACE_AND", "HISTORY"};
+        }
+        ListSource source(randomRecords(11, 240, w.fields), w.fields, crosstab);
+        counter.setThreads(1);
+        ASSERT_EQ(count(source), CountResult::Completed);
+        const std::vector<std::string> one = runOutcome(counter);
+        ASSERT_GT(one.size(), 20u);
+        // Chunks of about 200 bytes, and a chunk per case.
+        for (const auto& [threads, chunk] : {std::pair{2, std::size_t{200}}, std::pair{5, std::size_t{1}}}) {
+            SCOPED_TRACE(threads);
+            counter.setThreads(threads, chunk);
+            ASSERT_EQ(count(source), CountResult::Completed);
+            EXPECT_EQ(runOutcome(counter), one);
+        }
+        options = base;
+    }
+    platform::folders::setProgramFolder(previous);
+}
+
+TEST_F(Counting, WeightsThatDoNotAddUpExactlyAreCountedOnOneThread)
+{
+    // 0.1 + 0.2 + 0.3 is not 0.3 + 0.2 + 0.1 in binary: the totals must be
+    // added in the order of the walk, whatever the threads.
+    dictionary = {{"ONE", "SMALL", 0.1}, {"TWO", "SMALL", 0.2}, {"THREE", "SMALL", 0.3}};
+    std::vector<std::string> texts;
+    std::mt19937 random(3);
+    static const char* words[] = {"one", "two", "three"};
+    for (int i = 0; i < 400; ++i) texts.push_back(std::string(words[random() % 3]) + " " + words[random() % 3]);
+    counter.setThreads(1);
+    count(texts);
+    const std::vector<std::string> one = runOutcome(counter);
+    counter.setThreads(4, 1);
+    count(texts);
+    EXPECT_EQ(runOutcome(counter), one);
+}
+
+TEST_F(Counting, AStopOnWorkerThreadsKeepsWholeCasesInOrder)
+{
+    std::vector<Record> records = randomRecords(5, 400, 1);
+    ListSource source(records);
+    int events = 0;
+    view.onEvents = [&] {
+        if (++events == 3) control.requestStop();
+    };
+    counter.setThreads(3, 100);
+    EXPECT_EQ(count(source), CountResult::Stopped);
+    view.onEvents = {};
+    // The cases counted are the first ones of the walk, each whole.
+    const std::int64_t counted = counter.state.CaseCount;
+    EXPECT_LT(counted, 400 - 400 / 9);
+    std::vector<Record> first;
+    for (const Record& r : records) {
+        if (static_cast<std::int64_t>(first.size()) == counted) break;
+        if (r.complete) first.push_back(r);
+    }
+    std::vector<std::int64_t> recNos;
+    counter.CaseRecords().forEachCase([&](const CaseView& c) {
+        recNos.push_back(c.recNo);
+        return true;
+    });
+    const std::vector<std::string> stopped = runOutcome(counter);
+    ListSource prefix(first);
+    counter.setThreads(1);
+    ASSERT_EQ(count(prefix), CountResult::Completed);
+    std::vector<std::string> whole = runOutcome(counter);
+    // The lists of a stopped run are not trimmed nor sorted as a completed
+    // run's: compare the per-case data and the counters.
+    const auto casesAndState = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind("word ", 0) != 0 && l.rfind("keyword ", 0) != 0 && l.rfind("row", 0) != 0) out.push_back(l);
+        return out;
+    };
+    EXPECT_EQ(casesAndState(stopped), casesAndState(whole));
+}
+
+TEST_F(Counting, AgreesWithAPlainCountOfRandomTexts)
+{
+    // A plain count: runs of ASCII letters, upper-cased, excluded words
+    // dropped, dictionary words replaced by their category with its weight.
+    const std::map<std::string, std::pair<std::string, double>> categories = {
+        {"CAT", {"ANIMAL", 1}}, {"CATS", {"ANIMAL", 1}}, {"DOG", {"ANIMAL", 2}}, {"WAR", {"CONFLICT", 3}}};
+    const std::set<std::string> excluded = {"THE", "A", "OF", "AND"};
+    for (const bool withDictionary : {false, true}) {
+        for (const int threads : {1, 4}) {
+            SCOPED_TRACE(std::to_string(withDictionary) + " " + std::to_string(threads));
+            dictionary.clear();
+            if (withDictionary)
+                for (const auto& [word, c] : categories) dictionary.push_back({word.c_str(), c.first.c_str(), c.second});
+            exclusions.assign(excluded.begin(), excluded.end());
+            const std::vector<std::string> ascii = {"the", "The", "a", "of", "and", "cat", "Cats", "dog", "DOG", "house",
+                                                    "war", "peace", "x7", "42", ".", "!", ",", "\r\n", "[", "]", "{", "}"};
+            std::vector<Record> records = randomRecords(17, 300, 1, ascii);
+            ListSource source(records);
+            counter.setThreads(threads, 300);
+            ASSERT_EQ(count(source), CountResult::Completed);
+
+            std::map<std::string, std::pair<double, double>> expected; // frequency, cases
+            std::vector<std::string> expectedCases;
+            for (const Record& r : records) {
+                if (!r.complete) continue;
+                std::map<std::string, double> inCase;
+                const std::string& t = r.texts[0];
+                for (std::size_t i = 0; i < t.size();) {
+                    if (!std::isalpha(static_cast<unsigned char>(t[i]))) {
+                        ++i;
+                        continue;
+                    }
+                    std::size_t j = i;
+                    while (j < t.size() && std::isalpha(static_cast<unsigned char>(t[j]))) ++j;
+                    std::string w = t.substr(i, j - i);
+                    i = j;
+                    for (char& ch : w) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                    if (excluded.count(w)) continue;
+                    double weight = 1;
+                    if (withDictionary && categories.count(w)) {
+                        weight = categories.at(w).second;
+                        w = categories.at(w).first;
+                    }
+                    inCase[w] += weight;
+                }
+                for (const auto& [w, f] : inCase) {
+                    expected[w].first += f;
+                    expected[w].second += 1;
+                }
+                std::string line = std::to_string(r.recNo);
+                for (const auto& [w, f] : inCase)
+                    if (!withDictionary || w == "ANIMAL" || w == "CONFLICT") line += " " + w + "=" + std::to_string(f);
+                expectedCases.push_back(line);
+            }
+            std::map<std::string, std::pair<double, double>> got;
+            for (int i = 0; i < counter.WordList.Count(); ++i)
+                got[counter.WordList[i]] = {counter.WordList.GetField(i, 1), counter.WordList.GetField(i, 2)};
+            EXPECT_EQ(got, expected);
+            // In all-words mode the list is cleaned at the end, and cases
+            // left without an entry go with it.
+            if (!withDictionary)
+                std::erase_if(expectedCases, [](const std::string& l) { return l.find(' ') == std::string::npos; });
+            std::vector<std::string> gotCases;
+            const CaseData& data = counter.CaseRecords();
+            data.forEachCase([&](const CaseView& c) {
+                std::map<std::string, double> entries;
+                for (const CaseEntry& e : c.entries) entries[std::string(data.word(e))] += e.weight;
+                std::string line = std::to_string(c.recNo);
+                for (const auto& [w, f] : entries) line += " " + w + "=" + std::to_string(f);
+                gotCases.push_back(line);
+                return true;
+            });
+            EXPECT_EQ(gotCases, expectedCases);
+        }
+    }
+}
+
+TEST(CountGenTable, WorkerThreadsGiveTheResultsOfOneThread)
+{
+#ifndef LEXITRAK_COUNT_GEN
+    GTEST_SKIP() << "count-gen is built with the benchmarks";
+#else
+    // count-gen's table (text from the word model of the fortune files), with
+    // its own dictionary and with the sample dictionary of the fortunes.
+    namespace fs = std::filesystem;
+    platform::ScopedScriptedPrompter prompter; // questions take their safe answer
+    const countbench::WordModel model;
+    const fs::path folder = counttest::freshFolder("count_gen_threads");
+    const fs::path dict = fs::path(LEXITRAK_SOURCE_DIR) / "data" / "Dict";
+    const countbench::Corpus corpus = countbench::makeCorpus(model, folder, 1500, 700, 99, dict / "Default.exc");
+    struct Job {
+        const char* name;
+        fs::path dictionary;
+        bool onDisk;
+        std::function<void(Options&)> set;
+    };
+    const std::vector<Job> jobs = {
+        {"all words", "", false, [](Options&) {}},
+        {"count-gen's dictionary", corpus.dictionary, false, [](Options&) {}},
+        {"the sample dictionary, on disk", dict / "Fortunes.cat", true, [](Options&) {}},
+        {"random sample by sentence", corpus.dictionary, false,
+         [](Options& o) { o.SampleOnly = true, o.SkipSize = 4, o.OccIndicator = 2; }},
+        {"all words stemmed, by paragraph", "", false,
+         [](Options& o) { o.StemmingActive = true, o.StemmingList = {{"English"}, 0}, o.OccIndicator = 1; }},
+    };
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.name);
+        std::vector<std::string> outcomes[2];
+        for (const int threads : {1, 4}) {
+            countbench::CountJob job{corpus.table, {"TEXT"}, j.dictionary, j.dictionary.empty() ? "" : corpus.exclusion,
+                                     j.onDisk, folder / ("work" + std::to_string(threads)), threads, 16384,
+                                     {"GROUP"}, 5};
+            fs::create_directories(job.workFolder);
+            countbench::CountSession session(job);
+            session.options().MinStat = 1;
+            session.options().Overlap = true; // the sample dictionary has overlaps
+            j.set(session.options());
+            ASSERT_EQ(session.run(), CountResult::Completed);
+            outcomes[threads > 1] = runOutcome(session.counter());
+        }
+        EXPECT_GT(outcomes[0].size(), 1000u);
+        EXPECT_EQ(outcomes[1], outcomes[0]);
+        for (const auto& shown : prompter->shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
+        prompter->shown.clear();
+    }
+#endif
 }
