@@ -3,6 +3,7 @@
 #include "foundation/WordList.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -29,8 +30,23 @@ FrequencyFormats FrequencyFormats::withDecimals(int pctDecimals, int freqDecimal
 namespace {
 
 // The formats are the program's own (FrequencyFormats), never user text.
+// The usual "%3.Nf" and "%3.Nf%%" are laid out without the printf machinery
+// (the same exact decimal rounding); others go through snprintf.
 std::string format(const std::string& fmt, double value)
 {
+    const std::size_t size = fmt.size();
+    if ((size == 5 || size == 7) && fmt.compare(0, 3, "%3.") == 0 && fmt[3] >= '0' && fmt[3] <= '9' && fmt[4] == 'f' &&
+        (size == 5 || fmt.compare(5, 2, "%%") == 0) && std::isfinite(value) && std::fabs(value) < 1e15) {
+        char digits[400];
+        const auto r = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, fmt[3] - '0');
+        if (r.ec == std::errc()) {
+            const auto length = static_cast<std::size_t>(r.ptr - digits);
+            std::string out(length < 3 ? 3 - length : 0, ' ');
+            out.append(digits, length);
+            if (size == 7) out += '%';
+            return out;
+        }
+    }
     char buf[64];
     const int n = std::snprintf(buf, sizeof buf, fmt.c_str(), value);
     return n < 0 ? std::string() : std::string(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace engine;
 
 namespace {
@@ -137,4 +139,36 @@ TEST_F(FrequencyTable, OrdersOfTheWordList)
 
     EXPECT_EQ(UpdateSortCaptions(1), std::make_pair(std::string("Keyword"), std::string("Keyword ending")));
     EXPECT_EQ(UpdateSortCaptions(0), std::make_pair(std::string("Word"), std::string("Word ending")));
+}
+
+// The cells against printf with the same formats, over every number of
+// decimals: halfway cases in binary (0.125, 2.5), values just below and
+// above them, tiny and negative values, negative zero, a value too wide for
+// three places, and large ones.
+TEST(FrequencyCells, NumbersAreLaidOutAsPrintfLaysThemOut)
+{
+    const double values[] = {0,      -0.0,    0.125,   0.375,     2.5,       3.5,      1.005,   0.0005,
+                             0.9995, 99.995,  -1.25,   1e-9,      123456.789, 1e14 + 0.5, 7.0 / 3, 100,
+                             12.345, 0.05,    1234.5,  999.9995, -0.0004,   5e-324,   2.675,   1e15 + 1};
+    for (int pct = 1; pct <= 3; ++pct)
+        for (int freq = 0; freq <= 3; ++freq) {
+            const FrequencyFormats formats = FrequencyFormats::withDecimals(pct, freq);
+            for (const double v : values) {
+                TN_StringList list(true);
+                ItemValues item;
+                item.Field[0] = v;  // frequency
+                item.Field[1] = 4;  // cases
+                list.AddObject("W", item);
+                TN_StringList none(true);
+                const FrequencyInput in{list, none, 0, 100, 400, 0, formats};
+                FrequencyTotals totals;
+                totals.NonExcludedTotal = 100;
+                const std::vector<std::string> row = FillFrequencyRow(in, 0, 100, totals);
+                char expected[64];
+                std::snprintf(expected, sizeof expected, formats.FreqFormat.c_str(), v);
+                EXPECT_EQ(row[1], expected) << v << " " << formats.FreqFormat;
+                std::snprintf(expected, sizeof expected, formats.PercentFormat.c_str(), v / 100 * 100.0);
+                EXPECT_EQ(row[2], expected) << v << " " << formats.PercentFormat;
+            }
+        }
 }
