@@ -61,7 +61,7 @@ public:
     // The same in one pass: the key taken once, its hash given back (for add()).
     Value* find(std::string_view key, const char* readableEnd, std::uint64_t& hash)
     {
-        if (key.empty() || key.size() > kInline) {
+        if (key.size() - 1 >= kInline) { // empty or long
             hash = StringIndex::hash(key);
             return find(key, hash);
         }
@@ -148,9 +148,10 @@ private:
 
     static std::uint64_t mix(const Packed& k)
     {
-        std::uint64_t h = (k.lo ^ 0x9E3779B97F4A7C15ULL) * 0xFF51AFD7ED558CCDULL;
-        h ^= (k.hi + (h >> 29)) * 0xC4CEB9FE1A85EC53ULL;
-        return h ^ (h >> 32);
+        // Two multiplications; the high bits brought down, as the slot is
+        // chosen by the low ones.
+        const std::uint64_t h = (k.lo + k.hi * 0x9E3779B97F4A7C15ULL) * 0xFF51AFD7ED558CCDULL;
+        return h ^ (h >> 31);
     }
 
     static std::uint64_t longMark(std::uint64_t hash) { return kLong | (hash >> 8); }
