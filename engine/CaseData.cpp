@@ -406,7 +406,7 @@ void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
             std::memset(chunk.data.get() + chunk.size, 0, kPackedReadSlack);
             chunks_.push_back(std::move(chunk));
         }
-        std::memcpy(chunks_.back().data.get() + chunks_.back().used, packBuffer_.data(), bytes);
+        if (bytes) std::memcpy(chunks_.back().data.get() + chunks_.back().used, packBuffer_.data(), bytes);
     }
     Chunk& chunk = chunks_.back();
     c.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
@@ -491,7 +491,7 @@ void MemoryCaseStore::putInOrder() const
             // The same entries take the same bytes: packed again in their place.
             packBuffer_.resize(entries.size() * kPackedEntryMax);
             packEntries(entries, textFields_, packBuffer_.data());
-            std::memcpy(chunks_[c.chunk].data.get() + c.offset, packBuffer_.data(), c.bytes);
+            if (c.bytes) std::memcpy(chunks_[c.chunk].data.get() + c.offset, packBuffer_.data(), c.bytes);
         }
         entryCount_ += static_cast<std::int64_t>(entries.size());
         cases_[caseOut++] = c;
@@ -598,6 +598,7 @@ struct DiskCaseStore::Spool {
     }
     void write(const void* p, std::size_t n)
     {
+        if (n == 0) return; // (a case without entries: nothing, and no buffer)
         if (std::fwrite(p, 1, n, file) != n)
             throw platform::DbfError("The work data could not be written to " + path.string());
     }
