@@ -453,49 +453,70 @@ void MemoryCaseStore::putInOrder() const
     const std::vector<bool> keep = std::move(keep_);
     keep_.clear();
     const bool cleaning = !keep.empty();
-    // Each case is packed again at a write place that never passes its own
-    // (the kept entries take no more bytes than all of them did), so the
-    // chunks are rewritten in place and those left empty are let go.
+    // Cases are read a batch at a time and put in order together (as the
+    // work table's are). Each case is then packed again at a write place
+    // that never passes its own (the kept entries take no more bytes than
+    // all of them did, and the whole batch was read before), so the chunks
+    // are rewritten in place and those left empty are let go.
+    constexpr std::size_t kBatchEntries = std::size_t{1} << 15;
+    std::vector<CaseEntry> batch;
+    std::vector<std::size_t> ends;
+    std::vector<std::uint64_t> batchCases; // their numbers in cases_
+    std::vector<std::uint32_t> places;
     std::vector<CaseEntry> entries;
     std::size_t caseOut = 0;
     std::size_t chunkOut = 0;
     std::size_t usedOut = 0;
     entryCount_ = 0;
-    for (std::size_t i = 0; i < cases_.size(); ++i) {
-        Case c = cases_[i];
-        entriesOf(c, entries);
-        if (cleaning) {
-            std::size_t n = 0;
-            for (const CaseEntry& e : entries)
-                if (e.word < keep.size() && keep[e.word]) entries[n++] = e;
-            entries.resize(n);
-            if (entries.empty()) continue; // a header with nothing after it goes
-        }
-        sortCaseEntries(entries, order);
-        std::size_t bytes = c.bytes;
-        if (cleaning) {
+    const auto writeBatch = [&] {
+        orderCaseEntries(batch, ends, order, places);
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < batchCases.size(); begin = ends[k++]) {
+            Case c = cases_[batchCases[k]];
+            entries.clear();
+            for (std::size_t i = begin; i < ends[k]; ++i) entries.push_back(batch[places[i]]);
             packBuffer_.resize(entries.size() * kPackedEntryMax);
-            bytes = packEntries(entries, textFields_, packBuffer_.data());
-            if (chunks_[chunkOut].size - usedOut < bytes) { // on to the next chunk (at most this case's own)
-                chunks_[chunkOut].used = usedOut;
-                ++chunkOut;
-                usedOut = 0;
+            const std::size_t bytes = packEntries(entries, textFields_, packBuffer_.data());
+            if (cleaning) {
+                if (chunks_[chunkOut].size - usedOut < bytes) { // on to the next chunk (at most this case's own)
+                    chunks_[chunkOut].used = usedOut;
+                    ++chunkOut;
+                    usedOut = 0;
+                }
+                std::memmove(chunks_[chunkOut].data.get() + usedOut, packBuffer_.data(), bytes);
+                c.chunk = static_cast<std::uint32_t>(chunkOut);
+                c.offset = static_cast<std::uint32_t>(usedOut);
+                c.bytes = static_cast<std::uint32_t>(bytes);
+                c.count = static_cast<std::uint32_t>(entries.size());
+                usedOut += bytes;
+            } else if (bytes) {
+                // The same entries take the same bytes: packed again in their place.
+                std::memcpy(chunks_[c.chunk].data.get() + c.offset, packBuffer_.data(), bytes);
             }
-            std::memmove(chunks_[chunkOut].data.get() + usedOut, packBuffer_.data(), bytes);
-            c.chunk = static_cast<std::uint32_t>(chunkOut);
-            c.offset = static_cast<std::uint32_t>(usedOut);
-            c.bytes = static_cast<std::uint32_t>(bytes);
-            c.count = static_cast<std::uint32_t>(entries.size());
-            usedOut += bytes;
-        } else {
-            // The same entries take the same bytes: packed again in their place.
-            packBuffer_.resize(entries.size() * kPackedEntryMax);
-            packEntries(entries, textFields_, packBuffer_.data());
-            if (c.bytes) std::memcpy(chunks_[c.chunk].data.get() + c.offset, packBuffer_.data(), c.bytes);
+            entryCount_ += static_cast<std::int64_t>(entries.size());
+            cases_[caseOut++] = c;
         }
-        entryCount_ += static_cast<std::int64_t>(entries.size());
-        cases_[caseOut++] = c;
+        batch.clear();
+        ends.clear();
+        batchCases.clear();
+    };
+    for (std::uint64_t i = 0; i < cases_.size(); ++i) {
+        const Case& c = cases_[i];
+        const std::size_t before = batch.size();
+        batch.resize(before + c.count);
+        unpackInto(chunks_[c.chunk].data.get() + c.offset, c.count, textFields_, batch.data() + before);
+        if (cleaning) {
+            std::size_t n = before;
+            for (std::size_t k = before; k < batch.size(); ++k)
+                if (batch[k].word < keep.size() && keep[batch[k].word]) batch[n++] = batch[k];
+            batch.resize(n);
+            if (n == before) continue; // a header with nothing after it goes
+        }
+        batchCases.push_back(i);
+        ends.push_back(batch.size());
+        if (batch.size() >= kBatchEntries) writeBatch();
     }
+    writeBatch();
     cases_.shrink(caseOut);
     if (cleaning) {
         if (caseOut == 0) {
