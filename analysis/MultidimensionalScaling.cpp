@@ -62,6 +62,9 @@ namespace {
 // arithmetic, and the square root is a Newton iteration of multiplications
 // (no divider): the same map comes out on every machine, and fast. The four
 // lanes of each sum are added in a fixed order at the end of a row.
+// These vectors never cross a call (everything taking them is inlined into
+// this file's loops), so the note on how they would be passed is moot.
+#pragma GCC diagnostic ignored "-Wpsabi"
 using V4 = double __attribute__((vector_size(32)));
 using V4i = std::int64_t __attribute__((vector_size(32)));
 

@@ -141,7 +141,7 @@ TEST(EigenSolver, OnlyThePairsAskedForAreWritten)
 {
     // n = 3 with 2 pairs and n = 4 with 3: the closed form yields one pair more
     // than asked for; the outputs hold exactly the pairs asked for.
-    for (const auto [n, k] : {std::pair{3, 2}, std::pair{4, 3}}) {
+    for (const auto& [n, k] : {std::pair{3, 2}, std::pair{4, 3}}) {
         const Eigen::MatrixXd a = testMatrix(n, 7 + n, true);
         T2dMatrix A(n, n);
         for (int i = 1; i <= n; ++i)

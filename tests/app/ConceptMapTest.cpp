@@ -127,7 +127,7 @@ TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
 {
     turnTo(TDendrogram::Map2DPage);
     const analysis::Configuration& c = *window->config2D();
-    for (const auto [angle, expect] :
+    for (const auto& [angle, expect] :
          {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
         window->Wheel1->setValue(angle);
         for (int i = 0; i < c.items; ++i) {

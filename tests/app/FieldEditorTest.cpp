@@ -139,7 +139,9 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         // The second case's food is in MEAL's colours: red on yellow.
         const auto second = marked(*editor.Fmemo->document());
         EXPECT_EQ(second.size(), 2u);
-        if (second.size() == 2) EXPECT_EQ(second[1], (Marked{"food", true, QColor(255, 0, 0), QColor(255, 255, 0)}));
+        if (second.size() == 2) {
+            EXPECT_EQ(second[1], (Marked{"food", true, QColor(255, 0, 0), QColor(255, 255, 0)}));
+        }
 
         // A variable's value through "Data Editing": refused when not a number, stored when it is.
         prompter->dialogs.push_back([](QDialog& de) {
@@ -238,7 +240,9 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         // Highlighted at once, in the category's colours.
         const auto m = marked(*editor.Fmemo->document());
         EXPECT_EQ(m.size(), 3u);
-        if (m.size() == 3u) EXPECT_EQ(m[2].text, "kind");
+        if (m.size() == 3u) {
+            EXPECT_EQ(m[2].text, "kind");
+        }
 
         // The exclusion list: the word offered for the "Add new words" box.
         moveCaret(editor.Fmemo, "was");
@@ -534,8 +538,12 @@ TEST_F(StandaloneEditorTest, TheDictionaryCommandFollowsTheInclusionLock)
     editor.show();
     emit editor.PopupMenu1->aboutToShow();
     for (QAction* a : editor.PopupMenu1->actions()) {
-        if (a->text() == "To &Categorization dictionary...") EXPECT_FALSE(a->isEnabled());
-        if (a->text() == "To &Exclusion list...") EXPECT_TRUE(a->isEnabled());
+        if (a->text() == "To &Categorization dictionary...") {
+            EXPECT_FALSE(a->isEnabled());
+        }
+        if (a->text() == "To &Exclusion list...") {
+            EXPECT_TRUE(a->isEnabled());
+        }
     }
 }
 

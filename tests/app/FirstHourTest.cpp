@@ -343,8 +343,9 @@ void expectUsable(QWidget& window, QWidget& page, const std::string& where)
         // it to its contents a moment after its items change, over whatever
         // lies beside it, until the next layout pass.
         if (const auto* list = qobject_cast<const QComboBox*>(w);
-            list && list->sizeAdjustPolicy() == QComboBox::AdjustToContents)
+            list && list->sizeAdjustPolicy() == QComboBox::AdjustToContents) {
             EXPECT_GE(w->width(), w->sizeHint().width()) << name << " cuts its items";
+        }
         places.emplace_back(w, place);
     }
     for (std::size_t i = 0; i < places.size(); ++i)

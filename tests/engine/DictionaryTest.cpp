@@ -333,7 +333,9 @@ TEST(Dictionary, OverlapQuestion)
         EXPECT_EQ(prompts->shown[0].text, "1 overlap(s) in dictionary.\n\nDo you want to enable overlaps?");
         EXPECT_EQ(f.options.Overlap, c.overlap);
         EXPECT_EQ(f.run.stopRequested(), c.stopped);
-        if (c.stopped) EXPECT_EQ(listed, std::vector<std::string>{"WAR -> CONFLICT  HISTORY"});
+        if (c.stopped) {
+            EXPECT_EQ(listed, std::vector<std::string>{"WAR -> CONFLICT  HISTORY"});
+        }
         if (c.built) { // the first of the equal entries is the dictionary's first
             const int first = f.entries.IndexOf("WAR");
             EXPECT_EQ(f.entries.GetItemText(first), "CONFLICT");

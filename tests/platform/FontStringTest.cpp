@@ -70,13 +70,15 @@ TEST(FontString, DamagedStringsKeepWhatWasReadBeforeTheDamage)
         ChartFont f = sample();
         StringToFont(c.text, f);
         SCOPED_TRACE(c.text);
-        if (c.colour.isValid())
+        if (c.colour.isValid()) {
             EXPECT_EQ(f.color, c.colour);
+        }
         EXPECT_EQ(f.font.family(), c.family);
-        if (c.pointSize > 0)
+        if (c.pointSize > 0) {
             EXPECT_EQ(f.font.pointSize(), c.pointSize);
-        else
+        } else {
             EXPECT_EQ(f.font.pixelSize(), 30);
+        }
         EXPECT_EQ(f.font.bold(), c.bold);
     }
 }

@@ -19,7 +19,7 @@ struct ImportOptions {
     bool replace = false;                  // an existing table may be replaced
     // Called before each step of replacing the files (tests: false stops
     // there, as a kill would).
-    std::function<bool(int step)> beforeReplaceStep;
+    std::function<bool(int step)> beforeReplaceStep{};
 };
 
 struct ImportedField {
