@@ -341,9 +341,11 @@ private:
     // this thread reads and merges in case order.
     void walkOnWorkers(CaseSample* sample, int workers);
     void countChunk(CaseCounter& counter, Chunk& chunk);
-    // Takes a counted chunk into the run's counts and per-case data; `map`
-    // numbers the words of the worker that counted it in the run's table.
-    void mergeChunk(Chunk& chunk, std::vector<std::uint32_t>& map);
+    // Takes a counted chunk into the run's counts, numbering its words in
+    // the run's table (`map` numbers the words of the worker that counted it).
+    void mergeCounts(Chunk& chunk, std::vector<std::uint32_t>& map);
+    // Adds the chunk's cases to the per-case data.
+    void storeCases(const Chunk& chunk);
     // Takes what a chunk counted into the run's counts and per-case data;
     // `map` numbers the worker's words in the run's table (nullptr: the same).
     void merge(const std::vector<CountedWord>& counted, const WalkTotals& totals, const std::vector<std::uint32_t>* map);
@@ -653,7 +655,7 @@ void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
     c.complete = true;
 }
 
-void WordCounter::Run::mergeChunk(Chunk& c, std::vector<std::uint32_t>& map)
+void WordCounter::Run::mergeCounts(Chunk& c, std::vector<std::uint32_t>& map)
 {
     std::size_t from = 0;
     for (const std::uint32_t end : c.newWordEnds) {
@@ -661,17 +663,21 @@ void WordCounter::Run::mergeChunk(Chunk& c, std::vector<std::uint32_t>& map)
         from = end;
     }
     merge(c.counted, c.totals, &map);
+    for (CaseEntry& e : c.entries) e.word = map[e.word];
+}
+
+void WordCounter::Run::storeCases(const Chunk& c)
+{
     if (o_.CrossInfo) return;
     const auto crosstab = static_cast<std::ptrdiff_t>(crosstab_);
     std::vector<std::string> values;
     std::size_t begin = 0;
     for (std::size_t i = 0; i < c.recNos.size(); ++i) {
         const std::size_t end = c.entryEnds[i];
-        const std::span<CaseEntry> entries(c.entries.data() + begin, end - begin);
-        for (CaseEntry& e : entries) e.word = map[e.word];
         const auto first = c.values.begin() + static_cast<std::ptrdiff_t>(i) * crosstab;
         values.assign(first, first + crosstab);
-        store_->addCase(c.recNos[i], static_cast<int>(c.caseWords[i]), values, entries);
+        store_->addCase(c.recNos[i], static_cast<int>(c.caseWords[i]), values,
+                        std::span<const CaseEntry>(c.entries.data() + begin, end - begin));
         begin = end;
     }
 }
@@ -682,9 +688,10 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
     // large enough that a chunk's bookkeeping is small beside its counting,
     // small enough that the workers share the work evenly and few chunks
     // wait in memory. The workers count the chunks; a merging thread takes
-    // them into the run's counts and per-case data in the order of the walk.
+    // them into the run's counts in the order of the walk, and a storing
+    // thread adds their cases to the per-case data in the same order.
     const std::size_t chunkBytes = w_.chunkBytes_ > 0 ? w_.chunkBytes_ : std::size_t{1} << 20;
-    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) + 2;
+    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) * 2;
     // The workers and the merging thread do not call on the record source.
     const int fields = fields_ = src_.textFieldCount();
     crosstab_ = src_.crosstabFields().size();
@@ -693,11 +700,15 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
     std::condition_variable toWorkers;
     std::condition_variable toMerger;
     std::condition_variable toReader;
+    std::condition_variable toStorer;
     std::deque<Chunk*> queue;                   // to be counted
     std::deque<std::unique_ptr<Chunk>> waiting; // not merged yet, in walk order
     std::vector<std::unique_ptr<Chunk>> spare;  // merged, to be filled again
     bool closed = false;                        // no more chunks to come
-    bool mergerDone = false;
+    std::deque<std::unique_ptr<Chunk>> storing; // merged, their cases not stored yet
+    std::size_t merging = 0;                    // taken by the merging thread
+    bool countsDone = false;                    // every chunk merged
+    bool mergerDone = false;                    // every chunk stored
     std::atomic<bool> abandon{false};           // an error: the walk ends
     std::exception_ptr failure;
     std::atomic<std::int64_t> mergedWords{0};
@@ -749,8 +760,17 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
         }
     };
 
-    // Merges the chunks in order as they are done, up to the first one that
-    // was not counted to its end (the run was stopped).
+    const auto recycle = [&](std::unique_ptr<Chunk> c) {
+        c->reuse();
+        {
+            std::lock_guard lock(m);
+            spare.push_back(std::move(c));
+        }
+        toReader.notify_one();
+    };
+    // Merges the counts of the chunks in order as they are done, up to the
+    // first one that was not counted to its end (the run was stopped), and
+    // passes them on to be stored.
     const auto mergeAll = [&] {
         bool whole = true;
         for (;;) {
@@ -761,22 +781,58 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
                 if (waiting.empty()) break;
                 c = std::move(waiting.front());
                 waiting.pop_front();
+                ++merging;
             }
             whole = whole && c->complete && !abandon;
             if (whole) {
                 try {
-                    mergeChunk(*c, maps[static_cast<std::size_t>(c->worker)]);
+                    mergeCounts(*c, maps[static_cast<std::size_t>(c->worker)]);
                     mergedWords = st_.WordsProcessed;
+                } catch (...) {
+                    fail(std::current_exception());
+                    whole = false;
+                }
+            }
+            if (whole) {
+                {
+                    std::lock_guard lock(m);
+                    storing.push_back(std::move(c));
+                    --merging;
+                }
+                toStorer.notify_one();
+            } else {
+                {
+                    std::lock_guard lock(m);
+                    --merging;
+                }
+                recycle(std::move(c));
+            }
+        }
+        {
+            std::lock_guard lock(m);
+            countsDone = true;
+        }
+        toStorer.notify_one();
+    };
+    // Adds the cases of the merged chunks to the per-case data, in order.
+    const auto storeAll = [&] {
+        for (;;) {
+            std::unique_ptr<Chunk> c;
+            {
+                std::unique_lock lock(m);
+                toStorer.wait(lock, [&] { return !storing.empty() || countsDone; });
+                if (storing.empty()) break;
+                c = std::move(storing.front());
+                storing.pop_front();
+            }
+            if (!abandon) {
+                try {
+                    storeCases(*c);
                 } catch (...) {
                     fail(std::current_exception());
                 }
             }
-            c->reuse();
-            {
-                std::lock_guard lock(m);
-                spare.push_back(std::move(c));
-            }
-            toReader.notify_one();
+            recycle(std::move(c));
         }
         {
             std::lock_guard lock(m);
@@ -794,6 +850,7 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
         std::atomic<bool>& abandon;
         std::condition_variable& toWorkers;
         std::condition_variable& toMerger;
+        std::condition_variable& toStorer;
         ~Joiner()
         {
             {
@@ -803,11 +860,13 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
             }
             toWorkers.notify_all();
             toMerger.notify_all();
+            toStorer.notify_all();
             for (std::thread& t : threads) t.join();
         }
-    } joiner{threads, m, closed, abandon, toWorkers, toMerger};
+    } joiner{threads, m, closed, abandon, toWorkers, toMerger, toStorer};
     for (int i = 0; i < workerCount; ++i) threads.emplace_back(work, i);
     threads.emplace_back(mergeAll);
+    threads.emplace_back(storeAll);
 
     const auto submit = [&](std::unique_ptr<Chunk> c) {
         {
@@ -844,7 +903,7 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
             chunk->index = next++;
             submit(std::move(chunk));
             progress();
-            while (!waitFor([&] { return waiting.size() < maxWaiting || abandon; }) && !control_.stopRequested()) {
+            while (!waitFor([&] { return waiting.size() + merging + storing.size() < maxWaiting || abandon; }) && !control_.stopRequested()) {
             }
             std::lock_guard lock(m);
             if (spare.empty()) {
