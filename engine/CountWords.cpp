@@ -449,43 +449,18 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
 
         const bool stopped = control_.stopRequested();
         if (!stopped) trimKeywords();
-        // In all-words mode the per-case data keeps the keywords left after
-        // trimming only. With threads to spare that cleaning goes on while
-        // the lists are made and sorted (which do not touch the per-case data).
-        const bool clean = !stopped && setup_.allWords && !o_.CrossInfo;
-        std::vector<bool> keep;
-        if (clean) {
-            keep.resize(slots_.size());
+        if (!stopped && setup_.allWords && !o_.CrossInfo) {
+            // The per-case data keeps the keywords left after trimming only.
+            control_.showInfo("Cleaning word list");
+            std::vector<bool> keep(slots_.size());
             for (const KeywordSlot& k : keywords_) keep[k.word] = k.kept;
+            store_->keepOnly(std::move(keep));
         }
-        std::thread cleaning;
-        std::exception_ptr cleaningFailed;
-        if (clean && workerCount() > 1)
-            cleaning = std::thread([&] {
-                try {
-                    store_->keepOnly(std::move(keep));
-                } catch (...) {
-                    cleaningFailed = std::current_exception();
-                }
-            });
-        struct Join {
-            std::thread& t;
-            ~Join()
-            {
-                if (t.joinable()) t.join();
-            }
-        } join{cleaning};
         makeLists();
         if (!stopped) {
             control_.showInfo("Sorting word list");
             SortWordList(w_.WordList, w_.KeywordList, o_.SortWordList);
             control_.countCompleted(startedAt);
-            if (clean) {
-                control_.showInfo("Cleaning word list");
-                if (cleaning.joinable()) cleaning.join();
-                else store_->keepOnly(std::move(keep));
-                if (cleaningFailed) std::rethrow_exception(cleaningFailed);
-            }
         }
     } catch (...) {
         try {
