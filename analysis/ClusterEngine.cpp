@@ -5,6 +5,7 @@
 #include "foundation/WordList.h"
 #include "foundation/Locale.h"
 #include "foundation/NumberFormat.h"
+#include "platform/Cores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +19,6 @@
 #include <numeric>
 #include <thread>
 #include <unordered_map>
-
-#include <sched.h>
 
 namespace analysis {
 
@@ -443,10 +442,7 @@ int threadCount()
 {
     if (const int set = threadsSet.load(); set > 0)
         return set;
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof(cores), &cores) == 0)
-        return std::clamp(CPU_COUNT(&cores), 1, 64);
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 64u));
+    return std::min(platform::availableCores(), 64);
 }
 
 // Runs `work(t)` for t = 0 .. threads - 1, t = 0 on this thread; passes on

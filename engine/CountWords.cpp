@@ -7,6 +7,7 @@
 #include "engine/Lemmatizer.h"
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
+#include "platform/Cores.h"
 #include "platform/Folders.h"
 
 #include <algorithm>
@@ -19,8 +20,6 @@
 #include <numeric>
 #include <span>
 #include <thread>
-
-#include <sched.h>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -302,14 +301,6 @@ struct Chunk {
     WalkTotals totals;
 };
 
-// The cores this process may run on.
-int availableCores()
-{
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof(set), &set) == 0) return std::max(1, CPU_COUNT(&set));
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // Whether sums of the weights come out the same whatever the grouping: whole
 // sixteenths up to 65536 add up exactly far beyond any count of words.
 bool weightsAddExactly(const std::vector<double>& weights)
@@ -531,7 +522,7 @@ int WordCounter::Run::workerCount() const
     if (n <= 0) {
         // Small tables are not worth the threads.
         if (src_.recordCount() < 1000) return 1;
-        n = std::min(16, availableCores());
+        n = std::min(16, platform::availableCores());
     }
     // With weights whose sums depend on the order they are added in, every
     // total must be added up in the order of the walk.
