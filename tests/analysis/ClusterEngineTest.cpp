@@ -426,26 +426,25 @@ TEST(ClusterAgglomeration, TieGoesToTheLastPairRowByRow)
 TEST(ClusterAgglomeration, SameStepsAsAFullScan)
 {
     std::mt19937 random(4711);
-    for (int round = 0; round < 40; ++round) {
-        const int n = 2 + round % 23;
-        const TSingleMatrix s = randomSymmetric(n, random, round % 2 == 0);
-        TSingleMatrix work = s;
-        const MergeSteps fast = Agglomerate(work, n);
-        const MergeSteps reference = clusterfixture::referenceAgglomerate(s, n);
-        ASSERT_EQ(fast.left, reference.left) << "round " << round;
-        ASSERT_EQ(fast.right, reference.right) << "round " << round;
-        ASSERT_EQ(fast.value, reference.value) << "round " << round;
-    }
-    // Larger: many clusters merged away between the rows that are rescanned.
-    for (const bool ties : {true, false}) {
-        const int n = 220;
+    const auto sameSteps = [&](int n, bool ties) {
         const TSingleMatrix s = randomSymmetric(n, random, ties);
         TSingleMatrix work = s;
         const MergeSteps fast = Agglomerate(work, n);
         const MergeSteps reference = clusterfixture::referenceAgglomerate(s, n);
-        ASSERT_EQ(fast.left, reference.left) << "ties " << ties;
-        ASSERT_EQ(fast.right, reference.right) << "ties " << ties;
-        ASSERT_EQ(fast.value, reference.value) << "ties " << ties;
+        ASSERT_EQ(fast.left, reference.left);
+        ASSERT_EQ(fast.right, reference.right);
+        ASSERT_EQ(fast.value, reference.value);
+    };
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        sameSteps(2 + round % 23, round % 2 == 0);
+        if (HasFatalFailure()) return;
+    }
+    // Larger: many clusters merged away between the rows that are rescanned.
+    for (const bool ties : {true, false}) {
+        SCOPED_TRACE(ties ? "ties" : "no ties");
+        sameSteps(220, ties);
+        if (HasFatalFailure()) return;
     }
 }
 
