@@ -1,6 +1,7 @@
 #include "engine/CaseData.h"
 
 #include "engine/XBaseHelpers.h"
+#include "platform/Cores.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
@@ -9,8 +10,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <set>
+#include <thread>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -607,7 +612,7 @@ struct DiskCaseStore::Spool {
     std::FILE* file = nullptr;
     std::vector<std::vector<std::string>> valueSets;
     StringIndex valueIndex;
-    std::vector<unsigned char> packed; // of the case being written or read
+    std::vector<unsigned char> packed; // of the case being written
 
     ~Spool() { close(); }
     void close()
@@ -703,6 +708,243 @@ void DiskCaseStore::endRun()
     spool_.reset();
 }
 
+namespace {
+
+// A batch of the work table's rows: whole cases as read from the spool, then
+// their rows laid out. Its memory is kept from batch to batch.
+struct TableBatch {
+    std::vector<SpoolCase> spooled;
+    std::vector<unsigned char> packed; // their entries, one case after another
+    std::size_t packedBytes = 0;
+    std::string rows;
+    std::size_t caseCount = 0; // of cases left with rows
+    std::size_t rowCount = 0;
+};
+
+// The working memory of a thread that lays out batches: the entries of a
+// batch unpacked (the cleaning step applied) and their order. Grown without
+// being filled first, and kept from batch to batch.
+struct TableScratch {
+    std::vector<SpoolCase> cases; // those left with rows
+    std::vector<CaseEntry> entryRoom;
+    std::size_t entryCount = 0;
+    std::vector<std::size_t> ends; // case k's entries end before ends[k]
+    std::vector<std::uint32_t> places;
+    std::string caseRow;
+};
+
+// What lays out the rows of a batch: read only while the batches are laid
+// out, so shared by every thread that lays them out.
+struct TableRows {
+    platform::DbfRecordLayout layout;
+    int caseNo = 0, words = 0, freq = 0, wordNo = 0, unitNo = -1, keyNo = 0;
+    std::vector<int> valueFields;
+    int textFields = 1;
+    std::string headerWord;
+    // Each word's field as it is written (encoded, cut or padded with blanks
+    // to the field's width), one after another.
+    std::string images;
+    std::vector<std::uint32_t> imageOf; // by word number
+    std::vector<std::vector<std::string>> values; // encoded, by value set
+    WordTable::Order order;
+    const std::vector<bool>* keep = nullptr; // of the cleaning step; null: every entry
+
+    explicit TableRows(const platform::DbfTable& table) : layout(table) {}
+
+    std::string_view image(std::uint32_t word) const
+    {
+        return std::string_view(images).substr(std::size_t{imageOf[word]} * kWordsWidth, kWordsWidth);
+    }
+
+    // Unpacks the batch's entries, puts them in order and lays out its rows.
+    void make(TableBatch& b, TableScratch& w) const
+    {
+        w.cases.clear();
+        w.ends.clear();
+        w.entryCount = 0;
+        const unsigned char* in = b.packed.data();
+        for (const SpoolCase& c : b.spooled) {
+            const std::size_t before = w.entryCount;
+            if (w.entryRoom.size() < before + c.count) w.entryRoom.resize(std::max(before + c.count, 2 * w.entryRoom.size()));
+            CaseEntry* const to = w.entryRoom.data() + before;
+            unpackInto(in, c.count, textFields, to);
+            in += c.bytes;
+            std::size_t n = c.count;
+            if (keep) {
+                const std::vector<bool>& k = *keep;
+                n = 0;
+                for (std::size_t i = 0; i < c.count; ++i)
+                    if (to[i].word < k.size() && k[to[i].word]) to[n++] = to[i];
+                if (n == 0) continue;
+            }
+            w.entryCount = before + n;
+            w.cases.push_back(c);
+            w.ends.push_back(w.entryCount);
+        }
+        const std::span<CaseEntry> entries(w.entryRoom.data(), w.entryCount);
+        orderCaseEntries(entries, w.ends, order, w.places);
+        b.caseCount = w.cases.size();
+        b.rowCount = w.cases.size() + w.entryCount;
+        const std::size_t length = layout.recordLength();
+        b.rows.resize(b.rowCount * length);
+        char* out = b.rows.data();
+        // The case's own fields are the same on all its rows.
+        w.caseRow = layout.blankRecord();
+        char* const caseRow = w.caseRow.data();
+        const auto row = [&](std::string_view word, double frequency, std::int64_t unit, std::int64_t field,
+                             std::int64_t key) {
+            std::memcpy(out, caseRow, length);
+            layout.setEncoded(out, words, word);
+            layout.setDouble(out, freq, frequency);
+            layout.setInteger(out, wordNo, textFields > 1 ? field : unit);
+            if (unitNo >= 0) layout.setInteger(out, unitNo, unit);
+            layout.setInteger(out, keyNo, key);
+            out += length;
+        };
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k < w.cases.size(); begin = w.ends[k++]) {
+            const SpoolCase& c = w.cases[k];
+            layout.setInteger(caseRow, caseNo, c.recNo);
+            const std::vector<std::string>& caseValues = values[c.values];
+            for (std::size_t j = 0; j < valueFields.size(); ++j) layout.setEncoded(caseRow, valueFields[j], caseValues[j]);
+            row(headerWord, c.wordCount, 1, 1, 0);
+            const std::size_t end = w.ends[k];
+            for (std::size_t i = begin; i < end; ++i) {
+                // The words' fields are far apart: fetched a few rows ahead.
+                if (i + 16 < end) __builtin_prefetch(&imageOf[entries[w.places[i + 16]].word]);
+                if (i + 6 < end) {
+                    const char* ahead = images.data() + std::size_t{imageOf[entries[w.places[i + 6]].word]} * kWordsWidth;
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(ahead + kWordsWidth - 1);
+                }
+                const CaseEntry& e = entries[w.places[i]];
+                row(image(e.word), e.weight, e.unit, e.field, e.word + std::int64_t{1});
+            }
+        }
+    }
+};
+
+// Runs read(batch) (false: no more) on a thread of its own, make(batch) on
+// `workers` threads and write(batch) on the calling thread, which gets the
+// batches in the order they were read; at most `slots` batches are under way.
+// An error stops the batches after the one it came from; the batches before
+// it are all written, as one thread would, and after every thread is joined
+// the error of the first batch that failed is raised.
+template <class ReadBatch, class MakeBatch, class WriteBatch>
+void inBatchOrder(int workers, std::size_t slots, ReadBatch read, MakeBatch make, WriteBatch write)
+{
+    enum class Stage { Free, Read, Made };
+    struct Slot {
+        TableBatch batch;
+        Stage stage = Stage::Free;
+    };
+    std::vector<Slot> ring(slots);
+    const auto slot = [&](std::size_t batch) -> Slot& { return ring[batch % slots]; };
+    std::mutex mutex;
+    std::condition_variable freed; // for the reader
+    std::condition_variable read_; // for the workers
+    std::condition_variable made;  // for the writer
+    // Batches before `end` are written (or would be): it is the number read
+    // once the spool is read, or the first batch that failed.
+    constexpr std::size_t kNone = ~std::size_t{0};
+    std::size_t end = kNone;
+    std::size_t readCount = 0;
+    std::size_t nextToMake = 0;
+    std::exception_ptr error;
+    const auto stopAt = [&](std::size_t batch, std::exception_ptr e) { // under the lock
+        if (batch < end) {
+            end = batch;
+            error = std::move(e);
+        }
+        freed.notify_all();
+        read_.notify_all();
+        made.notify_all();
+    };
+    const auto fail = [&](std::size_t batch) {
+        const std::lock_guard lock(mutex);
+        stopAt(batch, std::current_exception());
+    };
+
+    const auto reader = [&] {
+        for (std::size_t n = 0;; ++n) {
+            {
+                std::unique_lock lock(mutex);
+                freed.wait(lock, [&] { return n >= end || slot(n).stage == Stage::Free; });
+                if (n >= end) return;
+            }
+            bool more = false;
+            try {
+                more = read(slot(n).batch);
+            } catch (...) {
+                fail(n);
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            if (!more) {
+                stopAt(n, nullptr);
+                return;
+            }
+            slot(n).stage = Stage::Read;
+            readCount = n + 1;
+            read_.notify_one();
+        }
+    };
+    const auto worker = [&] {
+        TableScratch scratch;
+        for (;;) {
+            std::size_t n = 0;
+            {
+                std::unique_lock lock(mutex);
+                read_.wait(lock, [&] { return nextToMake >= end || nextToMake < readCount; });
+                if (nextToMake >= end) return;
+                n = nextToMake++;
+            }
+            try {
+                make(slot(n).batch, scratch);
+            } catch (...) {
+                fail(n);
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            slot(n).stage = Stage::Made;
+            made.notify_one();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    try {
+        threads.emplace_back(reader);
+        for (int i = 0; i < workers; ++i) threads.emplace_back(worker);
+    } catch (...) { // no thread to be had: nothing is written
+        {
+            const std::lock_guard lock(mutex);
+            stopAt(0, nullptr);
+        }
+        for (std::thread& t : threads) t.join();
+        throw;
+    }
+    for (std::size_t n = 0;; ++n) {
+        {
+            std::unique_lock lock(mutex);
+            made.wait(lock, [&] { return n >= end || slot(n).stage == Stage::Made; });
+            if (n >= end) break;
+        }
+        try {
+            write(slot(n).batch);
+        } catch (...) {
+            fail(n);
+            break;
+        }
+        const std::lock_guard lock(mutex);
+        slot(n).stage = Stage::Free;
+        freed.notify_one();
+    }
+    for (std::thread& t : threads) t.join();
+    if (error) std::rethrow_exception(error);
+}
+
+} // namespace
+
 void DiskCaseStore::writeTable()
 {
     Spool& s = *spool_;
@@ -711,107 +953,79 @@ void DiskCaseStore::writeTable()
 
     platform::DbfTable table;
     table.open(table_);
-    const int caseNo = table.requireField("CASENO");
-    const int words = table.requireField("WORDS");
-    const int freq = table.requireField("FREQ");
-    const int wordNo = table.requireField("WORDNO");
-    const int unitNo = textFields_ > 1 ? table.requireField("UNITNO") : -1;
-    const int keyNo = table.requireField("KEYNO");
-    std::vector<int> valueFields;
-    for (const std::string& n : fieldNames_) valueFields.push_back(table.requireField(n));
+    TableRows rows(table);
+    rows.caseNo = table.requireField("CASENO");
+    rows.words = table.requireField("WORDS");
+    rows.freq = table.requireField("FREQ");
+    rows.wordNo = table.requireField("WORDNO");
+    rows.unitNo = textFields_ > 1 ? table.requireField("UNITNO") : -1;
+    rows.keyNo = table.requireField("KEYNO");
+    for (const std::string& n : fieldNames_) rows.valueFields.push_back(table.requireField(n));
+    rows.textFields = textFields_;
 
-    // Rows are laid out in place; texts are put in the table's code page once
-    // per word and per set of crosstab values.
+    // Texts are put in the table's code page once per word and per set of
+    // crosstab values, before the rows are laid out.
     platform::DbfRecordWriter writer(table);
-    const std::string headerWord = writer.encode(kHeaderWord);
-    // Kept together for the cache: each word's field as it is written
-    // (encoded, cut or padded with blanks to the field's width), one after
-    // the other in the order the words are first written.
-    std::string images;
-    constexpr std::uint32_t kNotYet = ~std::uint32_t{0};
-    std::vector<std::uint32_t> imageOf(words_->size(), kNotYet);
-    const auto image = [&](std::uint32_t word) {
-        std::uint32_t& at = imageOf[word];
-        if (at == kNotYet) {
-            std::string bytes = writer.encode(words_->text(word));
-            bytes.resize(kWordsWidth, ' ');
-            at = static_cast<std::uint32_t>(images.size() / kWordsWidth);
-            images += bytes;
-        }
-        return std::string_view(images).substr(std::size_t{at} * kWordsWidth, kWordsWidth);
-    };
-    std::vector<std::vector<std::string>> encodedValues(s.valueSets.size());
-
-    const WordTable::Order order = wordOrder();
-    // Cases are read and put in order a batch at a time (sorted together),
-    // then written.
-    constexpr std::size_t kBatchEntries = std::size_t{1} << 15;
-    std::vector<SpoolCase> batch;
-    std::vector<CaseEntry> entries;
-    std::vector<std::size_t> ends;
+    rows.headerWord = writer.encode(kHeaderWord);
     const bool cleaned = !keep_.empty();
-    std::vector<std::uint32_t> places;
-    const auto writeBatch = [&] {
-        orderCaseEntries(entries, ends, order, places);
-        std::size_t begin = 0;
-        for (std::size_t k = 0; k < batch.size(); begin = ends[k++]) {
-            const SpoolCase& c = batch[k];
-            // The case's own fields are the same on all its rows.
-            std::vector<std::string>& values = encodedValues[c.values];
-            if (values.empty())
-                for (const std::string& v : s.valueSets[c.values]) values.push_back(writer.encode(v));
-            writer.setInteger(caseNo, c.recNo);
-            for (std::size_t j = 0; j < valueFields.size(); ++j) writer.setEncoded(valueFields[j], values[j]);
-            const auto row = [&](std::string_view word, double frequency, std::int64_t unit, std::int64_t field,
-                                 std::int64_t key) {
-                writer.setEncoded(words, word);
-                writer.setDouble(freq, frequency);
-                writer.setInteger(wordNo, textFields_ > 1 ? field : unit);
-                if (unitNo >= 0) writer.setInteger(unitNo, unit);
-                writer.setInteger(keyNo, key);
-                writer.add();
-            };
-            row(headerWord, c.wordCount, 1, 1, 0);
-            for (std::size_t i = begin; i < ends[k]; ++i) {
-                // The words' fields are far apart: fetched a few rows ahead.
-                if (i + 16 < ends[k]) __builtin_prefetch(&imageOf[entries[places[i + 16]].word]);
-                if (i + 6 < ends[k])
-                    if (const std::uint32_t at = imageOf[entries[places[i + 6]].word]; at != kNotYet) {
-                        __builtin_prefetch(images.data() + std::size_t{at} * kWordsWidth);
-                        __builtin_prefetch(images.data() + std::size_t{at} * kWordsWidth + kWordsWidth - 1);
-                    }
-                const CaseEntry& e = entries[places[i]];
-                row(image(e.word), e.weight, e.unit, e.field, e.word + std::int64_t{1});
-            }
-            ++cases_;
-            rows_ += 1 + static_cast<std::int64_t>(ends[k] - begin);
+    const auto kept = [&](std::uint32_t word) { return !cleaned || (word < keep_.size() && keep_[word]); };
+    rows.imageOf.assign(words_->size(), 0);
+    for (std::uint32_t w = 0; w < words_->size(); ++w) {
+        if (!wordUsed(w) || !kept(w)) continue;
+        std::string bytes = writer.encode(words_->text(w));
+        bytes.resize(kWordsWidth, ' ');
+        rows.imageOf[w] = static_cast<std::uint32_t>(rows.images.size() / kWordsWidth);
+        rows.images += bytes;
+    }
+    rows.values.resize(s.valueSets.size());
+    for (std::size_t v = 0; v < s.valueSets.size(); ++v)
+        for (const std::string& text : s.valueSets[v]) rows.values[v].push_back(writer.encode(text));
+    rows.order = wordOrder();
+
+    // Cases are read a batch at a time: whole cases, until the batch holds
+    // this many entries.
+    const std::size_t batchEntries = batchEntries_ > 0 ? batchEntries_ : std::size_t{1} << 14;
+    rows.keep = cleaned ? &keep_ : nullptr;
+    const auto read = [&](TableBatch& b) {
+        b.spooled.clear();
+        b.packedBytes = 0;
+        std::size_t entries = 0;
+        SpoolCase c;
+        while (entries < batchEntries && s.read(&c, sizeof c)) {
+            const std::size_t need = b.packedBytes + c.bytes + kPackedReadSlack;
+            if (b.packed.size() < need) b.packed.resize(std::max(need, 2 * b.packed.size()));
+            if (c.bytes && !s.read(b.packed.data() + b.packedBytes, c.bytes))
+                throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
+            b.packedBytes += c.bytes;
+            b.spooled.push_back(c);
+            entries += c.count;
         }
-        batch.clear();
-        entries.clear();
-        ends.clear();
+        return !b.spooled.empty();
     };
+    const auto make = [&](TableBatch& b, TableScratch& w) { rows.make(b, w); };
     cases_ = 0;
     rows_ = 0;
-    SpoolCase c;
-    while (s.read(&c, sizeof c)) {
-        s.packed.resize(c.bytes + kPackedReadSlack);
-        if (c.bytes && !s.read(s.packed.data(), c.bytes))
-            throw platform::DbfError("The work data in " + s.path.string() + " is incomplete");
-        const std::size_t before = entries.size();
-        entries.resize(before + c.count);
-        unpackInto(s.packed.data(), c.count, textFields_, entries.data() + before);
-        if (cleaned) {
-            std::size_t n = before;
-            for (std::size_t i = before; i < entries.size(); ++i)
-                if (entries[i].word < keep_.size() && keep_[entries[i].word]) entries[n++] = entries[i];
-            entries.resize(n);
-            if (n == before) continue;
+    const auto write = [&](const TableBatch& b) {
+        writer.addRecords(b.rows);
+        cases_ += static_cast<std::int64_t>(b.caseCount);
+        rows_ += static_cast<std::int64_t>(b.rowCount);
+    };
+
+    // The writing of the rows is what the rest waits for; more than a few
+    // threads laying them out only take the memory's bandwidth from it.
+    const int threads = tableThreads_ > 0 ? tableThreads_ : std::min(5, platform::availableCores());
+    if (threads <= 1) {
+        TableBatch b;
+        TableScratch w;
+        while (read(b)) {
+            make(b, w);
+            write(b);
         }
-        batch.push_back(c);
-        ends.push_back(entries.size());
-        if (entries.size() >= kBatchEntries) writeBatch();
+    } else {
+        // Room for a batch being read, one being written, one for each thread
+        // laying them out and one more, so that none waits long for another.
+        inBatchOrder(threads - 1, static_cast<std::size_t>(threads) + 2, read, make, write);
     }
-    writeBatch();
     writer.finish();
     table.close();
     platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});

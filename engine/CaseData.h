@@ -118,6 +118,8 @@ protected:
     void noteWords(std::span<const CaseEntry> entries);
     // The word order of the words met in entries.
     WordTable::Order wordOrder() const;
+    // Whether `word` was met in an entry.
+    bool wordUsed(std::uint32_t word) const { return word < used_.size() && used_[word]; }
 
 private:
     std::vector<std::uint8_t> used_; // by word number: 1 when met in an entry
@@ -230,7 +232,11 @@ private:
 //
 // During the run the cases are spooled to a private file; the table is
 // written in one pass when the run ends, so that entries left out by the
-// cleaning step never reach it.
+// cleaning step never reach it. That pass is a pipeline: one thread reads the
+// spool a batch of cases at a time, worker threads put each batch's entries
+// in order and lay out its rows, and the calling thread appends the rows to
+// the table in batch order; the table comes out the same with any number of
+// threads and any batch size.
 class DiskCaseStore final : public CaseStore {
 public:
     explicit DiskCaseStore(std::filesystem::path folder);
@@ -251,6 +257,17 @@ public:
     std::int64_t itemCount() const override { return rows_; }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
+    // How the table is written at the end of a run: by `threads` threads (1:
+    // all on the calling thread; n: the calling thread writes the rows that
+    // n - 1 threads lay out, besides one that reads the spool; 0: by the
+    // cores this process may run on) in batches of about `batchEntries`
+    // entries (0: the usual; a batch holds whole cases, so at least one).
+    void setTableWriting(int threads, std::size_t batchEntries = 0)
+    {
+        tableThreads_ = threads;
+        batchEntries_ = batchEntries;
+    }
+
 private:
     void removeFiles() const;
     void writeTable();
@@ -264,6 +281,8 @@ private:
     struct Spool;
     std::unique_ptr<Spool> spool_;
     std::vector<bool> keep_; // empty: every entry
+    int tableThreads_ = 0;
+    std::size_t batchEntries_ = 0;
 };
 
 // The work table's name for each crosstab variable: its own name when that is

@@ -153,32 +153,30 @@ public:
 
 private:
     friend class DbfRecordWriter;
+    friend class DbfRecordLayout;
     struct Impl;
     std::unique_ptr<Impl> d;
 };
 
-// Appends many records to a table open for writing, laying each record out in
-// place rather than through the field setters: for filling a table this
-// program has just created, in one go. Only C, I and B fields are set; the
-// table must have no open index and no edit pending. The records and the
-// header come out byte for byte as append(), the setters and post() would
-// write them; the record count in the header is written once, by finish().
-class DbfRecordWriter {
+// Where each field stands in a table's records, for laying records out in
+// memory, on any thread, byte for byte as the table's setters would: only C,
+// I and B fields are set. A copy holds all it needs; the table may be closed.
+class DbfRecordLayout {
 public:
-    explicit DbfRecordWriter(DbfTable& table);
-    ~DbfRecordWriter(); // finishes; errors then are lost, so call finish()
-    DbfRecordWriter(const DbfRecordWriter&) = delete;
-    DbfRecordWriter& operator=(const DbfRecordWriter&) = delete;
+    explicit DbfRecordLayout(const DbfTable& table);
 
-    // Text in the table's code page, for setEncoded().
-    std::string encode(std::string_view utf8) const;
-    // A C field: the bytes cut or padded with blanks to the field's length.
-    void setEncoded(int index, std::string_view bytes)
+    std::size_t recordLength() const { return blank_.size(); }
+    // A record that is not deleted, with every field blank.
+    const std::string& blankRecord() const { return blank_; }
+
+    // A C field: the bytes (in the table's code page) cut or padded with
+    // blanks to the field's length.
+    void setEncoded(char* record, int index, std::string_view bytes) const
     {
         const Slot& f = slot(index, 'C');
         const std::size_t length = static_cast<std::size_t>(f.length);
         const std::size_t n = std::min(bytes.size(), length);
-        char* p = row_.data() + f.offset;
+        char* p = record + f.offset;
         if (n >= 16 && n <= 32) { // most texts of a work table: two fixed copies, no call
             std::memcpy(p, bytes.data(), 16);
             std::memcpy(p + n - 16, bytes.data() + n - 16, 16);
@@ -187,35 +185,28 @@ public:
         }
         if (n < length) std::memset(p + n, ' ', length - n);
     }
-    void setText(int index, std::string_view utf8) { setEncoded(index, encode(utf8)); }
     // An I field: four bytes, least significant first.
-    void setInteger(int index, std::int64_t value)
+    void setInteger(char* record, int index, std::int64_t value) const
     {
         const Slot& f = slot(index, 'I');
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
             [[unlikely]] tooLarge(index, value);
         const auto v = static_cast<std::int32_t>(value);
-        std::memcpy(row_.data() + f.offset, &v, sizeof v);
+        std::memcpy(record + f.offset, &v, sizeof v);
     }
     // A B field: the eight bytes of the double.
-    void setDouble(int index, double value)
+    void setDouble(char* record, int index, double value) const
     {
         const Slot& f = slot(index, 'B');
         if (!std::isfinite(value)) [[unlikely]] notFinite(index, value);
-        std::memcpy(row_.data() + f.offset, &value, sizeof value);
+        std::memcpy(record + f.offset, &value, sizeof value);
     }
-    // Appends the record. Its fields keep their values: set every field of
-    // the next record before adding it.
-    void add();
-    // Writes the gathered records and the record count. The last record
-    // becomes the current one.
-    void finish();
 
 private:
     struct Slot {
         int offset;
         int length;
-        char kind; // 'C', 'I' or 'B' for the fields this writer sets, else 0
+        char kind; // 'C', 'I' or 'B' for the fields set here, else 0
     };
     const Slot& slot(int index, char kind) const
     {
@@ -227,8 +218,53 @@ private:
     [[noreturn]] void tooLarge(int index, std::int64_t value) const;
     [[noreturn]] void notFinite(int index, double value) const;
 
-    DbfTable& table_;
     std::vector<Slot> slots_;
+    std::vector<std::string> names_;
+    std::string path_;
+    std::string blank_;
+};
+
+// Appends many records to a table open for writing, laying each record out in
+// place rather than through the field setters: for filling a table this
+// program has just created, in one go. Only C, I and B fields are set; the
+// table must have no open index and no edit pending. The records and the
+// header come out byte for byte as append(), the setters and post() would
+// write them; the record count in the header is written once, by finish().
+// Records may also be laid out elsewhere (with layout(), e.g. on other
+// threads) and appended in blocks by addRecords().
+class DbfRecordWriter {
+public:
+    explicit DbfRecordWriter(DbfTable& table);
+    ~DbfRecordWriter(); // finishes; errors then are lost, so call finish()
+    DbfRecordWriter(const DbfRecordWriter&) = delete;
+    DbfRecordWriter& operator=(const DbfRecordWriter&) = delete;
+
+    const DbfRecordLayout& layout() const { return layout_; }
+    // Text in the table's code page, for setEncoded().
+    std::string encode(std::string_view utf8) const;
+    // A C field: the bytes cut or padded with blanks to the field's length.
+    void setEncoded(int index, std::string_view bytes) { layout_.setEncoded(row_.data(), index, bytes); }
+    void setText(int index, std::string_view utf8) { setEncoded(index, encode(utf8)); }
+    // An I field: four bytes, least significant first.
+    void setInteger(int index, std::int64_t value) { layout_.setInteger(row_.data(), index, value); }
+    // A B field: the eight bytes of the double.
+    void setDouble(int index, double value) { layout_.setDouble(row_.data(), index, value); }
+    // Appends the record. Its fields keep their values: set every field of
+    // the next record before adding it.
+    void add();
+    // Appends whole records laid out by layout() one after another, after
+    // those added so far; a large block is written as it is, without a copy.
+    // The fields then hold the last of them.
+    void addRecords(std::string_view records);
+    // Writes the gathered records and the record count. The last record
+    // becomes the current one.
+    void finish();
+
+private:
+    void makeRoom(std::uint64_t records) const;
+
+    DbfTable& table_;
+    DbfRecordLayout layout_;
     std::string row_;
     std::uint32_t added_ = 0;
     bool finished_ = false;
