@@ -7,8 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <tuple>
@@ -262,5 +268,214 @@ TEST(CaseStores, CasesSortedTogetherAsOneByOne)
         EXPECT_EQ(entries[i].word, oneByOne[i].word) << i;
         EXPECT_EQ(entries[i].unit, oneByOne[i].unit) << i;
         EXPECT_EQ(entries[i].weight, oneByOne[i].weight) << i;
+    }
+}
+
+namespace {
+
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Random cases for both stores: words of one to forty letters (accented ones
+// among them, some longer than WORDS holds), whole and fractional weights,
+// units, text fields, cases without entries and one large case.
+struct RandomCases {
+    WordTable words;
+    struct Case {
+        std::int64_t recNo;
+        int wordCount;
+        std::vector<std::string> values;
+        std::vector<CaseEntry> entries;
+    };
+    std::vector<Case> cases;
+
+    RandomCases(int textFields, unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        for (int w = 0; w < 2000; ++w) {
+            std::string word = (w % 11 == 0 ? "É" : "") + std::to_string(w * 7919 % 2003);
+            word.append(static_cast<std::size_t>(rng() % 40), static_cast<char>('A' + rng() % 26));
+            words.intern(word);
+        }
+        const char* const groups[] = {"north", "süd", "", "a value longer than its field"};
+        for (std::int64_t recNo = 1; recNo <= 300; ++recNo) {
+            Case c{recNo * 3, 1000 + static_cast<int>(recNo), {groups[rng() % 4], std::to_string(rng() % 100)}, {}};
+            const int count = recNo == 150 ? 3000 : recNo % 17 == 0 ? 0 : static_cast<int>(rng() % 30);
+            std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> seen;
+            for (int k = 0; k < count; ++k) {
+                CaseEntry e;
+                e.word = static_cast<std::uint32_t>(rng() % words.size());
+                e.unit = rng() % 3 == 0 ? 1 + static_cast<std::uint32_t>(rng() % 5000) : 1;
+                e.weight = rng() % 4 == 0 ? (rng() % 1000) / 8.0 : static_cast<double>(1 + rng() % 300);
+                e.field = textFields > 1 ? static_cast<std::uint16_t>(1 + rng() % textFields) : 0;
+                if (seen.insert({e.word, e.unit, e.field}).second) c.entries.push_back(e);
+            }
+            cases.push_back(std::move(c));
+        }
+    }
+
+    void fill(CaseStore& store, int textFields, const std::vector<bool>* keep) const
+    {
+        store.beginRun(words, textFields, {{"GROUP", 'C', 12, 0}, {"SCORE", 'N', 4, 0}}, "cp1252");
+        for (const Case& c : cases) store.addCase(c.recNo, c.wordCount, c.values, c.entries);
+        if (keep) store.keepOnly(*keep);
+        store.endRun();
+    }
+};
+
+// The work table as one row at a time gives it: the cases of `data` (as
+// they read back from memory) through DbfRecordWriter::add(), into a table
+// of the fields of `like`.
+fs::path tableRowByRow(const CaseData& data, const fs::path& like, const fs::path& file)
+{
+    std::vector<platform::DbfFieldDef> defs;
+    {
+        platform::DbfTable t;
+        t.open(like, platform::DbfOpenMode::ReadOnly);
+        for (int i = 0; i < t.fieldCount(); ++i) defs.push_back(t.fieldDef(i));
+    }
+    platform::DbfTable::create(file, defs, platform::DbfFormat::VisualFoxPro, "cp1252");
+    platform::DbfTable t;
+    t.open(file);
+    const bool units = t.fieldIndex("UNITNO") >= 0;
+    platform::DbfRecordWriter w(t);
+    data.forEachCase([&](const CaseView& c) {
+        w.setInteger(t.fieldIndex("CASENO"), c.recNo);
+        for (std::size_t j = 0; j < c.crosstabValues->size(); ++j)
+            w.setText(t.fieldIndex(j == 0 ? "GROUP" : "SCORE"), (*c.crosstabValues)[j]);
+        const auto row = [&](std::string_view word, double freq, std::int64_t wordNo, std::int64_t unit, std::int64_t key) {
+            w.setText(t.fieldIndex("WORDS"), word);
+            w.setDouble(t.fieldIndex("FREQ"), freq);
+            w.setInteger(t.fieldIndex("WORDNO"), wordNo);
+            if (units) w.setInteger(t.fieldIndex("UNITNO"), unit);
+            w.setInteger(t.fieldIndex("KEYNO"), key);
+            w.add();
+        };
+        row("!!!!!!", c.wordCount, 1, 1, 0);
+        for (const CaseEntry& e : c.entries)
+            row(data.word(e), e.weight, units ? e.field : e.unit, e.unit, e.word + std::int64_t{1});
+        return true;
+    });
+    w.finish();
+    return file;
+}
+
+// The bytes of a table but the date of its last change.
+std::string withoutDate(std::string bytes)
+{
+    if (bytes.size() > 4) bytes.replace(1, 3, "---");
+    return bytes;
+}
+
+} // namespace
+
+// The work table made by the pipeline (spool read on one thread, rows laid
+// out on others, written in batch order) is byte for byte the table written
+// one row at a time, whatever the threads and the batch size (a batch of one
+// entry holds one case; a case larger than a batch), with one text field and
+// with three (UNITNO), with and without the cleaning step.
+TEST(CaseStores, PipelinedWorkTableIsTheTableWrittenRowByRow)
+{
+    for (const int textFields : {1, 3})
+    for (const int cleaning : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << textFields << " text fields, cleaning " << cleaning);
+        const RandomCases given(textFields, 40 + static_cast<unsigned>(textFields + cleaning));
+        std::vector<bool> keep(given.words.size());
+        for (std::size_t w = 0; w < keep.size(); ++w) keep[w] = cleaning == 1 ? w % 4 != 0 : w % 50 == 7;
+        const std::vector<bool>* kept = cleaning ? &keep : nullptr;
+
+        const fs::path dir = counttest::freshFolder("pipelined");
+        MemoryCaseStore memory;
+        given.fill(memory, textFields, kept);
+        std::string expected;
+        for (const auto& [threads, batch] : {std::pair{1, 0}, {2, 1}, {3, 7}, {5, 100}, {4, 0}, {0, 0}, {1, 5}}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, batches of " << batch);
+            DiskCaseStore disk(dir);
+            disk.setTableWriting(threads, static_cast<std::size_t>(batch));
+            given.fill(disk, textFields, kept);
+            if (expected.empty()) expected = withoutDate(fileBytes(tableRowByRow(memory, disk.tablePath(), dir / "ROWS.DBF")));
+            const std::string bytes = withoutDate(fileBytes(disk.tablePath()));
+            ASSERT_EQ(bytes.size(), expected.size());
+            EXPECT_TRUE(bytes == expected) << "from byte " << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first - bytes.begin();
+            EXPECT_EQ(disk.caseCount(), memory.caseCount());
+            EXPECT_EQ(disk.itemCount(), memory.itemCount());
+            platform::DbfTable t;
+            t.open(disk.tablePath(), platform::DbfOpenMode::ReadOnly);
+            EXPECT_EQ(t.recordCount(), memory.itemCount());
+            EXPECT_EQ(t.fieldIndex("UNITNO") >= 0, textFields > 1);
+        }
+        EXPECT_GT(memory.caseCount(), cleaning == 2 ? 10 : 250);
+    }
+}
+
+namespace {
+
+// Lowers the largest file this process may write, for the test's scope.
+struct FileSizeLimit {
+    rlimit saved{};
+    sighandler_t handler;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        handler = std::signal(SIGXFSZ, SIG_IGN); // a write past it fails instead
+        rlimit lower = saved;
+        lower.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
+} // namespace
+
+// An error while the table is made (a weight no field can hold, found by a
+// thread laying out rows; a write that fails, on the writing thread) is
+// raised by endRun() after every thread is done, and the table holds what one
+// thread would have written before the error, closed (it opens again).
+TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
+{
+    const RandomCases given(1, 9);
+    const fs::path dir = counttest::freshFolder("pipelined_errors");
+    const auto fill = [&](DiskCaseStore& disk, bool badWeight) {
+        disk.beginRun(given.words, 1, {{"GROUP", 'C', 12, 0}, {"SCORE", 'N', 4, 0}}, "cp1252");
+        for (const RandomCases::Case& c : given.cases) {
+            std::vector<CaseEntry> entries = c.entries;
+            if (badWeight && c.recNo == 3 * 200 && !entries.empty()) entries.back().weight = std::numeric_limits<double>::infinity();
+            disk.addCase(c.recNo, c.wordCount, c.values, entries);
+        }
+    };
+    for (const bool badWeight : {true, false}) {
+        SCOPED_TRACE(badWeight ? "a weight that is not finite" : "a write that fails");
+        std::string oneThread;
+        for (const int threads : {1, 4, 2}) {
+            SCOPED_TRACE(threads);
+            DiskCaseStore disk(dir);
+            disk.setTableWriting(threads, 50);
+            fill(disk, badWeight);
+            std::string message;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (!badWeight) limit.emplace(64 * 1024);
+                try {
+                    disk.endRun();
+                } catch (const platform::DbfError& e) {
+                    message = e.what();
+                }
+            }
+            EXPECT_NE(message.find(badWeight ? "FREQ" : "Cannot write"), std::string::npos) << message;
+            platform::DbfTable t;
+            ASSERT_NO_THROW(t.open(disk.tablePath())); // closed, not locked
+            t.close();
+            const std::string bytes = withoutDate(fileBytes(disk.tablePath()));
+            EXPECT_GT(bytes.size(), 4096u);
+            if (oneThread.empty()) oneThread = bytes;
+            EXPECT_TRUE(bytes == oneThread);
+        }
     }
 }

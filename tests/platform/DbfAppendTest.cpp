@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cmath>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -93,7 +94,8 @@ TEST(DbfAppend, RecordWriterWritesTheSameFileAsTheSetters)
 
     const fs::path generic = dir / "GENERIC.DBF";
     const fs::path raw = dir / "RAW.DBF";
-    for (const auto& file : {generic, raw}) DbfTable::create(file, defs, DbfFormat::VisualFoxPro, "cp1252");
+    const fs::path blocks = dir / "BLOCKS.DBF";
+    for (const auto& file : {generic, raw, blocks}) DbfTable::create(file, defs, DbfFormat::VisualFoxPro, "cp1252");
     {
         DbfTable t;
         t.open(generic);
@@ -125,10 +127,54 @@ TEST(DbfAppend, RecordWriterWritesTheSameFileAsTheSetters)
         ASSERT_TRUE(t.go(2));
         EXPECT_EQ(t.text(1), "café");
     }
+    {
+        // Records laid out elsewhere and appended in blocks of any size
+        // (small ones gathered, large ones written as they are), between
+        // records added one at a time.
+        DbfTable t;
+        t.open(blocks);
+        DbfRecordWriter w(t);
+        const DbfRecordLayout layout = w.layout();
+        std::size_t next = 0;
+        for (const std::size_t block : {1u, 0u, 3u, 2500u, 1u, 40u, 9000u, 2u, 100000u}) {
+            if (next == rows.size()) break;
+            if (block == 1) { // one at a time
+                const Row& r = rows[next++];
+                w.setInteger(0, r.caseNo);
+                w.setText(1, r.word);
+                w.setDouble(2, r.freq);
+                w.setText(3, r.value);
+                w.setInteger(4, r.key);
+                w.add();
+                continue;
+            }
+            std::string records;
+            for (std::size_t i = 0; i < block && next < rows.size(); ++i) {
+                const Row& r = rows[next++];
+                std::string record = layout.blankRecord();
+                layout.setInteger(record.data(), 0, r.caseNo);
+                layout.setEncoded(record.data(), 1, w.encode(r.word));
+                layout.setDouble(record.data(), 2, r.freq);
+                layout.setEncoded(record.data(), 3, w.encode(r.value));
+                layout.setInteger(record.data(), 4, r.key);
+                records += record;
+            }
+            w.addRecords(records);
+        }
+        ASSERT_EQ(next, rows.size());
+        EXPECT_THROW(w.addRecords(layout.blankRecord().substr(1)), DbfError); // not a whole record
+        w.finish();
+        EXPECT_EQ(t.recordCount(), static_cast<std::int64_t>(rows.size()));
+        EXPECT_EQ(t.recNo(), static_cast<std::int64_t>(rows.size()));
+        EXPECT_EQ(t.text(1), rows.back().word);
+    }
     const std::string a = fileBytes(generic);
-    const std::string b = fileBytes(raw);
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_TRUE(a == b) << "the files differ from byte " << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+    for (const auto& file : {raw, blocks}) {
+        SCOPED_TRACE(file.filename().string());
+        const std::string b = fileBytes(file);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << "the files differ from byte " << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+    }
 
     // What the fields cannot hold is refused, as the setters refuse it.
     DbfTable t;
@@ -139,4 +185,8 @@ TEST(DbfAppend, RecordWriterWritesTheSameFileAsTheSetters)
     EXPECT_THROW(w.setEncoded(0, "x"), DbfError);
     EXPECT_THROW(w.setDouble(2, std::numeric_limits<double>::infinity()), DbfError);
     EXPECT_THROW(w.setDouble(9, 1), DbfError);
+    std::string record = w.layout().blankRecord();
+    EXPECT_THROW(w.layout().setInteger(record.data(), 1, 1), DbfError);
+    EXPECT_THROW(w.layout().setDouble(record.data(), 2, std::nan("")), DbfError);
+    EXPECT_THROW(w.layout().setEncoded(record.data(), -1, "x"), DbfError);
 }
