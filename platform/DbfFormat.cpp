@@ -4,6 +4,7 @@
 #include "platform/Utf8Chars.h"
 #include "platform/XBaseExpr.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -274,10 +275,15 @@ std::size_t RawFile::readAt(void* buffer, std::size_t n, std::uint64_t offset) c
 
 void RawFile::writeAt(const void* buffer, std::size_t n, std::uint64_t offset)
 {
+    // A large write goes in pieces: a kernel that takes it into large pages
+    // of its file cache may have to gather that memory first (a 700 MB table
+    // was written three to four times slower in 1 MB writes than in 128 KB
+    // ones); a piece costs a call more and no copy.
+    constexpr std::size_t kPiece = std::size_t{128} << 10;
     std::size_t done = 0;
     const auto* in = static_cast<const char*>(buffer);
     while (done < n) {
-        const ssize_t r = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+        const ssize_t r = ::pwrite(fd_, in + done, std::min(kPiece, n - done), static_cast<off_t>(offset + done));
         if (r < 0) {
             if (errno == EINTR) continue;
             throw DbfError("Cannot write " + path_.string() + ": " + std::strerror(errno));
