@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -634,8 +635,6 @@ struct DiskCaseStore::Spool {
 
 DiskCaseStore::DiskCaseStore(fs::path folder) : folder_(std::move(folder)), table_(folder_ / "WORDREC.DBF") {}
 
-DiskCaseStore::~DiskCaseStore() = default;
-
 void DiskCaseStore::removeFiles() const
 {
     for (const char* name : {"WORDREC.DBF", "WORDREC.IDX", "WORDREC.CDX", "WORDREC.FPT"})
@@ -643,15 +642,6 @@ void DiskCaseStore::removeFiles() const
             std::error_code ec;
             fs::remove(*found, ec);
         }
-}
-
-void DiskCaseStore::clear()
-{
-    changed();
-    spool_.reset();
-    keep_.clear();
-    cases_ = 0;
-    rows_ = 0;
 }
 
 void DiskCaseStore::beginRun(const WordTable& words, int textFieldCount, std::vector<CrosstabField> crosstab,
@@ -691,21 +681,6 @@ void DiskCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector
     s.write(&c, sizeof c);
     s.write(s.packed.data(), s.packed.size());
     ++cases_;
-}
-
-void DiskCaseStore::keepOnly(std::vector<bool> keep) { keep_ = std::move(keep); }
-
-void DiskCaseStore::endRun()
-{
-    changed();
-    if (!spool_) return;
-    try {
-        writeTable();
-    } catch (...) {
-        spool_.reset();
-        throw;
-    }
-    spool_.reset();
 }
 
 namespace {
@@ -945,15 +920,22 @@ void inBatchOrder(int workers, std::size_t slots, ReadBatch read, MakeBatch make
 
 } // namespace
 
-void DiskCaseStore::writeTable()
+struct DiskCaseStore::TableWrite {
+    platform::DbfTable table;
+    std::optional<TableRows> rows;
+    std::optional<platform::DbfRecordWriter> writer; // closed before the table
+};
+
+std::unique_ptr<DiskCaseStore::TableWrite> DiskCaseStore::prepareTable()
 {
     Spool& s = *spool_;
     if (std::fflush(s.file) != 0 || std::fseek(s.file, 0, SEEK_SET) != 0)
         throw platform::DbfError("The work data could not be read back from " + s.path.string());
 
-    platform::DbfTable table;
+    auto w = std::make_unique<TableWrite>();
+    platform::DbfTable& table = w->table;
     table.open(table_);
-    TableRows rows(table);
+    TableRows& rows = w->rows.emplace(table);
     rows.caseNo = table.requireField("CASENO");
     rows.words = table.requireField("WORDS");
     rows.freq = table.requireField("FREQ");
@@ -965,27 +947,33 @@ void DiskCaseStore::writeTable()
 
     // Texts are put in the table's code page once per word and per set of
     // crosstab values, before the rows are laid out.
-    platform::DbfRecordWriter writer(table);
+    const platform::DbfRecordWriter& writer = w->writer.emplace(table);
     rows.headerWord = writer.encode(kHeaderWord);
     const bool cleaned = !keep_.empty();
-    const auto kept = [&](std::uint32_t word) { return !cleaned || (word < keep_.size() && keep_[word]); };
     rows.imageOf.assign(words_->size(), 0);
-    for (std::uint32_t w = 0; w < words_->size(); ++w) {
-        if (!wordUsed(w) || !kept(w)) continue;
-        std::string bytes = writer.encode(words_->text(w));
+    for (std::uint32_t word = 0; word < words_->size(); ++word) {
+        if (!wordUsed(word) || (cleaned && !(word < keep_.size() && keep_[word]))) continue;
+        std::string bytes = writer.encode(words_->text(word));
         bytes.resize(kWordsWidth, ' ');
-        rows.imageOf[w] = static_cast<std::uint32_t>(rows.images.size() / kWordsWidth);
+        rows.imageOf[word] = static_cast<std::uint32_t>(rows.images.size() / kWordsWidth);
         rows.images += bytes;
     }
     rows.values.resize(s.valueSets.size());
     for (std::size_t v = 0; v < s.valueSets.size(); ++v)
         for (const std::string& text : s.valueSets[v]) rows.values[v].push_back(writer.encode(text));
     rows.order = wordOrder();
+    rows.keep = cleaned ? &keep_ : nullptr;
+    return w;
+}
 
+void DiskCaseStore::writeRows(TableWrite& w)
+{
+    Spool& s = *spool_;
+    const TableRows& rows = *w.rows;
+    platform::DbfRecordWriter& writer = *w.writer;
     // Cases are read a batch at a time: whole cases, until the batch holds
     // this many entries.
     const std::size_t batchEntries = batchEntries_ > 0 ? batchEntries_ : std::size_t{1} << 14;
-    rows.keep = cleaned ? &keep_ : nullptr;
     const auto read = [&](TableBatch& b) {
         b.spooled.clear();
         b.packedBytes = 0;
@@ -1002,7 +990,7 @@ void DiskCaseStore::writeTable()
         }
         return !b.spooled.empty();
     };
-    const auto make = [&](TableBatch& b, TableScratch& w) { rows.make(b, w); };
+    const auto make = [&](TableBatch& b, TableScratch& scratch) { rows.make(b, scratch); };
     cases_ = 0;
     rows_ = 0;
     const auto write = [&](const TableBatch& b) {
@@ -1016,9 +1004,9 @@ void DiskCaseStore::writeTable()
     const int threads = tableThreads_ > 0 ? tableThreads_ : std::min(5, platform::availableCores());
     if (threads <= 1) {
         TableBatch b;
-        TableScratch w;
+        TableScratch scratch;
         while (read(b)) {
-            make(b, w);
+            make(b, scratch);
             write(b);
         }
     } else {
@@ -1027,12 +1015,83 @@ void DiskCaseStore::writeTable()
         inBatchOrder(threads - 1, static_cast<std::size_t>(threads) + 2, read, make, write);
     }
     writer.finish();
-    table.close();
+    w.table.close();
     platform::dbf::writeIndexFile(folder_ / "WORDREC.CDX", {{{"ONWORDS", "WORDS", "", false}, {}}});
+}
+
+DiskCaseStore::~DiskCaseStore() { dropTableWrite(); }
+
+void DiskCaseStore::dropTableWrite()
+{
+    waitForTable();
+    closeError_ = nullptr;
+    rowsStarted_ = false;
+    tableWrite_.reset();
+}
+
+void DiskCaseStore::clear()
+{
+    dropTableWrite();
+    changed();
+    spool_.reset();
+    keep_.clear();
+    cases_ = 0;
+    rows_ = 0;
+}
+
+void DiskCaseStore::keepOnly(std::vector<bool> keep)
+{
+    waitForTable();
+    keep_ = std::move(keep);
+}
+
+void DiskCaseStore::casesDone()
+{
+    if (!spool_ || tableWrite_ || closeError_) return;
+    try {
+        tableWrite_ = prepareTable();
+    } catch (...) {
+        closeError_ = std::current_exception(); // raised by endRun()
+        return;
+    }
+    try {
+        closer_ = std::thread([this] {
+            try {
+                writeRows(*tableWrite_);
+            } catch (...) {
+                closeError_ = std::current_exception();
+            }
+        });
+        rowsStarted_ = true;
+    } catch (...) {
+        // No thread to be had: endRun() writes the rows.
+    }
+}
+
+void DiskCaseStore::endRun()
+{
+    changed();
+    if (!spool_) return;
+    waitForTable();
+    std::exception_ptr error = std::exchange(closeError_, nullptr);
+    if (!error && !rowsStarted_) {
+        try {
+            if (!tableWrite_) tableWrite_ = prepareTable();
+            writeRows(*tableWrite_);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    // The table is closed (as far as it was written) before an error is raised.
+    tableWrite_.reset();
+    rowsStarted_ = false;
+    spool_.reset();
+    if (error) std::rethrow_exception(error);
 }
 
 void DiskCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visit) const
 {
+    waitForTable();
     std::error_code ec;
     if (!words_ || !fs::exists(table_, ec)) return;
     platform::DbfTable table;

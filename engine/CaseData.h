@@ -19,12 +19,14 @@
 #include "engine/WordTable.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -109,6 +111,11 @@ public:
     // Keeps only the entries whose word is marked in `keep` (by word number),
     // and the cases left with an entry.
     virtual void keepOnly(std::vector<bool> keep) = 0;
+    // No case and no cleaning step follow before endRun(): the store may do
+    // its closing work (writing the work table) from now on, beside the
+    // caller's; endRun() waits for it and raises its errors. The run's words
+    // may be read but not changed meanwhile.
+    virtual void casesDone() {}
     // Ends the run (also a stopped or failed one).
     virtual void endRun() = 0;
     // Drops everything.
@@ -234,9 +241,10 @@ private:
 // written in one pass when the run ends, so that entries left out by the
 // cleaning step never reach it. That pass is a pipeline: one thread reads the
 // spool a batch of cases at a time, worker threads put each batch's entries
-// in order and lay out its rows, and the calling thread appends the rows to
-// the table in batch order; the table comes out the same with any number of
-// threads and any batch size.
+// in order and lay out its rows, and one thread appends the rows to the table
+// in batch order; the table comes out the same with any number of threads and
+// any batch size. It runs in endRun(), or from casesDone() on, beside the
+// caller's closing steps.
 class DiskCaseStore final : public CaseStore {
 public:
     explicit DiskCaseStore(std::filesystem::path folder);
@@ -251,10 +259,21 @@ public:
     void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
                  std::span<const CaseEntry> entries) override;
     void keepOnly(std::vector<bool> keep) override;
+    // Starts writing the work table on a thread of its own.
+    void casesDone() override;
     void endRun() override;
     void clear() override;
-    std::int64_t caseCount() const override { return cases_; }
-    std::int64_t itemCount() const override { return rows_; }
+    // These wait for the work table when it is being written.
+    std::int64_t caseCount() const override
+    {
+        waitForTable();
+        return cases_;
+    }
+    std::int64_t itemCount() const override
+    {
+        waitForTable();
+        return rows_;
+    }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
     // How the table is written at the end of a run: by `threads` threads (1:
@@ -269,8 +288,18 @@ public:
     }
 
 private:
+    struct TableWrite;
     void removeFiles() const;
-    void writeTable();
+    // Writing the table: the part that reads the run's words and the spool's
+    // crosstab values, on the calling thread; then the rows, on any thread.
+    std::unique_ptr<TableWrite> prepareTable();
+    void writeRows(TableWrite& w);
+    void waitForTable() const
+    {
+        if (closer_.joinable()) closer_.join();
+    }
+    // Drops a table being written (its error too).
+    void dropTableWrite();
 
     std::filesystem::path folder_;
     std::filesystem::path table_;
@@ -283,6 +312,10 @@ private:
     std::vector<bool> keep_; // empty: every entry
     int tableThreads_ = 0;
     std::size_t batchEntries_ = 0;
+    std::unique_ptr<TableWrite> tableWrite_;
+    bool rowsStarted_ = false;     // by casesDone()
+    mutable std::thread closer_;   // writing the rows
+    std::exception_ptr closeError_; // of prepareTable() or writeRows() there
 };
 
 // The work table's name for each crosstab variable: its own name when that is

@@ -447,6 +447,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
             for (const KeywordSlot& k : keywords_) keep[k.word] = k.kept;
             store_->keepOnly(std::move(keep));
         }
+        if (!stopped) store_->casesDone(); // the work table is written beside the lists
         makeLists();
         if (!stopped) {
             control_.showInfo("Sorting word list");

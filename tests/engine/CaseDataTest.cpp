@@ -317,11 +317,17 @@ struct RandomCases {
         }
     }
 
-    void fill(CaseStore& store, int textFields, const std::vector<bool>* keep) const
+    // With `early` the store is told that the cases are done before the run
+    // ends, and asked how many it holds meanwhile (it waits for the table).
+    void fill(CaseStore& store, int textFields, const std::vector<bool>* keep, bool early = false) const
     {
         store.beginRun(words, textFields, {{"GROUP", 'C', 12, 0}, {"SCORE", 'N', 4, 0}}, "cp1252");
         for (const Case& c : cases) store.addCase(c.recNo, c.wordCount, c.values, c.entries);
         if (keep) store.keepOnly(*keep);
+        if (early) {
+            store.casesDone();
+            EXPECT_GT(store.caseCount(), 0);
+        }
         store.endRun();
     }
 };
@@ -375,8 +381,9 @@ std::string withoutDate(std::string bytes)
 // The work table made by the pipeline (spool read on one thread, rows laid
 // out on others, written in batch order) is byte for byte the table written
 // one row at a time, whatever the threads and the batch size (a batch of one
-// entry holds one case; a case larger than a batch), with one text field and
-// with three (UNITNO), with and without the cleaning step.
+// entry holds one case; a case larger than a batch), written in endRun() or
+// from casesDone() on, with one text field and with three (UNITNO), with and
+// without the cleaning step.
 TEST(CaseStores, PipelinedWorkTableIsTheTableWrittenRowByRow)
 {
     for (const int textFields : {1, 3})
@@ -391,11 +398,16 @@ TEST(CaseStores, PipelinedWorkTableIsTheTableWrittenRowByRow)
         MemoryCaseStore memory;
         given.fill(memory, textFields, kept);
         std::string expected;
-        for (const auto& [threads, batch] : {std::pair{1, 0}, {2, 1}, {3, 7}, {5, 100}, {4, 0}, {0, 0}, {1, 5}}) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, batches of " << batch);
+        const struct {
+            int threads;
+            int batch;
+            bool early; // written from casesDone() on
+        } ways[] = {{1, 0, false}, {2, 1, false}, {3, 7, true}, {5, 100, false}, {4, 0, true}, {0, 0, false}, {1, 5, true}};
+        for (const auto& [threads, batch, early] : ways) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, batches of " << batch << (early ? ", early" : ""));
             DiskCaseStore disk(dir);
             disk.setTableWriting(threads, static_cast<std::size_t>(batch));
-            given.fill(disk, textFields, kept);
+            given.fill(disk, textFields, kept, early);
             if (expected.empty()) expected = withoutDate(fileBytes(tableRowByRow(memory, disk.tablePath(), dir / "ROWS.DBF")));
             const std::string bytes = withoutDate(fileBytes(disk.tablePath()));
             ASSERT_EQ(bytes.size(), expected.size());
@@ -436,8 +448,9 @@ struct FileSizeLimit {
 
 // An error while the table is made (a weight no field can hold, found by a
 // thread laying out rows; a write that fails, on the writing thread) is
-// raised by endRun() after every thread is done, and the table holds what one
-// thread would have written before the error, closed (it opens again).
+// raised by endRun() after every thread is done, also when the table was
+// begun by casesDone(), and the table holds what one thread would have
+// written before the error, closed (it opens again).
 TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
 {
     const RandomCases given(1, 9);
@@ -453,8 +466,8 @@ TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
     for (const bool badWeight : {true, false}) {
         SCOPED_TRACE(badWeight ? "a weight that is not finite" : "a write that fails");
         std::string oneThread;
-        for (const int threads : {1, 4, 2}) {
-            SCOPED_TRACE(threads);
+        for (const auto& [threads, early] : {std::pair{1, false}, {4, false}, {2, false}, {4, true}, {1, true}}) {
+            SCOPED_TRACE(testing::Message() << threads << (early ? " threads, from casesDone()" : " threads"));
             DiskCaseStore disk(dir);
             disk.setTableWriting(threads, 50);
             fill(disk, badWeight);
@@ -462,6 +475,7 @@ TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
             {
                 std::optional<FileSizeLimit> limit;
                 if (!badWeight) limit.emplace(64 * 1024);
+                if (early) disk.casesDone(); // the error waits for endRun()
                 try {
                     disk.endRun();
                 } catch (const platform::DbfError& e) {
@@ -478,4 +492,32 @@ TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
             EXPECT_TRUE(bytes == oneThread);
         }
     }
+}
+
+// A table begun by casesDone() and not ended (a run cleared, a store
+// dropped) is waited for; the next run of the store writes its own table.
+TEST(CaseStores, ATableBegunAndNotEndedIsWaitedFor)
+{
+    const RandomCases given(1, 3);
+    const fs::path dir = counttest::freshFolder("pipelined_dropped");
+    MemoryCaseStore memory;
+    given.fill(memory, 1, nullptr);
+    {
+        DiskCaseStore dropped(dir);
+        dropped.setTableWriting(3, 20);
+        dropped.beginRun(given.words, 1, {{"GROUP", 'C', 12, 0}, {"SCORE", 'N', 4, 0}}, "cp1252");
+        for (const RandomCases::Case& c : given.cases) dropped.addCase(c.recNo, c.wordCount, c.values, c.entries);
+        dropped.casesDone();
+    }
+    DiskCaseStore disk(dir);
+    disk.setTableWriting(3, 20);
+    disk.beginRun(given.words, 1, {{"GROUP", 'C', 12, 0}, {"SCORE", 'N', 4, 0}}, "cp1252");
+    for (const RandomCases::Case& c : given.cases) disk.addCase(c.recNo, c.wordCount, c.values, c.entries);
+    disk.casesDone();
+    disk.clear();
+    EXPECT_EQ(disk.caseCount(), 0);
+    given.fill(disk, 1, nullptr, true);
+    EXPECT_EQ(disk.itemCount(), memory.itemCount());
+    const std::string expected = withoutDate(fileBytes(tableRowByRow(memory, disk.tablePath(), dir / "ROWS.DBF")));
+    EXPECT_TRUE(withoutDate(fileBytes(disk.tablePath())) == expected);
 }
