@@ -276,11 +276,11 @@ public:
     }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
-    // How the table is written at the end of a run: by `threads` threads (1:
-    // all on the calling thread; n: the calling thread writes the rows that
-    // n - 1 threads lay out, besides one that reads the spool; 0: by the
-    // cores this process may run on) in batches of about `batchEntries`
-    // entries (0: the usual; a batch holds whole cases, so at least one).
+    // How the table is written: by `threads` threads (1: all on one; n: one
+    // reads the spool, n - 1 lay out rows and one appends them to the table,
+    // the one of endRun() or casesDone(); 0: as many as suit the cores this
+    // process may run on) in batches of about `batchEntries` entries (0: the
+    // usual; a batch holds whole cases, so it may hold more).
     void setTableWriting(int threads, std::size_t batchEntries = 0)
     {
         tableThreads_ = threads;
