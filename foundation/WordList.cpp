@@ -1,6 +1,7 @@
 #include "foundation/WordList.h"
 
 #include "foundation/Utf8.h"
+#include "platform/Cores.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -201,6 +202,14 @@ void TN_StringList::indexChanged()
     staleLookups_ = 0;
 }
 
+void TN_StringList::rebuildIndex()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        nodes_[i]->entry->second.first = i;
+    indexValid_ = true;
+    staleLookups_ = 0;
+}
+
 // ---- the string list -------------------------------------------------------
 
 const std::string& TN_StringList::Strings(int index) const
@@ -320,6 +329,24 @@ void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecor
     }
 }
 
+void TN_StringList::MakeKeys(int threads)
+{
+    std::vector<EntryRef*> missing;
+    for (EntryRef& e : entries_)
+        if (!e.second.hasKey)
+            missing.push_back(&e);
+    // The collator's key making does not change it: the threads share it.
+    const auto parts = static_cast<std::size_t>(std::clamp<std::size_t>(missing.size() / 4096, 1, std::max(threads, 1)));
+    platform::onThreads(static_cast<int>(parts), [&](int t) {
+        const std::size_t from = missing.size() * static_cast<std::size_t>(t) / parts;
+        const std::size_t to = missing.size() * static_cast<std::size_t>(t + 1) / parts;
+        for (std::size_t i = from; i < to; ++i)
+            collationKey(missing[i]->first, missing[i]->second.key);
+    });
+    for (EntryRef* e : missing)
+        e->second.hasKey = true;
+}
+
 void TN_StringList::Assign(const TN_StringList& source)
 {
     if (&source == this)
@@ -337,9 +364,8 @@ void TN_StringList::SetSorted(bool sorted)
     if (sorted == sorted_)
         return;
     if (sorted)
-        Sort();
+        Sort(); // (which leaves the index of first places valid)
     sorted_ = sorted;
-    indexChanged();
 }
 
 int TN_StringList::IndexOf(std::string_view s) const
@@ -348,6 +374,10 @@ int TN_StringList::IndexOf(std::string_view s) const
     if (it == entries_.end())
         return -1;
     if (sorted_) {
+        // No two items alike: the item's place, kept since the list was
+        // sorted or last appended to, is the one a bisection would find.
+        if (indexValid_ && entries_.size() == nodes_.size())
+            return it->second.first;
         int index = -1;
         return findKeyed(s, keyOf(*it), index) ? index : -1;
     }
@@ -463,7 +493,7 @@ void TN_StringList::Sort()
     } else {
         quickSort(0, Count() - 1);
     }
-    indexChanged();
+    rebuildIndex();
 }
 
 std::vector<std::string> TN_StringList::Lines() const

@@ -110,6 +110,10 @@ public:
     // Adds every item (string and record) as AddObject does, with the storage
     // for all of them reserved at once.
     void AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items);
+    // Makes the collation keys that sorting and finding order the items by,
+    // for the strings that have none yet, on `threads` threads: a long list
+    // about to be sorted.
+    void MakeKeys(int threads);
     // Makes this list a copy of `source`: strings, records, Sorted, Duplicates.
     void Assign(const TN_StringList& source);
 
@@ -197,7 +201,7 @@ private:
         std::string key;
         bool hasKey = false;
         int uses = 0;  // items holding this string
-        int first = -1; // first index, while an unsorted list's index is valid
+        int first = -1; // first index, while the list's index is valid
     };
     struct TextHash {
         using is_transparent = void;
@@ -223,6 +227,7 @@ private:
     int insertNode(int index, std::string_view s, ItemRecord record);
     void eraseNode(int index);
     void indexChanged();
+    void rebuildIndex();
     void quickSort(int lo, int hi);
     Node* newNode(EntryRef* e, ItemRecord record);
     double* columns(Node& n, int& count);
