@@ -52,7 +52,9 @@ int compareWords(std::string_view a, std::string_view b)
     return sign(a.compare(b));
 }
 
-void collationKey(std::string_view word, std::string& key)
+namespace {
+
+void collationKeyBy(const UCollator* c, std::string_view word, std::string& key)
 {
     // Words are short: their UTF-16 form mostly fits on the stack.
     char16_t local[128];
@@ -69,14 +71,42 @@ void collationKey(std::string_view word, std::string& key)
     // The key is made on the stack and copied at its own length, so that a
     // short one stays inside the string object.
     std::uint8_t bytes[256];
-    const int32_t needed = ucol_getSortKey(collator(), utf16, length, bytes, static_cast<int32_t>(std::size(bytes)));
+    const int32_t needed = ucol_getSortKey(c, utf16, length, bytes, static_cast<int32_t>(std::size(bytes)));
     if (needed <= static_cast<int32_t>(std::size(bytes))) {
         key.assign(reinterpret_cast<const char*>(bytes), needed > 0 ? needed - 1 : 0); // without the closing zero
         return;
     }
     key.resize(needed);
-    ucol_getSortKey(collator(), utf16, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+    ucol_getSortKey(c, utf16, length, reinterpret_cast<uint8_t*>(key.data()), needed);
     key.resize(needed - 1);
+}
+
+} // namespace
+
+void collationKey(std::string_view word, std::string& key) { collationKeyBy(collator(), word, key); }
+
+// A copy of the collator for a thread of its own (same rules, same strength).
+CollatorCopy::CollatorCopy()
+{
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    copy_ = ucol_clone(collator(), &status);
+#else
+    copy_ = ucol_safeClone(collator(), nullptr, nullptr, &status);
+#endif
+    if (U_FAILURE(status))
+        copy_ = nullptr;
+}
+
+CollatorCopy::~CollatorCopy()
+{
+    if (copy_)
+        ucol_close(copy_);
+}
+
+void CollatorCopy::key(std::string_view word, std::string& key) const
+{
+    collationKeyBy(copy_ ? copy_ : collator(), word, key);
 }
 
 std::string collationKey(std::string_view word)
@@ -335,13 +365,13 @@ void TN_StringList::MakeKeys(int threads)
     for (EntryRef& e : entries_)
         if (!e.second.hasKey)
             missing.push_back(&e);
-    // The collator's key making does not change it: the threads share it.
     const auto parts = static_cast<std::size_t>(std::clamp<std::size_t>(missing.size() / 4096, 1, std::max(threads, 1)));
     platform::onThreads(static_cast<int>(parts), [&](int t) {
+        const foundation::CollatorCopy collator; // one each: sharing one is not promised safe
         const std::size_t from = missing.size() * static_cast<std::size_t>(t) / parts;
         const std::size_t to = missing.size() * static_cast<std::size_t>(t + 1) / parts;
         for (std::size_t i = from; i < to; ++i)
-            collationKey(missing[i]->first, missing[i]->second.key);
+            collator.key(missing[i]->first, missing[i]->second.key);
     });
     for (EntryRef* e : missing)
         e->second.hasKey = true;

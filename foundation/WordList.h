@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+struct UCollator; // (ICU's)
+
 namespace foundation {
 
 // The word order of the whole program: ICU collation for the user's locale
@@ -37,6 +39,21 @@ struct WordLess {
 std::string collationKey(std::string_view word);
 // The same, written into `key` (its storage reused).
 void collationKey(std::string_view word, std::string& key);
+
+// Collation keys made with a collator of the caller's own, for a thread that
+// makes many while others make theirs.
+class CollatorCopy {
+public:
+    CollatorCopy();
+    ~CollatorCopy();
+    CollatorCopy(const CollatorCopy&) = delete;
+    CollatorCopy& operator=(const CollatorCopy&) = delete;
+    // As collationKey(word, key).
+    void key(std::string_view word, std::string& key) const;
+
+private:
+    UCollator* copy_ = nullptr;
+};
 
 // The characters (code points) of a UTF-8 word in reverse order.
 std::string reverseCharacters(std::string_view utf8);
