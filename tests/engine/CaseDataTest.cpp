@@ -492,6 +492,14 @@ TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
             EXPECT_TRUE(bytes == oneThread);
         }
     }
+    // A table that cannot be opened any more: casesDone() says nothing,
+    // endRun() raises it.
+    DiskCaseStore disk(dir);
+    fill(disk, false);
+    fs::remove(disk.tablePath());
+    EXPECT_NO_THROW(disk.casesDone());
+    EXPECT_THROW(disk.endRun(), platform::DbfError);
+    EXPECT_NO_THROW(disk.endRun()); // once
 }
 
 // A table begun by casesDone() and not ended (a run cleared, a store
