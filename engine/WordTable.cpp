@@ -1,6 +1,7 @@
 #include "engine/WordTable.h"
 
 #include "foundation/WordList.h"
+#include "platform/Cores.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,7 +35,50 @@ const WordTable::OrderKey& WordTable::key(std::uint32_t id) const
     if (keys_.size() <= id) keys_.resize(size());
     OrderKey& k = keys_[id];
     if (k.known) return k;
-    const std::string bytes = foundation::collationKey(text(id));
+    setKey(k, foundation::collationKey(text(id)));
+    return k;
+}
+
+void WordTable::makeKeys(const std::vector<std::uint32_t>& ids) const
+{
+    if (keys_.size() < size()) keys_.resize(size());
+    std::vector<std::uint32_t> missing;
+    for (const std::uint32_t id : ids)
+        if (!keys_[id].known) missing.push_back(id);
+    // A few thousand are made in a blink on this thread.
+    const auto parts = static_cast<int>(std::min<std::size_t>(missing.size() / 8192, platform::availableCores()));
+    if (parts < 2) return; // key() makes them as they are asked for
+    // Each thread makes the keys of its part with a collator of its own, one
+    // after another in a buffer of its own; they are taken in here.
+    struct Part {
+        std::string bytes;
+        std::vector<std::uint32_t> ends;
+    };
+    std::vector<Part> made(static_cast<std::size_t>(parts));
+    platform::onThreads(parts, [&](int t) {
+        const foundation::CollatorCopy collator;
+        Part& part = made[static_cast<std::size_t>(t)];
+        const std::size_t from = missing.size() * static_cast<std::size_t>(t) / made.size();
+        const std::size_t to = missing.size() * static_cast<std::size_t>(t + 1) / made.size();
+        std::string one;
+        for (std::size_t i = from; i < to; ++i) {
+            collator.key(text(missing[i]), one);
+            part.bytes += one;
+            part.ends.push_back(static_cast<std::uint32_t>(part.bytes.size()));
+        }
+    });
+    std::size_t i = 0;
+    for (const Part& part : made) {
+        std::uint32_t begin = 0;
+        for (const std::uint32_t end : part.ends) {
+            setKey(keys_[missing[i++]], std::string_view(part.bytes).substr(begin, end - begin));
+            begin = end;
+        }
+    }
+}
+
+void WordTable::setKey(OrderKey& k, std::string_view bytes) const
+{
     k.offset = static_cast<std::uint32_t>(keyChars_.size());
     k.length = static_cast<std::uint32_t>(bytes.size());
     keyChars_.append(bytes);
@@ -44,7 +88,6 @@ const WordTable::OrderKey& WordTable::key(std::uint32_t id) const
     for (std::size_t i = 0; i < 8; ++i)
         k.prefix = k.prefix << 8 | (i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0u);
     k.known = true;
-    return k;
 }
 
 int WordTable::compare(std::uint32_t a, std::uint32_t b) const
@@ -69,7 +112,21 @@ bool WordTable::samePrimary(std::uint32_t a, std::uint32_t b) const
 
 WordTable::Order WordTable::order(std::vector<std::uint32_t> ids) const
 {
-    std::sort(ids.begin(), ids.end(), [this](std::uint32_t a, std::uint32_t b) { return compare(a, b) < 0; });
+    makeKeys(ids);
+    // Sorted by the first eight key bytes kept beside each word (most words
+    // differ there), the rest of the keys only where those are the same.
+    struct Item {
+        std::uint64_t prefix;
+        std::uint32_t id;
+    };
+    std::vector<Item> items;
+    items.reserve(ids.size());
+    for (const std::uint32_t id : ids) items.push_back({key(id).prefix, id});
+    std::sort(items.begin(), items.end(), [this](const Item& a, const Item& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        return compare(a.id, b.id) < 0;
+    });
+    for (std::size_t i = 0; i < items.size(); ++i) ids[i] = items[i].id;
     Order o;
     o.rank.assign(size(), 0);
     o.group.assign(size(), 0);

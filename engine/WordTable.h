@@ -50,6 +50,10 @@ private:
         bool known = false;
     };
     const OrderKey& key(std::uint32_t id) const;
+    // The keys of those of `ids` that have none yet, on several threads when
+    // they are many.
+    void makeKeys(const std::vector<std::uint32_t>& ids) const;
+    void setKey(OrderKey& k, std::string_view bytes) const;
     std::string_view keyBytes(const OrderKey& k) const { return std::string_view(keyChars_).substr(k.offset, k.length); }
 
     StringIndex index_;

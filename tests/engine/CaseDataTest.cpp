@@ -2,6 +2,7 @@
 
 #include "engine/CaseData.h"
 #include "engine/CountWords.h"
+#include "foundation/WordList.h"
 #include "platform/DbfIndex.h"
 #include "platform/DbfTable.h"
 
@@ -528,4 +529,28 @@ TEST(CaseStores, ATableBegunAndNotEndedIsWaitedFor)
     EXPECT_EQ(disk.itemCount(), memory.itemCount());
     const std::string expected = withoutDate(fileBytes(tableRowByRow(memory, disk.tablePath(), dir / "ROWS.DBF")));
     EXPECT_TRUE(withoutDate(fileBytes(disk.tablePath())) == expected);
+}
+
+// The word order of many words (their keys made on several threads) is the
+// program's word order, compareWords: accented and capitalised forms, words
+// alike in their first letters, digits.
+TEST(WordOrder, ManyWordsInTheProgramsOrder)
+{
+    std::mt19937 rng(11);
+    WordTable words;
+    const char* const stems[] = {"a", "é", "E", "internationalisation", "Zebra", "zèbre", "1", "ß", "ÆON"};
+    while (words.size() < 30000) {
+        std::string w = stems[rng() % std::size(stems)];
+        for (int n = static_cast<int>(rng() % 6); n > 0; --n) w += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 26);
+        words.intern(w);
+    }
+    std::vector<std::uint32_t> ids(words.size());
+    for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
+    const WordTable::Order order = words.order(ids);
+    std::vector<std::uint32_t> expected = ids;
+    std::sort(expected.begin(), expected.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return foundation::compareWords(words.text(a), words.text(b)) < 0; });
+    std::vector<std::uint32_t> byRank(ids.size());
+    for (const std::uint32_t id : ids) byRank[order.rank[id]] = id;
+    EXPECT_TRUE(byRank == expected);
 }
