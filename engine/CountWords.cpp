@@ -68,18 +68,19 @@ struct WordSlot {
 
 // What a counter keeps per word: its counts in the current stretch of cases,
 // where its entry of the current case stands, and what is needed of it now
-// and then. 40 bytes, so that counting touches one line.
-struct CounterSlot {
+// and then. 32 bytes on a 32-byte boundary, so that counting a word touches
+// one cache line.
+struct alignas(32) CounterSlot {
     double freq = 0;
     std::uint32_t cases = 0;
     std::uint32_t last = 0;        // record number of the last case
     std::uint32_t stretch = 0;     // the stretch in which freq, cases and last are valid
     std::uint32_t stamp = 0;       // the case in which caseSlot is valid
     std::uint32_t caseSlot = 0;
-    std::int32_t underscore = -1;  // "_" + the word, once needed
     std::int8_t excluded = -1;     // a category found in the exclusion list: -1 not yet known
     bool keyword = false;          // a keyword before the walk began
 };
+static_assert(sizeof(CounterSlot) == 32);
 
 // A word counted in a stretch of cases, in the order the stretch first
 // counted it, with its counts there.
@@ -238,6 +239,7 @@ private:
     LookupResult exclResult_;
 
     std::vector<CounterSlot, HugePageAllocator<CounterSlot>> slots_;
+    std::vector<std::int32_t> underscore_; // by word number: "_" + the word, once needed (-1: not yet)
     FormTable<Form> forms_;
     std::string folded_;
     std::vector<std::uint32_t> counted_; // the stretch's words in the order first counted
@@ -1024,6 +1026,8 @@ void CaseCounter::countText(std::string_view text)
         // the buffer's end may be read when a form is looked up.
         const char* const readable = lemmatizer ? stems_.data() + stems_.size() : text.data() + text.size();
         batch_.resize(n);
+        // The forms' slots are fetched for the whole batch before the first
+        // is looked up, and the words' slots before the first is counted.
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = batch_[i];
             t.span = spans[i];
@@ -1033,7 +1037,12 @@ void CaseCounter::countText(std::string_view text)
             } else {
                 t.word = std::string_view(text.data() + t.span.start, t.span.length); // a span lies in the text
             }
-            const Form* known = forms_.find(t.word, readable, t.hash);
+            t.hash = forms_.hashOf(t.word, readable);
+            forms_.prefetch(t.hash);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            Token& t = batch_[i];
+            const Form* known = forms_.find(t.word, t.hash, readable);
             t.form = known ? *known : newForm(t.word, t.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
@@ -1173,11 +1182,12 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
     bool keyword = slots_[id].keyword;
     if (o_.ExcludeCName && keyword && dictIndex == -1 && !s_.allWords) {
         // A text word spelled like a category is counted apart from the category.
-        if (slots_[id].underscore < 0) {
+        if (underscore_.size() <= id) underscore_.resize(slots_.size(), -1);
+        if (underscore_[id] < 0) {
             const std::uint32_t under = intern("_" + std::string(words_.text(id)));
-            slots_[id].underscore = static_cast<std::int32_t>(under);
+            underscore_[id] = static_cast<std::int32_t>(under);
         }
-        id = static_cast<std::uint32_t>(slots_[id].underscore);
+        id = static_cast<std::uint32_t>(underscore_[id]);
         keyword = slots_[id].keyword;
     }
     if (excluded) {
