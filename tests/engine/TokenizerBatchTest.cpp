@@ -106,6 +106,43 @@ TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
             }
 }
 
+// The same on random texts of pieces that meet at every place of the 64-byte
+// blocks: words with extra characters inside, before and after them, digits,
+// every separator that changes a counter or a state, letters and
+// separators beyond ASCII, CR, LF and CR LF, over options that make the
+// extra characters, digits, sentence ends and slashes word characters.
+TEST(TokenizerBatch, RandomTextsGiveTheWordsOneByOneWould)
+{
+    const char* const pieces[] = {"WORD", "go", "A", "longerwordhere", " ", " ", " ", ",", ", ", "'", "-", "_", "DON'T",
+                                  "'TIS", "end'", "a-b-c", "--", "7", "R2D2", "2nd", ".", ". ", "! ", "?", "?\r\n", "\r",
+                                  "\n", "\r\n", "/", "[", "]", "{", "}", "\t", ";", "\"", ".\xC3\xA9", "\xC3\xA9", "\xC3\x89t\xC3\xA9",
+                                  "\xC3\x9F", "x\xCC\x81", "\xE2\x80\x94", "\xC2\xA0", ".\xC2\xA0", "e.g.", "\x01"};
+    std::vector<TokenizerOptions> variants(7);
+    variants[1].processNumeric = true;
+    variants[2].extraChars = "_'-.";
+    variants[3].extraChars = "_'-/0";
+    variants[4].extraChars = "";
+    variants[5].extraChars = "_'-!?\xC3\xA9";
+    variants[6].processNumeric = true;
+    variants[6].extraChars = "\t'";
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>(seed >> 33);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t count = next() % 120;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+        for (std::size_t o = 0; o < variants.size(); ++o)
+            for (const std::size_t batch : {1u, 5u, 128u}) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", options " + std::to_string(o) + ", batch " +
+                             std::to_string(batch) + ": " + text);
+                ASSERT_EQ(byBatch(variants[o], text, batch), oneByOne(variants[o], text));
+            }
+    }
+}
+
 TEST(FormTable, FindsShortAndLongKeys)
 {
     FormTable<int> table;
