@@ -1042,10 +1042,11 @@ void CaseCounter::countText(std::string_view text)
         // the buffer's end may be read when a form is looked up.
         const char* const readable = lemmatizer ? stems_.data() + stems_.size() : text.data() + text.size();
         batch_.resize(n);
+        Token* const tokens = batch_.data(); // the batch keeps its size and place until the next one
         // The forms' slots are fetched for the whole batch before the first
         // is looked up, and the words' slots before the first is counted.
         for (std::size_t i = 0; i < n; ++i) {
-            Token& t = batch_[i];
+            Token& t = tokens[i];
             if (lemmatizer) {
                 const std::uint32_t from = i ? stemEnds[i - 1] : 0;
                 t.word = std::string_view(stems_).substr(from, stemEnds[i] - from);
@@ -1056,12 +1057,12 @@ void CaseCounter::countText(std::string_view text)
             forms_.prefetch(t.key.hash);
         }
         for (std::size_t i = 0; i < n; ++i) {
-            Token& t = batch_[i];
+            Token& t = tokens[i];
             const Form* known = forms_.find(t.word, t.key);
             t.form = known ? *known : newForm(t.word, t.key.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
-        for (std::size_t i = 0; i < batch_.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             ++wordNo_;
             ++caseWords_;
             ++totals_.words;
@@ -1070,7 +1071,7 @@ void CaseCounter::countText(std::string_view text)
                 if (progress_) progress_();
             }
             // Most words are plainly no dictionary entry, or plainly excluded.
-            const Form& f = batch_[i].form;
+            const Form& f = tokens[i].form;
             if (f.kind == Form::kPlain) {
                 current_ = &spans[i];
                 addWord(f.word, 1.0, false, -1);
