@@ -487,23 +487,36 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     const bool numeric = options_.processNumeric;
     const std::size_t extras = extraCont_.size();
     const std::size_t kept = std::min(extras, extraBytes_.size());
-    std::uint64_t word = 0;      // letters, and digits when numbers are accepted
-    std::uint64_t separator = 0; // blanks and commas
-    std::uint64_t wide = 0;      // bytes beyond ASCII
-    std::uint64_t extra = 0;     // the extra characters that go on with a word
-    for (int k = 0; k < 4; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        __m128i isWord = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(x, caseBit), a), flip), letters);
-        if (numeric) isWord = _mm_or_si128(isWord, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits));
-        const __m128i isSeparator = _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma));
-        __m128i isExtra = _mm_setzero_si128();
-        for (std::size_t c = 0; c < kept; ++c)
-            isExtra = _mm_or_si128(isExtra, _mm_cmpeq_epi8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(extraBytes_[c].data()))));
-        for (std::size_t c = kept; c < extras; ++c) isExtra = _mm_or_si128(isExtra, _mm_cmpeq_epi8(x, _mm_set1_epi8(extraCont_[c])));
-        word |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isWord))) << (16 * k);
-        separator |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isSeparator))) << (16 * k);
-        wide |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x))) << (16 * k);
-        if (extras) extra |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isExtra))) << (16 * k);
+    const auto mask = [](__m128i m0, __m128i m1, __m128i m2, __m128i m3) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m0))) |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m1))) << 16 |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m2))) << 32 |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m3))) << 48;
+    };
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const auto isWord = [&](__m128i x) {
+        const __m128i letter = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(x, caseBit), a), flip), letters);
+        return numeric ? _mm_or_si128(letter, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits)) : letter;
+    };
+    const auto isSeparator = [&](__m128i x) { return _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma)); };
+    std::uint64_t word = mask(isWord(x0), isWord(x1), isWord(x2), isWord(x3)); // letters, and digits when numbers are accepted
+    std::uint64_t separator = mask(isSeparator(x0), isSeparator(x1), isSeparator(x2), isSeparator(x3)); // blanks and commas
+    std::uint64_t wide = mask(x0, x1, x2, x3); // bytes beyond ASCII
+    std::uint64_t extra = 0;                    // the extra characters that go on with a word
+    if (extras) {
+        __m128i e0 = _mm_setzero_si128(), e1 = e0, e2 = e0, e3 = e0;
+        for (std::size_t c = 0; c < extras; ++c) {
+            const __m128i v = c < kept ? _mm_load_si128(reinterpret_cast<const __m128i*>(extraBytes_[c].data()))
+                                       : _mm_set1_epi8(extraCont_[c]);
+            e0 = _mm_or_si128(e0, _mm_cmpeq_epi8(x0, v));
+            e1 = _mm_or_si128(e1, _mm_cmpeq_epi8(x1, v));
+            e2 = _mm_or_si128(e2, _mm_cmpeq_epi8(x2, v));
+            e3 = _mm_or_si128(e3, _mm_cmpeq_epi8(x3, v));
+        }
+        extra = mask(e0, e1, e2, e3);
     }
     if (rest < 64) wide &= (std::uint64_t{1} << rest) - 1;
     // Bytes [0, stop) are looked at.
@@ -522,10 +535,8 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     std::uint64_t whole = goesOn ? ends & (goesOn - 1) : ends;
     std::uint64_t others = ~(word | inner | separator) & seen;
     // The counters and states in locals: the words' stores leave them be.
-    BracketState brackets = state.brackets;
-    int paragraph = state.ParagraphNo;
-    int sentence = state.SentenceNo;
-    int section = state.SectionNo;
+    // Each word's span is this one with its place.
+    WordSpan span{0, 0, state.brackets, state.ParagraphNo, state.SentenceNo, state.SectionNo};
     std::size_t done = 0; // bytes of the block taken
     std::size_t n = 0;
     for (; whole && n < max; ++n, starts &= starts - 1, whole &= whole - 1) {
@@ -537,26 +548,28 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
                 const auto o = static_cast<unsigned>(__builtin_ctzll(others));
                 const auto b = static_cast<unsigned char>(p[o]);
                 if (!(bytes_[b] & kSpecial)) continue;
-                TokenizerState st{brackets, paragraph, sentence, section};
+                TokenizerState st{span.brackets, span.ParagraphNo, span.SentenceNo, span.SectionNo};
                 if (!plainSpecial(b, cur.text, pos + o, st)) {
                     whole = 0; // the general way from here
                     break;
                 }
-                brackets = st.brackets;
-                paragraph = st.ParagraphNo;
-                sentence = st.SentenceNo;
-                section = st.SectionNo;
+                span.brackets = st.brackets;
+                span.ParagraphNo = st.ParagraphNo;
+                span.SentenceNo = st.SentenceNo;
+                span.SectionNo = st.SectionNo;
                 done = o + 1;
             }
             if (!whole) break;
         }
-        out[n] = {static_cast<std::uint32_t>(pos + s), e - s, brackets, paragraph, sentence, section};
+        span.start = static_cast<std::uint32_t>(pos + s);
+        span.length = e - s;
+        out[n] = span;
         done = e;
     }
-    state.brackets = brackets;
-    state.ParagraphNo = paragraph;
-    state.SentenceNo = sentence;
-    state.SectionNo = section;
+    state.brackets = span.brackets;
+    state.ParagraphNo = span.ParagraphNo;
+    state.SentenceNo = span.SentenceNo;
+    state.SectionNo = span.SectionNo;
     cur.pos = pos + done;
     return n;
 #else
