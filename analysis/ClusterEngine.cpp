@@ -445,28 +445,7 @@ int threadCount()
     return std::min(platform::availableCores(), 64);
 }
 
-// Runs `work(t)` for t = 0 .. threads - 1, t = 0 on this thread; passes on
-// the first exception once every thread has ended.
-void onThreads(int threads, const std::function<void(int)>& work)
-{
-    std::vector<std::exception_ptr> errors(static_cast<std::size_t>(threads));
-    const auto guarded = [&](int t) {
-        try {
-            work(t);
-        } catch (...) {
-            errors[static_cast<std::size_t>(t)] = std::current_exception();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(guarded, t);
-    guarded(0);
-    for (auto& w : workers)
-        w.join();
-    for (const auto& e : errors)
-        if (e)
-            std::rethrow_exception(e);
-}
+using platform::onThreads;
 
 // Runs `work(task)` for every task in [0, tasks), each thread taking the next
 // task when it is free.

@@ -1273,6 +1273,7 @@ void WordCounter::Run::trimKeywords()
 void WordCounter::Run::makeLists()
 {
     // The word list, in the order the words were met, then sorted.
+    const int threads = w_.listThreads(wordListIds_.size());
     std::vector<std::pair<std::string_view, ItemRecord>> items;
     items.reserve(wordListIds_.size());
     for (const std::uint32_t id : wordListIds_) {
@@ -1283,6 +1284,7 @@ void WordCounter::Run::makeLists()
     }
     TN_StringList words(false);
     words.AddObjects(std::move(items));
+    words.MakeKeys(threads);
     words.SetSorted(true);
     w_.WordList = std::move(words);
 
@@ -1307,6 +1309,7 @@ void WordCounter::Run::makeLists()
     }
     TN_StringList keywords(false);
     keywords.AddObjects(std::move(items));
+    keywords.MakeKeys(threads);
     keywords.SetSorted(true);
     w_.KeywordList = std::move(keywords);
     listsMade_ = true;
@@ -1345,6 +1348,13 @@ fs::path WordCounter::workFolder() const
     return workFolder_;
 }
 
+int WordCounter::listThreads(std::size_t items) const
+{
+    // Lists of a few thousand words are made in a blink on one thread.
+    if (items < 20000) return 1;
+    return threads_ > 0 ? threads_ : std::min(16, platform::availableCores());
+}
+
 void WordCounter::FillFrequencyGrid(const Options& options)
 {
     const FrequencyInput in{WordList,
@@ -1353,7 +1363,8 @@ void WordCounter::FillFrequencyGrid(const Options& options)
                             static_cast<double>(state.WordsProcessed),
                             static_cast<double>(state.CaseCount),
                             state.elapsedSeconds(),
-                            FrequencyFormats::withDecimals(options.PctDecimals, options.FreqDecimals)};
+                            FrequencyFormats::withDecimals(options.PctDecimals, options.FreqDecimals),
+                            listThreads(static_cast<std::size_t>(WordList.Count()))};
     FrequencyTotals totals;
     grid_ = engine::FillFrequencyGrid(in, totals);
     state.NonExcludedTotal = totals.NonExcludedTotal;

@@ -118,8 +118,9 @@ public:
 
     // How many threads count: 0 (the default) one per core for a table of
     // a thousand records or more, else 1; n > 1 that many workers, each
-    // counting chunks of about `chunkBytes` of text (0: a megabyte). Every
-    // result is the same whatever the number.
+    // counting chunks of about `chunkBytes` of text (0: a megabyte). The
+    // word lists and the frequency table are made on as many threads when
+    // they are long. Every result is the same whatever the number.
     void setThreads(int threads, std::size_t chunkBytes = 0)
     {
         threads_ = threads;
@@ -145,6 +146,9 @@ public:
 
 private:
     class Run;
+
+    // Threads for making lists of `items` words.
+    int listThreads(std::size_t items) const;
 
     RunControl& control_;
     WordTable words_;

@@ -1,6 +1,7 @@
 #include "engine/FrequencyTable.h"
 
 #include "foundation/WordList.h"
+#include "platform/Cores.h"
 
 #include <algorithm>
 #include <charconv>
@@ -116,9 +117,17 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
         for (int i = 0; i < n; ++i) {
             const bool inc = isIncluded[static_cast<std::size_t>(i)];
             if ((in.Show == 1 && !inc) || (in.Show == 2 && inc)) continue;
-            grid.rows.push_back(FillFrequencyRow(in, i, base, totals));
             grid.wordIndex.push_back(i);
         }
+        // The rows only read the lists: laid out in parts side by side.
+        grid.rows.resize(grid.wordIndex.size());
+        const std::size_t rows = grid.rows.size();
+        const auto threads = static_cast<std::size_t>(std::clamp(in.threads, 1, 64));
+        platform::onThreads(static_cast<int>(threads), [&](int t) {
+            const std::size_t from = rows * static_cast<std::size_t>(t) / threads;
+            const std::size_t to = rows * static_cast<std::size_t>(t + 1) / threads;
+            for (std::size_t r = from; r < to; ++r) grid.rows[r] = FillFrequencyRow(in, grid.wordIndex[r], base, totals);
+        });
     }
     grid.elapsedSeconds = in.elapsedSeconds;
     grid.status = "Shown: " + std::to_string(grid.rowCount() - 1) + "  Unique: " + std::to_string(n) + "/" +

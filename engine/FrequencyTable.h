@@ -45,6 +45,7 @@ struct FrequencyInput {
     double CaseCount = 0;
     double elapsedSeconds = 0;
     FrequencyFormats formats;
+    int threads = 1; // the rows are laid out on this many threads
 };
 
 struct FrequencyGrid {

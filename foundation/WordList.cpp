@@ -1,6 +1,7 @@
 #include "foundation/WordList.h"
 
 #include "foundation/Utf8.h"
+#include "platform/Cores.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -51,7 +52,9 @@ int compareWords(std::string_view a, std::string_view b)
     return sign(a.compare(b));
 }
 
-void collationKey(std::string_view word, std::string& key)
+namespace {
+
+void collationKeyBy(const UCollator* c, std::string_view word, std::string& key)
 {
     // Words are short: their UTF-16 form mostly fits on the stack.
     char16_t local[128];
@@ -68,14 +71,42 @@ void collationKey(std::string_view word, std::string& key)
     // The key is made on the stack and copied at its own length, so that a
     // short one stays inside the string object.
     std::uint8_t bytes[256];
-    const int32_t needed = ucol_getSortKey(collator(), utf16, length, bytes, static_cast<int32_t>(std::size(bytes)));
+    const int32_t needed = ucol_getSortKey(c, utf16, length, bytes, static_cast<int32_t>(std::size(bytes)));
     if (needed <= static_cast<int32_t>(std::size(bytes))) {
         key.assign(reinterpret_cast<const char*>(bytes), needed > 0 ? needed - 1 : 0); // without the closing zero
         return;
     }
     key.resize(needed);
-    ucol_getSortKey(collator(), utf16, length, reinterpret_cast<uint8_t*>(key.data()), needed);
+    ucol_getSortKey(c, utf16, length, reinterpret_cast<uint8_t*>(key.data()), needed);
     key.resize(needed - 1);
+}
+
+} // namespace
+
+void collationKey(std::string_view word, std::string& key) { collationKeyBy(collator(), word, key); }
+
+// A copy of the collator for a thread of its own (same rules, same strength).
+CollatorCopy::CollatorCopy()
+{
+    UErrorCode status = U_ZERO_ERROR;
+#if U_ICU_VERSION_MAJOR_NUM >= 71
+    copy_ = ucol_clone(collator(), &status);
+#else
+    copy_ = ucol_safeClone(collator(), nullptr, nullptr, &status);
+#endif
+    if (U_FAILURE(status))
+        copy_ = nullptr;
+}
+
+CollatorCopy::~CollatorCopy()
+{
+    if (copy_)
+        ucol_close(copy_);
+}
+
+void CollatorCopy::key(std::string_view word, std::string& key) const
+{
+    collationKeyBy(copy_ ? copy_ : collator(), word, key);
 }
 
 std::string collationKey(std::string_view word)
@@ -201,6 +232,14 @@ void TN_StringList::indexChanged()
     staleLookups_ = 0;
 }
 
+void TN_StringList::rebuildIndex()
+{
+    for (int i = Count() - 1; i >= 0; --i)
+        nodes_[i]->entry->second.first = i;
+    indexValid_ = true;
+    staleLookups_ = 0;
+}
+
 // ---- the string list -------------------------------------------------------
 
 const std::string& TN_StringList::Strings(int index) const
@@ -320,6 +359,24 @@ void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecor
     }
 }
 
+void TN_StringList::MakeKeys(int threads)
+{
+    std::vector<EntryRef*> missing;
+    for (EntryRef& e : entries_)
+        if (!e.second.hasKey)
+            missing.push_back(&e);
+    const auto parts = static_cast<std::size_t>(std::clamp<std::size_t>(missing.size() / 4096, 1, std::max(threads, 1)));
+    platform::onThreads(static_cast<int>(parts), [&](int t) {
+        const foundation::CollatorCopy collator; // one each: sharing one is not promised safe
+        const std::size_t from = missing.size() * static_cast<std::size_t>(t) / parts;
+        const std::size_t to = missing.size() * static_cast<std::size_t>(t + 1) / parts;
+        for (std::size_t i = from; i < to; ++i)
+            collator.key(missing[i]->first, missing[i]->second.key);
+    });
+    for (EntryRef* e : missing)
+        e->second.hasKey = true;
+}
+
 void TN_StringList::Assign(const TN_StringList& source)
 {
     if (&source == this)
@@ -337,9 +394,8 @@ void TN_StringList::SetSorted(bool sorted)
     if (sorted == sorted_)
         return;
     if (sorted)
-        Sort();
+        Sort(); // (which leaves the index of first places valid)
     sorted_ = sorted;
-    indexChanged();
 }
 
 int TN_StringList::IndexOf(std::string_view s) const
@@ -348,6 +404,10 @@ int TN_StringList::IndexOf(std::string_view s) const
     if (it == entries_.end())
         return -1;
     if (sorted_) {
+        // No two items alike: the item's place, kept since the list was
+        // sorted or last appended to, is the one a bisection would find.
+        if (indexValid_ && entries_.size() == nodes_.size())
+            return it->second.first;
         int index = -1;
         return findKeyed(s, keyOf(*it), index) ? index : -1;
     }
@@ -463,7 +523,7 @@ void TN_StringList::Sort()
     } else {
         quickSort(0, Count() - 1);
     }
-    indexChanged();
+    rebuildIndex();
 }
 
 std::vector<std::string> TN_StringList::Lines() const

@@ -19,6 +19,8 @@
 #include <variant>
 #include <vector>
 
+struct UCollator; // (ICU's)
+
 namespace foundation {
 
 // The word order of the whole program: ICU collation for the user's locale
@@ -37,6 +39,21 @@ struct WordLess {
 std::string collationKey(std::string_view word);
 // The same, written into `key` (its storage reused).
 void collationKey(std::string_view word, std::string& key);
+
+// Collation keys made with a collator of the caller's own, for a thread that
+// makes many while others make theirs.
+class CollatorCopy {
+public:
+    CollatorCopy();
+    ~CollatorCopy();
+    CollatorCopy(const CollatorCopy&) = delete;
+    CollatorCopy& operator=(const CollatorCopy&) = delete;
+    // As collationKey(word, key).
+    void key(std::string_view word, std::string& key) const;
+
+private:
+    UCollator* copy_ = nullptr;
+};
 
 // The characters (code points) of a UTF-8 word in reverse order.
 std::string reverseCharacters(std::string_view utf8);
@@ -110,6 +127,10 @@ public:
     // Adds every item (string and record) as AddObject does, with the storage
     // for all of them reserved at once.
     void AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items);
+    // Makes the collation keys that sorting and finding order the items by,
+    // for the strings that have none yet, on `threads` threads: a long list
+    // about to be sorted.
+    void MakeKeys(int threads);
     // Makes this list a copy of `source`: strings, records, Sorted, Duplicates.
     void Assign(const TN_StringList& source);
 
@@ -197,7 +218,7 @@ private:
         std::string key;
         bool hasKey = false;
         int uses = 0;  // items holding this string
-        int first = -1; // first index, while an unsorted list's index is valid
+        int first = -1; // first index, while the list's index is valid
     };
     struct TextHash {
         using is_transparent = void;
@@ -223,6 +244,7 @@ private:
     int insertNode(int index, std::string_view s, ItemRecord record);
     void eraseNode(int index);
     void indexChanged();
+    void rebuildIndex();
     void quickSort(int lo, int hi);
     Node* newNode(EntryRef* e, ItemRecord record);
     double* columns(Node& n, int& count);

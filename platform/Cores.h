@@ -1,11 +1,17 @@
 #pragma once
 // How many cores this process may run on, for the runs that split their work
-// over threads.
+// over threads, and a plain way to split it.
+
+#include <functional>
 
 namespace platform {
 
 // The cores of this process's CPU affinity (what taskset or a container
 // allows), at least 1.
 int availableCores();
+
+// Runs `work(t)` for t = 0 .. threads - 1, t = 0 on this thread; passes on
+// the first exception once every thread has ended.
+void onThreads(int threads, const std::function<void(int)>& work);
 
 } // namespace platform

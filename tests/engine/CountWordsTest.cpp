@@ -549,6 +549,44 @@ TEST_F(Counting, WorkerThreadsGiveTheResultsOfOneThread)
     platform::folders::setProgramFolder(previous);
 }
 
+TEST_F(Counting, LongListsMadeOnSeveralThreadsAreTheListsOfOneThread)
+{
+    // Over twenty thousand different words (made of letters whose order the
+    // collation decides: accents, letter case), so that the word lists and
+    // the frequency table are made on several threads.
+    const std::vector<std::string> letters = {"a", "b", "e", "é", "E", "o", "ö", "s", "ß", "t"};
+    std::vector<std::string> words;
+    for (int i = 0; i < 40000; ++i) {
+        std::string w;
+        for (int k = 0, n = i; k < 5; ++k, n /= 10) w += letters[static_cast<std::size_t>((n + k * 7) % 10)];
+        words.push_back(w);
+    }
+    words.insert(words.end(), {"cat", "dog", "war", "war"});
+    const std::vector<Record> records = randomRecords(5, 2500, 1, words);
+    for (const bool withDictionary : {false, true}) {
+        SCOPED_TRACE(withDictionary ? "dictionary with added words" : "all words");
+        dictionary.clear();
+        exclusions = {"EBOST"};
+        const Options base = options;
+        if (withDictionary) {
+            dictionary = {{"CAT", "ANIMAL", 1}, {"DOG", "ANIMAL", 2}, {"WAR", "CONFLICT", 1}, {"UNSEEN", "GHOST", 1}};
+            options.ForceInclude = true; // the words the run meets join the keywords
+        }
+        ListSource source(records);
+        counter.setThreads(1);
+        ASSERT_EQ(count(source), CountResult::Completed);
+        ASSERT_GT(counter.WordList.Count(), 20000);
+        const std::vector<std::string> one = runOutcome(counter);
+        for (const int threads : {2, 3}) {
+            SCOPED_TRACE(threads);
+            counter.setThreads(threads, 4000);
+            ASSERT_EQ(count(source), CountResult::Completed);
+            EXPECT_EQ(runOutcome(counter), one);
+        }
+        options = base;
+    }
+}
+
 TEST_F(Counting, WeightsThatDoNotAddUpExactlyAreCountedOnOneThread)
 {
     // 0.1 + 0.2 + 0.3 is not 0.3 + 0.2 + 0.1 in binary: the totals must be

@@ -141,6 +141,30 @@ TEST_F(FrequencyTable, OrdersOfTheWordList)
     EXPECT_EQ(UpdateSortCaptions(0), std::make_pair(std::string("Word"), std::string("Word ending")));
 }
 
+// Rows laid out on several threads, more threads than rows among them, are
+// the rows of one thread in the same order, for each choice of what is shown.
+TEST_F(FrequencyTable, RowsOnSeveralThreadsAreTheRowsOfOne)
+{
+    std::vector<std::tuple<const char*, double, double>> rows;
+    std::vector<std::string> names;
+    for (int i = 0; i < 57; ++i) names.push_back("W" + std::to_string(i * 7919 % 1000));
+    for (int i = 0; i < 57; ++i) rows.emplace_back(names[std::size_t(i)].c_str(), i * 1.5 + 1, i % 5 + 1);
+    fill(wordList, rows);
+    fill(keywords, {rows.begin(), rows.begin() + 20});
+    for (const int show : {0, 1, 2}) {
+        FrequencyTotals one;
+        const FrequencyGrid expected = FillFrequencyGrid({wordList, keywords, show, 900, 60, 0, {}, 1}, one);
+        ASSERT_EQ(expected.rows.size(), show == 0 ? 57u : show == 1 ? 20u : 37u);
+        for (const int threads : {2, 5, 64}) {
+            FrequencyTotals t;
+            const FrequencyGrid got = FillFrequencyGrid({wordList, keywords, show, 900, 60, 0, {}, threads}, t);
+            EXPECT_EQ(got.rows, expected.rows) << show << " " << threads;
+            EXPECT_EQ(got.wordIndex, expected.wordIndex);
+            EXPECT_EQ(t.IncludedTotal, one.IncludedTotal);
+        }
+    }
+}
+
 // The cells against printf with the same formats, over every number of
 // decimals: halfway cases in binary (0.125, 2.5), values just below and
 // above them, tiny and negative values, negative zero, a value too wide for

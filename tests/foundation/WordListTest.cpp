@@ -148,6 +148,56 @@ TEST(StringList, IndexOfAgreesWithAScanThroughRandomChanges)
     }
 }
 
+// A list switched between sorted and not: wherever its items stand and
+// however often each occurs, IndexOf finds an item with the string, and the
+// only one where there is one.
+TEST(StringList, IndexOfFollowsSortingOnAndOff)
+{
+    std::mt19937 rng(11);
+    const std::vector<std::string> pool{"a", "b", "c", "\u00E9", "e", "f", "A", "B", "ab", "Ab", "z", "Z"};
+    auto pick = [&] { return pool[rng() % pool.size()]; };
+    TN_StringList l(false);
+    for (int step = 0; step < 4000; ++step) {
+        const int n = l.Count();
+        const int op = rng() % 9;
+        if (op == 0 && step % 7 == 0) {
+            l.SetSorted(!l.Sorted());
+        } else if (op <= 2 || n < 2) {
+            l.Add(pick());
+        } else if (op == 3) {
+            l.Delete(rng() % n);
+        } else if (op == 4) {
+            l.Delete(n - 1);
+        } else if (op == 5) {
+            l.Add(pick());
+            l.MakeKeys(3);
+        } else if (op == 6 && !l.Sorted()) {
+            l.Insert(rng() % (n + 1), pick());
+        } else if (op == 7 && !l.Sorted()) {
+            l.Exchange(rng() % n, rng() % n);
+        } else if (op == 8) {
+            l.Clear();
+        }
+        const std::vector<std::string> model = l.Lines();
+        for (const std::string& s : pool) {
+            const auto occurs = std::count(model.begin(), model.end(), s);
+            const int at = l.IndexOf(s);
+            if (occurs == 0) {
+                ASSERT_EQ(at, -1) << step << " " << s;
+                continue;
+            }
+            ASSERT_GE(at, 0) << step << " " << s;
+            ASSERT_EQ(model[std::size_t(at)], s) << step;
+            if (occurs == 1 || !l.Sorted()) {
+                ASSERT_EQ(at, int(std::find(model.begin(), model.end(), s) - model.begin())) << step << " " << s;
+            }
+        }
+        if (l.Sorted()) {
+            ASSERT_TRUE(std::is_sorted(model.begin(), model.end(), foundation::WordLess{})) << step;
+        }
+    }
+}
+
 // Items added at once keep their records, and a list of distinct items sorts
 // into the word order with each record following its string.
 TEST(StringList, AddObjectsThenSortKeepsRecordsWithTheirStrings)
@@ -177,6 +227,34 @@ TEST(StringList, AddObjectsThenSortKeepsRecordsWithTheirStrings)
     EXPECT_EQ(l.Count(), int(words.size()) + 1);
     const auto after = strings(l);
     EXPECT_TRUE(std::is_sorted(after.begin(), after.end(), foundation::WordLess{}));
+}
+
+// Keys made on several threads sort a long list into the word order.
+TEST(StringList, KeysMadeOnThreadsSortIntoTheWordOrder)
+{
+    const std::vector<std::string> letters{"a", "A", "\u00E9", "e", "E", "\u00DF", "s", "o", "\u00F6", "-"};
+    std::mt19937 rng(3);
+    std::vector<std::string> words;
+    std::vector<std::pair<std::string_view, ItemRecord>> items;
+    for (int i = 0; i < 20000; ++i) {
+        std::string w;
+        for (unsigned k = 1 + rng() % 6; k > 0; --k)
+            w += letters[rng() % letters.size()];
+        words.push_back(w);
+    }
+    for (const std::string& w : words)
+        items.emplace_back(w, std::monostate{});
+    TN_StringList l(false);
+    l.AddObjects(std::move(items));
+    l.MakeKeys(4);
+    l.SetSorted(true);
+    std::sort(words.begin(), words.end(), foundation::WordLess{});
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    auto got = strings(l);
+    got.erase(std::unique(got.begin(), got.end()), got.end());
+    EXPECT_EQ(got, words);
+    for (const std::string& w : {words.front(), words[words.size() / 2], words.back()})
+        EXPECT_EQ(l[l.IndexOf(w)], w);
 }
 
 TEST(WordList, CountingByCase)
