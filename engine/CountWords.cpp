@@ -124,9 +124,10 @@ struct Form {
 };
 static_assert(sizeof(Form) == 16);
 
-// A word taken from the text, with where the text and the counters stood
-// after it. Words are taken a few dozen at a time, so that the memory their
-// lookups need is fetched ahead.
+// A word taken from the text, with its key and form (where it stands in the
+// text, and the counters after it, are in the counter's spans_). Words are
+// taken a batch at a time, so that the memory their lookups need is fetched
+// ahead.
 struct Token {
     std::string_view word; // as taken: the text's own characters, or with stemming the stem
     FormTable<Form>::Key key;

@@ -83,23 +83,6 @@ public:
         }
     }
 
-    // The same in one pass: the key taken once, its hash given back (for add()).
-    Value* find(std::string_view key, const char* readableEnd, std::uint64_t& hash)
-    {
-        if (key.size() - 1 >= kInline) { // empty or long
-            hash = StringIndex::hash(key);
-            return find(key, hash);
-        }
-        const Packed k = pack(key, readableEnd);
-        hash = mix(k);
-        if (slots_.empty()) return nullptr;
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.hi == k.hi && s.lo == k.lo) return &s.value;
-            if (s.hi == 0) return nullptr;
-        }
-    }
-
     // Fetches the slot where a lookup of `hash` starts into the cache.
     void prefetch(std::uint64_t hash) const
     {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,17 @@ TEST(FormTable, FindsShortAndLongKeys)
         EXPECT_EQ(table.find(k, FormTable<int>::hashOf(k)), nullptr) << k;
 }
 
+// Keys that differ only in their last bytes (words of a stem and its
+// endings) spread over the slots: every byte reaches the bits that choose a
+// slot. (They once all fell on one slot, and each lookup ran along them.)
+TEST(FormTable, KeysAlikeButForTheirEndsSpreadOverTheSlots)
+{
+    std::set<std::uint64_t> slots;
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b) slots.insert(FormTable<int>::hashOf(std::string("ACCOUN") + a + b) & 1023);
+    EXPECT_GT(slots.size(), 350u); // of 676 keys in 1024 slots; about 496 on average
+}
+
 // Keys read inside a larger buffer (the bytes after them readable, up to the
 // buffer's end) are found as the same keys on their own: every length around
 // the 8- and 15-byte limits, at the buffer's end and away from it, and keys
@@ -192,6 +204,9 @@ TEST(FormTable, KeysInsideABufferAreTheSameKeys)
             const int* inside = table.find(key, hash, end);
             const int* alone = table.find(std::string(key), FormTable<int>::hashOf(std::string(key)));
             EXPECT_EQ(inside, alone) << key;
+            const FormTable<int>::Key taken = FormTable<int>::keyOf(key, end); // taken once, as the count takes it
+            EXPECT_EQ(taken.hash, hash) << key;
+            EXPECT_EQ(table.find(key, taken), alone) << key;
             if (at % 7 == 0 || at + length == buffer.size()) {
                 ASSERT_NE(inside, nullptr) << key;
                 EXPECT_EQ(keys[static_cast<std::size_t>(*inside)], key);
