@@ -68,18 +68,19 @@ struct WordSlot {
 
 // What a counter keeps per word: its counts in the current stretch of cases,
 // where its entry of the current case stands, and what is needed of it now
-// and then. 40 bytes, so that counting touches one line.
-struct CounterSlot {
+// and then. 32 bytes on a 32-byte boundary, so that counting a word touches
+// one cache line.
+struct alignas(32) CounterSlot {
     double freq = 0;
     std::uint32_t cases = 0;
     std::uint32_t last = 0;        // record number of the last case
     std::uint32_t stretch = 0;     // the stretch in which freq, cases and last are valid
     std::uint32_t stamp = 0;       // the case in which caseSlot is valid
     std::uint32_t caseSlot = 0;
-    std::int32_t underscore = -1;  // "_" + the word, once needed
     std::int8_t excluded = -1;     // a category found in the exclusion list: -1 not yet known
     bool keyword = false;          // a keyword before the walk began
 };
+static_assert(sizeof(CounterSlot) == 32);
 
 // A word counted in a stretch of cases, in the order the stretch first
 // counted it, with its counts there.
@@ -108,21 +109,28 @@ struct WalkTotals {
 // start with the word (then every occurrence is looked up with the text that
 // follows it).
 struct Form {
+    enum Kind : std::uint8_t {
+        kLookup, // looked up at each occurrence (processWord())
+        kPlain,  // counted as itself: no entry, no phrase may start with it
+        kSkip,   // excluded, and no phrase may start with it
+    };
     std::uint32_t word = 0; // the folded word
     std::int32_t exclusionIndex = -1;
     std::int32_t dictionaryIndex = -1;
     std::uint16_t overlaps = 0;
-    bool exclusionPhrase = false;
-    bool dictionaryPhrase = false;
+    bool exclusionPhrase : 1 = false;
+    bool dictionaryPhrase : 1 = false;
+    Kind kind : 2 = kLookup;
 };
+static_assert(sizeof(Form) == 16);
 
-// A word taken from the text, with where the text and the counters stood
-// after it. Words are taken a few dozen at a time, so that the memory their
-// lookups need is fetched ahead.
+// A word taken from the text, with its key and form (where it stands in the
+// text, and the counters after it, are in the counter's spans_). Words are
+// taken a batch at a time, so that the memory their lookups need is fetched
+// ahead.
 struct Token {
-    WordSpan span;         // in the text
     std::string_view word; // as taken: the text's own characters, or with stemming the stem
-    std::uint64_t hash;
+    FormTable<Form>::Key key;
     Form form;
 };
 
@@ -238,6 +246,7 @@ private:
     LookupResult exclResult_;
 
     std::vector<CounterSlot, HugePageAllocator<CounterSlot>> slots_;
+    std::vector<std::int32_t> underscore_; // by word number: "_" + the word, once needed (-1: not yet)
     FormTable<Form> forms_;
     std::string folded_;
     std::vector<std::uint32_t> counted_; // the stretch's words in the order first counted
@@ -245,7 +254,9 @@ private:
     TokenizerState tok_;
     std::vector<Token> batch_;
     std::string stems_;
-    const Token* current_ = nullptr; // the token whose counters give the unit key
+    static constexpr std::size_t kBatch = 128;
+    WordSpan spans_[kBatch];         // of the batch's words: in the text, and the counters after them
+    const WordSpan* current_ = nullptr; // the word whose counters give the unit key
     std::vector<CaseEntry> caseEntries_;
     std::string text_;
     WalkTotals totals_;
@@ -256,6 +267,11 @@ private:
     std::uint32_t stamp_ = 0;
     std::uint32_t stretch_ = 0;
     int untilProgress_ = 100; // words until the next progress report
+    // Options read once per word, kept here.
+    bool underscores_ = false; // a text word spelled like a keyword is counted as "_" + the word
+    bool allWords_ = false;
+    bool crossInfo_ = false;
+    int occurrence_ = 0;
 };
 
 // A stretch of consecutive cases of the walk, as the reader took them from
@@ -951,6 +967,10 @@ CaseCounter::CaseCounter(const WalkSetup& setup, WordTable& words, RunControl& c
         dictionary_ = dictionaryCopy_.get();
         exclusion_ = exclusionCopy_.get();
     }
+    underscores_ = o_.ExcludeCName && !s_.allWords;
+    allWords_ = s_.allWords;
+    crossInfo_ = o_.CrossInfo;
+    occurrence_ = o_.OccIndicator;
     slots_.resize(words_.size());
     for (std::size_t id = 0; id < setup.keyword.size() && id < slots_.size(); ++id) slots_[id].keyword = setup.keyword[id];
 }
@@ -1000,8 +1020,7 @@ void CaseCounter::countText(std::string_view text)
     // Places in the text are kept in 32 bits; a field is read up to its
     // first 4 GB.
     text = text.substr(0, std::min<std::size_t>(text.size(), UINT32_MAX));
-    constexpr std::size_t kBatch = 128;
-    WordSpan spans[kBatch];
+    WordSpan* const spans = spans_;
     std::uint32_t stemEnds[kBatch];
     TextCursor cursor(text);
     const TLemmatizer* lemmatizer = tokenizer_->lemmatizer();
@@ -1025,20 +1044,27 @@ void CaseCounter::countText(std::string_view text)
         // the buffer's end may be read when a form is looked up.
         const char* const readable = lemmatizer ? stems_.data() + stems_.size() : text.data() + text.size();
         batch_.resize(n);
+        Token* const tokens = batch_.data(); // the batch keeps its size and place until the next one
+        // The forms' slots are fetched for the whole batch before the first
+        // is looked up, and the words' slots before the first is counted.
         for (std::size_t i = 0; i < n; ++i) {
-            Token& t = batch_[i];
-            t.span = spans[i];
+            Token& t = tokens[i];
             if (lemmatizer) {
                 const std::uint32_t from = i ? stemEnds[i - 1] : 0;
                 t.word = std::string_view(stems_).substr(from, stemEnds[i] - from);
             } else {
-                t.word = std::string_view(text.data() + t.span.start, t.span.length); // a span lies in the text
+                t.word = std::string_view(text.data() + spans[i].start, spans[i].length); // a span lies in the text
             }
-            const Form* known = forms_.find(t.word, readable, t.hash);
-            t.form = known ? *known : newForm(t.word, t.hash);
+            t.key = FormTable<Form>::keyOf(t.word, readable);
+            forms_.prefetch(t.key.hash);
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            Token& t = tokens[i];
+            const Form* known = forms_.find(t.word, t.key);
+            t.form = known ? *known : newForm(t.word, t.key.hash);
             __builtin_prefetch(&slots_[t.form.word]);
         }
-        for (std::size_t i = 0; i < batch_.size(); ++i) {
+        for (std::size_t i = 0; i < n; ++i) {
             ++wordNo_;
             ++caseWords_;
             ++totals_.words;
@@ -1046,13 +1072,12 @@ void CaseCounter::countText(std::string_view text)
                 untilProgress_ = 100;
                 if (progress_) progress_();
             }
-            // Most words are plainly excluded, or plainly no dictionary entry.
-            const Form& f = batch_[i].form;
-            if (f.exclusionIndex >= 0 && !f.exclusionPhrase) {
-            } else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !s_.dropUncoded) {
-                current_ = &batch_[i];
+            // Most words are plainly no dictionary entry, or plainly excluded.
+            const Form& f = tokens[i].form;
+            if (f.kind == Form::kPlain) {
+                current_ = &spans[i];
                 addWord(f.word, 1.0, false, -1);
-            } else {
+            } else if (f.kind != Form::kSkip) {
                 i += processWord(i, text, cursor);
             }
             if (control_.stopRequested()) return;
@@ -1065,15 +1090,15 @@ void CaseCounter::countText(std::string_view text)
 std::size_t CaseCounter::consume(std::size_t at, int words, TextCursor& cursor)
 {
     const std::size_t inBatch = std::min<std::size_t>(static_cast<std::size_t>(words), batch_.size() - 1 - at);
-    current_ = &batch_[at + inBatch];
+    current_ = &spans_[at + inBatch];
     std::string_view skipped;
     for (std::size_t k = inBatch; k < static_cast<std::size_t>(words); ++k) {
         if (!tokenizer_->NextToken(cursor, tok_, skipped)) break;
-        WordSpan& last = batch_.back().span; // the counters after the last word taken
+        WordSpan& last = spans_[batch_.size() - 1]; // the counters after the last word taken
         last.ParagraphNo = tok_.ParagraphNo;
         last.SentenceNo = tok_.SentenceNo;
         last.SectionNo = tok_.SectionNo;
-        current_ = &batch_.back();
+        current_ = &last;
     }
     return inBatch;
 }
@@ -1096,6 +1121,9 @@ Form CaseCounter::newForm(std::string_view token, std::uint64_t hash)
         f.overlaps = static_cast<std::uint16_t>(std::min<std::size_t>(r.OverlapMatches.size(), 0xFFFF));
         f.dictionaryPhrase = dictionary_->MayStartPhrase(word);
     }
+    // What the walk does with most words, worked out once.
+    if (f.exclusionIndex >= 0 && !f.exclusionPhrase) f.kind = Form::kSkip;
+    else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !s_.dropUncoded) f.kind = Form::kPlain;
     return forms_.add(token, hash, f);
 }
 
@@ -1104,14 +1132,15 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
     // Words repeat: each form was folded and looked up once (newForm()), and is
     // looked up again only where a phrase may start with it.
     const Token& token = batch_[at];
+    const WordSpan& span = spans_[at];
     const Form& f = token.form;
     const std::uint32_t id = f.word;
-    current_ = &token;
+    current_ = &span;
     Lookahead ahead;
     const auto following = [&] {
         ahead.cursor = TextCursor(text);
-        ahead.cursor.pos = token.span.start + token.span.length;
-        ahead.brackets = token.span.brackets;
+        ahead.cursor.pos = span.start + span.length;
+        ahead.brackets = span.brackets;
         return &ahead;
     };
 
@@ -1172,13 +1201,14 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
 [[gnu::always_inline]] inline void CaseCounter::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
 {
     bool keyword = slots_[id].keyword;
-    if (o_.ExcludeCName && keyword && dictIndex == -1 && !s_.allWords) {
+    if (underscores_ && keyword && dictIndex == -1) {
         // A text word spelled like a category is counted apart from the category.
-        if (slots_[id].underscore < 0) {
+        if (underscore_.size() <= id) underscore_.resize(slots_.size(), -1);
+        if (underscore_[id] < 0) {
             const std::uint32_t under = intern("_" + std::string(words_.text(id)));
-            slots_[id].underscore = static_cast<std::int32_t>(under);
+            underscore_[id] = static_cast<std::int32_t>(under);
         }
-        id = static_cast<std::uint32_t>(slots_[id].underscore);
+        id = static_cast<std::uint32_t>(underscore_[id]);
         keyword = slots_[id].keyword;
     }
     if (excluded) {
@@ -1199,17 +1229,17 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
         if (s.last != recNo) s.cases += 1;
         s.last = recNo;
     }
-    if (!s_.allWords && !keyword) return;
+    if (!allWords_ && !keyword) return;
     ++totals_.included;
-    if (!o_.CrossInfo) addCaseEntry(id, weight);
+    if (!crossInfo_) addCaseEntry(id, weight);
 }
 
 [[gnu::always_inline]] inline void CaseCounter::addCaseEntry(std::uint32_t id, double weight)
 {
     const std::uint32_t unit =
-        o_.OccIndicator == 0 ? 1u // by case, the usual choice
-                             : CaseUnitKey(o_.OccIndicator, current_->span.ParagraphNo, current_->span.SentenceNo,
-                                           current_->span.SectionNo, wordNo_);
+        occurrence_ == 0 ? 1u // by case, the usual choice
+                         : CaseUnitKey(occurrence_, current_->ParagraphNo, current_->SentenceNo,
+                                           current_->SectionNo, wordNo_);
     CounterSlot& s = slots_[id];
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.

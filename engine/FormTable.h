@@ -38,6 +38,31 @@ public:
         return mix(k);
     }
 
+    // A key taken once, for find(): for up to 15 bytes its bytes and length
+    // as a slot holds them (hi is never 0 then), and its hash.
+    struct Key {
+        std::uint64_t lo;
+        std::uint64_t hi; // 0: an empty or long key
+        std::uint64_t hash;
+    };
+    static Key keyOf(std::string_view key, const char* readableEnd = nullptr)
+    {
+        if (key.size() - 1 >= kInline) return {0, 0, StringIndex::hash(key)}; // empty or long
+        const Packed k = pack(key, readableEnd);
+        return {k.lo, k.hi, mix(k)};
+    }
+    // The value of `key` taken by keyOf(), or nullptr.
+    [[gnu::always_inline]] Value* find(std::string_view key, const Key& k)
+    {
+        if (k.hi == 0) return find(key, k.hash);
+        if (slots_.empty()) return nullptr;
+        for (std::size_t i = k.hash & mask_;; i = (i + 1) & mask_) {
+            Slot& s = slots_[i];
+            if (s.hi == k.hi && s.lo == k.lo) return &s.value;
+            if (s.hi == 0) return nullptr;
+        }
+    }
+
     // The value of `key`, or nullptr. The pointer stays valid until the next add.
     Value* find(std::string_view key, std::uint64_t hash, const char* readableEnd = nullptr)
     {
@@ -54,23 +79,6 @@ public:
         for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.hi == mark && longKey(s) == key) return &s.value;
-            if (s.hi == 0) return nullptr;
-        }
-    }
-
-    // The same in one pass: the key taken once, its hash given back (for add()).
-    Value* find(std::string_view key, const char* readableEnd, std::uint64_t& hash)
-    {
-        if (key.size() - 1 >= kInline) { // empty or long
-            hash = StringIndex::hash(key);
-            return find(key, hash);
-        }
-        const Packed k = pack(key, readableEnd);
-        hash = mix(k);
-        if (slots_.empty()) return nullptr;
-        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (s.hi == k.hi && s.lo == k.lo) return &s.value;
             if (s.hi == 0) return nullptr;
         }
     }
@@ -142,16 +150,20 @@ private:
                                                   0xFFFFFFFFFFFFULL,
                                                   0xFFFFFFFFFFFFFFULL,
                                                   ~std::uint64_t{0}};
-        const std::size_t low = std::min<std::size_t>(n, 8);
+        const std::size_t low = n < 8 ? n : 8;
         return {lo & keep[low], (hi & keep[n - low]) | static_cast<std::uint64_t>(n) << 56};
     }
 
     static std::uint64_t mix(const Packed& k)
     {
-        // Two multiplications; the high bits brought down, as the slot is
-        // chosen by the low ones.
-        const std::uint64_t h = (k.lo + k.hi * 0x9E3779B97F4A7C15ULL) * 0xFF51AFD7ED558CCDULL;
-        return h ^ (h >> 31);
+        // One 64 x 64 -> 128-bit product of the two halves, its halves
+        // folded: every byte of the key, and its length, reaches the low
+        // bits that choose the slot. (Keys that differ only past their
+        // sixth byte once fell on the same slot, and lookups ran along long
+        // runs of slots.)
+        const unsigned __int128 m = static_cast<unsigned __int128>(k.lo ^ 0x9E3779B97F4A7C15ULL) *
+                                    (k.hi ^ 0xFF51AFD7ED558CCDULL);
+        return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
     }
 
     static std::uint64_t longMark(std::uint64_t hash) { return kLong | (hash >> 8); }

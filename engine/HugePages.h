@@ -23,7 +23,10 @@ struct HugePageAllocator {
         constexpr std::size_t huge = 2u << 20;
         const std::size_t bytes = n * sizeof(T);
         if (bytes < huge) {
-            if (void* p = std::malloc(bytes)) return static_cast<T*>(p);
+            // On a cache line's boundary, so that an element laid out to fit
+            // in one line stays in one.
+            constexpr std::size_t line = alignof(T) > 64 ? alignof(T) : 64;
+            if (void* p = std::aligned_alloc(line, bytes ? (bytes + line - 1) / line * line : line)) return static_cast<T*>(p);
             throw std::bad_alloc();
         }
         void* p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);

@@ -205,6 +205,9 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
         }
         else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
+    for (const char c : extraAscii_)
+        if (!(bytes_[static_cast<unsigned char>(c)] & kStart)) extraCont_ += c;
+    for (std::size_t c = 0; c < extraCont_.size() && c < extraBytes_.size(); ++c) extraBytes_[c].fill(extraCont_[c]);
     regions_ = options_.inBracket || options_.inBraces || options_.ignoreBracket;
     // The 64-byte path takes blanks and commas for separators: not when the
     // user made either of them a word character.
@@ -418,49 +421,156 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     return {};
 }
 
-[[gnu::always_inline]] inline std::size_t Tokenizer::plainBlock(TextCursor& cur, const TokenizerState& state,
-                                                                WordSpan* out, std::size_t max) const
+// A separator that changes the counters or the bracket states, at `at` in
+// `text`, as skipSeparators() takes it; false (nothing changed) when the
+// byte after a sentence end is beyond ASCII: the general way decodes it.
+[[gnu::always_inline]] inline bool Tokenizer::plainSpecial(unsigned char b, std::string_view text, std::size_t at,
+                                                           TokenizerState& state)
+{
+    switch (b) {
+    case '\r': ++state.ParagraphNo; break;
+    case '\n': // a line feed ends a line unless it completes CR LF
+        if (at == 0 || text[at - 1] != '\r') ++state.ParagraphNo;
+        break;
+    case '.': case '!': case '?':
+        if (at + 1 >= text.size()) {
+            ++state.SentenceNo;
+        } else {
+            const auto next = static_cast<unsigned char>(text[at + 1]);
+            if (next >= 0x80) return false;
+            if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '\f' || next == '\v') ++state.SentenceNo;
+        }
+        break;
+    case '/': ++state.SectionNo; break;
+    case '[': state.brackets.InBracketState = true; break;
+    case ']': state.brackets.InBracketState = false; break;
+    case '{': state.brackets.InBraceState = true; break;
+    case '}': state.brackets.InBraceState = false; break;
+    default: break;
+    }
+    return true;
+}
+
+[[gnu::always_inline]] inline std::size_t Tokenizer::plainBlock(TextCursor& cur, TokenizerState& state, WordSpan* out,
+                                                                std::size_t max) const
 {
 #if defined(__SSE2__)
-    // The cursor stands after a word or separator (never inside a word), so
-    // a run of letters at the block's first byte begins a word. A word counts
-    // here only when a blank or comma ends it before the first other byte:
-    // letters may go on past the block, and other bytes (line breaks,
-    // sentence ends, extra characters, non-ASCII text) need the general way.
+    // The words of the next 64 bytes of ASCII text, found by bit masks. A
+    // word begins with a letter (or a digit when numbers are accepted) and
+    // goes on over letters, digits and extra characters; extra characters
+    // before it are separators. The separators between words are passed
+    // over, and those that change the counters or the bracket states (line
+    // breaks, sentence ends, slashes, brackets) are taken in order. The
+    // cursor stands after a word or separator (never inside a word), so a
+    // letter at the block's first byte begins a word. The block ends at its
+    // first byte beyond ASCII, and before a word that goes on past the block
+    // or up to that byte: from there the general way goes on.
     const std::size_t pos = cur.pos;
-    if (regions_ || !blocks_ || pos + 64 > cur.text.size()) return 0;
-    const char* const p = cur.text.data() + pos;
+    const std::size_t size = cur.text.size();
+    if (regions_ || !blocks_ || pos >= size) return 0;
+    const std::size_t rest = size - pos;
+    const char* p = cur.text.data() + pos;
+    alignas(16) char tail[64];
+    if (rest < 64) { // the last bytes, followed by zeros
+        std::memset(tail, 0, sizeof tail);
+        std::memcpy(tail, p, rest);
+        p = tail;
+    }
     const __m128i caseBit = _mm_set1_epi8(0x20);
     const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
     const __m128i a = _mm_set1_epi8('a');
     const __m128i letters = _mm_set1_epi8(static_cast<char>(0x80 + 26));
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i digits = _mm_set1_epi8(static_cast<char>(0x80 + 10));
     const __m128i blank = _mm_set1_epi8(' ');
     const __m128i comma = _mm_set1_epi8(',');
-    std::uint64_t letter = 0;
-    std::uint64_t separator = 0;
-    for (int k = 0; k < 4; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
-        const __m128i isLetter = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(x, caseBit), a), flip), letters);
-        const __m128i isSeparator = _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma));
-        letter |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isLetter))) << (16 * k);
-        separator |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(isSeparator))) << (16 * k);
+    const bool numeric = options_.processNumeric;
+    const std::size_t extras = extraCont_.size();
+    const std::size_t kept = std::min(extras, extraBytes_.size());
+    const auto mask = [](__m128i m0, __m128i m1, __m128i m2, __m128i m3) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m0))) |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m1))) << 16 |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m2))) << 32 |
+               static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m3))) << 48;
+    };
+    const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+    const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+    const auto isWord = [&](__m128i x) {
+        const __m128i letter = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(x, caseBit), a), flip), letters);
+        return numeric ? _mm_or_si128(letter, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits)) : letter;
+    };
+    const auto isSeparator = [&](__m128i x) { return _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma)); };
+    std::uint64_t word = mask(isWord(x0), isWord(x1), isWord(x2), isWord(x3)); // letters, and digits when numbers are accepted
+    std::uint64_t separator = mask(isSeparator(x0), isSeparator(x1), isSeparator(x2), isSeparator(x3)); // blanks and commas
+    std::uint64_t wide = mask(x0, x1, x2, x3); // bytes beyond ASCII
+    std::uint64_t extra = 0;                    // the extra characters that go on with a word
+    if (extras) {
+        __m128i e0 = _mm_setzero_si128(), e1 = e0, e2 = e0, e3 = e0;
+        for (std::size_t c = 0; c < extras; ++c) {
+            const __m128i v = c < kept ? _mm_load_si128(reinterpret_cast<const __m128i*>(extraBytes_[c].data()))
+                                       : _mm_set1_epi8(extraCont_[c]);
+            e0 = _mm_or_si128(e0, _mm_cmpeq_epi8(x0, v));
+            e1 = _mm_or_si128(e1, _mm_cmpeq_epi8(x1, v));
+            e2 = _mm_or_si128(e2, _mm_cmpeq_epi8(x2, v));
+            e3 = _mm_or_si128(e3, _mm_cmpeq_epi8(x3, v));
+        }
+        extra = mask(e0, e1, e2, e3);
     }
-    const std::uint64_t other = ~(letter | separator);
-    const std::uint64_t valid = other ? (std::uint64_t{1} << __builtin_ctzll(other)) - 1 : ~std::uint64_t{0};
-    std::uint64_t starts = letter & ~(letter << 1) & valid;
-    std::uint64_t ends = ~letter & (letter << 1) & valid; // the blank or comma after a word
+    if (rest < 64) wide &= (std::uint64_t{1} << rest) - 1;
+    // Bytes [0, stop) are looked at.
+    const unsigned stop = wide ? static_cast<unsigned>(__builtin_ctzll(wide)) : static_cast<unsigned>(std::min<std::size_t>(rest, 64));
+    const std::uint64_t seen = stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1;
+    word &= seen;
+    extra &= seen & ~word;
+    // The extra characters inside words: those a run of them that follows a
+    // letter reaches (adding 1 at the start of a run carries through it).
+    const std::uint64_t inner = extra & ~(extra + ((word << 1) & extra));
+    std::uint64_t starts = word & ~(word << 1) & ~(inner << 1);
+    const std::uint64_t ends = ~(word | extra) & ((word | inner) << 1); // the byte after a word (at most `stop`)
+    // A word that reaches a byte beyond ASCII may go on over it: it is taken
+    // the general way, and so are the words after it.
+    const std::uint64_t goesOn = ends & wide & ~seen & (seen + 1);
+    std::uint64_t whole = goesOn ? ends & (goesOn - 1) : ends;
+    std::uint64_t others = ~(word | inner | separator) & seen;
+    // The counters and states in locals: the words' stores leave them be.
+    // Each word's span is this one with its place.
+    WordSpan span{0, 0, state.brackets, state.ParagraphNo, state.SentenceNo, state.SectionNo};
+    std::size_t done = 0; // bytes of the block taken
     std::size_t n = 0;
-    std::size_t last = 0;
-    for (; ends && n < max; ++n) {
-        const auto s = static_cast<std::uint32_t>(__builtin_ctzll(starts));
-        const auto e = static_cast<std::uint32_t>(__builtin_ctzll(ends));
-        out[n] = {static_cast<std::uint32_t>(pos) + s, e - s, state.brackets, state.ParagraphNo, state.SentenceNo,
-                  state.SectionNo};
-        starts &= starts - 1;
-        ends &= ends - 1;
-        last = e;
+    for (; whole && n < max; ++n, starts &= starts - 1, whole &= whole - 1) {
+        const auto s = static_cast<unsigned>(__builtin_ctzll(starts));
+        const auto e = static_cast<unsigned>(__builtin_ctzll(whole));
+        if (others & ((std::uint64_t{1} << s) - 1)) [[unlikely]] {
+            // Separators other than blanks and commas before the word.
+            for (; others && static_cast<unsigned>(__builtin_ctzll(others)) < s; others &= others - 1) {
+                const auto o = static_cast<unsigned>(__builtin_ctzll(others));
+                const auto b = static_cast<unsigned char>(p[o]);
+                if (!(bytes_[b] & kSpecial)) continue;
+                TokenizerState st{span.brackets, span.ParagraphNo, span.SentenceNo, span.SectionNo};
+                if (!plainSpecial(b, cur.text, pos + o, st)) {
+                    whole = 0; // the general way from here
+                    break;
+                }
+                span.brackets = st.brackets;
+                span.ParagraphNo = st.ParagraphNo;
+                span.SentenceNo = st.SentenceNo;
+                span.SectionNo = st.SectionNo;
+                done = o + 1;
+            }
+            if (!whole) break;
+        }
+        span.start = static_cast<std::uint32_t>(pos + s);
+        span.length = e - s;
+        out[n] = span;
+        done = e;
     }
-    cur.pos = pos + last;
+    state.brackets = span.brackets;
+    state.ParagraphNo = span.ParagraphNo;
+    state.SentenceNo = span.SentenceNo;
+    state.SectionNo = span.SectionNo;
+    cur.pos = pos + done;
     return n;
 #else
     return 0;

@@ -136,16 +136,20 @@ private:
     // letter, when no region is being skipped. False (the cursor moved past
     // the plain separators) when the general way must go on.
     bool plainWord(TextCursor& cursor, const BracketState& brackets, std::size_t& start, std::size_t& end) const;
-    // The fastest path, for NextWords: the words of the next 64 bytes that
-    // are runs of ASCII letters between blanks and commas, up to the first
-    // other byte; each goes to out[n...] (up to `max`). Returns how many.
-    std::size_t plainBlock(TextCursor& cursor, const TokenizerState& state, WordSpan* out, std::size_t max) const;
+    // The fastest path, for NextWords: the words of the next 64 bytes of
+    // ASCII text that are runs of letters (and digits), with the separators
+    // before them; each goes to out[n...] (up to `max`). Returns how many.
+    std::size_t plainBlock(TextCursor& cursor, TokenizerState& state, WordSpan* out, std::size_t max) const;
+    static bool plainSpecial(unsigned char b, std::string_view text, std::size_t at, TokenizerState& state);
 
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;
     std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
     std::vector<char32_t> extraWide_; // extra characters beyond ASCII
     std::string extraAscii_;          // the ASCII ones
+    std::string extraCont_;           // the ASCII ones that are not letters (nor digits, when accepted)
+    struct alignas(16) Sixteen : std::array<char, 16> {};
+    std::array<Sixteen, 4> extraBytes_{}; // the first of them, each sixteen times
     bool regions_ = false; // an option skips brackets or braces
     bool blocks_ = true;   // plainBlock may run: neither blank nor comma is a word character
     std::string_view rawWord_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,43 @@ TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
             }
 }
 
+// The same on random texts of pieces that meet at every place of the 64-byte
+// blocks: words with extra characters inside, before and after them, digits,
+// every separator that changes a counter or a state, letters and
+// separators beyond ASCII, CR, LF and CR LF, over options that make the
+// extra characters, digits, sentence ends and slashes word characters.
+TEST(TokenizerBatch, RandomTextsGiveTheWordsOneByOneWould)
+{
+    const char* const pieces[] = {"WORD", "go", "A", "longerwordhere", " ", " ", " ", ",", ", ", "'", "-", "_", "DON'T",
+                                  "'TIS", "end'", "a-b-c", "--", "7", "R2D2", "2nd", ".", ". ", "! ", "?", "?\r\n", "\r",
+                                  "\n", "\r\n", "/", "[", "]", "{", "}", "\t", ";", "\"", ".\xC3\xA9", "\xC3\xA9", "\xC3\x89t\xC3\xA9",
+                                  "\xC3\x9F", "x\xCC\x81", "\xE2\x80\x94", "\xC2\xA0", ".\xC2\xA0", "e.g.", "\x01"};
+    std::vector<TokenizerOptions> variants(7);
+    variants[1].processNumeric = true;
+    variants[2].extraChars = "_'-.";
+    variants[3].extraChars = "_'-/0";
+    variants[4].extraChars = "";
+    variants[5].extraChars = "_'-!?\xC3\xA9";
+    variants[6].processNumeric = true;
+    variants[6].extraChars = "\t'";
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>(seed >> 33);
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t count = next() % 120;
+        for (std::size_t i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+        for (std::size_t o = 0; o < variants.size(); ++o)
+            for (const std::size_t batch : {1u, 5u, 128u}) {
+                SCOPED_TRACE("round " + std::to_string(round) + ", options " + std::to_string(o) + ", batch " +
+                             std::to_string(batch) + ": " + text);
+                ASSERT_EQ(byBatch(variants[o], text, batch), oneByOne(variants[o], text));
+            }
+    }
+}
+
 TEST(FormTable, FindsShortAndLongKeys)
 {
     FormTable<int> table;
@@ -127,6 +165,17 @@ TEST(FormTable, FindsShortAndLongKeys)
     // Keys that share their first eight bytes, or differ only in length.
     for (const char* k : {"abcdefgh", "abcdefghi", "abcdefgh1", "ab", "abc"})
         EXPECT_EQ(table.find(k, FormTable<int>::hashOf(k)), nullptr) << k;
+}
+
+// Keys that differ only in their last bytes (words of a stem and its
+// endings) spread over the slots: every byte reaches the bits that choose a
+// slot. (They once all fell on one slot, and each lookup ran along them.)
+TEST(FormTable, KeysAlikeButForTheirEndsSpreadOverTheSlots)
+{
+    std::set<std::uint64_t> slots;
+    for (char a = 'A'; a <= 'Z'; ++a)
+        for (char b = 'A'; b <= 'Z'; ++b) slots.insert(FormTable<int>::hashOf(std::string("ACCOUN") + a + b) & 1023);
+    EXPECT_GT(slots.size(), 350u); // of 676 keys in 1024 slots; about 496 on average
 }
 
 // Keys read inside a larger buffer (the bytes after them readable, up to the
@@ -155,6 +204,9 @@ TEST(FormTable, KeysInsideABufferAreTheSameKeys)
             const int* inside = table.find(key, hash, end);
             const int* alone = table.find(std::string(key), FormTable<int>::hashOf(std::string(key)));
             EXPECT_EQ(inside, alone) << key;
+            const FormTable<int>::Key taken = FormTable<int>::keyOf(key, end); // taken once, as the count takes it
+            EXPECT_EQ(taken.hash, hash) << key;
+            EXPECT_EQ(table.find(key, taken), alone) << key;
             if (at % 7 == 0 || at + length == buffer.size()) {
                 ASSERT_NE(inside, nullptr) << key;
                 EXPECT_EQ(keys[static_cast<std::size_t>(*inside)], key);
