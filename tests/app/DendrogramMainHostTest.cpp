@@ -12,11 +12,23 @@ namespace {
 
 using apptest::MainFormTest;
 
+// The main window's host with exchange files of the test's own: the test
+// programs run side by side, and the program folder is theirs in common.
+struct PrivateHost : app::DendrogramMainHost {
+    PrivateHost(TForm1& f, const std::filesystem::path& root) : DendrogramMainHost(f), dirs{root / "tmp", root / "prog"}
+    {
+        std::filesystem::create_directories(dirs.temp);
+        std::filesystem::create_directories(dirs.program);
+    }
+    analysis::ClusterFolders folders() const override { return dirs; }
+    analysis::ClusterFolders dirs;
+};
+
 TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
 {
     TForm1& f = startFromHost();
     platform::ScopedScriptedPrompter prompter;
-    app::DendrogramMainHost host(f);
+    PrivateHost host(f, root);
     app::TDendrogram dendrogram(host, f.runControl());
     dendrogram.show();
     const auto& labels = dendrogram.itemLabels();
@@ -47,7 +59,7 @@ TEST_F(MainFormTest, ConceptMapsOfTheKeywordsAndOfTheCases)
 {
     TForm1& f = startFromHost();
     platform::ScopedScriptedPrompter prompter;
-    app::DendrogramMainHost host(f);
+    PrivateHost host(f, root);
     app::TDendrogram dendrogram(host, f.runControl());
     dendrogram.show();
     for (const bool cases : {false, true}) {
