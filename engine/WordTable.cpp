@@ -45,36 +45,13 @@ void WordTable::makeKeys(const std::vector<std::uint32_t>& ids) const
     std::vector<std::uint32_t> missing;
     for (const std::uint32_t id : ids)
         if (!keys_[id].known) missing.push_back(id);
-    // A few thousand are made in a blink on this thread.
-    const auto parts = static_cast<int>(std::min<std::size_t>(missing.size() / 8192, platform::availableCores()));
-    if (parts < 2) return; // key() makes them as they are asked for
-    // Each thread makes the keys of its part with a collator of its own, one
-    // after another in a buffer of its own; they are taken in here.
-    struct Part {
-        std::string bytes;
-        std::vector<std::uint32_t> ends;
-    };
-    std::vector<Part> made(static_cast<std::size_t>(parts));
-    platform::onThreads(parts, [&](int t) {
-        const foundation::CollatorCopy collator;
-        Part& part = made[static_cast<std::size_t>(t)];
-        const std::size_t from = missing.size() * static_cast<std::size_t>(t) / made.size();
-        const std::size_t to = missing.size() * static_cast<std::size_t>(t + 1) / made.size();
-        std::string one;
-        for (std::size_t i = from; i < to; ++i) {
-            collator.key(text(missing[i]), one);
-            part.bytes += one;
-            part.ends.push_back(static_cast<std::uint32_t>(part.bytes.size()));
-        }
-    });
-    std::size_t i = 0;
-    for (const Part& part : made) {
-        std::uint32_t begin = 0;
-        for (const std::uint32_t end : part.ends) {
-            setKey(keys_[missing[i++]], std::string_view(part.bytes).substr(begin, end - begin));
-            begin = end;
-        }
-    }
+    // A few thousand are made in a blink on this thread, as key() is asked.
+    if (missing.size() < 2 * 8192) return;
+    std::vector<std::string> made(missing.size());
+    foundation::collationKeys(
+        missing.size(), platform::availableCores(), [&](std::size_t i) { return text(missing[i]); },
+        [&](std::size_t i) -> std::string& { return made[i]; });
+    for (std::size_t i = 0; i < missing.size(); ++i) setKey(keys_[missing[i]], made[i]);
 }
 
 void WordTable::setKey(OrderKey& k, std::string_view bytes) const

@@ -85,28 +85,25 @@ void collationKeyBy(const UCollator* c, std::string_view word, std::string& key)
 
 void collationKey(std::string_view word, std::string& key) { collationKeyBy(collator(), word, key); }
 
-// A copy of the collator for a thread of its own (same rules, same strength).
-CollatorCopy::CollatorCopy()
+void collationKeys(std::size_t count, int threads, const std::function<std::string_view(std::size_t)>& word,
+                   const std::function<std::string&(std::size_t)>& key)
 {
-    UErrorCode status = U_ZERO_ERROR;
+    const std::size_t parts = std::clamp<std::size_t>(count / 4096, 1, static_cast<std::size_t>(std::max(threads, 1)));
+    platform::onThreads(static_cast<int>(parts), [&](int t) {
+        // A copy of the collator for this thread (same rules, same strength).
+        UErrorCode status = U_ZERO_ERROR;
 #if U_ICU_VERSION_MAJOR_NUM >= 71
-    copy_ = ucol_clone(collator(), &status);
+        UCollator* const copy = ucol_clone(collator(), &status);
 #else
-    copy_ = ucol_safeClone(collator(), nullptr, nullptr, &status);
+        UCollator* const copy = ucol_safeClone(collator(), nullptr, nullptr, &status);
 #endif
-    if (U_FAILURE(status))
-        copy_ = nullptr;
-}
-
-CollatorCopy::~CollatorCopy()
-{
-    if (copy_)
-        ucol_close(copy_);
-}
-
-void CollatorCopy::key(std::string_view word, std::string& key) const
-{
-    collationKeyBy(copy_ ? copy_ : collator(), word, key);
+        const std::unique_ptr<UCollator, decltype(&ucol_close)> owned(copy, &ucol_close);
+        const UCollator* const c = U_SUCCESS(status) && copy ? copy : collator();
+        const std::size_t from = count * static_cast<std::size_t>(t) / parts;
+        const std::size_t to = count * static_cast<std::size_t>(t + 1) / parts;
+        for (std::size_t i = from; i < to; ++i)
+            collationKeyBy(c, word(i), key(i));
+    });
 }
 
 std::string collationKey(std::string_view word)
@@ -365,14 +362,9 @@ void TN_StringList::MakeKeys(int threads)
     for (EntryRef& e : entries_)
         if (!e.second.hasKey)
             missing.push_back(&e);
-    const auto parts = static_cast<std::size_t>(std::clamp<std::size_t>(missing.size() / 4096, 1, std::max(threads, 1)));
-    platform::onThreads(static_cast<int>(parts), [&](int t) {
-        const foundation::CollatorCopy collator; // one each: sharing one is not promised safe
-        const std::size_t from = missing.size() * static_cast<std::size_t>(t) / parts;
-        const std::size_t to = missing.size() * static_cast<std::size_t>(t + 1) / parts;
-        for (std::size_t i = from; i < to; ++i)
-            collator.key(missing[i]->first, missing[i]->second.key);
-    });
+    foundation::collationKeys(
+        missing.size(), threads, [&](std::size_t i) -> std::string_view { return missing[i]->first; },
+        [&](std::size_t i) -> std::string& { return missing[i]->second.key; });
     for (EntryRef* e : missing)
         e->second.hasKey = true;
 }

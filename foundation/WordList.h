@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -18,8 +19,6 @@
 #include <unordered_map>
 #include <variant>
 #include <vector>
-
-struct UCollator; // (ICU's)
 
 namespace foundation {
 
@@ -40,20 +39,12 @@ std::string collationKey(std::string_view word);
 // The same, written into `key` (its storage reused).
 void collationKey(std::string_view word, std::string& key);
 
-// Collation keys made with a collator of the caller's own, for a thread that
-// makes many while others make theirs.
-class CollatorCopy {
-public:
-    CollatorCopy();
-    ~CollatorCopy();
-    CollatorCopy(const CollatorCopy&) = delete;
-    CollatorCopy& operator=(const CollatorCopy&) = delete;
-    // As collationKey(word, key).
-    void key(std::string_view word, std::string& key) const;
-
-private:
-    UCollator* copy_ = nullptr;
-};
+// The collation keys of many words at once: `key(i)` receives the key of
+// `word(i)` for i in [0, count), on up to `threads` threads, each with a copy
+// of the collator (sharing one is not promised safe). `key` must give each i
+// a string of its own.
+void collationKeys(std::size_t count, int threads, const std::function<std::string_view(std::size_t)>& word,
+                   const std::function<std::string&(std::size_t)>& key);
 
 // The characters (code points) of a UTF-8 word in reverse order.
 std::string reverseCharacters(std::string_view utf8);
