@@ -36,6 +36,15 @@ std::size_t toCount(double d)
     return static_cast<std::size_t>(std::min(std::floor(d), static_cast<double>(kMaxStringBytes)));
 }
 
+// A width or a number of decimals within [lo, hi]; a result that is no
+// number (infinity times zero) counts as 0.
+int clampedInt(double d, int lo, int hi)
+{
+    if (std::isnan(d))
+        d = 0;
+    return static_cast<int>(std::clamp(d, static_cast<double>(lo), static_cast<double>(hi)));
+}
+
 Value ofText(std::string s) { return Value::ofString(std::move(s)); }
 Value ofText(std::string_view s) { return Value::ofString(std::string(s)); }
 
@@ -326,18 +335,18 @@ constexpr std::array kFunctions = std::to_array<FunctionSpec>({
     {"REPLICATE", "CN", 2, 'C', [](const Args& a) { return ofText(repeat(a.str(0), a.num(1))); }},
     {"RIGHT", "CN", 2, 'C', [](const Args& a) { return ofText(lastChars(a.str(0), toCount(a.num(1)))); }},
     {"ROUND", "NN", 2, 'N', [](const Args& a) {
-         return Value::ofNumber(roundHalfAway(a.num(0), static_cast<int>(std::clamp(a.num(1), -15.0, 15.0))));
+         return Value::ofNumber(roundHalfAway(a.num(0), clampedInt(a.num(1), -15, 15)));
      }},
     {"RTRIM", "C", 1, 'C', [](const Args& a) { return ofText(trimRight(a.str(0))); }},
     {"SPACE", "N", 1, 'C', [](const Args& a) { return ofText(repeat(" ", a.num(0))); }},
     {"STOD", "C", 1, 'D', [](const Args& a) { return Value::ofDate(dateFromDtos(trimRight(a.str(0)))); }},
     {"STR", "NNN", 1, 'C', [](const Args& a) {
-         return ofText(formatNumber(a.num(0), static_cast<int>(std::clamp(a.numOr(1, 10), 0.0, 255.0)),
-                                    static_cast<int>(std::clamp(a.numOr(2, 0), 0.0, 15.0))));
+         return ofText(formatNumber(a.num(0), clampedInt(a.numOr(1, 10), 0, 255),
+                                    clampedInt(a.numOr(2, 0), 0, 15)));
      }},
     {"STRZERO", "NNN", 1, 'C', [](const Args& a) {
-         return ofText(formatNumber(a.num(0), static_cast<int>(std::clamp(a.numOr(1, 10), 0.0, 255.0)),
-                                    static_cast<int>(std::clamp(a.numOr(2, 0), 0.0, 15.0)), '0'));
+         return ofText(formatNumber(a.num(0), clampedInt(a.numOr(1, 10), 0, 255),
+                                    clampedInt(a.numOr(2, 0), 0, 15), '0'));
      }},
     {"SUBSTR", "CNN", 2, 'C', substr},
     {"TIME", "", 0, 'C', [](const Args&) { return ofText(timeOfDay()); }},
