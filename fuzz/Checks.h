@@ -203,7 +203,7 @@ inline void checkExpression(std::string_view data)
 }
 
 // ---- INI files --------------------------------------------------------------------
-// What is read from a file reads the same from the text the class writes.
+// What is read from a file reads the same from the bytes the class writes.
 inline void checkIni(std::string_view data)
 {
     const fs::path folder = scratchFolder("fuzz-ini");
@@ -215,7 +215,7 @@ inline void checkIni(std::string_view data)
         platform::IniFile ini(folder / "A.INI");
         sections = ini.sectionNames();
         for (const std::string& s : sections) first.push_back(ini.sectionValues(s));
-        written = ini.text();
+        written = ini.bytes();
         require(!ini.modified(), "reading an INI file changed it");
     }
     writeBytes(folder / "B.INI", written);

@@ -379,20 +379,25 @@ std::string IniFile::text() const
     return text::joinLinesCrLf(lines);
 }
 
+std::string IniFile::bytes() const
+{
+    std::string out = text();
+    if (cp1252_) {
+        // Stay in cp1252 while every character fits.
+        std::string narrow = text::utf8ToCp1252(out, '\x01');
+        if (narrow.find('\x01') == std::string::npos && out.find('\x01') == std::string::npos)
+            out = std::move(narrow);
+    }
+    if (bom_) out.insert(0, "\xEF\xBB\xBF");
+    return out;
+}
+
 files::WriteResult IniFile::save()
 {
     unsavedSinceAttempt_ = false;
     if (!modified_) return {true, {}};
     if (!readError_.empty()) return {false, readError_ + "; it was not overwritten"};
-    std::string bytes = text();
-    if (cp1252_) {
-        // Stay in cp1252 while every character fits.
-        std::string narrow = text::utf8ToCp1252(bytes, '\x01');
-        if (narrow.find('\x01') == std::string::npos && bytes.find('\x01') == std::string::npos)
-            bytes = std::move(narrow);
-    }
-    if (bom_) bytes.insert(0, "\xEF\xBB\xBF");
-    files::WriteResult r = files::writeFileAtomic(file_, bytes);
+    files::WriteResult r = files::writeFileAtomic(file_, bytes());
     if (r.ok) modified_ = false;
     return r;
 }

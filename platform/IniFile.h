@@ -88,6 +88,9 @@ public:
 
     // The file's text as save() would write it (UTF-8, CR LF).
     std::string text() const;
+    // The bytes save() writes: that text in the file's encoding, after the
+    // byte order mark the file began with.
+    std::string bytes() const;
 
 private:
     struct Line {
