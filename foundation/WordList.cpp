@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace foundation {
 
@@ -138,6 +139,137 @@ TN_StringList::TN_StringList(TN_StringList&&) noexcept = default;
 TN_StringList& TN_StringList::operator=(TN_StringList&&) noexcept = default;
 TN_StringList::~TN_StringList() = default;
 
+// ---- the table of distinct strings -------------------------------------------
+
+std::uint32_t TN_StringList::EntryTable::hashOf(std::string_view s)
+{
+    const std::size_t h = std::hash<std::string_view>{}(s);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+void TN_StringList::EntryTable::reserve(std::size_t count)
+{
+    std::size_t size = 16;
+    while (size * 3 < count * 4)
+        size *= 2;
+    if (size > slots_.size())
+        growTo(size);
+}
+
+void TN_StringList::EntryTable::clear() { *this = EntryTable(); }
+
+void TN_StringList::EntryTable::growTo(std::size_t size)
+{
+    slots_.assign(size, Slot{});
+    mask_ = size - 1;
+    for (std::uint32_t i = 0; i < used_; ++i) {
+        const EntryRef& e = at(i);
+        if (e.self == kEmpty)
+            continue; // freed
+        std::size_t k = e.hash & mask_;
+        while (slots_[k].entry != kEmpty)
+            k = (k + 1) & mask_;
+        slots_[k] = {e.hash, i};
+    }
+}
+
+TN_StringList::EntryTable& TN_StringList::EntryTable::operator=(EntryTable&& other) noexcept
+{
+    if (this != &other) {
+        blocks_ = std::move(other.blocks_);
+        free_ = std::move(other.free_);
+        slots_ = std::move(other.slots_);
+        mask_ = std::exchange(other.mask_, 0);
+        used_ = std::exchange(other.used_, 0);
+        live_ = std::exchange(other.live_, 0);
+        other.blocks_.clear();
+        other.free_.clear();
+        other.slots_.clear();
+    }
+    return *this;
+}
+
+TN_StringList::EntryRef* TN_StringList::EntryTable::probe(std::string_view s, std::uint32_t hash) const
+{
+    if (slots_.empty())
+        return nullptr;
+    for (std::size_t k = hash & mask_;; k = (k + 1) & mask_) {
+        const Slot& slot = slots_[k];
+        if (slot.entry == kEmpty)
+            return nullptr;
+        if (slot.hash == hash) {
+            EntryRef& e = at(slot.entry);
+            if (e.first == s)
+                return &e;
+        }
+    }
+}
+
+TN_StringList::EntryRef* TN_StringList::EntryTable::find(std::string_view s) const { return probe(s, hashOf(s)); }
+
+TN_StringList::EntryRef* TN_StringList::EntryTable::findOrAdd(std::string_view s)
+{
+    const std::uint32_t h = hashOf(s);
+    EntryRef* e = probe(s, h);
+    return e ? e : addHashed(s, h);
+}
+
+TN_StringList::EntryRef* TN_StringList::EntryTable::addHashed(std::string_view s, std::uint32_t hash)
+{
+    if ((live_ + 1) * 4 > slots_.size() * 3)
+        growTo(slots_.empty() ? 16 : slots_.size() * 2);
+    std::uint32_t number;
+    if (!free_.empty()) {
+        number = free_.back();
+        free_.pop_back();
+    } else {
+        if ((used_ >> kBlockBits) == blocks_.size())
+            blocks_.push_back(std::make_unique<EntryRef[]>(std::size_t{1} << kBlockBits));
+        number = used_++;
+    }
+    EntryRef& e = at(number);
+    e.first.assign(s);
+    e.second = Entry{};
+    e.hash = hash;
+    e.self = number;
+    std::size_t k = hash & mask_;
+    while (slots_[k].entry != kEmpty)
+        k = (k + 1) & mask_;
+    slots_[k] = {hash, number};
+    ++live_;
+    return &e;
+}
+
+std::size_t TN_StringList::EntryTable::slotOf(const EntryRef& e) const
+{
+    std::size_t k = e.hash & mask_;
+    while (slots_[k].entry != e.self)
+        k = (k + 1) & mask_;
+    return k;
+}
+
+void TN_StringList::EntryTable::erase(EntryRef* e)
+{
+    // The slots after the freed one that would no longer be reached move
+    // back into it (linear probing keeps no tombstones).
+    std::size_t hole = slotOf(*e);
+    for (std::size_t k = (hole + 1) & mask_; slots_[k].entry != kEmpty; k = (k + 1) & mask_) {
+        const std::size_t home = slots_[k].hash & mask_;
+        // Stays when its home lies cyclically in (hole, k].
+        const bool stays = hole <= k ? (hole < home && home <= k) : (hole < home || home <= k);
+        if (stays)
+            continue;
+        slots_[hole] = slots_[k];
+        hole = k;
+    }
+    slots_[hole] = Slot{};
+    e->first = std::string();
+    e->second = Entry{};
+    free_.push_back(e->self);
+    e->self = kEmpty;
+    --live_;
+}
+
 // ---- items and the index of strings ----------------------------------------
 
 void TN_StringList::checkIndex(int index) const
@@ -148,17 +280,15 @@ void TN_StringList::checkIndex(int index) const
 
 TN_StringList::EntryRef* TN_StringList::acquire(std::string_view s)
 {
-    auto it = entries_.find(s);
-    if (it == entries_.end())
-        it = entries_.emplace(std::string(s), Entry{}).first;
-    ++it->second.uses;
-    return &*it;
+    EntryRef* e = entries_.findOrAdd(s);
+    ++e->second.uses;
+    return e;
 }
 
 void TN_StringList::release(EntryRef* e)
 {
     if (--e->second.uses == 0)
-        entries_.erase(entries_.find(e->first));
+        entries_.erase(e);
 }
 
 const std::string& TN_StringList::keyOf(EntryRef& e) const
@@ -348,7 +478,7 @@ void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecor
     }
     // At the end of an unsorted list: one look into the index per item.
     for (auto& [s, record] : items) {
-        EntryRef* e = &*entries_.emplace(std::string(s), Entry{}).first;
+        EntryRef* e = entries_.findOrAdd(s);
         ++e->second.uses;
         if (indexValid_ && e->second.first < 0)
             e->second.first = Count();
@@ -359,9 +489,10 @@ void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecor
 void TN_StringList::MakeKeys(int threads)
 {
     std::vector<EntryRef*> missing;
-    for (EntryRef& e : entries_)
+    entries_.forEach([&](EntryRef& e) {
         if (!e.second.hasKey)
             missing.push_back(&e);
+    });
     foundation::collationKeys(
         missing.size(), threads, [&](std::size_t i) -> std::string_view { return missing[i]->first; },
         [&](std::size_t i) -> std::string& { return missing[i]->second.key; });
@@ -392,8 +523,8 @@ void TN_StringList::SetSorted(bool sorted)
 
 int TN_StringList::IndexOf(std::string_view s) const
 {
-    const auto it = entries_.find(s);
-    if (it == entries_.end())
+    EntryRef* const it = entries_.find(s);
+    if (!it)
         return -1;
     if (sorted_) {
         // No two items alike: the item's place, kept since the list was
@@ -407,7 +538,7 @@ int TN_StringList::IndexOf(std::string_view s) const
         return it->second.first;
     // Just after a change a few lookups scan the list; when lookups go on, the
     // index of first positions is rebuilt once.
-    const EntryRef* wanted = &*it;
+    const EntryRef* wanted = it;
     if (++staleLookups_ <= 8) {
         for (int i = 0; i < Count(); ++i)
             if (nodes_[i]->entry == wanted)
@@ -422,7 +553,7 @@ int TN_StringList::IndexOf(std::string_view s) const
 
 bool TN_StringList::Find(std::string_view s, int& index) const
 {
-    if (auto it = entries_.find(s); it != entries_.end())
+    if (EntryRef* it = entries_.find(s))
         return findKeyed(s, keyOf(*it), index);
     return findKeyed(s, collationKey(s), index);
 }

@@ -16,7 +16,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -203,20 +202,68 @@ public:
     void LoadFromTextFile(const std::filesystem::path& file);
 
 private:
-    // One entry per distinct string in the list: the string itself is the map
-    // key (items point at it), with its collation key computed on first need.
+    // One entry per distinct string in the list: the string itself (items
+    // point at it), with its collation key computed on first need.
     struct Entry {
         std::string key;
         bool hasKey = false;
-        int uses = 0;  // items holding this string
+        int uses = 0;   // items holding this string
         int first = -1; // first index, while the list's index is valid
     };
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    struct EntryRef {
+        std::string first; // the string
+        Entry second;
+        std::uint32_t hash = 0; // low bits of its hash
+        std::uint32_t self = 0; // its number in the table (kEmpty once freed)
     };
-    using EntryMap = std::unordered_map<std::string, Entry, TextHash, std::equal_to<>>;
-    using EntryRef = EntryMap::value_type;
+    // The distinct strings: entries in blocks that never move (items keep
+    // pointers to them), found through an open-addressing index of 8-byte
+    // slots (hash bits and entry number), so that adding or finding a string
+    // mostly reads one slot and one entry, and adding allocates nothing but
+    // a long string's bytes.
+    class EntryTable {
+    public:
+        EntryTable() = default;
+        EntryTable(EntryTable&& other) noexcept { *this = std::move(other); }
+        EntryTable& operator=(EntryTable&& other) noexcept; // leaves `other` empty
+        std::size_t size() const { return live_; }
+        void reserve(std::size_t count);
+        void clear();
+        EntryRef* find(std::string_view s) const;
+        // Finds `s`, adding it (with no uses yet) when absent.
+        EntryRef* findOrAdd(std::string_view s);
+        void erase(EntryRef* e);
+        // Calls f(EntryRef&) for every entry in the table.
+        template <class F>
+        void forEach(F&& f)
+        {
+            for (std::uint32_t i = 0; i < used_; ++i)
+                if (EntryRef& e = at(i); e.self != kEmpty)
+                    f(e);
+        }
+
+    private:
+        static constexpr std::uint32_t kBlockBits = 7; // 128 entries a block: small lists stay small
+        static constexpr std::uint32_t kEmpty = UINT32_MAX; // an empty slot; the number of a freed entry
+        struct Slot {
+            std::uint32_t hash = 0;
+            std::uint32_t entry = kEmpty;
+        };
+        static std::uint32_t hashOf(std::string_view s);
+        EntryRef& at(std::uint32_t i) const { return blocks_[i >> kBlockBits][i & ((1u << kBlockBits) - 1)]; }
+        // The entry holding `s` (whose hash is `hash`), or nullptr.
+        EntryRef* probe(std::string_view s, std::uint32_t hash) const;
+        std::size_t slotOf(const EntryRef& e) const;
+        void growTo(std::size_t size);
+        EntryRef* addHashed(std::string_view s, std::uint32_t hash);
+
+        std::vector<std::unique_ptr<EntryRef[]>> blocks_;
+        std::vector<std::uint32_t> free_; // numbers of erased entries, for reuse
+        std::vector<Slot> slots_;
+        std::size_t mask_ = 0;
+        std::uint32_t used_ = 0; // entries ever taken in the blocks
+        std::size_t live_ = 0;
+    };
     struct Node {
         EntryRef* entry;
         ItemRecord record;
@@ -248,7 +295,7 @@ private:
     std::deque<Node> pool_;
     std::vector<Node*> free_;
     std::vector<Node*> nodes_;
-    mutable EntryMap entries_;
+    mutable EntryTable entries_;
     bool sorted_ = false;
     TDuplicates duplicates_ = TDuplicates::dupIgnore;
     mutable bool indexValid_ = true;

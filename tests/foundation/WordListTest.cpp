@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <set>
 
 using foundation::compareWords;
 
@@ -105,45 +106,75 @@ TEST(StringList, IndexErrorsAndPlainOperations)
     l.SetString(0, "FOUR");
     EXPECT_EQ(l.Text(), "FOUR\r\nthree\r\ntwo\r\none\r\nfive\r\n");
     EXPECT_EQ(l[2], "two");
+
+    // Moved away, the items go with the list; the list left behind takes new ones.
+    TN_StringList moved = std::move(l);
+    EXPECT_EQ(moved.IndexOf("two"), 2);
+    l.Add("two");
+    l.Add("six");
+    EXPECT_EQ(l.Text(), "two\r\nsix\r\n");
+    EXPECT_EQ(l.IndexOf("six"), 1);
+    EXPECT_EQ(moved.Count(), 5);
 }
 
 // The unsorted list answers IndexOf through an index of first positions; it
-// must agree with a plain scan after every kind of change.
+// must agree with a plain scan after every kind of change. Strings come and
+// go from the list's table of distinct strings: with a few of them, and with
+// hundreds, so that the table grows and its slots move on removals; the
+// strings the list holds are checked against a count of its own.
 TEST(StringList, IndexOfAgreesWithAScanThroughRandomChanges)
 {
     std::mt19937 rng(7);
-    const std::vector<std::string> pool{"a", "b", "c", "d", "e", "f", "A", "B"};
-    auto pick = [&] { return pool[rng() % pool.size()]; };
-    for (bool sorted : {false, true}) {
-        TN_StringList l(sorted, TDuplicates::dupAccept);
-        std::vector<std::string> model;
-        for (int step = 0; step < 3000; ++step) {
-            const int n = l.Count();
-            const int op = rng() % 7;
-            if (op == 0 && rng() % 4 == 0) {
-                l.AddObjects({{pick(), std::monostate{}}, {pick(), ItemValues{}}});
-            } else if (op <= 1 || n < 2) {
-                l.Add(pick());
-            } else if (op == 2) {
-                l.Delete(rng() % n);
-            } else if (op == 3 && !sorted) {
-                l.Insert(rng() % (n + 1), pick());
-            } else if (op == 4 && !sorted) {
-                l.Exchange(rng() % n, rng() % n);
-            } else if (op == 5 && !sorted) {
-                l.Move(rng() % n, rng() % n);
-            } else if (op == 6 && !sorted) {
-                l.SetString(rng() % n, pick());
+    for (const int distinct : {8, 700}) {
+        std::vector<std::string> pool{"a", "b", "c", "d", "e", "f", "A", "B"};
+        for (int i = static_cast<int>(pool.size()); i < distinct; ++i)
+            pool.push_back("w" + std::to_string(i * 7919 % 100003));
+        auto pick = [&] { return pool[rng() % pool.size()]; };
+        for (bool sorted : {false, true}) {
+            SCOPED_TRACE(testing::Message() << distinct << " strings, sorted " << sorted);
+            TN_StringList l(sorted, TDuplicates::dupAccept);
+            std::multiset<std::string> held;
+            std::vector<std::string> model;
+            for (int step = 0; step < 4000; ++step) {
+                const int n = l.Count();
+                const int op = rng() % 7;
+                if (op == 0 && rng() % 4 == 0) {
+                    const std::string a = pick(), b = pick();
+                    l.AddObjects({{a, std::monostate{}}, {b, ItemValues{}}});
+                    held.insert(a);
+                    held.insert(b);
+                } else if (op <= 1 || n < 2) {
+                    held.insert(l[l.Add(pick())]);
+                } else if (op == 2) {
+                    const int at = rng() % n;
+                    held.erase(held.find(l[at]));
+                    l.Delete(at);
+                } else if (op == 3 && !sorted) {
+                    const std::string a = pick();
+                    l.Insert(rng() % (n + 1), a);
+                    held.insert(a);
+                } else if (op == 4 && !sorted) {
+                    l.Exchange(rng() % n, rng() % n);
+                } else if (op == 5 && !sorted) {
+                    l.Move(rng() % n, rng() % n);
+                } else if (op == 6 && !sorted) {
+                    const int at = rng() % n;
+                    const std::string a = pick();
+                    held.erase(held.find(l[at]));
+                    l.SetString(at, a);
+                    held.insert(a);
+                }
+                model = l.Lines();
+                ASSERT_EQ(std::multiset<std::string>(model.begin(), model.end()), held) << step;
+                for (int k = 0; k < 3; ++k) {
+                    const std::string s = pick();
+                    const auto it = std::find(model.begin(), model.end(), s);
+                    ASSERT_EQ(l.IndexOf(s), it == model.end() ? -1 : int(it - model.begin())) << step;
+                }
             }
-            model = l.Lines();
-            for (int k = 0; k < 3; ++k) {
-                const std::string s = pick();
-                const auto it = std::find(model.begin(), model.end(), s);
-                ASSERT_EQ(l.IndexOf(s), it == model.end() ? -1 : int(it - model.begin())) << step;
+            if (sorted) {
+                EXPECT_TRUE(std::is_sorted(model.begin(), model.end(), foundation::WordLess{}));
             }
-        }
-        if (sorted) {
-            EXPECT_TRUE(std::is_sorted(model.begin(), model.end(), foundation::WordLess{}));
         }
     }
 }
