@@ -55,17 +55,6 @@ std::string format(const std::string& fmt, double value)
 
 double percent(double part, double whole) { return whole != 0 ? part / whole * 100.0 : 0.0; }
 
-// Hashed membership in the keyword list.
-// Whether a word is a keyword: looked up in the keyword list's own index (a
-// copy of its words would take megabytes on a large count).
-struct Included {
-    explicit Included(const TN_StringList& keywords) : list(keywords), all(keywords.Empty()) {}
-    bool operator()(const std::string& word) const { return all || list.IndexOf(word) >= 0; }
-
-    const TN_StringList& list;
-    bool all = false;
-};
-
 } // namespace
 
 std::vector<std::string> FillFrequencyRow(const FrequencyInput& in, int index, double base, const FrequencyTotals& totals)
@@ -91,14 +80,19 @@ std::string elapsedText(double seconds)
 
 FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& totals)
 {
-    const Included included(in.KeywordList);
     const int n = in.WordList.Count();
+    // Whether a word is a keyword: looked up in the keyword list's own index
+    // (a copy of its words would take megabytes on a large count). An empty
+    // keyword list takes every word.
+    const std::vector<int> keywordIndex =
+        in.KeywordList.Empty() ? std::vector<int>(static_cast<std::size_t>(n), 0)
+                               : in.WordList.IndexesIn(in.KeywordList, in.threads);
     std::vector<bool> isIncluded(static_cast<std::size_t>(n));
     totals = {};
     for (int i = 0; i < n; ++i) {
         const double f = in.WordList.GetField(i, 1);
         totals.NonExcludedTotal += f;
-        if (included(in.WordList[i])) {
+        if (keywordIndex[static_cast<std::size_t>(i)] >= 0) {
             isIncluded[static_cast<std::size_t>(i)] = true;
             totals.IncludedTotal += f;
             ++totals.DistinctWordCount;

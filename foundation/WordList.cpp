@@ -551,6 +551,37 @@ int TN_StringList::IndexOf(std::string_view s) const
     return it->second.first;
 }
 
+std::vector<int> TN_StringList::IndexesIn(const TN_StringList& other, int threads) const
+{
+    std::vector<int> out(nodes_.size(), -1);
+    const bool readOnly =
+        other.indexValid_ && (!other.sorted_ || other.entries_.size() == other.nodes_.size());
+    if (!readOnly) {
+        for (std::size_t i = 0; i < nodes_.size(); ++i)
+            out[i] = other.IndexOf(nodes_[i]->entry->first);
+        return out;
+    }
+    // The strings' hashes are the ones the entries keep; each batch's slots
+    // are fetched before they are read.
+    const std::size_t parts = std::clamp<std::size_t>(nodes_.size() / 8192, 1, static_cast<std::size_t>(std::max(threads, 1)));
+    platform::onThreads(static_cast<int>(parts), [&](int t) {
+        const std::size_t from = nodes_.size() * static_cast<std::size_t>(t) / parts;
+        const std::size_t to = nodes_.size() * static_cast<std::size_t>(t + 1) / parts;
+        constexpr std::size_t kBatch = 32;
+        for (std::size_t begin = from; begin < to; begin += kBatch) {
+            const std::size_t end = std::min(to, begin + kBatch);
+            for (std::size_t i = begin; i < end; ++i)
+                other.entries_.prefetch(nodes_[i]->entry->hash);
+            for (std::size_t i = begin; i < end; ++i) {
+                const EntryRef& e = *nodes_[i]->entry;
+                if (const EntryRef* found = other.entries_.find(e.first, e.hash))
+                    out[i] = found->second.first;
+            }
+        }
+    });
+    return out;
+}
+
 bool TN_StringList::Find(std::string_view s, int& index) const
 {
     if (EntryRef* it = entries_.find(s))

@@ -132,6 +132,10 @@ public:
 
     // Index of the first item equal to s (a sorted list: see Find); -1 if none.
     int IndexOf(std::string_view s) const;
+    // other.IndexOf() of each item's string, in item order: looked up on up to
+    // `threads` threads where `other` answers without changing (its index of
+    // first places is up to date, and on a sorted list no two items alike).
+    std::vector<int> IndexesIn(const TN_StringList& other, int threads) const;
     // Bisection over a sorted list. On a hit it stops at the first equal item
     // it meets, or under dupAccept at the first of the equal items; on a miss
     // `index` is the insertion position.
@@ -230,6 +234,13 @@ private:
         void reserve(std::size_t count);
         void clear();
         EntryRef* find(std::string_view s) const;
+        // The same for a string whose hash an entry holds (`EntryRef::hash`).
+        EntryRef* find(std::string_view s, std::uint32_t hash) const { return probe(s, hash); }
+        void prefetch(std::uint32_t hash) const
+        {
+            if (!slots_.empty())
+                __builtin_prefetch(&slots_[hash & mask_]);
+        }
         // Finds `s`, adding it (with no uses yet) when absent.
         EntryRef* findOrAdd(std::string_view s);
         void erase(EntryRef* e);

@@ -288,6 +288,45 @@ TEST(StringList, KeysMadeOnThreadsSortIntoTheWordOrder)
         EXPECT_EQ(l[l.IndexOf(w)], w);
 }
 
+// Each item's place in another list, looked up on threads where that list
+// allows it: the same as IndexOf item by item, whatever state the other
+// list is in.
+TEST(StringList, IndexesInAnotherListAgreeWithIndexOf)
+{
+    std::mt19937 rng(5);
+    std::vector<std::string> words;
+    for (int i = 0; i < 20000; ++i)
+        words.push_back("w" + std::to_string(rng() % 30000));
+    TN_StringList all(false);
+    for (const std::string& w : words)
+        all.Add(w);
+    struct Case {
+        const char* name;
+        bool sorted;
+        TDuplicates duplicates;
+        bool exchanged; // an unsorted list whose index of first places is out of date
+    };
+    for (const Case& c : {Case{"sorted", true, TDuplicates::dupIgnore, false},
+                          Case{"sorted with equal items", true, TDuplicates::dupAccept, false},
+                          Case{"unsorted", false, TDuplicates::dupAccept, false},
+                          Case{"unsorted, changed", false, TDuplicates::dupAccept, true},
+                          Case{"empty", true, TDuplicates::dupIgnore, false}}) {
+        SCOPED_TRACE(c.name);
+        TN_StringList other(c.sorted, c.duplicates);
+        if (std::string_view(c.name) != "empty")
+            for (int i = 0; i < 12000; ++i)
+                other.Add(words[rng() % words.size()]);
+        if (c.exchanged)
+            other.Exchange(0, other.Count() - 1);
+        for (const int threads : {1, 4}) {
+            const std::vector<int> got = all.IndexesIn(other, threads);
+            ASSERT_EQ(got.size(), static_cast<std::size_t>(all.Count()));
+            for (int i = 0; i < all.Count(); ++i)
+                ASSERT_EQ(got[static_cast<std::size_t>(i)], other.IndexOf(all[i])) << all[i] << " on " << threads;
+        }
+    }
+}
+
 TEST(WordList, CountingByCase)
 {
     struct Step {
