@@ -87,10 +87,19 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
     const std::vector<int> keywordIndex =
         in.KeywordList.Empty() ? std::vector<int>(static_cast<std::size_t>(n), 0)
                                : in.WordList.IndexesIn(in.KeywordList, in.threads);
+    // The frequencies are gathered side by side (each is a read from the
+    // list's records), then added up in list order.
+    const auto threads = static_cast<std::size_t>(std::clamp(in.threads, 1, 64));
+    std::vector<double> frequency(static_cast<std::size_t>(n));
+    platform::onThreads(static_cast<int>(threads), [&](int t) {
+        const std::size_t from = frequency.size() * static_cast<std::size_t>(t) / threads;
+        const std::size_t to = frequency.size() * static_cast<std::size_t>(t + 1) / threads;
+        for (std::size_t i = from; i < to; ++i) frequency[i] = in.WordList.GetField(static_cast<int>(i), 1);
+    });
     std::vector<bool> isIncluded(static_cast<std::size_t>(n));
     totals = {};
     for (int i = 0; i < n; ++i) {
-        const double f = in.WordList.GetField(i, 1);
+        const double f = frequency[static_cast<std::size_t>(i)];
         totals.NonExcludedTotal += f;
         if (keywordIndex[static_cast<std::size_t>(i)] >= 0) {
             isIncluded[static_cast<std::size_t>(i)] = true;
@@ -116,7 +125,6 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
         // The rows only read the lists: laid out in parts side by side.
         grid.rows.resize(grid.wordIndex.size());
         const std::size_t rows = grid.rows.size();
-        const auto threads = static_cast<std::size_t>(std::clamp(in.threads, 1, 64));
         platform::onThreads(static_cast<int>(threads), [&](int t) {
             const std::size_t from = rows * static_cast<std::size_t>(t) / threads;
             const std::size_t to = rows * static_cast<std::size_t>(t + 1) / threads;

@@ -207,11 +207,10 @@ TN_StringList::EntryRef* TN_StringList::EntryTable::probe(std::string_view s, st
 
 TN_StringList::EntryRef* TN_StringList::EntryTable::find(std::string_view s) const { return probe(s, hashOf(s)); }
 
-TN_StringList::EntryRef* TN_StringList::EntryTable::findOrAdd(std::string_view s)
+TN_StringList::EntryRef* TN_StringList::EntryTable::findOrAdd(std::string_view s, std::uint32_t hash)
 {
-    const std::uint32_t h = hashOf(s);
-    EntryRef* e = probe(s, h);
-    return e ? e : addHashed(s, h);
+    EntryRef* e = probe(s, hash);
+    return e ? e : addHashed(s, hash);
 }
 
 TN_StringList::EntryRef* TN_StringList::EntryTable::addHashed(std::string_view s, std::uint32_t hash)
@@ -476,13 +475,23 @@ void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecor
             AddObject(s, std::move(record));
         return;
     }
-    // At the end of an unsorted list: one look into the index per item.
-    for (auto& [s, record] : items) {
-        EntryRef* e = entries_.findOrAdd(s);
-        ++e->second.uses;
-        if (indexValid_ && e->second.first < 0)
-            e->second.first = Count();
-        nodes_.push_back(newNode(e, std::move(record)));
+    // At the end of an unsorted list: one look into the index per item, the
+    // slots of a few items fetched before the first of them is looked at.
+    constexpr std::size_t kBatch = 16;
+    std::uint32_t hashes[kBatch];
+    for (std::size_t begin = 0; begin < items.size(); begin += kBatch) {
+        const std::size_t end = std::min(items.size(), begin + kBatch);
+        for (std::size_t i = begin; i < end; ++i) {
+            hashes[i - begin] = EntryTable::hashOf(items[i].first);
+            entries_.prefetch(hashes[i - begin]);
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            EntryRef* e = entries_.findOrAdd(items[i].first, hashes[i - begin]);
+            ++e->second.uses;
+            if (indexValid_ && e->second.first < 0)
+                e->second.first = Count();
+            nodes_.push_back(newNode(e, std::move(items[i].second)));
+        }
     }
 }
 

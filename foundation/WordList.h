@@ -230,6 +230,7 @@ private:
         EntryTable() = default;
         EntryTable(EntryTable&& other) noexcept { *this = std::move(other); }
         EntryTable& operator=(EntryTable&& other) noexcept; // leaves `other` empty
+        static std::uint32_t hashOf(std::string_view s);
         std::size_t size() const { return live_; }
         void reserve(std::size_t count);
         void clear();
@@ -242,7 +243,8 @@ private:
                 __builtin_prefetch(&slots_[hash & mask_]);
         }
         // Finds `s`, adding it (with no uses yet) when absent.
-        EntryRef* findOrAdd(std::string_view s);
+        EntryRef* findOrAdd(std::string_view s) { return findOrAdd(s, hashOf(s)); }
+        EntryRef* findOrAdd(std::string_view s, std::uint32_t hash);
         void erase(EntryRef* e);
         // Calls f(EntryRef&) for every entry in the table.
         template <class F>
@@ -260,7 +262,6 @@ private:
             std::uint32_t hash = 0;
             std::uint32_t entry = kEmpty;
         };
-        static std::uint32_t hashOf(std::string_view s);
         EntryRef& at(std::uint32_t i) const { return blocks_[i >> kBlockBits][i & ((1u << kBlockBits) - 1)]; }
         // The entry holding `s` (whose hash is `hash`), or nullptr.
         EntryRef* probe(std::string_view s, std::uint32_t hash) const;

@@ -148,19 +148,24 @@ TEST_F(FrequencyTable, RowsOnSeveralThreadsAreTheRowsOfOne)
     std::vector<std::tuple<const char*, double, double>> rows;
     std::vector<std::string> names;
     for (int i = 0; i < 57; ++i) names.push_back("W" + std::to_string(i * 7919 % 1000));
-    for (int i = 0; i < 57; ++i) rows.emplace_back(names[std::size_t(i)].c_str(), i * 1.5 + 1, i % 5 + 1);
+    // Weights whose sum depends on the order they are added in.
+    for (int i = 0; i < 57; ++i) rows.emplace_back(names[std::size_t(i)].c_str(), i * 0.1 + 1.0 / (i + 3), i % 5 + 1);
     fill(wordList, rows);
     fill(keywords, {rows.begin(), rows.begin() + 20});
+    double inListOrder = 0;
+    for (int i = 0; i < wordList.Count(); ++i) inListOrder += wordList.GetField(i, 1);
     for (const int show : {0, 1, 2}) {
         FrequencyTotals one;
         const FrequencyGrid expected = FillFrequencyGrid({wordList, keywords, show, 900, 60, 0, {}, 1}, one);
         ASSERT_EQ(expected.rows.size(), show == 0 ? 57u : show == 1 ? 20u : 37u);
+        EXPECT_EQ(one.NonExcludedTotal, inListOrder);
         for (const int threads : {2, 5, 64}) {
             FrequencyTotals t;
             const FrequencyGrid got = FillFrequencyGrid({wordList, keywords, show, 900, 60, 0, {}, threads}, t);
             EXPECT_EQ(got.rows, expected.rows) << show << " " << threads;
             EXPECT_EQ(got.wordIndex, expected.wordIndex);
             EXPECT_EQ(t.IncludedTotal, one.IncludedTotal);
+            EXPECT_EQ(t.NonExcludedTotal, one.NonExcludedTotal);
         }
     }
 }
