@@ -1,8 +1,8 @@
 // Speed of the word list in the counting run: AddWordCount over a text whose
 // words follow a Zipf-like distribution, on a sorted and on an unsorted list;
 // and the lists a run makes at its end: its distinct words added with their
-// records, given their collation keys, sorted, and each looked up once (as
-// the frequency table does).
+// records, given their collation keys (on one thread, and on up to eight),
+// sorted, and each looked up once (as the frequency table does).
 #include "foundation/WordList.h"
 
 #include <benchmark/benchmark.h>
@@ -64,7 +64,7 @@ void makeList(benchmark::State& state)
             items.emplace_back(w, ItemValues{});
         TN_StringList list(false);
         list.AddObjects(std::move(items));
-        list.MakeKeys(1);
+        list.MakeKeys(static_cast<int>(state.range(1)));
         list.SetSorted(true);
         int found = 0;
         for (const std::string& w : distinct)
@@ -76,7 +76,7 @@ void makeList(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(makeList)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(makeList)->Args({80000, 1})->Args({80000, 8})->Unit(benchmark::kMillisecond);
 BENCHMARK(countWords)->Args({20000, 1})->Args({20000, 0})->Args({200000, 1})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
