@@ -120,7 +120,7 @@ struct Form {
     std::uint16_t overlaps = 0;
     bool exclusionPhrase : 1 = false;
     bool dictionaryPhrase : 1 = false;
-    Kind kind : 2 = kLookup;
+    Kind kind = kLookup; // a byte of its own: read once per word
 };
 static_assert(sizeof(Form) == 16);
 
@@ -224,7 +224,8 @@ private:
     std::size_t processWord(std::size_t at, std::string_view text, TextCursor& cursor);
     std::size_t consume(std::size_t at, int words, TextCursor& cursor);
     void addWord(std::uint32_t id, double weight, bool excluded, int dictIndex);
-    void addCaseEntry(std::uint32_t id, double weight);
+    // `s` is the slot of `id`.
+    void addCaseEntry(std::uint32_t id, double weight, CounterSlot& s);
     bool categoryExcluded(std::uint32_t id);
     // Folds a form met for the first time and looks it up.
     Form newForm(std::string_view token, std::uint64_t hash);
@@ -1200,8 +1201,8 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
 // Inlined into the loop over the words: it runs once per word counted.
 [[gnu::always_inline]] inline void CaseCounter::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
 {
-    bool keyword = slots_[id].keyword;
-    if (underscores_ && keyword && dictIndex == -1) {
+    CounterSlot* slot = &slots_[id];
+    if (underscores_ && slot->keyword && dictIndex == -1) {
         // A text word spelled like a category is counted apart from the category.
         if (underscore_.size() <= id) underscore_.resize(slots_.size(), -1);
         if (underscore_[id] < 0) {
@@ -1209,7 +1210,7 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
             underscore_[id] = static_cast<std::int32_t>(under);
         }
         id = static_cast<std::uint32_t>(underscore_[id]);
-        keyword = slots_[id].keyword;
+        slot = &slots_[id]; // (the slots may have moved)
     }
     if (excluded) {
         ++totals_.excluded;
@@ -1217,7 +1218,7 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
     }
     ++totals_.nonExcluded;
     const auto recNo = static_cast<std::uint32_t>(recNo_);
-    CounterSlot& s = slots_[id];
+    CounterSlot& s = *slot;
     if (s.stretch != stretch_) {
         s.stretch = stretch_;
         counted_.push_back(id);
@@ -1229,18 +1230,17 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
         if (s.last != recNo) s.cases += 1;
         s.last = recNo;
     }
-    if (!allWords_ && !keyword) return;
+    if (!allWords_ && !s.keyword) return;
     ++totals_.included;
-    if (!crossInfo_) addCaseEntry(id, weight);
+    if (!crossInfo_) addCaseEntry(id, weight, s);
 }
 
-[[gnu::always_inline]] inline void CaseCounter::addCaseEntry(std::uint32_t id, double weight)
+[[gnu::always_inline]] inline void CaseCounter::addCaseEntry(std::uint32_t id, double weight, CounterSlot& s)
 {
     const std::uint32_t unit =
         occurrence_ == 0 ? 1u // by case, the usual choice
                          : CaseUnitKey(occurrence_, current_->ParagraphNo, current_->SentenceNo,
                                            current_->SectionNo, wordNo_);
-    CounterSlot& s = slots_[id];
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.
     if (s.stamp == stamp_) {

@@ -27,6 +27,12 @@ class FormTable {
     static_assert(sizeof(Value) <= 16, "a value takes at most 16 bytes");
 
 public:
+    // Never without slots, so that a lookup need not ask (and so never
+    // moved from).
+    FormTable() { grow(); }
+    FormTable(const FormTable&) = delete;
+    FormTable& operator=(const FormTable&) = delete;
+
     std::size_t size() const { return count_; }
 
     // The hash find() and add() take. `readableEnd`, when given, is where the
@@ -55,7 +61,6 @@ public:
     [[gnu::always_inline]] Value* find(std::string_view key, const Key& k)
     {
         if (k.hi == 0) return find(key, k.hash);
-        if (slots_.empty()) return nullptr;
         for (std::size_t i = k.hash & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.hi == k.hi && s.lo == k.lo) return &s.value;
@@ -66,7 +71,7 @@ public:
     // The value of `key`, or nullptr. The pointer stays valid until the next add.
     Value* find(std::string_view key, std::uint64_t hash, const char* readableEnd = nullptr)
     {
-        if (slots_.empty() || key.empty()) return nullptr;
+        if (key.empty()) return nullptr;
         if (key.size() <= kInline) {
             const Packed k = pack(key, readableEnd);
             for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
@@ -84,10 +89,7 @@ public:
     }
 
     // Fetches the slot where a lookup of `hash` starts into the cache.
-    void prefetch(std::uint64_t hash) const
-    {
-        if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
-    }
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&slots_[hash & mask_]); }
 
     // Adds `key` (not empty, not present) with `value`.
     Value& add(std::string_view key, std::uint64_t hash, const Value& value)
