@@ -222,8 +222,8 @@ TN_StringList::EntryRef* TN_StringList::EntryTable::addHashed(std::string_view s
         number = free_.back();
         free_.pop_back();
     } else {
-        if (blockOf(used_) == blocks_.size())
-            blocks_.push_back(std::make_unique<EntryRef[]>(std::size_t{kFirstBlock} << blocks_.size()));
+        if ((used_ >> kBlockBits) == blocks_.size())
+            blocks_.push_back(std::make_unique<EntryRef[]>(std::size_t{1} << kBlockBits));
         number = used_++;
     }
     EntryRef& e = at(number);

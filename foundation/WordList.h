@@ -8,7 +8,6 @@
 // word order of the program.
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -257,20 +256,13 @@ private:
         }
 
     private:
-        // Block b holds kFirstBlock << b entries: a small list takes little,
-        // and a large one few blocks.
-        static constexpr std::uint32_t kFirstBlock = 8;
+        static constexpr std::uint32_t kBlockBits = 7; // 128 entries a block: small lists stay small
         static constexpr std::uint32_t kEmpty = UINT32_MAX; // an empty slot; the number of a freed entry
         struct Slot {
             std::uint32_t hash = 0;
             std::uint32_t entry = kEmpty;
         };
-        static std::size_t blockOf(std::uint32_t i) { return std::bit_width(std::size_t{i} + kFirstBlock) - 4; }
-        EntryRef& at(std::uint32_t i) const
-        {
-            const std::size_t b = blockOf(i);
-            return blocks_[b][std::size_t{i} + kFirstBlock - (std::size_t{kFirstBlock} << b)];
-        }
+        EntryRef& at(std::uint32_t i) const { return blocks_[i >> kBlockBits][i & ((1u << kBlockBits) - 1)]; }
         // The entry holding `s` (whose hash is `hash`), or nullptr.
         EntryRef* probe(std::string_view s, std::uint32_t hash) const;
         std::size_t slotOf(const EntryRef& e) const;
