@@ -25,6 +25,7 @@
 #include "platform/XBaseExpr.h"
 #include "tools/lexitrak-host/Csv.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -153,7 +154,21 @@ inline void checkTable(std::string_view data)
             } catch (const platform::DbfError&) {
             }
             t.close();
-            require(sizeOf(memo) <= before + (1u << 16), "an edit made the memo file grow far past what it wrote");
+            // The two memos written take whole blocks, after at most a block
+            // left to reach a block's start: with blocks of up to 64 KB that
+            // is three blocks, and more only from a damaged header.
+            const std::string_view head = parts[1];
+            std::uintmax_t blockSize = 512;
+            if (!(flags & 1) && head.size() >= 8) {
+                const auto size = static_cast<std::uintmax_t>(static_cast<unsigned char>(head[6]) << 8 |
+                                                              static_cast<unsigned char>(head[7]));
+                blockSize = size == 0 ? 64 : size;
+            } else if ((flags & 1) && head.size() >= 22) {
+                blockSize = std::max<std::uintmax_t>(
+                    512, static_cast<unsigned char>(head[20]) | static_cast<unsigned char>(head[21]) << 8);
+            }
+            require(sizeOf(memo) <= before + 3 * blockSize + (1u << 16),
+                    "an edit made the memo file grow far past what it wrote");
         }
     } catch (const platform::DbfError&) {
     }
