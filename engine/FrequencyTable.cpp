@@ -89,11 +89,9 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
                                : in.WordList.IndexesIn(in.KeywordList, in.threads);
     // The frequencies are gathered side by side (each is a read from the
     // list's records), then added up in list order.
-    const auto threads = static_cast<std::size_t>(std::clamp(in.threads, 1, 64));
+    const int threads = std::clamp(in.threads, 1, 64);
     std::vector<double> frequency(static_cast<std::size_t>(n));
-    platform::onThreads(static_cast<int>(threads), [&](int t) {
-        const std::size_t from = frequency.size() * static_cast<std::size_t>(t) / threads;
-        const std::size_t to = frequency.size() * static_cast<std::size_t>(t + 1) / threads;
+    platform::onRanges(frequency.size(), threads, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) frequency[i] = in.WordList.GetField(static_cast<int>(i), 1);
     });
     std::vector<bool> isIncluded(static_cast<std::size_t>(n));
@@ -124,10 +122,7 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
         }
         // The rows only read the lists: laid out in parts side by side.
         grid.rows.resize(grid.wordIndex.size());
-        const std::size_t rows = grid.rows.size();
-        platform::onThreads(static_cast<int>(threads), [&](int t) {
-            const std::size_t from = rows * static_cast<std::size_t>(t) / threads;
-            const std::size_t to = rows * static_cast<std::size_t>(t + 1) / threads;
+        platform::onRanges(grid.rows.size(), threads, [&](std::size_t from, std::size_t to) {
             for (std::size_t r = from; r < to; ++r) grid.rows[r] = FillFrequencyRow(in, grid.wordIndex[r], base, totals);
         });
     }

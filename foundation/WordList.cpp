@@ -90,7 +90,7 @@ void collationKeys(std::size_t count, int threads, const std::function<std::stri
                    const std::function<std::string&(std::size_t)>& key)
 {
     const std::size_t parts = std::clamp<std::size_t>(count / 4096, 1, static_cast<std::size_t>(std::max(threads, 1)));
-    platform::onThreads(static_cast<int>(parts), [&](int t) {
+    platform::onRanges(count, static_cast<int>(parts), [&](std::size_t from, std::size_t to) {
         // A copy of the collator for this thread (same rules, same strength).
         UErrorCode status = U_ZERO_ERROR;
 #if U_ICU_VERSION_MAJOR_NUM >= 71
@@ -100,8 +100,6 @@ void collationKeys(std::size_t count, int threads, const std::function<std::stri
 #endif
         const std::unique_ptr<UCollator, decltype(&ucol_close)> owned(copy, &ucol_close);
         const UCollator* const c = U_SUCCESS(status) && copy ? copy : collator();
-        const std::size_t from = count * static_cast<std::size_t>(t) / parts;
-        const std::size_t to = count * static_cast<std::size_t>(t + 1) / parts;
         for (std::size_t i = from; i < to; ++i)
             collationKeyBy(c, word(i), key(i));
     });
@@ -573,9 +571,7 @@ std::vector<int> TN_StringList::IndexesIn(const TN_StringList& other, int thread
     // The strings' hashes are the ones the entries keep; each batch's slots
     // are fetched before they are read.
     const std::size_t parts = std::clamp<std::size_t>(nodes_.size() / 8192, 1, static_cast<std::size_t>(std::max(threads, 1)));
-    platform::onThreads(static_cast<int>(parts), [&](int t) {
-        const std::size_t from = nodes_.size() * static_cast<std::size_t>(t) / parts;
-        const std::size_t to = nodes_.size() * static_cast<std::size_t>(t + 1) / parts;
+    platform::onRanges(nodes_.size(), static_cast<int>(parts), [&](std::size_t from, std::size_t to) {
         constexpr std::size_t kBatch = 32;
         for (std::size_t begin = from; begin < to; begin += kBatch) {
             const std::size_t end = std::min(to, begin + kBatch);

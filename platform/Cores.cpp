@@ -38,4 +38,13 @@ void onThreads(int threads, const std::function<void(int)>& work)
             std::rethrow_exception(e);
 }
 
+void onRanges(std::size_t count, int parts, const std::function<void(std::size_t, std::size_t)>& work)
+{
+    const auto n = static_cast<std::size_t>(std::max(parts, 1));
+    onThreads(static_cast<int>(n), [&](int t) {
+        const auto part = static_cast<std::size_t>(t);
+        work(count * part / n, count * (part + 1) / n);
+    });
+}
+
 } // namespace platform

@@ -2,6 +2,7 @@
 // How many cores this process may run on, for the runs that split their work
 // over threads, and a plain way to split it.
 
+#include <cstddef>
 #include <functional>
 
 namespace platform {
@@ -13,5 +14,9 @@ int availableCores();
 // Runs `work(t)` for t = 0 .. threads - 1, t = 0 on this thread; passes on
 // the first exception once every thread has ended.
 void onThreads(int threads, const std::function<void(int)>& work);
+
+// Splits [0, count) into `parts` ranges of nearly equal size and runs
+// `work(from, to)` for each on a thread of its own, as onThreads does.
+void onRanges(std::size_t count, int parts, const std::function<void(std::size_t, std::size_t)>& work);
 
 } // namespace platform
