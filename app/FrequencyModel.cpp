@@ -15,22 +15,21 @@ void FrequencyModel::setTable(const engine::FrequencyGrid* table)
 {
     beginResetModel();
     table_ = table;
-    rows_.resize(table ? table->rows.size() : 0);
+    rows_.resize(table ? table->size() : 0);
     std::iota(rows_.begin(), rows_.end(), 0);
     sortColumn_ = -1;
     endResetModel();
 }
 
-const std::vector<std::string>& FrequencyModel::rowAt(int row) const
+std::size_t FrequencyModel::tableRow(int row) const
 {
-    return table_->rows[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])];
+    return static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
 }
 
 std::string FrequencyModel::word(int row) const
 {
     if (!table_ || row < 0 || row >= rowCount()) return {};
-    const std::vector<std::string>& r = rowAt(row);
-    return r.empty() ? std::string() : r[0];
+    return std::string(table_->word(tableRow(row)));
 }
 
 void FrequencyModel::removeRows(std::vector<int> rows)
@@ -51,19 +50,18 @@ void FrequencyModel::sort(int column, Qt::SortOrder order)
     if (column < 0) {
         std::sort(rows_.begin(), rows_.end());
     } else {
-        const auto cell = [this, column](int r) -> const std::string& {
-            static const std::string none;
-            const std::vector<std::string>& row = table_->rows[static_cast<std::size_t>(r)];
-            return column < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(column)] : none;
-        };
         const bool ascending = order == Qt::AscendingOrder;
         if (column == 0) {
+            const auto word = [this](int r) { return table_->word(static_cast<std::size_t>(r)); };
             std::stable_sort(rows_.begin(), rows_.end(), [&](int a, int b) {
-                return ascending ? cell(a) < cell(b) : cell(b) < cell(a);
+                return ascending ? word(a) < word(b) : word(b) < word(a);
             });
         } else {
-            std::vector<double> key(table_->rows.size(), 0);
-            for (const int r : rows_) key[static_cast<std::size_t>(r)] = std::strtod(cell(r).c_str(), nullptr);
+            // By the numbers as shown (the cells' rounding decides ties).
+            std::vector<double> key(table_->size(), 0);
+            for (const int r : rows_)
+                key[static_cast<std::size_t>(r)] =
+                    std::strtod(table_->cell(static_cast<std::size_t>(r), column).c_str(), nullptr);
             std::stable_sort(rows_.begin(), rows_.end(), [&](int a, int b) {
                 const double x = key[static_cast<std::size_t>(a)], y = key[static_cast<std::size_t>(b)];
                 return ascending ? x < y : y < x;
@@ -89,9 +87,8 @@ QVariant FrequencyModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(index.column() == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
-    const std::vector<std::string>& row = rowAt(index.row());
-    if (index.column() >= static_cast<int>(row.size())) return {};
-    return QString::fromStdString(row[static_cast<std::size_t>(index.column())]);
+    if (index.row() >= rowCount() || index.column() >= kColumns) return {};
+    return QString::fromStdString(table_->cell(tableRow(index.row()), index.column()));
 }
 
 QVariant FrequencyModel::headerData(int section, Qt::Orientation orientation, int role) const

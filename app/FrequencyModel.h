@@ -37,7 +37,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    const std::vector<std::string>& rowAt(int row) const;
+    std::size_t tableRow(int row) const; // the table row of a shown row
 
     const engine::FrequencyGrid* table_ = nullptr;
     std::vector<int> rows_; // table rows in the shown order

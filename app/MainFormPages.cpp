@@ -438,16 +438,16 @@ void TForm1::FillFrequencyGrid()
     if (!Counter) return;
     frequencyModel_->setTable(&Counter->frequencyGrid());
     // The words' column as wide as its longest words, at most half the grid.
-    const std::vector<std::vector<std::string>>& rows = Counter->frequencyGrid().rows;
+    const engine::FrequencyGrid& rows = Counter->frequencyGrid();
     std::vector<std::size_t> longest;
     for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
-    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows[a][0].size() > rows[b][0].size(); };
+    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows.word(a).size() > rows.word(b).size(); };
     const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
     std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
     const QFontMetrics metrics(WordGrid->font());
     int width = 125;
     for (std::size_t i = 0; i < measured; ++i)
-        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(rows[longest[i]][0])) + 12);
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(std::string(rows.word(longest[i])))) + 12);
     WordGrid->setColumnWidth(0, std::min(width, std::max(125, WordGrid->viewport()->width() / 2)));
     UpdateTableButtons();
     WordGrid->setFocus();
@@ -464,7 +464,7 @@ void TForm1::ShowChange()
 
 void TForm1::FreqDecimalsChange()
 {
-    if (!Counter || running_ || Counter->frequencyGrid().rows.empty()) return;
+    if (!Counter || running_ || Counter->frequencyGrid().empty()) return;
     settings_.collect();
     Counter->FillFrequencyGrid(settings_.options());
     frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option

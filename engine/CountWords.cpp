@@ -1311,7 +1311,7 @@ void WordCounter::Run::makeLists()
     }
     TN_StringList keywords(false);
     keywords.AddObjects(std::move(items));
-    keywords.MakeKeys(threads);
+    keywords.MakeKeys(threads, &w_.WordList); // mostly words of the word list
     keywords.SetSorted(true);
     w_.KeywordList = std::move(keywords);
     listsMade_ = true;

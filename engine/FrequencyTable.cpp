@@ -57,18 +57,35 @@ double percent(double part, double whole) { return whole != 0 ? part / whole * 1
 
 } // namespace
 
-std::vector<std::string> FillFrequencyRow(const FrequencyInput& in, int index, double base, const FrequencyTotals& totals)
+std::string_view FrequencyGrid::word(std::size_t row) const
 {
-    const double f = in.WordList.GetField(index, 1);
-    const double c = in.WordList.GetField(index, 2);
-    const FrequencyFormats& fm = in.formats;
-    return {in.WordList[index],
-            format(fm.FreqFormat, f),
-            format(fm.PercentFormat, percent(f, base)),
-            format(fm.PercentFormat, percent(f, totals.NonExcludedTotal)),
-            format(fm.PercentFormat, percent(f, in.WordsProcessed)),
-            std::to_string(static_cast<long long>(std::nearbyint(c))),
-            format(fm.PercentFormat, percent(c, in.CaseCount))};
+    const Row& r = rows_.at(row);
+    return std::string_view(words_).substr(r.wordAt, r.wordLength);
+}
+
+std::string FrequencyGrid::cell(std::size_t row, int column) const
+{
+    const Row& r = rows_.at(row);
+    if (r.blank) return {};
+    const FrequencyFormats& fm = formats_;
+    switch (column) {
+    case 0: return std::string(word(row));
+    case 1: return format(fm.FreqFormat, r.frequency);
+    case 2: return format(fm.PercentFormat, percent(r.frequency, base_));
+    case 3: return format(fm.PercentFormat, percent(r.frequency, nonExcluded_));
+    case 4: return format(fm.PercentFormat, percent(r.frequency, processed_));
+    case 5: return std::to_string(static_cast<long long>(std::nearbyint(r.cases)));
+    case 6: return format(fm.PercentFormat, percent(r.cases, caseCount_));
+    default: return {};
+    }
+}
+
+std::vector<std::string> FrequencyGrid::row(std::size_t row) const
+{
+    std::vector<std::string> cells;
+    cells.reserve(7);
+    for (int column = 0; column < 7; ++column) cells.push_back(cell(row, column));
+    return cells;
 }
 
 std::string elapsedText(double seconds)
@@ -87,12 +104,19 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
     const std::vector<int> keywordIndex =
         in.KeywordList.Empty() ? std::vector<int>(static_cast<std::size_t>(n), 0)
                                : in.WordList.IndexesIn(in.KeywordList, in.threads);
-    // The frequencies are gathered side by side (each is a read from the
-    // list's records), then added up in list order.
+    // The frequencies and cases are gathered side by side (each is a read
+    // from the list's records), then the frequencies added up in list order.
     const int threads = std::clamp(in.threads, 1, 64);
     std::vector<double> frequency(static_cast<std::size_t>(n));
+    std::vector<double> cases(static_cast<std::size_t>(n));
+    std::vector<std::string_view> words(static_cast<std::size_t>(n));
     platform::onRanges(frequency.size(), threads, [&](std::size_t from, std::size_t to) {
-        for (std::size_t i = from; i < to; ++i) frequency[i] = in.WordList.GetField(static_cast<int>(i), 1);
+        for (std::size_t i = from; i < to; ++i) {
+            const int index = static_cast<int>(i);
+            frequency[i] = in.WordList.GetField(index, 1);
+            cases[i] = in.WordList.GetField(index, 2);
+            words[i] = in.WordList[index];
+        }
     });
     std::vector<bool> isIncluded(static_cast<std::size_t>(n));
     totals = {};
@@ -110,21 +134,34 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
     double base = totals.NonExcludedTotal;
     if (in.Show == 1) base = totals.IncludedTotal;
     else if (in.Show == 2) base = totals.NonExcludedTotal - totals.IncludedTotal;
+    grid.formats_ = in.formats;
+    grid.base_ = base;
+    grid.nonExcluded_ = totals.NonExcludedTotal;
+    grid.processed_ = in.WordsProcessed;
+    grid.caseCount_ = in.CaseCount;
     const bool emptyRow = (in.Show == 1 || in.Show == 2) && base == 0;
     if (emptyRow) {
-        grid.rows.push_back(std::vector<std::string>(7));
+        FrequencyGrid::Row blank;
+        blank.blank = true;
+        grid.rows_.push_back(blank);
         grid.wordIndex.push_back(-1);
     } else {
+        const std::size_t shown = static_cast<std::size_t>(
+            in.Show == 0 ? n : in.Show == 1 ? totals.DistinctWordCount : n - totals.DistinctWordCount);
+        grid.rows_.reserve(shown);
+        grid.wordIndex.reserve(shown);
         for (int i = 0; i < n; ++i) {
-            const bool inc = isIncluded[static_cast<std::size_t>(i)];
-            if ((in.Show == 1 && !inc) || (in.Show == 2 && inc)) continue;
+            const std::size_t k = static_cast<std::size_t>(i);
+            if ((in.Show == 1 && !isIncluded[k]) || (in.Show == 2 && isIncluded[k])) continue;
+            FrequencyGrid::Row r;
+            r.wordAt = static_cast<std::uint32_t>(grid.words_.size());
+            r.wordLength = static_cast<std::uint32_t>(words[k].size());
+            r.frequency = frequency[k];
+            r.cases = cases[k];
+            grid.words_.append(words[k]);
+            grid.rows_.push_back(r);
             grid.wordIndex.push_back(i);
         }
-        // The rows only read the lists: laid out in parts side by side.
-        grid.rows.resize(grid.wordIndex.size());
-        platform::onRanges(grid.rows.size(), threads, [&](std::size_t from, std::size_t to) {
-            for (std::size_t r = from; r < to; ++r) grid.rows[r] = FillFrequencyRow(in, grid.wordIndex[r], base, totals);
-        });
     }
     grid.elapsedSeconds = in.elapsedSeconds;
     grid.status = "Shown: " + std::to_string(grid.rowCount() - 1) + "  Unique: " + std::to_string(n) + "/" +

@@ -6,7 +6,9 @@
 //
 // The table is plain data; the main window shows it in its grid.
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,19 +50,49 @@ struct FrequencyInput {
     int threads = 1; // the rows are laid out on this many threads
 };
 
-struct FrequencyGrid {
-    std::vector<std::vector<std::string>> rows; // 7 cells each
-    std::vector<int> wordIndex;                 // WordList index of each row; -1 for the empty row
-    std::string status;                         // "Shown: ...  Unique: ...  Time: ..."
+// The rows shown, taken from the lists when the grid is filled: each row's
+// word, frequency and number of cases, with the totals its percentages are
+// of. The cells are laid out when they are asked for (a view asks for the
+// rows it draws), so a table of any length is filled at once and holds a few
+// bytes a row; the lists may change afterwards without changing it.
+class FrequencyGrid {
+public:
+    std::vector<int> wordIndex; // WordList index of each row; -1 for the empty row
+    std::string status;         // "Shown: ...  Unique: ...  Time: ..."
     double elapsedSeconds = 0;
+
+    // Rows of the grid without its header row.
+    std::size_t size() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
     // Rows of the grid with its fixed header row.
-    int rowCount() const { return static_cast<int>(rows.size()) + 1; }
+    int rowCount() const { return static_cast<int>(rows_.size()) + 1; }
+    // The word of a row ("" in the empty row).
+    std::string_view word(std::size_t row) const;
+    // Cell `column` (0: the word, 1-6: the numbers) of a row, as the grid
+    // shows it; "" beyond the columns.
+    std::string cell(std::size_t row, int column) const;
+    // The seven cells of a row.
+    std::vector<std::string> row(std::size_t row) const;
+
+private:
+    friend FrequencyGrid FillFrequencyGrid(const FrequencyInput& input, FrequencyTotals& totals);
+    struct Row {
+        std::uint32_t wordAt = 0;
+        std::uint32_t wordLength = 0;
+        double frequency = 0;
+        double cases = 0;
+        bool blank = false; // the empty row shown when nothing is left to show
+    };
+    std::vector<Row> rows_;
+    std::string words_; // the rows' words one after another
+    FrequencyFormats formats_;
+    double base_ = 0;        // the total of the rows shown (% SHOWED)
+    double nonExcluded_ = 0; // % PROCESSED
+    double processed_ = 0;   // % TOTAL
+    double caseCount_ = 0;   // % CASES
 };
 
 FrequencyGrid FillFrequencyGrid(const FrequencyInput& input, FrequencyTotals& totals);
-// Row cells of WordList item `index` against `base` (the total of the rows shown).
-std::vector<std::string> FillFrequencyRow(const FrequencyInput& input, int index, double base,
-                                          const FrequencyTotals& totals);
 
 // Elapsed seconds as the status line shows them: "12s", "60s", "1m15s".
 std::string elapsedText(double seconds);

@@ -493,12 +493,21 @@ void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecor
     }
 }
 
-void TN_StringList::MakeKeys(int threads)
+void TN_StringList::MakeKeys(int threads, const TN_StringList* known)
 {
     std::vector<EntryRef*> missing;
     entries_.forEach([&](EntryRef& e) {
-        if (!e.second.hasKey)
-            missing.push_back(&e);
+        if (e.second.hasKey)
+            return;
+        if (known && known != this) {
+            const EntryRef* other = known->entries_.find(e.first, e.hash);
+            if (other && other->second.hasKey) {
+                e.second.key = other->second.key;
+                e.second.hasKey = true;
+                return;
+            }
+        }
+        missing.push_back(&e);
     });
     foundation::collationKeys(
         missing.size(), threads, [&](std::size_t i) -> std::string_view { return missing[i]->first; },

@@ -119,8 +119,9 @@ public:
     void AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items);
     // Makes the collation keys that sorting and finding order the items by,
     // for the strings that have none yet, on `threads` threads: a long list
-    // about to be sorted.
-    void MakeKeys(int threads);
+    // about to be sorted. The keys of strings that `known` holds with their
+    // keys made are copied from it (a key depends on the string alone).
+    void MakeKeys(int threads, const TN_StringList* known = nullptr);
     // Makes this list a copy of `source`: strings, records, Sorted, Duplicates.
     void Assign(const TN_StringList& source);
 

@@ -480,9 +480,10 @@ std::vector<std::string> runOutcome(const WordCounter& c)
         for (const CaseEntry& e : v.entries) out.push_back(data.entryText(v, e) + " = " + std::to_string(e.weight));
         return true;
     });
-    for (const auto& row : c.frequencyGrid().rows) {
+    const FrequencyGrid& grid = c.frequencyGrid();
+    for (std::size_t r = 0; r < grid.size(); ++r) {
         std::string line = "row";
-        for (const std::string& cell : row) line += " " + cell;
+        for (const std::string& cell : grid.row(r)) line += " " + cell;
         out.push_back(line);
     }
     return out;

@@ -23,6 +23,13 @@ void fill(TN_StringList& list, const std::vector<std::tuple<const char*, double,
 
 std::vector<std::string> words(const TN_StringList& list) { return list.Lines(); }
 
+std::vector<std::vector<std::string>> cellsOf(const FrequencyGrid& grid)
+{
+    std::vector<std::vector<std::string>> cells;
+    for (std::size_t r = 0; r < grid.size(); ++r) cells.push_back(grid.row(r));
+    return cells;
+}
+
 struct FrequencyTable : ::testing::Test {
     TN_StringList wordList{true};
     TN_StringList keywords{true};
@@ -46,28 +53,45 @@ TEST_F(FrequencyTable, RowsHoldFrequenciesAndPercentages)
     fill(wordList, {{"CAT", 3, 2}, {"DOG", 5, 1}});
     fill(keywords, {{"CAT", 3, 2}});
     const FrequencyGrid all = grid(0, 10, 4);
-    ASSERT_EQ(all.rows.size(), 2u);
+    ASSERT_EQ(all.size(), 2u);
     const std::vector<std::string> cat = {"CAT", "  3", "37.5%", "37.5%", "30.0%", "2", "50.0%"};
-    EXPECT_EQ(all.rows[0], cat);
+    EXPECT_EQ(all.row(0), cat);
     EXPECT_EQ(totals.NonExcludedTotal, 8);
     EXPECT_EQ(totals.IncludedTotal, 3);
     EXPECT_EQ(totals.DistinctWordCount, 1);
 
     const FrequencyGrid included = grid(1, 10, 4);
-    ASSERT_EQ(included.rows.size(), 1u);
-    EXPECT_EQ(included.rows[0][2], "100.0%"); // % SHOWED against the included total
-    EXPECT_EQ(included.rows[0][3], "37.5%");
+    ASSERT_EQ(included.size(), 1u);
+    EXPECT_EQ(included.cell(0, 2), "100.0%"); // % SHOWED against the included total
+    EXPECT_EQ(included.cell(0, 3), "37.5%");
     const FrequencyGrid leftover = grid(2, 10, 4);
-    ASSERT_EQ(leftover.rows.size(), 1u);
-    EXPECT_EQ(leftover.rows[0][0], "DOG");
-    EXPECT_EQ(leftover.rows[0][2], "100.0%");
+    ASSERT_EQ(leftover.size(), 1u);
+    EXPECT_EQ(leftover.cell(0, 0), "DOG");
+    EXPECT_EQ(leftover.cell(0, 2), "100.0%");
     EXPECT_EQ(leftover.status.rfind("Shown: 1  Unique: 2/10  Time: ", 0), 0u);
 
     FrequencyTotals t;
     FrequencyInput in{wordList, keywords, 0, 10, 4, 0, FrequencyFormats::withPercentDecimals(3)};
-    EXPECT_EQ(FillFrequencyGrid(in, t).rows[0][6], "50.000%");
+    EXPECT_EQ(FillFrequencyGrid(in, t).cell(0, 6), "50.000%");
     EXPECT_STREQ(kFrequencyHeaders[1], "FREQUENCY");
     EXPECT_STREQ(kFrequencyHeaders[6], "% CASES");
+}
+
+// The grid keeps what it showed when the lists change or go after it was
+// filled (the window shows it until the next fill).
+TEST_F(FrequencyTable, RowsStayAsFilledWhenTheListsChange)
+{
+    fill(wordList, {{"CAT", 3, 2}, {"A-LONGER-WORD-THAN-SIXTEEN-BYTES", 5, 1}});
+    const FrequencyGrid before = grid(0, 10, 4);
+    const std::vector<std::vector<std::string>> shown = cellsOf(before);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0][0], "A-LONGER-WORD-THAN-SIXTEEN-BYTES");
+    EXPECT_EQ(before.word(1), "CAT");
+    EXPECT_EQ(before.cell(1, 7), "");
+    fill(wordList, {{"DOG", 1, 1}});
+    wordList.Clear();
+    EXPECT_EQ(cellsOf(before), shown);
+    EXPECT_THROW(before.cell(2, 0), std::out_of_range);
 }
 
 TEST_F(FrequencyTable, FrequencyDecimalsShowWeightedFrequencies)
@@ -81,7 +105,7 @@ TEST_F(FrequencyTable, FrequencyDecimalsShowWeightedFrequencies)
     for (const auto& c : cases) {
         FrequencyTotals t;
         const FrequencyInput in{wordList, keywords, 0, 10000, 4, 0, FrequencyFormats::withDecimals(1, c.decimals)};
-        const std::vector<std::string> row = FillFrequencyGrid(in, t).rows.at(0);
+        const std::vector<std::string> row = FillFrequencyGrid(in, t).row(0);
         EXPECT_EQ(row[1], c.frequency) << c.decimals;
         EXPECT_EQ(row[4], "38.0%") << c.decimals; // the percentage of the same 3804.5
     }
@@ -92,10 +116,10 @@ TEST_F(FrequencyTable, FrequencyDecimalsShowWeightedFrequencies)
 TEST_F(FrequencyTable, WithoutKeywordsEveryWordIsIncluded)
 {
     fill(wordList, {{"A", 1, 1}, {"B", 2, 1}});
-    EXPECT_EQ(grid(1, 3, 1).rows.size(), 2u);
+    EXPECT_EQ(grid(1, 3, 1).size(), 2u);
     const FrequencyGrid leftover = grid(2, 3, 1);
-    ASSERT_EQ(leftover.rows.size(), 1u);
-    EXPECT_EQ(leftover.rows[0], std::vector<std::string>(7));
+    ASSERT_EQ(leftover.size(), 1u);
+    EXPECT_EQ(leftover.row(0), std::vector<std::string>(7));
     EXPECT_EQ(leftover.wordIndex[0], -1);
     EXPECT_EQ(leftover.rowCount(), 2);
 }
@@ -157,12 +181,12 @@ TEST_F(FrequencyTable, RowsOnSeveralThreadsAreTheRowsOfOne)
     for (const int show : {0, 1, 2}) {
         FrequencyTotals one;
         const FrequencyGrid expected = FillFrequencyGrid({wordList, keywords, show, 900, 60, 0, {}, 1}, one);
-        ASSERT_EQ(expected.rows.size(), show == 0 ? 57u : show == 1 ? 20u : 37u);
+        ASSERT_EQ(expected.size(), show == 0 ? 57u : show == 1 ? 20u : 37u);
         EXPECT_EQ(one.NonExcludedTotal, inListOrder);
         for (const int threads : {2, 5, 64}) {
             FrequencyTotals t;
             const FrequencyGrid got = FillFrequencyGrid({wordList, keywords, show, 900, 60, 0, {}, threads}, t);
-            EXPECT_EQ(got.rows, expected.rows) << show << " " << threads;
+            EXPECT_EQ(cellsOf(got), cellsOf(expected)) << show << " " << threads;
             EXPECT_EQ(got.wordIndex, expected.wordIndex);
             EXPECT_EQ(t.IncludedTotal, one.IncludedTotal);
             EXPECT_EQ(t.NonExcludedTotal, one.NonExcludedTotal);
@@ -191,13 +215,12 @@ TEST(FrequencyCells, NumbersAreLaidOutAsPrintfLaysThemOut)
                 TN_StringList none(true);
                 const FrequencyInput in{list, none, 0, 100, 400, 0, formats};
                 FrequencyTotals totals;
-                totals.NonExcludedTotal = 100;
-                const std::vector<std::string> row = FillFrequencyRow(in, 0, 100, totals);
+                const std::vector<std::string> row = FillFrequencyGrid(in, totals).row(0);
                 char expected[64];
                 std::snprintf(expected, sizeof expected, formats.FreqFormat.c_str(), v);
                 EXPECT_EQ(row[1], expected) << v << " " << formats.FreqFormat;
                 std::snprintf(expected, sizeof expected, formats.PercentFormat.c_str(), v / 100 * 100.0);
-                EXPECT_EQ(row[2], expected) << v << " " << formats.PercentFormat;
+                EXPECT_EQ(row[4], expected) << v << " " << formats.PercentFormat; // % TOTAL of 100 words
             }
         }
 }

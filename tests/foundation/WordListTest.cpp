@@ -286,6 +286,20 @@ TEST(StringList, KeysMadeOnThreadsSortIntoTheWordOrder)
     EXPECT_EQ(got, words);
     for (const std::string& w : {words.front(), words[words.size() / 2], words.back()})
         EXPECT_EQ(l[l.IndexOf(w)], w);
+
+    // A list of some of those words and new ones takes the keys it can from
+    // the first list and sorts into the same order.
+    std::vector<std::string> some;
+    for (std::size_t i = 0; i < words.size(); i += 3) some.push_back(words[i]);
+    for (const char* w : {"éééx", "aa-ss", "zzz"}) some.push_back(w);
+    std::vector<std::pair<std::string_view, ItemRecord>> someItems;
+    for (auto it = some.rbegin(); it != some.rend(); ++it) someItems.emplace_back(*it, std::monostate{});
+    TN_StringList k(false);
+    k.AddObjects(std::move(someItems));
+    k.MakeKeys(2, &l);
+    k.SetSorted(true);
+    std::sort(some.begin(), some.end(), foundation::WordLess{});
+    EXPECT_EQ(strings(k), some);
 }
 
 // Each item's place in another list, looked up on threads where that list
