@@ -1274,45 +1274,61 @@ void WordCounter::Run::trimKeywords()
 
 void WordCounter::Run::makeLists()
 {
-    // The word list, in the order the words were met, then sorted.
     const int threads = w_.listThreads(wordListIds_.size());
-    std::vector<std::pair<std::string_view, ItemRecord>> items;
-    items.reserve(wordListIds_.size());
-    for (const std::uint32_t id : wordListIds_) {
-        const WordSlot& s = slots_[id];
-        ItemValues v;
-        v.Field = {s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
-        items.emplace_back(w_.words_.text(id), v);
-    }
+    // The word list, in the order the words were met, then sorted.
     TN_StringList words(false);
-    words.AddObjects(std::move(items));
-    words.MakeKeys(threads);
-    words.SetSorted(true);
-    w_.WordList = std::move(words);
-
+    const auto addWords = [&] {
+        std::vector<std::pair<std::string_view, ItemRecord>> items;
+        items.reserve(wordListIds_.size());
+        for (const std::uint32_t id : wordListIds_) {
+            const WordSlot& s = slots_[id];
+            ItemValues v;
+            v.Field = {s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
+            items.emplace_back(w_.words_.text(id), v);
+        }
+        words.AddObjects(std::move(items));
+    };
     // The keywords kept: the dictionary's with their counts, then the words
     // the run added.
-    const TN_StringList& old = w_.KeywordList;
-    items.clear();
-    for (const KeywordSlot& k : keywords_) {
-        if (!k.kept) continue;
-        ItemRecord record = ItemValues{};
-        if (k.listIndex >= 0 && !std::holds_alternative<std::monostate>(old.Objects(k.listIndex)))
-            record = old.Objects(k.listIndex);
-        double* columns = nullptr;
-        if (auto* v = std::get_if<ItemValues>(&record)) columns = v->Field.data();
-        else columns = std::get<ItemTypeS>(record).Field.data();
-        const WordSlot& s = slots_[k.word];
-        columns[0] = s.freq;
-        columns[1] = s.cases;
-        columns[2] = s.last;
-        if (k.listIndex < 0) columns[3] = k.inserted;
-        items.emplace_back(w_.words_.text(k.word), std::move(record));
-    }
     TN_StringList keywords(false);
-    keywords.AddObjects(std::move(items));
-    keywords.MakeKeys(threads, &w_.WordList); // mostly words of the word list
-    keywords.SetSorted(true);
+    const auto addKeywords = [&] {
+        const TN_StringList& old = w_.KeywordList;
+        std::vector<std::pair<std::string_view, ItemRecord>> items;
+        for (const KeywordSlot& k : keywords_) {
+            if (!k.kept) continue;
+            ItemRecord record = ItemValues{};
+            if (k.listIndex >= 0 && !std::holds_alternative<std::monostate>(old.Objects(k.listIndex)))
+                record = old.Objects(k.listIndex);
+            double* columns = nullptr;
+            if (auto* v = std::get_if<ItemValues>(&record)) columns = v->Field.data();
+            else columns = std::get<ItemTypeS>(record).Field.data();
+            const WordSlot& s = slots_[k.word];
+            columns[0] = s.freq;
+            columns[1] = s.cases;
+            columns[2] = s.last;
+            if (k.listIndex < 0) columns[3] = k.inserted;
+            items.emplace_back(w_.words_.text(k.word), std::move(record));
+        }
+        keywords.AddObjects(std::move(items));
+    };
+    // With several threads the two lists are made side by side: the keyword
+    // list takes the keys of the words the word list has (so after them), and
+    // is sorted while the word list is.
+    const int beside = threads > 1 ? 2 : 1;
+    platform::onThreads(beside, [&](int t) {
+        if (t == 1) return addKeywords();
+        addWords();
+        words.MakeKeys(threads);
+        if (beside == 1) addKeywords();
+    });
+    platform::onThreads(beside, [&](int t) {
+        if (t == 0) words.SetSorted(true);
+        if (t == 1 || beside == 1) {
+            keywords.MakeKeys(threads, &words); // mostly words of the word list
+            keywords.SetSorted(true);
+        }
+    });
+    w_.WordList = std::move(words);
     w_.KeywordList = std::move(keywords);
     listsMade_ = true;
 }
