@@ -210,10 +210,13 @@ std::string CaseData::entryText(const CaseView& c, const CaseEntry& e) const
 
 void CaseStore::noteWords(std::span<const CaseEntry> entries)
 {
-    std::uint32_t top = 0;
-    for (const CaseEntry& e : entries) top = std::max(top, e.word);
-    if (!entries.empty() && top >= used_.size()) used_.resize(std::max<std::size_t>(top + std::size_t{1}, used_.size() * 2));
-    for (const CaseEntry& e : entries) used_[e.word] = 1;
+    // One pass: the table grows (doubling) when a word lies past it, which
+    // is rare after the first cases.
+    for (const CaseEntry& e : entries) {
+        if (e.word >= used_.size()) [[unlikely]]
+            used_.resize(std::max<std::size_t>(e.word + std::size_t{1}, used_.size() * 2));
+        used_[e.word] = 1;
+    }
 }
 
 WordTable::Order CaseStore::wordOrder() const
