@@ -540,7 +540,11 @@ int WordCounter::Run::workerCount() const
     if (n <= 0) {
         // Small tables are not worth the threads.
         if (src_.recordCount() < 1000) return 1;
-        n = std::min(16, platform::availableCores());
+        // The reading thread and the merging and storing threads keep about
+        // two cores busy between them: counting workers on every core would
+        // take turns with them (an eighth slower on eight cores).
+        const int cores = platform::availableCores();
+        n = std::min(16, cores >= 6 ? cores - 2 : cores);
     }
     // With weights whose sums depend on the order they are added in, every
     // total must be added up in the order of the walk.
