@@ -47,7 +47,7 @@ struct FrequencyInput {
     double CaseCount = 0;
     double elapsedSeconds = 0;
     FrequencyFormats formats;
-    int threads = 1; // the rows are laid out on this many threads
+    int threads = 1; // the lists are read on this many threads
 };
 
 // The rows shown, taken from the lists when the grid is filled: each row's
