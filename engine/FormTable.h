@@ -74,11 +74,7 @@ public:
         if (key.empty()) return nullptr;
         if (key.size() <= kInline) {
             const Packed k = pack(key, readableEnd);
-            for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
-                Slot& s = slots_[i];
-                if (s.hi == k.hi && s.lo == k.lo) return &s.value;
-                if (s.hi == 0) return nullptr;
-            }
+            return find(key, Key{k.lo, k.hi, hash});
         }
         const std::uint64_t mark = longMark(hash);
         for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
