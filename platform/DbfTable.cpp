@@ -1518,10 +1518,16 @@ void DbfRecordWriter::add()
     DbfTable::Impl& t = *table_.d;
     makeRoom(1);
     t.touchHeader();
-    if (t.pending.empty()) t.pendingFirst = t.count + 1;
-    t.pending.append(row_);
-    ++t.count;
+    gather(row_, 1);
     ++added_;
+}
+
+void DbfRecordWriter::gather(std::string_view records, std::uint32_t n)
+{
+    DbfTable::Impl& t = *table_.d;
+    if (t.pending.empty()) t.pendingFirst = t.count + 1;
+    t.pending.append(records);
+    t.count += n;
     if (t.pending.size() >= (1u << 20)) t.flushAppends(false);
 }
 
@@ -1535,10 +1541,7 @@ void DbfRecordWriter::addRecords(std::string_view records)
     makeRoom(n);
     t.touchHeader();
     if (records.size() < (1u << 16)) { // gathered with the others
-        if (t.pending.empty()) t.pendingFirst = t.count + 1;
-        t.pending.append(records);
-        t.count += static_cast<std::uint32_t>(n);
-        if (t.pending.size() >= (1u << 20)) t.flushAppends(false);
+        gather(records, static_cast<std::uint32_t>(n));
     } else { // written as it is, with the end mark after it as flushAppends() writes it
         t.flushAppends(false);
         const std::uint64_t at = t.headerLength + static_cast<std::uint64_t>(t.count) * t.recordLength;

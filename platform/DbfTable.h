@@ -262,6 +262,9 @@ public:
 
 private:
     void makeRoom(std::uint64_t records) const;
+    // Adds whole records to those waiting to be written (written once they
+    // come to a megabyte).
+    void gather(std::string_view records, std::uint32_t n);
 
     DbfTable& table_;
     DbfRecordLayout layout_;
