@@ -537,15 +537,12 @@ void DictionariesPage::SpeedButton2Click()
 
 // ---------------------------------------------------------------- add, edit, remove, sort
 
-namespace {
-
-// "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
-std::optional<std::string> askNewWords(TForm1& form, const std::string& proposed)
+std::optional<std::string> DictionariesPage::askNewWords(const std::string& proposed)
 {
-    auto* dialog = form.findChild<TNewWord*>("NewWord");
+    auto* dialog = form_.findChild<TNewWord*>("NewWord");
     std::unique_ptr<TNewWord> own;
     if (!dialog) {
-        own = std::make_unique<TNewWord>(&form);
+        own = std::make_unique<TNewWord>(&form_);
         dialog = own.get();
     }
     dialog->Edit1->setText(QString::fromStdString(proposed));
@@ -553,13 +550,11 @@ std::optional<std::string> askNewWords(TForm1& form, const std::string& proposed
     return dialog->Edit1->text().toStdString();
 }
 
-} // namespace
-
 void DictionariesPage::AddBtnClick()
 {
     TForm1& f = form_;
     if (f.ShowExclusion->isChecked()) {
-        const auto text = askNewWords(form_, {});
+        const auto text = askNewWords({});
         if (text && !engine::TrimBlanks(*text).empty()) {
             options();
             if (engine::Dictionaries* d = dictionaries()) d->AddExclusionText(*text);
@@ -626,7 +621,7 @@ void DictionariesPage::EditButtonClick()
     if (f.ShowExclusion->isChecked()) {
         const int item = f.EListBox->SelectedItem();
         if (item == 0) return;
-        const auto text = askNewWords(form_, f.EListBox->Items(item).Text());
+        const auto text = askNewWords(f.EListBox->Items(item).Text());
         if (!text || engine::TrimBlanks(*text).empty()) return;
         f.EListBox->Delete(item);
         if (saveExclusionList()) {

@@ -18,6 +18,7 @@
 #include <QPoint>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,8 @@ public:
     TChangeToDlg& changeToDlg();
     TDictInfo& dictInfo();
     TEditCatDlg& editCatDlg();
+    // "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
+    std::optional<std::string> askNewWords(const std::string& proposed);
 
     QMenu* SuggestMenu = nullptr;
     QAction* Basic1 = nullptr;

@@ -6,6 +6,7 @@
 #include "app/FieldEditing.h"
 #include "app/FindReplaceDialog.h"
 #include "app/KeywordHighlighter.h"
+#include "app/RichTextTools.h"
 #include "app/SpellCheckDialog.h"
 #include "app/SpellerSetup.h"
 #include "engine/TextHighlight.h"
@@ -17,14 +18,11 @@
 #include "platform/RtfWriter.h"
 #include "platform/SafeFile.h"
 #include "platform/Speller.h"
-#include "platform/TextCodec.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
-#include <QFontComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,8 +34,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -49,11 +47,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
-#include <QTextDocumentFragment>
 
 int TFieldEditor::EditorWidth = 0;
 int TFieldEditor::EditorHeight = 0;
@@ -83,15 +78,20 @@ QToolButton* addTool(QToolBar* bar, const char* name, const QString& text, const
     return b;
 }
 
-std::optional<std::string> readBytes(const std::string& file)
-{
-    std::ifstream in(std::filesystem::path(file), std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
-}
+// The variable grid's values: the selected row's value drawn in white.
+class GridValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() != 1 || !(option->state & QStyle::State_Selected)) return;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            option->palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+};
 
 } // namespace
 
@@ -148,6 +148,7 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
     DataGrid->horizontalHeader()->setStretchLastSection(true);
     DataGrid->setMinimumWidth(100);
     DataGrid->installEventFilter(this);
+    DataGrid->setItemDelegateForColumn(1, new GridValueDelegate(DataGrid));
     Notebook1 = new QTabWidget(HSplitter);
     Notebook1->setObjectName("Notebook1");
     Notebook1->addTab(buildHighlightPage(), " Highlight ");
@@ -302,38 +303,18 @@ QWidget* TFieldEditor::buildEditPage()
     RichMemo->setObjectName("RichMemo");
     RichMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     RichMemo->installEventFilter(this);
-    auto* fontName = new QFontComboBox(WPToolBar1);
-    fontName->setObjectName("FontName");
-    WPToolBar1->addWidget(fontName);
-    auto* fontSize = new QSpinBox(WPToolBar1);
-    fontSize->setObjectName("FontSize");
-    fontSize->setRange(4, 96);
-    fontSize->setValue(10);
-    WPToolBar1->addWidget(fontSize);
-    connect(fontName, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
-        QTextCharFormat cf;
-        cf.setFontFamilies(QStringList{f.family()});
-        RichMemo->mergeCurrentCharFormat(cf);
-    });
-    connect(fontSize, &QSpinBox::valueChanged, this, [this](int size) { RichMemo->setFontPointSize(size); });
-    auto toggle = [this](const char* name, const QString& text, const QString& hint, auto apply) {
-        QToolButton* b = addTool(WPToolBar1, name, text, hint);
-        b->setCheckable(true);
-        connect(b, &QToolButton::toggled, this, [this, apply](bool on) { apply(RichMemo, on); });
-    };
-    toggle("BoldBtn", "B", "Bold", [](QTextEdit* m, bool on) { m->setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    toggle("ItalicBtn", "I", "Italic", [](QTextEdit* m, bool on) { m->setFontItalic(on); });
-    toggle("UnderlineBtn", "U", "Underline", [](QTextEdit* m, bool on) { m->setFontUnderline(on); });
-    toggle("StrikeBtn", "S", "Strike-out", [](QTextEdit* m, bool on) {
-        QTextCharFormat cf;
-        cf.setFontStrikeOut(on);
-        m->mergeCurrentCharFormat(cf);
-    });
-    QToolButton* colour = addTool(WPToolBar1, "FontColorBtn", "Colour", "Font colour");
-    connect(colour, &QToolButton::clicked, this, [this] {
-        QColorDialog dialog(RichMemo->textColor(), this);
-        if (platform::prompter().runModal(dialog) == 1) RichMemo->setTextColor(dialog.currentColor());
-    });
+    using Tools = app::RichTextTools;
+    auto* tools = new Tools(*WPToolBar1, *RichMemo);
+    tools->addFontName("FontName");
+    tools->addFontSize("FontSize");
+    tools->addColour(Tools::Colour::Text, "FontColorBtn");
+    tools->addColour(Tools::Colour::Background, "BackColorBtn");
+    tools->addStyle(Tools::Style::Bold, "BoldBtn");
+    tools->addStyle(Tools::Style::Italic, "ItalicBtn");
+    tools->addStyle(Tools::Style::Underline, "UnderlineBtn");
+    tools->addStyle(Tools::Style::Strike, "StrikeBtn");
+    tools->addStyle(Tools::Style::Superscript, "SuperscriptBtn");
+    tools->addStyle(Tools::Style::Subscript, "SubscriptBtn");
     WPToolBar1->addSeparator();
     auto cmd = [this](const char* name, const QString& text, const QString& hint, auto handler) {
         connect(addTool(WPToolBar1, name, text, hint), &QToolButton::clicked, this, handler);
@@ -408,14 +389,25 @@ void TFieldEditor::SearchFirst()
     const bool several = VarNames->count() >= 2;
     VarNames->setVisible(several);
     Label2->setVisible(several);
-    if (!StartWord.empty() && !rich_) {
-        const std::string text = Fmemo->toPlainText().toStdString();
+    if (!StartWord.empty()) {
+        // A rich-text field: the plain text shown on the first page is the editor's, character for character.
+        const std::string text = memoText().toStdString();
         const long long at = engine::startPosition(text, StartWord, StartContext);
         if (at >= 0) {
-            QTextCursor cursor = Fmemo->textCursor();
-            cursor.setPosition(static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(at)).size()));
-            Fmemo->setTextCursor(cursor);
-            Fmemo->ensureCursorVisible();
+            const int position = static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(at)).size());
+            if (rich_) {
+                for (QTextEdit* memo : {RichMemo, FMemo2}) {
+                    QTextCursor cursor = memo->textCursor();
+                    cursor.setPosition(position);
+                    memo->setTextCursor(cursor);
+                    memo->ensureCursorVisible();
+                }
+            } else {
+                QTextCursor cursor = Fmemo->textCursor();
+                cursor.setPosition(position);
+                Fmemo->setTextCursor(cursor);
+                Fmemo->ensureCursorVisible();
+            }
         }
     }
     {
@@ -634,6 +626,8 @@ bool TFieldEditor::eventFilter(QObject* watched, QEvent* event)
             prior();
             return true;
         }
+        // Any key with Ctrl alone held brings the case counter and the caption up to date.
+        if (key->modifiers() == Qt::ControlModifier) ShowRecordHeader();
         if (!key->text().isEmpty() && key->text().front().unicode() >= 32 && c_.markRecountNeeded) c_.markRecountNeeded();
     }
     if (event->type() == QEvent::KeyPress && watched == DataGrid) {
@@ -819,9 +813,11 @@ void TFieldEditor::FindNext()
 {
     const QString what = FindDialog->findText();
     if (what.isEmpty() || !c_.table) return;
-    const app::editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), true};
+    const bool down = FindDialog->searchDown();
+    const app::editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), down};
     const QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
-    const qsizetype hit = app::editing::findText(memoText(), what, cursor.selectionEnd(), options, words_);
+    const qsizetype hit =
+        app::editing::findText(memoText(), what, down ? cursor.selectionEnd() : cursor.selectionStart(), options, words_);
     if (hit >= 0) {
         selectRange(hit, what.size());
         return;
@@ -843,8 +839,13 @@ void TFieldEditor::ReplaceOne()
     const QString what = FindDialog->findText();
     const Qt::CaseSensitivity cs = FindDialog->MatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (!what.isEmpty() && selectedText().compare(what, cs) == 0) {
-        replaceSelection(FindDialog->replaceText());
+        const QString with = FindDialog->replaceText();
+        replaceSelection(with);
         ++ReplaceCount;
+        if (!FindDialog->searchDown()) { // searching up goes on before the replacement, not into it
+            QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+            selectRange(cursor.position() - with.size(), 0);
+        }
     }
     FindNext();
 }
@@ -887,13 +888,7 @@ void TFieldEditor::SpeedButton18Click()
     if (!file) return;
     std::filesystem::path path(*file);
     if (!path.has_extension()) path += ".TXT";
-    QString text = memoText();
-    text.replace('\n', "\r\n");
-    const std::string utf8 = text.toStdString();
-    // In the Windows code page when every character has a place there, else as UTF-8 (nothing is lost).
-    std::string bytes = platform::text::utf8ToCp1252(utf8, '\0');
-    if (bytes.find('\0') != std::string::npos && utf8.find('\0') == std::string::npos) bytes = utf8;
-    const auto written = platform::files::writeFileAtomic(path, bytes);
+    const auto written = platform::files::writeFileAtomic(path, app::ansiDocumentBytes(memoText()));
     if (!written.ok) platform::prompter().error(written.error);
 }
 
@@ -901,44 +896,16 @@ void TFieldEditor::LoadButtonClick()
 {
     const auto file = platform::prompter().openFile("Import a document", {}, "Documents (*.txt *.rtf);;All files (*)");
     if (!file) return;
-    const auto bytes = readBytes(*file);
-    if (!bytes) {
-        platform::prompter().error("The file " + *file + " could not be read.");
-        return;
-    }
-    if (rich_) {
-        QTextDocument imported;
-        platform::rtf::readRtfInto(platform::rtf::looksLikeRtf(*bytes) ? *bytes : platform::text::decodeText(*bytes), imported);
-        QTextCursor cursor(RichMemo->document());
-        cursor.select(QTextCursor::Document);
-        cursor.insertFragment(QTextDocumentFragment(&imported));
-        return;
-    }
-    QString text;
-    if (platform::rtf::looksLikeRtf(*bytes)) {
-        QTextDocument imported;
-        platform::rtf::readRtfInto(*bytes, imported);
-        text = imported.toPlainText();
-    } else {
-        text = QString::fromStdString(platform::text::decodeText(*bytes));
-    }
-    if (text.isEmpty()) return;
-    QTextCursor cursor(Fmemo->document());
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(text);
+    const auto imported = app::readDocument(*file);
+    if (!imported) return;
+    if (rich_) app::replaceContent(*RichMemo->document(), *imported, true);
+    else if (!imported->isEmpty()) app::replaceContent(*Fmemo->document(), *imported, false);
 }
 
 void TFieldEditor::SpeedButton16Click()
 {
     const auto file = platform::prompter().saveFile("Export a document", {}, "Rich text (*.rtf);;Text (*.txt)");
-    if (!file) return;
-    const std::filesystem::path path(*file);
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    const std::string bytes = ext == ".txt" ? RichMemo->toPlainText().replace('\n', "\r\n").toStdString()
-                                            : platform::rtf::writeRtf(*RichMemo->document());
-    const auto written = platform::files::writeFileAtomic(path, bytes);
-    if (!written.ok) platform::prompter().error(written.error);
+    if (file) app::saveDocument(*RichMemo->document(), *file, true);
 }
 
 void TFieldEditor::PrintClick()

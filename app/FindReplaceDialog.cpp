@@ -1,11 +1,17 @@
 #include "app/FindReplaceDialog.h"
 
+#include "platform/Prompter.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace app {
@@ -26,6 +32,15 @@ FindReplaceDialog::FindReplaceDialog(QWidget* owner) : QDialog(owner)
     MatchCase->setObjectName("MatchCase");
     WholeWord = new QCheckBox("Match &whole word only", this);
     WholeWord->setObjectName("WholeWord");
+    auto* direction = new QGroupBox("Direction", this);
+    UpBtn = new QRadioButton("&Up", direction);
+    UpBtn->setObjectName("UpBtn");
+    DownBtn = new QRadioButton("&Down", direction);
+    DownBtn->setObjectName("DownBtn");
+    DownBtn->setChecked(true);
+    auto* directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(UpBtn);
+    directionLayout->addWidget(DownBtn);
 
     const auto button = [this](const char* name, const char* caption) {
         auto* b = new QPushButton(caption, this);
@@ -46,7 +61,8 @@ FindReplaceDialog::FindReplaceDialog(QWidget* owner) : QDialog(owner)
     fields->addWidget(ReplaceEdit, 1, 1);
     fields->addWidget(MatchCase, 2, 0, 1, 2);
     fields->addWidget(WholeWord, 3, 0, 1, 2);
-    fields->setRowStretch(4, 1);
+    fields->addWidget(direction, 4, 0, 1, 2);
+    fields->setRowStretch(5, 1);
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {FindNextBtn, ReplaceBtn, ReplaceAllBtn, CloseBtn}) buttons->addWidget(b);
     buttons->addStretch(1);
@@ -90,7 +106,79 @@ QTextDocument::FindFlags FindReplaceDialog::flags() const
     QTextDocument::FindFlags f;
     if (MatchCase->isChecked()) f |= QTextDocument::FindCaseSensitively;
     if (WholeWord->isChecked()) f |= QTextDocument::FindWholeWords;
+    if (!searchDown()) f |= QTextDocument::FindBackward;
     return f;
+}
+
+bool FindReplaceDialog::searchDown() const { return !UpBtn->isChecked(); }
+
+void FindReplaceDialog::searchIn(QTextEdit& edit)
+{
+    QTextEdit* e = &edit;
+    const auto notFound = [this] {
+        platform::prompter().information("Cannot find \"" + findText().toStdString() + "\"", windowTitle().toStdString());
+    };
+    onFindNext = [this, e, notFound] {
+        if (!findInEdit(*e, findText(), flags())) notFound();
+    };
+    onReplace = [this, e, notFound] {
+        if (!replaceInEdit(*e, findText(), replaceText(), flags())) notFound();
+    };
+    onReplaceAll = [this, e, notFound] {
+        const int count = replaceAllInEdit(*e, findText(), replaceText(), flags());
+        if (count == 0) notFound();
+        else platform::prompter().information(std::to_string(count) + " replaced", "Replace");
+    };
+}
+
+bool findInEdit(QTextEdit& edit, const QString& text, QTextDocument::FindFlags flags)
+{
+    if (text.isEmpty()) return false;
+    QTextDocument* doc = edit.document();
+    QTextCursor found = doc->find(text, edit.textCursor(), flags);
+    // Past the end (or, searching up, the start) the search goes on from the other end.
+    if (found.isNull()) {
+        QTextCursor wrap(doc);
+        if (flags & QTextDocument::FindBackward) wrap.movePosition(QTextCursor::End);
+        found = doc->find(text, wrap, flags);
+    }
+    if (found.isNull()) return false;
+    edit.setTextCursor(found);
+    return true;
+}
+
+bool replaceInEdit(QTextEdit& edit, const QString& text, const QString& with, QTextDocument::FindFlags flags)
+{
+    if (text.isEmpty()) return false;
+    QTextCursor selection = edit.textCursor();
+    if (selection.hasSelection()) {
+        const QTextCursor same =
+            edit.document()->find(text, selection.selectionStart(), flags & ~QTextDocument::FindBackward);
+        if (!same.isNull() && same.selectionStart() == selection.selectionStart() &&
+            same.selectionEnd() == selection.selectionEnd()) {
+            selection.insertText(with);
+            // Searching up goes on before the replacement, not into it.
+            if (flags & QTextDocument::FindBackward) selection.setPosition(selection.position() - static_cast<int>(with.size()));
+            edit.setTextCursor(selection);
+        }
+    }
+    return findInEdit(edit, text, flags);
+}
+
+int replaceAllInEdit(QTextEdit& edit, const QString& text, const QString& with, QTextDocument::FindFlags flags)
+{
+    if (text.isEmpty()) return 0;
+    flags &= ~QTextDocument::FindBackward; // every occurrence, from the top
+    QTextDocument* doc = edit.document();
+    QTextCursor block(doc);
+    block.beginEditBlock();
+    int count = 0;
+    for (QTextCursor c = doc->find(text, 0, flags); !c.isNull(); c = doc->find(text, c, flags)) {
+        c.insertText(with);
+        ++count;
+    }
+    block.endEditBlock();
+    return count;
 }
 
 void FindReplaceDialog::updateButtons()

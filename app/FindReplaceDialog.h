@@ -1,8 +1,9 @@
 #pragma once
 // The find and replace dialog of the text windows: what to find (and what to
 // put in its place), match case and whole word, with Find Next, Replace,
-// Replace All and Close. It stays open beside its window (not modal); the
-// window does the searching through the callbacks.
+// Replace All and Close, searching down from the caret or up towards the
+// start. It stays open beside its window (not modal); the window does the
+// searching through the callbacks.
 
 #include <QDialog>
 #include <QTextDocument>
@@ -13,6 +14,8 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
+class QTextEdit;
 
 namespace app {
 
@@ -29,8 +32,15 @@ public:
 
     QString findText() const;
     QString replaceText() const;
-    // Match case and whole word as search flags (forward).
+    // Match case, whole word and the direction as search flags (backward
+    // when searching up).
     QTextDocument::FindFlags flags() const;
+    bool searchDown() const;
+
+    // Makes the buttons search `edit` (findInEdit, replaceInEdit,
+    // replaceAllInEdit): "Cannot find" when there is no occurrence, the
+    // number replaced after Replace All.
+    void searchIn(QTextEdit& edit);
 
     // What the buttons do; each is given the dialog's choices.
     std::function<void()> onFindNext;
@@ -42,6 +52,8 @@ public:
     QLineEdit* ReplaceEdit = nullptr;
     QCheckBox* MatchCase = nullptr;
     QCheckBox* WholeWord = nullptr;
+    QRadioButton* UpBtn = nullptr;
+    QRadioButton* DownBtn = nullptr;
     QPushButton* FindNextBtn = nullptr;
     QPushButton* ReplaceBtn = nullptr;
     QPushButton* ReplaceAllBtn = nullptr;
@@ -51,5 +63,15 @@ private:
     void showMode(bool replace, const QString& text);
     void updateButtons();
 };
+
+// The next occurrence of `text` in `edit` after the selection (before it with
+// FindBackward), going on from the other end when there is none up to the
+// end (start); selected. false when the text holds none.
+bool findInEdit(QTextEdit& edit, const QString& text, QTextDocument::FindFlags flags);
+// Replaces the selection when it is an occurrence found with these flags,
+// then finds the next one (searching up: the one before the replacement).
+bool replaceInEdit(QTextEdit& edit, const QString& text, const QString& with, QTextDocument::FindFlags flags);
+// Replaces every occurrence in one undo step; the number replaced.
+int replaceAllInEdit(QTextEdit& edit, const QString& text, const QString& with, QTextDocument::FindFlags flags);
 
 } // namespace app

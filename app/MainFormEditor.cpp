@@ -69,7 +69,7 @@ void TForm1::EditButtonClick()
         return true;
     };
     c.addToExclusion = [this](const std::string& word) {
-        const auto text = platform::prompter().input("Add new words", "New words:", word);
+        const auto text = dictionariesPage().askNewWords(word);
         if (!text || engine::TrimBlanks(*text).empty() || !Dictionaries) return false;
         Dictionaries->AddExclusionText(*text);
         run_.markRecountNeeded();

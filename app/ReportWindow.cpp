@@ -468,65 +468,24 @@ void TReportDlg::Selectall1Click() { RtfMemo->selectAll(); }
 
 bool TReportDlg::FindNext(const QString& text, QTextDocument::FindFlags flags)
 {
-    if (text.isEmpty()) return false;
-    QTextDocument* doc = RtfMemo->document();
-    QTextCursor found = doc->find(text, RtfMemo->textCursor(), flags);
-    if (found.isNull()) found = doc->find(text, 0, flags);
-    if (found.isNull()) return false;
-    RtfMemo->setTextCursor(found);
-    return true;
+    return app::findInEdit(*RtfMemo, text, flags);
 }
 
 bool TReportDlg::ReplaceNext(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
-    if (text.isEmpty()) return false;
-    // The selection is replaced only when it is an occurrence found with these choices.
-    QTextCursor selection = RtfMemo->textCursor();
-    if (selection.hasSelection()) {
-        const QTextCursor same = RtfMemo->document()->find(text, selection.selectionStart(), flags);
-        if (!same.isNull() && same.selectionStart() == selection.selectionStart() &&
-            same.selectionEnd() == selection.selectionEnd()) {
-            selection.insertText(with);
-            RtfMemo->setTextCursor(selection);
-        }
-    }
-    return FindNext(text, flags);
+    return app::replaceInEdit(*RtfMemo, text, with, flags);
 }
 
 int TReportDlg::ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
-    if (text.isEmpty()) return 0;
-    QTextDocument* doc = RtfMemo->document();
-    QTextCursor edit(doc);
-    edit.beginEditBlock();
-    int count = 0;
-    for (QTextCursor c = doc->find(text, 0, flags); !c.isNull(); c = doc->find(text, c, flags)) {
-        c.insertText(with);
-        ++count;
-    }
-    edit.endEditBlock();
-    return count;
+    return app::replaceAllInEdit(*RtfMemo, text, with, flags);
 }
 
 app::FindReplaceDialog* TReportDlg::findDialog()
 {
     if (findDialog_) return findDialog_;
     findDialog_ = new app::FindReplaceDialog(this);
-    app::FindReplaceDialog& d = *findDialog_;
-    const auto notFound = [this, &d] {
-        platform::prompter().information("Cannot find \"" + d.findText().toStdString() + "\"", d.windowTitle().toStdString());
-    };
-    d.onFindNext = [this, &d, notFound] {
-        if (!FindNext(d.findText(), d.flags())) notFound();
-    };
-    d.onReplace = [this, &d, notFound] {
-        if (!ReplaceNext(d.findText(), d.replaceText(), d.flags())) notFound();
-    };
-    d.onReplaceAll = [this, &d, notFound] {
-        const int count = ReplaceAll(d.findText(), d.replaceText(), d.flags());
-        if (count == 0) notFound();
-        else platform::prompter().information(std::to_string(count) + " replaced", "Replace");
-    };
+    findDialog_->searchIn(*RtfMemo);
     return findDialog_;
 }
 

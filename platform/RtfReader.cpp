@@ -1,5 +1,6 @@
 #include "platform/RtfReader.h"
 
+#include "platform/RtfWriter.h"
 #include "platform/TextCodec.h"
 #include "platform/Utf8Chars.h"
 
@@ -27,7 +28,7 @@ struct GroupState {
     int codePage = 1252; // for \'hh
     bool starPending = false;
     RtfCharFormat format;
-    RtfAlign align = RtfAlign::Left;
+    RtfParagraph paragraph;
 };
 
 constexpr std::size_t kMaxDepth = 4096;
@@ -85,7 +86,7 @@ public:
         // The last paragraph: the alignment its text was written in, or the one
         // in force at the end when it holds no text.
         if (!doc_.text.empty() || !doc_.paragraphs.empty())
-            doc_.paragraphs.push_back(textSinceBreak_ ? lastAlign_ : endAlign_);
+            doc_.paragraphs.push_back(textSinceBreak_ ? lastParagraph_ : endParagraph_);
         for (auto& [name, start] : openBookmarks_)
             doc_.bookmarks.push_back({name, start, doc_.text.size() - start});
         std::stable_sort(doc_.bookmarks.begin(), doc_.bookmarks.end(),
@@ -115,7 +116,7 @@ private:
         if (stack_.size() <= 1) return; // stray closing brace
         const GroupState s = stack_.back();
         stack_.pop_back();
-        if (s.dest == Dest::Text) endAlign_ = s.align;
+        if (s.dest == Dest::Text) endParagraph_ = s.paragraph;
         if (s.dest == Dest::BookmarkStart || s.dest == Dest::BookmarkEnd) finishBookmark(s.dest);
         if (s.dest == Dest::FontTable) finishFontName();
         if (s.dest == Dest::FontTable && top().dest != Dest::FontTable) fontDefinition_ = -1;
@@ -151,7 +152,7 @@ private:
     void noteFormat()
     {
         const GroupState& g = top();
-        lastAlign_ = g.align;
+        lastParagraph_ = g.paragraph;
         if (!doc_.runs.empty() && doc_.runs.back().format == g.format) return;
         if (!doc_.runs.empty() && doc_.runs.back().start == doc_.text.size()) {
             doc_.runs.back().format = g.format;
@@ -164,7 +165,7 @@ private:
     void appendText(std::string_view utf8)
     {
         textSinceBreak_ = utf8 != "\r\n";
-        if (!textSinceBreak_) doc_.paragraphs.push_back(top().align);
+        if (!textSinceBreak_) doc_.paragraphs.push_back(top().paragraph);
         noteFormat();
         doc_.text += utf8;
     }
@@ -415,11 +416,21 @@ private:
         else if (w == "f" && param) f.font = static_cast<int>(*param);
         else if (w == "fs" && param) f.halfPoints = static_cast<int>(std::clamp(*param, 0L, 3276L));
         else if (w == "cf" && param) f.colour = static_cast<int>(std::max(0L, *param));
-        else if (w == "pard") { g.align = RtfAlign::Left; return true; }
-        else if (w == "ql") { g.align = RtfAlign::Left; return true; }
-        else if (w == "qc") { g.align = RtfAlign::Centre; return true; }
-        else if (w == "qr") { g.align = RtfAlign::Right; return true; }
-        else if (w == "qj") { g.align = RtfAlign::Justified; return true; }
+        else if ((w == "highlight" || w == "cb" || w == "chcbpat") && param) f.background = static_cast<int>(std::max(0L, *param));
+        else if (w == "super") f.vertical = on ? RtfVertical::Superscript : RtfVertical::Normal;
+        else if (w == "sub") f.vertical = on ? RtfVertical::Subscript : RtfVertical::Normal;
+        else if (w == "nosupersub") f.vertical = RtfVertical::Normal;
+        else if (w == "pard") { g.paragraph = RtfParagraph{}; return true; }
+        else if (w == "ql") { g.paragraph.align = RtfAlign::Left; return true; }
+        else if (w == "qc") { g.paragraph.align = RtfAlign::Centre; return true; }
+        else if (w == "qr") { g.paragraph.align = RtfAlign::Right; return true; }
+        else if (w == "qj") { g.paragraph.align = RtfAlign::Justified; return true; }
+        else if ((w == "li" || w == "fi" || w == "ri") && param) {
+            const int twips = static_cast<int>(std::clamp(*param, -31680L, 31680L)); // 22 inches either way
+            (w == "li" ? g.paragraph.left : w == "fi" ? g.paragraph.first : g.paragraph.right) = twips;
+            return true;
+        }
+        else if (w == "cbpat" && param) { g.paragraph.background = static_cast<int>(std::max(0L, *param)); return true; }
         else return false;
         if (!(f == g.format)) {
             flushBytes();
@@ -447,9 +458,9 @@ private:
     std::string fontName_;
     bool fontNameDone_ = false;
     RtfColour colour_;
-    RtfAlign lastAlign_ = RtfAlign::Left;
+    RtfParagraph lastParagraph_;
     bool textSinceBreak_ = false;
-    RtfAlign endAlign_ = RtfAlign::Left; // in force where the last group closed
+    RtfParagraph endParagraph_; // in force where the last group closed
     std::string destText_;
     std::vector<std::pair<std::string, std::size_t>> openBookmarks_;
     RtfDocument doc_;
@@ -479,6 +490,13 @@ void readRtfInto(std::string_view bytes, QTextDocument& document)
     const RtfDocument rtf = readRtf(bytes);
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    // A colour of the table; nullopt for the automatic entry or an index beyond the table.
+    auto tableColour = [&](int index) -> std::optional<QColor> {
+        if (index <= 0 || index >= static_cast<int>(rtf.colours.size())) return std::nullopt;
+        const RtfColour& c = rtf.colours[static_cast<std::size_t>(index)];
+        if (c.automatic) return std::nullopt;
+        return QColor(c.red, c.green, c.blue);
+    };
     auto charFormat = [&](const RtfCharFormat& f) {
         QTextCharFormat cf;
         cf.setFontWeight(f.bold ? QFont::Bold : QFont::Normal);
@@ -490,20 +508,23 @@ void readRtfInto(std::string_view bytes, QTextDocument& document)
             for (const auto& [number, name] : rtf.fonts)
                 if (number == f.font) cf.setFontFamilies(QStringList{QString::fromStdString(name)});
         }
-        if (f.colour > 0 && f.colour < static_cast<int>(rtf.colours.size()) &&
-            !rtf.colours[static_cast<std::size_t>(f.colour)].automatic) {
-            const RtfColour& c = rtf.colours[static_cast<std::size_t>(f.colour)];
-            cf.setForeground(QColor(c.red, c.green, c.blue));
-        }
+        if (const auto c = tableColour(f.colour)) cf.setForeground(*c);
+        if (const auto c = tableColour(f.background)) cf.setBackground(*c);
+        if (f.vertical == RtfVertical::Superscript) cf.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        if (f.vertical == RtfVertical::Subscript) cf.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         return cf;
     };
     auto blockFormat = [&](std::size_t paragraph) {
         QTextBlockFormat bf;
-        const RtfAlign a = paragraph < rtf.paragraphs.size() ? rtf.paragraphs[paragraph] : RtfAlign::Left;
-        bf.setAlignment(a == RtfAlign::Centre ? Qt::AlignHCenter
-                        : a == RtfAlign::Right ? Qt::AlignRight
-                        : a == RtfAlign::Justified ? Qt::AlignJustify
-                                                   : Qt::AlignLeft);
+        const RtfParagraph p = paragraph < rtf.paragraphs.size() ? rtf.paragraphs[paragraph] : RtfParagraph{};
+        bf.setAlignment(p.align == RtfAlign::Centre ? Qt::AlignHCenter
+                        : p.align == RtfAlign::Right ? Qt::AlignRight
+                        : p.align == RtfAlign::Justified ? Qt::AlignJustify
+                                                         : Qt::AlignLeft);
+        if (const auto c = tableColour(p.background)) bf.setBackground(*c);
+        if (p.left) bf.setLeftMargin(twipsToPixels(p.left));
+        if (p.first) bf.setTextIndent(twipsToPixels(p.first));
+        if (p.right) bf.setRightMargin(twipsToPixels(p.right));
         return bf;
     };
     std::size_t paragraph = 0;

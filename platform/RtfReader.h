@@ -18,6 +18,8 @@ struct Bookmark {
     std::size_t length = 0; // in bytes
 };
 
+enum class RtfVertical { Normal, Superscript, Subscript };
+
 // The character formatting of a run of text.
 struct RtfCharFormat {
     bool bold = false;
@@ -27,6 +29,8 @@ struct RtfCharFormat {
     int font = -1;       // number in the font table, -1 the default
     int halfPoints = 0;  // font size in half points, 0 the default
     int colour = 0;      // index into RtfDocument::colours, 0 the automatic colour
+    int background = 0;  // index into RtfDocument::colours, 0 none
+    RtfVertical vertical = RtfVertical::Normal;
     bool operator==(const RtfCharFormat&) const = default;
 };
 
@@ -37,6 +41,14 @@ struct RtfRun {
 
 enum class RtfAlign { Left, Centre, Right, Justified };
 
+// The formatting of a paragraph.
+struct RtfParagraph {
+    RtfAlign align = RtfAlign::Left;
+    int background = 0; // index into RtfDocument::colours, 0 none
+    int left = 0, first = 0, right = 0; // indents in twips (first: of the first line, from `left`)
+    bool operator==(const RtfParagraph&) const = default;
+};
+
 struct RtfColour {
     int red = 0, green = 0, blue = 0;
     bool automatic = true; // the table's empty first entry
@@ -46,7 +58,7 @@ struct RtfDocument {
     std::string text;                // UTF-8; paragraphs end with CR LF
     std::vector<Bookmark> bookmarks; // in the order their starts occur
     std::vector<RtfRun> runs;        // in text order
-    std::vector<RtfAlign> paragraphs;  // the alignment of each paragraph, in order
+    std::vector<RtfParagraph> paragraphs; // the formatting of each paragraph, in order
     std::vector<std::pair<int, std::string>> fonts; // font table: number, name
     std::vector<RtfColour> colours;  // colour table
 };
@@ -60,8 +72,9 @@ bool looksLikeRtf(std::string_view bytes);
 RtfDocument readRtf(std::string_view bytes);
 
 // Parses RTF into `document` (replacing its content): paragraphs with their
-// alignment, runs with font, size, bold, italic, underline, strike-out and
-// text colour. Text that is not RTF is loaded as plain text.
+// alignment, indents and background colour, runs with font, size, bold, italic, underline, strike-out,
+// superscript and subscript, text colour and background colour. Text that is
+// not RTF is loaded as plain text.
 void readRtfInto(std::string_view bytes, QTextDocument& document);
 
 } // namespace platform::rtf

@@ -92,6 +92,8 @@ std::string writeRtf(const QTextDocument& document, const RtfPage& page)
         if (left) body += "\\li" + std::to_string(left);
         if (first) body += "\\fi" + std::to_string(first);
         if (right) body += "\\ri" + std::to_string(right);
+        if (bf.hasProperty(QTextFormat::BackgroundBrush) && bf.background().style() != Qt::NoBrush)
+            body += "\\cbpat" + std::to_string(indexOf(colours, bf.background().color()) + 1);
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -107,6 +109,10 @@ std::string writeRtf(const QTextDocument& document, const RtfPage& page)
             if (f.fontStrikeOut()) run += "\\strike";
             if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush)
                 run += "\\cf" + std::to_string(indexOf(colours, f.foreground().color()) + 1);
+            if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
+                run += "\\highlight" + std::to_string(indexOf(colours, f.background().color()) + 1);
+            if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) run += "\\super";
+            if (f.verticalAlignment() == QTextCharFormat::AlignSubScript) run += "\\sub";
             run += ' ' + escaped(fragment.text()) + '}';
             body += run;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // Writes a rich-text document (QTextDocument) as RTF: paragraphs with their
-// alignment and indents, runs with their font, size, bold, italic, underline
-// and text colour, and the page size and margins. Text outside the Windows
+// alignment, indents and background colour, runs with their font, size, bold, italic, underline,
+// strike-out, superscript and subscript, text and background colour, and the
+// page size and margins. Text outside the Windows
 // code page is written as Unicode escapes with a "?" fallback.
 
 #include <string>

@@ -12,6 +12,7 @@
 #include "app/KwicPage.h"
 #include "app/ProgramForms.h"
 #include "app/SpellCheckDialog.h"
+#include "app/WordDialogs.h"
 #include "foundation/WordList.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
@@ -224,6 +225,9 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
 TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
 {
     TForm1& f = startWithDictionary();
+    const fs::path exc = table.parent_path() / "SURVEY.EXC";
+    apptest::writeFile(exc, "THE\r\n");
+    f.ExclusionL->setText(QString::fromStdString(exc.string()));
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<TFieldEditor&>(d);
         editor.show();
@@ -244,9 +248,19 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
             EXPECT_EQ(m[2].text, "kind");
         }
 
-        // The exclusion list: the word offered for the "Add new words" box.
+        // The exclusion list: the word offered in the "Add new words" dialog,
+        // which types capitals as the analysis folds case, and has its Help.
         moveCaret(editor.Fmemo, "was");
-        prompter->texts.push_back(std::string("was"));
+        prompter->dialogs.push_back([](QDialog& add) {
+            auto& dialog = dynamic_cast<TNewWord&>(add);
+            dialog.show();
+            EXPECT_EQ(dialog.windowTitle(), "Add new words");
+            EXPECT_EQ(dialog.Edit1->text(), "was");
+            EXPECT_TRUE(dialog.HelpBtn->isVisible());
+            dialog.Edit1->end(false);
+            QTest::keyClicks(dialog.Edit1, " and");
+            return 1;
+        });
         editor.ToExclusionClick();
         return 2;
     });
@@ -261,10 +275,8 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
     EXPECT_LT(cat.find("SERVICE"), at);
     EXPECT_GT(cat.find("SOCIAL"), at);
     EXPECT_EQ(f.KwicUserWord->text(), ""); // no KWIC request
-    bool excluded = false;
-    for (const auto& s : prompter->shown)
-        if (s.kind == "input" && s.caption == "Add new words") excluded = true;
-    EXPECT_TRUE(excluded);
+    std::ifstream in(exc, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "AND\r\nTHE\r\nWAS\r\n");
     EXPECT_TRUE(engine::runControl().recountNeeded());
 }
 
