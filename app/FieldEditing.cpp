@@ -233,7 +233,7 @@ ReplaceAllResult replaceAcrossCases(DbfTable& table, int field, const QString& c
                                     const engine::Tokenizer& words)
 {
     ReplaceAllResult result;
-    if (what.isEmpty() || table.eof()) return result;
+    if (what.isEmpty() || table.recNo() == 0) return result; // no case (the end flag alone is set on the last case)
     auto postOrUndo = [&](int changed) {
         if (changed == 0) return true;
         if (std::string error = postRecord(table); !error.empty()) {

@@ -443,7 +443,7 @@ void TFieldEditor::VarNamesChange()
 void TFieldEditor::loadRecord()
 {
     loading_ = true;
-    if (field_ >= 0 && c_.table && !c_.table->eof()) {
+    if (field_ >= 0 && onRecord()) {
         if (rich_) {
             platform::rtf::readRtfInto(c_.table->bytes(field_), *RichMemo->document());
             RichMemo->document()->setModified(false);
@@ -469,7 +469,7 @@ QString TFieldEditor::memoText() const
 
 bool TFieldEditor::commit()
 {
-    if (!c_.table || field_ < 0 || c_.table->eof()) return true;
+    if (field_ < 0 || !onRecord()) return true;
     QTextDocument* doc = rich_ ? RichMemo->document() : Fmemo->document();
     if (doc->isModified()) {
         std::string error;
@@ -502,6 +502,12 @@ bool TFieldEditor::moveCase(const std::function<void()>& step)
     loadRecord();
     ShowRecordHeader();
     return true;
+}
+
+// The table stands on a case (after last() its end flag is set, but the last case is current).
+bool TFieldEditor::onRecord() const
+{
+    return c_.table && c_.table->recNo() > 0;
 }
 
 bool TFieldEditor::first() { return moveCase([this] { c_.table->first(); }); }
@@ -543,7 +549,7 @@ void TFieldEditor::ShowRecordHeader()
         name->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
         DataGrid->setItem(f, 0, name);
         std::string value;
-        if (!t.eof()) value = app::editing::gridValue(t, f, c_.infos);
+        if (onRecord()) value = app::editing::gridValue(t, f, c_.infos);
         DataGrid->setItem(f, 1, new QTableWidgetItem(QString::fromStdString(value)));
     }
     if (!DataGrid->isHidden()) layoutGrid();
@@ -667,7 +673,7 @@ TDataEdit& TFieldEditor::dataEdit()
 
 void TFieldEditor::DataGridDblClick(int row)
 {
-    if (!c_.table || c_.table->eof() || row < 0 || row >= c_.table->fieldCount()) return;
+    if (!onRecord() || row < 0 || row >= c_.table->fieldCount()) return;
     if (!commit()) return;
     platform::DbfTable& t = *c_.table;
     const int f = row;
@@ -853,7 +859,7 @@ void TFieldEditor::ReplaceOne()
 void TFieldEditor::ReplaceAll()
 {
     const QString what = FindDialog->findText();
-    if (what.isEmpty() || !c_.table || field_ < 0 || c_.table->eof()) return;
+    if (what.isEmpty() || field_ < 0 || !onRecord()) return;
     const QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
     // The caret in the stored text (whose line breaks may be CR LF).
     qsizetype from = cursor.selectionStart();
@@ -961,7 +967,7 @@ void TFieldEditor::CallSpeller(bool currentOnly)
         return;
     }
     if (!c_.table || !first()) return;
-    while (!c_.table->eof()) {
+    while (onRecord()) {
         if (!checkCase()) return;
         if (!commit()) return;
         const std::int64_t at = c_.table->recNo();

@@ -174,6 +174,7 @@ private:
     void fillCategoryBox(const std::string& keep);
     void loadRecord();
     bool moveCase(const std::function<void()>& step);
+    bool onRecord() const;
     void layoutGrid();
     void showPopup(const QPoint& global);
     void replaceSelection(const QString& text);

@@ -17,6 +17,7 @@
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "platform/RtfReader.h"
 #include "platform/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextBlock>
@@ -38,6 +41,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTest>
 
@@ -557,6 +561,209 @@ TEST_F(StandaloneEditorTest, TheDictionaryCommandFollowsTheInclusionLock)
             EXPECT_TRUE(a->isEnabled());
         }
     }
+}
+
+// Appends cases (NOTE, DOC) to the standalone table.
+void appendCases(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& cases)
+{
+    platform::DbfTable t;
+    t.open(file);
+    for (const auto& [note, doc] : cases) {
+        t.append();
+        t.setText("NOTE", note);
+        t.setBytes(t.fieldIndex("DOC"), doc);
+    }
+    t.post();
+}
+
+TEST_F(StandaloneEditorTest, OpenedFromAKwicRowOnARichTextFieldTheCaretFollowsTheContext)
+{
+    appendCases(file, {{"", "{\\rtf1 good food, {\\b good} wine,\\par good company}"}});
+    platform::DbfTable t;
+    t.open(file);
+    t.go(2);
+    TFieldEditor editor(context(t));
+    editor.StartWord = "good";
+    editor.StartContext = "company";
+    {
+        const QSignalBlocker quiet(editor.VarNames); // as the main window binds the row's field
+        editor.VarNames->setCurrentIndex(1);
+    }
+    editor.show();
+    ASSERT_TRUE(editor.richMode());
+    EXPECT_EQ(editor.FMemo2->toPlainText(), "good food, good wine,\ngood company");
+    // After the third "good", in the text shown and in the rich-text editor.
+    for (QTextEdit* memo : {editor.FMemo2, editor.RichMemo}) {
+        EXPECT_EQ(memo->textCursor().position(), 26) << memo->objectName().toStdString();
+        EXPECT_FALSE(memo->textCursor().hasSelection());
+    }
+}
+
+TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierCases)
+{
+    appendCases(file, {{"beta alpha beta", ""}, {"alpha beta alpha beta", ""}});
+    platform::DbfTable t;
+    t.open(file);
+    t.go(3);
+    TFieldEditor editor(context(t));
+    editor.show();
+    editor.setSearch("beta", "", false, false);
+    editor.FindDialog->UpBtn->setChecked(true);
+    QTextCursor c = editor.Fmemo->textCursor();
+    c.movePosition(QTextCursor::End);
+    editor.Fmemo->setTextCursor(c);
+    const auto at = [&] {
+        return std::pair{editor.Panel10->text(), editor.Fmemo->textCursor().selectionStart()};
+    };
+    editor.FindNext();
+    EXPECT_EQ(at(), std::pair(QString("3 / 3"), 17));
+    editor.FindNext();
+    EXPECT_EQ(at(), std::pair(QString("3 / 3"), 6));
+    editor.FindNext(); // on to the case before, its last hit
+    EXPECT_EQ(at(), std::pair(QString("2 / 3"), 11));
+    editor.FindNext();
+    EXPECT_EQ(at(), std::pair(QString("2 / 3"), 0));
+    editor.FindNext(); // the first case holds none: the start of the table
+    EXPECT_EQ(prompter->lastText(), "Search string not found");
+    EXPECT_EQ(editor.Panel10->text(), "2 / 3");
+
+    // Replace searching up: the hit replaced, then the one before it.
+    editor.last();
+    editor.setSearch("alpha", "ALPHA", true, true);
+    editor.Fmemo->setTextCursor(c);
+    editor.FindNext();
+    editor.ReplaceOne();
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "alpha beta ALPHA beta");
+    EXPECT_EQ(editor.Fmemo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(editor.Fmemo->textCursor().selectedText(), "alpha");
+}
+
+TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
+{
+    appendCases(file, {{"second", ""}});
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    TFieldEditor editor(context(t));
+    editor.show();
+    editor.NavLast->click();
+    EXPECT_EQ(editor.Panel10->text(), "2 / 2");
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "second");
+    editor.Fmemo->textCursor().insertText("the ");
+    editor.NavNext->click(); // nothing after it: the case stays
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "the second");
+    editor.setSearch("second", "2nd", false, false);
+    editor.ReplaceAll();
+    EXPECT_EQ(prompter->lastText(), "1 replacements");
+    editor.OKBtnClick();
+    t.go(2);
+    EXPECT_EQ(t.text("NOTE"), "the 2nd");
+}
+
+TEST_F(StandaloneEditorTest, ACtrlKeyBringsTheCaseCounterUpToDate)
+{
+    appendCases(file, {{"second", ""}});
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    TFieldEditor editor(context(t));
+    editor.show();
+    EXPECT_EQ(editor.Panel10->text(), "1 / 2");
+    t.go(2); // the table moved under the editor
+    QTest::keyClick(editor.Fmemo, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(editor.Panel10->text(), "1 / 2"); // not with Shift
+    QTest::keyClick(editor.Fmemo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(editor.Panel10->text(), "2 / 2");
+}
+
+TEST_F(StandaloneEditorTest, TheSelectedGridRowShowsItsValueInWhite)
+{
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    TFieldEditor editor(context(t));
+    editor.resize(700, 400);
+    editor.show();
+    editor.ShowRecord->setChecked(true);
+    QTableWidget& grid = *editor.DataGrid;
+    // A palette whose selected text is black: the value is white all the same.
+    QPalette palette = grid.palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, QColor(0, 0, 0x80));
+        palette.setColor(group, QPalette::HighlightedText, Qt::black);
+    }
+    grid.setPalette(palette);
+    grid.selectRow(0);
+    const QImage picture = grid.viewport()->grab().toImage();
+    const auto whitePixels = [&](int column) {
+        const QRect cell = grid.visualRect(grid.model()->index(0, column));
+        int n = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (picture.pixelColor(x * picture.width() / grid.viewport()->width(),
+                                       y * picture.height() / grid.viewport()->height()) == QColor(Qt::white))
+                    ++n;
+        return n;
+    };
+    EXPECT_EQ(grid.item(0, 0)->text(), "NOTE:");
+    EXPECT_GT(whitePixels(1), 10); // the value "one {aside} ..."
+    EXPECT_EQ(whitePixels(0), 0);  // the name keeps the selected text colour
+}
+
+TEST_F(StandaloneEditorTest, TheRichTextBarSetsBackgroundSuperscriptAndSubscriptAndTheyAreStored)
+{
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    t.setBytes(t.fieldIndex("DOC"), "{\\rtf1 H2O and x2}");
+    t.post();
+    TFieldEditor editor(context(t));
+    editor.show();
+    editor.VarNames->setCurrentIndex(1);
+    editor.Notebook1->setCurrentIndex(1);
+    QTextEdit& memo = *editor.RichMemo;
+    const auto select = [&](int from, int to) {
+        QTextCursor c = memo.textCursor();
+        c.setPosition(from);
+        c.setPosition(to, QTextCursor::KeepAnchor);
+        memo.setTextCursor(c);
+    };
+    const auto button = [&](const char* name) { return editor.WPToolBar1->findChild<QToolButton*>(name); };
+    for (const char* name : {"FontName", "FontSize", "FontColorBtn", "BackColorBtn", "BoldBtn", "ItalicBtn", "UnderlineBtn",
+                             "StrikeBtn", "SuperscriptBtn", "SubscriptBtn"})
+        EXPECT_NE(editor.WPToolBar1->findChild<QWidget*>(name), nullptr) << name;
+
+    select(1, 2); // the 2 of H2O
+    button("SuperscriptBtn")->click();
+    EXPECT_TRUE(button("SuperscriptBtn")->isChecked());
+    button("SubscriptBtn")->click(); // one excludes the other
+    EXPECT_FALSE(button("SuperscriptBtn")->isChecked());
+    select(9, 10); // the 2 of x2
+    button("SuperscriptBtn")->click();
+    select(4, 7); // "and" on a chosen background
+    prompter->dialogs.push_back([](QDialog& d) {
+        dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(255, 255, 0));
+        return 1;
+    });
+    button("BackColorBtn")->click();
+    select(1, 2); // the buttons follow the caret
+    EXPECT_TRUE(button("SubscriptBtn")->isChecked());
+    EXPECT_FALSE(button("SuperscriptBtn")->isChecked());
+
+    editor.OKBtnClick();
+    QTextDocument stored;
+    platform::rtf::readRtfInto(t.bytes(t.fieldIndex("DOC")), stored);
+    const auto formatAt = [&](int position) {
+        QTextCursor c(&stored);
+        c.setPosition(position + 1);
+        return c.charFormat();
+    };
+    EXPECT_EQ(stored.toPlainText(), "H2O and x2");
+    EXPECT_EQ(formatAt(1).verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_EQ(formatAt(9).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatAt(0).verticalAlignment(), QTextCharFormat::AlignNormal);
+    EXPECT_EQ(formatAt(5).background().color(), QColor(255, 255, 0));
+    EXPECT_FALSE(formatAt(0).hasProperty(QTextFormat::BackgroundBrush));
 }
 
 class ColorCodesTest : public ::testing::Test {

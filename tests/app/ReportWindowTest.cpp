@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
 #include <QImage>
 #include <QAction>
 #include <QMenuBar>
@@ -22,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -196,6 +199,33 @@ TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
     find->MatchCase->setChecked(false);
     find->ReplaceAllBtn->click();
     EXPECT_EQ(r.RtfMemo->toPlainText(), "fine fines, fine wine, fine");
+}
+
+TEST(ReportDlg, TheFindDialogSearchesUpAndGoesOnFromTheEnd)
+{
+    platform::ScopedScriptedPrompter script;
+    TReportDlg r;
+    r.RtfMemo->setPlainText("good food, good wine, good company");
+    QTextCursor c = r.RtfMemo->textCursor();
+    c.setPosition(20); // in "wine"
+    r.RtfMemo->setTextCursor(c);
+    r.Replace1->trigger();
+    auto* find = r.findChild<app::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    find->FindEdit->setText("good");
+    find->UpBtn->setChecked(true);
+    std::vector<int> found;
+    for (int i = 0; i < 4; ++i) {
+        find->FindNextBtn->click();
+        found.push_back(r.RtfMemo->textCursor().selectionStart());
+    }
+    EXPECT_EQ(found, (std::vector<int>{11, 0, 22, 11})); // past the start: on from the end
+    // Replace searching up: the hit replaced, then the one before it (not the replacement).
+    find->ReplaceEdit->setText("good good");
+    find->ReplaceBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "good food, good good wine, good company");
+    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(script->count("information"), 0);
 }
 
 TEST(ReportDlg, SavesAndOpensDocuments)
