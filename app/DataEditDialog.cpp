@@ -1,5 +1,9 @@
 #include "app/DataEditDialog.h"
 
+#include "app/FindReplaceDialog.h"
+#include "app/RichTextTools.h"
+#include "app/TextRuler.h"
+#include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 
@@ -8,11 +12,17 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 TDataEdit* DataEdit = nullptr;
 
@@ -42,27 +52,35 @@ TDataEdit::TDataEdit(QWidget* parent) : QDialog(parent)
     memoLayout->setContentsMargins(0, 0, 0, 0);
     dbToolbar = new QToolBar(dbMemoPanel);
     dbToolbar->setObjectName("dbToolbar");
+    dbToolBar2 = new QToolBar(dbMemoPanel);
+    dbToolBar2->setObjectName("dbToolBar2");
     dbMemo = new QTextEdit(dbMemoPanel);
     dbMemo->setObjectName("dbMemo");
-    auto toggle = [this](const char* text, auto apply) {
-        QAction* a = dbToolbar->addAction(text);
-        a->setCheckable(true);
-        connect(a, &QAction::toggled, this, [this, apply](bool on) { apply(dbMemo, on); });
-    };
-    toggle("B", [](QTextEdit* m, bool on) { m->setFontWeight(on ? QFont::Bold : QFont::Normal); });
-    toggle("I", [](QTextEdit* m, bool on) { m->setFontItalic(on); });
-    toggle("U", [](QTextEdit* m, bool on) { m->setFontUnderline(on); });
+    dbRuler = new app::TextRuler(*dbMemo, dbMemoPanel);
+    dbRuler->setObjectName("dbRuler");
+    using Tools = app::RichTextTools;
+    auto* tools = new Tools(*dbToolbar, *dbMemo);
+    tools->addFontName("FontName");
+    tools->addFontSize("FontSize");
+    tools->addColour(Tools::Colour::Text, "FontColorBtn");
+    tools->addColour(Tools::Colour::Paragraph, "ParaColorBtn");
     dbToolbar->addSeparator();
-    dbToolbar->addAction("Left", this, [this] { dbMemo->setAlignment(Qt::AlignLeft); });
-    dbToolbar->addAction("Centre", this, [this] { dbMemo->setAlignment(Qt::AlignHCenter); });
-    dbToolbar->addAction("Right", this, [this] { dbMemo->setAlignment(Qt::AlignRight); });
-    dbToolbar->addAction("Justify", this, [this] { dbMemo->setAlignment(Qt::AlignJustify); });
+    tools->addStyle(Tools::Style::Bold, "BoldBtn");
+    tools->addStyle(Tools::Style::Italic, "ItalicBtn");
+    tools->addStyle(Tools::Style::Underline, "UnderlineBtn");
     dbToolbar->addSeparator();
-    dbToolbar->addAction("Undo", dbMemo, &QTextEdit::undo);
-    dbToolbar->addAction("Cut", dbMemo, &QTextEdit::cut);
-    dbToolbar->addAction("Copy", dbMemo, &QTextEdit::copy);
-    dbToolbar->addAction("Paste", dbMemo, &QTextEdit::paste);
+    tools->addAlignment(Qt::AlignLeft, "LeftBtn");
+    tools->addAlignment(Qt::AlignRight, "RightBtn");
+    tools->addAlignment(Qt::AlignJustify, "JustifyBtn");
+    tools->addAlignment(Qt::AlignHCenter, "CentreBtn");
+    dbToolbar->addSeparator();
+    addCommands(*dbToolbar, false);
+    addCommands(*dbToolBar2, true);
+    FindDialog = new app::FindReplaceDialog(this);
+    FindDialog->searchIn(*dbMemo);
     memoLayout->addWidget(dbToolbar);
+    memoLayout->addWidget(dbToolBar2);
+    memoLayout->addWidget(dbRuler);
     memoLayout->addWidget(dbMemo, 1);
     layout->addWidget(dbMemoPanel, 1);
 
@@ -111,10 +129,80 @@ void TDataEdit::prepareText(const std::string& name, const std::string& content,
     EditList->hide();
     dbMemoPanel->show();
     dbToolbar->setVisible(rich);
+    dbRuler->setVisible(rich);
+    dbToolBar2->setVisible(!rich);
+    FindDialog->hide();
     if (rich) platform::rtf::readRtfInto(content, *dbMemo->document());
     else dbMemo->setPlainText(QString::fromStdString(content));
     dbMemo->setAcceptRichText(rich);
+    dbMemo->document()->clearUndoRedoStacks();
 }
+
+void TDataEdit::addCommands(QToolBar& bar, bool withUndo)
+{
+    const auto command = [&](const char* name, const QString& text, const QString& hint, auto handler) {
+        auto* b = new QToolButton(&bar);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setToolTip(hint);
+        b->setAutoRaise(true);
+        bar.addWidget(b);
+        connect(b, &QToolButton::clicked, this, handler);
+    };
+    command("OpenBtn", "Open", "Open a document", [this] { OpenClick(); });
+    command("SaveBtn", "Save", "Save the text to a file", [this] { SaveClick(); });
+    command("PrintBtn", "Print", "Print", [this] { PrintClick(); });
+    command("PrintSetupBtn", "Setup", "Print setup", [this] { PrintSetupClick(); });
+    command("ZoomInBtn", "+", "Zoom in", [this] { dbMemo->zoomIn(1); });
+    command("ZoomOutBtn", "-", "Zoom out", [this] { dbMemo->zoomOut(1); });
+    bar.addSeparator();
+    if (withUndo) command("UndoBtn", "Undo", "Undo", [this] { dbMemo->undo(); });
+    command("CopyBtn", "Copy", "Copy", [this] { dbMemo->copy(); });
+    command("CutBtn", "Cut", "Cut", [this] { dbMemo->cut(); });
+    command("PasteBtn", "Paste", "Paste", [this] { dbMemo->paste(); });
+    command("FindBtn", "Find", "Search for text", [this] { FindClick(); });
+    command("ReplaceBtn", "Replace", "Search and replace", [this] { ReplaceClick(); });
+}
+
+void TDataEdit::OpenClick()
+{
+    const auto file = platform::prompter().openFile(
+        "Open", {}, rich_ ? "Rich text (*.rtf);;Text (*.txt);;All files (*)" : "ANSI document (*.txt);;All files (*)");
+    if (!file) return;
+    if (const auto document = app::readDocument(*file)) app::replaceContent(*dbMemo->document(), *document, rich_);
+}
+
+void TDataEdit::SaveClick()
+{
+    const auto file = platform::prompter().saveFile(
+        "Save as", {}, rich_ ? "Rich text (*.rtf);;ANSI document (*.txt)" : "ANSI document (*.txt)");
+    if (!file) return;
+    std::filesystem::path path(*file);
+    if (!path.has_extension()) path += rich_ ? ".rtf" : ".TXT";
+    app::saveDocument(*dbMemo->document(), path, rich_);
+}
+
+QPrinter& TDataEdit::printer()
+{
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void TDataEdit::PrintClick()
+{
+    QPrintDialog dialog(&printer(), this);
+    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    dbMemo->document()->print(&printer());
+}
+
+void TDataEdit::PrintSetupClick()
+{
+    QPageSetupDialog dialog(&printer(), this);
+    platform::prompter().runModal(dialog);
+}
+
+void TDataEdit::FindClick() { FindDialog->showFind(app::selectedWords(*dbMemo)); }
+void TDataEdit::ReplaceClick() { FindDialog->showReplace(app::selectedWords(*dbMemo)); }
 
 bool TDataEdit::textMode() const { return !dbMemoPanel->isHidden(); }
 bool TDataEdit::listMode() const { return !textMode() && !EditList->isHidden(); }

@@ -1,21 +1,31 @@
 #pragma once
 // "Data Editing": the value of one variable of the current case, typed in an
 // edit box or chosen among the variable's value labels, or the text of a
-// string, memo or rich-text field in a text box. The dialog lives for the
-// whole run and reopens at the size it last had in the same mode.
+// string, memo or rich-text field in a text box. A plain text has a tool bar
+// of files (open, save, print, print setup), zoom, undo, the clipboard and
+// search; a rich text has the formatting tools, the same commands but undo,
+// and a ruler for the indents. The dialog lives for the whole run and
+// reopens at the size it last had in the same mode.
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 class QTextEdit;
 class QToolBar;
 class QWidget;
+
+namespace app {
+class FindReplaceDialog;
+class TextRuler;
+}
 
 class TDataEdit : public QDialog {
     Q_OBJECT
@@ -37,6 +47,16 @@ public:
     // The text (plain mode) or the RTF bytes (rich mode).
     std::string content() const;
 
+    // The tool bar commands on the text.
+    void OpenClick();
+    void SaveClick();
+    void PrintClick();
+    void PrintSetupClick();
+    void FindClick();
+    void ReplaceClick();
+    // The printer of the dialog's prints, kept with its page setup.
+    QPrinter& printer();
+
     // The remembered sizes (kept for the whole run).
     static int ValueDialogWidth, ValueDialogHeight, TextDialogWidth, TextDialogHeight;
 
@@ -44,8 +64,11 @@ public:
     QLineEdit* Edit1 = nullptr;
     QComboBox* EditList = nullptr;
     QWidget* dbMemoPanel = nullptr;
-    QToolBar* dbToolbar = nullptr;
+    QToolBar* dbToolbar = nullptr;  // rich text
+    app::TextRuler* dbRuler = nullptr;
+    QToolBar* dbToolBar2 = nullptr; // plain text
     QTextEdit* dbMemo = nullptr;
+    app::FindReplaceDialog* FindDialog = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
 
@@ -55,7 +78,9 @@ protected:
 
 private:
     void FormActivate();
+    void addCommands(QToolBar& bar, bool withUndo);
     bool rich_ = false;
+    std::unique_ptr<QPrinter> printer_;
     bool DialogSizing = false;
 };
 

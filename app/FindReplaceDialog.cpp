@@ -131,6 +131,12 @@ void FindReplaceDialog::searchIn(QTextEdit& edit)
     };
 }
 
+QString selectedWords(const QTextEdit& edit)
+{
+    const QString selected = edit.textCursor().selectedText();
+    return selected.contains(QChar::ParagraphSeparator) ? QString() : selected;
+}
+
 bool findInEdit(QTextEdit& edit, const QString& text, QTextDocument::FindFlags flags)
 {
     if (text.isEmpty()) return false;

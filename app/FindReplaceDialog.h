@@ -64,6 +64,9 @@ private:
     void updateButtons();
 };
 
+// The text to look for that a box offers: its selection when it is on one line.
+QString selectedWords(const QTextEdit& edit);
+
 // The next occurrence of `text` in `edit` after the selection (before it with
 // FindBackward), going on from the other end when there is none up to the
 // end (start); selected. false when the text holds none.

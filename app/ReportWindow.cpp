@@ -489,19 +489,12 @@ app::FindReplaceDialog* TReportDlg::findDialog()
     return findDialog_;
 }
 
-// The selected text, when it is on one line, is what is looked for.
-static QString selectedWords(const QTextEdit& edit)
-{
-    const QString selected = edit.textCursor().selectedText();
-    return selected.contains(QChar::ParagraphSeparator) ? QString() : selected;
-}
-
 void TReportDlg::Find1Click()
 {
-    findDialog()->showFind(selectedWords(*RtfMemo));
+    findDialog()->showFind(app::selectedWords(*RtfMemo));
 }
 
 void TReportDlg::Replace1Click()
 {
-    findDialog()->showReplace(selectedWords(*RtfMemo));
+    findDialog()->showReplace(app::selectedWords(*RtfMemo));
 }
