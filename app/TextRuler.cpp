@@ -73,15 +73,17 @@ TextRuler::Marker TextRuler::markerAt(QPoint point) const
 
 void TextRuler::moveMarker(int x)
 {
+    // Each indent is a whole number of quarter centimetres from its own edge.
     const double quarter = pixelsPerCentimetre() / 4;
-    const double at = std::round((x - origin()) / quarter) * quarter;
+    const auto snap = [quarter](double pixels) { return std::round(pixels / quarter) * quarter; };
+    const double at = snap(x - origin());
     QTextCursor cursor = edit_.textCursor();
     const QTextBlockFormat now = cursor.blockFormat();
     QTextBlockFormat f;
     switch (dragging_) {
     case Marker::FirstLine: f.setTextIndent(at - now.leftMargin()); break;
     case Marker::Left: f.setLeftMargin(std::clamp(at, 0.0, textWidth() - now.rightMargin())); break;
-    case Marker::Right: f.setRightMargin(std::clamp(textWidth() - at, 0.0, textWidth() - now.leftMargin())); break;
+    case Marker::Right: f.setRightMargin(std::clamp(snap(textWidth() - (x - origin())), 0.0, textWidth() - now.leftMargin())); break;
     case Marker::None: return;
     }
     cursor.mergeBlockFormat(f);

@@ -3,7 +3,7 @@
 // of the text, with the indents of the paragraph at the caret as markers
 // (the first line's at the top, the left and right indents at the bottom).
 // Dragging a marker sets that indent of the paragraphs at the caret, in
-// steps of a quarter centimetre; the markers follow the caret.
+// steps of a quarter centimetre from its edge; the markers follow the caret.
 
 #include <QWidget>
 
