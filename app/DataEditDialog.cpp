@@ -141,13 +141,7 @@ void TDataEdit::prepareText(const std::string& name, const std::string& content,
 void TDataEdit::addCommands(QToolBar& bar, bool withUndo)
 {
     const auto command = [&](const char* name, const QString& text, const QString& hint, auto handler) {
-        auto* b = new QToolButton(&bar);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolTip(hint);
-        b->setAutoRaise(true);
-        bar.addWidget(b);
-        connect(b, &QToolButton::clicked, this, handler);
+        connect(app::addToolButton(bar, name, text, hint), &QToolButton::clicked, this, handler);
     };
     command("OpenBtn", "Open", "Open a document", [this] { OpenClick(); });
     command("SaveBtn", "Save", "Save the text to a file", [this] { SaveClick(); });

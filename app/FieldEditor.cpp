@@ -73,9 +73,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
 
 QToolButton* addTool(QToolBar* bar, const char* name, const QString& text, const QString& hint)
 {
-    QToolButton* b = toolButton(bar, name, text, hint);
-    bar->addWidget(b);
-    return b;
+    return app::addToolButton(*bar, name, text, hint);
 }
 
 // The variable grid's values: the selected row's value drawn in white.
@@ -395,18 +393,12 @@ void TFieldEditor::SearchFirst()
         const long long at = engine::startPosition(text, StartWord, StartContext);
         if (at >= 0) {
             const int position = static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(at)).size());
+            selectRange(position, 0);
             if (rich_) {
-                for (QTextEdit* memo : {RichMemo, FMemo2}) {
-                    QTextCursor cursor = memo->textCursor();
-                    cursor.setPosition(position);
-                    memo->setTextCursor(cursor);
-                    memo->ensureCursorVisible();
-                }
-            } else {
-                QTextCursor cursor = Fmemo->textCursor();
+                QTextCursor cursor = FMemo2->textCursor();
                 cursor.setPosition(position);
-                Fmemo->setTextCursor(cursor);
-                Fmemo->ensureCursorVisible();
+                FMemo2->setTextCursor(cursor);
+                FMemo2->ensureCursorVisible();
             }
         }
     }

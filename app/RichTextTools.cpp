@@ -27,17 +27,6 @@ namespace app {
 
 namespace {
 
-QToolButton* addButton(QToolBar& bar, const char* name, const QString& text, const QString& hint)
-{
-    auto* b = new QToolButton(&bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    bar.addWidget(b);
-    return b;
-}
-
 struct StyleInfo {
     const char* text;
     const char* hint;
@@ -89,6 +78,17 @@ QTextCharFormat styleFormat(RichTextTools::Style style, bool on)
 
 } // namespace
 
+QToolButton* addToolButton(QToolBar& bar, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(&bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    bar.addWidget(b);
+    return b;
+}
+
 RichTextTools::RichTextTools(QToolBar& bar, QTextEdit& edit) : QObject(&bar), bar_(bar), edit_(edit)
 {
     connect(&edit_, &QTextEdit::currentCharFormatChanged, this, [this] { sync(); });
@@ -129,7 +129,7 @@ QSpinBox* RichTextTools::addFontSize(const char* name)
 QToolButton* RichTextTools::addStyle(Style style, const char* name)
 {
     const StyleInfo i = info(style);
-    QToolButton* b = addButton(bar_, name, QString::fromUtf8(i.text), i.hint);
+    QToolButton* b = addToolButton(bar_, name, QString::fromUtf8(i.text), i.hint);
     b->setCheckable(true);
     connect(b, &QToolButton::toggled, this, [this, style](bool on) {
         edit_.mergeCurrentCharFormat(styleFormat(style, on));
@@ -143,7 +143,7 @@ QToolButton* RichTextTools::addColour(Colour colour, const char* name)
 {
     const char* hint = colour == Colour::Text ? "Font colour" : colour == Colour::Background ? "Background colour" : "Paragraph colour";
     const char* text = colour == Colour::Text ? "A" : colour == Colour::Background ? "Back" : "\u00b6";
-    QToolButton* b = addButton(bar_, name, QString::fromUtf8(text), hint);
+    QToolButton* b = addToolButton(bar_, name, QString::fromUtf8(text), hint);
     connect(b, &QToolButton::clicked, this, [this, colour, hint] {
         QTextCursor cursor = edit_.textCursor();
         const QColor now = colour == Colour::Text ? edit_.textColor()
@@ -173,7 +173,7 @@ QToolButton* RichTextTools::addAlignment(Qt::Alignment alignment, const char* na
                        : alignment == Qt::AlignJustify ? "Justify" : "Centre";
     const char* hint = alignment == Qt::AlignLeft ? "Align left" : alignment == Qt::AlignRight ? "Align right"
                        : alignment == Qt::AlignJustify ? "Justify" : "Centre";
-    QToolButton* b = addButton(bar_, name, text, hint);
+    QToolButton* b = addToolButton(bar_, name, text, hint);
     b->setCheckable(true);
     connect(b, &QToolButton::clicked, this, [this, alignment] {
         edit_.setAlignment(alignment);

@@ -53,6 +53,9 @@ private:
     std::vector<std::pair<Qt::Alignment, QToolButton*>> alignments_;
 };
 
+// A flat tool button with its object name, caption and hint, added to `bar`.
+QToolButton* addToolButton(QToolBar& bar, const char* name, const QString& text, const QString& hint);
+
 // A text as an ANSI document: lines end with CR LF; in the Windows code page
 // when every character has a place there, else as UTF-8 (nothing is lost).
 std::string ansiDocumentBytes(QString text);
