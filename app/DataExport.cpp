@@ -146,7 +146,8 @@ StoredDescription ReadStoredDescription(const fs::path& file)
         else next += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
         const std::string_view text = std::string_view(bytes).substr(start, end - start);
         d.lines.push_back(valid ? std::string(text) : platform::text::cp1252ToUtf8(text));
-        d.stored.push_back(bytes.substr(d.stored.empty() ? 0 : start, next - (d.stored.empty() ? 0 : start)));
+        const std::size_t from = d.stored.empty() ? 0 : start; // the first line holds the byte-order mark
+        d.stored.push_back(bytes.substr(from, next - from));
         start = next;
     }
     while (!d.lines.empty() && d.lines.back().empty()) {
@@ -162,8 +163,10 @@ std::string DescriptionBytes(const StoredDescription& stored, const std::vector<
     const auto endsLine = [](const std::string& b) { return !b.empty() && (b.back() == '\n' || b.back() == '\r'); };
     // New lines end as the file's first line does.
     std::string lineEnd = "\r\n";
-    if (!stored.stored.empty() && endsLine(stored.stored.front()))
-        lineEnd = stored.stored.front().ends_with("\r\n") ? "\r\n" : stored.stored.front().substr(stored.stored.front().size() - 1);
+    if (!stored.stored.empty() && endsLine(stored.stored.front())) {
+        const std::string& first = stored.stored.front();
+        lineEnd = first.ends_with("\r\n") ? "\r\n" : first.substr(first.size() - 1);
+    }
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i < stored.lines.size() && lines[i] == stored.lines[i]) {
@@ -171,7 +174,8 @@ std::string DescriptionBytes(const StoredDescription& stored, const std::vector<
             if (!endsLine(stored.stored[i]) && (i + 1 < lines.size() || !stored.rest.empty())) out += lineEnd;
             continue;
         }
-        if (i == 0 && !stored.stored.empty() && stored.stored.front().starts_with("\xEF\xBB\xBF")) out += "\xEF\xBB\xBF";
+        if (i == 0 && !stored.stored.empty() && stored.stored.front().starts_with("\xEF\xBB\xBF"))
+            out += "\xEF\xBB\xBF";
         out += (stored.utf8 ? lines[i] : platform::text::utf8ToCp1252(lines[i])) + lineEnd;
     }
     return out + stored.rest;

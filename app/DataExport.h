@@ -84,7 +84,8 @@ struct StoredDescription {
 StoredDescription ReadStoredDescription(const std::filesystem::path& file);
 // The bytes of `lines` as the new content of `stored`: a line equal to the
 // line of that number in `stored` keeps its bytes; any other line is written
-// in the file's code page (characters it cannot hold become "?") with CR LF.
+// in the file's code page (characters it cannot hold become "?") and ends as
+// the file's first line does (CR LF in a new file).
 std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines);
 // Reads a description file's lines (UTF-8, or cp1252 when it is not);
 // empty when it is missing or unreadable.
@@ -184,8 +185,9 @@ struct KeywordExport {
 
 // Writes the new keyword table `file` (CASENO, the crosstab variables, one
 // field per keyword; one record per case of the count) and its description
-// file under temporary names, then puts both in place as one set. `hostDescription` holds the
-// data table's description lines (for the crosstab variables' lines).
+// file under temporary names, then puts both in place as one set.
+// `hostDescription` holds the data table's description lines (for the
+// crosstab variables' lines).
 // Returns the field names. DbfError (nothing written) on failure.
 std::vector<std::string> WriteKeywordTable(const std::filesystem::path& file, const KeywordExport& what,
                                            const engine::CaseData& data,
