@@ -104,6 +104,15 @@ struct FakeHost : app::ExportHost {
     }
 };
 
+// The dialog's answer for appending the counts to the data table, without a KWIC table.
+int appendOnly(QDialog& d)
+{
+    auto& s = static_cast<app::TSaveInfoDlg&>(d);
+    s.AppendTo->setChecked(true);
+    s.SaveKwic->setChecked(false);
+    return 1;
+}
+
 struct ExportDialog : ::testing::Test {
     fs::path dir = testfiles::freshFolder();
     engine::RunControl run;
@@ -210,12 +219,7 @@ TEST_F(ExportDialog, AppendAsksThenRewritesTheDataTable)
 {
     FakeHost host(dir);
     app::TSaveInfoDlg dlg(host, run);
-    script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::TSaveInfoDlg&>(d);
-        s.AppendTo->setChecked(true);
-        s.SaveKwic->setChecked(false);
-        return 1;
-    });
+    script->dialogs.push_back(appendOnly);
     script->answers.push_back(platform::Answer::Yes);
     dlg.SaveFile();
     ASSERT_EQ(script->count("confirm"), 1);
@@ -287,12 +291,7 @@ TEST_F(ExportDialog, TheAppendQuestionStaysSmallForManyNames)
     host.keywordList.clear();
     for (int i = 1; i <= 417; ++i) host.keywordList.push_back("KEYWORD" + std::to_string(i));
     app::TSaveInfoDlg dlg(host, run);
-    script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::TSaveInfoDlg&>(d);
-        s.AppendTo->setChecked(true);
-        s.SaveKwic->setChecked(false);
-        return 1;
-    });
+    script->dialogs.push_back(appendOnly);
     script->answers.push_back(platform::Answer::No);
     dlg.SaveFile();
     ASSERT_EQ(script->count("confirm"), 1);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -280,16 +279,11 @@ TEST(XBaseHelpers, AddDbfFieldsWidensDBaseIIITablesWithMemos)
 
     // A reader of its own agrees, when there is one.
     if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) return;
-    const std::string command = "/usr/bin/python3 -c \"import dbfread,sys\n"
-                                "for r in dbfread.DBF(sys.argv[1]): print(r['ID'], len(r['TEXT'] or ''), r['WORD1'])\" " +
-                                file.string() + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    ASSERT_EQ(pclose(p), 0) << out;
-    EXPECT_EQ(out, "1 12 None\n2 717 None\n3 0 None\n");
+    const auto read = testfiles::runCommand(
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1]): print(r['ID'], len(r['TEXT'] or ''), r['WORD1'])\" " + file.string());
+    ASSERT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "1 12 None\n2 717 None\n3 0 None\n");
 }
 
 } // namespace
