@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -348,6 +349,12 @@ TEST_F(ExportDialog, ThePrefixFiltersCharactersNotKeys)
     press(Qt::Key_Home, Qt::NoModifier, "");
     press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
     EXPECT_EQ(dlg.VarPrefix->text(), "AR_");
+
+    // Pasted text keeps only the characters a prefix may hold.
+    QApplication::clipboard()->setText("x1-y z");
+    dlg.VarPrefix->clear();
+    dlg.VarPrefix->paste();
+    EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
 }
 
 TEST_F(ExportDialog, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
