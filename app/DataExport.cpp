@@ -11,6 +11,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -125,18 +127,68 @@ std::vector<std::string> KwicDescriptionLines()
     };
 }
 
+StoredDescription ReadStoredDescription(const fs::path& file)
+{
+    StoredDescription d;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return d;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return d;
+    const std::size_t bom = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::string_view body = std::string_view(bytes).substr(bom);
+    const bool valid = platform::text::isValidUtf8(body);
+    d.utf8 = valid && (bom > 0 || std::any_of(body.begin(), body.end(), [](char c) { return (c & 0x80) != 0; }));
+    // Lines end at CR LF, CR or LF, as the program's readers split them.
+    for (std::size_t start = bom; start < bytes.size();) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        std::size_t next = end;
+        if (end == std::string::npos) end = next = bytes.size();
+        else next += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        const std::string_view text = std::string_view(bytes).substr(start, end - start);
+        d.lines.push_back(valid ? std::string(text) : platform::text::cp1252ToUtf8(text));
+        const std::size_t from = d.stored.empty() ? 0 : start; // the first line holds the byte-order mark
+        d.stored.push_back(bytes.substr(from, next - from));
+        start = next;
+    }
+    while (!d.lines.empty() && d.lines.back().empty()) {
+        d.rest.insert(0, d.stored.back());
+        d.lines.pop_back();
+        d.stored.pop_back();
+    }
+    return d;
+}
+
+std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines)
+{
+    const auto endsLine = [](const std::string& b) { return !b.empty() && (b.back() == '\n' || b.back() == '\r'); };
+    // New lines end as the file's first line does.
+    std::string lineEnd = "\r\n";
+    if (!stored.stored.empty() && endsLine(stored.stored.front())) {
+        const std::string& first = stored.stored.front();
+        lineEnd = first.ends_with("\r\n") ? "\r\n" : first.substr(first.size() - 1);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i < stored.lines.size() && lines[i] == stored.lines[i]) {
+            out += stored.stored[i];
+            if (!endsLine(stored.stored[i]) && (i + 1 < lines.size() || !stored.rest.empty())) out += lineEnd;
+            continue;
+        }
+        if (i == 0 && !stored.stored.empty() && stored.stored.front().starts_with("\xEF\xBB\xBF"))
+            out += "\xEF\xBB\xBF";
+        out += (stored.utf8 ? lines[i] : platform::text::utf8ToCp1252(lines[i])) + lineEnd;
+    }
+    return out + stored.rest;
+}
+
 std::vector<std::string> ReadDescriptionFile(const fs::path& file)
 {
-    const auto text = platform::text::readTextFile(file);
-    if (!text) return {};
-    std::vector<std::string> lines = platform::text::splitLines(*text);
-    while (!lines.empty() && lines.back().empty()) lines.pop_back();
-    return lines;
+    return ReadStoredDescription(file).lines;
 }
 
 void WriteDescriptionFile(const fs::path& file, const std::vector<std::string>& lines)
 {
-    if (const auto r = platform::files::writeFileAtomic(file, platform::text::joinLinesCrLf(lines)); !r.ok)
+    if (const auto r = platform::files::writeFileAtomic(file, DescriptionBytes({}, lines)); !r.ok)
         throw DbfError(r.error);
 }
 
@@ -146,6 +198,77 @@ fs::path DescriptionFileOf(const fs::path& table)
     str.replace_extension(".STR");
     return platform::folders::resolveNoCase(str);
 }
+
+// ---------------------------------------------------------------- the data table's files
+
+bool WritesDataTableFile(const fs::path& file, const fs::path& table, const fs::path& index)
+{
+    const auto sameFolder = [](fs::path a, fs::path b) {
+        if (a.empty()) a = ".";
+        if (b.empty()) b = ".";
+        std::error_code ec;
+        if (fs::equivalent(a, b, ec)) return true;
+        return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+    };
+    using platform::folders::sameNameNoCase;
+    if (sameFolder(file.parent_path(), table.parent_path()) &&
+        sameNameNoCase(file.stem().string(), table.stem().string()))
+        return true;
+    if (index.empty()) return false;
+    fs::path description = file;
+    description.replace_extension(".STR");
+    for (const fs::path& written : {file, description})
+        if (sameFolder(written.parent_path(), index.parent_path()) &&
+            sameNameNoCase(written.filename().string(), index.filename().string()))
+            return true;
+    return false;
+}
+
+namespace {
+
+// Writes `bytes` to a new temporary file beside `target`, flushed to the disk,
+// with the permissions of `target` when it exists.
+fs::path writeTemporary(const fs::path& target, const std::string& bytes)
+{
+    const fs::path tmp = platform::files::temporarySibling(target);
+    try {
+        platform::dbf::RawFile f = platform::dbf::RawFile::create(tmp);
+        f.writeAt(bytes.data(), bytes.size(), 0);
+        f.sync();
+        f.close();
+        std::error_code ec;
+        if (const fs::file_status old = fs::status(target, ec); !ec && fs::exists(old))
+            fs::permissions(tmp, old.permissions(), ec);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(tmp, ec);
+        throw;
+    }
+    return tmp;
+}
+
+// Puts the finished table `newTable` in the place of `table`, and
+// `descriptionBytes` in the place of the table's description file, as one
+// set. DbfError on failure; the new files are gone then and the old ones
+// are as they were.
+void replaceTableAndDescription(const fs::path& table, const fs::path& newTable, const std::string& descriptionBytes,
+                                const platform::files::StepHook& beforeStep)
+{
+    const fs::path description = DescriptionFileOf(table);
+    fs::path newDescription;
+    try {
+        newDescription = writeTemporary(description, descriptionBytes);
+    } catch (...) {
+        std::error_code ec;
+        fs::remove(newTable, ec);
+        throw;
+    }
+    if (const auto r = platform::files::replaceSet({{table, newTable}, {description, newDescription}}, beforeStep);
+        !r.ok)
+        throw DbfError(r.error);
+}
+
+} // namespace
 
 // ---------------------------------------------------------------- names
 
@@ -467,13 +590,12 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
                 progress);
             t.close();
         }
-        if (const auto r = platform::files::commitReplace(tmp, file); !r.ok) throw DbfError(r.error);
+        replaceTableAndDescription(file, tmp, DescriptionBytes({}, description), {});
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);
         throw;
     }
-    WriteDescriptionFile(DescriptionFileOf(file), description);
 
     std::vector<std::string> fieldNames;
     for (const DbfFieldDef& f : fields) fieldNames.push_back(f.name);
@@ -484,9 +606,12 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
 
 std::string AppendPlan::Question() const
 {
+    // A long list would make the question taller than the screen.
     const auto join = [](const std::vector<std::string>& v) {
+        const std::size_t shown = std::min(v.size(), kQuestionNames);
         std::string s;
-        for (const std::string& n : v) s += (s.empty() ? "" : ", ") + n;
+        for (std::size_t i = 0; i < shown; ++i) s += (i ? ", " : "") + v[i];
+        if (v.size() > shown) s += " and " + std::to_string(v.size() - shown) + " more";
         return s;
     };
     std::string q = "Add " + std::to_string(newFields.size()) + " and replace " + std::to_string(replaced.size()) +
@@ -533,7 +658,8 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<DbfFieldDef>&
 
 void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportData kind,
                          const engine::CaseData& data, const std::vector<std::string>& keywords,
-                         const std::vector<bool>* initialise, const ExportProgress& progress)
+                         const std::vector<bool>* initialise, const ExportProgress& progress,
+                         const platform::files::StepHook& beforeReplaceStep)
 {
     if (plan.keywordFields.size() != keywords.size()) throw std::invalid_argument("One field per keyword");
     const KeywordField kf = KeywordFieldOf(kind, true);
@@ -599,7 +725,9 @@ void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportDa
         const engine::DbfLayout check = engine::ReadDbfLayout(tmp);
         if (check.count != layout.count || check.recordLength != layout.recordLength)
             throw DbfError("The new copy of " + table.string() + " did not come out as written");
-        if (const auto r = platform::files::commitReplace(tmp, table); !r.ok) throw DbfError(r.error);
+        replaceTableAndDescription(
+            table, tmp, DescriptionBytes(ReadStoredDescription(DescriptionFileOf(table)), plan.description),
+            beforeReplaceStep);
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);
@@ -610,7 +738,6 @@ void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportDa
         throw;
     }
     if (progress) progress(0);
-    WriteDescriptionFile(DescriptionFileOf(table), plan.description);
 }
 
 // ---------------------------------------------------------------- the KWIC table
@@ -699,9 +826,8 @@ void KwicTableWriter::Commit()
 {
     table_->close();
     table_.reset();
-    if (const auto r = platform::files::commitReplace(tmp_, file_); !r.ok) throw DbfError(r.error);
+    replaceTableAndDescription(file_, tmp_, DescriptionBytes({}, KwicDescriptionLines()), {});
     committed_ = true;
-    WriteDescriptionFile(DescriptionFileOf(file_), KwicDescriptionLines());
 }
 
 } // namespace app

@@ -21,6 +21,7 @@
 
 #include "engine/XBaseHelpers.h"
 #include "platform/DbfTable.h"
+#include "platform/FileSet.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -68,13 +69,43 @@ void PutAppendedDescription(std::vector<std::string>& lines, const std::string& 
                             const std::string& description);
 // The description lines of a keyword-in-context table.
 std::vector<std::string> KwicDescriptionLines();
+// A description file as it is stored: its lines as text and the bytes each
+// line had, so that a rewrite keeps every line it does not change byte for
+// byte. The host reads these files in its own 8-bit code page (cp1252); a
+// file that is UTF-8 (a byte-order mark, or valid UTF-8 with characters
+// beyond ASCII) stays UTF-8.
+struct StoredDescription {
+    std::vector<std::string> lines;  // UTF-8, without line ends; empty lines at the end dropped
+    std::vector<std::string> stored; // per line its bytes in the file, line end included
+    std::string rest;                // the bytes after the last line (empty lines)
+    bool utf8 = false;
+};
+// Empty when the file is missing or unreadable.
+StoredDescription ReadStoredDescription(const std::filesystem::path& file);
+// The bytes of `lines` as the new content of `stored`: a line equal to the
+// line of that number in `stored` keeps its bytes; any other line is written
+// in the file's code page (characters it cannot hold become "?") and ends as
+// the file's first line does (CR LF in a new file).
+std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines);
 // Reads a description file's lines (UTF-8, or cp1252 when it is not);
 // empty when it is missing or unreadable.
 std::vector<std::string> ReadDescriptionFile(const std::filesystem::path& file);
-// Writes the lines with CR LF (temporary file, then renamed). DbfError on failure.
+// Writes the lines in cp1252 with CR LF (temporary file, then renamed).
+// DbfError on failure.
 void WriteDescriptionFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
-// The description file of a table: the table's name with the extension ".STR".
+// The description file of a table: the table's name with the extension ".STR"
+// (an existing file of that name in another letter case is taken).
 std::filesystem::path DescriptionFileOf(const std::filesystem::path& table);
+
+// ---- the data table's files ---------------------------------------------------------
+
+// Whether an export table written as `file` (with its description file
+// beside it) would replace a file that belongs to the data table `table`:
+// the table, its memo, index and description files (every file of its folder
+// named as the table, whatever the extension and the letter case), or the
+// index `index` in use.
+bool WritesDataTableFile(const std::filesystem::path& file, const std::filesystem::path& table,
+                         const std::filesystem::path& index = {});
 
 // ---- variable names ---------------------------------------------------------------
 
@@ -153,9 +184,10 @@ struct KeywordExport {
 };
 
 // Writes the new keyword table `file` (CASENO, the crosstab variables, one
-// field per keyword; one record per case of the count) under a temporary name,
-// renames it, then writes its description file. `hostDescription` holds the
-// data table's description lines (for the crosstab variables' lines).
+// field per keyword; one record per case of the count) and its description
+// file under temporary names, then puts both in place as one set.
+// `hostDescription` holds the data table's description lines (for the
+// crosstab variables' lines).
 // Returns the field names. DbfError (nothing written) on failure.
 std::vector<std::string> WriteKeywordTable(const std::filesystem::path& file, const KeywordExport& what,
                                            const engine::CaseData& data,
@@ -170,8 +202,10 @@ struct AppendPlan {
     std::vector<std::string> replaced;      // existing fields overwritten
     std::vector<std::string> description;   // the data table's ".STR" lines after the export
     int tableFields = 0;                    // fields of the data table before
-    // "Add n and replace m variables?" with the names.
+    // "Add n and replace m variables?" with the names: at most the first
+    // kQuestionNames of each list, then "and k more".
     std::string Question() const;
+    static constexpr std::size_t kQuestionNames = 12;
 };
 // `tableFields` are the data table's fields; `description` its ".STR" lines
 // (empty when it has none).
@@ -181,19 +215,25 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<platform::Dbf
 // Appends the planned fields to the closed data table `table` and fills every
 // keyword field: the count's values on its cases, 0 on the records that
 // `initialise` marks (by record number; nullptr: every record) and that the
-// count did not analyse. The widened table is made and filled under a
-// temporary name and checked; only then it replaces the table, and only then
-// the description file is written. Any failure (also a progress sink that
-// throws) leaves the table and its description file as they were.
+// count did not analyse. The widened table and the new description file are
+// made under temporary names (the table checked); then both replace the old
+// ones as one set (platform/FileSet), so that a failure or a kill at any
+// moment leaves, after the next start's recovery, either the old table with
+// its old description file or the new table with the new one. The memo file
+// is not rewritten: widening keeps its block numbers. The description file
+// keeps the bytes of the lines the export does not change. Any failure (also
+// a progress sink that throws) leaves the table and its description file as
+// they were. `beforeReplaceStep` is passed to the set's replacement (tests).
 void AppendKeywordFields(const std::filesystem::path& table, const AppendPlan& plan, ExportData kind,
                          const engine::CaseData& data, const std::vector<std::string>& keywords,
-                         const std::vector<bool>* initialise = nullptr, const ExportProgress& progress = {});
+                         const std::vector<bool>* initialise = nullptr, const ExportProgress& progress = {},
+                         const platform::files::StepHook& beforeReplaceStep = {});
 
 // ---- the keyword-in-context table ------------------------------------------------------
 
 // A KWIC table being written: created under a temporary name; rows are added
-// list by list; Commit() renames it to its place and writes its description
-// file. Dropped without Commit(), it leaves nothing.
+// list by list; Commit() puts it and its description file in place as one
+// set. Dropped without Commit(), it leaves nothing.
 class KwicTableWriter {
 public:
     // DbfError when the table cannot be created.

@@ -51,12 +51,7 @@ fs::path withDbfExtension(const std::string& chosen)
     return p;
 }
 
-bool sameFile(const fs::path& a, const fs::path& b)
-{
-    std::error_code ec;
-    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
-    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
-}
+bool prefixCharacter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 } // namespace
 
@@ -170,9 +165,13 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
                                static_cast<QAbstractButton*>(UsePrefix), static_cast<QAbstractButton*>(UseWord)})
         connect(b, &QAbstractButton::toggled, this, [this] { ResetElements(); });
     connect(VarPrefix, &QLineEdit::textEdited, this, [this](const QString& text) {
-        const int at = VarPrefix->cursorPosition();
-        VarPrefix->setText(text.toUpper());
-        VarPrefix->setCursorPosition(at);
+        // Pasted text is filtered as typed text is.
+        QString prefix;
+        for (const QChar c : text)
+            if (prefixCharacter(c)) prefix += c.toUpper();
+        const int at = VarPrefix->cursorPosition() - static_cast<int>(text.size() - prefix.size());
+        VarPrefix->setText(prefix);
+        VarPrefix->setCursorPosition(std::max(0, at));
     });
     VarPrefix->installEventFilter(this);
     CreateNew->setChecked(true);
@@ -205,11 +204,12 @@ void TSaveInfoDlg::showEvent(QShowEvent* event)
 
 bool TSaveInfoDlg::VarPrefixKeyPress(const QKeyEvent& key)
 {
-    if (key.key() == Qt::Key_Backspace) return true;
-    const QString t = key.text();
-    if (t.size() != 1) return true; // moves, deletes and shortcuts: no character typed
-    const QChar c = t[0];
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    // Characters are filtered, not keys: Delete and shortcuts carry control
+    // characters (or none) as their text and are let through.
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    for (const QChar c : key.text())
+        if (c.isPrint() && !prefixCharacter(c)) return false;
+    return true;
 }
 
 bool TSaveInfoDlg::eventFilter(QObject* watched, QEvent* event)
@@ -257,7 +257,7 @@ void TSaveInfoDlg::optionsToControls(const engine::Options& o)
     (o.UsePrefix ? UsePrefix : UseWord)->setChecked(true);
     QString prefix;
     for (QChar c : QString::fromStdString(o.VarPrefix).toUpper())
-        if ((c >= 'A' && c <= 'Z') || c == '_') prefix += c;
+        if (prefixCharacter(c)) prefix += c;
     VarPrefix->setText(prefix.left(6));
     ResetElements();
 }
@@ -278,6 +278,14 @@ std::vector<platform::DbfFieldDef> TSaveInfoDlg::crosstabFields() const
         if (it != fields.end()) out.push_back(*it);
     }
     return out;
+}
+
+bool TSaveInfoDlg::leavesDataTableAlone(const fs::path& file) const
+{
+    if (!WritesDataTableFile(file, host_.dataFile(), host_.indexFile())) return true;
+    engine::RunControl::showError(file.filename().string() + " would replace a file of the data table " +
+                                  host_.dataFile().filename().string() + ": choose another name");
+    return false;
 }
 
 // ---------------------------------------------------------------- the export
@@ -327,10 +335,7 @@ bool TSaveInfoDlg::newTable()
                                                       "XBase file (*.dbf *.DBF)");
     if (!chosen) return true;
     const fs::path file = withDbfExtension(*chosen);
-    if (sameFile(file, host_.dataFile())) {
-        engine::RunControl::showError("The data table cannot be replaced by an export: choose another name");
-        return true;
-    }
+    if (!leavesDataTableAlone(file)) return true;
     KeywordExport what;
     what.keywords = host_.keywords();
     what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
@@ -399,10 +404,7 @@ void TSaveInfoDlg::saveKwicList()
                                                       "XBase file (*.dbf *.DBF)");
     if (!chosen) return;
     const fs::path file = withDbfExtension(*chosen);
-    if (sameFile(file, host_.dataFile())) {
-        engine::RunControl::showError("The data table cannot be replaced by an export: choose another name");
-        return;
-    }
+    if (!leavesDataTableAlone(file)) return;
     try {
         KwicTableWriter writer(file, crosstabFields());
         if (AllWords->isChecked()) {

@@ -46,6 +46,8 @@ public:
     // The data table: its file, fields and crosstab variables (command-line order).
     virtual std::filesystem::path dataFile() const = 0;
     virtual std::vector<platform::DbfFieldDef> tableFields() const = 0;
+    // The index file in use on the data table; empty when there is none.
+    virtual std::filesystem::path indexFile() const { return {}; }
     virtual std::vector<std::string> crosstabVariables() const = 0;
     // The records the data table visits in its order (index and case filter),
     // marked by record number.
@@ -87,7 +89,9 @@ public:
     // Handlers
     void FormCreate();
     void ResetElements();
-    // True when the key is let through to `VarPrefix`.
+    // True when the key is let through to `VarPrefix`: every key that types
+    // no character (moves, Delete, Backspace, shortcuts such as Ctrl+A) and
+    // the characters "A" to "Z", "a" to "z" and "_".
     static bool VarPrefixKeyPress(const QKeyEvent& key);
 
     // engine::OptionsBinding
@@ -123,6 +127,9 @@ private:
     bool appendToTable();
     void saveKwicList();
     std::vector<platform::DbfFieldDef> crosstabFields() const;
+    // False, after saying so, when an export written as `file` would replace
+    // a file of the data table.
+    bool leavesDataTableAlone(const std::filesystem::path& file) const;
     std::string prefix() const;
 
     ExportHost& host_;

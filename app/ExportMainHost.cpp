@@ -36,6 +36,11 @@ std::filesystem::path ExportMainHost::dataFile() const
     return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.DataFilePath);
 }
 
+std::filesystem::path ExportMainHost::indexFile() const
+{
+    return form_.IndexFileName;
+}
+
 std::vector<platform::DbfFieldDef> ExportMainHost::tableFields() const
 {
     std::vector<platform::DbfFieldDef> fields;

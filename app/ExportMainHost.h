@@ -17,6 +17,7 @@ public:
     const engine::CaseData* caseData() const override;
     std::filesystem::path dataFile() const override;
     std::vector<platform::DbfFieldDef> tableFields() const override;
+    std::filesystem::path indexFile() const override;
     std::vector<std::string> crosstabVariables() const override;
     std::vector<bool> recordsInOrder() override;
     void closeTable() override;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <stdexcept>
 
 namespace app {
@@ -267,6 +268,20 @@ void writeXlsx(const GridSource& g, const fs::path& file)
         percent[d] = workbook_add_format(book);
         format_set_num_format(percent[d], percentFormats[d]);
     }
+    // A number keeps the decimals the grid shows ("9.0", "0.300"): its cell
+    // gets a format with that many; whole numbers stay in the general format.
+    std::map<std::size_t, lxw_format*> decimalFormats;
+    const auto decimalFormat = [&](const std::string& number) -> lxw_format* {
+        const std::size_t dot = number.find('.');
+        const std::size_t decimals = dot == std::string::npos ? 0 : number.size() - dot - 1;
+        if (decimals == 0) return nullptr;
+        lxw_format*& f = decimalFormats[decimals];
+        if (!f) {
+            f = workbook_add_format(book);
+            format_set_num_format(f, ("0." + std::string(decimals, '0')).c_str());
+        }
+        return f;
+    };
     lxw_error err = sheet ? LXW_NO_ERROR : LXW_ERROR_MEMORY_MALLOC_FAILED;
     for (int r = 0; r < g.RowCount() && err == LXW_NO_ERROR; ++r) {
         for (int c = 0; c < g.ColCount() && err == LXW_NO_ERROR; ++c) {
@@ -279,7 +294,7 @@ void writeXlsx(const GridSource& g, const fs::path& file)
                                              percent[decimals]);
             } else if (r > 0 && IsPlainNumber(cell)) {
                 err = worksheet_write_number(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                             std::strtod(cell.c_str(), nullptr), nullptr);
+                                             std::strtod(cell.c_str(), nullptr), decimalFormat(cell));
             } else {
                 if (cell.size() > kMaxCellBytes) {
                     std::size_t cut = 0;

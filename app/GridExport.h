@@ -81,9 +81,11 @@ GridFileChoice ChooseGridFile(const std::filesystem::path& chosen, int filterInd
 std::string GridText(const GridSource& grid, GridFileFormat format, const std::string& title = {});
 
 // Writes the grid as `format` to `file` (temporary name, then renamed).
-// Spreadsheet cells that are plain decimal numbers are stored as numbers,
-// percents ("12.5%") as numbers shown as percents, the header row in bold. Throws std::runtime_error with a short sentence on
-// failure; nothing is left at `file` then (an earlier file stays as it was).
+// Spreadsheet cells that are plain decimal numbers are stored as numbers
+// shown with the decimals the grid shows ("9.0" stays "9.0"), percents
+// ("12.5%") as numbers shown as percents, the header row in bold. Throws
+// std::runtime_error with a short sentence on failure; nothing is left at
+// `file` then (an earlier file stays as it was).
 void WriteGridFile(const GridSource& grid, const std::filesystem::path& file, GridFileFormat format,
                    const std::string& title = {});
 

@@ -142,11 +142,14 @@ TableHeader readTableHeader(const RawFile& in, const fs::path& fileName)
     if (in.readAt(h.fixed.data(), 32, 0) != 32) throw damaged("its header is incomplete");
     const auto* p = reinterpret_cast<const unsigned char*>(h.fixed.data());
     const std::uint8_t version = p[0];
-    if (version != 0x03 && version != 0x8B && version != 0xE5 && version != 0xF5) {
+    // dBase III with or without memos (03h, 83h), dBase IV with memos (8Bh),
+    // FoxPro (E5h, F5h): the same header and the same records; memo block
+    // numbers stay as they are, so the memo file is not touched.
+    if (version != 0x03 && version != 0x83 && version != 0x8B && version != 0xE5 && version != 0xF5) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "%02Xh", version);
         throw DbfError("Fields can only be added to dBase III, dBase IV and FoxPro tables; " + fileName.string() +
-                       " has the version byte " + hex);
+                       " is of another kind (version byte " + hex + ")");
     }
     h.count = platform::dbf::readU32(p + 4);
     h.headerLength = platform::dbf::readU16(p + 8);

@@ -49,7 +49,8 @@ using ProgressSink = std::function<void(int percent)>;
 // The widened table is written beside it, checked, and renamed over it; on
 // any failure the table is left as it was and DbfError says why. New binary
 // fields ("I", "B") are zero-filled, the others blank-filled. Only dBase III,
-// dBase IV and FoxPro tables (version bytes 03h, 8Bh, E5h, F5h) are widened.
+// dBase IV and FoxPro tables (version bytes 03h, 83h, 8Bh, E5h, F5h) are
+// widened; their memo files stay as they are.
 void AddDbfFields(const std::filesystem::path& fileName, const std::vector<std::string>& names, char typeLetter,
                   std::uint8_t length, std::uint8_t decimals, const ProgressSink& progress = {});
 

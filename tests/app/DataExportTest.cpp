@@ -129,6 +129,77 @@ TEST(ExportDescriptions, AppendedLinesReplaceTheirDescription)
               "GROUP\t1\t0\t5\t2\t\t1\t\t1\t\t-1\t0\t0\t");
 }
 
+// A rewrite keeps the bytes of every line it leaves alone and writes new or
+// changed lines in the file's own code page and line ends.
+TEST(ExportDescriptions, RewritesKeepUnchangedLinesAndTheFileCodePage)
+{
+    const std::string town = "TOWN\t2\t0\t12\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+    const std::string word = "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+    struct Case {
+        const char* what;
+        std::string stored;
+        std::vector<std::string> lines; // UTF-8
+        std::string expected;
+    } cases[] = {
+        {"cp1252: the old line as it was, the new one in cp1252",
+         "1111111\r\n" + town + "Ville de r\xE9sidence\r\n",
+         {"1111111", town + "Ville de résidence", word + "Frequency of ÉTÉ\t\t\t\t"},
+         "1111111\r\n" + town + "Ville de r\xE9sidence\r\n" + word + "Frequency of \xC9T\xC9\t\t\t\t\r\n"},
+        {"cp1252: a changed line in cp1252, in its place",
+         "1111111\r\n" + word + "Frequency of \xC9T\xC9\t\t\t\t\r\n" + town + "R\xE9gion\r\n",
+         {"1111111", word + "Percent of ÉTÉ\t\t\t\t", town + "Région"},
+         "1111111\r\n" + word + "Percent of \xC9T\xC9\t\t\t\t\r\n" + town + "R\xE9gion\r\n"},
+        {"UTF-8 stays UTF-8", "1111111\r\n" + town + "Région\r\n", {"1111111", town + "Région", word + "ÉTÉ"},
+         "1111111\r\n" + town + "Région\r\n" + word + "ÉTÉ\r\n"},
+        {"a byte-order mark: UTF-8, the mark kept", "\xEF\xBB\xBF" "1111111\r\n", {"1111111", word + "ÉTÉ"},
+         "\xEF\xBB\xBF" "1111111\r\n" + word + "ÉTÉ\r\n"},
+        {"line feeds and no final line end", "1111111\n" + town + "Town", {"1111111", town + "Town", word + "é"},
+         "1111111\n" + town + "Town\n" + word + "\xE9\n"},
+        {"empty lines at the end stay at the end", "1111111\r\n\r\n\r\n", {"1111111", word + "x"},
+         "1111111\r\n" + word + "x\r\n\r\n\r\n"},
+        {"nothing changed: the very bytes", "1111111\r" + town + "Town\r\n\n", {"1111111", town + "Town"},
+         "1111111\r" + town + "Town\r\n\n"},
+        {"a new file: cp1252 with CR LF", "", {"1111111", word + "Frequency of ÉTÉ"},
+         "1111111\r\n" + word + "Frequency of \xC9T\xC9\r\n"},
+    };
+    const fs::path dir = testfiles::freshFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir / "HOST.STR";
+        fs::remove(file);
+        if (!c.stored.empty()) std::ofstream(file, std::ios::binary) << c.stored;
+        const app::StoredDescription stored = app::ReadStoredDescription(file);
+        if (!c.stored.empty()) {
+            EXPECT_EQ(app::DescriptionBytes(stored, stored.lines), c.stored);
+        }
+        EXPECT_EQ(app::DescriptionBytes(stored, c.lines), c.expected);
+    }
+}
+
+// ---------------------------------------------------------------- the data table's files
+
+TEST(ExportFilesOfTheTable, NoExportNameMayReplaceAFileOfTheDataTable)
+{
+    const fs::path dir = testfiles::freshFolder();
+    const fs::path other = testfiles::freshFolder("elsewhere");
+    const fs::path table = dir / "HOST.DBF";
+    const fs::path index = dir / "BYTOWN.IDX";
+    struct Case {
+        fs::path file;
+        bool refused;
+    } cases[] = {
+        {dir / "HOST.DBF", true},   {dir / "host.dbf", true},    {dir / "Host.dbf", true},
+        {dir / "HOST.str", true},   {dir / "host.VLB", true},    {dir / "host.dbt", true},
+        {dir / "HOST.FPT", true},   {dir / "bytown.idx", true},  {dir / "BYTOWN.str", false},
+        {dir / "HOSTS.DBF", false}, {dir / "HOST.1.DBF", false}, {other / "HOST.DBF", false},
+        {dir / "sub" / ".." / "host.dbf", true},
+    };
+    fs::create_directory(dir / "sub");
+    for (const Case& c : cases)
+        EXPECT_EQ(app::WritesDataTableFile(c.file, table, index), c.refused) << c.file;
+    EXPECT_FALSE(app::WritesDataTableFile(dir / "bytown.idx", table));
+}
+
 // ---------------------------------------------------------------- per-case data
 
 // Three cases and a record the count left out (2):

@@ -9,10 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <fstream>
+#include <map>
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QRadioButton>
 
@@ -34,6 +41,7 @@ struct FakeHost : app::ExportHost {
     std::unique_ptr<DbfTable> open = std::make_unique<DbfTable>();
     int closed = 0, reopened = 0, searches = 0;
     std::vector<std::string> searched;
+    fs::path index;
 
     explicit FakeHost(fs::path dir, const std::string& name = "SURVEY.DBF") : folder(std::move(dir))
     {
@@ -69,6 +77,7 @@ struct FakeHost : app::ExportHost {
         for (int i = 0; i < open->fieldCount(); ++i) f.push_back(open->fieldDef(i));
         return f;
     }
+    fs::path indexFile() const override { return index; }
     std::vector<std::string> crosstabVariables() const override { return {"GROUP"}; }
     std::vector<bool> recordsInOrder() override { return {false, true, true, true}; }
     void closeTable() override
@@ -95,6 +104,15 @@ struct FakeHost : app::ExportHost {
         return true;
     }
 };
+
+// The dialog's answer for appending the counts to the data table, without a KWIC table.
+int appendOnly(QDialog& d)
+{
+    auto& s = static_cast<app::TSaveInfoDlg&>(d);
+    s.AppendTo->setChecked(true);
+    s.SaveKwic->setChecked(false);
+    return 1;
+}
 
 struct ExportDialog : ::testing::Test {
     fs::path dir = testfiles::freshFolder();
@@ -202,12 +220,7 @@ TEST_F(ExportDialog, AppendAsksThenRewritesTheDataTable)
 {
     FakeHost host(dir);
     app::TSaveInfoDlg dlg(host, run);
-    script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::TSaveInfoDlg&>(d);
-        s.AppendTo->setChecked(true);
-        s.SaveKwic->setChecked(false);
-        return 1;
-    });
+    script->dialogs.push_back(appendOnly);
     script->answers.push_back(platform::Answer::Yes);
     dlg.SaveFile();
     ASSERT_EQ(script->count("confirm"), 1);
@@ -229,6 +242,119 @@ TEST_F(ExportDialog, AppendAsksThenRewritesTheDataTable)
     script->answers.push_back(platform::Answer::No);
     dlg.SaveFile();
     EXPECT_EQ(host.closed, 1);
+}
+
+// An export named like the data table, in any letter case, or like its index,
+// is refused before anything is written: every file of the table stays as it
+// was, and no other file appears.
+TEST_F(ExportDialog, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
+{
+    FakeHost host(dir, "HOST.DBF");
+    host.index = dir / "BYGROUP.IDX";
+    std::ofstream(dir / "HOST.STR", std::ios::binary) << "1111111\r\nGROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tR\xE9gion\r\n";
+    std::ofstream(dir / "HOST.VLB", std::ios::binary) << "GROUP\t1\r\n1 = 'North'\r\n";
+    std::ofstream(dir / "HOST.DBT", std::ios::binary) << std::string(512, '\0');
+    std::ofstream(dir / "BYGROUP.IDX", std::ios::binary) << "LEXITRAK INDEX 1\nTAG MAIN\nKEY GROUP\nEND\n";
+    const auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::directory_iterator(dir)) all[e.path().filename().string()] = testfiles::readBytes(e.path());
+        return all;
+    };
+    const auto before = files();
+    app::TSaveInfoDlg dlg(host, run);
+    for (const char* name : {"host.dbf", "Host", "HOST.str", "host.vlb", "Host.Dbt", "bygroup.idx"}) {
+        for (const bool kwic : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (kwic ? ", KWIC table" : ", keyword table"));
+            script->dialogs.push_back([kwic](QDialog& d) {
+                auto& s = static_cast<app::TSaveInfoDlg&>(d);
+                s.SaveWord->setChecked(!kwic);
+                s.CreateNew->setChecked(true);
+                s.SaveKwic->setChecked(kwic);
+                s.CurrentWord->setChecked(true);
+                return 1;
+            });
+            script->texts.push_back((dir / name).string());
+            const int errors = script->count("error");
+            dlg.SaveFile();
+            ASSERT_EQ(script->count("error"), errors + 1);
+            EXPECT_NE(script->lastText().find("would replace a file of the data table HOST.DBF"), std::string::npos)
+                << script->lastText();
+            EXPECT_EQ(files(), before);
+        }
+    }
+}
+
+// The confirmation of a large append stays on the screen: the count, the
+// first names and how many more.
+TEST_F(ExportDialog, TheAppendQuestionStaysSmallForManyNames)
+{
+    FakeHost host(dir);
+    host.keywordList.clear();
+    for (int i = 1; i <= 417; ++i) host.keywordList.push_back("KEYWORD" + std::to_string(i));
+    app::TSaveInfoDlg dlg(host, run);
+    script->dialogs.push_back(appendOnly);
+    script->answers.push_back(platform::Answer::No);
+    dlg.SaveFile();
+    ASSERT_EQ(script->count("confirm"), 1);
+    const std::string question = script->lastText();
+    EXPECT_EQ(question.substr(0, 33), "Add 417 and replace 0 variables?\n");
+    EXPECT_NE(question.find("Added: WORD1, WORD2, "), std::string::npos) << question;
+    EXPECT_NE(question.find(" and " + std::to_string(417 - app::AppendPlan::kQuestionNames) + " more"),
+              std::string::npos)
+        << question;
+    EXPECT_EQ(question.find("WORD417"), std::string::npos);
+    QMessageBox box(QMessageBox::Question, "Lexitrak", QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No);
+    EXPECT_LT(box.sizeHint().height(), 400);
+}
+
+// Only characters are filtered: keys that type none (Delete, Ctrl+A, moves)
+// reach the edit.
+TEST_F(ExportDialog, ThePrefixFiltersCharactersNotKeys)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        bool through;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", true}, {Qt::Key_A, Qt::ControlModifier, "\x01", true},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", true}, {Qt::Key_Left, Qt::NoModifier, "", true},
+        {Qt::Key_End, Qt::ShiftModifier, "", true},     {Qt::Key_V, Qt::ControlModifier, "\x16", true},
+        {Qt::Key_A, Qt::NoModifier, "a", true},          {Qt::Key_Underscore, Qt::ShiftModifier, "_", true},
+        {Qt::Key_1, Qt::NoModifier, "1", false},         {Qt::Key_Space, Qt::NoModifier, " ", false},
+        {Qt::Key_Minus, Qt::NoModifier, "-", false},     {Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", false},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers, QString::fromUtf8(c.text));
+        EXPECT_EQ(app::TSaveInfoDlg::VarPrefixKeyPress(key), c.through) << c.key << " " << c.text;
+    }
+
+    // In the dialog: Ctrl+A, then Delete, empties the box; letters come in upper case.
+    FakeHost host(dir);
+    app::TSaveInfoDlg dlg(host, run);
+    dlg.show();
+    dlg.VarPrefix->setFocus();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(dlg.VarPrefix, &event);
+    };
+    ASSERT_EQ(dlg.VarPrefix->text(), "WORD");
+    press(Qt::Key_A, Qt::ControlModifier, "\x01");
+    EXPECT_EQ(dlg.VarPrefix->selectedText(), "WORD");
+    press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(dlg.VarPrefix->text(), "");
+    for (const char typed : std::string("v1ar _")) press(std::toupper(typed), Qt::NoModifier, QString(QChar(typed)));
+    EXPECT_EQ(dlg.VarPrefix->text(), "VAR_");
+    press(Qt::Key_Home, Qt::NoModifier, "");
+    press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(dlg.VarPrefix->text(), "AR_");
+
+    // Pasted text keeps only the characters a prefix may hold.
+    QApplication::clipboard()->setText("x1-y z");
+    dlg.VarPrefix->clear();
+    dlg.VarPrefix->paste();
+    EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
 }
 
 TEST_F(ExportDialog, TooManyKeywordsSkipsTheCountsButNotTheKwicList)

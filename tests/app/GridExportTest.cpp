@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QProcess>
 #include <QStandardItemModel>
 
@@ -91,6 +93,33 @@ std::string unzipped(const fs::path& file, const char* member)
     return unzip.readAllStandardOutput().toStdString();
 }
 
+// The number format of a cell of the first sheet, read from the workbook's
+// parts: its style's number format (the built-in ones by their number).
+std::string numberFormat(const fs::path& file, const std::string& cell)
+{
+    const std::string sheet = unzipped(file, "xl/worksheets/sheet1.xml");
+    const std::string styles = unzipped(file, "xl/styles.xml");
+    const auto attribute = [](const std::string& xml, std::size_t from, const std::string& name) -> std::string {
+        const std::size_t end = xml.find('>', from);
+        const std::size_t at = xml.find(" " + name + "=\"", from);
+        if (at == std::string::npos || at > end) return {};
+        const std::size_t value = at + name.size() + 3;
+        return xml.substr(value, xml.find('"', value) - value);
+    };
+    const std::size_t c = sheet.find("<c r=\"" + cell + "\"");
+    if (c == std::string::npos) return "no cell";
+    const std::string style = attribute(sheet, c, "s");
+    if (style.empty()) return "General";
+    std::size_t xf = styles.find("<cellXfs");
+    for (int i = 0; i <= std::stoi(style) && xf != std::string::npos; ++i) xf = styles.find("<xf ", xf + 1);
+    if (xf == std::string::npos) return "no style";
+    const std::string id = attribute(styles, xf, "numFmtId");
+    const std::map<std::string, std::string> builtIn = {{"0", "General"}, {"1", "0"}, {"2", "0.00"}, {"9", "0%"}, {"10", "0.00%"}};
+    if (builtIn.count(id)) return builtIn.at(id);
+    const std::size_t custom = styles.find("<numFmt numFmtId=\"" + id + "\"");
+    return custom == std::string::npos ? "no format " + id : attribute(styles, custom, "formatCode");
+}
+
 TEST(GridFile, XlsxIsARealWorkbook)
 {
     if (QProcess::execute("unzip", {"-v"}) != 0) GTEST_SKIP() << "unzip is not installed";
@@ -106,7 +135,9 @@ TEST(GridFile, XlsxIsARealWorkbook)
     ASSERT_FALSE(sheet.empty());
     // Numbers as numbers, texts as texts (escaped in the XML), one row per grid row.
     EXPECT_NE(sheet.find("<c r=\"B2\"><v>12</v></c>"), std::string::npos) << sheet;
-    EXPECT_NE(sheet.find("<c r=\"B3\"><v>3.5</v></c>"), std::string::npos);
+    EXPECT_NE(sheet.find("<c r=\"B3\" s=\""), std::string::npos);
+    EXPECT_NE(sheet.find("<v>3.5</v></c>"), std::string::npos);
+    EXPECT_EQ(numberFormat(file, "B3"), "0.0"); // with its one decimal
     EXPECT_NE(sheet.find("<c r=\"C2\" s=\"2\"><v>0.025</v></c>"), std::string::npos); // a percent
     EXPECT_NE((sheet + unzipped(file, "xl/sharedStrings.xml")).find("He said \"no\", then\nleft &lt;now&gt;"),
               std::string::npos)
@@ -117,6 +148,26 @@ TEST(GridFile, XlsxIsARealWorkbook)
     int files = 0;
     for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1);
+}
+
+// Numbers keep the decimals the grid shows in every reader: each number cell
+// gets a format with that many decimals.
+TEST(GridFile, XlsxNumbersKeepTheGridsDecimals)
+{
+    if (QProcess::execute("unzip", {"-v"}) != 0) GTEST_SKIP() << "unzip is not installed";
+    const fs::path file = testfiles::freshFolder() / "decimals.xlsx";
+    app::WriteGridFile(app::StringTable({{"Word", "A", "B", "C", "D"},
+                                         {"LOVE", "9.0", "0.300", "12", "-2.50"},
+                                         {"WAR", "1.25", "7.0000000001", "2.5%", "0"}}),
+                       file, GridFileFormat::Xlsx);
+    const struct {
+        const char* cell;
+        const char* format;
+    } cases[] = {{"B2", "0.0"},  {"C2", "0.000"},        {"D2", "General"}, {"E2", "0.00"},
+                 {"B3", "0.00"}, {"C3", "0.0000000000"}, {"D3", "0.0%"},    {"E3", "General"}};
+    for (const auto& c : cases) EXPECT_EQ(numberFormat(file, c.cell), c.format) << c.cell;
+    const std::string sheet = unzipped(file, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<v>0.3</v>"), std::string::npos) << sheet; // the value itself is the number
 }
 
 TEST(GridFile, SaveTableToDiskAsksAndWritesTheChosenKind)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,22 @@ inline std::filesystem::path freshFolder(const std::string& name = {})
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+// Runs a shell command; its exit status and what it wrote (both streams).
+struct CommandResult {
+    int status = -1;
+    std::string output;
+};
+inline CommandResult runCommand(const std::string& command)
+{
+    CommandResult r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) r.output += buf;
+    r.status = pclose(p);
+    return r;
 }
 
 } // namespace testfiles

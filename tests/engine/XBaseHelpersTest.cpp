@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -229,11 +230,60 @@ TEST(XBaseHelpers, AddDbfFieldsLeavesTheTableIntactOnFailure)
     }
 
     // A version that cannot be widened is reported, not passed over.
-    std::string v83 = original;
-    v83[0] = static_cast<char>(0x83);
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << v83;
-    EXPECT_NE(expectDbfError([&] { engine::AddDbfFields(file, {"A"}, 'N', 5, 0); }).find("83h"), std::string::npos);
-    EXPECT_EQ(testfiles::readBytes(file), v83);
+    std::string v30 = original;
+    v30[0] = static_cast<char>(0x30);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << v30;
+    const std::string refused = expectDbfError([&] { engine::AddDbfFields(file, {"A"}, 'N', 5, 0); });
+    EXPECT_NE(refused.find("30h"), std::string::npos) << refused;
+    EXPECT_EQ(testfiles::readBytes(file), v30);
+}
+
+// dBase III tables whose text is in memos (version byte 83h) are widened like
+// any other: the memos still read back through the widened table, and the
+// memo file is not touched.
+TEST(XBaseHelpers, AddDbfFieldsWidensDBaseIIITablesWithMemos)
+{
+    const fs::path dir = freshFolder();
+    const fs::path file = dir / "MEMOS.DBF";
+    DbfTable::create(file, {{"ID", 'N', 4, 0}, {"TEXT", 'M', 10, 0}}, DbfFormat::DBase3);
+    const std::vector<std::string> texts = {"first answer", std::string(700, 'x') + " spans two blocks", ""};
+    {
+        DbfTable t;
+        t.open(file);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            t.append();
+            t.setNumber("ID", static_cast<double>(i + 1));
+            t.setText("TEXT", texts[i]);
+            t.post();
+        }
+    }
+    ASSERT_EQ(static_cast<unsigned char>(testfiles::readBytes(file)[0]), 0x83);
+    const std::string memo = testfiles::readBytes(dir / "MEMOS.DBT");
+
+    engine::AddDbfFields(file, {"WORD1", "WORD2"}, 'N', 5, 0);
+    const std::string after = testfiles::readBytes(file);
+    EXPECT_EQ(static_cast<unsigned char>(after[0]), 0x83);
+    EXPECT_EQ(u16(after, 10), 1 + 4 + 10 + 5 + 5);
+    EXPECT_EQ(testfiles::readBytes(dir / "MEMOS.DBT"), memo);
+    {
+        DbfTable t;
+        t.open(file, platform::DbfOpenMode::ReadOnly);
+        ASSERT_EQ(t.fieldCount(), 4);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            ASSERT_TRUE(t.go(static_cast<std::int64_t>(i + 1)));
+            EXPECT_EQ(t.number("ID"), static_cast<double>(i + 1));
+            EXPECT_EQ(t.text("TEXT"), texts[i]) << i;
+            EXPECT_TRUE(t.isBlank(t.fieldIndex("WORD2")));
+        }
+    }
+
+    // A reader of its own agrees, when there is one.
+    if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) return;
+    const auto read = testfiles::runCommand(
+        "/usr/bin/python3 -c \"import dbfread,sys\n"
+        "for r in dbfread.DBF(sys.argv[1]): print(r['ID'], len(r['TEXT'] or ''), r['WORD1'])\" " + file.string());
+    ASSERT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, "1 12 None\n2 717 None\n3 0 None\n");
 }
 
 } // namespace
