@@ -43,25 +43,42 @@ const std::vector<Expected> Tables = {
      {{1, 1, 0}, {1, 2, 1}, {0, 1, 2}}},
 };
 
-class CountedCrosstab : public ::testing::TestWithParam<bool> {
+// A counting run of the records, in memory or (parameter) in the work table,
+// without exclusion list or dictionary.
+class CountedRun : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
+    void count(const char* folder, engine::Options options, counttest::ListSource& source)
     {
-        counter.setWorkFolder(counttest::freshFolder("crosstab_count_work"));
-        engine::Options options;
-        options.MinStat = 1;
-        options.OccIndicator = 2; // by sentence: several entries of a word in one field
+        counter.setWorkFolder(counttest::freshFolder(folder));
         options.WorkOnDisk = GetParam();
         options.SubstitutionActive = false;
         options.ExclusionActive = false;
-        counttest::ListSource source(records(), 2, {{"SCORE", 'C', 5, 0}});
         engine::CountRequest request;
         request.sampleSeed = 1;
         ASSERT_EQ(counter.CountWords(options, source, request), engine::CountResult::Completed);
     }
 
+    std::vector<std::string> keywords() const
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < counter.KeywordList.Count(); ++i) list.push_back(counter.KeywordList[i]);
+        return list;
+    }
+
     engine::RunControl control;
     engine::WordCounter counter{control};
+};
+
+class CountedCrosstab : public CountedRun {
+protected:
+    void SetUp() override
+    {
+        engine::Options options;
+        options.MinStat = 1;
+        options.OccIndicator = 2; // by sentence: several entries of a word in one field
+        counttest::ListSource source(records(), 2, {{"SCORE", 'C', 5, 0}});
+        count("crosstab_count_work", options, source);
+    }
 };
 
 TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
@@ -70,8 +87,7 @@ TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
     const analysis::CaseRecordsSource source(stored);
     EXPECT_EQ(source.size(), 3u + 8u); // three headers, eight entries (APPLE twice in field 1 of record 1)
 
-    std::vector<std::string> keywords;
-    for (int i = 0; i < counter.KeywordList.Count(); ++i) keywords.push_back(counter.KeywordList[i]);
+    const std::vector<std::string> keywords = this->keywords();
     ASSERT_EQ(keywords, (std::vector<std::string>{"APPLE", "PEAR", "PLUM"}));
     const analysis::PerCaseData data(source, keywords, 1, 2);
     ASSERT_EQ(data.caseCount(), 3);
@@ -107,16 +123,12 @@ TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
 // Eight cases, three of which hold only a word too rare to be kept (GAMMA,
 // DELTA, EPSILON once each): the cleaning step leaves them without an entry,
 // yet they were counted and enter every statistic with frequency 0.
-class StatisticsOverEveryCase : public ::testing::TestWithParam<bool> {
+class StatisticsOverEveryCase : public CountedRun {
 protected:
     void SetUp() override
     {
-        counter.setWorkFolder(counttest::freshFolder("crosstab_statistics_work"));
         engine::Options options;
         options.MinStat = 2;
-        options.WorkOnDisk = GetParam();
-        options.SubstitutionActive = false;
-        options.ExclusionActive = false;
         counttest::ListSource source({{1, {"alpha alpha beta"}, {"1"}},
                                       {2, {"alpha beta beta beta"}, {"2"}},
                                       {3, {"gamma"}, {"3"}},
@@ -126,19 +138,13 @@ protected:
                                       {7, {"epsilon"}, {"3"}},
                                       {8, {"alpha alpha alpha beta"}, {"2"}}},
                                      1, {{"SCORE", 'N', 3, 0}});
-        engine::CountRequest request;
-        request.sampleSeed = 1;
-        ASSERT_EQ(counter.CountWords(options, source, request), engine::CountResult::Completed);
+        count("crosstab_statistics_work", options, source);
     }
-
-    engine::RunControl control;
-    engine::WordCounter counter{control};
 };
 
 TEST_P(StatisticsOverEveryCase, CasesWithoutAKeptKeywordCountWithFrequencyZero)
 {
-    std::vector<std::string> keywords;
-    for (int i = 0; i < counter.KeywordList.Count(); ++i) keywords.push_back(counter.KeywordList[i]);
+    const std::vector<std::string> keywords = this->keywords();
     ASSERT_EQ(keywords, (std::vector<std::string>{"ALPHA", "BETA"}));
     const analysis::CaseRecordsSource source(counter.CaseRecords());
     const analysis::PerCaseData data(source, keywords, 1, 1);
