@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace analysis {
 
@@ -28,14 +30,36 @@ long double signOf(long double a, long double b)
     return b >= 0.0L ? std::fabs(a) : -std::fabs(a);
 }
 
-// "row r, column c: nan" of the first element that is not a finite number; empty when all are.
-std::string notFinite(const Matrix& m)
+// The first element of m that is not a finite number, as (row, column); none when all are.
+std::optional<std::pair<int, int>> firstNotFinite(const Matrix& m)
 {
     for (int r = 1; r <= m.rows(); ++r)
         for (int c = 1; c <= m.cols(); ++c)
-            if (!std::isfinite(m(r, c)))
-                return "row " + std::to_string(r) + ", column " + std::to_string(c) + ": " + std::to_string(m(r, c));
-    return {};
+            if (!std::isfinite(m(r, c))) return std::pair{r, c};
+    return std::nullopt;
+}
+
+// An n x n inverse of zeros with the message when the matrix to invert holds
+// a value that is not a finite number; none when it holds none.
+std::optional<InverseResult> refusedInput(const Matrix& a)
+{
+    const auto at = firstNotFinite(a);
+    if (!at) return std::nullopt;
+    InverseResult r;
+    r.inverse = Matrix(a.rows(), a.cols());
+    r.error = "The matrix to invert holds a value that is not a finite number (row " + std::to_string(at->first) +
+              ", column " + std::to_string(at->second) + ": " + std::to_string(a(at->first, at->second)) + ").";
+    return r;
+}
+
+// Replaces an inverse holding a value beyond the doubles by zeros, with the message.
+void refuseOverflow(InverseResult& r)
+{
+    const auto at = firstNotFinite(r.inverse);
+    if (!at) return;
+    r.error = "The inverse of the matrix is too large to hold in a double (element " + std::to_string(at->first) +
+              ", " + std::to_string(at->second) + "): the matrix is too close to 0.";
+    r.inverse = Matrix(r.inverse.rows(), r.inverse.cols());
 }
 
 } // namespace
@@ -373,12 +397,9 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
 {
     if (A.rows() != A.cols()) throw MatrixSizeError("cannot invert a " + sizeText(A) + " matrix");
     const int n = A.rows();
+    if (auto refused = refusedInput(A)) return *refused;
     InverseResult r;
     r.inverse = Matrix(n, n);
-    if (const std::string where = notFinite(A); !where.empty()) {
-        r.error = "The matrix to invert holds a value that is not a finite number (" + where + ").";
-        return r;
-    }
     const SvdResult svd = SingularValueDecomposition(A, maxSweeps);
     double largest = 0;
     for (int k = 1; k <= n; ++k) largest = std::max(largest, svd.W(k));
@@ -397,11 +418,8 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
             for (int k = 1; k <= n; ++k)
                 if (reciprocal[k] != 0) sum += static_cast<long double>(svd.V(i, k)) * reciprocal[k] * svd.U(j, k);
             r.inverse(i, j) = static_cast<double>(sum);
-            if (!std::isfinite(r.inverse(i, j)) && r.error.empty())
-                r.error = "The inverse of the matrix is too large to hold in a double (element " +
-                          std::to_string(i) + ", " + std::to_string(j) + "): the matrix is too close to 0.";
         }
-    if (!r.error.empty()) r.inverse = Matrix(n, n);
+    refuseOverflow(r);
     return r;
 }
 
@@ -443,23 +461,12 @@ ScaledInverseRoot ScaledInverseSquareRoot(const Matrix& W)
 
 InverseResult SymmetricPseudoInverse(const Matrix& W)
 {
-    InverseResult r;
-    r.inverse = Matrix(W.rows(), W.cols());
-    if (const std::string where = notFinite(W); !where.empty()) {
-        r.error = "The matrix to invert holds a value that is not a finite number (" + where + ").";
-        return r;
-    }
+    if (auto refused = refusedInput(W)) return *refused;
     const ScaledInverseRoot root = ScaledInverseSquareRoot(W);
+    InverseResult r;
     r.dropped = static_cast<int>(root.constant.size() + root.directions.size());
     r.inverse = MatMultiply(root.S, MatTranspose(root.S));
-    for (int i = 1; i <= W.rows() && r.error.empty(); ++i)
-        for (int j = 1; j <= W.cols(); ++j)
-            if (!std::isfinite(r.inverse(i, j))) {
-                r.error = "The inverse of the matrix is too large to hold in a double (element " +
-                          std::to_string(i) + ", " + std::to_string(j) + ").";
-                r.inverse = Matrix(W.rows(), W.cols());
-                break;
-            }
+    refuseOverflow(r);
     return r;
 }
 

@@ -159,7 +159,7 @@ struct GeneralEigen {
     Matrix vectors; // p x p, column k the vector of root k
     double trace = 0;
     bool singular = false; // W was singular: its generalised inverse was used
-    bool converged = true; // the SVD of a singular W converged
+    bool converged = true; // (kept for the callers: no SVD is iterated)
     std::vector<int> constant;                   // predictors left out (W(i, i) = 0)
     std::vector<std::vector<double>> directions; // directions left out
 };
