@@ -204,6 +204,10 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
 
     result.values.assign(theta.begin(), theta.begin() + static_cast<std::ptrdiff_t>(K));
     for (double& value : result.values) value = std::ldexp(value, exponent);
+    if (std::any_of(result.values.begin(), result.values.end(), [](double v) { return !std::isfinite(v); })) {
+        result.error = "An eigenvalue is too large to hold in a double: the matrix's values are too large.";
+        result.converged = false;
+    }
     result.vectors.assign(K, std::vector<double>(N, 0.0));
     for (std::size_t c = 0; c < K; ++c) {
         double biggest = 0;

@@ -34,7 +34,8 @@ struct SubspaceResult {
     bool converged = false; // every residual within the tolerance
     bool stopped = false;
     // Not empty when the matrix cannot be taken (a value that is not a
-    // finite number): no values, not converged.
+    // finite number: no values) or a root is beyond the doubles; then not
+    // converged.
     std::string error;
 };
 

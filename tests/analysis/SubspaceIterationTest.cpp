@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 
@@ -167,6 +168,12 @@ TEST(SubspaceIteration, NonFiniteRefusedAndExtremeScalesKept)
         EXPECT_FALSE(r.converged);
         EXPECT_TRUE(r.values.empty());
         EXPECT_NE(r.error.find("row 2, column 3"), std::string::npos) << r.error;
+    }
+    {
+        // Roots 2 x DBL_MAX and 0: the first is beyond the doubles.
+        const SubspaceResult r = LeadingSymmetricEigenpairs(std::vector<double>(4, DBL_MAX), 2, 1, 1e-10, 100);
+        EXPECT_FALSE(r.converged);
+        EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
     }
     for (double scale : {1e250, 1e-250}) {
         const Eigen::MatrixXd a = withRoots(30, {5, 3, 2}, 14) * scale;
