@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 namespace analysis {
@@ -89,6 +90,12 @@ namespace {
 
 class Stopped {};
 
+// The analysis refused with the message: input it cannot take.
+class Refused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The report as a memo holds it: each text added may hold line breaks.
 class Report {
 public:
@@ -121,6 +128,16 @@ std::string format(const char* pattern, double x)
     if (sep != ".")
         if (const auto dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, sep);
     return s;
+}
+
+// A value with 3 decimals right-justified in `width` characters, at least
+// one of them a blank: a value too long for that keeps its width by losing
+// decimals or going to scientific notation, so the columns keep their place.
+std::string cell(double x, int width)
+{
+    const std::string s = format("%.3f", x);
+    if (static_cast<int>(s.size()) < width) return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+    return FormatNumber(x, width, 3, false);
 }
 
 std::string formatInt(const char* pattern, long long x)
@@ -221,7 +238,12 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
             std::fill(x.begin(), x.end(), 0.0);
             for (const auto& v : cases.values(c)) {
                 const int i = column[static_cast<std::size_t>(v.keyword)];
-                if (i >= 0) x[static_cast<std::size_t>(i)] = v.value;
+                if (i < 0) continue;
+                if (!std::isfinite(v.value))
+                    throw Refused("The value of keyword " + cases.keywords()[static_cast<std::size_t>(v.keyword)] +
+                                  " in case " + std::to_string(c + 1) + " is not a finite number (" +
+                                  std::to_string(v.value) + "): the analysis needs finite values.");
+                x[static_cast<std::size_t>(i)] = v.value;
             }
         };
 
@@ -290,6 +312,13 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         Matrix T(p, p);
         for (int i = 1; i <= p; ++i)
             for (int k = 1; k <= p; ++k) T(i, k) = W(i, k) + B(i, k);
+        for (int i = 1; i <= p; ++i)
+            for (int k = 1; k <= p; ++k)
+                if (!std::isfinite(T(i, k)))
+                    throw Refused("The sums of cross-products of keywords " +
+                                  cases.keywords()[static_cast<std::size_t>(predictors[i - 1])] + " and " +
+                                  cases.keywords()[static_cast<std::size_t>(predictors[k - 1])] +
+                                  " exceed the range of numbers: the values are too large.");
         r.within = W;
         r.total = T;
         std::vector<double> totalSd(static_cast<std::size_t>(p));
@@ -300,6 +329,8 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         r.functions = q;
         const GeneralEigen eigen = GeneralSymmetricEigen(B, W);
         r.singularWithin = eigen.singular;
+        r.constantPredictors = eigen.constant;
+        r.droppedDirections = eigen.directions;
         r.converged = eigen.converged;
         r.trace = eigen.trace;
         Matrix V(p, q);
@@ -366,7 +397,9 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         }
 
         // Classification.
-        const InverseResult inverse = MatInverseSVD(CW);
+        // W's generalised inverse with the same scale-free cut as the roots.
+        const InverseResult inverse = SymmetricPseudoInverse(CW);
+        if (!inverse.error.empty()) throw Refused(inverse.error);
         r.converged = r.converged && inverse.converged;
         const Matrix& A = inverse.inverse;
         for (int j = 0; j < g; ++j) r.priors.push_back(options.priorsAsData ? static_cast<double>(n[j]) / N : 1.0 / g);
@@ -514,7 +547,8 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
                                     (cr.actual == cr.predicted ? "  " : "**") + out.num(post[cr.predicted - 1], 10, 3) +
                                     out.num(cr.second, 9, 0) + out.num(post[cr.second - 1], 10, 3) +
                                     out.num(score[0], 11, 3));
-                for (int k = 1; k < q; ++k) out.lines.push_back(out.num(score[k], 63, 3));
+                // Under the first score: the 57 characters before it and its 11.
+                for (int k = 1; k < q; ++k) out.lines.push_back(out.num(score[k], 68, 3));
             }
         }
         if (options.classificationCoefficients) {
@@ -523,11 +557,11 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
             for (int j = 1; j <= g; ++j) header += formatInt("%11lld ", j);
             out.add(header + "\r\n");
             std::string constants = "           <constant>";
-            for (int j = 0; j < g; ++j) constants += format("  %9.3f ", r.classificationConstants[j]);
+            for (int j = 0; j < g; ++j) constants += cell(r.classificationConstants[j], 11) + " ";
             out.add(constants);
             for (int i = 1; i <= p; ++i) {
                 std::string line = RightJustify(names[i - 1], 20);
-                for (int j = 1; j <= g; ++j) line += format("   %9.3f", r.classification(i, j));
+                for (int j = 1; j <= g; ++j) line += cell(r.classification(i, j), 12);
                 out.add(line);
             }
         }
@@ -554,15 +588,35 @@ DiscriminantResult ComputeDF(const DiscriminantCases& cases, const std::vector<i
         overall.add("");
         overall.add(legend);
         if (r.excluded > 0) overall.add("Cases without a group code left out: " + std::to_string(r.excluded));
-        if (r.singularWithin)
+        if (r.singularWithin) {
             overall.add("The pooled within-group matrix is singular (collinear or constant keywords): "
                         "its pseudo-inverse was used.");
+            for (int i : r.constantPredictors)
+                overall.add("Left out, constant within every group: " + names[static_cast<std::size_t>(i - 1)]);
+            for (const auto& direction : r.droppedDirections) {
+                // The combination (of the keywords divided by their within-group
+                // standard deviations) that is nearly constant within the groups.
+                std::string terms;
+                for (std::size_t i = 0; i < direction.size(); ++i) {
+                    const double c = direction[i];
+                    if (std::fabs(c) < 0.001) continue;
+                    terms += (terms.empty() ? (c < 0 ? "-" : "") : (c < 0 ? " - " : " + ")) +
+                             format("%.3f", std::fabs(c)) + " " + names[i];
+                }
+                overall.add("Left out, nearly collinear keywords (in units of their within-group deviation): " +
+                            terms);
+            }
+        }
         if (!r.converged)
             overall.add("Warning: a singular value decomposition did not converge in 30 iterations; "
                         "the figures may be inexact.");
         out.lines.insert(out.lines.begin() + std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(out.lines.size())),
                          overall.lines.begin(), overall.lines.end());
         r.lines = std::move(out.lines);
+    } catch (const Refused& e) {
+        DiscriminantResult failed;
+        failed.error = e.what();
+        return failed;
     } catch (const Stopped&) {
         DiscriminantResult stopped;
         stopped.stopped = true;

@@ -102,6 +102,12 @@ struct DiscriminantResult {
     double chiSquare = 0;
     double raoF = 0, raoDf1 = 0, raoDf2 = 0, significance = 0;
     bool singularWithin = false; // the pooled within-group matrix was singular
+    // What was left out of it (see ScaledInverseSquareRoot): the predictors
+    // (1-based, in the order given) constant within every group, and the
+    // nearly collinear directions (p components each, in the scale of the
+    // predictors' within-group standard deviations).
+    std::vector<int> constantPredictors;
+    std::vector<std::vector<double>> droppedDirections;
     bool converged = true;       // every singular value decomposition converged
 
     Matrix groupMeans;                           // g x p

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace analysis {
 
@@ -26,6 +28,38 @@ long double pythag(long double a, long double b)
 long double signOf(long double a, long double b)
 {
     return b >= 0.0L ? std::fabs(a) : -std::fabs(a);
+}
+
+// The first element of m that is not a finite number, as (row, column); none when all are.
+std::optional<std::pair<int, int>> firstNotFinite(const Matrix& m)
+{
+    for (int r = 1; r <= m.rows(); ++r)
+        for (int c = 1; c <= m.cols(); ++c)
+            if (!std::isfinite(m(r, c))) return std::pair{r, c};
+    return std::nullopt;
+}
+
+// An n x n inverse of zeros with the message when the matrix to invert holds
+// a value that is not a finite number; none when it holds none.
+std::optional<InverseResult> refusedInput(const Matrix& a)
+{
+    const auto at = firstNotFinite(a);
+    if (!at) return std::nullopt;
+    InverseResult r;
+    r.inverse = Matrix(a.rows(), a.cols());
+    r.error = "The matrix to invert holds a value that is not a finite number (row " + std::to_string(at->first) +
+              ", column " + std::to_string(at->second) + ": " + std::to_string(a(at->first, at->second)) + ").";
+    return r;
+}
+
+// Replaces an inverse holding a value beyond the doubles by zeros, with the message.
+void refuseOverflow(InverseResult& r)
+{
+    const auto at = firstNotFinite(r.inverse);
+    if (!at) return;
+    r.error = "The inverse of the matrix is too large to hold in a double (element " + std::to_string(at->first) +
+              ", " + std::to_string(at->second) + "): the matrix is too close to 0.";
+    r.inverse = Matrix(r.inverse.rows(), r.inverse.cols());
 }
 
 } // namespace
@@ -363,13 +397,14 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
 {
     if (A.rows() != A.cols()) throw MatrixSizeError("cannot invert a " + sizeText(A) + " matrix");
     const int n = A.rows();
+    if (auto refused = refusedInput(A)) return *refused;
+    InverseResult r;
+    r.inverse = Matrix(n, n);
     const SvdResult svd = SingularValueDecomposition(A, maxSweeps);
     double largest = 0;
     for (int k = 1; k <= n; ++k) largest = std::max(largest, svd.W(k));
     const double cut = largest * kSingularTolerance;
-    InverseResult r;
     r.converged = svd.converged;
-    r.inverse = Matrix(n, n);
     std::vector<long double> reciprocal(static_cast<std::size_t>(n + 1), 0.0L);
     for (int k = 1; k <= n; ++k) {
         if (svd.W(k) > cut && svd.W(k) > 0)
@@ -384,6 +419,54 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
                 if (reciprocal[k] != 0) sum += static_cast<long double>(svd.V(i, k)) * reciprocal[k] * svd.U(j, k);
             r.inverse(i, j) = static_cast<double>(sum);
         }
+    refuseOverflow(r);
+    return r;
+}
+
+ScaledInverseRoot ScaledInverseSquareRoot(const Matrix& W)
+{
+    if (W.rows() != W.cols()) throw MatrixSizeError("inverse root of a " + sizeText(W) + " matrix");
+    const int p = W.rows();
+    ScaledInverseRoot r;
+    std::vector<int> kept; // 1-based
+    for (int i = 1; i <= p; ++i) {
+        if (W(i, i) > 0 && std::isfinite(W(i, i)))
+            kept.push_back(i);
+        else
+            r.constant.push_back(i);
+    }
+    const int m = static_cast<int>(kept.size());
+    std::vector<double> root(static_cast<std::size_t>(m));
+    Matrix R(m, m);
+    for (int a = 1; a <= m; ++a) root[a - 1] = std::sqrt(W(kept[a - 1], kept[a - 1]));
+    for (int a = 1; a <= m; ++a)
+        for (int b = a; b <= m; ++b)
+            R(a, b) = R(b, a) = a == b ? 1.0 : W(kept[a - 1], kept[b - 1]) / root[a - 1] / root[b - 1];
+    const JacobiEigenResult e = JacobiEigen(R); // descending
+    const double cut = m > 0 ? std::max(e.values(1), 0.0) * kSingularTolerance : 0.0;
+    int rank = 0;
+    while (rank < m && e.values(rank + 1) > cut) ++rank;
+    r.S = Matrix(p, rank);
+    for (int k = 1; k <= rank; ++k) {
+        const double scale = 1 / std::sqrt(e.values(k));
+        for (int a = 1; a <= m; ++a) r.S(kept[a - 1], k) = e.vectors(a, k) * scale / root[a - 1];
+    }
+    for (int k = rank + 1; k <= m; ++k) {
+        std::vector<double> direction(static_cast<std::size_t>(p), 0.0);
+        for (int a = 1; a <= m; ++a) direction[static_cast<std::size_t>(kept[a - 1] - 1)] = e.vectors(a, k);
+        r.directions.push_back(std::move(direction));
+    }
+    return r;
+}
+
+InverseResult SymmetricPseudoInverse(const Matrix& W)
+{
+    if (auto refused = refusedInput(W)) return *refused;
+    const ScaledInverseRoot root = ScaledInverseSquareRoot(W);
+    InverseResult r;
+    r.dropped = static_cast<int>(root.constant.size() + root.directions.size());
+    r.inverse = MatMultiply(root.S, MatTranspose(root.S));
+    refuseOverflow(r);
     return r;
 }
 
@@ -530,8 +613,9 @@ GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W)
         throw MatrixSizeError("eigen problem of a " + sizeText(B) + " and a " + sizeText(W) + " matrix");
     const int n = B.rows();
     GeneralEigen r;
+    const ScaledInverseRoot root = ScaledInverseSquareRoot(W);
     Matrix L;
-    if (cholesky(W, L)) {
+    if (!root.singular() && cholesky(W, L)) {
         // C = L^-1 B L^-T, symmetric; v = L^-T y.
         const Matrix X = solveLower(L, B);                             // L^-1 B
         const Matrix C = MatTranspose(solveLower(L, MatTranspose(X))); // (L^-1 (L^-1 B)')' = L^-1 B L^-T
@@ -539,23 +623,20 @@ GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W)
         r.values = e.values;
         r.vectors = solveUpperTransposed(L, e.vectors);
     } else {
-        // W singular: S = the square root of its pseudo-inverse, C = S B S, v = S y.
-        r.singular = true;
-        const SvdResult svd = SingularValueDecomposition(W);
-        r.converged = svd.converged;
-        double largest = 0;
-        for (int k = 1; k <= n; ++k) largest = std::max(largest, svd.W(k));
-        Matrix S(n, n);
-        for (int k = 1; k <= n; ++k) {
-            if (!(svd.W(k) > largest * kSingularTolerance) || !(svd.W(k) > 0)) continue;
-            const long double root = 1.0L / std::sqrt(static_cast<long double>(svd.W(k)));
-            for (int i = 1; i <= n; ++i)
-                for (int j = 1; j <= n; ++j) S(i, j) += static_cast<double>(svd.V(i, k) * root * svd.V(j, k));
-        }
-        const Matrix C = MatMultiply(MatMultiply(S, B), S);
+        // W singular (or nearly so at its own scale): C = S' B S on the
+        // directions kept, v = S y; the directions left out get root 0.
+        r.singular = root.singular();
+        r.constant = root.constant;
+        r.directions = root.directions;
+        const Matrix C = MatMultiply(MatMultiply(MatTranspose(root.S), B), root.S);
         const JacobiEigenResult e = JacobiEigen(C);
-        r.values = e.values;
-        r.vectors = MatMultiply(S, e.vectors);
+        const Matrix v = MatMultiply(root.S, e.vectors);
+        r.values = Vector(n);
+        r.vectors = Matrix(n, n);
+        for (int k = 1; k <= C.rows(); ++k) {
+            r.values(k) = e.values(k);
+            for (int i = 1; i <= n; ++i) r.vectors(i, k) = v(i, k);
+        }
     }
     long double trace = 0;
     for (int k = 1; k <= n; ++k) trace += r.values(k);

@@ -105,13 +105,37 @@ inline constexpr double kSingularTolerance = 1e-10;
 
 // The inverse of the square matrix A through its SVD; a singular A gives its
 // pseudo-inverse (singular values at or below kSingularTolerance times the
-// largest are dropped, so collinear columns do not explode it).
+// largest are dropped, so collinear columns do not explode it). A matrix
+// holding a value that is not a finite number, or whose inverse does not fit
+// in a double, gets an error and a zero inverse instead.
 struct InverseResult {
     Matrix inverse;
     bool converged = true; // the SVD converged
-    int dropped = 0;       // singular values dropped
+    int dropped = 0;       // singular values (directions) dropped
+    std::string error;     // not empty: no inverse
 };
 InverseResult MatInverseSVD(const Matrix& A, int maxSweeps = 30);
+
+// The rank decision on a symmetric positive semi-definite matrix W (a
+// within-groups matrix of predictors) that does not depend on the predictors'
+// units: a predictor with W(i, i) = 0 is left out, the others are scaled to
+// R = D^-1/2 W D^-1/2 (D the diagonal of W, so R has a unit diagonal), and the
+// eigen directions of R with a root at or below kSingularTolerance times the
+// largest are left out. Multiplying a predictor by any factor keeps the same
+// predictors and directions.
+struct ScaledInverseRoot {
+    Matrix S;                  // p x r with S' W S = I; S S' is W's generalised inverse
+    std::vector<int> constant; // the predictors (1-based) with W(i, i) = 0
+    // The directions of R left out, each of p components (0 at the constant
+    // predictors) and unit length: the nearly collinear combinations.
+    std::vector<std::vector<double>> directions;
+    bool singular() const { return !constant.empty() || !directions.empty(); }
+};
+ScaledInverseRoot ScaledInverseSquareRoot(const Matrix& W);
+
+// W's generalised inverse S S' from the above; `dropped` counts the constant
+// predictors and the directions left out.
+InverseResult SymmetricPseudoInverse(const Matrix& W);
 
 // Eigenvalues (descending) and eigenvectors (columns, unit length, in the
 // same order) of the symmetric matrix A by cyclic Jacobi rotations. Only the
@@ -126,14 +150,18 @@ JacobiEigenResult JacobiEigen(const Matrix& A);
 // positive semi-definite), that is the eigenvalues and right eigenvectors of
 // W^-1 B, solved in symmetric form: W = L L' (Cholesky) and the symmetric
 // L^-1 B L^-T; when W is singular, W^-1 is its pseudo-inverse and the
-// symmetric form S B S with S its square root. All p roots come largest
-// first; `trace` is their sum, the trace of W^-1 B.
+// symmetric form S' B S with S from ScaledInverseSquareRoot, so that what
+// is left out does not depend on the predictors' units. All p roots come
+// largest first (those of the left-out directions 0, with zero vectors);
+// `trace` is their sum, the trace of W^-1 B.
 struct GeneralEigen {
     Vector values;  // p roots, descending
     Matrix vectors; // p x p, column k the vector of root k
     double trace = 0;
-    bool singular = false; // W was singular: its pseudo-inverse was used
-    bool converged = true; // the SVD of a singular W converged
+    bool singular = false; // W was singular: its generalised inverse was used
+    bool converged = true; // (kept for the callers: no SVD is iterated)
+    std::vector<int> constant;                   // predictors left out (W(i, i) = 0)
+    std::vector<std::vector<double>> directions; // directions left out
 };
 GeneralEigen GeneralSymmetricEigen(const Matrix& B, const Matrix& W);
 

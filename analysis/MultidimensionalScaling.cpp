@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -13,6 +15,28 @@
 namespace analysis {
 
 // ---- data -----------------------------------------------------------------------------
+
+namespace {
+
+// A value as "nan", "inf", "-inf" or in the shortest form that reads back.
+std::string formatNumberText(double v)
+{
+    if (std::isnan(v))
+        return "nan";
+    if (std::isinf(v))
+        return v > 0 ? "inf" : "-inf";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    for (int digits = 1; digits < 17; ++digits) {
+        char shorter[32];
+        std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
+        if (std::strtod(shorter, nullptr) == v)
+            return shorter;
+    }
+    return buf;
+}
+
+} // namespace
 
 Dissimilarities::Dissimilarities(int n)
     : n_(std::max(0, n)), values_(n_ > 1 ? index(n_, 0) : 0, 0.0)
@@ -27,6 +51,23 @@ Dissimilarities Dissimilarities::fromUpperRows(int n, const std::vector<double>&
         for (int j = i + 1; j < n && at < values.size(); ++j)
             d.set(j, i, std::abs(values[at++]));
     return d;
+}
+
+std::string CheckDissimilarities(const Dissimilarities& delta)
+{
+    std::size_t p = 0;
+    for (int i = 1; i < delta.items(); ++i)
+        for (int j = 0; j < i; ++j, ++p) {
+            const double v = delta.pairs()[p];
+            if (std::isfinite(v) && std::abs(v) < kLargestDissimilarity)
+                continue;
+            const std::string pair = "The dissimilarity of items " + std::to_string(j + 1) + " and " +
+                                     std::to_string(i + 1) + " (" + formatNumberText(v) + ")";
+            if (!std::isfinite(v))
+                return pair + " is not a finite number: no map can be made of it.";
+            return pair + " is too large: a map takes dissimilarities below 1E100.";
+        }
+    return {};
 }
 
 double Configuration::distance(int i, int j) const
@@ -291,6 +332,9 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
     const int n = x.items;
     const std::size_t m = delta.pairCount();
     if (n < 2 || m == 0)
+        return result;
+    result.error = CheckDissimilarities(delta);
+    if (!result.error.empty())
         return result;
     const auto stop = [&] { return feedback.stopRequested && feedback.stopRequested(); };
     const auto afterIteration = [&](int k) {
@@ -678,6 +722,9 @@ MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, Ma
                      Configuration& config, const ScalingFeedback& feedback)
 {
     MapResult result;
+    result.error = CheckDissimilarities(delta);
+    if (!result.error.empty())
+        return result;
     const auto start = std::chrono::steady_clock::now();
     const int n = delta.items();
     const double tolerance = std::pow(10.0, -options.toleranceExponent);

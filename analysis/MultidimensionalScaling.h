@@ -45,6 +45,15 @@ private:
     std::vector<double> values_;
 };
 
+// The largest dissimilarity a map takes: the sums of squared distances over
+// all pairs must stay finite.
+inline constexpr double kLargestDissimilarity = 1e100;
+
+// Empty when every dissimilarity is a finite number below
+// kLargestDissimilarity in magnitude; otherwise the message naming the first
+// pair (items from 1) that is not.
+std::string CheckDissimilarities(const Dissimilarities& delta);
+
 // n items by dims coordinates, row by row.
 struct Configuration {
     int items = 0;
@@ -95,7 +104,7 @@ struct SmacofResult {
     double stress = 0;
     int iterations = 0;
     bool stopped = false;
-    std::string error; // "Negative DHat!"
+    std::string error; // "Negative DHat!", or what CheckDissimilarities says
 };
 
 // Stress of a configuration against disparities: sqrt(sum (d - dhat)^2 / sum d^2)
@@ -210,6 +219,7 @@ struct MapResult {
 
 // The start (random, then classical when asked for) and SMACOF. `config`
 // receives every intermediate configuration before `feedback.display` is called.
+// Dissimilarities that CheckDissimilarities refuses give its message and no map.
 MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, MapRandom& random,
                      Configuration& config, const ScalingFeedback& feedback = {});
 

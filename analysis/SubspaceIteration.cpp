@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <string>
 
 namespace analysis {
 
@@ -106,6 +107,26 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
         return result;
     const int k = std::clamp(numEigen, 1, n);
     const auto N = static_cast<std::size_t>(n);
+    // Every value finite, and the largest one in magnitude.
+    double largestCell = 0;
+    for (std::size_t i = 0; i < N * N; ++i) {
+        if (!std::isfinite(a[i])) {
+            result.error = "The matrix holds a value that is not a finite number (row " + std::to_string(i / N + 1) +
+                           ", column " + std::to_string(i % N + 1) + ": " + std::to_string(a[i]) + ").";
+            return result;
+        }
+        largestCell = std::max(largestCell, std::abs(a[i]));
+    }
+    // Far from 1, the products and the squared residuals would overflow or
+    // underflow: iterate on the matrix times 2^-e (exact), scale the roots back.
+    int exponent = 0;
+    std::vector<double> scaled;
+    if (largestCell > 0 && (largestCell > 0x1p+200 || largestCell < 0x1p-200)) {
+        std::frexp(largestCell, &exponent);
+        scaled.resize(N * N);
+        for (std::size_t i = 0; i < N * N; ++i) scaled[i] = std::ldexp(a[i], -exponent);
+    }
+    const double* cells = scaled.empty() ? a.data() : scaled.data();
     const auto K = static_cast<std::size_t>(k);
     const std::size_t p = std::min(K + 2, N);
     maxIter = std::max(maxIter, 1);
@@ -124,7 +145,7 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
     // below the most negative root, so the shift never overshoots.
     double shift = 0;
     for (int it = 1;; ++it) {
-        multiply(a.data(), q, z);
+        multiply(cells, q, z);
         if (shift != 0)
             for (std::size_t c = 0; c < z.cells.size(); ++c)
                 z.cells[c] += shift * q.cells[c];
@@ -182,6 +203,11 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
     }
 
     result.values.assign(theta.begin(), theta.begin() + static_cast<std::ptrdiff_t>(K));
+    for (double& value : result.values) value = std::ldexp(value, exponent);
+    if (std::any_of(result.values.begin(), result.values.end(), [](double v) { return !std::isfinite(v); })) {
+        result.error = "An eigenvalue is too large to hold in a double: the matrix's values are too large.";
+        result.converged = false;
+    }
     result.vectors.assign(K, std::vector<double>(N, 0.0));
     for (std::size_t c = 0; c < K; ++c) {
         double biggest = 0;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace analysis {
@@ -32,12 +33,18 @@ struct SubspaceResult {
     int iterations = 0;
     bool converged = false; // every residual within the tolerance
     bool stopped = false;
+    // Not empty when the matrix cannot be taken (a value that is not a
+    // finite number: no values) or a root is beyond the doubles; then not
+    // converged.
+    std::string error;
 };
 
 // `a` is n x n, row by row, symmetric (only read). Converged when for every
 // wanted pair ||A v - lambda v|| <= tolerance * |largest root| with |v| = 1;
 // at most maxIter iterations (the estimates of the last one are returned when
-// the cap is reached). numEigen is clamped to 1..n.
+// the cap is reached). numEigen is clamped to 1..n. A matrix of very large or
+// very small values is scaled by a power of two while iterating, so the roots
+// come back finite whenever they are.
 SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, int numEigen, double tolerance,
                                           int maxIter, const SubspaceFeedback& feedback = {});
 

@@ -41,6 +41,14 @@ std::string lastCharacters(std::string_view s, int n)
     return std::string(s.substr(i));
 }
 
+// The first `n` characters of s.
+std::string firstCharacters(std::string_view s, int n)
+{
+    std::size_t i = 0;
+    for (; n > 0 && i < s.size(); --n) i += foundation::utf8SequenceLength(s, i);
+    return std::string(s.substr(0, i));
+}
+
 long long roundEven(double x) { return static_cast<long long>(std::nearbyint(x)); }
 
 // A count left-justified in `width`; a longer one is written whole.
@@ -166,21 +174,26 @@ std::vector<std::string> GridToReport(const ReportGrid& grid, const std::string&
         }
         const int first = (page - 1) * kColumnsPerPage + 1;
         const int last = std::min(page * kColumnsPerPage, dataColumns);
-        // A value wider than the column widens it for every row of the page.
+        // A value as wide as the column widens it for every row of the page,
+        // so that a blank always stands before it (after the row's label).
         std::vector<int> widths;
         for (int c = first; c <= last; ++c) {
             int width = kValueWidth;
             for (int r = 1; r < grid.RowCount(); ++r)
-                width = std::max(width, characters(engine::TrimBlanks(grid.Cell(c, r))));
+                width = std::max(width, characters(engine::TrimBlanks(grid.Cell(c, r))) + 1);
             widths.push_back(width);
         }
         for (int r = 0; r < grid.RowCount(); ++r) {
-            std::string line = RightJustify(grid.Cell(0, r), kLabelWidth);
+            // A header keeps its first characters and a blank after them; the
+            // labels' header a blank before the first column's header.
+            std::string line = r == 0 ? RightJustify(firstCharacters(grid.Cell(0, r), kLabelWidth - 1),
+                                                     kLabelWidth - 1) + " "
+                                      : RightJustify(grid.Cell(0, r), kLabelWidth);
             for (int c = first; c <= last; ++c) {
                 const int width = widths[static_cast<std::size_t>(c - first)];
                 const std::string cell = engine::TrimBlanks(grid.Cell(c, r));
                 if (r == 0)
-                    line += CenterText(cell, width + kValueGap);
+                    line += CenterText(firstCharacters(cell, width + kValueGap - 1), width + kValueGap);
                 else
                     line += RightJustify(cell, width) + std::string(kValueGap, ' ');
             }

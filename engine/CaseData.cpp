@@ -518,8 +518,7 @@ void MemoryCaseStore::putInOrder() const
             std::size_t n = before;
             for (std::size_t k = before; k < batch.size(); ++k)
                 if (batch[k].word < keep.size() && keep[batch[k].word]) batch[n++] = batch[k];
-            batch.resize(n);
-            if (n == before) continue; // a header with nothing after it goes
+            batch.resize(n); // a case left with no entry keeps its header: it was counted
         }
         batchCases.push_back(i);
         ends.push_back(batch.size());
@@ -753,7 +752,6 @@ struct TableRows {
                 n = 0;
                 for (std::size_t i = 0; i < c.count; ++i)
                     if (to[i].word < k.size() && k[to[i].word]) to[n++] = to[i];
-                if (n == 0) continue;
             }
             w.entryCount = before + n;
             w.cases.push_back(c);

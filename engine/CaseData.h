@@ -108,8 +108,9 @@ public:
     // A case with its entries in any order (readers get them in order).
     virtual void addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
                          std::span<const CaseEntry> entries) = 0;
-    // Keeps only the entries whose word is marked in `keep` (by word number),
-    // and the cases left with an entry.
+    // Keeps only the entries whose word is marked in `keep` (by word number).
+    // Every case stays, with its header, also one left with no entry: it was
+    // counted, and the statistics over the cases take it with frequency 0.
     virtual void keepOnly(std::vector<bool> keep) = 0;
     // No case and no cleaning step follow before endRun(): the store may do
     // its closing work (writing the work table) from now on, beside the

@@ -419,3 +419,6 @@ inline void checkCsv(std::string_view data)
 }
 
 } // namespace fuzzcheck
+
+// The numeric analyses' checks.
+#include "fuzz/NumericChecks.h"

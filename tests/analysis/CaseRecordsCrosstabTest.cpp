@@ -1,5 +1,6 @@
 // The crosstab over the per-case data of a real counting run, in memory and
 // in the work table: three cases, two text fields, one crosstab variable.
+#include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
 #include "analysis/CrosstabBuilder.h"
 #include "engine/CountWords.h"
@@ -42,25 +43,42 @@ const std::vector<Expected> Tables = {
      {{1, 1, 0}, {1, 2, 1}, {0, 1, 2}}},
 };
 
-class CountedCrosstab : public ::testing::TestWithParam<bool> {
+// A counting run of the records, in memory or (parameter) in the work table,
+// without exclusion list or dictionary.
+class CountedRun : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
+    void count(const char* folder, engine::Options options, counttest::ListSource& source)
     {
-        counter.setWorkFolder(counttest::freshFolder("crosstab_count_work"));
-        engine::Options options;
-        options.MinStat = 1;
-        options.OccIndicator = 2; // by sentence: several entries of a word in one field
+        counter.setWorkFolder(counttest::freshFolder(folder));
         options.WorkOnDisk = GetParam();
         options.SubstitutionActive = false;
         options.ExclusionActive = false;
-        counttest::ListSource source(records(), 2, {{"SCORE", 'C', 5, 0}});
         engine::CountRequest request;
         request.sampleSeed = 1;
         ASSERT_EQ(counter.CountWords(options, source, request), engine::CountResult::Completed);
     }
 
+    std::vector<std::string> keywords() const
+    {
+        std::vector<std::string> list;
+        for (int i = 0; i < counter.KeywordList.Count(); ++i) list.push_back(counter.KeywordList[i]);
+        return list;
+    }
+
     engine::RunControl control;
     engine::WordCounter counter{control};
+};
+
+class CountedCrosstab : public CountedRun {
+protected:
+    void SetUp() override
+    {
+        engine::Options options;
+        options.MinStat = 1;
+        options.OccIndicator = 2; // by sentence: several entries of a word in one field
+        counttest::ListSource source(records(), 2, {{"SCORE", 'C', 5, 0}});
+        count("crosstab_count_work", options, source);
+    }
 };
 
 TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
@@ -69,8 +87,7 @@ TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
     const analysis::CaseRecordsSource source(stored);
     EXPECT_EQ(source.size(), 3u + 8u); // three headers, eight entries (APPLE twice in field 1 of record 1)
 
-    std::vector<std::string> keywords;
-    for (int i = 0; i < counter.KeywordList.Count(); ++i) keywords.push_back(counter.KeywordList[i]);
+    const std::vector<std::string> keywords = this->keywords();
     ASSERT_EQ(keywords, (std::vector<std::string>{"APPLE", "PEAR", "PLUM"}));
     const analysis::PerCaseData data(source, keywords, 1, 2);
     ASSERT_EQ(data.caseCount(), 3);
@@ -102,6 +119,77 @@ TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
     EXPECT_EQ(values[2].words, 4);
     EXPECT_EQ(values[2].cases, 1);
 }
+
+// Eight cases, three of which hold only a word too rare to be kept (GAMMA,
+// DELTA, EPSILON once each): the cleaning step leaves them without an entry,
+// yet they were counted and enter every statistic with frequency 0.
+class StatisticsOverEveryCase : public CountedRun {
+protected:
+    void SetUp() override
+    {
+        engine::Options options;
+        options.MinStat = 2;
+        counttest::ListSource source({{1, {"alpha alpha beta"}, {"1"}},
+                                      {2, {"alpha beta beta beta"}, {"2"}},
+                                      {3, {"gamma"}, {"3"}},
+                                      {4, {"alpha"}, {"1"}},
+                                      {5, {"delta"}, {"2"}},
+                                      {6, {"beta beta alpha"}, {"3"}},
+                                      {7, {"epsilon"}, {"3"}},
+                                      {8, {"alpha alpha alpha beta"}, {"2"}}},
+                                     1, {{"SCORE", 'N', 3, 0}});
+        count("crosstab_statistics_work", options, source);
+    }
+};
+
+TEST_P(StatisticsOverEveryCase, CasesWithoutAKeptKeywordCountWithFrequencyZero)
+{
+    const std::vector<std::string> keywords = this->keywords();
+    ASSERT_EQ(keywords, (std::vector<std::string>{"ALPHA", "BETA"}));
+    const analysis::CaseRecordsSource source(counter.CaseRecords());
+    const analysis::PerCaseData data(source, keywords, 1, 1);
+    ASSERT_EQ(data.caseCount(), 8);
+    EXPECT_EQ(data.caseAt(2).words, 1);
+    EXPECT_EQ(data.caseAt(2).values, std::vector<std::string>{"3"});
+
+    analysis::CrossOptions byScore;
+    byScore.kind = CrossKind::Variable;
+    const analysis::CrosstabMatrix table = analysis::buildCrosstab(data, keywords, byScore);
+    ASSERT_EQ(table.columnCount(), 3);
+    // The frequencies themselves are those of the kept cases.
+    EXPECT_EQ(table.get(1, 1), 3);
+    EXPECT_EQ(table.get(1, 2), 4);
+    EXPECT_EQ(table.get(1, 3), 1);
+
+    // scipy.stats over all eight cases: chisquare(observed, total x case
+    // share of the value), f_oneway and pearsonr of SCORE against the
+    // keyword's frequency per word of the case.
+    struct Reference {
+        int code;
+        double alpha, alphaP, beta, betaP;
+    };
+    const Reference references[] = {
+        {analysis::StatChiSquare, 2.1666666666666665, 0.33846542510674216, 1.1904761904761905, 0.551431257080004},
+        {analysis::StatF, 3.763736263736264, 0.10063901171361454, 0.14388489208633098, 0.8694481020222377},
+        // One-tailed: half of pearsonr's two-tailed value.
+        {analysis::StatPearson, -0.753086317329911, 0.031008549147356654 / 2, 0.045750901087167686,
+         0.9143366893786375 / 2},
+    };
+    for (const Reference& ref : references) {
+        SCOPED_TRACE(ref.code);
+        analysis::AssociationOptions options;
+        options.statType = ref.code;
+        const analysis::CrosstabStatistics stats = analysis::ComputeAssociation(table, data, options);
+        ASSERT_EQ(stats.size(), 2u);
+        EXPECT_NEAR(stats.at(0).value, ref.alpha, 1e-9);
+        EXPECT_NEAR(stats.at(0).probability, ref.alphaP, 1e-6);
+        EXPECT_NEAR(stats.at(1).value, ref.beta, 1e-9);
+        EXPECT_NEAR(stats.at(1).probability, ref.betaP, 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Storage, StatisticsOverEveryCase, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "OnDisk" : "InMemory"; });
 
 INSTANTIATE_TEST_SUITE_P(Storage, CountedCrosstab, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "OnDisk" : "InMemory"; });

@@ -270,7 +270,9 @@ TEST(DiscriminantAnalysis, ThreeGroupsCodedThreeToFiveWithAMissingCode)
     const std::string sixth = *(listing + 5 + 2 * 5); // two lines per case (two functions)
     EXPECT_EQ(sixth.substr(0, 7), "      7");
     EXPECT_EQ(r.caseResults[5].number, 7);
-    EXPECT_EQ((listing + 6)->size(), 63u);
+    // The second function's score stands under the first one's.
+    EXPECT_EQ((listing + 5)->size(), 68u);
+    EXPECT_EQ((listing + 6)->size(), 68u);
     // Predictors in the order given.
     const auto coefficients = std::find(r.lines.begin(), r.lines.end(), "CLASSIFICATION FUNCTION COEFFICIENTS");
     ASSERT_NE(coefficients, r.lines.end());
@@ -388,6 +390,132 @@ TEST(DiscriminantAnalysis, CollinearKeywordsGoOnAndSaySo)
     double sum = 0;
     for (double post : wide.posteriors) sum += post;
     EXPECT_NEAR(sum, 6.0, 1e-9);
+}
+
+// Two keywords on scales a million apart: one near 0.001 that separates the
+// groups, one near 1000 that does not. Rescaling a keyword must not change
+// what is kept, so the small one is used in full (Eigen's inverse of the
+// whole within-group matrix in the oracle).
+Fixture scaledFixture(int groups, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0, 1);
+    Fixture f;
+    f.keywords = {"SMALL", "LARGE", "NEVER"};
+    const int perGroup = 15;
+    f.x = Eigen::MatrixXd::Zero(groups * perGroup, 3);
+    for (int j = 0; j < groups; ++j)
+        for (int i = 0; i < perGroup; ++i) {
+            const int r = j * perGroup + i;
+            f.codes.push_back(j + 1);
+            f.x(r, 0) = 0.001 + 0.0002 * j + 0.00002 * noise(rng);
+            f.x(r, 1) = 1000 + 50 * noise(rng) + 10 * (j == 2);
+        }
+    return f;
+}
+
+TEST(DiscriminantAnalysis, PredictorScalesDoNotDecideWhatIsLeftOut)
+{
+    const Fixture f = scaledFixture(2, 31);
+    const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1}, {});
+    EXPECT_FALSE(r.singularWithin);
+    expectMatches(r, oracle(f, {0, 1}, false));
+    EXPECT_EQ(r.status, " 100.0%");
+    EXPECT_GT(r.classification(1, 2), 1e5); // the small keyword's Fisher coefficient
+
+    // A third keyword met in no case: W is singular. It alone is left out,
+    // and said so; the rest is the analysis of the other two.
+    const Fixture three = scaledFixture(3, 32);
+    DiscriminantOptions options;
+    options.classificationCoefficients = true;
+    const DiscriminantResult s = analysis::ComputeDF(three.cases(), {0, 1, 2}, options);
+    ASSERT_TRUE(s.error.empty()) << s.error;
+    EXPECT_TRUE(s.singularWithin);
+    EXPECT_EQ(s.constantPredictors, std::vector<int>{3});
+    EXPECT_TRUE(s.droppedDirections.empty());
+    EXPECT_EQ(find(s.lines, "Left out, constant within every group: NEVER").size(), 1u);
+    const Oracle o = oracle(three, {0, 1}, false);
+    ASSERT_EQ(s.functions, 2);
+    for (int k = 0; k < 2; ++k) EXPECT_NEAR(s.roots[k], o.roots(k), 1e-8 * (1 + o.roots(k)));
+    for (int c = 0; c < o.n; ++c)
+        for (int j = 0; j < o.g; ++j) EXPECT_NEAR(s.posteriors[c * o.g + j], o.posteriors(c, j), 1e-8);
+    for (int j = 1; j <= 3; ++j) {
+        EXPECT_NEAR(s.classification(1, j), o.classification(0, j - 1), 1e-7 * o.classification.col(j - 1).norm());
+        EXPECT_EQ(s.classification(3, j), 0);
+    }
+}
+
+TEST(DiscriminantAnalysis, NearlyCollinearKeywordsAreNamedInTheReport)
+{
+    // WC is 2 WA - WB up to rounding: one direction left out, naming all three.
+    Fixture f = makeFixture({1, 2, 3}, {10, 10, 10}, 3, 33);
+    f.x.col(2) = 2 * f.x.col(0) - f.x.col(1);
+    const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1, 2}, {});
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    ASSERT_EQ(r.droppedDirections.size(), 1u);
+    const auto line = find(r.lines, "Left out, nearly collinear keywords");
+    ASSERT_EQ(line.size(), 1u);
+    for (const char* name : {" WA", " WB", " WC"}) EXPECT_NE(line[0].find(name), std::string::npos) << line[0];
+}
+
+TEST(DiscriminantAnalysis, ValuesThatAreNotFiniteAreRefused)
+{
+    for (double bad : {HUGE_VAL, -HUGE_VAL, std::nan("")}) {
+        Fixture f = makeFixture({1, 2}, {6, 6}, 2, 34);
+        f.x(4, 1) = bad;
+        const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1}, {});
+        EXPECT_NE(r.error.find("keyword WB in case 5 is not a finite number"), std::string::npos) << r.error;
+        EXPECT_TRUE(r.lines.empty());
+    }
+    // Finite values whose squares overflow.
+    Fixture f = makeFixture({1, 2}, {6, 6}, 2, 35);
+    f.x(3, 0) = 1e300;
+    const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1}, {});
+    EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+}
+
+TEST(DiscriminantAnalysis, ColumnsKeepTheirPlaceWhateverTheMagnitude)
+{
+    // Fisher coefficients near 1e6 and beyond, and scores of three functions.
+    Fixture f = makeFixture({1, 2, 3, 4}, {8, 8, 8, 8}, 3, 36);
+    f.x *= 0.001;
+    DiscriminantOptions options;
+    options.classificationOfCases = true;
+    const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1, 2}, options);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    ASSERT_EQ(r.functions, 3);
+    double biggest = 0;
+    for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 4; ++j) biggest = std::max(biggest, std::abs(r.classification(i, j)));
+    ASSERT_GT(biggest, 1e5);
+    const auto coefficients = std::find(r.lines.begin(), r.lines.end(), "CLASSIFICATION FUNCTION COEFFICIENTS");
+    ASSERT_NE(coefficients, r.lines.end());
+    // The constants (21 + 4 x 12 characters), then one row per keyword
+    // (20 + 4 x 12): every value keeps its 12 places with a blank before it.
+    const std::string& constants = *(coefficients + 4);
+    ASSERT_EQ(constants.size(), 21u + 4 * 12) << constants;
+    for (int j = 0; j < 4; ++j) {
+        const std::string cellText = constants.substr(21 + 12 * j, 12);
+        EXPECT_EQ(cellText.front(), ' ') << constants;
+        EXPECT_NEAR(std::stod(cellText), r.classificationConstants[j],
+                    1e-3 * std::abs(r.classificationConstants[j]) + 0.001);
+    }
+    for (int i = 1; i <= 3; ++i) {
+        const std::string& line = *(coefficients + 4 + i);
+        ASSERT_EQ(line.size(), 20u + 4 * 12) << line;
+        for (int j = 1; j <= 4; ++j) {
+            const std::string cellText = line.substr(20 + 12 * (j - 1), 12);
+            EXPECT_EQ(cellText.front(), ' ') << line;
+            EXPECT_NEAR(std::stod(cellText), r.classification(i, j), 1e-3 * std::abs(r.classification(i, j)) + 0.001);
+        }
+    }
+    const auto listing = std::find(r.lines.begin(), r.lines.end(), "CLASSIFICATION OF CASES");
+    ASSERT_NE(listing, r.lines.end());
+    for (int k = 0; k < 3; ++k) {
+        const std::string& line = *(listing + 5 + k);
+        ASSERT_EQ(line.size(), 68u) << line;
+        EXPECT_NEAR(std::stod(line.substr(57)), r.scores[k], 0.0005 + 1e-9);
+    }
 }
 
 TEST(DiscriminantAnalysis, ReportLayoutAndLeadingZeros)

@@ -7,6 +7,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 namespace {
@@ -164,6 +165,86 @@ TEST(MatrixRoutines, NonConvergenceIsReportedNotWaitedOn)
     EXPECT_FALSE(analysis::MatInverseSVD(fromEigen(randomMatrix(8, 8, 6)), 1).converged);
 }
 
+// Input that is not a finite number, or whose inverse is beyond the doubles,
+// is refused with a message instead of coming back as a "converged" inverse.
+TEST(MatrixRoutines, InverseRefusesWhatItCannotHold)
+{
+    struct Case {
+        const char* name;
+        Eigen::MatrixXd a;
+        const char* message;
+    };
+    Eigen::MatrixXd withNan = randomSpd(3, 40), withInf = withNan;
+    withNan(0, 1) = std::nan("");
+    withInf(2, 2) = HUGE_VAL;
+    const Case cases[] = {
+        {"subnormal", Eigen::MatrixXd::Constant(1, 1, 5e-324), "too large"}, // 1 / 5e-324 is about 2e323
+        {"nan", withNan, "row 1, column 2"},
+        {"inf", withInf, "row 3, column 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const analysis::InverseResult& r :
+             {analysis::MatInverseSVD(fromEigen(c.a)), analysis::SymmetricPseudoInverse(fromEigen(c.a))}) {
+            EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+            for (int i = 1; i <= r.inverse.rows(); ++i)
+                for (int j = 1; j <= r.inverse.cols(); ++j) EXPECT_TRUE(std::isfinite(r.inverse(i, j)));
+        }
+    }
+    // Small but invertible: the exact inverse.
+    const analysis::InverseResult small = analysis::MatInverseSVD(fromEigen(Eigen::MatrixXd::Constant(1, 1, 1e-300)));
+    EXPECT_TRUE(small.error.empty());
+    EXPECT_NEAR(small.inverse(1, 1), 1e300, 1e286);
+}
+
+// What the generalised inverse leaves out does not depend on the units:
+// predictors a million times apart keep the full inverse; a constant one and
+// a collinear combination are left out whatever their scale.
+TEST(MatrixRoutines, ScaledInverseLeavesOutTheSameAtAnyScale)
+{
+    const Eigen::MatrixXd base = randomSpd(3, 41);
+    for (double factor : {1.0, 1e-6, 1e6, 1e-150}) {
+        SCOPED_TRACE(factor);
+        Eigen::VectorXd scale(3);
+        scale << factor, 1, 1 / factor;
+        const Eigen::MatrixXd w = scale.asDiagonal() * base * scale.asDiagonal();
+        const analysis::InverseResult r = analysis::SymmetricPseudoInverse(fromEigen(w));
+        ASSERT_TRUE(r.error.empty()) << r.error;
+        EXPECT_EQ(r.dropped, 0);
+        const Eigen::MatrixXd expected = w.inverse();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                EXPECT_NEAR(r.inverse(i + 1, j + 1), expected(i, j), 1e-9 * std::abs(expected(i, j)) + 1e-300);
+        // The old rule (a part of the largest singular value) drops two.
+        if (factor == 1e6) {
+            EXPECT_EQ(analysis::MatInverseSVD(fromEigen(w)).dropped, 2);
+        }
+    }
+
+    // A constant predictor (row and column 0) and one twice another, on
+    // scales far apart.
+    Eigen::MatrixXd x = randomMatrix(30, 4, 42);
+    x.col(0) *= 1e-5;
+    x.col(3) = 2 * x.col(0);
+    x.col(1).setZero();
+    x.col(2) *= 1e5;
+    const Eigen::MatrixXd w = x.transpose() * x;
+    const analysis::ScaledInverseRoot root = analysis::ScaledInverseSquareRoot(fromEigen(w));
+    EXPECT_EQ(root.constant, std::vector<int>{2});
+    ASSERT_EQ(root.directions.size(), 1u);
+    // The direction (in units of each predictor's deviation) is (1, 0, 0, -1) / sqrt 2.
+    EXPECT_NEAR(std::abs(root.directions[0][0]), std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(root.directions[0][0], -root.directions[0][3], 1e-6);
+    EXPECT_EQ(root.directions[0][1], 0);
+    EXPECT_NEAR(root.directions[0][2], 0, 1e-6);
+    // S' W S = I on the two directions kept.
+    ASSERT_EQ(root.S.cols(), 2);
+    Eigen::MatrixXd s(4, 2);
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 2; ++k) s(i, k) = root.S(i + 1, k + 1);
+    EXPECT_LT((s.transpose() * w * s - Eigen::MatrixXd::Identity(2, 2)).norm(), 1e-8);
+}
+
 TEST(MatrixRoutines, JacobiMatchesASymmetricSolver)
 {
     for (unsigned seed : {7u, 8u}) {
@@ -246,11 +327,17 @@ TEST(MatrixRoutines, SingularWGoesOnThroughThePseudoInverse)
     Eigen::VectorXd roots = Eigen::EigenSolver<Eigen::MatrixXd>(a).eigenvalues().real();
     std::sort(roots.data(), roots.data() + 3, std::greater<>());
     for (int k = 1; k <= 3; ++k) EXPECT_NEAR(e.values(k), roots(k - 1), 1e-8 * (1 + roots(0)));
+    // The vectors solve B v = l W v with v' W v = 1. (Any generalised inverse
+    // of W gives these roots when B lies in W's range; the vectors may then
+    // differ by a part in W's null space, which no case's deviation has.)
     for (int k = 1; k <= 2; ++k) {
         Eigen::VectorXd v(3);
         for (int i = 0; i < 3; ++i) v(i) = e.vectors(i + 1, k);
-        EXPECT_LT((a * v - e.values(k) * v).norm(), 1e-8 * (1 + e.values(k)) * v.norm());
+        EXPECT_LT((b * v - e.values(k) * w * v).norm(), 1e-8 * (1 + e.values(k)) * (b.norm() + w.norm()) * v.norm());
+        EXPECT_NEAR(v.dot(w * v), 1.0, 1e-9);
     }
+    EXPECT_EQ(e.directions.size(), 1u);
+    EXPECT_TRUE(e.constant.empty());
 }
 
 } // namespace

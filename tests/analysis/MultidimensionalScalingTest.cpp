@@ -368,3 +368,47 @@ TEST(RsqClimb, PassScheduleByTheNumberOfItems)
     EXPECT_DOUBLE_EQ(three[3].step, 0.1);
     EXPECT_DOUBLE_EQ(three[2].gain, 0.00001);
 }
+
+// A dissimilarity that is not a finite number, or one too large for the sums
+// of squares, gives a message naming the pair and no map, from a random and
+// from a classical start, and from the iterations alone.
+TEST(ComputeMap, RefusesDissimilaritiesItCannotMap)
+{
+    const struct {
+        double value;
+        const char* says;
+    } bad[] = {{HUGE_VAL, "(inf) is not a finite number"},
+               {std::nan(""), "(nan) is not a finite number"},
+               {1e160, "(1e+160) is too large"}};
+    for (const auto& b : bad)
+        for (bool classic : {false, true}) {
+            SCOPED_TRACE(std::string(b.says) + (classic ? " classic" : " random"));
+            Dissimilarities d = fromPoints(6, 2, 40);
+            d.set(4, 2, b.value);
+            MapOptions options;
+            options.classic = classic;
+            options.seed = 3;
+            MapRandom random;
+            Configuration config;
+            const MapResult r = ComputeMap(d, options, random, config);
+            EXPECT_FALSE(r.ok);
+            EXPECT_EQ(r.error.find("The dissimilarity of items 3 and 5 "), 0u) << r.error;
+            EXPECT_NE(r.error.find(b.says), std::string::npos) << r.error;
+            EXPECT_TRUE(r.statusLine.empty());
+
+            Configuration x = randomConfig(6, 2, 5);
+            const SmacofResult s = Smacof(d, x, 50, 1e-6, 6, classic ? FitMode::Isotonic : FitMode::None, false);
+            EXPECT_NE(s.error.find(b.says), std::string::npos) << s.error;
+            for (double v : x.x) EXPECT_TRUE(std::isfinite(v));
+        }
+    // Just below the limit the map is made, and finite.
+    Dissimilarities d = fromPoints(6, 2, 41);
+    d.set(4, 2, 0.5e100);
+    MapOptions options;
+    options.seed = 3;
+    MapRandom random;
+    Configuration config;
+    const MapResult r = ComputeMap(d, options, random, config);
+    EXPECT_TRUE(r.ok) << r.error;
+    EXPECT_TRUE(std::isfinite(r.stress));
+}

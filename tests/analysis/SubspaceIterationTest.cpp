@@ -5,6 +5,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 
@@ -154,6 +155,34 @@ TEST(SubspaceIteration, SmallAndDegenerateMatrices)
     }
     EXPECT_TRUE(LeadingSymmetricEigenpairs({}, 0, 2, 1e-8, 10).values.empty());
     EXPECT_TRUE(LeadingSymmetricEigenpairs({1, 2, 3}, 2, 1, 1e-8, 10).values.empty()); // too few cells
+}
+
+// A value that is not a finite number is refused, not "converged" with NaN
+// roots; a matrix of huge or tiny values gives its roots at its own scale.
+TEST(SubspaceIteration, NonFiniteRefusedAndExtremeScalesKept)
+{
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        Eigen::MatrixXd a = withRoots(3, {3, 2, 1}, 13);
+        a(1, 2) = a(2, 1) = bad;
+        const SubspaceResult r = LeadingSymmetricEigenpairs(flat(a), 3, 2, 1e-10, 100);
+        EXPECT_FALSE(r.converged);
+        EXPECT_TRUE(r.values.empty());
+        EXPECT_NE(r.error.find("row 2, column 3"), std::string::npos) << r.error;
+    }
+    {
+        // Roots 2 x DBL_MAX and 0: the first is beyond the doubles.
+        const SubspaceResult r = LeadingSymmetricEigenpairs(std::vector<double>(4, DBL_MAX), 2, 1, 1e-10, 100);
+        EXPECT_FALSE(r.converged);
+        EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+    }
+    for (double scale : {1e250, 1e-250}) {
+        const Eigen::MatrixXd a = withRoots(30, {5, 3, 2}, 14) * scale;
+        const SubspaceResult r = LeadingSymmetricEigenpairs(flat(a), 30, 2, 1e-10, 500);
+        EXPECT_TRUE(r.converged) << scale;
+        ASSERT_EQ(r.values.size(), 2u);
+        EXPECT_NEAR(r.values[0] / scale, 5, 1e-8);
+        EXPECT_NEAR(r.values[1] / scale, 3, 1e-8);
+    }
 }
 
 // The same matrix gives the same bits; the cap and Stop end the run with the

@@ -80,12 +80,29 @@ TEST(OutputReportGrid, HeadersAreCentredAndLongValuesWidenTheirColumn)
     const Lines expected = {
         "T",
         "",
-        // A 12-character header keeps its middle 10; the label its first 15.
-        "               BCDEFGHIJK   SHORT    ",
+        // A 12-character header keeps its first 9 and a blank; the label its first 15.
+        "               ABCDEFGHI     SHORT    ",
         "",
-        // A 9-character value is written whole: its column is two wider on the page.
-        "AVERYLONGKEYWOR      1   123456789   ",
-        "              B      5          22   ",
+        // A 9-character value is written whole after a blank: its column is
+        // three wider on the page.
+        "AVERYLONGKEYWOR      1    123456789   ",
+        "              B      5           22   ",
+    };
+    EXPECT_EQ(GridToReport(g, "T"), expected);
+}
+
+// The crosstab's long headers and a value as wide as its column: the headers
+// keep their first characters, and a blank stands between every two fields.
+TEST(OutputReportGrid, CrosstabFieldsKeepABlankBetweenThem)
+{
+    ReportGrid g;
+    g.Rows = {{"KEYWORD", "Transfield Path", "Changer Abcdef"}, {"NEGATIVE", "22032.0", "1.0"}};
+    const Lines expected = {
+        "T",
+        "",
+        "       KEYWORD Transfield Changer A ",
+        "",
+        "       NEGATIVE 22032.0       1.0   ",
     };
     EXPECT_EQ(GridToReport(g, "T"), expected);
 }

@@ -10,6 +10,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -220,7 +221,12 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
         const auto fromDisk = read(disk);
         EXPECT_EQ(fromMemory.first, fromDisk.first);
         EXPECT_EQ(fromMemory.second, given);
-        EXPECT_EQ(memory.caseCount(), static_cast<std::int64_t>(given.size()));
+        // Every case stays, also one the cleaning left with no entry.
+        EXPECT_LT(given.size(), 400u);
+        EXPECT_EQ(memory.caseCount(), 400);
+        EXPECT_EQ(std::count_if(fromMemory.first.begin(), fromMemory.first.end(),
+                                [](const std::string& line) { return line.starts_with("!!!!!!"); }),
+                  400);
         EXPECT_EQ(memory.itemCount(), disk.itemCount());
         EXPECT_EQ(memory.caseCount(), disk.caseCount());
     }

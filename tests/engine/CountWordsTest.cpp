@@ -304,12 +304,12 @@ TEST_F(Counting, TrimsKeywordsByFrequencyOrCases)
     EXPECT_EQ(counter.KeywordList.Count(), 2); // A 2, B 2; C 1 goes
     EXPECT_EQ(counter.WordList.Count(), 3);
     // The per-case data keeps the final keywords; a case left without any
-    // loses its header.
+    // keeps its header (it was counted: the statistics take it with 0).
     options.MinStatF = false; // case occurrence
     count({"a a b", "c c", "b"});
     EXPECT_EQ(counter.KeywordList.Count(), 1);
-    const std::vector<std::string> expected = {"!!!!!!\t1 = 3", "B\t1\t1 = 1.000000", "!!!!!!\t3 = 1",
-                                               "B\t3\t1 = 1.000000"};
+    const std::vector<std::string> expected = {"!!!!!!\t1 = 3", "B\t1\t1 = 1.000000", "!!!!!!\t2 = 2",
+                                               "!!!!!!\t3 = 1", "B\t3\t1 = 1.000000"};
     EXPECT_EQ(items(), expected);
 
     options.MinStat = 1;
@@ -703,10 +703,8 @@ TEST_F(Counting, AgreesWithAPlainCountOfRandomTexts)
             for (int i = 0; i < counter.WordList.Count(); ++i)
                 got[counter.WordList[i]] = {counter.WordList.GetField(i, 1), counter.WordList.GetField(i, 2)};
             EXPECT_EQ(got, expected);
-            // In all-words mode the list is cleaned at the end, and cases
-            // left without an entry go with it.
-            if (!withDictionary)
-                std::erase_if(expectedCases, [](const std::string& l) { return l.find(' ') == std::string::npos; });
+            // In all-words mode the list is cleaned at the end; a case left
+            // without an entry stays, as it does with a dictionary.
             std::vector<std::string> gotCases;
             const CaseData& data = counter.CaseRecords();
             data.forEachCase([&](const CaseView& c) {

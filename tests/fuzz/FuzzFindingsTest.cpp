@@ -25,6 +25,8 @@ const std::map<std::string, Check>& checksByTarget()
         {"outline", fuzzcheck::checkOutline},       {"lemmatizer", fuzzcheck::checkLemmatizer},
         {"descriptions", fuzzcheck::checkDescriptions}, {"tokenizer", fuzzcheck::checkTokenizer},
         {"csv", fuzzcheck::checkCsv},
+        {"matrix", fuzzcheck::checkMatrix},         {"discriminant", fuzzcheck::checkDiscriminant},
+        {"conceptmap", fuzzcheck::checkConceptMap},
     };
     return checks;
 }
@@ -81,7 +83,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 9);
+    EXPECT_EQ(targets, 12);
 }
 
 } // namespace
