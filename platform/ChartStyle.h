@@ -147,6 +147,8 @@ public:
     Title title;
     Walls walls;
     std::vector<Series> seriesList;
+    // The series whose points and labels the chart options edit.
+    int mainSeries = 0;
 
     Series& series(int index) { return seriesList.at(static_cast<std::size_t>(index)); }
     Series& addSeries(const QString& title = {});

@@ -346,7 +346,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_TRUE(dialog.ChartName.empty());
     EXPECT_EQ(window->Chart1->panelColor, before);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
-    EXPECT_FALSE(dialog.SpeedButton1->isVisibleTo(&dialog)); // no full chart editor
+    EXPECT_TRUE(dialog.SpeedButton1->isVisibleTo(&dialog)); // "Advance editing"
     EXPECT_FALSE(dialog.grab().isNull());
 
     dialog.ChartName = "Chart1";

@@ -160,8 +160,8 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(redNear(picture, origin + QPointF(0, 60), 1));  // the vertical line
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
-    EXPECT_FALSE(dialog.EditChartBtn->isEnabled());
-    EXPECT_EQ(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_TRUE(dialog.EditChartBtn->isEnabled());
+    EXPECT_NE(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
@@ -268,6 +268,100 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
     prompts->dialogs.push_back([](QDialog&) { return 0; });
     dialog.PrintDendo->click();
     EXPECT_EQ(prompts->count("dialog"), 2);
+}
+
+namespace {
+
+// Thirty words of six novels: most are used alike in every novel and crowd
+// the map's centre, six belong to one novel each.
+analysis::CrosstabMatrix novels()
+{
+    const std::vector<std::string> words = {
+        "SAID",   "LITTLE", "TIME",   "GREAT",  "MAN",    "LADY",   "HOUSE",  "HAND",      "THTHIN", "EYES",
+        "NIGHT",  "DAY",    "HEART",  "MOTHER", "FATHER", "SISTER", "MONEY",  "FIRST TWO", "ROOM",   "DOOR",
+        "WINDOW", "GARDEN", "CHURCH", "LETTER", "SEA",    "SHIP",   "WAR",    "KING",      "GHOST",  "WHALE"};
+    const double profile[6] = {0.20, 0.15, 0.18, 0.17, 0.12, 0.18};
+    std::vector<std::vector<double>> cells;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<double> row(6);
+        const double size = 60 + (i * 37) % 200;
+        for (int j = 0; j < 6; ++j) {
+            const double wobble = 1 + 0.04 * (((i * 5 + j * 3) % 7) - 3) / 3.0;
+            row[static_cast<std::size_t>(j)] = std::round(size * profile[j] * wobble);
+        }
+        if (i >= 24) row[static_cast<std::size_t>(i - 24)] += 3 * size; // a novel's own word
+        cells.push_back(row);
+    }
+    return makeTable(cells, words);
+}
+
+// The shown labels of a map lie in its plot, clear of each other and of the
+// box kept round every point (worked out here from the points' positions).
+void expectLabelsApart(const platform::chart::ChartView& chart, const std::vector<QPointF>& points, QSizeF marker)
+{
+    const platform::chart::LabelLayout& layout = chart.labelLayout();
+    std::vector<QRectF> shown;
+    for (const platform::chart::PlacedLabel& l : layout.labels)
+        if (l.shown) shown.push_back(l.box);
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i].intersects(shown[j])) << i << " " << j;
+        for (const QPointF& p : points)
+            EXPECT_FALSE(shown[i].intersects(QRectF(p - QPointF(marker.width() / 2, marker.height() / 2), marker)))
+                << i << " covers the point at " << p.x() << "," << p.y();
+    }
+}
+
+} // namespace
+
+TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = novels();
+    TPcoDLG dialog(table, {"Emma", "Dracula", "Persuasion", "Middlemarch", "Ivanhoe", "Moby"});
+    showAndRun(dialog);
+    ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
+    ASSERT_FALSE(dialog.grab().isNull()); // paints the map at its size on screen
+    const QSize size = dialog.Chart1->size();
+    std::vector<QPointF> points;
+    for (int s : {TPcoDLG::Series1, TPcoDLG::Series2})
+        for (const auto& p : dialog.Chart1->series(s).points) points.push_back(dialog.Chart1->toPixels(p.x, p.y, size));
+    ASSERT_EQ(points.size(), 36u);
+    expectLabelsApart(*dialog.Chart1, points, QSizeF(4, 4));
+    const platform::chart::LabelLayout& layout = dialog.Chart1->labelLayout();
+    int shown = 0;
+    for (const platform::chart::PlacedLabel& l : layout.labels) shown += l.shown ? 1 : 0;
+    EXPECT_EQ(shown + layout.hiddenCount, 36);
+
+    // The centre is crowded: labels set above their points, each where it
+    // would go alone, cover one another.
+    std::vector<QPointF> anchors;
+    std::vector<QSizeF> sizes;
+    for (std::size_t i = 0; i < layout.labels.size(); ++i)
+        if (layout.labels[i].shown) {
+            anchors.push_back(points[i]);
+            sizes.push_back(layout.labels[i].box.size());
+        }
+    bool overlap = false;
+    for (std::size_t i = 0; i < anchors.size(); ++i)
+        for (std::size_t j = i + 1; j < anchors.size(); ++j) {
+            const auto above = [&](std::size_t k) {
+                return QRectF(anchors[k].x() - sizes[k].width() / 2, anchors[k].y() - 8 - sizes[k].height(),
+                              sizes[k].width(), sizes[k].height());
+            };
+            overlap = overlap || above(i).intersects(above(j));
+        }
+    EXPECT_TRUE(overlap);
+
+    // The 3D map places its labels the same way.
+    dialog.OvcNotebook1->setCurrentIndex(1);
+    ASSERT_FALSE(dialog.grab().isNull());
+    const QSize deep = dialog.Chart2->size();
+    std::vector<QPointF> projected;
+    for (int s : {TPcoDLG::Point3DSeries1, TPcoDLG::Series3})
+        for (const auto& p : dialog.Chart2->series(s).points) projected.push_back(dialog.Chart2->toPixels(p.x, p.y, p.z, deep));
+    expectLabelsApart(*dialog.Chart2, projected, QSizeF(4, 4));
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {
