@@ -2,16 +2,22 @@
 // report in the memo, refused tables, and the dialog opened from the
 // Crosstab page's Map button.
 #include "analysis/CrosstabMatrix.h"
+#include "app/ChartOptionsDialog.h"
+#include "app/ChartSeriesEditor.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/NotAvailable.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartScatter2D.h"
+#include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestFiles.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <fstream>
 
 namespace {
 
@@ -334,24 +342,19 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     for (const platform::chart::PlacedLabel& l : layout.labels) shown += l.shown ? 1 : 0;
     EXPECT_EQ(shown + layout.hiddenCount, 36);
 
-    // The centre is crowded: labels set above their points, each where it
-    // would go alone, cover one another.
+    // The centre is crowded: the simple placement (above, below, right or
+    // left of each point, else above) lets labels cover one another here.
     std::vector<QPointF> anchors;
     std::vector<QSizeF> sizes;
     for (std::size_t i = 0; i < layout.labels.size(); ++i)
-        if (layout.labels[i].shown) {
+        if (layout.labels[i].shown || layout.labels[i].hidden) {
             anchors.push_back(points[i]);
-            sizes.push_back(layout.labels[i].box.size());
+            sizes.push_back(layout.labels[i].shown ? layout.labels[i].box.size() : QSizeF(40, 14));
         }
+    const std::vector<QRectF> simple = platform::chart::placeLabels(anchors, sizes, 8);
     bool overlap = false;
-    for (std::size_t i = 0; i < anchors.size(); ++i)
-        for (std::size_t j = i + 1; j < anchors.size(); ++j) {
-            const auto above = [&](std::size_t k) {
-                return QRectF(anchors[k].x() - sizes[k].width() / 2, anchors[k].y() - 8 - sizes[k].height(),
-                              sizes[k].width(), sizes[k].height());
-            };
-            overlap = overlap || above(i).intersects(above(j));
-        }
+    for (std::size_t i = 0; i < simple.size(); ++i)
+        for (std::size_t j = i + 1; j < simple.size(); ++j) overlap = overlap || simple[i].intersects(simple[j]);
     EXPECT_TRUE(overlap);
 
     // The 3D map places its labels the same way.
@@ -362,6 +365,100 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     for (int s : {TPcoDLG::Point3DSeries1, TPcoDLG::Series3})
         for (const auto& p : dialog.Chart2->series(s).points) projected.push_back(dialog.Chart2->toPixels(p.x, p.y, p.z, deep));
     expectLabelsApart(*dialog.Chart2, projected, QSizeF(4, 4));
+}
+
+TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    const auto folder = testfiles::freshFolder();
+    const std::filesystem::path ini = folder / "Lexitrak.ini";
+    {
+        TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+        showAndRun(dialog);
+        // The options edit the keywords (not the red lines) and act at once;
+        // "Close dialog" writes the map's section.
+        prompts->dialogs.push_back([&](QDialog& d) {
+            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            EXPECT_EQ(options.ChartName, "Chart1");
+            EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
+            options.PointsVisible->setChecked(true);
+            options.PointStyle->setCurrentIndex(6); // Diamond
+            EXPECT_TRUE(dialog.Chart1->series(TPcoDLG::Series1).pointer.visible);
+            options.BitBtn1Click();
+            return options.result();
+        });
+        dialog.EditChartBtn->click();
+        EXPECT_EQ(dialog.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+        EXPECT_FALSE(dialog.Chart1->series(TPcoDLG::CrossLine1).pointer.visible);
+        const platform::IniFile file(ini);
+        EXPECT_EQ(file.readString("Correspondence Chart1", "Point style", "<none>"), "6");
+        EXPECT_EQ(file.readString("Chart1", "Point style", "<none>"), "<none>"); // the concept map's own
+
+        // "Advance editing": the series editor on the 3D map; its series are
+        // kept, so none can be deleted.
+        prompts->dialogs.push_back([](QDialog& d) {
+            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            EXPECT_EQ(options.ChartName, "Chart2");
+            options.SpeedButton1->click();
+            return options.result();
+        });
+        prompts->dialogs.push_back([&](QDialog& d) {
+            auto& editor = dynamic_cast<app::ChartSeriesEditor&>(d);
+            EXPECT_EQ(editor.windowTitle(), "3D Correspondence Plot Chart");
+            EXPECT_EQ(editor.SeriesList->count(), 3);
+            EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
+            EXPECT_FALSE(editor.ShowAxes->isVisibleTo(&editor)); // a 3D map has none
+            editor.SeriesList->setCurrentRow(TPcoDLG::Series3);
+            editor.LabelsVisible->setChecked(false);
+            prompts->dialogs.push_back([](QDialog& c) {
+                auto& colours = dynamic_cast<QColorDialog&>(c);
+                colours.setCurrentColor(QColor(10, 20, 30));
+                colours.accept();
+                return 1;
+            });
+            editor.ColorBtn->click();
+            return 1;
+        });
+        dialog.OvcNotebook1->setCurrentIndex(1);
+        dialog.EditChartBtn2->click();
+        EXPECT_EQ(prompts->count("dialog"), 4);
+        EXPECT_FALSE(dialog.Chart2->series(TPcoDLG::Series3).marks.visible);
+        EXPECT_EQ(dialog.Chart2->series(TPcoDLG::Series3).color, QColor(10, 20, 30));
+        EXPECT_EQ(dialog.Chart2->seriesList.size(), 3u);
+        dialog.OKBtn->click();
+    }
+    // The next dialog's 2D map comes up as it was left.
+    TPcoDLG again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+    EXPECT_EQ(again.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_TRUE(again.Chart1->series(TPcoDLG::Series1).pointer.visible);
+}
+
+TEST(CorrespondenceDialog, TheStatisticsAreSavedAsText)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    showAndRun(dialog);
+    const auto folder = testfiles::freshFolder();
+    prompts->texts.push_back((folder / "smoking").string()); // ".txt" is added
+    dialog.SaveStats->click();
+    std::ifstream in(folder / "smoking.txt", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected;
+    for (const std::string& line : dialog.result().report) expected += line + "\n";
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(prompts->count("error"), 0);
+
+    // A folder that is not there: the error is shown and no file is left.
+    prompts->texts.push_back((folder / "missing" / "report.txt").string());
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    // Cancelled: nothing.
+    prompts->texts.push_back(std::nullopt);
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {
