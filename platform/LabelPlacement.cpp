@@ -150,6 +150,7 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
         });
     };
 
+    std::size_t budget = options.leaderBudget;
     for (std::size_t rank = 0; rank < labelled.size(); ++rank) {
         const std::size_t i = labelled[rank];
         const LabelRequest& p = points[i];
@@ -193,9 +194,9 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
         // First clear of every leader line; in a crowd, where the leaders
         // fence the room off, a label may lie over another's leader.
         for (const bool overLeaders : {false, true}) {
-            for (double r = std::max(gx, gy) + step; !placed.shown && r <= options.reach; r += step) {
+            for (double r = std::max(gx, gy) + step; !placed.shown && r <= options.reach && budget > 0; r += step) {
                 const int directions = std::max(16, static_cast<int>(std::ceil(2 * std::numbers::pi * r / step)));
-                for (int k = 0; k < directions && !placed.shown; ++k) {
+                for (int k = 0; k < directions && !placed.shown && budget > 0; ++k, --budget) {
                     const double angle = -std::numbers::pi / 2 + k * 2 * std::numbers::pi / directions;
                     const double ux = std::cos(angle), uy = std::sin(angle);
                     const double out = r + std::abs(ux) * w / 2 + std::abs(uy) * h / 2;

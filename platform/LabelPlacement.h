@@ -39,6 +39,10 @@ struct LabelOptions {
     double reach = 160;
     // Beyond this many labels the lightest are hidden without a search.
     std::size_t limit = 4000;
+    // Places tried on leader lines, over all labels; once they are spent, a
+    // label without room beside its point is hidden (a map of thousands of
+    // crowded labels is laid out in a bounded time).
+    std::size_t leaderBudget = 100000;
 };
 
 struct PlacedLabel {

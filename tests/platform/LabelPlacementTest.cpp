@@ -137,6 +137,14 @@ TEST(LabelPlacement, NoRoomHidesTheLightestLabelsAndCountsThem)
     const LabelLayout limited = PlaceLabels(points, plot, few);
     EXPECT_EQ(limited.hiddenCount, 37);
     expectClean(limited, points, plot);
+    // With no search on leader lines left, only the room beside the point is used.
+    LabelOptions beside;
+    beside.leaderBudget = 0;
+    const LabelLayout near = PlaceLabels(points, QRectF(0, 0, 600, 400), beside);
+    expectClean(near, points, QRectF(0, 0, 600, 400));
+    for (const PlacedLabel& l : near.labels)
+        EXPECT_FALSE(l.hasLeader);
+    EXPECT_GE(near.hiddenCount, 40 - 12);
 }
 
 TEST(LabelPlacement, PointsOutsideThePlotAndPointsWithoutLabels)
