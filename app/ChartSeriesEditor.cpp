@@ -1,5 +1,6 @@
 #include "app/ChartSeriesEditor.h"
 
+#include "platform/ChartBars.h"
 #include "platform/ChartScatter2D.h"
 #include "platform/ChartStyle.h"
 #include "platform/Prompter.h"
@@ -124,9 +125,13 @@ void ChartSeriesEditor::SeriesListChange()
         LabelsVisible->setChecked(s.marks.visible);
     }
     filling_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{SeriesTitle, ColorBtn, DeleteBtn, PointsVisible, PointStyle,
-                                                      PointSize, LabelsVisible, LabelFontBtn})
+    for (QWidget* w : std::initializer_list<QWidget*>{SeriesTitle, ColorBtn, DeleteBtn, LabelsVisible, LabelFontBtn})
         w->setEnabled(i >= 0);
+    // A bar chart draws markers on its lines only.
+    const bool markers = i >= 0 && (!dynamic_cast<pc::ChartBars*>(&chart_) ||
+                                    chart_.seriesList[static_cast<std::size_t>(i)].lineVisible);
+    for (QWidget* w : std::initializer_list<QWidget*>{PointsVisible, PointStyle, PointSize})
+        w->setEnabled(markers);
 }
 
 void ChartSeriesEditor::applyLook()

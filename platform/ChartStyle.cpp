@@ -244,7 +244,6 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
 {
     std::vector<LabelRequest> requests;
     std::vector<const Placed*> kept;
-    labelTexts_.clear();
     for (const Placed& p : points) {
         const Series& s = *p.series;
         const bool labelled = s.marks.visible && !p.point->label.trimmed().isEmpty();
@@ -265,7 +264,6 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
         r.gap = s.marks.arrowLength;
         requests.push_back(r);
         kept.push_back(&p);
-        labelTexts_.push_back(labelled ? p.point->label : QString());
     }
     // The labels of all series share the room.
     labelLayout_ = PlaceLabels(requests, plot);

@@ -169,10 +169,10 @@ public:
     // "3 labels hidden" in the plot's lower left corner when labels had no room.
     bool showHiddenCount = true;
     // The labels as last painted (screen, picture or printer): where each
-    // went, the leader lines, the boxes kept free round the points, and the
-    // labels' texts in the same order.
+    // went, the leader lines and the boxes kept free round the points, for
+    // the points drawn or labelled, series by series (a 3D chart's far
+    // points first).
     const LabelLayout& labelLayout() const { return labelLayout_; }
-    const std::vector<QString>& labelTexts() const { return labelTexts_; }
 
 protected:
     // The plot area inside `target` after the margins and the title.
@@ -192,7 +192,6 @@ protected:
 
 private:
     mutable LabelLayout labelLayout_;
-    mutable std::vector<QString> labelTexts_;
 };
 
 } // namespace platform::chart

@@ -276,6 +276,26 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
     prompts->dialogs.push_back([](QDialog&) { return 0; });
     dialog.PrintDendo->click();
     EXPECT_EQ(prompts->count("dialog"), 2);
+
+    // The report is saved as a text file.
+    prompts->texts.push_back((folder / "smoking").string()); // ".txt" is added
+    dialog.SaveStats->click();
+    std::ifstream in(folder / "smoking.txt", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected;
+    for (const std::string& line : dialog.result().report) expected += line + "\n";
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(prompts->count("error"), 0);
+
+    // A folder that is not there: the error is shown and no file is left.
+    prompts->texts.push_back((folder / "missing" / "report.txt").string());
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    // Cancelled: nothing.
+    prompts->texts.push_back(std::nullopt);
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
 }
 
 namespace {
@@ -432,33 +452,6 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
     TPcoDLG again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
     EXPECT_EQ(again.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
     EXPECT_TRUE(again.Chart1->series(TPcoDLG::Series1).pointer.visible);
-}
-
-TEST(CorrespondenceDialog, TheStatisticsAreSavedAsText)
-{
-    platform::ScopedScriptedPrompter prompts;
-    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
-    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
-    showAndRun(dialog);
-    const auto folder = testfiles::freshFolder();
-    prompts->texts.push_back((folder / "smoking").string()); // ".txt" is added
-    dialog.SaveStats->click();
-    std::ifstream in(folder / "smoking.txt", std::ios::binary);
-    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string expected;
-    for (const std::string& line : dialog.result().report) expected += line + "\n";
-    EXPECT_EQ(saved, expected);
-    EXPECT_EQ(prompts->count("error"), 0);
-
-    // A folder that is not there: the error is shown and no file is left.
-    prompts->texts.push_back((folder / "missing" / "report.txt").string());
-    dialog.SaveStats->click();
-    EXPECT_EQ(prompts->count("error"), 1);
-    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
-    // Cancelled: nothing.
-    prompts->texts.push_back(std::nullopt);
-    dialog.SaveStats->click();
-    EXPECT_EQ(prompts->count("error"), 1);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {

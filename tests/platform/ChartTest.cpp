@@ -407,3 +407,25 @@ TEST(ChartPoints3D, TheWholeBoxWithItsWallsStaysInsideTheChart)
         EXPECT_TRUE(rightmost - leftmost > 0.6 * w * 0.94 || lowest - highest > 0.6 * h * 0.89);
     }
 }
+
+TEST(ChartScatter2D, LabelsWithoutRoomAreHiddenAndCounted)
+{
+    ChartScatter2D chart;
+    chart.panelColor = Qt::white;
+    chart.walls.visible = false;
+    Series& s = chart.addSeries();
+    for (int i = 0; i < 60; ++i)
+        s.add(0, 0, QStringLiteral("LABEL%1").arg(i), Qt::red, i); // the later, the heavier
+    chart.setAxisRange(-1, 1, -1, 1);
+    const QSize size(220, 140);
+    const QImage counted = chart.toImage(size);
+    const LabelLayout& layout = chart.labelLayout();
+    ASSERT_EQ(layout.labels.size(), 60u);
+    EXPECT_GT(layout.hiddenCount, 0);
+    EXPECT_TRUE(layout.labels[59].shown); // the heaviest
+    EXPECT_FALSE(layout.labels[0].shown); // the lightest
+    // The count is written in the plot's lower left corner.
+    chart.showHiddenCount = false;
+    const QImage quiet = chart.toImage(size);
+    EXPECT_NE(counted.copy(0, 100, 110, 40), quiet.copy(0, 100, 110, 40));
+}
