@@ -1,6 +1,7 @@
 #include "app/ChartSeriesEditor.h"
 
 #include "platform/ChartBars.h"
+#include "platform/ChartPoints3D.h"
 #include "platform/ChartScatter2D.h"
 #include "platform/ChartStyle.h"
 #include "platform/Prompter.h"
@@ -44,9 +45,11 @@ ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool
     LabelsVisible = new QCheckBox("&Labels", this);
     LabelFontBtn = new QPushButton("&Font...", this);
     ShowAxes = new QCheckBox("Show &axes", this);
+    // A 2D map's axes with their ticks, a 3D map's axes through the origin.
     auto* scatter = dynamic_cast<pc::ChartScatter2D*>(&chart_);
-    ShowAxes->setVisible(scatter != nullptr);
-    ShowAxes->setChecked(scatter && scatter->showAxes);
+    auto* points3D = dynamic_cast<pc::ChartPoints3D*>(&chart_);
+    ShowAxes->setVisible(scatter || points3D);
+    ShowAxes->setChecked(scatter ? scatter->showAxes : points3D && points3D->showOriginAxes);
     CloseBtn = new QPushButton("Close", this);
     CloseBtn->setObjectName("CloseBtn");
 
@@ -80,11 +83,12 @@ ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool
         connect(box, &QCheckBox::toggled, this, [this] { applyLook(); });
     connect(PointStyle, &QComboBox::currentIndexChanged, this, [this] { applyLook(); });
     connect(PointSize, &QSpinBox::valueChanged, this, [this] { applyLook(); });
-    connect(ShowAxes, &QCheckBox::toggled, this, [this, scatter](bool on) {
-        if (scatter) {
+    connect(ShowAxes, &QCheckBox::toggled, this, [this, scatter, points3D](bool on) {
+        if (scatter)
             scatter->showAxes = on;
-            scatter->update();
-        }
+        if (points3D)
+            points3D->showOriginAxes = on;
+        chart_.update();
     });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { done(1); });
     fill(0);

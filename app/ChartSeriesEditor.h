@@ -38,7 +38,7 @@ public:
     QSpinBox* PointSize = nullptr;
     QCheckBox* LabelsVisible = nullptr;
     QPushButton* LabelFontBtn = nullptr;
-    QCheckBox* ShowAxes = nullptr; // 2D maps only
+    QCheckBox* ShowAxes = nullptr; // maps only
     QPushButton* CloseBtn = nullptr;
 
     void SeriesListChange();

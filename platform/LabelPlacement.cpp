@@ -117,7 +117,8 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
         const LabelRequest& p = points[i];
         const QSizeF m = p.marker.isEmpty() ? QSizeF(options.anchorSize, options.anchorSize) : p.marker;
         layout.markers[i] = QRectF(p.anchor.x() - m.width() / 2, p.anchor.y() - m.height() / 2, m.width(), m.height());
-        if (!p.label.isEmpty() && plot.contains(p.anchor)) {
+        if (!p.label.isEmpty() && std::isfinite(p.anchor.x()) && std::isfinite(p.anchor.y()) &&
+            plot.contains(p.anchor)) {
             labelled.push_back(i);
             sumW += p.label.width();
             sumH += p.label.height();
@@ -125,8 +126,11 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
     }
     const double count = static_cast<double>(std::max<std::size_t>(1, labelled.size()));
     Grid grid(sumW / count, 2 * sumH / count);
+    // Labels lie in the plot: markers outside it (or at no finite place) are
+    // in no label's way.
     for (std::size_t i = 0; i < n; ++i)
-        grid.add({layout.markers[i], false, false, {}, i});
+        if (layout.markers[i].intersects(plot))
+            grid.add({layout.markers[i], false, false, {}, i});
 
     // Heaviest first; equal masses in the points' order.
     std::stable_sort(labelled.begin(), labelled.end(),
@@ -191,8 +195,10 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
         // leader finds the gaps between labels already placed), starting
         // upwards.
         const double step = std::max(4.0, h / 2);
-        // First clear of every leader line; in a crowd, where the leaders
-        // fence the room off, a label may lie over another's leader.
+        // First clear of every label and leader line; in a crowd, where the
+        // leaders fence the room off, a label may lie over another's leader
+        // and its own leader pass under other labels (leaders are drawn
+        // first).
         for (const bool overLeaders : {false, true}) {
             for (double r = std::max(gx, gy) + step; !placed.shown && r <= options.reach && budget > 0; r += step) {
                 const int directions = std::max(16, static_cast<int>(std::ceil(2 * std::numbers::pi * r / step)));

@@ -428,7 +428,8 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             EXPECT_EQ(editor.windowTitle(), "3D Correspondence Plot Chart");
             EXPECT_EQ(editor.SeriesList->count(), 3);
             EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
-            EXPECT_FALSE(editor.ShowAxes->isVisibleTo(&editor)); // a 3D map has none
+            EXPECT_FALSE(editor.ShowAxes->isChecked());
+            editor.ShowAxes->setChecked(true); // the axes through the origin
             editor.SeriesList->setCurrentRow(TPcoDLG::Series3);
             editor.LabelsVisible->setChecked(false);
             prompts->dialogs.push_back([](QDialog& c) {
@@ -446,6 +447,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         EXPECT_FALSE(dialog.Chart2->series(TPcoDLG::Series3).marks.visible);
         EXPECT_EQ(dialog.Chart2->series(TPcoDLG::Series3).color, QColor(10, 20, 30));
         EXPECT_EQ(dialog.Chart2->seriesList.size(), 3u);
+        EXPECT_TRUE(dialog.Chart2->showOriginAxes);
         dialog.OKBtn->click();
     }
     // The next dialog's 2D map comes up as it was left.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 using namespace platform::chart;
@@ -150,12 +151,20 @@ TEST(LabelPlacement, NoRoomHidesTheLightestLabelsAndCountsThem)
 TEST(LabelPlacement, PointsOutsideThePlotAndPointsWithoutLabels)
 {
     const QRectF plot(0, 0, 200, 200);
-    std::vector<LabelRequest> points = {point(-20, 100), point(100, 100)};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<LabelRequest> points = {point(-20, 100), point(100, 100), point(nan, nan), point(1e300, -1e300)};
     points[1].label = {};
     const LabelLayout layout = PlaceLabels(points, plot);
-    EXPECT_FALSE(layout.labels[0].shown);
-    EXPECT_FALSE(layout.labels[1].shown);
+    for (const PlacedLabel& l : layout.labels)
+        EXPECT_FALSE(l.shown);
     EXPECT_EQ(layout.hiddenCount, 0);
+    // The point without a label still keeps labels off its marker.
+    points.resize(2);
+    points[0].anchor = QPointF(100, 118); // above it the label would cover the other marker
+    const LabelLayout beside = PlaceLabels(points, plot);
+    ASSERT_TRUE(beside.labels[0].shown);
+    EXPECT_NE(beside.labels[0].box, QRectF(80, 98, 40, 12));
+    expectClean(beside, points, plot);
 }
 
 TEST(LabelPlacement, SegmentAgainstRectangle)
