@@ -28,23 +28,16 @@ std::vector<LabelRequest> points(int n, double spread)
     return out;
 }
 
-void BM_SpreadLabels(benchmark::State& state)
+// Arguments: the number of labels, the radius (pixels) of the disc their
+// points fill: 330 spreads them over the plot, 40 crowds them in its centre.
+void BM_PlaceLabels(benchmark::State& state)
 {
-    const auto requests = points(static_cast<int>(state.range(0)), 330);
+    const auto requests = points(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
     const QRectF plot(0, 0, 1000, 700);
     for (auto _ : state)
         benchmark::DoNotOptimize(platform::chart::PlaceLabels(requests, plot));
 }
-BENCHMARK(BM_SpreadLabels)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
-
-void BM_CrowdedLabels(benchmark::State& state)
-{
-    const auto requests = points(static_cast<int>(state.range(0)), 40);
-    const QRectF plot(0, 0, 1000, 700);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::chart::PlaceLabels(requests, plot));
-}
-BENCHMARK(BM_CrowdedLabels)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceLabels)->Args({100, 330})->Args({400, 330})->Args({300, 40})->Args({3000, 40})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
