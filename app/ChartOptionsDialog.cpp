@@ -1,5 +1,6 @@
 #include "app/ChartOptionsDialog.h"
 
+#include "app/ChartSeriesEditor.h"
 #include "platform/FontString.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -30,11 +31,18 @@ using platform::chart::PointStyle;
 
 // ---- settings ---------------------------------------------------------------------
 
+const platform::chart::Series* MainSeriesOf(const ChartView& chart)
+{
+    const int i = chart.mainSeries;
+    return i >= 0 && i < static_cast<int>(chart.seriesList.size()) ? &chart.seriesList[static_cast<std::size_t>(i)]
+                                                                   : nullptr;
+}
+
 MapChartSettings MapChartSettings::fromChart(const ChartView& chart, bool is3D)
 {
     MapChartSettings s;
-    if (!chart.seriesList.empty()) {
-        const auto& series = chart.seriesList.front();
+    if (const platform::chart::Series* main = MainSeriesOf(chart)) {
+        const auto& series = *main;
         s.markTransparent = series.marks.transparent;
         s.markBackground = series.marks.background;
         s.markFrame = series.marks.frame;
@@ -58,8 +66,8 @@ MapChartSettings MapChartSettings::fromChart(const ChartView& chart, bool is3D)
 
 void MapChartSettings::applyTo(ChartView& chart, bool is3D) const
 {
-    if (!chart.seriesList.empty()) {
-        auto& series = chart.seriesList.front();
+    if (MainSeriesOf(chart)) {
+        auto& series = chart.series(chart.mainSeries);
         series.marks.transparent = markTransparent;
         series.marks.background = markBackground;
         series.marks.frame = markFrame;
@@ -248,8 +256,9 @@ void TColorButton::chooseOther()
 
 // ---- the dialog -------------------------------------------------------------------------
 
-TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent)
-    : QDialog(parent), charts_(charts), settingsFile_(std::move(settingsFile))
+TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent,
+                         std::string sectionPrefix)
+    : QDialog(parent), charts_(charts), settingsFile_(std::move(settingsFile)), sectionPrefix_(std::move(sectionPrefix))
 {
     setWindowTitle(QStringLiteral("Chart Options"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
@@ -318,7 +327,6 @@ TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QW
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setText(QStringLiteral("Edit"));
     SpeedButton1->setToolTip(QStringLiteral("Advance editing"));
-    SpeedButton1->hide(); // there is no full chart editor
     BitBtn2 = new QToolButton(this);
     BitBtn2->setText(QStringLiteral("Save"));
     BitBtn2->setToolTip(QStringLiteral("Save chart setting"));
@@ -346,6 +354,9 @@ TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QW
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
+    // "Advance editing": the caller opens the series editor on the map; the
+    // settings file is not written.
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { done(2); });
 
     // FormCreate
     ReadChartSection("Chart1");
@@ -407,6 +418,21 @@ void TOpChartDlg::toControls(const MapChartSettings& s)
     suppressed_ = was;
 }
 
+int TOpChartDlg::Open(const std::string& chartName)
+{
+    ChartName = chartName;
+    LoadChartSetting();
+    Notebook->setCurrentIndex(0);
+    return platform::prompter().runModal(*this);
+}
+
+void EditMapSeries(ChartView& chart, const QString& title, QWidget* parent)
+{
+    ChartSeriesEditor editor(chart, parent, false);
+    editor.setWindowTitle(title);
+    platform::prompter().runModal(editor);
+}
+
 void TOpChartDlg::LoadChartSetting()
 {
     if (ChartView* c = chart(ChartName))
@@ -426,18 +452,20 @@ void TOpChartDlg::ReadChartSection(const std::string& name)
     ChartName = name;
     LoadChartSetting();
     MapChartSettings s = fromControls();
-    const platform::IniFile ini(settingsFile_);
-    s.read(ini, name);
+    if (!settingsFile_.empty()) {
+        const platform::IniFile ini(settingsFile_);
+        s.read(ini, sectionPrefix_ + name);
+    }
     toControls(s);
     SaveChartSetting();
 }
 
 void TOpChartDlg::BitBtn2Click()
 {
-    if (ChartName.empty())
+    if (ChartName.empty() || settingsFile_.empty())
         return;
     platform::IniFile ini(settingsFile_);
-    fromControls().write(ini, ChartName);
+    fromControls().write(ini, sectionPrefix_ + ChartName);
     const auto result = ini.save();
     if (!result.ok)
         platform::prompter().error(result.error);

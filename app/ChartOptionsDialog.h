@@ -59,6 +59,14 @@ struct MapChartSettings {
     void write(platform::IniFile& ini, const std::string& section) const;
 };
 
+// The series a map's options edit (ChartView::mainSeries); nullptr when the
+// map has no such series.
+const platform::chart::Series* MainSeriesOf(const platform::chart::ChartView& chart);
+
+// The series editor on a map (its series are kept, none deleted), titled
+// `title`, run modally.
+void EditMapSeries(platform::chart::ChartView& chart, const QString& title, QWidget* parent);
+
 // A title of several lines in one settings value: "\n" for a line break and
 // "\\" for a backslash; other text is kept as it is.
 std::string EscapeLines(const QString& text);
@@ -84,12 +92,19 @@ private:
 class TOpChartDlg : public QDialog {
 public:
     // The maps are found by name ("Chart1", "Chart2") among the children of
-    // `charts` (the dendrogram window); the settings live in `settingsFile`.
-    // Creation reads both sections into the maps.
-    TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent = nullptr);
+    // `charts` (the dendrogram window, or another window with maps of those
+    // names); the settings live in `settingsFile`, in the sections named
+    // `sectionPrefix` + the map's name (none without a file). Creation reads
+    // both sections into the maps.
+    TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
+                std::string sectionPrefix = {});
 
     // The map being edited (its name); empty before the first use.
     std::string ChartName;
+
+    // Opens the dialog modally on the map of that name, on its first page,
+    // and returns its result (1 closed, 2 "Advance editing").
+    int Open(const std::string& chartName);
 
     void LoadChartSetting();
     void SaveChartSetting();
@@ -119,7 +134,7 @@ public:
     QCheckBox* ShowTitle = nullptr;
     QPushButton* Button2 = nullptr;
     QPlainTextEdit* TitleText = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // "Advance editing" (hidden: no chart editor here)
+    QToolButton* SpeedButton1 = nullptr; // "Advance editing": result 2, the caller opens the series editor
     QToolButton* BitBtn2 = nullptr;      // "Save chart setting" (hidden)
     QToolButton* BitBtn1 = nullptr;      // "Close dialog"
 
@@ -135,6 +150,7 @@ private:
 
     QWidget& charts_;
     std::filesystem::path settingsFile_;
+    std::string sectionPrefix_;
     bool suppressed_ = false;
 };
 

@@ -1,16 +1,22 @@
 #pragma once
-// "Edit descriptive chart": the chart window's editor of its series, opened
-// from the chart options' "Advanced chart editing": each series can be
-// retitled, given another colour, or deleted. Changes act on the chart at once.
+// The chart editor of the program's charts, opened from the chart options'
+// advanced editing: each series can be retitled, given another colour, its
+// points shown or hidden with another marker and size, its labels shown or
+// hidden in another font, or (where the chart allows it) deleted; a map's
+// axes can be shown. Changes act on the chart at once and stay with it, so
+// that it is saved, copied and printed as edited.
 
 #include <QDialog>
 
+class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QSpinBox;
 
 namespace platform::chart {
-class ChartBars;
+class ChartView;
 }
 
 namespace app {
@@ -19,24 +25,34 @@ class ChartSeriesEditor : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ChartSeriesEditor(platform::chart::ChartBars& chart, QWidget* parent = nullptr);
+    // `canDelete`: false for a chart whose series the window fills by their
+    // place (the maps).
+    explicit ChartSeriesEditor(platform::chart::ChartView& chart, QWidget* parent = nullptr, bool canDelete = true);
 
     QListWidget* SeriesList = nullptr;
     QLineEdit* SeriesTitle = nullptr;
     QPushButton* ColorBtn = nullptr;
     QPushButton* DeleteBtn = nullptr;
+    QCheckBox* PointsVisible = nullptr;
+    QComboBox* PointStyle = nullptr;
+    QSpinBox* PointSize = nullptr;
+    QCheckBox* LabelsVisible = nullptr;
+    QPushButton* LabelFontBtn = nullptr;
+    QCheckBox* ShowAxes = nullptr; // maps only
     QPushButton* CloseBtn = nullptr;
 
     void SeriesListChange();
     void SeriesTitleChange();
     void ColorBtnClick();
     void DeleteBtnClick();
+    void LabelFontBtnClick();
 
 private:
     void fill(int current);
     int current() const;
+    void applyLook(); // the point and label controls to the current series
 
-    platform::chart::ChartBars& chart_;
+    platform::chart::ChartView& chart_;
     bool filling_ = false;
 };
 

@@ -3,11 +3,12 @@
 
 #include "analysis/CorrespondenceMaps.h"
 #include "analysis/CrosstabMatrix.h"
-#include "app/NotAvailable.h"
+#include "app/ChartOptionsDialog.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartPrint.h"
 #include "platform/ChartScatter2D.h"
 #include "platform/Prompter.h"
+#include "platform/SafeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -87,6 +88,11 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
+double massOf(const std::vector<double>& masses, std::size_t i)
+{
+    return i < masses.size() ? masses[i] : 0.0;
+}
+
 } // namespace
 
 // The dialog's own meter and Stop button (the main window's are behind the
@@ -105,7 +111,8 @@ private:
     TPcoDLG& dialog_;
 };
 
-TPcoDLG::TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent)
+TPcoDLG::TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent,
+                 std::filesystem::path settingsFile)
     : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), progress_(std::make_unique<Progress>(*this))
 {
     setObjectName(QStringLiteral("PcoDLG"));
@@ -143,6 +150,9 @@ TPcoDLG::TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string>
     run->addWidget(StopBtn);
     layout->addLayout(run);
     connect(StopBtn, &QPushButton::clicked, this, [this] { control_.requestStop(); });
+
+    // Created with the maps, so that their saved look is set up at once.
+    ChartOptions = new app::TOpChartDlg(*this, std::move(settingsFile), this, "Correspondence ");
 }
 
 TPcoDLG::~TPcoDLG()
@@ -167,8 +177,6 @@ void TPcoDLG::build2DPage()
     CopyChart = button(QStringLiteral("Copy to clipboard"), Map2DPage);
     SpeedButton2 = button(QStringLiteral("Save"), Map2DPage);
     EditChartBtn = button(QStringLiteral("Edit chart"), Map2DPage);
-    EditChartBtn->setEnabled(false);
-    EditChartBtn->setToolTip(QString::fromLatin1(app::kNotAvailableTip));
     BitBtn3 = button(QStringLiteral("Print"), Map2DPage);
     BitBtn1 = button(QStringLiteral("Close"), Map2DPage);
     for (QWidget* w : std::initializer_list<QWidget*>{Zoom2DBtn, Resize2D, AxisLabel, WhichAxis, Cat2D, Group2D})
@@ -199,6 +207,7 @@ void TPcoDLG::build2DPage()
         groups.marks.frame = true;
         groups.marks.font.font.setPixelSize(9);
     }
+    Chart1->mainSeries = Series1;
     // A zoom moves the red lines with it; a zoom undone goes back to the map's range.
     Chart1->onViewChanged = [this] {
         if (Chart1->automaticAxes())
@@ -216,6 +225,7 @@ void TPcoDLG::build2DPage()
     connect(CopyChart, &QPushButton::clicked, this,
             [this] { PopupMenu1->popup(CopyChart->mapToGlobal(QPoint(0, CopyChart->height()))); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(EditChartBtn, &QPushButton::clicked, this, [this] { EditChartBtnClick(); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
@@ -234,8 +244,6 @@ void TPcoDLG::build3DPage()
     CopyChart2 = button(QStringLiteral("Copy to clipboard"), Map3DPage);
     SpeedButton1 = button(QStringLiteral("Save"), Map3DPage);
     EditChartBtn2 = button(QStringLiteral("Edit chart"), Map3DPage);
-    EditChartBtn2->setEnabled(false);
-    EditChartBtn2->setToolTip(QString::fromLatin1(app::kNotAvailableTip));
     BitBtn2 = button(QStringLiteral("Print"), Map3DPage);
     BitBtn4 = button(QStringLiteral("Close"), Map3DPage);
     for (QWidget* w : std::initializer_list<QWidget*>{Zoom3DBtn, BitBtn5, ViewWalls, RotateBtn, AnimateBtn, Cat3D,
@@ -287,6 +295,7 @@ void TPcoDLG::build3DPage()
     connect(CopyChart2, &QPushButton::clicked, this,
             [this] { PopupMenu1->popup(CopyChart2->mapToGlobal(QPoint(0, CopyChart2->height()))); });
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(EditChartBtn2, &QPushButton::clicked, this, [this] { EditChartBtn2Click(); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn4, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
@@ -306,12 +315,16 @@ void TPcoDLG::buildStatisticsPage()
     statistics->addWidget(Memo1, 1);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
+    SaveStats = button(QStringLiteral("Save"), StatisticsPage);
+    SaveStats->setToolTip(QStringLiteral("Save statistics to disk"));
     PrintDendo = button(QStringLiteral("Print"), StatisticsPage);
     OKBtn = button(QStringLiteral("Close"), StatisticsPage);
+    bar->addWidget(SaveStats);
     bar->addWidget(PrintDendo);
     bar->addWidget(OKBtn);
     statistics->addLayout(bar);
     connect(PrintDendo, &QPushButton::clicked, this, [this] { PrintDendoClick(); });
+    connect(SaveStats, &QPushButton::clicked, this, [this] { SaveStatsClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
 
@@ -358,6 +371,13 @@ void TPcoDLG::Button1Click()
     WhichAxis->setCurrentIndex(0);
     if (result_.status != Status::Done) return;
 
+    const double total = table_.total();
+    keywordMass_.assign(static_cast<std::size_t>(result_.rowCount), 0.0);
+    for (int i = 0; i < result_.rowCount && i < table_.rowCount(); ++i)
+        keywordMass_[static_cast<std::size_t>(i)] = total > 0 ? table_.rowSum(i + 1) / total : 0.0;
+    groupMass_ = table_.columnSums();
+    for (double& m : groupMass_) m = total > 0 ? m / total : 0.0;
+
     QString report;
     for (const std::string& line : result_.report) {
         report += text(line);
@@ -381,8 +401,14 @@ void TPcoDLG::Redraw2D()
     MaxX = map.maxX;
     MinY = map.minY;
     MaxY = map.maxY;
-    for (const analysis::LabelledPoint& p : map.keywords) Chart1->series(Series1).add(p.x, p.y, text(p.label));
-    for (const analysis::LabelledPoint& p : map.groups) Chart1->series(Series2).add(p.x, p.y, text(p.label));
+    for (std::size_t i = 0; i < map.keywords.size(); ++i) {
+        const analysis::LabelledPoint& p = map.keywords[i];
+        Chart1->series(Series1).add(p.x, p.y, text(p.label), {}, massOf(keywordMass_, i));
+    }
+    for (std::size_t i = 0; i < map.groups.size(); ++i) {
+        const analysis::LabelledPoint& p = map.groups[i];
+        Chart1->series(Series2).add(p.x, p.y, text(p.label), {}, massOf(groupMass_, i));
+    }
     updateCrossLines();
 }
 
@@ -425,9 +451,14 @@ void TPcoDLG::Redraw3D()
 {
     const analysis::Map3D map = analysis::CorrespondenceMap3D(result_, Cat3D->isChecked(), Group3D->isChecked());
     for (platform::chart::Series& s : Chart2->seriesList) s.clear();
-    for (const analysis::LabelledPoint& p : map.keywords)
-        Chart2->series(Point3DSeries1).add3D(p.x, p.y, p.z, text(p.label), Qt::red);
-    for (const analysis::LabelledPoint& p : map.groups) Chart2->series(Series3).add3D(p.x, p.y, p.z, text(p.label));
+    for (std::size_t i = 0; i < map.keywords.size(); ++i) {
+        const analysis::LabelledPoint& p = map.keywords[i];
+        Chart2->series(Point3DSeries1).add3D(p.x, p.y, p.z, text(p.label), Qt::red, massOf(keywordMass_, i));
+    }
+    for (std::size_t i = 0; i < map.groups.size(); ++i) {
+        const analysis::LabelledPoint& p = map.groups[i];
+        Chart2->series(Series3).add3D(p.x, p.y, p.z, text(p.label), {}, massOf(groupMass_, i));
+    }
     for (const analysis::LabelledPoint& p : map.origin) Chart2->series(Series4).add3D(p.x, p.y, p.z);
     Chart2->update();
 }
@@ -542,7 +573,40 @@ void TPcoDLG::SpeedButton1Click()
     print_.SavePicture(Chart2->toImage());
 }
 
+void TPcoDLG::editChart(const std::string& name)
+{
+    const bool flat = name == "Chart1";
+    if (ChartOptions->Open(name) == 2)
+        app::EditMapSeries(flat ? static_cast<ChartView&>(*Chart1) : *Chart2,
+                           flat ? QStringLiteral("2D Correspondence Plot Chart")
+                                : QStringLiteral("3D Correspondence Plot Chart"),
+                           this);
+}
+
+void TPcoDLG::EditChartBtnClick()
+{
+    editChart("Chart1");
+}
+
+void TPcoDLG::EditChartBtn2Click()
+{
+    editChart("Chart2");
+}
+
 // ---- the report ----------------------------------------------------------------------
+
+void TPcoDLG::SaveStatsClick()
+{
+    const auto chosen =
+        platform::prompter().saveFile("Save statistics", "", "Text files (*.txt);;All files (*)");
+    if (!chosen || chosen->empty()) return;
+    std::filesystem::path file = std::filesystem::u8path(*chosen);
+    if (!file.has_extension()) file += ".txt";
+    std::string lines = Memo1->toPlainText().toStdString();
+    if (!lines.empty() && lines.back() != '\n') lines += '\n';
+    const auto written = platform::files::writeFileAtomic(file, lines);
+    if (!written.ok) platform::prompter().error("The statistics could not be saved: " + written.error);
+}
 
 void TPcoDLG::PrintDendoClick()
 {

@@ -12,6 +12,7 @@
 
 #include <QDialog>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,10 @@ namespace analysis {
 class CrosstabMatrix;
 }
 
+namespace app {
+class TOpChartDlg;
+}
+
 namespace platform::chart {
 class ChartScatter2D;
 class ChartPoints3D;
@@ -41,8 +46,11 @@ class TPcoDLG : public QDialog {
 
 public:
     // `table` (keywords by groups) must outlive the dialog; `groupLabels`
-    // names its columns.
-    TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr);
+    // names its columns. The maps' look is kept in `settingsFile` (the global
+    // settings file; none when empty), sections [Correspondence Chart1] and
+    // [Correspondence Chart2].
+    TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
+            std::filesystem::path settingsFile = {});
     ~TPcoDLG() override;
 
     // The whole analysis: the report, then the maps.
@@ -69,7 +77,13 @@ public:
     void BitBtn2Click(); // print the 3D map
     void SpeedButton2Click(); // save the 2D map
     void SpeedButton1Click(); // save the 3D map
+    // "Edit chart": the chart options of the 2D or 3D map, and from their
+    // "Advance editing" the series editor.
+    void EditChartBtnClick();
+    void EditChartBtn2Click();
     void PrintDendoClick();
+    // Saves the report as a text file.
+    void SaveStatsClick();
 
     const analysis::CorrespondenceResult& result() const { return result_; }
     // Options of the analysis (tests choose the keyword coordinates' method).
@@ -111,7 +125,10 @@ public:
     QWidget* StatisticsPage = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* PrintDendo = nullptr;
+    QPushButton* SaveStats = nullptr;
     QPushButton* OKBtn = nullptr;
+    // The maps' chart options.
+    app::TOpChartDlg* ChartOptions = nullptr;
     QMenu* PopupMenu1 = nullptr;
     // The run's meter and Stop button.
     QProgressBar* Gauge = nullptr;
@@ -137,10 +154,14 @@ private:
     platform::chart::ChartView* currentChart() const;
     void printChart(platform::chart::ChartView& chart);
     void closeDialog();
+    void editChart(const std::string& name);
 
     const analysis::CrosstabMatrix& table_;
     std::vector<std::string> groupLabels_;
     analysis::CorrespondenceResult result_;
+    // The points' masses (shares of the table's total): keywords, groups.
+    std::vector<double> keywordMass_;
+    std::vector<double> groupMass_;
     engine::RunControl control_;
     std::unique_ptr<Progress> progress_;
     app::PrintSave print_;

@@ -674,7 +674,7 @@ void CrosstabPage::PCOChartClick()
     if (busy_ || form_.running() || !built_) return;
     std::vector<std::string> groups;
     for (const QString& header : model_->content().headers) groups.push_back(header.toStdString());
-    TPcoDLG dialog(model_->table(), std::move(groups), &form_);
+    TPcoDLG dialog(model_->table(), std::move(groups), &form_, form_.settings().globalIniPath());
     platform::prompter().runModal(dialog);
 }
 

@@ -1,5 +1,7 @@
 #include "app/DendrogramWindow.h"
 
+#include "app/ChartOptionsDialog.h"
+
 #include "analysis/DendrogramReport.h"
 #include "app/DendrogramModels.h"
 #include "app/NotAvailable.h"
@@ -1789,14 +1791,14 @@ void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
 
 void TDendrogram::SpeedButton2Click()
 {
-    if (chartOptions_)
-        chartOptions_("Chart1");
+    if (chartOptions_ && chartOptions_("Chart1") == 2)
+        EditMapSeries(*Chart1, QStringLiteral("2D Multidimensional Scaling Chart"), this);
 }
 
 void TDendrogram::SpeedButton1Click()
 {
-    if (chartOptions_)
-        chartOptions_("Chart2");
+    if (chartOptions_ && chartOptions_("Chart2") == 2)
+        EditMapSeries(*Chart2, QStringLiteral("3D Multidimensional Scaling Chart"), this);
 }
 
 // ---- the report ---------------------------------------------------------------

@@ -138,8 +138,26 @@ ChartPoints3D::Projection ChartPoints3D::projection(const QRectF& plot) const
         const double extent = std::max({p.half[0], p.half[1], p.half[2]});
         p.distance = std::max(extent * 1.5, extent * 40.0 / view.perspective);
     }
-    p.scale = std::max(1, view.zoom) / 100.0;
-    p.centre = plot.center() + QPointF(view.horizOffset, view.vertOffset);
+    // The whole box, turned and seen in perspective, fits the plot at a zoom
+    // of 100 %: its outline at scale 1 round the origin gives the room it
+    // takes, and it is shrunk (never grown) to the plot and centred in it.
+    p.scale = 1;
+    p.centre = QPointF(0, 0);
+    double left = std::numeric_limits<double>::infinity(), right = -left, top = left, bottom = -left;
+    for (int corner = 0; corner < 8; ++corner) {
+        const std::array<double, 3> b = {corner & 1 ? p.half[0] : -p.half[0], corner & 2 ? p.half[1] : -p.half[1],
+                                         corner & 4 ? p.half[2] : -p.half[2]};
+        const QPointF at = p.screen(b).first;
+        left = std::min(left, at.x());
+        right = std::max(right, at.x());
+        top = std::min(top, at.y());
+        bottom = std::max(bottom, at.y());
+    }
+    const QRectF outline(QPointF(left, top), QPointF(right, bottom));
+    const double shrink = std::min({1.0, plot.width() / std::max(1e-9, outline.width()),
+                                 plot.height() / std::max(1e-9, outline.height())});
+    p.scale = shrink * std::max(1, view.zoom) / 100.0;
+    p.centre = plot.center() + QPointF(view.horizOffset, view.vertOffset) - outline.center() * p.scale;
     return p;
 }
 

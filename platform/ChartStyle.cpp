@@ -242,30 +242,71 @@ void ChartView::paintChart(QPainter& painter, const QRect& target) const
 
 void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points, const QRectF& plot) const
 {
-    std::vector<QPointF> anchors;
-    std::vector<QSizeF> sizes;
-    std::vector<double> gaps;
-    std::vector<const Placed*> shown;
+    std::vector<LabelRequest> requests;
+    std::vector<const Placed*> kept;
     for (const Placed& p : points) {
-        if (!p.series->marks.visible || p.point->label.isEmpty())
-            continue;
-        const QFontMetricsF metrics(p.series->marks.font.font, painter.device());
-        const QSizeF text = metrics.size(0, p.point->label);
-        anchors.push_back(p.at);
-        sizes.emplace_back(text.width() + 4, text.height() + 2);
-        gaps.push_back(p.series->marks.arrowLength);
-        shown.push_back(&p);
+        const Series& s = *p.series;
+        const bool labelled = s.marks.visible && !p.point->label.trimmed().isEmpty();
+        if (!labelled && !s.pointer.visible)
+            continue; // neither drawn nor labelled: a point of a line
+        LabelRequest r;
+        r.anchor = p.at;
+        if (s.pointer.visible) {
+            const double shadow = s.pointer.dark3D ? 4 : 0;
+            r.marker = QSizeF(std::max(1, s.pointer.width) + shadow, std::max(1, s.pointer.height) + shadow);
+        }
+        if (labelled) {
+            const QFontMetricsF metrics(s.marks.font.font, painter.device());
+            const QSizeF text = metrics.size(0, p.point->label);
+            r.label = QSizeF(text.width() + 4, text.height() + 2);
+        }
+        r.mass = p.point->mass;
+        r.gap = s.marks.arrowLength;
+        requests.push_back(r);
+        kept.push_back(&p);
     }
-    if (shown.empty())
-        return;
     // The labels of all series share the room.
-    const std::vector<QRectF> boxes = placeLabels(anchors, sizes, gaps);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-        const Marks& marks = shown[i]->series->marks;
+    labelLayout_ = PlaceLabels(requests, plot);
+    // The leaders first, so that a label drawn over one hides it.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const PlacedLabel& placed = labelLayout_.labels[i];
+        if (!placed.shown || !placed.hasLeader)
+            continue;
+        const Series& s = *kept[i]->series;
+        painter.save();
+        if (s.marks.clip)
+            painter.setClipRect(plot, Qt::IntersectClip);
+        painter.setPen(QPen(QColor(96, 96, 96), 1));
+        painter.drawLine(placed.leader);
+        if (!s.pointer.visible) {
+            // The leader ends at a dot where no marker shows the point.
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(s.colorOf(*kept[i]->point));
+            painter.drawEllipse(placed.leader.p1(), 1.5, 1.5);
+        }
+        painter.restore();
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const PlacedLabel& placed = labelLayout_.labels[i];
+        if (!placed.shown)
+            continue;
+        const Marks& marks = kept[i]->series->marks;
         painter.save();
         if (marks.clip)
             painter.setClipRect(plot, Qt::IntersectClip);
-        drawLabel(painter, boxes[i], shown[i]->point->label, marks);
+        drawLabel(painter, placed.box, kept[i]->point->label, marks);
+        painter.restore();
+    }
+    if (showHiddenCount && labelLayout_.hiddenCount > 0) {
+        painter.save();
+        QFont small = painter.font();
+        small.setPixelSize(11);
+        painter.setFont(small);
+        painter.setPen(QColor(64, 64, 64));
+        const QString note = labelLayout_.hiddenCount == 1
+                                 ? QStringLiteral("1 label hidden")
+                                 : QStringLiteral("%1 labels hidden").arg(labelLayout_.hiddenCount);
+        painter.drawText(plot.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignBottom, note);
         painter.restore();
     }
 }

@@ -6,8 +6,11 @@
 // screen and on a printer.
 //
 // Coordinates handed to a chart are data values; a chart works out its own
-// scale. Labels are placed beside their points without overlapping one
-// another where that is cheap (see placeLabels).
+// scale. Labels are placed so that none covers another label or a point's
+// marker (see LabelPlacement.h); those without room are hidden, the lightest
+// points' first, and the chart tells how many.
+
+#include "platform/LabelPlacement.h"
 
 #include <QColor>
 #include <QFont>
@@ -61,6 +64,7 @@ struct Point {
     double z = 0;
     QString label;
     QColor color; // invalid: the series' colour
+    double mass = 1; // weight of the point: labels of the lightest are hidden first
 };
 
 struct Series {
@@ -76,13 +80,13 @@ struct Series {
     std::vector<Point> points;
 
     void clear() { points.clear(); }
-    void add(double x, double y, const QString& label = {}, const QColor& color = {})
+    void add(double x, double y, const QString& label = {}, const QColor& color = {}, double mass = 1)
     {
-        points.push_back({x, y, 0, label, color});
+        points.push_back({x, y, 0, label, color, mass});
     }
-    void add3D(double x, double y, double z, const QString& label = {}, const QColor& color = {})
+    void add3D(double x, double y, double z, const QString& label = {}, const QColor& color = {}, double mass = 1)
     {
-        points.push_back({x, y, z, label, color});
+        points.push_back({x, y, z, label, color, mass});
     }
     QColor colorOf(const Point& p) const { return p.color.isValid() ? p.color : color; }
 };
@@ -116,7 +120,7 @@ struct Margins {
 // Draws one marker centred on `at`.
 void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QColor& color);
 
-// Where the labels go: for each anchor (the point) and label size, a rectangle
+// A simpler placement, for charts whose labels may overlap: for each anchor (the point) and label size, a rectangle
 // above the point at `gap` pixels, or, when that overlaps a label already
 // placed, below, right or left of it; when every place is taken, above. Up to
 // `carefulLimit` labels are placed with the overlap test (a grid of buckets
@@ -143,6 +147,8 @@ public:
     Title title;
     Walls walls;
     std::vector<Series> seriesList;
+    // The series whose points and labels the chart options edit.
+    int mainSeries = 0;
 
     Series& series(int index) { return seriesList.at(static_cast<std::size_t>(index)); }
     Series& addSeries(const QString& title = {});
@@ -160,6 +166,14 @@ public:
     // Called after the view was changed by the mouse or the animation.
     std::function<void()> onViewChanged;
 
+    // "3 labels hidden" in the plot's lower left corner when labels had no room.
+    bool showHiddenCount = true;
+    // The labels as last painted (screen, picture or printer): where each
+    // went, the leader lines and the boxes kept free round the points, for
+    // the points drawn or labelled, series by series (a 3D chart's far
+    // points first).
+    const LabelLayout& labelLayout() const { return labelLayout_; }
+
 protected:
     // The plot area inside `target` after the margins and the title.
     QRectF plotArea(const QRect& target) const;
@@ -175,6 +189,9 @@ protected:
     void paintLabels(QPainter& painter, const std::vector<Placed>& points, const QRectF& plot) const;
     // The rectangle being dragged to zoom (drawn on screen only); null when none.
     QRect rubberBand_;
+
+private:
+    mutable LabelLayout labelLayout_;
 };
 
 } // namespace platform::chart

@@ -439,6 +439,9 @@ TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
         EXPECT_FALSE(e.grab().toImage().isNull());
         EXPECT_EQ(e.SeriesList->count(), 3);
         e.SeriesList->setCurrentRow(0);
+        // Markers are drawn on lines only: a bar series has no point controls.
+        EXPECT_EQ(e.PointStyle->isEnabled(), chart().seriesList[0].lineVisible);
+        EXPECT_TRUE(e.LabelsVisible->isEnabled());
         e.SeriesTitle->setText("Good");
         emit e.SeriesTitle->textEdited("Good");
         e.SeriesList->setCurrentRow(1);

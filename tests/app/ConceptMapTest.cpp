@@ -1,5 +1,6 @@
 // The concept map pages of the dendrogram window and the chart options dialog.
 #include "app/ChartOptionsDialog.h"
+#include "app/ChartSeriesEditor.h"
 #include "app/DendrogramWindow.h"
 #include "app/PrintSave.h"
 
@@ -19,6 +20,7 @@
 #include <QFontDialog>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabBar>
 #include <QMimeData>
@@ -346,7 +348,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_TRUE(dialog.ChartName.empty());
     EXPECT_EQ(window->Chart1->panelColor, before);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
-    EXPECT_FALSE(dialog.SpeedButton1->isVisibleTo(&dialog)); // no full chart editor
+    EXPECT_TRUE(dialog.SpeedButton1->isVisibleTo(&dialog)); // "Advance editing"
     EXPECT_FALSE(dialog.grab().isNull());
 
     dialog.ChartName = "Chart1";
@@ -394,6 +396,74 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
     window->SpeedButton2->click();
     EXPECT_EQ(opened, (std::vector<std::string>{"Chart2", "Chart1"}));
     EXPECT_FALSE(dialog.Dark3D->isEnabled()); // the 2D map has no shadow
+}
+
+TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
+{
+    TOpChartDlg dialog(*window, ini);
+    window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
+    prompter->dialogs.push_back([](QDialog& d) {
+        auto& options = dynamic_cast<TOpChartDlg&>(d);
+        EXPECT_EQ(options.Notebook->currentIndex(), 0);
+        options.SpeedButton1->click(); // "Advance editing"
+        return options.result();
+    });
+    prompter->dialogs.push_back([&](QDialog& d) {
+        auto& editor = dynamic_cast<ChartSeriesEditor&>(d);
+        EXPECT_EQ(editor.windowTitle(), "2D Multidimensional Scaling Chart");
+        EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
+        editor.PointStyle->setCurrentIndex(1); // Circle
+        editor.PointSize->setValue(9);
+        editor.ShowAxes->setChecked(true);
+        editor.SeriesTitle->setText("Words");
+        emit editor.SeriesTitle->textEdited("Words");
+        return 1;
+    });
+    window->SpeedButton2->click();
+    EXPECT_EQ(prompter->count("dialog"), 2);
+    const auto& series = window->Chart1->series(0);
+    EXPECT_EQ(series.pointer.style, platform::chart::PointStyle::Circle);
+    EXPECT_EQ(series.pointer.width, 9);
+    EXPECT_EQ(series.title, "Words");
+    EXPECT_TRUE(window->Chart1->showAxes);
+    // "Advance editing" writes nothing.
+    EXPECT_FALSE(fs::exists(ini));
+    // Closed without it, no editor follows.
+    prompter->dialogs.push_back([](QDialog&) { return 1; });
+    window->SpeedButton1->click();
+    EXPECT_EQ(prompter->count("dialog"), 3);
+}
+
+TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
+{
+    // Thirty items within a hair of each other in the middle of the 2D map.
+    auto& series = window->Chart1->series(0);
+    series.clear();
+    for (int i = 0; i < 30; ++i)
+        series.add(0.01 * std::cos(i * 2.4) * std::sqrt(i), 0.01 * std::sin(i * 2.4) * std::sqrt(i),
+                   QStringLiteral("WORD%1").arg(i), Qt::red);
+    window->Chart1->setAxisRange(-1, 1, -1, 1);
+    const QSize size(700, 500);
+    const QImage picture = window->Chart1->toImage(size);
+    ASSERT_FALSE(picture.isNull());
+    const platform::chart::LabelLayout& layout = window->Chart1->labelLayout();
+    ASSERT_EQ(layout.labels.size(), 30u);
+    const int w = series.pointer.width, h = series.pointer.height;
+    int shown = 0;
+    for (std::size_t i = 0; i < 30; ++i) {
+        if (!layout.labels[i].shown)
+            continue;
+        ++shown;
+        const QRectF box = layout.labels[i].box;
+        for (std::size_t j = 0; j < 30; ++j) {
+            const QPointF at = window->Chart1->toPixels(series.points[j].x, series.points[j].y, size);
+            EXPECT_FALSE(box.intersects(QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h))) << i << " " << j;
+            if (j > i && layout.labels[j].shown)
+                EXPECT_FALSE(box.intersects(layout.labels[j].box)) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(shown + layout.hiddenCount, 30);
+    EXPECT_GT(shown, 20);
 }
 
 TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)

@@ -2,16 +2,22 @@
 // report in the memo, refused tables, and the dialog opened from the
 // Crosstab page's Map button.
 #include "analysis/CrosstabMatrix.h"
+#include "app/ChartOptionsDialog.h"
+#include "app/ChartSeriesEditor.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/NotAvailable.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartScatter2D.h"
+#include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestFiles.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -20,6 +26,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <fstream>
 
 namespace {
 
@@ -160,8 +168,8 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(redNear(picture, origin + QPointF(0, 60), 1));  // the vertical line
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
-    EXPECT_FALSE(dialog.EditChartBtn->isEnabled());
-    EXPECT_EQ(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_TRUE(dialog.EditChartBtn->isEnabled());
+    EXPECT_NE(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
@@ -268,6 +276,184 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
     prompts->dialogs.push_back([](QDialog&) { return 0; });
     dialog.PrintDendo->click();
     EXPECT_EQ(prompts->count("dialog"), 2);
+
+    // The report is saved as a text file.
+    prompts->texts.push_back((folder / "smoking").string()); // ".txt" is added
+    dialog.SaveStats->click();
+    std::ifstream in(folder / "smoking.txt", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected;
+    for (const std::string& line : dialog.result().report) expected += line + "\n";
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(prompts->count("error"), 0);
+
+    // A folder that is not there: the error is shown and no file is left.
+    prompts->texts.push_back((folder / "missing" / "report.txt").string());
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    // Cancelled: nothing.
+    prompts->texts.push_back(std::nullopt);
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
+}
+
+namespace {
+
+// Thirty words of six novels: most are used alike in every novel and crowd
+// the map's centre, six belong to one novel each.
+analysis::CrosstabMatrix novels()
+{
+    const std::vector<std::string> words = {
+        "SAID",   "LITTLE", "TIME",   "GREAT",  "MAN",    "LADY",   "HOUSE",  "HAND",      "THTHIN", "EYES",
+        "NIGHT",  "DAY",    "HEART",  "MOTHER", "FATHER", "SISTER", "MONEY",  "FIRST TWO", "ROOM",   "DOOR",
+        "WINDOW", "GARDEN", "CHURCH", "LETTER", "SEA",    "SHIP",   "WAR",    "KING",      "GHOST",  "WHALE"};
+    const double profile[6] = {0.20, 0.15, 0.18, 0.17, 0.12, 0.18};
+    std::vector<std::vector<double>> cells;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<double> row(6);
+        const double size = 60 + (i * 37) % 200;
+        for (int j = 0; j < 6; ++j) {
+            const double wobble = 1 + 0.04 * (((i * 5 + j * 3) % 7) - 3) / 3.0;
+            row[static_cast<std::size_t>(j)] = std::round(size * profile[j] * wobble);
+        }
+        if (i >= 24) row[static_cast<std::size_t>(i - 24)] += 3 * size; // a novel's own word
+        cells.push_back(row);
+    }
+    return makeTable(cells, words);
+}
+
+// The shown labels of a map lie in its plot, clear of each other and of the
+// box kept round every point (worked out here from the points' positions).
+void expectLabelsApart(const platform::chart::ChartView& chart, const std::vector<QPointF>& points, QSizeF marker)
+{
+    const platform::chart::LabelLayout& layout = chart.labelLayout();
+    std::vector<QRectF> shown;
+    for (const platform::chart::PlacedLabel& l : layout.labels)
+        if (l.shown) shown.push_back(l.box);
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i].intersects(shown[j])) << i << " " << j;
+        for (const QPointF& p : points)
+            EXPECT_FALSE(shown[i].intersects(QRectF(p - QPointF(marker.width() / 2, marker.height() / 2), marker)))
+                << i << " covers the point at " << p.x() << "," << p.y();
+    }
+}
+
+} // namespace
+
+TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = novels();
+    TPcoDLG dialog(table, {"Emma", "Dracula", "Persuasion", "Middlemarch", "Ivanhoe", "Moby"});
+    showAndRun(dialog);
+    ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
+    ASSERT_FALSE(dialog.grab().isNull()); // paints the map at its size on screen
+    const QSize size = dialog.Chart1->size();
+    std::vector<QPointF> points;
+    for (int s : {TPcoDLG::Series1, TPcoDLG::Series2})
+        for (const auto& p : dialog.Chart1->series(s).points) points.push_back(dialog.Chart1->toPixels(p.x, p.y, size));
+    ASSERT_EQ(points.size(), 36u);
+    expectLabelsApart(*dialog.Chart1, points, QSizeF(4, 4));
+    const platform::chart::LabelLayout& layout = dialog.Chart1->labelLayout();
+    int shown = 0;
+    for (const platform::chart::PlacedLabel& l : layout.labels) shown += l.shown ? 1 : 0;
+    EXPECT_EQ(shown + layout.hiddenCount, 36);
+
+    // The centre is crowded: the simple placement (above, below, right or
+    // left of each point, else above) lets labels cover one another here.
+    std::vector<QPointF> anchors;
+    std::vector<QSizeF> sizes;
+    for (std::size_t i = 0; i < layout.labels.size(); ++i)
+        if (layout.labels[i].shown || layout.labels[i].hidden) {
+            anchors.push_back(points[i]);
+            sizes.push_back(layout.labels[i].shown ? layout.labels[i].box.size() : QSizeF(40, 14));
+        }
+    const std::vector<QRectF> simple = platform::chart::placeLabels(anchors, sizes, 8);
+    bool overlap = false;
+    for (std::size_t i = 0; i < simple.size(); ++i)
+        for (std::size_t j = i + 1; j < simple.size(); ++j) overlap = overlap || simple[i].intersects(simple[j]);
+    EXPECT_TRUE(overlap);
+
+    // The 3D map places its labels the same way.
+    dialog.OvcNotebook1->setCurrentIndex(1);
+    ASSERT_FALSE(dialog.grab().isNull());
+    const QSize deep = dialog.Chart2->size();
+    std::vector<QPointF> projected;
+    for (int s : {TPcoDLG::Point3DSeries1, TPcoDLG::Series3})
+        for (const auto& p : dialog.Chart2->series(s).points) projected.push_back(dialog.Chart2->toPixels(p.x, p.y, p.z, deep));
+    expectLabelsApart(*dialog.Chart2, projected, QSizeF(4, 4));
+}
+
+TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    const auto folder = testfiles::freshFolder();
+    const std::filesystem::path ini = folder / "Lexitrak.ini";
+    {
+        TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+        showAndRun(dialog);
+        // The options edit the keywords (not the red lines) and act at once;
+        // "Close dialog" writes the map's section.
+        prompts->dialogs.push_back([&](QDialog& d) {
+            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            EXPECT_EQ(options.ChartName, "Chart1");
+            EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
+            options.PointsVisible->setChecked(true);
+            options.PointStyle->setCurrentIndex(6); // Diamond
+            EXPECT_TRUE(dialog.Chart1->series(TPcoDLG::Series1).pointer.visible);
+            options.BitBtn1Click();
+            return options.result();
+        });
+        dialog.EditChartBtn->click();
+        EXPECT_EQ(dialog.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+        EXPECT_FALSE(dialog.Chart1->series(TPcoDLG::CrossLine1).pointer.visible);
+        const platform::IniFile file(ini);
+        EXPECT_EQ(file.readString("Correspondence Chart1", "Point style", "<none>"), "6");
+        EXPECT_EQ(file.readString("Chart1", "Point style", "<none>"), "<none>"); // the concept map's own
+
+        // "Advance editing": the series editor on the 3D map; its series are
+        // kept, so none can be deleted.
+        prompts->dialogs.push_back([](QDialog& d) {
+            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            EXPECT_EQ(options.ChartName, "Chart2");
+            options.SpeedButton1->click();
+            return options.result();
+        });
+        prompts->dialogs.push_back([&](QDialog& d) {
+            auto& editor = dynamic_cast<app::ChartSeriesEditor&>(d);
+            EXPECT_EQ(editor.windowTitle(), "3D Correspondence Plot Chart");
+            EXPECT_EQ(editor.SeriesList->count(), 3);
+            EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
+            EXPECT_FALSE(editor.ShowAxes->isChecked());
+            editor.ShowAxes->setChecked(true); // the axes through the origin
+            editor.SeriesList->setCurrentRow(TPcoDLG::Series3);
+            editor.LabelsVisible->setChecked(false);
+            prompts->dialogs.push_back([](QDialog& c) {
+                auto& colours = dynamic_cast<QColorDialog&>(c);
+                colours.setCurrentColor(QColor(10, 20, 30));
+                colours.accept();
+                return 1;
+            });
+            editor.ColorBtn->click();
+            return 1;
+        });
+        dialog.OvcNotebook1->setCurrentIndex(1);
+        dialog.EditChartBtn2->click();
+        EXPECT_EQ(prompts->count("dialog"), 4);
+        EXPECT_FALSE(dialog.Chart2->series(TPcoDLG::Series3).marks.visible);
+        EXPECT_EQ(dialog.Chart2->series(TPcoDLG::Series3).color, QColor(10, 20, 30));
+        EXPECT_EQ(dialog.Chart2->seriesList.size(), 3u);
+        EXPECT_TRUE(dialog.Chart2->showOriginAxes);
+        dialog.OKBtn->click();
+    }
+    // The next dialog's 2D map comes up as it was left.
+    TPcoDLG again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+    EXPECT_EQ(again.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_TRUE(again.Chart1->series(TPcoDLG::Series1).pointer.visible);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {

@@ -356,3 +356,76 @@ TEST(ChartPrint, PrintsToAFileAndPreviewGoesThroughThePrompter)
     EXPECT_EQ(previewChart(chart, printer), 1);
     EXPECT_EQ(asked, 1);
 }
+
+TEST(ChartPoints3D, TheWholeBoxWithItsWallsStaysInsideTheChart)
+{
+    // The maps' view: seen from above at an angle in perspective, the floor
+    // nearest to the viewer; the walls are green so that every wall pixel can
+    // be found on the picture.
+    const QColor Wall(0, 200, 0);
+    struct Case {
+        QSize size;
+        int perspective;
+    } cases[] = {{{680, 430}, 10}, {{660, 400}, 7}, {{900, 300}, 10}, {{320, 420}, 7}, {{500, 500}, 10}};
+    for (const Case& c : cases) {
+        ChartPoints3D chart;
+        chart.panelColor = Cyan;
+        chart.margins = {3, 2, 3, 9};
+        chart.walls.back = Wall;
+        chart.walls.side = Wall;
+        chart.walls.dark3D = false;
+        chart.walls.thickness = 10;
+        chart.view.perspective = c.perspective;
+        chart.view.elevation = 343;
+        chart.view.rotation = 336;
+        chart.view.vertOffset = 9;
+        chart.view.zoom = 73;
+        Series& s = chart.addSeries();
+        s.pointer.visible = false;
+        s.marks.visible = false;
+        s.add3D(-150, -80, -60);
+        s.add3D(120, 90, 70);
+        const QImage image = chart.toImage(c.size);
+        int lowest = -1, leftmost = c.size.width(), rightmost = -1, highest = c.size.height();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (near(image.pixelColor(x, y), Wall, 2)) {
+                    lowest = std::max(lowest, y);
+                    highest = std::min(highest, y);
+                    leftmost = std::min(leftmost, x);
+                    rightmost = std::max(rightmost, x);
+                }
+        ASSERT_GE(lowest, 0);
+        // Inside the plot area (the margins above), give or take the walls'
+        // thickness.
+        const double w = c.size.width(), h = c.size.height();
+        EXPECT_LE(lowest, h * 0.91 + 10) << c.size.width() << "x" << c.size.height();
+        EXPECT_GE(highest, h * 0.02 - 10) << c.size.width() << "x" << c.size.height();
+        EXPECT_GE(leftmost, w * 0.03 - 10) << c.size.width() << "x" << c.size.height();
+        EXPECT_LE(rightmost, w * 0.97 + 10) << c.size.width() << "x" << c.size.height();
+        // And it fills the room the zoom gives it in one direction at least.
+        EXPECT_TRUE(rightmost - leftmost > 0.6 * w * 0.94 || lowest - highest > 0.6 * h * 0.89);
+    }
+}
+
+TEST(ChartScatter2D, LabelsWithoutRoomAreHiddenAndCounted)
+{
+    ChartScatter2D chart;
+    chart.panelColor = Qt::white;
+    chart.walls.visible = false;
+    Series& s = chart.addSeries();
+    for (int i = 0; i < 60; ++i)
+        s.add(0, 0, QStringLiteral("LABEL%1").arg(i), Qt::red, i); // the later, the heavier
+    chart.setAxisRange(-1, 1, -1, 1);
+    const QSize size(220, 140);
+    const QImage counted = chart.toImage(size);
+    const LabelLayout& layout = chart.labelLayout();
+    ASSERT_EQ(layout.labels.size(), 60u);
+    EXPECT_GT(layout.hiddenCount, 0);
+    EXPECT_TRUE(layout.labels[59].shown); // the heaviest
+    EXPECT_FALSE(layout.labels[0].shown); // the lightest
+    // The count is written in the plot's lower left corner.
+    chart.showHiddenCount = false;
+    const QImage quiet = chart.toImage(size);
+    EXPECT_NE(counted.copy(0, 100, 110, 40), quiet.copy(0, 100, 110, 40));
+}
