@@ -8,7 +8,6 @@
 #include "app/Help.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
-#include "app/NotAvailable.h"
 #include "engine/Dictionary.h"
 #include "foundation/CheckOutlineControl.h"
 #include "platform/Folders.h"
@@ -27,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QMimeData>
@@ -339,8 +339,9 @@ void TDragDictDlg::SetPhraseFinder(std::function<void()> findPhrases)
     auto* items = qobject_cast<QStandardItemModel*>(LoadWhat->model());
     if (QStandardItem* item = items ? items->item(Phrases) : nullptr) {
         item->setEnabled(static_cast<bool>(findPhrases_));
-        item->setToolTip(findPhrases_ ? QString() : QString(app::kNotAvailableTip));
     }
+    // Without a phrase finder the choice is not offered.
+    if (auto* list = qobject_cast<QListView*>(LoadWhat->view())) list->setRowHidden(Phrases, !findPhrases_);
 }
 
 // ---------------------------------------------------------------- opening

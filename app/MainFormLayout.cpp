@@ -203,7 +203,6 @@ QWidget* TForm1::buildDictionariesPage()
     StemmingActive = checkBox(GroupBox1, "StemmingActive", "Stemming:");
     StemmingList = dropDown(GroupBox1, "StemmingList", {});
     EditStemming = button(GroupBox1, "EditStemming", "Adjust/Test");
-    EditStemming->hide();
     IncludeLevel = spin(GroupBox1, "IncludeLevel", 1, 1, 1);
     IncludeLevelLabel = label(GroupBox1, "Level of analysis:", IncludeLevel, "IncludeLevelLabel");
     Collapse = checkBox(GroupBox1, "Collapse", "Use full path as category name");
@@ -375,8 +374,7 @@ QWidget* TForm1::buildOptionsPage()
     IgnoreNumbers = checkBox(speller, "IgnoreNumbers", "Ignore words containing numbers", true);
     IgnoreUppercase = checkBox(speller, "IgnoreUppercase", "Ignore words in uppercase", true);
     NoThesaurus = checkBox(speller, "NoThesaurus", "Disable English thesaurus");
-    MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all mispelled words");
-    MetaSpellBtn->hide();
+    MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all misspelled words");
     // The list under its label on the left, the switches from the list's top
     // edge down on the right; the room left over goes to the list.
     auto* dictionaries = label(speller, "Spelling dictionaries:", DictionaryList);
@@ -483,7 +481,6 @@ QWidget* TForm1::buildCrosstabPage()
     PCOChart = tool(Panel3, "PCOChart", "Map", "Correspondence plot");
     HeatBtn = tool(Panel3, "HeatBtn", "Heat map", "Clustering and heatmap");
     DiscriminantBtn = tool(Panel3, "DiscriminantBtn", "Discriminant", "Discriminant analysis");
-    DiscriminantBtn->hide();
     TreeButton = tool(Panel3, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
     SaveCrossBtn = tool(Panel3, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
     PrintCrossBtn = tool(Panel3, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
@@ -537,7 +534,7 @@ QWidget* TForm1::buildKwicPage()
     Label12 = label(page, "Key&word:", KWICWord, "Label12");
     KWICSort = dropDown(page, "KWICSort", {"Case number", "Keyword & Before", "Keyword & After"});
     ContextDelimitor = dropDown(page, "ContextDelimitor", {"None", "Paragraph", "Sentences", "Use defined", "Window of n words"});
-    GetKwic = tool(page, "GetKwic", "  &Go", "Seach text for keywords");
+    GetKwic = tool(page, "GetKwic", "  &Go", "Search text for keywords");
     GetKwic->setAutoRaise(false);
     ReportBTN = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
     PrintKwicBtn = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
@@ -587,7 +584,7 @@ QWidget* TForm1::buildPhrasePage()
     SortPhraseBy = dropDown(page, "SortPhraseBy", {"Phrases", "Frequency", "Case occurrence", "Phrase length"});
     RemoveEndWithStop = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
     RemoveInCat = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
-    FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Seach text for phrases");
+    FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");
     FindPhrasesBtn->setAutoRaise(false);
     AddPhraseToListBtn = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
     SavePhrasesBtn = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);

@@ -372,9 +372,12 @@ void TForm1::NotebookPageChanged(int page)
 
 void TForm1::RecountClick()
 {
-    const int page = Notebook->currentIndex();
-    if (page == FrequenciesPage) CountWords(FirstTextField());
-    if (page == CrosstabPage) Crosstab->RecountClick();
+    // The crosstab counts and builds its table again; every other page counts
+    // the words, so that the results are fresh when a result page is opened.
+    if (Notebook->currentIndex() == CrosstabPage)
+        Crosstab->RecountClick();
+    else
+        CountWords(FirstTextField());
 }
 
 void TForm1::StopButtonClick()

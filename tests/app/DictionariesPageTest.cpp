@@ -12,6 +12,7 @@
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 
+#include <QMenu>
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -352,6 +353,32 @@ TEST_F(DictionariesPageTest, TheDictionaryBuilderGetsThePathAsOneArgument)
     EXPECT_EQ(prompts->count("error"), shown + 1);
     EXPECT_NE(prompts->lastText().find("error code 3"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(f.ListBox->ItemCount(), 6);
+}
+
+// "Advanced..." starts the outside builder: the Suggest menu shows it only
+// when the builder and its word file are both in the program folder.
+TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
+{
+    TForm1& f = startPage();
+    f.show();
+    QAction* advanced = f.dictionariesPage().Advanced1;
+    const struct {
+        bool builder, words, shown;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        std::error_code ec;
+        fs::remove(programFolder / "Glossmith", ec);
+        fs::remove_all(programFolder / "proof", ec);
+        if (c.builder) apptest::writeFile(programFolder / "Glossmith", "#!/bin/sh\n");
+        if (c.words) {
+            fs::create_directories(programFolder / "proof");
+            apptest::writeFile(programFolder / "proof" / "wweb16.wwd", "words");
+        }
+        f.SuggestBtn->click();
+        EXPECT_EQ(advanced->isVisible(), c.shown) << c.builder << c.words;
+        EXPECT_TRUE(f.dictionariesPage().Basic1->isVisible());
+        f.dictionariesPage().SuggestMenu->close();
+    }
 }
 
 } // namespace

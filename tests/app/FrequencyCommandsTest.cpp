@@ -189,11 +189,23 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     EXPECT_GE(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     f.Show->setCurrentIndex(1);
     f.ShowChange();
-    select(f, {rowOf(f, "SERVICE")});
+    const int serviceIncluded = rowOf(f, "SERVICE");
+    select(f, {serviceIncluded});
     EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
     EXPECT_LT(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     EXPECT_EQ(rowOf(f, "SERVICE"), -1);
     EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
+
+    // The refilled table keeps a current row where SERVICE was: a second
+    // Ctrl+Delete, without a new click, takes that keyword out too.
+    const QModelIndex next = f.WordGrid->currentIndex();
+    ASSERT_TRUE(next.isValid());
+    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.WordGrid->model()->rowCount() - 1));
+    EXPECT_TRUE(f.WordGrid->selectionModel()->isRowSelected(next.row(), {}));
+    const std::string word = next.data().toString().trimmed().toStdString();
+    ASSERT_GE(f.Counter->KeywordList.IndexOf(word), 0) << word;
+    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_LT(f.Counter->KeywordList.IndexOf(word), 0) << word;
 }
 
 TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTheRow)
