@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -379,6 +380,30 @@ TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
         EXPECT_TRUE(f.dictionariesPage().Basic1->isVisible());
         f.dictionariesPage().SuggestMenu->close();
     }
+}
+
+// Allowing overlaps when the count asks is kept with the dictionary: the next
+// session counts without asking again.
+TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionary)
+{
+    apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n\tFOOD (1)\r\n");
+    {
+        TForm1& f = startPage();
+        EXPECT_FALSE(f.Overlap->isChecked());
+        prompts->answers.push_back(platform::Answer::Yes);
+        counted(f, "FOOD");
+        ASSERT_EQ(prompts->count("ask"), 1);
+        EXPECT_TRUE(std::any_of(prompts->shown.begin(), prompts->shown.end(),
+                                [](const auto& s) { return s.text.find("overlap(s)") != std::string::npos; }));
+        EXPECT_TRUE(f.Overlap->isChecked());
+    }
+    const std::string info = readLines(app::DictionaryInfo::nfoFileFor(cat));
+    EXPECT_NE(info.find("Overlap=1"), std::string::npos) << info;
+
+    TForm1& again = startPage();
+    EXPECT_TRUE(again.Overlap->isChecked());
+    counted(again, "FOOD");
+    EXPECT_EQ(prompts->count("ask"), 1); // not asked again
 }
 
 } // namespace
