@@ -3,7 +3,6 @@
 
 #include "analysis/CorrespondenceMaps.h"
 #include "analysis/CrosstabMatrix.h"
-#include "app/NotAvailable.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartPrint.h"
 #include "platform/ChartScatter2D.h"
@@ -167,8 +166,7 @@ void TPcoDLG::build2DPage()
     CopyChart = button(QStringLiteral("Copy to clipboard"), Map2DPage);
     SpeedButton2 = button(QStringLiteral("Save"), Map2DPage);
     EditChartBtn = button(QStringLiteral("Edit chart"), Map2DPage);
-    EditChartBtn->setEnabled(false);
-    EditChartBtn->setToolTip(QString::fromLatin1(app::kNotAvailableTip));
+    EditChartBtn->setVisible(false); // the outside chart editor does not exist here
     BitBtn3 = button(QStringLiteral("Print"), Map2DPage);
     BitBtn1 = button(QStringLiteral("Close"), Map2DPage);
     for (QWidget* w : std::initializer_list<QWidget*>{Zoom2DBtn, Resize2D, AxisLabel, WhichAxis, Cat2D, Group2D})
@@ -234,8 +232,7 @@ void TPcoDLG::build3DPage()
     CopyChart2 = button(QStringLiteral("Copy to clipboard"), Map3DPage);
     SpeedButton1 = button(QStringLiteral("Save"), Map3DPage);
     EditChartBtn2 = button(QStringLiteral("Edit chart"), Map3DPage);
-    EditChartBtn2->setEnabled(false);
-    EditChartBtn2->setToolTip(QString::fromLatin1(app::kNotAvailableTip));
+    EditChartBtn2->setVisible(false);
     BitBtn2 = button(QStringLiteral("Print"), Map3DPage);
     BitBtn4 = button(QStringLiteral("Close"), Map3DPage);
     for (QWidget* w : std::initializer_list<QWidget*>{Zoom3DBtn, BitBtn5, ViewWalls, RotateBtn, AnimateBtn, Cat3D,

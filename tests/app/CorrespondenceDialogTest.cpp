@@ -4,7 +4,6 @@
 #include "analysis/CrosstabMatrix.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/CrosstabPage.h"
-#include "app/NotAvailable.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartScatter2D.h"
 #include "platform/Prompter.h"
@@ -160,8 +159,8 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(redNear(picture, origin + QPointF(0, 60), 1));  // the vertical line
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
-    EXPECT_FALSE(dialog.EditChartBtn->isEnabled());
-    EXPECT_EQ(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_FALSE(dialog.EditChartBtn->isVisibleTo(&dialog)); // no chart editor here: not offered
+    EXPECT_FALSE(dialog.EditChartBtn2->isVisibleTo(&dialog));
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
