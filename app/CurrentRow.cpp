@@ -22,8 +22,8 @@ void keepCurrentRow(QAbstractItemView& view)
     });
     QObject::connect(model, &QAbstractItemModel::modelReset, &view, [guarded, model, row] {
         const int rows = model->rowCount();
-        if (*row < 0 || rows == 0 || guarded->model() != model) return;
-        const QModelIndex at = model->index(std::min(*row, rows - 1), 0);
+        if (rows == 0 || guarded->model() != model) return;
+        const QModelIndex at = model->index(std::clamp(*row, 0, rows - 1), 0);
         QItemSelectionModel::SelectionFlags how = QItemSelectionModel::NoUpdate;
         if (guarded->selectionBehavior() == QAbstractItemView::SelectRows)
             how = QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;

@@ -8,8 +8,9 @@ class QAbstractItemView;
 namespace app {
 
 // From now on, after every reset of the view's model the row that was current
-// stays current (the last row when the table got shorter), and selected when
-// the view selects whole rows. A view without a current row stays without one.
+// stays current (the last row when the table got shorter), or the first row
+// when none was, as in a grid that always has a current cell; the row is
+// selected when the view selects whole rows.
 void keepCurrentRow(QAbstractItemView& view);
 
 } // namespace app

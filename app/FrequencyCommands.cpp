@@ -12,6 +12,7 @@
 #include "engine/DictionaryRemoval.h"
 #include "engine/Tokenizer.h"
 #include "foundation/CheckOutlineControl.h"
+#include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
 #include <QAction>
@@ -235,6 +236,9 @@ void FrequencyCommands::PopupMenu1Popup()
     Remove->setEnabled(e.remove);
     WordKwic->setEnabled(e.kwic);
     ToRemoveList->setEnabled(e.toExclusion);
+    // The row commands need a row (an empty table has none).
+    if (!current.isValid())
+        for (QAction* a : {ToSubstitutionList, Remove, WordKwic, ToRemoveList}) a->setEnabled(false);
 }
 
 void FrequencyCommands::ToSubstitutionListClick()
@@ -347,6 +351,9 @@ void FrequencyCommands::PopupMenu2Popup()
     RemovefromInclusionlist1->setEnabled(e.remove);
     DragandDropEditor1->setEnabled(e.dragDrop && openDragDropEditor);
     ChartSelectedRows->setEnabled(static_cast<bool>(openChart));
+    if (!f.CrossGrid->currentIndex().isValid())
+        for (QAction* a : {Addtoincluded1, Toexclusionlist1, RemovefromInclusionlist1, CrossKwic, ChartSelectedRows})
+            a->setEnabled(false);
 }
 
 void FrequencyCommands::Addtoincluded1Click()
@@ -376,7 +383,12 @@ void FrequencyCommands::Toexclusionlist1Click()
 void FrequencyCommands::RemovefromInclusionlist1Click()
 {
     // The selected keywords really leave the dictionary, as from the word grid.
-    for (const int row : selectedRowsLastFirst(true)) RemoveWordFromDictionary(wordOf(true, row));
+    int removed = 0;
+    for (const int row : selectedRowsLastFirst(true)) removed += RemoveWordFromDictionary(wordOf(true, row));
+    if (removed == 0) {
+        platform::prompter().information("The selected keywords are not in the categorization dictionary.");
+        return;
+    }
     markChanged(true);
 }
 

@@ -361,6 +361,9 @@ void PhrasePage::PhraseGridPopupPopup()
     ToDictionary->setEnabled(!locks.Inclusion);
     ToExclusion->setEnabled(!locks.Exclusion);
     DragPhrase->setEnabled(openDragDropEditor && !locks.Inclusion && !locks.Exclusion);
+    // The phrase commands need a phrase (none before a search, or none found).
+    if (!form_.PhraseGrid->currentIndex().isValid() || model_->phraseCount() == 0)
+        for (QAction* a : {ToDictionary, ToExclusion, PhraseKwic}) a->setEnabled(false);
 }
 
 std::vector<int> PhrasePage::selectedRowsLastFirst() const

@@ -239,8 +239,10 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     const app::ProgramForms forms(f);
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
-    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
+    // No crosstab yet: no row for the row commands.
+    EXPECT_FALSE(f.Commands->Toexclusionlist1->isEnabled());
+    EXPECT_FALSE(f.Commands->ChartSelectedRows->isEnabled());
+    EXPECT_FALSE(f.Commands->CrossKwic->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
@@ -259,6 +261,8 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         return -1;
     };
     f.Commands->PopupMenu2Popup();
+    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
+    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
     const auto pick = [&](int row) {
         f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
