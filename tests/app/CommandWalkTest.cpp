@@ -23,6 +23,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,6 +66,68 @@ bool isCommand(const QAbstractButton* b)
             qobject_cast<const QAbstractSpinBox*>(p))
             return false;
     return !b->objectName().startsWith("qt_");
+}
+
+// ---------------------------------------------------------------- mnemonics
+
+// The Alt+letter keys of what a window shows now, each with the controls that
+// carry it.
+std::map<QString, std::vector<std::string>> mnemonicsShown(QWidget& window)
+{
+    std::map<QString, std::vector<std::string>> keys;
+    const auto add = [&](const QString& text, const std::string& who) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty()) keys[key.toString()].push_back(who + " \"" + text.toStdString() + "\"");
+    };
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->window() != &window) continue;
+        const std::string who = w->objectName().toStdString();
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) add(b->text(), who);
+        if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) add(l->text(), who);
+        if (auto* g = qobject_cast<QGroupBox*>(w); g && g->isCheckable()) add(g->title(), who);
+        if (auto* t = qobject_cast<QTabBar*>(w))
+            for (int i = 0; i < t->count(); ++i) add(t->tabText(i), who + " tab");
+    }
+    return keys;
+}
+
+// The Alt+letter keys that more than one control of the window carries now.
+std::vector<std::string> sharedMnemonics(QWidget& window, const std::string& where)
+{
+    std::vector<std::string> shared;
+    for (const auto& [key, owners] : mnemonicsShown(window)) {
+        if (owners.size() < 2) continue;
+        std::string list;
+        for (const std::string& o : owners) list += " " + o;
+        shared.push_back(where + ": " + key.toStdString() + " is shared by" + list);
+    }
+    return shared;
+}
+
+void expectUniqueMnemonics(QWidget& window, const std::string& where)
+{
+    for (const std::string& s : sharedMnemonics(window, where)) ADD_FAILURE() << s;
+}
+
+// Each notebook page of a window in turn (the pages of its notebooks inside).
+void expectUniqueMnemonicsOnEveryPage(QWidget& window, const std::string& where)
+{
+    expectUniqueMnemonics(window, where);
+    for (QTabWidget* t : window.findChildren<QTabWidget*>()) {
+        if (t->window() != &window) continue;
+        for (int tab = 0; tab < t->count(); ++tab) {
+            if (!t->isTabEnabled(tab)) continue;
+            t->setCurrentIndex(tab);
+            if (!t->isVisible()) continue;
+            for (QTabWidget* inner : t->currentWidget()->findChildren<QTabWidget*>())
+                for (int i = 0; i < inner->count(); ++i) {
+                    inner->setCurrentIndex(i);
+                    expectUniqueMnemonics(window, where + " / " + t->tabText(tab).toStdString() + " / " +
+                                                      inner->tabText(i).toStdString());
+                }
+            expectUniqueMnemonics(window, where + " / " + t->tabText(tab).toStdString());
+        }
+    }
 }
 
 // Runs every dialog of the prompter through the walk (to the depth given),
@@ -132,6 +195,7 @@ public:
     {
         ++depth_;
         checkTexts(window, where);
+        for (std::string& s : sharedMnemonics(window, where)) findings.push_back(std::move(s));
         std::vector<QTabWidget*> notebooks;
         for (QTabWidget* t : window.findChildren<QTabWidget*>())
             if (t->window() == &window && t != main_.Notebook) notebooks.push_back(t);
@@ -140,7 +204,9 @@ public:
             for (int tab = 0; tab < t->count(); ++tab) {
                 if (!t->isTabEnabled(tab) || !t->isVisible()) continue;
                 t->setCurrentIndex(tab);
-                walkButtons(window, where + " / " + t->tabText(tab).toStdString());
+                const std::string page = where + " / " + t->tabText(tab).toStdString();
+                for (std::string& s : sharedMnemonics(window, page)) findings.push_back(std::move(s));
+                walkButtons(window, page);
             }
         }
         walkMenus(window, where);
@@ -383,6 +449,24 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
         EXPECT_NE(haltCode, -1) << name;
     }
     for (const std::string& finding : walk.findings) ADD_FAILURE() << finding;
+}
+
+TEST_F(CommandWalkTest, EveryWindowsMnemonicsAreUnique)
+{
+    platform::ScopedScriptedPrompter prompter;
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    f.show();
+    f.CrossInfo->setChecked(false);
+    // The Dictionaries page can be reached with a key of its own.
+    EXPECT_FALSE(QKeySequence::mnemonic(f.Notebook->tabText(0)).isEmpty());
+    expectUniqueMnemonicsOnEveryPage(f, "main window");
+    for (QDialog* form : forms.all()) {
+        form->show();
+        QApplication::processEvents();
+        expectUniqueMnemonicsOnEveryPage(*form, form->objectName().toStdString());
+        form->hide();
+    }
 }
 
 } // namespace
