@@ -9,6 +9,7 @@
 #include "app/DictionariesPage.h"
 #include "app/ProgramForms.h"
 #include "foundation/CheckOutlineControl.h"
+#include "tests/app/CommandButtons.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QAbstractButton>
@@ -56,17 +57,7 @@ std::string describe(const QObject* o)
 
 bool saysNotAvailable(const QString& text) { return text.contains("not available", Qt::CaseInsensitive); }
 
-// A command button of the program's own: not an option box, not a part of a
-// Qt control (a tab bar's arrows, a spin box's buttons).
-bool isCommand(const QAbstractButton* b)
-{
-    if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) return false;
-    for (const QWidget* p = b->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QLineEdit*>(p) || qobject_cast<const QComboBox*>(p) ||
-            qobject_cast<const QAbstractSpinBox*>(p))
-            return false;
-    return !b->objectName().startsWith("qt_");
-}
+using apptest::isCommand;
 
 // ---------------------------------------------------------------- mnemonics
 
