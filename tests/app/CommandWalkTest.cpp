@@ -166,6 +166,7 @@ public:
 
     std::vector<std::string> findings;
     int pressed = 0;
+    std::size_t windowsWalked() const { return walked_.size(); }
 
     // Every page of the main window (and of its option pages), its menus and
     // what they open.
@@ -427,7 +428,11 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
 
     CommandWalk walk(f, prompter, root);
     walk.walkMain();
-    EXPECT_GT(walk.pressed, 40);
+    // The walk reached the dialogs and windows behind the pages: the tools of
+    // the Dictionaries page, the editors, the case filter, the crosstab's
+    // charts and analyses, export.
+    EXPECT_GT(walk.pressed, 150);
+    EXPECT_GE(walk.windowsWalked(), 12u);
 
     // Close and Cancel end the program: each is pressed last, on a window of its own.
     for (const char* name : {"BitBtn2", "BitBtn3"}) {
