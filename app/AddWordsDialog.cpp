@@ -62,7 +62,7 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
     fromFilter_ = new app::TypedTextFilter(FromStr, "()", true); // weights are written in brackets
     AddBtn = new QPushButton("&Add", this);
     AddBtn->setObjectName("AddBtn");
-    Weight = new QLabel("&Weight:", this);
+    Weight = new QLabel("W&eight:", this);
     ToWeight = new app::WeightBox(this);
     ToWeight->setObjectName("ToWeight");
     ToWeight->setRange(0, 1000);

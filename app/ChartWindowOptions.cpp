@@ -103,7 +103,7 @@ TChartOptions::TChartOptions(TGraphDlg& graph, QWidget* parent) : QDialog(parent
     lf->addRow(LimitsNote);
     auto* grid = new QGroupBox("Grid", axisPage);
     auto* gl = new QVBoxLayout(grid);
-    VertGrid = named(new QCheckBox("&Horiztonal grid", grid), "VertGrid");
+    VertGrid = named(new QCheckBox("&Horizontal grid", grid), "VertGrid");
     GridStyleX = named(new QComboBox(grid), "GridStyleX");
     GridStyleX->addItems({"Solid line", "Dashed line", "Dotted line ", "Dash dot", "Dash dash dot"});
     gl->addWidget(VertGrid);

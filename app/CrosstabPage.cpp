@@ -5,6 +5,7 @@
 #include "analysis/CaseRecordsSource.h"
 #include "app/ChartWindow.h"
 #include "app/CorrespondenceDialog.h"
+#include "app/CurrentRow.h"
 #include "app/HeatMapDialog.h"
 #include "app/CrosstabModel.h"
 #include "app/MainForm.h"
@@ -112,6 +113,7 @@ CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel
     TForm1& f = form_;
     f.CrossGrid->setModel(model_);
     f.CrossGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    keepCurrentRow(*f.CrossGrid);
     QHeaderView* header = f.CrossGrid->horizontalHeader();
     header->setDefaultSectionSize(CrosstabMinimumColumnWidth);
     header->setSectionsClickable(true);

@@ -1783,9 +1783,9 @@ void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
 {
     chartOptions_ = std::move(open);
     for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
+        b->setVisible(static_cast<bool>(chartOptions_));
         b->setEnabled(static_cast<bool>(chartOptions_));
-        b->setToolTip(chartOptions_ ? QStringLiteral("Chart options")
-                                    : QStringLiteral("Chart options: not available yet"));
+        b->setToolTip(QStringLiteral("Chart options"));
     }
 }
 

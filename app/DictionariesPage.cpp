@@ -49,6 +49,7 @@ namespace app {
 namespace {
 
 constexpr const char* kBuilder = "Glossmith"; // the external dictionary builder, in the program folder
+constexpr const char* kBuilderWords = "wweb16.wwd"; // its word file, in the program folder's "proof"
 
 bool fileExists(const fs::path& file)
 {
@@ -139,6 +140,7 @@ DictionariesPage::DictionariesPage(TForm1& form)
     SuggestMenu = new QMenu(f.SuggestBtn);
     Basic1 = SuggestMenu->addAction("&Basic...", this, &DictionariesPage::Basic1Click);
     Advanced1 = SuggestMenu->addAction("&Advanced...", this, &DictionariesPage::Advanced1Click);
+    Advanced1->setVisible(false); // shown when the menu opens, with the builder present
     // The tree's popup menu (it opens only while "Select items" is ticked).
     Selectall1 = new QAction("Select all", f.ListBox);
     Deselectall1 = new QAction("Deselect all", f.ListBox);
@@ -695,8 +697,16 @@ void DictionariesPage::SortBtnClick()
 
 // ---------------------------------------------------------------- suggestions
 
+bool DictionariesPage::builderPresent() const
+{
+    // The builder works from its word file; without either there is nothing to start.
+    const fs::path folder = form_.settings().programFolder();
+    return fileExists(folder / "proof" / kBuilderWords) && platform::folders::findNoCase(folder, kBuilder);
+}
+
 void DictionariesPage::SuggestBtnClick()
 {
+    Advanced1->setVisible(builderPresent());
     QPushButton* button = form_.SuggestBtn;
     SuggestMenu->popup(button->mapToGlobal(QPoint(button->width(), 0)));
 }

@@ -107,6 +107,9 @@ public:
     // Enables the controls that the locks leave free.
     void LockComponents();
     bool viewerMaximized() const { return maximized_; }
+    // The external dictionary builder of "Advanced..." and its word file are
+    // in the program folder.
+    bool builderPresent() const;
 
     // The long-lived dialogs (made here when the program made none).
     TChangeToDlg& changeToDlg();

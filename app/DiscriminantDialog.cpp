@@ -1,7 +1,6 @@
 #include "app/DiscriminantDialog.h"
 #include "app/WaitCursor.h"
 
-#include "app/NotAvailable.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/WordList.h"
 #include "platform/Prompter.h"
@@ -245,16 +244,6 @@ void TDiscriminantDlg::buildRulesPage()
     RulesGrid->horizontalHeader()->setStretchLastSection(true);
     RulesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     page->addWidget(RulesGrid, 1);
-    auto* buttons = new QHBoxLayout;
-    for (const char* caption : {"Add", "Edit", "Delete", "Apply", "Save"}) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), TabSheet1);
-        b->setObjectName(QStringLiteral("Rule") + QString::fromUtf8(caption));
-        b->setEnabled(false);
-        b->setToolTip(QString::fromLatin1(app::kNotAvailableTip));
-        buttons->addWidget(b);
-    }
-    buttons->addStretch(1);
-    page->addLayout(buttons);
 }
 
 void TDiscriminantDlg::FormCreate()

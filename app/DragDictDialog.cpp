@@ -8,7 +8,6 @@
 #include "app/Help.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
-#include "app/NotAvailable.h"
 #include "engine/Dictionary.h"
 #include "foundation/CheckOutlineControl.h"
 #include "platform/Folders.h"
@@ -27,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QMimeData>
@@ -324,6 +324,8 @@ void TDragDictDlg::buildWindow()
     connect(BitBtn2, &QPushButton::clicked, this, &TDragDictDlg::BitBtn7Click);
     connect(BitBtn3, &QPushButton::clicked, this, &TDragDictDlg::BitBtn3Click);
     connect(Keywordincontext1, &QAction::triggered, this, &TDragDictDlg::Keywordincontext1Click);
+    // The word under the menu is the current row: none, no command.
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Keywordincontext1->setEnabled(!currentWord().empty()); });
     connect(WGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(WGrid->viewport()->mapToGlobal(at)); });
     connect(WGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDragDictDlg::WGridSelectCell);
@@ -339,8 +341,9 @@ void TDragDictDlg::SetPhraseFinder(std::function<void()> findPhrases)
     auto* items = qobject_cast<QStandardItemModel*>(LoadWhat->model());
     if (QStandardItem* item = items ? items->item(Phrases) : nullptr) {
         item->setEnabled(static_cast<bool>(findPhrases_));
-        item->setToolTip(findPhrases_ ? QString() : QString(app::kNotAvailableTip));
     }
+    // Without a phrase finder the choice is not offered.
+    if (auto* list = qobject_cast<QListView*>(LoadWhat->view())) list->setRowHidden(Phrases, !findPhrases_);
 }
 
 // ---------------------------------------------------------------- opening
@@ -462,9 +465,12 @@ void TDragDictDlg::LoadWhatClick()
 void TDragDictDlg::MoveToDictClick()
 {
     const int item = AllCat->ItemCount() > 0 ? AllCat->SelectedItem() : 0;
-    if (item <= 0) return;
-    const std::string target = app::MoveTarget(AllCat->Items(item));
     QModelIndexList selected = WGrid->selectionModel()->selectedRows(0);
+    if (item <= 0 || selected.isEmpty()) {
+        StatusBar1->showMessage(" Select the words to move, and the category to move them to.");
+        return;
+    }
+    const std::string target = app::MoveTarget(AllCat->Items(item));
     std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
     std::vector<std::string> words;
     for (const QModelIndex& i : selected) words.push_back(i.data().toString().toStdString());

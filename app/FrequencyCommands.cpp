@@ -3,15 +3,16 @@
 #include "app/AddWordsDialog.h"
 #include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
+#include "app/CurrentRow.h"
 #include "app/DefinitionsWindow.h"
 #include "app/DictionariesPage.h"
 #include "app/FrequencyModel.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
-#include "app/NotAvailable.h"
 #include "engine/DictionaryRemoval.h"
 #include "engine/Tokenizer.h"
 #include "foundation/CheckOutlineControl.h"
+#include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
 #include <QAction>
@@ -98,11 +99,8 @@ FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
     openChart = [this] {
         if (form_.Crosstab) form_.Crosstab->ChartRowClick();
     };
-    // Disabled until the program gives the editor.
-    for (QAction* a : {DragWordBtn, DragandDropEditor1}) {
-        a->setEnabled(false);
-        a->setToolTip(QString::fromLatin1(kNotAvailableTip));
-    }
+    // Hidden until the program gives the editor.
+    for (QAction* a : {DragWordBtn, DragandDropEditor1}) a->setVisible(false);
     PopupMenu1->setToolTipsVisible(true);
     PopupMenu2->setToolTipsVisible(true);
 
@@ -114,6 +112,7 @@ FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
     f.WordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     f.WordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     f.WordGrid->installEventFilter(this);
+    keepCurrentRow(*f.WordGrid);
     // Selected rows on the button shadow with the highlighted-text colour
     // (a style sheet: the count sets and resets the grid's palette).
     f.WordGrid->setStyleSheet(QStringLiteral(
@@ -139,8 +138,8 @@ void FrequencyCommands::setDragDropEditor(std::function<void(bool crosstab, int 
 {
     openDragDropEditor = std::move(open);
     for (QAction* a : {DragWordBtn, DragandDropEditor1}) {
+        a->setVisible(static_cast<bool>(openDragDropEditor));
         a->setEnabled(static_cast<bool>(openDragDropEditor));
-        a->setToolTip(openDragDropEditor ? QString() : QString::fromLatin1(kNotAvailableTip));
     }
 }
 
@@ -233,11 +232,13 @@ void FrequencyCommands::PopupMenu1Popup()
     in.selectedRows = static_cast<int>(f.WordGrid->selectionModel()->selectedRows().size());
     const WordMenuEnables e = WordMenuState(in);
     DragWordBtn->setEnabled(e.dragDrop && openDragDropEditor);
-    DragWordBtn->setToolTip(openDragDropEditor ? QString() : QString::fromLatin1(kNotAvailableTip));
     ToSubstitutionList->setEnabled(e.toDictionary);
     Remove->setEnabled(e.remove);
     WordKwic->setEnabled(e.kwic);
     ToRemoveList->setEnabled(e.toExclusion);
+    // The row commands need a row (an empty table has none).
+    if (!current.isValid())
+        for (QAction* a : {ToSubstitutionList, Remove, WordKwic, ToRemoveList}) a->setEnabled(false);
 }
 
 void FrequencyCommands::ToSubstitutionListClick()
@@ -349,9 +350,10 @@ void FrequencyCommands::PopupMenu2Popup()
     Toexclusionlist1->setEnabled(e.toExclusion);
     RemovefromInclusionlist1->setEnabled(e.remove);
     DragandDropEditor1->setEnabled(e.dragDrop && openDragDropEditor);
-    DragandDropEditor1->setToolTip(openDragDropEditor ? QString() : QString::fromLatin1(kNotAvailableTip));
     ChartSelectedRows->setEnabled(static_cast<bool>(openChart));
-    ChartSelectedRows->setToolTip(openChart ? QString() : QString::fromLatin1(kNotAvailableTip));
+    if (!f.CrossGrid->currentIndex().isValid())
+        for (QAction* a : {Addtoincluded1, Toexclusionlist1, RemovefromInclusionlist1, CrossKwic, ChartSelectedRows})
+            a->setEnabled(false);
 }
 
 void FrequencyCommands::Addtoincluded1Click()
@@ -381,7 +383,12 @@ void FrequencyCommands::Toexclusionlist1Click()
 void FrequencyCommands::RemovefromInclusionlist1Click()
 {
     // The selected keywords really leave the dictionary, as from the word grid.
-    for (const int row : selectedRowsLastFirst(true)) RemoveWordFromDictionary(wordOf(true, row));
+    int removed = 0;
+    for (const int row : selectedRowsLastFirst(true)) removed += RemoveWordFromDictionary(wordOf(true, row));
+    if (removed == 0) {
+        platform::prompter().information("The selected keywords are not in the categorization dictionary.");
+        return;
+    }
     markChanged(true);
 }
 

@@ -407,16 +407,17 @@ void THeatMapDlg::RunClusterClick()
     const int K = percents_.rows;
     const int m = percents_.columns;
     // Rows: the keywords; columns: the groups under their headers.
+    status("Preparing matrix");
+    const std::vector<std::vector<double>> rowVectors = analysis::HeatRowVectors(percents_);
+    const std::vector<std::vector<double>> columnVectors = analysis::HeatColumnVectors(percents_);
     status("Clustering rows");
-    rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), analysis::HeatRowVectors(percents_),
-                                       [this](int percent) { progress(percent); });
+    rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), rowVectors, [this](int percent) { progress(percent); });
     std::vector<std::string> groups;
     for (int c = 0; c < m; ++c)
         groups.push_back(c < static_cast<int>(source_.headers.size()) ? trimmed(source_.headers[static_cast<std::size_t>(c)])
                                                                       : source_.table.column(c + 1).text);
     status("Clustering columns");
-    columns_ = analysis::ClusterHeatItems(std::move(groups), analysis::HeatColumnVectors(percents_),
-                                          [this](int percent) { progress(percent); });
+    columns_ = analysis::ClusterHeatItems(std::move(groups), columnVectors, [this](int percent) { progress(percent); });
     progress(0);
 
     // The similarity grids; cells of an all-zero row or column read "n/a".

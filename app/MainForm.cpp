@@ -254,7 +254,6 @@ void TForm1::FormActivate()
 
     MinStat->setEnabled(true);
     showForceInclude();
-    applyFeatureSwitches();
     UpdateSortCaptions();
     fitMinimumSize();
     resize(size().expandedTo(minimumSize()));
@@ -329,13 +328,6 @@ void TForm1::setUpGrids()
     PCOChart->setEnabled(variable && CrossGrid->Grid()->RowCount() <= 10000 && CrossGrid->Grid()->ColCount() < 10000);
 }
 
-void TForm1::applyFeatureSwitches()
-{
-    const app::FeatureSwitches on = app::featureSwitches(settings_.programFolder());
-    DiscriminantBtn->setVisible(on.discriminant);
-    EditStemming->setVisible(on.lemmaBench);
-    MetaSpellBtn->setVisible(on.version5);
-}
 
 void TForm1::LoadDictionary(bool MakeBackup)
 {

@@ -428,7 +428,6 @@ private:
     void readGeometry();
     void setUpVariables();
     void setUpGrids();
-    void applyFeatureSwitches();
     void applyDependentControls();
     void showForceInclude();
     void Halt(int code);

@@ -37,6 +37,10 @@ std::unique_ptr<engine::DbfRecordSource> TForm1::caseSource()
 void TForm1::FilterButtonClick(TOpFilter& dialog)
 {
     if (running_ || destroyed_ || !Table1 || !Table1->isOpen()) return;
+    // The focus goes to the status panel first, so that a path being typed on
+    // the Dictionaries page is taken (or refused) before the filter is chosen.
+    Info->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
     std::vector<std::string> keywords;
     {
         const WaitCursor wait;

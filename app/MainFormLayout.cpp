@@ -156,10 +156,10 @@ void TForm1::buildWindow()
     layout->setContentsMargins(4, 4, 4, 4);
 
     Notebook = named(new QTabWidget(central), "Notebook");
-    Notebook->addTab(buildDictionariesPage(), "Dictionaries");
+    Notebook->addTab(buildDictionariesPage(), "&Dictionaries");
     Notebook->addTab(buildOptionsPage(), "&Options");
     Notebook->addTab(buildFrequenciesPage(), "&Frequencies");
-    Notebook->addTab(buildCrosstabPage(), "&Crosstab");
+    Notebook->addTab(buildCrosstabPage(), "C&rosstab");
     Notebook->addTab(buildKwicPage(), "&Key-Word-In-Context");
     Notebook->addTab(buildPhrasePage(), "Phrase Finder");
     layout->addWidget(Notebook, 1);
@@ -188,13 +188,13 @@ QWidget* TForm1::buildDictionariesPage()
 
     GroupBox1 = named(new QGroupBox("Dictionaries", page), "GroupBox1");
     auto* g = new QGridLayout(GroupBox1);
-    SubstitutionActive = checkBox(GroupBox1, "SubstitutionActive", "&Categorization:", true);
+    SubstitutionActive = checkBox(GroupBox1, "SubstitutionActive", "Categori&zation:", true);
     ChangeL = named(new QLineEdit(GroupBox1), "ChangeL");
     OpenInclusionL = tool(GroupBox1, "OpenInclusionL", "...", "Open a categorization dictionary", QStyle::SP_DialogOpenButton);
     NewInclusion = tool(GroupBox1, "NewInclusion", "New", "Create a new categorization dictionary", QStyle::SP_FileIcon);
     SpeedButton2 = tool(GroupBox1, "SpeedButton2", "Undo", "Cancel all changes to the categorization dictionary",
                         QStyle::SP_BrowserReload);
-    ExclusionActive = checkBox(GroupBox1, "ExclusionActive", "&Exclusion:", true);
+    ExclusionActive = checkBox(GroupBox1, "ExclusionActive", "Exclus&ion:", true);
     ExclusionL = named(new QLineEdit(GroupBox1), "ExclusionL");
     OpenExclusionL = tool(GroupBox1, "OpenExclusionL", "...", "Open an exclusion list", QStyle::SP_DialogOpenButton);
     NewExlcusion = tool(GroupBox1, "NewExlcusion", "New", "Create a new exclusion list", QStyle::SP_FileIcon);
@@ -203,12 +203,11 @@ QWidget* TForm1::buildDictionariesPage()
     StemmingActive = checkBox(GroupBox1, "StemmingActive", "Stemming:");
     StemmingList = dropDown(GroupBox1, "StemmingList", {});
     EditStemming = button(GroupBox1, "EditStemming", "Adjust/Test");
-    EditStemming->hide();
     IncludeLevel = spin(GroupBox1, "IncludeLevel", 1, 1, 1);
     IncludeLevelLabel = label(GroupBox1, "Level of analysis:", IncludeLevel, "IncludeLevelLabel");
     Collapse = checkBox(GroupBox1, "Collapse", "Use full path as category name");
     CatOnly = checkBox(GroupBox1, "CatOnly", "Categories only");
-    DescribeBtn = button(GroupBox1, "DescribeBtn", "&Options", "Dictionary description and locks");
+    DescribeBtn = button(GroupBox1, "DescribeBtn", "O&ptions", "Dictionary description and locks");
 
     g->addWidget(SubstitutionActive, 0, 0);
     g->addWidget(ChangeL, 0, 1, 1, 3);
@@ -241,11 +240,11 @@ QWidget* TForm1::buildDictionariesPage()
     GroupBox2 = named(new QGroupBox("Dictionary viewer", Panel4), "GroupBox2");
     auto* viewer = new QVBoxLayout(GroupBox2);
     auto* top = new QHBoxLayout;
-    ShowInclusion = radio(GroupBox2, "ShowInclusion", "&Categorization dictionary", true);
+    ShowInclusion = radio(GroupBox2, "ShowInclusion", "Ca&tegorization dictionary", true);
     ShowExclusion = radio(GroupBox2, "ShowExclusion", "E&xclusion list");
     CanSelect = checkBox(GroupBox2, "CanSelect", "Select items");
     Overlap = checkBox(GroupBox2, "Overlap", "Allow overlaps");
-    DragDrop = checkBox(GroupBox2, "DragDrop", "&Drag && drop editing");
+    DragDrop = checkBox(GroupBox2, "DragDrop", "Dra&g && drop editing");
     ViewDef = checkBox(GroupBox2, "ViewDef", "View definition");
     MinButton = tool(GroupBox2, "MinButton", "Reduce", "Reduce the viewer", QStyle::SP_TitleBarNormalButton);
     MinButton->hide();
@@ -271,7 +270,7 @@ QWidget* TForm1::buildDictionariesPage()
     auto* commands = new QVBoxLayout;
     AddBtn = button(GroupBox2, "AddBtn", "&Add", "Add words or categories");
     EditButton = button(GroupBox2, "EditButton", "&Edit", "Edit the selected item");
-    RemoveBtn = button(GroupBox2, "RemoveBtn", "&Remove", "Remove the selected item");
+    RemoveBtn = button(GroupBox2, "RemoveBtn", "Re&move", "Remove the selected item");
     SortBtn = button(GroupBox2, "SortBtn", "&Sort", "Sort the dictionary");
     SuggestBtn = button(GroupBox2, "SuggestBtn", "S&uggest", "Suggest words for the categories");
     for (QPushButton* b : {AddBtn, EditButton, RemoveBtn, SortBtn, SuggestBtn}) commands->addWidget(b);
@@ -325,7 +324,7 @@ QWidget* TForm1::buildOptionsPage()
     GroupBox4 = named(new QGroupBox("Text", analysis), "GroupBox4");
     auto* g4 = new QGridLayout(GroupBox4);
     InBraces = checkBox(GroupBox4, "InBraces", "Don't process text within &braces");
-    InBracket = checkBox(GroupBox4, "InBracket", "Process &only text within brackets");
+    InBracket = checkBox(GroupBox4, "InBracket", "Process only &text within brackets");
     IgnoreBracket = checkBox(GroupBox4, "IgnoreBracket", "Don't process text within brackets");
     ProcessNumeric = checkBox(GroupBox4, "ProcessNumeric", "Accept &numeric characters");
     ValidChar2 = named(new QLineEdit("_'-", GroupBox4), "ValidChar2");
@@ -375,8 +374,7 @@ QWidget* TForm1::buildOptionsPage()
     IgnoreNumbers = checkBox(speller, "IgnoreNumbers", "Ignore words containing numbers", true);
     IgnoreUppercase = checkBox(speller, "IgnoreUppercase", "Ignore words in uppercase", true);
     NoThesaurus = checkBox(speller, "NoThesaurus", "Disable English thesaurus");
-    MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all mispelled words");
-    MetaSpellBtn->hide();
+    MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all misspelled words");
     // The list under its label on the left, the switches from the list's top
     // edge down on the right; the room left over goes to the list.
     auto* dictionaries = label(speller, "Spelling dictionaries:", DictionaryList);
@@ -483,7 +481,6 @@ QWidget* TForm1::buildCrosstabPage()
     PCOChart = tool(Panel3, "PCOChart", "Map", "Correspondence plot");
     HeatBtn = tool(Panel3, "HeatBtn", "Heat map", "Clustering and heatmap");
     DiscriminantBtn = tool(Panel3, "DiscriminantBtn", "Discriminant", "Discriminant analysis");
-    DiscriminantBtn->hide();
     TreeButton = tool(Panel3, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
     SaveCrossBtn = tool(Panel3, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
     PrintCrossBtn = tool(Panel3, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
@@ -537,7 +534,7 @@ QWidget* TForm1::buildKwicPage()
     Label12 = label(page, "Key&word:", KWICWord, "Label12");
     KWICSort = dropDown(page, "KWICSort", {"Case number", "Keyword & Before", "Keyword & After"});
     ContextDelimitor = dropDown(page, "ContextDelimitor", {"None", "Paragraph", "Sentences", "Use defined", "Window of n words"});
-    GetKwic = tool(page, "GetKwic", "  &Go", "Seach text for keywords");
+    GetKwic = tool(page, "GetKwic", "  &Go", "Search text for keywords");
     GetKwic->setAutoRaise(false);
     ReportBTN = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
     PrintKwicBtn = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
@@ -587,7 +584,7 @@ QWidget* TForm1::buildPhrasePage()
     SortPhraseBy = dropDown(page, "SortPhraseBy", {"Phrases", "Frequency", "Case occurrence", "Phrase length"});
     RemoveEndWithStop = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
     RemoveInCat = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
-    FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Seach text for phrases");
+    FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");
     FindPhrasesBtn->setAutoRaise(false);
     AddPhraseToListBtn = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
     SavePhrasesBtn = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);

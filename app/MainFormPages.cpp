@@ -9,6 +9,7 @@
 
 #include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
+#include "app/DictionariesPage.h"
 #include "app/DiscriminantDialog.h"
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
@@ -372,9 +373,12 @@ void TForm1::NotebookPageChanged(int page)
 
 void TForm1::RecountClick()
 {
-    const int page = Notebook->currentIndex();
-    if (page == FrequenciesPage) CountWords(FirstTextField());
-    if (page == CrosstabPage) Crosstab->RecountClick();
+    // The crosstab counts and builds its table again; every other page counts
+    // the words, so that the results are fresh when a result page is opened.
+    if (Notebook->currentIndex() == CrosstabPage)
+        Crosstab->RecountClick();
+    else
+        CountWords(FirstTextField());
 }
 
 void TForm1::StopButtonClick()
@@ -413,6 +417,7 @@ void TForm1::CountWords(int FirstField)
 
     settings_.collect();
     engine::Options& options = settings_.options();
+    const bool overlapBefore = options.Overlap;
     try {
         const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
         engine::CountRequest request;
@@ -427,6 +432,9 @@ void TForm1::CountWords(int FirstField)
         engine::RunControl::showError(e.what());
     }
     optionsToControls(options); // switches unticked for missing files, overlaps allowed
+    // Overlaps allowed by the answer to the overlap question go with the
+    // dictionary, so that the next session does not ask again.
+    if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
     WordGrid->setPalette(QPalette());
     FillFrequencyGrid();
     TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());

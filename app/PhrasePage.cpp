@@ -1,6 +1,8 @@
 #include "app/PhrasePage.h"
+
 #include "app/WaitCursor.h"
 
+#include "app/CurrentRow.h"
 #include "app/DictionariesPage.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
@@ -154,6 +156,7 @@ PhrasePage::PhrasePage(TForm1& form) : QObject(&form), form_(form), model_(new P
     grid->setModel(model_);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    app::keepCurrentRow(*grid);
     QPalette palette = grid->palette();
     palette.setColor(QPalette::Highlight, palette.color(QPalette::Dark)); // the button shadow
     palette.setColor(QPalette::HighlightedText, Qt::white);
@@ -180,7 +183,7 @@ PhrasePage::PhrasePage(TForm1& form) : QObject(&form), form_(form), model_(new P
     ToExclusion = PhraseGridPopup->addAction("To exclusion list", this, &PhrasePage::ToExclusion2Click);
     DragPhrase = PhraseGridPopup->addAction("Drag && drop editor...", this, &PhrasePage::DragPhraseBtnClick);
     DragPhrase->setObjectName("DragPhraseBtn");
-    DragPhrase->setEnabled(false); // until the menu opens and finds the editor there
+    DragPhrase->setVisible(false); // until the program gives the editor
     PhraseGridPopup->addSeparator();
     PhraseKwic = PhraseGridPopup->addAction("Key-Word-In-Context", this, &PhrasePage::ShowPhraseKwic);
     connect(PhraseGridPopup, &QMenu::aboutToShow, this, &PhrasePage::PhraseGridPopupPopup);
@@ -204,8 +207,8 @@ PhrasePage::~PhrasePage() = default;
 void PhrasePage::setDragDropEditor(std::function<void()> open)
 {
     openDragDropEditor = std::move(open);
+    DragPhrase->setVisible(static_cast<bool>(openDragDropEditor));
     DragPhrase->setEnabled(static_cast<bool>(openDragDropEditor));
-    DragPhrase->setToolTip(openDragDropEditor ? QString() : QStringLiteral("Not available in this version yet"));
 }
 
 void PhrasePage::FindPhrasesBtnClick()
@@ -358,7 +361,9 @@ void PhrasePage::PhraseGridPopupPopup()
     ToDictionary->setEnabled(!locks.Inclusion);
     ToExclusion->setEnabled(!locks.Exclusion);
     DragPhrase->setEnabled(openDragDropEditor && !locks.Inclusion && !locks.Exclusion);
-    DragPhrase->setToolTip(openDragDropEditor ? QString() : QStringLiteral("Not available in this version yet"));
+    // The phrase commands need a phrase (none before a search, or none found).
+    if (!form_.PhraseGrid->currentIndex().isValid() || model_->phraseCount() == 0)
+        for (QAction* a : {ToDictionary, ToExclusion, PhraseKwic}) a->setEnabled(false);
 }
 
 std::vector<int> PhrasePage::selectedRowsLastFirst() const

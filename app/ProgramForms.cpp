@@ -31,11 +31,8 @@
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace app {
 namespace {
@@ -55,8 +52,7 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
 {
     auto* dendrogram = dynamic_cast<TDendrogram*>(forms.find("Dendrogram"));
-    if (!dendrogram)
-        return new PlaceholderForm({"OpChartDlg", "Chart Options", {}}, &main);
+    if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
     auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
     dendrogram->setChartOptions([dialog](const std::string& chartName) {
         dialog->ChartName = chartName;
@@ -173,21 +169,10 @@ const std::vector<DialogSpec>& mainWindowDialogs()
     return dialogs;
 }
 
-PlaceholderForm::PlaceholderForm(const FormSpec& definition, QWidget* owner) : QDialog(owner)
-{
-    setObjectName(definition.name);
-    setWindowTitle(definition.caption);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("This window is not available in this version."), this));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(2); });
-    layout->addWidget(buttons);
-}
-
 ProgramForms::ProgramForms(TForm1& main)
 {
     for (const FormSpec& definition : longLivedForms()) {
-        QDialog* form = definition.make ? definition.make(main, *this) : new PlaceholderForm(definition, &main);
+        QDialog* form = definition.make(main, *this);
         form->setObjectName(definition.name);
         forms_.emplace_back(form);
     }

@@ -27,7 +27,7 @@ using FormMaker = std::function<QDialog*(::TForm1& main, ProgramForms& keep)>;
 struct FormSpec {
     const char* name;    // the global instance's name (objectName)
     const char* caption;
-    FormMaker make;      // empty: a placeholder window stands in
+    FormMaker make;
 };
 
 // The long-lived forms in the order they are created.
@@ -42,13 +42,6 @@ struct DialogSpec {
     std::function<std::unique_ptr<QDialog>(::TForm1& main)> make;
 };
 const std::vector<DialogSpec>& mainWindowDialogs();
-
-class PlaceholderForm : public QDialog {
-    Q_OBJECT
-
-public:
-    PlaceholderForm(const FormSpec& definition, QWidget* owner);
-};
 
 class ProgramForms {
 public:

@@ -80,23 +80,4 @@ std::vector<std::string> spellingDictionaries(const fs::path& folder)
     return names;
 }
 
-namespace {
-bool markerExists(const fs::path& folder, const char* name)
-{
-    return platform::folders::findNoCase(folder, name).has_value();
-}
-} // namespace
-
-bool version5On(const fs::path& programFolder)
-{
-    return markerExists(programFolder, "version5.on");
-}
-
-FeatureSwitches featureSwitches(const fs::path& programFolder)
-{
-    const platform::IniFile store(programFolder / "Lexitrak4.ini");
-    return {store.readBool("OPTIONS", "Discriminant", false) || markerExists(programFolder, "Discrim.on"),
-            markerExists(programFolder, "Lemma.on"), version5On(programFolder)};
-}
-
 } // namespace app

@@ -47,14 +47,4 @@ std::vector<std::string> kwicSortItems(const std::vector<std::string>& variables
 // The spelling dictionaries installed for the speller (hunspell ".dic" files), by name.
 std::vector<std::string> spellingDictionaries(const std::filesystem::path& folder = "/usr/share/hunspell");
 
-// The commands that marker files and a settings key switch on.
-struct FeatureSwitches {
-    bool discriminant = false; // "Discrim.on" or [OPTIONS] "Discriminant" of the "Lexitrak4" store
-    bool lemmaBench = false;   // "Lemma.on": the lemmatisation test bench
-    bool version5 = false;     // "version5.on": the finder of misspelled words
-};
-FeatureSwitches featureSwitches(const std::filesystem::path& programFolder);
-// True when the marker file "version5.on" exists in the program folder.
-bool version5On(const std::filesystem::path& programFolder);
-
 } // namespace app

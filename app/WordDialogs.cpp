@@ -77,7 +77,7 @@ TDictNotFound::TDictNotFound(QWidget* parent) : QDialog(parent)
     Panel1->setFrameShape(QFrame::Panel);
     Panel1->setFrameShadow(QFrame::Sunken);
     Panel1->setAlignment(Qt::AlignCenter);
-    Label2 = new QLabel("To obtain this dictionary file, visit our web site at:", this);
+    Label2 = new QLabel("Spelling dictionaries are installed in this folder (add the missing one there):", this);
     WebLink = new QLabel(QString("<a href=\"%1\">%1</a>").arg(kDownloadPage), this);
     WebLink->setObjectName("WebLink");
     WebLink->setStyleSheet("color: blue;");

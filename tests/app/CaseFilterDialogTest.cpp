@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -391,6 +392,31 @@ protected:
     }
     platform::ScopedScriptedPrompter prompter;
 };
+
+// Filter first takes the focus to the status line: a dictionary path being
+// typed is dealt with (here offered for creation) before the filter dialog.
+TEST_F(FilterCommandTest, FilterTakesAPathBeingTypedFirst)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.Notebook->setCurrentIndex(0);
+    f.ChangeL->setFocus();
+    QTest::keyClicks(f.ChangeL, "NEWDICT");
+    ASSERT_TRUE(f.ChangeL->hasFocus());
+    f.FilterButton->click();
+    const auto at = [&](const std::string& kind) {
+        for (std::size_t i = 0; i < prompter->shown.size(); ++i)
+            if (prompter->shown[i].kind == kind) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at("confirm"), 0);
+    EXPECT_NE(prompter->shown[static_cast<std::size_t>(at("confirm"))].text.find("new categorization dictionary"),
+              std::string::npos);
+    EXPECT_LT(at("confirm"), at("dialog"));
+}
 
 TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
 {

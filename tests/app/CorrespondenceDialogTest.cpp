@@ -6,7 +6,6 @@
 #include "app/ChartSeriesEditor.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/CrosstabPage.h"
-#include "app/NotAvailable.h"
 #include "platform/ChartPoints3D.h"
 #include "platform/ChartScatter2D.h"
 #include "platform/IniFile.h"
@@ -169,7 +168,8 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
     EXPECT_TRUE(dialog.EditChartBtn->isEnabled());
-    EXPECT_NE(dialog.EditChartBtn->toolTip(), app::kNotAvailableTip);
+    EXPECT_TRUE(dialog.EditChartBtn->isVisibleTo(&dialog));
+    EXPECT_TRUE(dialog.EditChartBtn2->isVisibleTo(&dialog));
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)

@@ -12,6 +12,7 @@
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 
+#include <QMenu>
 #include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -352,6 +354,56 @@ TEST_F(DictionariesPageTest, TheDictionaryBuilderGetsThePathAsOneArgument)
     EXPECT_EQ(prompts->count("error"), shown + 1);
     EXPECT_NE(prompts->lastText().find("error code 3"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(f.ListBox->ItemCount(), 6);
+}
+
+// "Advanced..." starts the outside builder: the Suggest menu shows it only
+// when the builder and its word file are both in the program folder.
+TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
+{
+    TForm1& f = startPage();
+    f.show();
+    QAction* advanced = f.dictionariesPage().Advanced1;
+    const struct {
+        bool builder, words, shown;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        std::error_code ec;
+        fs::remove(programFolder / "Glossmith", ec);
+        fs::remove_all(programFolder / "proof", ec);
+        if (c.builder) apptest::writeFile(programFolder / "Glossmith", "#!/bin/sh\n");
+        if (c.words) {
+            fs::create_directories(programFolder / "proof");
+            apptest::writeFile(programFolder / "proof" / "wweb16.wwd", "words");
+        }
+        f.SuggestBtn->click();
+        EXPECT_EQ(advanced->isVisible(), c.shown) << c.builder << c.words;
+        EXPECT_TRUE(f.dictionariesPage().Basic1->isVisible());
+        f.dictionariesPage().SuggestMenu->close();
+    }
+}
+
+// Allowing overlaps when the count asks is kept with the dictionary: the next
+// session counts without asking again.
+TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionary)
+{
+    apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n\tFOOD (1)\r\n");
+    {
+        TForm1& f = startPage();
+        EXPECT_FALSE(f.Overlap->isChecked());
+        prompts->answers.push_back(platform::Answer::Yes);
+        counted(f, "FOOD");
+        ASSERT_EQ(prompts->count("ask"), 1);
+        EXPECT_TRUE(std::any_of(prompts->shown.begin(), prompts->shown.end(),
+                                [](const auto& s) { return s.text.find("overlap(s)") != std::string::npos; }));
+        EXPECT_TRUE(f.Overlap->isChecked());
+    }
+    const std::string info = readLines(app::DictionaryInfo::nfoFileFor(cat));
+    EXPECT_NE(info.find("Overlap=1"), std::string::npos) << info;
+
+    TForm1& again = startPage();
+    EXPECT_TRUE(again.Overlap->isChecked());
+    counted(again, "FOOD");
+    EXPECT_EQ(prompts->count("ask"), 1); // not asked again
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 // per-case data in memory and on disk.
 #include "app/DiscriminantDialog.h"
 #include "app/CrosstabPage.h"
-#include "app/NotAvailable.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/WordList.h"
 #include "platform/Prompter.h"
@@ -150,10 +149,10 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
 
         d.Result->setCurrentIndex(2);
         savePicture(d, "DiscriminantDialog-Rules.png");
-        for (QPushButton* b : d.TabSheet1->findChildren<QPushButton*>()) {
-            EXPECT_FALSE(b->isEnabled());
-            EXPECT_EQ(b->toolTip(), app::kNotAvailableTip);
-        }
+        // The rule commands do nothing yet: none is shown.
+        EXPECT_NE(d.TabSheet1->findChild<QWidget*>("RulesGrid"), nullptr);
+        for (QPushButton* b : d.TabSheet1->findChildren<QPushButton*>())
+            EXPECT_FALSE(b->isVisibleTo(&d)) << b->objectName().toStdString();
     }
     // ...and the program's setting is given back when the dialog closes.
     EXPECT_FALSE(DropLeadingZero);

@@ -11,6 +11,7 @@
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
 #include "platform/StringGrid.h"
+#include "tests/app/CommandButtons.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QAbstractButton>
@@ -59,17 +60,7 @@ bool handled(const QAbstractButton* b)
            Listeners::any(b, &QAbstractButton::released) || Listeners::any(b, &QAbstractButton::toggled);
 }
 
-// A command button of the program's own (not a tick box or an option, not a
-// part of a Qt control such as a tab bar's scroll arrows).
-bool isCommand(const QAbstractButton* b)
-{
-    if (qobject_cast<const QCheckBox*>(b) || qobject_cast<const QRadioButton*>(b)) return false;
-    for (const QWidget* p = b->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QTabBar*>(p) || qobject_cast<const QLineEdit*>(p) || qobject_cast<const QComboBox*>(p) ||
-            qobject_cast<const QAbstractSpinBox*>(p))
-            return false;
-    return !b->objectName().startsWith("qt_");
-}
+using apptest::isCommand;
 
 // Every enabled command button and menu command under `root` is wired; every
 // control of a command not built yet is disabled and says so.

@@ -189,11 +189,23 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     EXPECT_GE(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     f.Show->setCurrentIndex(1);
     f.ShowChange();
-    select(f, {rowOf(f, "SERVICE")});
+    const int serviceIncluded = rowOf(f, "SERVICE");
+    select(f, {serviceIncluded});
     EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
     EXPECT_LT(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     EXPECT_EQ(rowOf(f, "SERVICE"), -1);
     EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
+
+    // The refilled table keeps a current row where SERVICE was: a second
+    // Ctrl+Delete, without a new click, takes that keyword out too.
+    const QModelIndex next = f.WordGrid->currentIndex();
+    ASSERT_TRUE(next.isValid());
+    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.WordGrid->model()->rowCount() - 1));
+    EXPECT_TRUE(f.WordGrid->selectionModel()->isRowSelected(next.row(), {}));
+    const std::string word = next.data().toString().trimmed().toStdString();
+    ASSERT_GE(f.Counter->KeywordList.IndexOf(word), 0) << word;
+    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_LT(f.Counter->KeywordList.IndexOf(word), 0) << word;
 }
 
 TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTheRow)
@@ -227,8 +239,10 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     const app::ProgramForms forms(f);
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
-    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
+    // No crosstab yet: no row for the row commands.
+    EXPECT_FALSE(f.Commands->Toexclusionlist1->isEnabled());
+    EXPECT_FALSE(f.Commands->ChartSelectedRows->isEnabled());
+    EXPECT_FALSE(f.Commands->CrossKwic->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
@@ -247,6 +261,8 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         return -1;
     };
     f.Commands->PopupMenu2Popup();
+    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
+    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
     const auto pick = [&](int row) {
         f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);

@@ -74,6 +74,27 @@ protected:
     platform::ScopedScriptedPrompter prompter;
 };
 
+// The status line names each stage of the build, the matrix preparation
+// before the clustering of rows and columns, and is cleared at the end.
+TEST_F(HeatMapDialogTest, TheStatusLineFollowsTheBuild)
+{
+    struct Statuses : engine::RunView {
+        std::vector<std::string> shown;
+        void showStatus(const std::string& text) override { shown.push_back(text); }
+    } view;
+    engine::RunControl run;
+    run.setView(&view);
+    HeatMapSource source = twelveByFour(ini());
+    source.run = &run;
+    THeatMapDlg dialog(std::move(source));
+    dialog.Build();
+    std::vector<std::string> stages;
+    for (const std::string& s : view.shown)
+        if (stages.empty() || stages.back() != s) stages.push_back(s);
+    EXPECT_EQ(stages, (std::vector<std::string>{"Reading map", "Clustering", "Preparing matrix", "Clustering rows",
+                                                "Clustering columns", ""}));
+}
+
 TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 {
     THeatMapDlg dialog(twelveByFour(ini()));

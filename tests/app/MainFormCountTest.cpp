@@ -72,6 +72,23 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     EXPECT_NE(f.Counter->state.StartTime, secondRun);
 }
 
+// Recount enabled on a page that shows no results (stale after an option
+// change) counts there too, so the press is never lost.
+TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
+{
+    TForm1& f = startFromHost();
+    for (const int page : {0, 1, 4, 5}) {
+        f.Notebook->setCurrentIndex(page);
+        f.CaseSensitive->click(); // an option change while the page is shown
+        ASSERT_TRUE(f.runControl().recountNeeded()) << page;
+        ASSERT_TRUE(f.Recount->isEnabled()) << page;
+        f.Recount->click();
+        EXPECT_FALSE(f.runControl().recountNeeded()) << page;
+        EXPECT_FALSE(f.Recount->isEnabled()) << page;
+        EXPECT_EQ(f.Counter->state.CaseCount, 4) << page;
+    }
+}
+
 TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
 {
     TForm1& f = startFromHost();

@@ -68,7 +68,7 @@ struct HelpCapture {
 TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 {
     TForm1& f = startFromHost();
-    const Items pages = {"Dictionaries", "&Options", "&Frequencies", "&Crosstab", "&Key-Word-In-Context", "Phrase Finder"};
+    const Items pages = {"&Dictionaries", "&Options", "&Frequencies", "C&rosstab", "&Key-Word-In-Context", "Phrase Finder"};
     ASSERT_EQ(f.Notebook->count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Notebook->tabText(i).toStdString(), pages[std::size_t(i)]);
     ASSERT_EQ(f.OvcNotebook1->count(), 3);

@@ -166,6 +166,17 @@ TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
     f.Phrases->PhraseGridKeyDown(press);
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
+    // The row that took its place is current: Ctrl+Delete again removes it.
+    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), 0);
+    f.Phrases->PhraseGridKeyDown(press);
+    EXPECT_EQ(rows(f).size(), 1u);
+    // From the last row, the row above becomes current.
+    f.MinFreqPhrase->setValue(2);
+    f.FindPhrasesBtn->click();
+    const int last = static_cast<int>(rows(f).size()) - 1;
+    f.PhraseGrid->setCurrentIndex(f.PhraseGrid->model()->index(last, 0));
+    f.Phrases->PhraseGridKeyDown(press);
+    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), last - 1);
 }
 
 TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
