@@ -40,10 +40,13 @@ std::vector<std::string> groupNames(std::size_t m)
     return names;
 }
 
-CorrespondenceResult analyse(const Table& cells, int directLimit = 400, std::vector<std::string> rows = {})
+constexpr CorrespondenceSide Direct = CorrespondenceSide::Keywords;     // the keywords' own matrix
+constexpr CorrespondenceSide Transition = CorrespondenceSide::Groups;  // the keywords by the transition formula
+
+CorrespondenceResult analyse(const Table& cells, CorrespondenceSide side = Direct, std::vector<std::string> rows = {})
 {
     CorrespondenceOptions options;
-    options.directKeywordLimit = directLimit;
+    options.decompose = side;
     return RunCorrespondence(makeTable(cells, std::move(rows)), groupNames(cells.front().size()), options);
 }
 
@@ -168,9 +171,9 @@ TEST(TridiagonalEigen, DiagonalAndRepeatedRootsAndTheIterationBound)
 
 TEST(Correspondence, TextbookSmokingTableGivesThePublishedInertiasAndCoordinates)
 {
-    for (int directLimit : {400, 0}) {
-        SCOPED_TRACE(directLimit ? "direct" : "transition");
-        const CorrespondenceResult got = analyse(Smoking, directLimit, Staff);
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        SCOPED_TRACE(side == Direct ? "direct" : "transition");
+        const CorrespondenceResult got = analyse(Smoking, side, Staff);
         ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
         EXPECT_EQ(got.axisCount, 3);
         // Published: principal inertias 0.07476, 0.01002, 0.00041 of 0.08519.
@@ -195,7 +198,7 @@ TEST(Correspondence, TextbookSmokingTableGivesThePublishedInertiasAndCoordinates
 
 TEST(Correspondence, ReportPrintsTheTablesInTheirLayouts)
 {
-    const CorrespondenceResult got = analyse(Smoking, 400, Staff);
+    const CorrespondenceResult got = analyse(Smoking, Direct, Staff);
     ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
     const std::vector<std::string>& lines = got.report;
     ASSERT_EQ(lines.size(), 5u + 3u + 5u + 4u + 5u + 5u);
@@ -228,7 +231,7 @@ TEST(Correspondence, ReportPrintsTheTablesInTheirLayouts)
         EXPECT_NEAR(v, got.keywordCoords[1][a], 0.0005);
     }
     // Long labels are cut to 18 characters.
-    const CorrespondenceResult longLabel = analyse({{1, 2}, {3, 1}}, 400, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "B"});
+    const CorrespondenceResult longLabel = analyse({{1, 2}, {3, 1}}, Direct, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "B"});
     ASSERT_EQ(longLabel.status, CorrespondenceResult::Status::Done);
     EXPECT_EQ(longLabel.report.back().find("   B                  "), 0u);
     EXPECT_EQ(longLabel.report[longLabel.report.size() - 2].substr(0, 22), "   ABCDEFGHIJKLMNOPQR ");
@@ -243,9 +246,9 @@ TEST(Correspondence, DisconnectedBlocksGiveTheBlockSplitAsFirstAxis)
     const Table blocks = {{5, 1, 0, 0, 0}, {2, 6, 0, 0, 0}, {3, 3, 0, 0, 0},
                           {0, 0, 4, 1, 2}, {0, 0, 1, 5, 1}, {0, 0, 2, 2, 6}};
     const double w1 = 20.0 / 44.0, w2 = 24.0 / 44.0;
-    for (int directLimit : {400, 0}) {
-        SCOPED_TRACE(directLimit ? "direct" : "transition");
-        const CorrespondenceResult got = analyse(blocks, directLimit);
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        SCOPED_TRACE(side == Direct ? "direct" : "transition");
+        const CorrespondenceResult got = analyse(blocks, side);
         ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
         EXPECT_NEAR(got.roots[0], 1, 1e-12);
         const double sign = got.groupCoords[0][0] > 0 ? 1 : -1;
@@ -285,8 +288,8 @@ TEST(Correspondence, TwoGroupsGiveOneAxisWithTheWholeInertia)
 TEST(Correspondence, ProportionalRowsGetEqualCoordinates)
 {
     const Table t = {{2, 4, 6, 1}, {4, 8, 12, 2}, {9, 1, 1, 3}, {1, 7, 2, 2}, {3, 3, 8, 8}};
-    for (int directLimit : {400, 0}) {
-        const CorrespondenceResult got = analyse(t, directLimit);
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        const CorrespondenceResult got = analyse(t, side);
         ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
         ASSERT_EQ(got.axisCount, 3);
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(got.keywordCoords[0][a], got.keywordCoords[1][a], 1e-9) << a;
@@ -297,8 +300,8 @@ TEST(Correspondence, TransitionFormulaPrintsWhatTheDirectRunPrints)
 {
     for (auto [n, m, seed] : {std::tuple{30, 6, 1u}, std::tuple{12, 4, 2u}, std::tuple{3, 7, 3u}, std::tuple{50, 20, 4u}}) {
         const Table t = randomTable(n, m, seed);
-        const CorrespondenceResult direct = analyse(t, 400);
-        const CorrespondenceResult transition = analyse(t, 0);
+        const CorrespondenceResult direct = analyse(t, Direct);
+        const CorrespondenceResult transition = analyse(t, Transition);
         ASSERT_EQ(direct.status, CorrespondenceResult::Status::Done);
         ASSERT_EQ(transition.status, CorrespondenceResult::Status::Done);
         EXPECT_FALSE(direct.keywordsByTransition);
@@ -318,7 +321,7 @@ TEST(Correspondence, KeywordAxesAreOrientedAsTheKeywordProfiles)
     // Per axis, the keywords' coordinates point the way of their profiles on
     // the groups' axes (sum_j p_ij g_j / r_i).
     const Table t = randomTable(25, 5, 9);
-    const CorrespondenceResult got = analyse(t, 400);
+    const CorrespondenceResult got = analyse(t, Direct);
     ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
     for (int a = 0; a < 3; ++a) {
         double dot = 0;
@@ -350,7 +353,7 @@ TEST(Correspondence, TablesThatCannotBeAnalysedAreRefusedByName)
          "Every keyword is spread over the groups in the same proportions: the table has no axis to show."},
     };
     for (const Case& c : cases) {
-        const CorrespondenceResult got = analyse(c.cells, 400, c.rows);
+        const CorrespondenceResult got = analyse(c.cells, Direct, c.rows);
         EXPECT_EQ(got.status, CorrespondenceResult::Status::Refused);
         EXPECT_EQ(got.message, c.message);
         EXPECT_TRUE(got.report.empty());
@@ -387,7 +390,7 @@ TEST(Correspondence, SparseAndDenseTablesGiveTheSameResult)
 
 TEST(CorrespondenceMaps, AxisPairsRangesAndThe3DPoints)
 {
-    const CorrespondenceResult got = analyse(Smoking, 400, Staff);
+    const CorrespondenceResult got = analyse(Smoking, Direct, Staff);
     ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
 
     // "Axis 2 vs Axis 3": axis 2 across, axis 3 up.
