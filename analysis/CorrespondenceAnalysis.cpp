@@ -28,8 +28,10 @@ constexpr Eigen::Index BlockItems = 64;
 // A number printed that rounds to zero is printed without a sign.
 std::string withoutNegativeZero(std::string text)
 {
-    const std::size_t minus = text.find('-');
-    if (minus != std::string::npos && text.find_first_of("123456789", minus) == std::string::npos) text[minus] = ' ';
+    for (std::size_t minus = text.find('-'); minus != std::string::npos; minus = text.find('-', minus + 1)) {
+        const std::size_t end = std::min(text.find_first_not_of("0123456789.", minus + 1), text.size());
+        if (text.find_first_of("123456789", minus + 1) >= end) text[minus] = ' ';
+    }
     return text;
 }
 

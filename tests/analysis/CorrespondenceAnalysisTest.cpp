@@ -102,6 +102,18 @@ void expectSameAxes(const std::vector<std::array<double, 3>>& coords, const Eige
 const Table Smoking = {{4, 2, 3, 2}, {4, 3, 7, 4}, {25, 10, 12, 4}, {18, 24, 33, 13}, {10, 6, 7, 2}};
 const std::vector<std::string> Staff = {"SM", "JM", "SE", "JE", "SC"};
 
+// About one cell in six filled, and none of the rows or columns empty.
+Table sparseTable(int n, int m, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Table t(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(m)));
+    for (auto& row : t)
+        for (auto& cell : row)
+            if (rng() % 6 == 0) cell = 1 + static_cast<double>(rng() % 9);
+    for (int i = 0; i < std::max(n, m); ++i) t[static_cast<std::size_t>(i % n)][static_cast<std::size_t>(i % m)] += 1;
+    return t;
+}
+
 Table randomTable(int n, int m, unsigned seed)
 {
     std::mt19937 rng(seed);
@@ -351,6 +363,12 @@ TEST(Correspondence, TablesThatCannotBeAnalysedAreRefusedByName)
         {{{1}, {2}}, {"A", "B"}, "The correspondence analysis needs at least two keywords and two groups."},
         {{{1, 2, 3}, {2, 4, 6}}, {"A", "B"},
          "Every keyword is spread over the groups in the same proportions: the table has no axis to show."},
+        {{{1, 2, 3}, {2, HUGE_VAL, 6}, {1, 1, 1}}, {"A", "B", "C"},
+         "The count of \"B\" in group \"G2\" is not a finite number: the table cannot be analysed."},
+        {{{1, 2, std::nan("")}, {2, 1, 6}}, {"A", "B"},
+         "The count of \"A\" in group \"G3\" is not a finite number: the table cannot be analysed."},
+        {{{1, 2, 3}, {-HUGE_VAL, 1, 6}}, {"A", "B"},
+         "The count of \"B\" in group \"G1\" is not a finite number: the table cannot be analysed."},
     };
     for (const Case& c : cases) {
         const CorrespondenceResult got = analyse(c.cells, Direct, c.rows);
@@ -434,4 +452,118 @@ TEST(CorrespondenceMaps, AxisPairsRangesAndThe3DPoints)
     const Map3D labelled = CorrespondenceMap3D(got, true, true);
     EXPECT_EQ(labelled.keywords[0].label, "SM");
     EXPECT_EQ(labelled.groups.size(), 4u);
+}
+
+TEST(Correspondence, EitherSideGivesTheReferenceOnLargeTablesOfBothShapes)
+{
+    struct Shape {
+        int n, m;
+        unsigned seed;
+        bool sparse;
+    };
+    for (const Shape shape : {Shape{40, 260, 31u, false}, Shape{260, 40, 32u, true}, Shape{90, 90, 33u, true},
+                              Shape{300, 6, 34u, false}}) {
+        SCOPED_TRACE(std::to_string(shape.n) + " x " + std::to_string(shape.m));
+        const Table t = shape.sparse ? sparseTable(shape.n, shape.m, shape.seed) : randomTable(shape.n, shape.m, shape.seed);
+        const Reference ref = reference(t);
+        double total = 0;
+        for (const double inertia : ref.inertias) total += inertia;
+        std::vector<std::string> first;
+        for (const CorrespondenceSide side : {CorrespondenceSide::Smaller, Direct, Transition}) {
+            const CorrespondenceResult got = analyse(t, side);
+            ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
+            EXPECT_EQ(got.keywordsByTransition, side == Transition || (side == CorrespondenceSide::Smaller && shape.m <= shape.n));
+            EXPECT_NEAR(got.totalInertia, total, 1e-12);
+            for (int a = 0; a < got.axisCount; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12);
+            expectSameAxes(got.groupCoords, ref.columns, got.axisCount, 1e-9);
+            expectSameAxes(got.keywordCoords, ref.rows, got.axisCount, 1e-9);
+            if (first.empty())
+                first = got.report;
+            else
+                EXPECT_EQ(got.report, first);
+        }
+    }
+}
+
+TEST(Correspondence, CountsNearTheLimitsOfDoublesGiveTheRootsOfTheTableScaled)
+{
+    // Two blocks: one root, exactly 1, whatever the sizes of the counts.
+    for (const double big : {1.43e161, 1e300, 1.7e308, 0x1p-1060}) {
+        const CorrespondenceResult got = analyse({{big, 0}, {0, 9}});
+        ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << big << ": " << got.message;
+        ASSERT_EQ(got.roots.size(), 1u);
+        EXPECT_NEAR(got.roots[0], 1, 1e-12) << big;
+        EXPECT_NEAR(got.totalInertia, 1, 1e-12) << big;
+    }
+    // The smoking table times factors whose products or sums leave the
+    // doubles' range: the smoking table's numbers.
+    const Reference ref = reference(Smoking);
+    for (const double factor : {1e306, 1e-300, 0x1p-1060}) {
+        Table t = Smoking;
+        for (auto& row : t)
+            for (auto& cell : row) cell *= factor;
+        const CorrespondenceResult got = analyse(t);
+        ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << factor;
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12) << factor;
+        expectSameAxes(got.groupCoords, ref.columns, 3, 1e-9);
+        expectSameAxes(got.keywordCoords, ref.rows, 3, 1e-9);
+    }
+}
+
+// Records the run's meter and presses Stop once it reaches a mark.
+class MeterWatch : public engine::RunView {
+public:
+    MeterWatch(engine::RunControl& control, int stopAt) : control_(control), stopAt_(stopAt) { control.setView(this); }
+    ~MeterWatch() override { control_.setView(nullptr); }
+    void showMeter(bool visible, int percent) override
+    {
+        if (!visible) return;
+        percents.push_back(percent);
+        if (percent >= stopAt_) control_.requestStop();
+    }
+    std::vector<int> percents;
+
+private:
+    engine::RunControl& control_;
+    int stopAt_;
+};
+
+TEST(Correspondence, MeterMovesThroughoutTheRunAndStopEndsItMidway)
+{
+    // Fewer keywords than groups, but more than a few: the shape whose
+    // groups' matrix held the run for minutes without a look at Stop.
+    const CrosstabMatrix table = makeTable(randomTable(300, 1000, 41));
+    {
+        engine::RunControl control;
+        MeterWatch watch(control, 101);
+        const CorrespondenceResult done = RunCorrespondence(table, groupNames(1000), {}, &control);
+        ASSERT_EQ(done.status, CorrespondenceResult::Status::Done);
+        ASSERT_FALSE(watch.percents.empty());
+        EXPECT_LE(watch.percents.front(), 10);
+        EXPECT_GE(watch.percents.back(), 90);
+        for (std::size_t k = 1; k < watch.percents.size(); ++k) {
+            EXPECT_GE(watch.percents[k], watch.percents[k - 1]);
+            EXPECT_LE(watch.percents[k] - watch.percents[k - 1], 10) << "at " << watch.percents[k - 1] << "%";
+        }
+    }
+    engine::RunControl control;
+    MeterWatch watch(control, 50);
+    const CorrespondenceResult stopped = RunCorrespondence(table, groupNames(1000), {}, &control);
+    EXPECT_EQ(stopped.status, CorrespondenceResult::Status::Stopped);
+    EXPECT_TRUE(stopped.report.empty());
+    EXPECT_LT(watch.percents.back(), 65);
+}
+
+TEST(Correspondence, NumbersThatRoundToZeroPrintWithoutASign)
+{
+    const std::vector<std::string> coordinates = CoordinatesTable(
+        "H", {"A", "B", "C", "D"}, {{-0.0, -1e-12, -0.0004}, {0.0, 0.0004, -0.0006}, {1, 1, 1}, {-1, -1, -1}}, 3);
+    ASSERT_EQ(coordinates.size(), 9u);
+    const std::string blanks(17, ' ');
+    EXPECT_EQ(coordinates[5], "   A" + blanks + "   0.000   0.000   0.000");
+    EXPECT_EQ(coordinates[6], "   B" + blanks + "   0.000   0.000  -0.001");
+    EXPECT_EQ(coordinates[8], "   D" + blanks + "  -1.000  -1.000  -1.000");
+    const std::vector<std::string> roots = EigenvalueTable({0.5, -1e-17}, 0.5);
+    ASSERT_EQ(roots.size(), 7u);
+    EXPECT_EQ(roots[6], "       0.000           0.000          100.000");
 }
