@@ -7,10 +7,12 @@
 #include <Eigen/Dense>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <new>
+#include <span>
+#include <string_view>
 
 namespace analysis {
 
@@ -25,21 +27,16 @@ constexpr double StepWork = 2e6;
 // Items gathered into one block of the dense product.
 constexpr Eigen::Index BlockItems = 64;
 
-// A number printed that rounds to zero is printed without a sign.
-std::string withoutNegativeZero(std::string text)
+// Appends `value` with three decimals, right-aligned in `width` characters
+// (as "%*.3f" does); a number that rounds to zero is printed without a sign.
+void appendFixed(std::string& line, double value, std::size_t width)
 {
-    for (std::size_t minus = text.find('-'); minus != std::string::npos; minus = text.find('-', minus + 1)) {
-        const std::size_t end = std::min(text.find_first_not_of("0123456789.", minus + 1), text.size());
-        if (text.find_first_of("123456789", minus + 1) >= end) text[minus] = ' ';
-    }
-    return text;
-}
-
-std::string printed(const char* format, auto... values)
-{
-    char buffer[128];
-    std::snprintf(buffer, sizeof buffer, format, values...);
-    return withoutNegativeZero(buffer);
+    char buffer[400];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    std::string_view text(buffer, error == std::errc{} ? static_cast<std::size_t>(end - buffer) : 0);
+    if (text.starts_with('-') && text.find_first_of("123456789") == std::string_view::npos) text.remove_prefix(1);
+    if (text.size() < width) line.append(width - text.size(), ' ');
+    line.append(text);
 }
 
 struct Stopped {};
@@ -69,6 +66,36 @@ private:
     double pending_ = 0;
 };
 
+// The table's cells other than 0, row after row: row i's (from 0) are
+// column[c] (from 0) and value[c] for c from rowStart[i] to rowStart[i + 1].
+struct TableCells {
+    std::vector<std::size_t> rowStart;
+    std::vector<int> column;
+    std::vector<double> value;
+};
+
+TableCells readCells(const CrosstabMatrix& table)
+{
+    TableCells cells;
+    const int n = table.rowCount();
+    const int m = table.columnCount();
+    cells.rowStart.reserve(static_cast<std::size_t>(n) + 1);
+    cells.rowStart.push_back(0);
+    for (int i = 1; i <= n; ++i) {
+        const auto put = [&](int column, double value) {
+            if (value == 0) return;
+            cells.column.push_back(column - 1);
+            cells.value.push_back(value);
+        };
+        if (table.storage() == CrosstabMatrix::Storage::Dense)
+            for (int j = 1; j <= m; ++j) put(j, table.get(i, j));
+        else
+            for (const CrosstabMatrix::Cell& cell : table.rowCells(i)) put(cell.column, cell.value);
+        cells.rowStart.push_back(cells.value.size());
+    }
+    return cells;
+}
+
 // A cell of the standardised table x_ij = p_ij / sqrt(r_i c_j), seen from a
 // point of the side that is not decomposed (an item): the point of the
 // decomposed side it lies on, and its value.
@@ -77,27 +104,36 @@ struct Entry {
     double x;
 };
 
+// Every item's cells, item after item: item t's are entries[start[t]] up to
+// entries[start[t + 1]].
+struct Items {
+    std::vector<std::size_t> start;
+    std::vector<Entry> entries;
+
+    std::size_t count() const { return start.size() - 1; }
+    std::span<const Entry> of(std::size_t t) const { return {entries.data() + start[t], entries.data() + start[t + 1]}; }
+};
+
 // The decomposed side's symmetric matrix sum over items of x x' (lower
 // triangle): dense products of blocks of items when the items fill a good
 // part of their vectors, else the pairs of each item's cells.
-Eigen::MatrixXd crossProducts(const std::vector<std::vector<Entry>>& items, Eigen::Index points, Meter& meter)
+Eigen::MatrixXd crossProducts(const Items& items, Eigen::Index points, Meter& meter)
 {
     Eigen::MatrixXd s = Eigen::MatrixXd::Zero(points, points);
-    std::size_t cells = 0;
-    for (const auto& item : items) cells += item.size();
-    const auto count = static_cast<Eigen::Index>(items.size());
-    if (static_cast<double>(cells) * 8 > static_cast<double>(count) * static_cast<double>(points)) {
+    const auto count = static_cast<Eigen::Index>(items.count());
+    if (static_cast<double>(items.entries.size()) * 8 > static_cast<double>(count) * static_cast<double>(points)) {
         Eigen::MatrixXd block(points, BlockItems);
         for (Eigen::Index first = 0; first < count; first += BlockItems) {
             const Eigen::Index width = std::min(BlockItems, count - first);
             block.setZero();
             for (Eigen::Index t = 0; t < width; ++t)
-                for (const Entry& e : items[static_cast<std::size_t>(first + t)]) block(e.point, t) = e.x;
+                for (const Entry& e : items.of(static_cast<std::size_t>(first + t))) block(e.point, t) = e.x;
             s.selfadjointView<Eigen::Lower>().rankUpdate(block.leftCols(width));
             meter.advance(0.5 * static_cast<double>(width) * static_cast<double>(points) * static_cast<double>(points));
         }
     } else {
-        for (const auto& item : items) {
+        for (std::size_t t = 0; t < items.count(); ++t) {
+            const std::span<const Entry> item = items.of(t);
             for (std::size_t a = 0; a < item.size(); ++a)
                 for (std::size_t b = 0; b <= a; ++b) {
                     const Entry& p = item[a];
@@ -323,8 +359,11 @@ std::vector<std::string> EigenvalueTable(const std::vector<double>& roots, doubl
     double cumulated = 0;
     for (double root : roots) {
         cumulated += root;
-        lines.push_back(printed("%12.3f %15.3f %16.3f", root, 100 * root / totalInertia,
-                                100 * cumulated / totalInertia));
+        std::string line;
+        appendFixed(line, root, 12);
+        appendFixed(line, 100 * root / totalInertia, 16);
+        appendFixed(line, 100 * cumulated / totalInertia, 17);
+        lines.push_back(std::move(line));
     }
     return lines;
 }
@@ -339,7 +378,7 @@ std::vector<std::string> CoordinatesTable(const std::string& heading, const std:
     for (int p = 0; p < m; ++p) {
         std::string line = "   " + LeftJustify(labels[static_cast<std::size_t>(p)], 18);
         for (int k = 1; k <= std::min({m, axisCount, 3}); ++k)
-            if (m - k >= 1) line += printed(" %7.3f", coords[static_cast<std::size_t>(p)][static_cast<std::size_t>(k - 1)]);
+            if (m - k >= 1) appendFixed(line, coords[static_cast<std::size_t>(p)][static_cast<std::size_t>(k - 1)], 8);
         lines.push_back(std::move(line));
     }
     return lines;
@@ -366,36 +405,32 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
     try {
         // The counts, refused when one is not a number, then scaled by a
         // power of two that brings the largest to [0.5, 1).
-        std::vector<std::vector<CrosstabMatrix::Cell>> cells(static_cast<std::size_t>(n));
+        const TableCells cells = readCells(table);
+        const std::size_t cellCount = cells.value.size();
         double largest = 0;
-        std::size_t cellCount = 0;
-        for (int i = 1; i <= n; ++i) {
-            auto& row = cells[static_cast<std::size_t>(i - 1)];
-            row = table.rowCells(i);
-            cellCount += row.size();
-            for (const auto& cell : row) {
-                if (!std::isfinite(cell.value)) {
-                    result.message = "The count of \"" + table.rowName(i) + "\" in group \"" +
-                                     result.groupLabels[static_cast<std::size_t>(cell.column - 1)] +
+        for (int i = 0; i < n; ++i)
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+                if (!std::isfinite(cells.value[c])) {
+                    result.message = "The count of \"" + table.rowName(i + 1) + "\" in group \"" +
+                                     result.groupLabels[static_cast<std::size_t>(cells.column[c])] +
                                      "\" is not a finite number: the table cannot be analysed.";
                     return result;
                 }
-                largest = std::max(largest, std::fabs(cell.value));
+                largest = std::max(largest, std::fabs(cells.value[c]));
             }
-        }
         int exponent = 0;
         std::frexp(largest, &exponent);
-        for (auto& row : cells)
-            for (auto& cell : row) cell.value = std::ldexp(cell.value, -exponent);
+        std::vector<double> value(cells.value);
+        for (double& v : value) v = std::ldexp(v, -exponent);
 
         // Masses. A keyword or a group without counts has no profile.
         std::vector<double> rowSum(static_cast<std::size_t>(n), 0.0);
         std::vector<double> colSum(static_cast<std::size_t>(m), 0.0);
         double total = 0;
         for (int i = 0; i < n; ++i) {
-            for (const auto& cell : cells[static_cast<std::size_t>(i)]) {
-                rowSum[static_cast<std::size_t>(i)] += cell.value;
-                colSum[static_cast<std::size_t>(cell.column - 1)] += cell.value;
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+                rowSum[static_cast<std::size_t>(i)] += value[c];
+                colSum[static_cast<std::size_t>(cells.column[c])] += value[c];
             }
             total += rowSum[static_cast<std::size_t>(i)];
             if (rowSum[static_cast<std::size_t>(i)] == 0) {
@@ -421,21 +456,23 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
         for (int p = 0; p < points; ++p) mass(p) = pointSum[static_cast<std::size_t>(p)] / total;
 
         // x_ij = n_ij / sqrt(n_i. n_.j), the same as p_ij / sqrt(r_i c_j).
-        std::vector<std::vector<Entry>> items(static_cast<std::size_t>(itemCount));
         std::vector<double> rootRow(static_cast<std::size_t>(n)), rootColumn(static_cast<std::size_t>(m));
         for (int i = 0; i < n; ++i) rootRow[static_cast<std::size_t>(i)] = std::sqrt(rowSum[static_cast<std::size_t>(i)]);
         for (int j = 0; j < m; ++j) rootColumn[static_cast<std::size_t>(j)] = std::sqrt(colSum[static_cast<std::size_t>(j)]);
+        Items items;
+        items.start.assign(static_cast<std::size_t>(itemCount) + 1, 0);
         for (int i = 0; i < n; ++i)
-            for (const auto& cell : cells[static_cast<std::size_t>(i)]) {
-                const int j = cell.column - 1;
-                const double x = cell.value / rootRow[static_cast<std::size_t>(i)] / rootColumn[static_cast<std::size_t>(j)];
-                if (byGroups)
-                    items[static_cast<std::size_t>(i)].push_back({j, x});
-                else
-                    items[static_cast<std::size_t>(j)].push_back({i, x});
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c)
+                ++items.start[static_cast<std::size_t>(byGroups ? i : cells.column[c]) + 1];
+        for (std::size_t t = 1; t < items.start.size(); ++t) items.start[t] += items.start[t - 1];
+        items.entries.resize(cellCount);
+        std::vector<std::size_t> next(items.start.begin(), items.start.end() - 1);
+        for (int i = 0; i < n; ++i)
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+                const int j = cells.column[c];
+                const double x = value[c] / rootRow[static_cast<std::size_t>(i)] / rootColumn[static_cast<std::size_t>(j)];
+                items.entries[next[static_cast<std::size_t>(byGroups ? i : j)]++] = {byGroups ? j : i, x};
             }
-        cells.clear();
-        cells.shrink_to_fit();
 
         // Work: the matrix (at most the dense products), its reduction, the
         // transition formula.
@@ -474,7 +511,7 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
             const double scale = root > NoInertia ? 1 / std::sqrt(root) : 0.0;
             for (int t = 0; t < itemCount; ++t) {
                 double sum = 0;
-                for (const Entry& e : items[static_cast<std::size_t>(t)]) sum += e.x * v(e.point);
+                for (const Entry& e : items.of(static_cast<std::size_t>(t))) sum += e.x * v(e.point);
                 itemCoords[static_cast<std::size_t>(t)][a] =
                     sum * scale / std::sqrt(itemSum[static_cast<std::size_t>(t)] / total);
             }
