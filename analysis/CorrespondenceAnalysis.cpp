@@ -81,6 +81,8 @@ TableCells readCells(const CrosstabMatrix& table)
     const int m = table.columnCount();
     cells.rowStart.reserve(static_cast<std::size_t>(n) + 1);
     cells.rowStart.push_back(0);
+    cells.column.reserve(table.storedCells());
+    cells.value.reserve(cells.column.capacity());
     for (int i = 1; i <= n; ++i) {
         const auto put = [&](int column, double value) {
             if (value == 0) return;
@@ -421,7 +423,12 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
         int exponent = 0;
         std::frexp(largest, &exponent);
         std::vector<double> value(cells.value);
-        for (double& v : value) v = std::ldexp(v, -exponent);
+        if (exponent > std::numeric_limits<double>::min_exponent) {
+            const double scale = std::ldexp(1.0, -exponent); // a power of two: exact products
+            for (double& v : value) v *= scale;
+        } else {
+            for (double& v : value) v = std::ldexp(v, -exponent);
+        }
 
         // Masses. A keyword or a group without counts has no profile.
         std::vector<double> rowSum(static_cast<std::size_t>(n), 0.0);

@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -73,6 +76,20 @@ protected:
     fs::path ini() const { return fs::path(dir.path().toStdString()) / "Lexitrak.ini"; }
     platform::ScopedScriptedPrompter prompter;
 };
+
+TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
+{
+    HeatMapSource source = twelveByFour(ini());
+    source.table.add(5, 2, HUGE_VAL);
+    THeatMapDlg dialog(std::move(source));
+    try {
+        dialog.Build();
+        ADD_FAILURE() << "the map was built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The count of \"WORD4\" in group \"2\" is not a finite number: the heat map cannot be drawn.");
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
 
 TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 {
