@@ -96,6 +96,7 @@ namespace {
 // whose partial products are added with compensation.
 constexpr Eigen::Index TileItems = 128;
 constexpr Eigen::Index ChunkLength = 512;
+constexpr double ThreadWork = 16e6;
 
 // Runs `put(firstRow, firstColumn, tile)` for every tile of the cosine
 // matrix on or above the diagonal (the tile holds rows firstRow.. and
@@ -141,7 +142,10 @@ void forEachCosineTile(const std::vector<std::vector<double>>& items, int thread
         for (Eigen::Index second = first; second < n; second += TileItems) tiles.emplace_back(first, second);
     const int count = static_cast<int>(tiles.size());
     if (count == 0) return;
-    const int workers = std::clamp(threads > 0 ? threads : platform::availableCores(), 1, count);
+    // A thread for every few million multiply-adds at least.
+    const double work = 0.5 * static_cast<double>(n) * static_cast<double>(n) * static_cast<double>(length);
+    const int useful = static_cast<int>(std::min(work / ThreadWork + 1, static_cast<double>(count)));
+    const int workers = std::clamp(threads > 0 ? threads : platform::availableCores(), 1, useful);
     const auto rows = static_cast<Eigen::Index>(length);
     std::atomic<int> next{0};
     std::atomic<int> done{0};
@@ -186,12 +190,13 @@ CosineSimilarities CosineSimilarityMatrix(const std::vector<std::vector<double>>
     for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = result.matrix.RowCells(i + 1).data();
     forEachCosineTile(items, threads, progress, result.defined,
                       [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
+                          // Row by row on both sides of the diagonal.
+                          for (Eigen::Index i = 0; i < tile.rows(); ++i)
+                              for (Eigen::Index j = 0; j < tile.cols(); ++j)
+                                  row[static_cast<std::size_t>(first + i)][second + j] = static_cast<float>(tile(i, j));
                           for (Eigen::Index j = 0; j < tile.cols(); ++j)
-                              for (Eigen::Index i = 0; i < tile.rows(); ++i) {
-                                  const auto s = static_cast<float>(tile(i, j));
-                                  row[static_cast<std::size_t>(first + i)][second + j] = s;
-                                  row[static_cast<std::size_t>(second + j)][first + i] = s;
-                              }
+                              for (Eigen::Index i = 0; i < tile.rows(); ++i)
+                                  row[static_cast<std::size_t>(second + j)][first + i] = static_cast<float>(tile(i, j));
                       });
     for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)][i] = 1;
     return result;
@@ -203,10 +208,10 @@ std::vector<double> CosineSimilarityValues(const std::vector<std::vector<double>
     std::vector<double> values(static_cast<std::size_t>(n * n), 0.0);
     std::vector<char> defined;
     forEachCosineTile(items, threads, {}, defined, [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
+        for (Eigen::Index i = 0; i < tile.rows(); ++i)
+            for (Eigen::Index j = 0; j < tile.cols(); ++j) values[static_cast<std::size_t>((first + i) * n + second + j)] = tile(i, j);
         for (Eigen::Index j = 0; j < tile.cols(); ++j)
-            for (Eigen::Index i = 0; i < tile.rows(); ++i)
-                values[static_cast<std::size_t>((first + i) * n + second + j)] =
-                    values[static_cast<std::size_t>((second + j) * n + first + i)] = tile(i, j);
+            for (Eigen::Index i = 0; i < tile.rows(); ++i) values[static_cast<std::size_t>((second + j) * n + first + i)] = tile(i, j);
     });
     for (Eigen::Index i = 0; i < n; ++i) values[static_cast<std::size_t>(i * n + i)] = 1;
     return values;
