@@ -289,8 +289,8 @@ Eigen::VectorXd inverseIteration(const Eigen::VectorXd& d, const Eigen::VectorXd
 }
 
 // One decomposition of the symmetric matrix `s` of the points of masses
-// `mass` (summing to 1): every non-trivial root, descending, and the
-// points' standard coordinates on the first `axes`.
+// `mass` (summing to 1): every non-trivial root, descending, and the unit
+// eigenvectors of the first `axes`.
 struct Decomposition {
     bool ok = false;
     std::vector<double> roots;       // every non-trivial root, descending
@@ -342,6 +342,18 @@ Decomposition decompose(Eigen::MatrixXd s, const Eigen::VectorXd& mass, int axes
         result.axes.push_back(q * found.back());
     }
     result.ok = true;
+    return result;
+}
+
+// A result without coordinates or report, with the table's sizes.
+CorrespondenceResult emptied(const CorrespondenceResult& run, CorrespondenceResult::Status status, std::string message)
+{
+    CorrespondenceResult result;
+    result.status = status;
+    result.message = std::move(message);
+    result.rowCount = run.rowCount;
+    result.colCount = run.colCount;
+    result.axisCount = run.axisCount;
     return result;
 }
 
@@ -552,19 +564,10 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
             result.report.push_back(std::move(line));
         result.status = CorrespondenceResult::Status::Done;
     } catch (const Stopped&) {
-        const int axes = result.axisCount;
-        result = CorrespondenceResult{};
-        result.status = CorrespondenceResult::Status::Stopped;
-        result.rowCount = n;
-        result.colCount = m;
-        result.axisCount = axes;
+        result = emptied(result, CorrespondenceResult::Status::Stopped, {});
     } catch (const std::bad_alloc&) {
-        const int axes = result.axisCount;
-        result = CorrespondenceResult{};
-        result.rowCount = n;
-        result.colCount = m;
-        result.axisCount = axes;
-        result.message = "The table is too large for the correspondence analysis: there is not enough memory.";
+        result = emptied(result, CorrespondenceResult::Status::Refused,
+                         "The table is too large for the correspondence analysis: there is not enough memory.");
     }
     return result;
 }

@@ -274,6 +274,50 @@ TEST(Correspondence, DisconnectedBlocksGiveTheBlockSplitAsFirstAxis)
     }
 }
 
+TEST(Correspondence, ThreeBlocksGiveTwoEqualRootsWithMassOrthonormalAxes)
+{
+    // Three disconnected blocks: the roots 1, 1; any pair of axes spanning
+    // the block indicators is right, so the test checks the span: each axis
+    // constant within a block, and the two axes orthonormal in the masses.
+    const Table blocks = {{5, 1, 0, 0, 0, 0}, {2, 6, 0, 0, 0, 0}, {0, 0, 4, 1, 0, 0},
+                          {0, 0, 1, 5, 0, 0}, {0, 0, 0, 0, 3, 2}, {0, 0, 0, 0, 2, 7}, {0, 0, 0, 0, 1, 1}};
+    const int block[6] = {0, 0, 1, 1, 2, 2};
+    double total = 0;
+    std::vector<double> mass(6, 0.0);
+    for (const auto& row : blocks)
+        for (std::size_t j = 0; j < 6; ++j) mass[j] += row[j], total += row[j];
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        SCOPED_TRACE(side == Direct ? "direct" : "transition");
+        const CorrespondenceResult got = analyse(blocks, side);
+        ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
+        EXPECT_NEAR(got.roots[0], 1, 1e-12);
+        EXPECT_NEAR(got.roots[1], 1, 1e-12);
+        for (int a = 0; a < 2; ++a)
+            for (int j = 1; j < 6; ++j) {
+                if (block[j] == block[j - 1]) {
+                    EXPECT_NEAR(got.groupCoords[j][a], got.groupCoords[j - 1][a], 1e-9);
+                }
+            }
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                double product = 0;
+                for (std::size_t j = 0; j < 6; ++j) product += mass[j] / total * got.groupCoords[j][a] * got.groupCoords[j][b];
+                EXPECT_NEAR(product, a == b ? 1 : 0, 1e-9) << a << "," << b;
+            }
+        // Each keyword sits where its block's groups sit.
+        for (int a = 0; a < 2; ++a) {
+            EXPECT_NEAR(got.keywordCoords[1][a], got.groupCoords[0][a], 1e-9);
+            EXPECT_NEAR(got.keywordCoords[3][a], got.groupCoords[2][a], 1e-9);
+            EXPECT_NEAR(got.keywordCoords[6][a], got.groupCoords[4][a], 1e-9);
+        }
+        const Reference ref = reference(blocks);
+        EXPECT_NEAR(got.roots[2], ref.inertias[2], 1e-12);
+        double inertia = 0;
+        for (const double root : ref.inertias) inertia += root;
+        EXPECT_NEAR(got.totalInertia, inertia, 1e-12);
+    }
+}
+
 TEST(Correspondence, TwoGroupsGiveOneAxisWithTheWholeInertia)
 {
     const Table t = {{10, 2}, {3, 9}, {5, 5}, {1, 7}};
