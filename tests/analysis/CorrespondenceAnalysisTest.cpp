@@ -577,25 +577,27 @@ TEST(Correspondence, MeterMovesThroughoutTheRunAndStopEndsItMidway)
     // Fewer keywords than groups, but more than a few: the shape whose
     // groups' matrix held the run for minutes without a look at Stop.
     const CrosstabMatrix table = makeTable(randomTable(300, 1000, 41));
-    {
+    // The run with Stop pressed at `stopAt` per cent; the meter's positions.
+    const auto run = [&](int stopAt, std::vector<int>& percents) {
         engine::RunControl control;
-        MeterWatch watch(control, 101);
-        const CorrespondenceResult done = RunCorrespondence(table, groupNames(1000), {}, &control);
-        ASSERT_EQ(done.status, CorrespondenceResult::Status::Done);
-        ASSERT_FALSE(watch.percents.empty());
-        EXPECT_LE(watch.percents.front(), 10);
-        EXPECT_GE(watch.percents.back(), 90);
-        for (std::size_t k = 1; k < watch.percents.size(); ++k) {
-            EXPECT_GE(watch.percents[k], watch.percents[k - 1]);
-            EXPECT_LE(watch.percents[k] - watch.percents[k - 1], 10) << "at " << watch.percents[k - 1] << "%";
-        }
+        MeterWatch watch(control, stopAt);
+        CorrespondenceResult result = RunCorrespondence(table, groupNames(1000), {}, &control);
+        percents = watch.percents;
+        return result;
+    };
+    std::vector<int> percents;
+    ASSERT_EQ(run(101, percents).status, CorrespondenceResult::Status::Done);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_LE(percents.front(), 10);
+    EXPECT_GE(percents.back(), 90);
+    for (std::size_t k = 1; k < percents.size(); ++k) {
+        EXPECT_GE(percents[k], percents[k - 1]);
+        EXPECT_LE(percents[k] - percents[k - 1], 10) << "at " << percents[k - 1] << "%";
     }
-    engine::RunControl control;
-    MeterWatch watch(control, 50);
-    const CorrespondenceResult stopped = RunCorrespondence(table, groupNames(1000), {}, &control);
+    const CorrespondenceResult stopped = run(50, percents);
     EXPECT_EQ(stopped.status, CorrespondenceResult::Status::Stopped);
     EXPECT_TRUE(stopped.report.empty());
-    EXPECT_LT(watch.percents.back(), 65);
+    EXPECT_LT(percents.back(), 65);
 }
 
 TEST(Correspondence, NumbersThatRoundToZeroPrintWithoutASign)
