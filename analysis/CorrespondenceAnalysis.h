@@ -4,21 +4,29 @@
 // their percentages, and the standard coordinates of the groups and of the
 // keywords on the first three axes, with the text report the dialog shows.
 //
-// Two decompositions are made. The first works on the groups' symmetric
-// matrix S(j, j') = sum_i p_ij p_ij' / (r_i sqrt(c_j c_j')) and gives the
-// roots and the groups' coordinates. The keywords' coordinates come from the
-// same decomposition of the transposed table (the keywords' matrix) while
-// the keywords are few; with many keywords a keyword-sized matrix would cost
-// the square of the count in memory and its cube in time, so they come from
-// the transition formula instead: the keyword's profile times the groups'
-// coordinates, divided by the square root of the axis's root. Both give the
-// same coordinates; each keyword axis is oriented as the keywords' profile
-// points of the first decomposition.
+// One symmetric matrix is decomposed: that of the side with fewer points.
+// With x_ij = p_ij / sqrt(r_i c_j) the groups' matrix is
+// S(j, j') = sum_i x_ij x_ij' and the keywords' matrix
+// K(i, i') = sum_j x_ij x_i'j; both have the same non-trivial roots. The
+// other side's coordinates come from the transition formula: a point's
+// profile times the decomposed side's standard coordinates, divided by the
+// square root of the axis's root. So the work is the table's cells times the
+// smaller side, plus the cube of the smaller side, whatever the larger one.
+//
+// The decomposition reduces the matrix to tridiagonal form column by column
+// (looking at the Stop button between columns), finds every root of the
+// tridiagonal matrix, and computes the vectors of the three largest only,
+// by inverse iteration. Each axis is oriented so that the group farthest
+// from the origin lies on its positive side, whichever side was decomposed.
 //
 // The trivial solution (root 1, the vector of the square roots of the
 // masses) is removed by that known vector, not by its place among the roots:
 // a table that falls apart into disconnected blocks has another root equal
 // to 1, which ties with the trivial one.
+//
+// The counts are scaled by a power of two before anything is summed, so
+// that counts near the largest double neither overflow nor leave the small
+// ones to underflow; a count that is not a finite number is refused.
 
 #include <array>
 #include <string>
@@ -32,10 +40,15 @@ namespace analysis {
 
 class CrosstabMatrix;
 
+// The side whose matrix is decomposed.
+enum class CorrespondenceSide {
+    Smaller,  // the side with fewer points (the groups on a tie)
+    Groups,   // always the groups: the keywords by the transition formula
+    Keywords, // always the keywords: the groups by the transition formula
+};
+
 struct CorrespondenceOptions {
-    // Up to this many keywords their coordinates come from the decomposition
-    // of the transposed table; above it from the transition formula.
-    int directKeywordLimit = 200;
+    CorrespondenceSide decompose = CorrespondenceSide::Smaller;
     // Iterations of the QL algorithm allowed for one root.
     int maxIterations = 30;
 };
@@ -62,8 +75,10 @@ struct CorrespondenceResult {
     std::vector<std::array<double, 3>> keywordCoords;
     std::vector<std::string> groupLabels;
     std::vector<std::string> keywordLabels;
-    // The keywords' coordinates came from the transition formula.
+    // The keywords' (or the groups') coordinates came from the transition
+    // formula: the other side's matrix was decomposed.
     bool keywordsByTransition = false;
+    bool groupsByTransition = false;
     // The report's lines: the eigenvalue table, the groups' and the
     // keywords' coordinate tables.
     std::vector<std::string> report;

@@ -2,10 +2,14 @@
 
 #include "analysis/ClusterFiles.h"
 #include "engine/CaseData.h"
+#include "platform/Cores.h"
+
+#include <Eigen/Dense>
 
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <unordered_set>
@@ -41,18 +45,30 @@ HeatPercentGrid BuildPercentGrid(const CrosstabMatrix& table, bool caseOccurrenc
     grid.values.assign(static_cast<std::size_t>(grid.rows) * static_cast<std::size_t>(grid.columns), 0.0);
     grid.defined.assign(static_cast<std::size_t>(grid.columns), 0);
     std::vector<double> denominator(static_cast<std::size_t>(grid.columns), 0.0);
+    const auto refuse = [&](std::string what) {
+        if (grid.problem.empty()) grid.problem = std::move(what) + ": the heat map cannot be drawn.";
+    };
     for (int c = 0; c < grid.columns; ++c) {
         const ColumnValue& column = table.column(c + 1);
         const double d = caseOccurrence ? column.cases : column.words;
+        if (!std::isfinite(d))
+            refuse(std::string("The number of ") + (caseOccurrence ? "cases" : "words") + " of group \"" + column.text +
+                   "\" is not a finite number");
         denominator[static_cast<std::size_t>(c)] = d;
         grid.defined[static_cast<std::size_t>(c)] = d > 0 ? 1 : 0;
     }
     double maximum = 0;
     for (int r = 0; r < grid.rows; ++r) {
         const auto put = [&](int c, double x) {
+            if (!std::isfinite(x))
+                refuse("The count of \"" + table.rowName(r + 1) + "\" in group \"" + table.column(c + 1).text +
+                       "\" is not a finite number");
             const double d = denominator[static_cast<std::size_t>(c)];
             if (d <= 0) return;
             const double v = x / d * 100;
+            if (std::isfinite(x) && !std::isfinite(v))
+                refuse("The share of \"" + table.rowName(r + 1) + "\" in group \"" + table.column(c + 1).text +
+                       "\" is too large to be shown");
             grid.values[static_cast<std::size_t>(r * grid.columns + c)] = v;
             maximum = std::max(maximum, v);
         };
@@ -74,40 +90,131 @@ double RoundHeatMaximum(double maximum)
 
 // ---- similarities and clustering --------------------------------------------
 
+namespace {
+
+// Items per side of a tile of the product, and the length of the chunks
+// whose partial products are added with compensation.
+constexpr Eigen::Index TileItems = 128;
+constexpr Eigen::Index ChunkLength = 512;
+constexpr double ThreadWork = 16e6;
+
+// Runs `put(firstRow, firstColumn, tile)` for every tile of the cosine
+// matrix on or above the diagonal (the tile holds rows firstRow.. and
+// columns firstColumn.. of it), from several threads at once; `defined`
+// gets each item's flag. Items without a cosine have a zero unit vector, so
+// every cosine with them is 0.
+void forEachCosineTile(const std::vector<std::vector<double>>& items, int threads,
+                       const std::function<void(int, int)>& progress, std::vector<char>& defined,
+                       const std::function<void(Eigen::Index, Eigen::Index, const Eigen::MatrixXd&)>& put)
+{
+    const auto n = static_cast<Eigen::Index>(items.size());
+    std::size_t length = 0;
+    for (const auto& item : items) length = std::max(length, item.size());
+    defined.assign(items.size(), 0);
+    Eigen::MatrixXd unit = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(length), n);
+    for (Eigen::Index i = 0; i < n; ++i) {
+        const std::vector<double>& item = items[static_cast<std::size_t>(i)];
+        double largest = 0;
+        bool finite = true;
+        for (const double v : item) {
+            finite = finite && std::isfinite(v);
+            largest = std::max(largest, std::fabs(v));
+        }
+        if (!finite || largest == 0) continue;
+        // Scaled by the largest value first, so that no square overflows or
+        // underflows; the sum of squares compensated.
+        auto column = unit.col(i);
+        double sum = 0, carry = 0;
+        for (std::size_t k = 0; k < item.size(); ++k) {
+            const double x = item[k] / largest;
+            column(static_cast<Eigen::Index>(k)) = x;
+            const double square = x * x;
+            const double t = sum + square;
+            carry += std::fabs(sum) >= square ? (sum - t) + square : (square - t) + sum;
+            sum = t;
+        }
+        column /= std::sqrt(sum + carry);
+        defined[static_cast<std::size_t>(i)] = 1;
+    }
+
+    std::vector<std::pair<Eigen::Index, Eigen::Index>> tiles;
+    for (Eigen::Index first = 0; first < n; first += TileItems)
+        for (Eigen::Index second = first; second < n; second += TileItems) tiles.emplace_back(first, second);
+    const int count = static_cast<int>(tiles.size());
+    if (count == 0) return;
+    // A thread for every few million multiply-adds at least.
+    const double work = 0.5 * static_cast<double>(n) * static_cast<double>(n) * static_cast<double>(length);
+    const int useful = static_cast<int>(std::min(work / ThreadWork + 1, static_cast<double>(count)));
+    const int workers = std::clamp(threads > 0 ? threads : platform::availableCores(), 1, useful);
+    const auto rows = static_cast<Eigen::Index>(length);
+    std::atomic<int> next{0};
+    std::atomic<int> done{0};
+    platform::onThreads(workers, [&](int worker) {
+        Eigen::MatrixXd tile;
+        Eigen::ArrayXXd part, sum, carry;
+        for (int task = next++; task < count; task = next++) {
+            const auto [first, second] = tiles[static_cast<std::size_t>(task)];
+            const auto a = unit.middleCols(first, std::min(TileItems, n - first));
+            const auto b = unit.middleCols(second, std::min(TileItems, n - second));
+            if (rows <= ChunkLength) {
+                tile.noalias() = a.transpose() * b;
+            } else {
+                sum.setZero(a.cols(), b.cols());
+                carry.setZero(a.cols(), b.cols());
+                for (Eigen::Index start = 0; start < rows; start += ChunkLength) {
+                    const Eigen::Index size = std::min(ChunkLength, rows - start);
+                    tile.noalias() = a.middleRows(start, size).transpose() * b.middleRows(start, size);
+                    part = tile.array();
+                    const Eigen::ArrayXXd t = sum + part;
+                    carry += (sum.abs() >= part.abs()).select((sum - t) + part, (part - t) + sum);
+                    sum = t;
+                }
+                tile = (sum + carry).matrix();
+            }
+            put(first, second, tile);
+            const int finished = ++done;
+            if (worker == 0 && progress) progress(finished, count);
+        }
+    });
+}
+
+} // namespace
+
 CosineSimilarities CosineSimilarityMatrix(const std::vector<std::vector<double>>& items,
-                                          const std::function<void(int, int)>& progress)
+                                          const std::function<void(int, int)>& progress, int threads)
 {
     const int n = static_cast<int>(items.size());
     CosineSimilarities result;
     result.matrix.Init(n, n);
-    result.defined.assign(static_cast<std::size_t>(n), 0);
-    std::vector<long double> norms(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i) {
-        long double sum = 0;
-        for (const double v : items[static_cast<std::size_t>(i)]) sum += static_cast<long double>(v) * v;
-        norms[static_cast<std::size_t>(i)] = sum;
-        result.defined[static_cast<std::size_t>(i)] = sum > 0 ? 1 : 0;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (progress && i % 4 == 0) progress(i, n);
-        const std::vector<double>& vi = items[static_cast<std::size_t>(i)];
-        auto rowI = result.matrix.RowCells(i + 1);
-        rowI[static_cast<std::size_t>(i)] = 1;
-        for (int j = i + 1; j < n; ++j) {
-            const std::vector<double>& vj = items[static_cast<std::size_t>(j)];
-            const long double denominator = std::sqrt(norms[static_cast<std::size_t>(i)] * norms[static_cast<std::size_t>(j)]);
-            float s = 0; // no cosine with an all-zero vector
-            if (denominator > 0) {
-                long double dot = 0;
-                const std::size_t len = std::min(vi.size(), vj.size());
-                for (std::size_t k = 0; k < len; ++k) dot += static_cast<long double>(vi[k]) * vj[k];
-                s = static_cast<float>(dot / denominator);
-            }
-            rowI[static_cast<std::size_t>(j)] = s;
-            result.matrix.RowCells(j + 1)[static_cast<std::size_t>(i)] = s;
-        }
-    }
+    std::vector<float*> row(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)] = result.matrix.RowCells(i + 1).data();
+    forEachCosineTile(items, threads, progress, result.defined,
+                      [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
+                          // Row by row on both sides of the diagonal.
+                          for (Eigen::Index i = 0; i < tile.rows(); ++i)
+                              for (Eigen::Index j = 0; j < tile.cols(); ++j)
+                                  row[static_cast<std::size_t>(first + i)][second + j] = static_cast<float>(tile(i, j));
+                          for (Eigen::Index j = 0; j < tile.cols(); ++j)
+                              for (Eigen::Index i = 0; i < tile.rows(); ++i)
+                                  row[static_cast<std::size_t>(second + j)][first + i] = static_cast<float>(tile(i, j));
+                      });
+    for (int i = 0; i < n; ++i) row[static_cast<std::size_t>(i)][i] = 1;
     return result;
+}
+
+std::vector<double> CosineSimilarityValues(const std::vector<std::vector<double>>& items, int threads)
+{
+    const auto n = static_cast<Eigen::Index>(items.size());
+    std::vector<double> values(static_cast<std::size_t>(n * n), 0.0);
+    std::vector<char> defined;
+    forEachCosineTile(items, threads, {}, defined, [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
+        for (Eigen::Index i = 0; i < tile.rows(); ++i)
+            for (Eigen::Index j = 0; j < tile.cols(); ++j) values[static_cast<std::size_t>((first + i) * n + second + j)] = tile(i, j);
+        for (Eigen::Index j = 0; j < tile.cols(); ++j)
+            for (Eigen::Index i = 0; i < tile.rows(); ++i) values[static_cast<std::size_t>((second + j) * n + first + i)] = tile(i, j);
+    });
+    for (Eigen::Index i = 0; i < n; ++i) values[static_cast<std::size_t>(i * n + i)] = 1;
+    return values;
 }
 
 std::vector<std::string> HeatClustering::mergeLines() const

@@ -37,6 +37,9 @@ struct HeatPercentGrid {
     // False where the column has no denominator (no cases, or no word totals).
     std::vector<char> defined;
     double maximum = 0; // the largest value, rounded as RoundHeatMaximum
+    // Why the map cannot be drawn (a count or a share that is not a finite
+    // number, naming its keyword and group), or empty.
+    std::string problem;
 
     double at(int row, int column) const { return values[static_cast<std::size_t>(row * columns + column)]; }
     bool isDefined(int column) const { return defined[static_cast<std::size_t>(column)] != 0; }
@@ -45,7 +48,8 @@ struct HeatPercentGrid {
 };
 
 // Each cell of `table` divided by its column's cases (case occurrence) or
-// words (keyword frequency), in per cent.
+// words (keyword frequency), in per cent. A count, a denominator or a share
+// that is not a finite number sets `problem` for the first one met.
 HeatPercentGrid BuildPercentGrid(const CrosstabMatrix& table, bool caseOccurrence);
 
 // The top of the colour scale: a largest value above 5 that is not whole is
@@ -56,13 +60,24 @@ double RoundHeatMaximum(double maximum);
 
 // The cosine similarities of the items (each a vector of equal length) in an
 // n x n matrix, 1 on the diagonal; a pair with an all-zero vector has no
-// cosine: 0, and `defined` is false for the item.
+// cosine: 0, and `defined` is false for the item (as for an item holding a
+// value that is not a finite number).
+//
+// They are computed as one product of the matrix of the items' unit vectors
+// with itself, in double, in square tiles shared out over `threads` threads
+// (0: one per core); over long vectors the product is summed in chunks whose
+// partial sums are added with compensation, so that every cosine is within a
+// few units of 1e-16 times the chunk length of the exact value. `progress`
+// gets the tiles done and the tiles in all, on the calling thread.
 struct CosineSimilarities {
     TSingleMatrix matrix;
     std::vector<char> defined; // by item (from 0): its vector is not all zeros
 };
 CosineSimilarities CosineSimilarityMatrix(const std::vector<std::vector<double>>& items,
-                                          const std::function<void(int item, int items)>& progress = {});
+                                          const std::function<void(int done, int total)>& progress = {},
+                                          int threads = 0);
+// The same cosines in double, row-major n x n.
+std::vector<double> CosineSimilarityValues(const std::vector<std::vector<double>>& items, int threads = 0);
 
 // One clustering of the heat map: the rows or the columns.
 struct HeatClustering {

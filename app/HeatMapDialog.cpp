@@ -42,6 +42,7 @@
 #include <cmath>
 #include <numeric>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -393,6 +394,8 @@ void THeatMapDlg::Build()
     HeatDataMax = percents_.maximum;
     setWindowTitle(source_.caseOccurrence ? "Heatmap on case occurrence" : "Heatmap on keyword frequency");
     QApplication::restoreOverrideCursor();
+    // The caller shows why in an error box instead of the map.
+    if (!percents_.problem.empty()) throw std::runtime_error(percents_.problem);
     progress(0);
     status("Clustering");
     RunClusterClick();

@@ -78,7 +78,8 @@ public:
     ~THeatMapDlg() override;
 
     // The percent grid, both clusterings, the displays, the settings and the
-    // legend (what the Heat map button does before showing the dialog).
+    // legend (what the Heat map button does before showing the dialog). Throws
+    // std::runtime_error, naming the cell, when the table cannot be drawn.
     void Build();
 
     // --- data ---------------------------------------------------------------------

@@ -1,13 +1,19 @@
 // Opening the heat map of a 500 x 50 crosstab: the percent grid and both
 // clusterings alone, and the whole dialog built, shown and painted (the
-// target is under 2 s).
+// target is under 2 s). Then the cosine similarities of the rows alone at
+// 500 x 50, 2,000 x 100 and 4,000 x 200, beside a plain pair-by-pair loop
+// over the same vectors (each pair's dot product and both norms, as a
+// pairwise-distance routine computes them); before timing, each size checks
+// that the two agree to 1e-8.
 #include "analysis/HeatMap.h"
 #include "app/HeatMapDialog.h"
 #include "bench/common/QtBench.h"
 
 #include <QApplication>
 
+#include <cmath>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -39,6 +45,62 @@ void clusterData(benchmark::State& state)
     }
 }
 BENCHMARK(clusterData)->Args({500, 50})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The plain loop: the upper triangle pair by pair, in double.
+std::vector<double> plainCosines(const std::vector<std::vector<double>>& items)
+{
+    const std::size_t n = items.size();
+    std::vector<double> s(n * n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        s[i * n + i] = 1;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            double dot = 0, a = 0, b = 0;
+            for (std::size_t k = 0; k < items[i].size(); ++k) {
+                dot += items[i][k] * items[j][k];
+                a += items[i][k] * items[i][k];
+                b += items[j][k] * items[j][k];
+            }
+            s[i * n + j] = s[j * n + i] = a > 0 && b > 0 ? dot / std::sqrt(a * b) : 0;
+        }
+    }
+    return s;
+}
+
+std::vector<std::vector<double>> rowVectors(int keywords, int groups)
+{
+    return analysis::HeatRowVectors(analysis::BuildPercentGrid(crosstab(keywords, groups), true));
+}
+
+void similarities(benchmark::State& state)
+{
+    const auto items = rowVectors(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::vector<double> got = analysis::CosineSimilarityValues(items);
+    const std::vector<double> plain = plainCosines(items);
+    double gap = 0;
+    for (std::size_t k = 0; k < got.size(); ++k) gap = std::max(gap, std::fabs(got[k] - plain[k]));
+    if (!(gap <= 1e-8)) state.SkipWithError(("differs from the plain loop by " + std::to_string(gap)).c_str());
+    state.counters["difference"] = gap;
+    for (auto _ : state) {
+        const analysis::CosineSimilarities s = analysis::CosineSimilarityMatrix(items, {}, static_cast<int>(state.range(2)));
+        benchmark::DoNotOptimize(s.defined.data());
+    }
+}
+
+void plainLoop(benchmark::State& state)
+{
+    const auto items = rowVectors(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) benchmark::DoNotOptimize(plainCosines(items).data());
+}
+
+// Keywords, groups, and threads (0: one per core).
+void similaritySizes(benchmark::internal::Benchmark* b)
+{
+    for (const int threads : {0, 1})
+        b->Args({500, 50, threads})->Args({2'000, 100, threads})->Args({4'000, 200, threads});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(similarities)->Apply(similaritySizes);
+BENCHMARK(plainLoop)->Args({500, 50})->Args({2'000, 100})->Args({4'000, 200})->Unit(benchmark::kMillisecond);
 
 void openDialog(benchmark::State& state)
 {

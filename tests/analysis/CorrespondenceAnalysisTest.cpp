@@ -40,10 +40,13 @@ std::vector<std::string> groupNames(std::size_t m)
     return names;
 }
 
-CorrespondenceResult analyse(const Table& cells, int directLimit = 400, std::vector<std::string> rows = {})
+constexpr CorrespondenceSide Direct = CorrespondenceSide::Keywords;     // the keywords' own matrix
+constexpr CorrespondenceSide Transition = CorrespondenceSide::Groups;  // the keywords by the transition formula
+
+CorrespondenceResult analyse(const Table& cells, CorrespondenceSide side = Direct, std::vector<std::string> rows = {})
 {
     CorrespondenceOptions options;
-    options.directKeywordLimit = directLimit;
+    options.decompose = side;
     return RunCorrespondence(makeTable(cells, std::move(rows)), groupNames(cells.front().size()), options);
 }
 
@@ -98,6 +101,18 @@ void expectSameAxes(const std::vector<std::array<double, 3>>& coords, const Eige
 // and junior employees, secretaries) by smoking (none, light, medium, heavy).
 const Table Smoking = {{4, 2, 3, 2}, {4, 3, 7, 4}, {25, 10, 12, 4}, {18, 24, 33, 13}, {10, 6, 7, 2}};
 const std::vector<std::string> Staff = {"SM", "JM", "SE", "JE", "SC"};
+
+// About one cell in six filled, and none of the rows or columns empty.
+Table sparseTable(int n, int m, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    Table t(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(m)));
+    for (auto& row : t)
+        for (auto& cell : row)
+            if (rng() % 6 == 0) cell = 1 + static_cast<double>(rng() % 9);
+    for (int i = 0; i < std::max(n, m); ++i) t[static_cast<std::size_t>(i % n)][static_cast<std::size_t>(i % m)] += 1;
+    return t;
+}
 
 Table randomTable(int n, int m, unsigned seed)
 {
@@ -168,9 +183,9 @@ TEST(TridiagonalEigen, DiagonalAndRepeatedRootsAndTheIterationBound)
 
 TEST(Correspondence, TextbookSmokingTableGivesThePublishedInertiasAndCoordinates)
 {
-    for (int directLimit : {400, 0}) {
-        SCOPED_TRACE(directLimit ? "direct" : "transition");
-        const CorrespondenceResult got = analyse(Smoking, directLimit, Staff);
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        SCOPED_TRACE(side == Direct ? "direct" : "transition");
+        const CorrespondenceResult got = analyse(Smoking, side, Staff);
         ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
         EXPECT_EQ(got.axisCount, 3);
         // Published: principal inertias 0.07476, 0.01002, 0.00041 of 0.08519.
@@ -195,7 +210,7 @@ TEST(Correspondence, TextbookSmokingTableGivesThePublishedInertiasAndCoordinates
 
 TEST(Correspondence, ReportPrintsTheTablesInTheirLayouts)
 {
-    const CorrespondenceResult got = analyse(Smoking, 400, Staff);
+    const CorrespondenceResult got = analyse(Smoking, Direct, Staff);
     ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
     const std::vector<std::string>& lines = got.report;
     ASSERT_EQ(lines.size(), 5u + 3u + 5u + 4u + 5u + 5u);
@@ -228,7 +243,7 @@ TEST(Correspondence, ReportPrintsTheTablesInTheirLayouts)
         EXPECT_NEAR(v, got.keywordCoords[1][a], 0.0005);
     }
     // Long labels are cut to 18 characters.
-    const CorrespondenceResult longLabel = analyse({{1, 2}, {3, 1}}, 400, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "B"});
+    const CorrespondenceResult longLabel = analyse({{1, 2}, {3, 1}}, Direct, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "B"});
     ASSERT_EQ(longLabel.status, CorrespondenceResult::Status::Done);
     EXPECT_EQ(longLabel.report.back().find("   B                  "), 0u);
     EXPECT_EQ(longLabel.report[longLabel.report.size() - 2].substr(0, 22), "   ABCDEFGHIJKLMNOPQR ");
@@ -243,9 +258,9 @@ TEST(Correspondence, DisconnectedBlocksGiveTheBlockSplitAsFirstAxis)
     const Table blocks = {{5, 1, 0, 0, 0}, {2, 6, 0, 0, 0}, {3, 3, 0, 0, 0},
                           {0, 0, 4, 1, 2}, {0, 0, 1, 5, 1}, {0, 0, 2, 2, 6}};
     const double w1 = 20.0 / 44.0, w2 = 24.0 / 44.0;
-    for (int directLimit : {400, 0}) {
-        SCOPED_TRACE(directLimit ? "direct" : "transition");
-        const CorrespondenceResult got = analyse(blocks, directLimit);
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        SCOPED_TRACE(side == Direct ? "direct" : "transition");
+        const CorrespondenceResult got = analyse(blocks, side);
         ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
         EXPECT_NEAR(got.roots[0], 1, 1e-12);
         const double sign = got.groupCoords[0][0] > 0 ? 1 : -1;
@@ -256,6 +271,50 @@ TEST(Correspondence, DisconnectedBlocksGiveTheBlockSplitAsFirstAxis)
         const Reference ref = reference(blocks);
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12);
         expectSameAxes(got.groupCoords, ref.columns, 3, 1e-9);
+    }
+}
+
+TEST(Correspondence, ThreeBlocksGiveTwoEqualRootsWithMassOrthonormalAxes)
+{
+    // Three disconnected blocks: the roots 1, 1; any pair of axes spanning
+    // the block indicators is right, so the test checks the span: each axis
+    // constant within a block, and the two axes orthonormal in the masses.
+    const Table blocks = {{5, 1, 0, 0, 0, 0}, {2, 6, 0, 0, 0, 0}, {0, 0, 4, 1, 0, 0},
+                          {0, 0, 1, 5, 0, 0}, {0, 0, 0, 0, 3, 2}, {0, 0, 0, 0, 2, 7}, {0, 0, 0, 0, 1, 1}};
+    const int block[6] = {0, 0, 1, 1, 2, 2};
+    double total = 0;
+    std::vector<double> mass(6, 0.0);
+    for (const auto& row : blocks)
+        for (std::size_t j = 0; j < 6; ++j) mass[j] += row[j], total += row[j];
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        SCOPED_TRACE(side == Direct ? "direct" : "transition");
+        const CorrespondenceResult got = analyse(blocks, side);
+        ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
+        EXPECT_NEAR(got.roots[0], 1, 1e-12);
+        EXPECT_NEAR(got.roots[1], 1, 1e-12);
+        for (int a = 0; a < 2; ++a)
+            for (int j = 1; j < 6; ++j) {
+                if (block[j] == block[j - 1]) {
+                    EXPECT_NEAR(got.groupCoords[j][a], got.groupCoords[j - 1][a], 1e-9);
+                }
+            }
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) {
+                double product = 0;
+                for (std::size_t j = 0; j < 6; ++j) product += mass[j] / total * got.groupCoords[j][a] * got.groupCoords[j][b];
+                EXPECT_NEAR(product, a == b ? 1 : 0, 1e-9) << a << "," << b;
+            }
+        // Each keyword sits where its block's groups sit.
+        for (int a = 0; a < 2; ++a) {
+            EXPECT_NEAR(got.keywordCoords[1][a], got.groupCoords[0][a], 1e-9);
+            EXPECT_NEAR(got.keywordCoords[3][a], got.groupCoords[2][a], 1e-9);
+            EXPECT_NEAR(got.keywordCoords[6][a], got.groupCoords[4][a], 1e-9);
+        }
+        const Reference ref = reference(blocks);
+        EXPECT_NEAR(got.roots[2], ref.inertias[2], 1e-12);
+        double inertia = 0;
+        for (const double root : ref.inertias) inertia += root;
+        EXPECT_NEAR(got.totalInertia, inertia, 1e-12);
     }
 }
 
@@ -285,8 +344,8 @@ TEST(Correspondence, TwoGroupsGiveOneAxisWithTheWholeInertia)
 TEST(Correspondence, ProportionalRowsGetEqualCoordinates)
 {
     const Table t = {{2, 4, 6, 1}, {4, 8, 12, 2}, {9, 1, 1, 3}, {1, 7, 2, 2}, {3, 3, 8, 8}};
-    for (int directLimit : {400, 0}) {
-        const CorrespondenceResult got = analyse(t, directLimit);
+    for (CorrespondenceSide side : {Direct, Transition}) {
+        const CorrespondenceResult got = analyse(t, side);
         ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
         ASSERT_EQ(got.axisCount, 3);
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(got.keywordCoords[0][a], got.keywordCoords[1][a], 1e-9) << a;
@@ -297,8 +356,8 @@ TEST(Correspondence, TransitionFormulaPrintsWhatTheDirectRunPrints)
 {
     for (auto [n, m, seed] : {std::tuple{30, 6, 1u}, std::tuple{12, 4, 2u}, std::tuple{3, 7, 3u}, std::tuple{50, 20, 4u}}) {
         const Table t = randomTable(n, m, seed);
-        const CorrespondenceResult direct = analyse(t, 400);
-        const CorrespondenceResult transition = analyse(t, 0);
+        const CorrespondenceResult direct = analyse(t, Direct);
+        const CorrespondenceResult transition = analyse(t, Transition);
         ASSERT_EQ(direct.status, CorrespondenceResult::Status::Done);
         ASSERT_EQ(transition.status, CorrespondenceResult::Status::Done);
         EXPECT_FALSE(direct.keywordsByTransition);
@@ -318,7 +377,7 @@ TEST(Correspondence, KeywordAxesAreOrientedAsTheKeywordProfiles)
     // Per axis, the keywords' coordinates point the way of their profiles on
     // the groups' axes (sum_j p_ij g_j / r_i).
     const Table t = randomTable(25, 5, 9);
-    const CorrespondenceResult got = analyse(t, 400);
+    const CorrespondenceResult got = analyse(t, Direct);
     ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
     for (int a = 0; a < 3; ++a) {
         double dot = 0;
@@ -348,9 +407,15 @@ TEST(Correspondence, TablesThatCannotBeAnalysedAreRefusedByName)
         {{{1}, {2}}, {"A", "B"}, "The correspondence analysis needs at least two keywords and two groups."},
         {{{1, 2, 3}, {2, 4, 6}}, {"A", "B"},
          "Every keyword is spread over the groups in the same proportions: the table has no axis to show."},
+        {{{1, 2, 3}, {2, HUGE_VAL, 6}, {1, 1, 1}}, {"A", "B", "C"},
+         "The count of \"B\" in group \"G2\" is not a finite number: the table cannot be analysed."},
+        {{{1, 2, std::nan("")}, {2, 1, 6}}, {"A", "B"},
+         "The count of \"A\" in group \"G3\" is not a finite number: the table cannot be analysed."},
+        {{{1, 2, 3}, {-HUGE_VAL, 1, 6}}, {"A", "B"},
+         "The count of \"B\" in group \"G1\" is not a finite number: the table cannot be analysed."},
     };
     for (const Case& c : cases) {
-        const CorrespondenceResult got = analyse(c.cells, 400, c.rows);
+        const CorrespondenceResult got = analyse(c.cells, Direct, c.rows);
         EXPECT_EQ(got.status, CorrespondenceResult::Status::Refused);
         EXPECT_EQ(got.message, c.message);
         EXPECT_TRUE(got.report.empty());
@@ -387,7 +452,7 @@ TEST(Correspondence, SparseAndDenseTablesGiveTheSameResult)
 
 TEST(CorrespondenceMaps, AxisPairsRangesAndThe3DPoints)
 {
-    const CorrespondenceResult got = analyse(Smoking, 400, Staff);
+    const CorrespondenceResult got = analyse(Smoking, Direct, Staff);
     ASSERT_EQ(got.status, CorrespondenceResult::Status::Done);
 
     // "Axis 2 vs Axis 3": axis 2 across, axis 3 up.
@@ -431,4 +496,120 @@ TEST(CorrespondenceMaps, AxisPairsRangesAndThe3DPoints)
     const Map3D labelled = CorrespondenceMap3D(got, true, true);
     EXPECT_EQ(labelled.keywords[0].label, "SM");
     EXPECT_EQ(labelled.groups.size(), 4u);
+}
+
+TEST(Correspondence, EitherSideGivesTheReferenceOnLargeTablesOfBothShapes)
+{
+    struct Shape {
+        int n, m;
+        unsigned seed;
+        bool sparse;
+    };
+    for (const Shape shape : {Shape{40, 260, 31u, false}, Shape{260, 40, 32u, true}, Shape{90, 90, 33u, true},
+                              Shape{300, 6, 34u, false}}) {
+        SCOPED_TRACE(std::to_string(shape.n) + " x " + std::to_string(shape.m));
+        const Table t = shape.sparse ? sparseTable(shape.n, shape.m, shape.seed) : randomTable(shape.n, shape.m, shape.seed);
+        const Reference ref = reference(t);
+        double total = 0;
+        for (const double inertia : ref.inertias) total += inertia;
+        std::vector<std::string> first;
+        for (const CorrespondenceSide side : {CorrespondenceSide::Smaller, Direct, Transition}) {
+            const CorrespondenceResult got = analyse(t, side);
+            ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
+            EXPECT_EQ(got.keywordsByTransition, side == Transition || (side == CorrespondenceSide::Smaller && shape.m <= shape.n));
+            EXPECT_NEAR(got.totalInertia, total, 1e-12);
+            for (int a = 0; a < got.axisCount; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12);
+            expectSameAxes(got.groupCoords, ref.columns, got.axisCount, 1e-9);
+            expectSameAxes(got.keywordCoords, ref.rows, got.axisCount, 1e-9);
+            if (first.empty())
+                first = got.report;
+            else
+                EXPECT_EQ(got.report, first);
+        }
+    }
+}
+
+TEST(Correspondence, CountsNearTheLimitsOfDoublesGiveTheRootsOfTheTableScaled)
+{
+    // Two blocks: one root, exactly 1, whatever the sizes of the counts.
+    for (const double big : {1.43e161, 1e300, 1.7e308, 0x1p-1060}) {
+        const CorrespondenceResult got = analyse({{big, 0}, {0, 9}});
+        ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << big << ": " << got.message;
+        ASSERT_EQ(got.roots.size(), 1u);
+        EXPECT_NEAR(got.roots[0], 1, 1e-12) << big;
+        EXPECT_NEAR(got.totalInertia, 1, 1e-12) << big;
+    }
+    // The smoking table times factors whose products or sums leave the
+    // doubles' range: the smoking table's numbers.
+    const Reference ref = reference(Smoking);
+    for (const double factor : {1e306, 1e-300, 0x1p-1060}) {
+        Table t = Smoking;
+        for (auto& row : t)
+            for (auto& cell : row) cell *= factor;
+        const CorrespondenceResult got = analyse(t);
+        ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << factor;
+        for (int a = 0; a < 3; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12) << factor;
+        expectSameAxes(got.groupCoords, ref.columns, 3, 1e-9);
+        expectSameAxes(got.keywordCoords, ref.rows, 3, 1e-9);
+    }
+}
+
+// Records the run's meter and presses Stop once it reaches a mark.
+class MeterWatch : public engine::RunView {
+public:
+    MeterWatch(engine::RunControl& control, int stopAt) : control_(control), stopAt_(stopAt) { control.setView(this); }
+    ~MeterWatch() override { control_.setView(nullptr); }
+    void showMeter(bool visible, int percent) override
+    {
+        if (!visible) return;
+        percents.push_back(percent);
+        if (percent >= stopAt_) control_.requestStop();
+    }
+    std::vector<int> percents;
+
+private:
+    engine::RunControl& control_;
+    int stopAt_;
+};
+
+TEST(Correspondence, MeterMovesThroughoutTheRunAndStopEndsItMidway)
+{
+    // Fewer keywords than groups, but more than a few: the shape whose
+    // groups' matrix held the run for minutes without a look at Stop.
+    const CrosstabMatrix table = makeTable(randomTable(300, 1000, 41));
+    // The run with Stop pressed at `stopAt` per cent; the meter's positions.
+    const auto run = [&](int stopAt, std::vector<int>& percents) {
+        engine::RunControl control;
+        MeterWatch watch(control, stopAt);
+        CorrespondenceResult result = RunCorrespondence(table, groupNames(1000), {}, &control);
+        percents = watch.percents;
+        return result;
+    };
+    std::vector<int> percents;
+    ASSERT_EQ(run(101, percents).status, CorrespondenceResult::Status::Done);
+    ASSERT_FALSE(percents.empty());
+    EXPECT_LE(percents.front(), 10);
+    EXPECT_GE(percents.back(), 90);
+    for (std::size_t k = 1; k < percents.size(); ++k) {
+        EXPECT_GE(percents[k], percents[k - 1]);
+        EXPECT_LE(percents[k] - percents[k - 1], 10) << "at " << percents[k - 1] << "%";
+    }
+    const CorrespondenceResult stopped = run(50, percents);
+    EXPECT_EQ(stopped.status, CorrespondenceResult::Status::Stopped);
+    EXPECT_TRUE(stopped.report.empty());
+    EXPECT_LT(percents.back(), 65);
+}
+
+TEST(Correspondence, NumbersThatRoundToZeroPrintWithoutASign)
+{
+    const std::vector<std::string> coordinates = CoordinatesTable(
+        "H", {"A", "B", "C", "D"}, {{-0.0, -1e-12, -0.0004}, {0.0, 0.0004, -0.0006}, {1, 1, 1}, {-1, -1, -1}}, 3);
+    ASSERT_EQ(coordinates.size(), 9u);
+    const std::string blanks(17, ' ');
+    EXPECT_EQ(coordinates[5], "   A" + blanks + "   0.000   0.000   0.000");
+    EXPECT_EQ(coordinates[6], "   B" + blanks + "   0.000   0.000  -0.001");
+    EXPECT_EQ(coordinates[8], "   D" + blanks + "  -1.000  -1.000  -1.000");
+    const std::vector<std::string> roots = EigenvalueTable({0.5, -1e-17}, 0.5);
+    ASSERT_EQ(roots.size(), 7u);
+    EXPECT_EQ(roots[6], "       0.000           0.000          100.000");
 }

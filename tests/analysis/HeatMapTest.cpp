@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -124,6 +125,89 @@ TEST(HeatMapData, ColumnsWithoutDenominatorAndAllZeroVectorsHaveNoCosine)
     const analysis::HeatLegend legend = analysis::UpdateLegend(0, 0, 0, 100);
     EXPECT_EQ(legend.ScaleFactor, 0);
     EXPECT_EQ(analysis::HeatPosition(0, legend), 0);
+}
+
+// The cosine of two vectors in long double, the way the similarities were
+// once computed pair by pair.
+long double longCosine(const std::vector<double>& a, const std::vector<double>& b)
+{
+    long double dot = 0, aa = 0, bb = 0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        dot += static_cast<long double>(a[k]) * b[k];
+        aa += static_cast<long double>(a[k]) * a[k];
+        bb += static_cast<long double>(b[k]) * b[k];
+    }
+    return dot / std::sqrt(aa * bb);
+}
+
+TEST(HeatMapData, CosinesAgreeWithALongDoubleReferenceOnEveryThreadCount)
+{
+    struct Shape {
+        int items, length;
+        double low, high; // values drawn from [low, high), times a random power of ten up to 10^spread
+        int spread;
+    };
+    // Many short rows; few long columns (summed in compensated chunks), with
+    // signs that cancel; values far beyond what squares in double could hold.
+    for (const Shape shape : {Shape{300, 40, 0, 100, 0}, Shape{9, 5000, -1, 1, 0}, Shape{150, 700, 0, 1, 250}}) {
+        SCOPED_TRACE(std::to_string(shape.items) + " x " + std::to_string(shape.length));
+        std::mt19937 rng(static_cast<unsigned>(shape.items));
+        std::uniform_real_distribution<double> value(shape.low, shape.high);
+        std::vector<std::vector<double>> items(static_cast<std::size_t>(shape.items));
+        for (auto& item : items) {
+            const double scale = shape.spread ? std::pow(10.0, static_cast<int>(rng() % (2 * shape.spread + 1)) - shape.spread) : 1;
+            for (int k = 0; k < shape.length; ++k) item.push_back(rng() % 3 == 0 ? 0.0 : value(rng) * scale);
+        }
+        items[3].assign(static_cast<std::size_t>(shape.length), 0.0); // no cosine
+        const std::vector<double> one = analysis::CosineSimilarityValues(items, 1);
+        const std::vector<double> four = analysis::CosineSimilarityValues(items, 4);
+        EXPECT_EQ(one, four);
+        const analysis::CosineSimilarities floats = analysis::CosineSimilarityMatrix(items, {}, 3);
+        const auto n = static_cast<std::size_t>(shape.items);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j) {
+                const double got = one[i * n + j];
+                const double expected = i == j ? 1 : i == 3 || j == 3 ? 0 : static_cast<double>(longCosine(items[i], items[j]));
+                ASSERT_NEAR(got, expected, 1e-12) << i << "," << j;
+                ASSERT_EQ(floats.matrix.Get(static_cast<int>(i + 1), static_cast<int>(j + 1)), static_cast<float>(got));
+            }
+        EXPECT_FALSE(floats.defined[3]);
+        EXPECT_TRUE(floats.defined[2]);
+    }
+}
+
+TEST(HeatMapData, ItemsAndCellsThatAreNotFiniteNumbers)
+{
+    // An item holding a value that is not a number has no cosine.
+    const std::vector<std::vector<double>> items = {{1, 2}, {HUGE_VAL, 1}, {2, 1}, {std::nan(""), 0}};
+    const analysis::CosineSimilarities s = analysis::CosineSimilarityMatrix(items);
+    EXPECT_EQ(s.defined, (std::vector<char>{1, 0, 1, 0}));
+    EXPECT_EQ(s.matrix.Get(1, 2), 0);
+    EXPECT_EQ(s.matrix.Get(4, 3), 0);
+    EXPECT_FLOAT_EQ(s.matrix.Get(1, 3), 0.8f);
+
+    // The percent grid names the first cell that cannot be shown.
+    struct Case {
+        double cell;
+        double words;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {HUGE_VAL, 40, "The count of \"K2\" in group \"2\" is not a finite number: the heat map cannot be drawn."},
+        {std::nan(""), 40, "The count of \"K2\" in group \"2\" is not a finite number: the heat map cannot be drawn."},
+        {1e307, 0.5, "The share of \"K2\" in group \"2\" is too large to be shown: the heat map cannot be drawn."},
+        {3, HUGE_VAL, "The number of words of group \"2\" is not a finite number: the heat map cannot be drawn."},
+        {1e300, 40, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<ColumnValue> columns = {{"1", 1, 8, 40}, {"2", 2, 5, c.words}};
+        CrosstabMatrix table({"K1", "K2"}, columns, CrosstabMatrix::Storage::Sparse);
+        table.add(1, 1, 3);
+        table.add(2, 2, c.cell);
+        table.add(2, 1, 1);
+        const analysis::HeatPercentGrid grid = analysis::BuildPercentGrid(table, false);
+        EXPECT_EQ(grid.problem, c.problem) << c.cell;
+    }
 }
 
 TEST(HeatMapData, EqualPairsMergeTheLastFoundInRowOrderFirst)

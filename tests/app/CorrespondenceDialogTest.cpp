@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -107,6 +108,39 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
 
     dialog.OKBtn->click();
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
+{
+    // 300 keywords by 1,000 groups: a run long enough to press Stop in.
+    std::vector<std::vector<double>> cells(300, std::vector<double>(1000));
+    std::mt19937 rng(5);
+    for (auto& row : cells)
+        for (auto& cell : row) cell = static_cast<double>(rng() % 12) + (rng() % 7 == 0);
+    std::vector<std::string> keywords, groups;
+    for (int i = 0; i < 300; ++i) keywords.push_back("K" + std::to_string(i));
+    for (int j = 0; j < 1000; ++j) groups.push_back("G" + std::to_string(j));
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(cells, keywords);
+    TPcoDLG dialog(table, groups);
+    // Past half way the Stop button is clicked through the event queue, so
+    // the click lands only if the run lets events through after that point.
+    int highest = 0;
+    bool stopVisible = false;
+    QObject::connect(dialog.Gauge, &QProgressBar::valueChanged, [&](int value) {
+        highest = std::max(highest, value);
+        if (value < 50 || stopVisible) return;
+        stopVisible = dialog.StopBtn->isVisible();
+        QMetaObject::invokeMethod(dialog.StopBtn, &QPushButton::click, Qt::QueuedConnection);
+    });
+    showAndRun(dialog);
+    EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Stopped);
+    EXPECT_TRUE(stopVisible);
+    EXPECT_LT(highest, 70);
+    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog.StopBtn->isVisible());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompts->shown.size(), 0u);
 }
 
 TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)

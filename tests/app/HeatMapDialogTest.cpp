@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <stdexcept>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,6 +96,20 @@ TEST_F(HeatMapDialogTest, TheStatusLineFollowsTheBuild)
         if (stages.empty() || stages.back() != s) stages.push_back(s);
     EXPECT_EQ(stages, (std::vector<std::string>{"Reading map", "Clustering", "Preparing matrix", "Clustering rows",
                                                 "Clustering columns", ""}));
+}
+
+TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
+{
+    HeatMapSource source = twelveByFour(ini());
+    source.table.add(5, 2, HUGE_VAL);
+    THeatMapDlg dialog(std::move(source));
+    try {
+        dialog.Build();
+        ADD_FAILURE() << "the map was built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The count of \"WORD4\" in group \"2\" is not a finite number: the heat map cannot be drawn.");
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
