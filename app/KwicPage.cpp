@@ -1,4 +1,5 @@
 #include "app/KwicPage.h"
+#include "engine/Tokenizer.h"
 #include "app/WaitCursor.h"
 
 #include "app/KwicModel.h"
@@ -158,7 +159,7 @@ void KwicPage::KwicUserWordEdited()
     QLineEdit* e = form_.KwicUserWord;
     QString text = e->text();
     text.replace(' ', '_');
-    if (!form_.CaseSensitive->isChecked()) text = text.toUpper();
+    if (!form_.CaseSensitive->isChecked()) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
     if (text == e->text()) return;
     const int at = e->cursorPosition();
     e->setText(text);

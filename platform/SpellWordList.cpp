@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -13,10 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(std::string_view s)
+// Upper case a character at a time ("ß" stays "ß"), as the counting run folds words.
+std::string upper(const QString& s)
 {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+    std::u32string chars;
+    chars.reserve(static_cast<std::size_t>(s.size()));
+    for (const char32_t c : s.toUcs4()) chars.push_back(QChar::toUpper(c));
+    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())).toStdString();
 }
+
+std::string upper(std::string_view s) { return upper(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))); }
 
 // The word of a ".dic" line: up to the first "/" that is not escaped, tab or blank.
 std::string stemOf(std::string_view line)
@@ -269,7 +276,7 @@ bool SpellWordList::load(const fs::path& file)
         else if (!expand(QString::fromStdString(word), splitFlags(flagsOf(line), aff.flagType), aff, kMaxFormsPerWord,
                          forms) && cuts++ == 0)
             cut = word;
-        for (const QString& f : forms) words_.push_back(f.toUpper().toStdString());
+        for (const QString& f : forms) words_.push_back(upper(f));
     }
     if (cuts > 0)
         notice_ = "The word list " + file.string() + " gives \"" + cut + "\"" +

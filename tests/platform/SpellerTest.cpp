@@ -48,6 +48,18 @@ TEST(SpellWordList, WordFormsExpandedFromTheAffixFile)
     EXPECT_EQ(words.PrefixWords("caf"), (std::vector<std::string>{"CAFÉ", "CAFÉS"}));
 }
 
+TEST(SpellWordList, UpperCaseKeepsEachCharacter)
+{
+    // As the counting run folds: "Straße" is STRAßE, not STRASSE.
+    const fs::path dir = testfiles::freshFolder();
+    std::ofstream(dir / "words.txt") << "Stra\u00DFe\nStrasse\n\u00E9t\u00E9\n";
+    platform::SpellWordList words;
+    ASSERT_TRUE(words.load(dir / "words.txt"));
+    EXPECT_EQ(words.PrefixWords("stra"), (std::vector<std::string>{"STRASSE", "STRA\u00DFE"}));
+    EXPECT_EQ(words.PrefixWords("stra\u00DF"), (std::vector<std::string>{"STRA\u00DFE"}));
+    EXPECT_EQ(words.PrefixWords("\u00C9"), (std::vector<std::string>{"\u00C9T\u00C9"}));
+}
+
 TEST(SpellWordList, AWordWithTooManyFormsIsCutWithOneWarning)
 {
     // 101 prefixes crossing with 100 suffixes: 10,302 forms of "big", more
