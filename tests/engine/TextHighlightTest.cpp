@@ -155,6 +155,25 @@ TEST(WordAroundTest, FindsTheWordAtACaretPosition)
     EXPECT_EQ(engine::wordAround(longWord, 0, words).second, 99u);
 }
 
+TEST(WordAroundTest, ExtraCharactersAtWordEndsAreNoPartOfTheWord)
+{
+    // The word at the caret is a word of the count: the one there, else the
+    // next in the run, else the one before.
+    const engine::Tokenizer words;
+    const std::string text = "IT--BUT said-- 'quoted' --";
+    const struct {
+        std::size_t pos;
+        std::string word;
+    } cases[] = {
+        {0, "IT"}, {2, "IT"}, {3, "BUT"}, {4, "BUT"}, {7, "BUT"}, {12, "said"}, {13, "said"},
+        {14, "said"}, {15, "quoted"}, {22, "quoted"}, {23, "quoted"}, {25, ""},
+    };
+    for (const auto& c : cases) {
+        const auto [start, length] = engine::wordAround(text, c.pos, words);
+        EXPECT_EQ(text.substr(start, length), c.word) << "at " << c.pos;
+    }
+}
+
 TEST(StartPositionTest, PutsTheCaretAfterTheOccurrenceWhoseContextFollows)
 {
     const std::string text = "good food, good-natured staff; good wine";
