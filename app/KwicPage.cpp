@@ -1,5 +1,4 @@
 #include "app/KwicPage.h"
-#include "engine/Tokenizer.h"
 #include "app/WaitCursor.h"
 
 #include "app/KwicModel.h"
@@ -10,6 +9,7 @@
 #include "engine/RecordSource.h"
 #include "engine/RecordText.h"
 #include "engine/TextUtils.h"
+#include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
