@@ -2,6 +2,7 @@
 
 #include "analysis/ClusterFiles.h"
 #include "engine/CaseData.h"
+#include "engine/Tokenizer.h"
 #include "platform/Cores.h"
 
 #include <Eigen/Dense>
@@ -22,7 +23,7 @@ int roundEven(double x) { return static_cast<int>(std::nearbyint(x)); }
 
 std::string upperText(std::string_view text)
 {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUpper().toStdString();
+    return engine::upperCase(text); // as the count folds
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/RecordSource.h"
 #include "engine/RecordText.h"
 #include "engine/TextUtils.h"
+#include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
@@ -158,7 +159,7 @@ void KwicPage::KwicUserWordEdited()
     QLineEdit* e = form_.KwicUserWord;
     QString text = e->text();
     text.replace(' ', '_');
-    if (!form_.CaseSensitive->isChecked()) text = text.toUpper();
+    if (!form_.CaseSensitive->isChecked()) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
     if (text == e->text()) return;
     const int at = e->cursorPosition();
     e->setText(text);

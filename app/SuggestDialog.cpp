@@ -8,6 +8,7 @@
 #include "engine/Options.h"
 #include "engine/Settings.h"
 #include "engine/Thesaurus.h"
+#include "engine/Tokenizer.h"
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/Wildcard.h"
 #include "platform/Folders.h"
@@ -330,8 +331,7 @@ namespace {
 
 std::string folded(std::string_view w, bool upper)
 {
-    const QString q = QString::fromUtf8(w.data(), static_cast<qsizetype>(w.size()));
-    return (upper ? q.toUpper() : q).toStdString();
+    return engine::FoldCase(w, upper); // as the count folds
 }
 
 } // namespace

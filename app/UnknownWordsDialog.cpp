@@ -8,6 +8,7 @@
 #include "engine/RecordText.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
+#include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 
@@ -355,7 +356,7 @@ TMetaSpellDlg::Host metaSpellHost(TForm1& form)
     h.suggest = [](std::string_view w) { return AddictSpell().suggest(w); };
     h.addSpellWord = [](const std::string& w, std::string& error) { return AddictSpell().addCustomWord(w, &error); };
     h.foldCase = [options](const std::string& w) {
-        return options().FoldToUpper ? QString::fromStdString(w).toUpper().toStdString() : w;
+        return engine::FoldCase(w, options().FoldToUpper); // as the count folds
     };
     h.addInclusionWord = [&form](const std::string& word, const std::string& category) {
         form.AddInclusionWord(word, category);

@@ -122,26 +122,15 @@ std::string ContextAfter(std::string_view S, std::string_view Delims, std::strin
 
 std::string LeftContextWords(std::string_view S, int words, const Tokenizer& tokenizer)
 {
-    const auto inWord = [&](std::size_t pos) {
-        const char32_t c = codeAt(S, pos);
-        return tokenizer.isWordChar(c) || tokenizer.isWordStart(c);
-    };
+    if (words <= 0) return std::string(TrimContext(S));
     std::size_t end = S.size();
-    for (int found = 0; found < words;) {
-        while (end > 0 && !inWord(charBefore(S, end))) end = charBefore(S, end);
-        if (end == 0) return std::string(TrimContext(S)); // fewer words than asked for
-        std::size_t begin = end;
-        while (begin > 0 && inWord(charBefore(S, begin))) begin = charBefore(S, begin);
-        // A word begins at its first word-start character ("-abc" is "abc").
-        std::size_t start = begin;
-        while (start < end && !tokenizer.isWordStart(codeAt(S, start))) start += charLength(S, start);
-        if (start < end && ++found == words) {
-            const std::size_t from = start > 0 ? charBefore(S, start) : 0;
-            return std::string(TrimContext(S.substr(from)));
-        }
-        end = begin;
+    for (int found = 0; found < words; ++found) {
+        const auto [start, last] = tokenizer.LastWord(S, end);
+        if (start == last) return std::string(TrimContext(S)); // fewer words than asked for
+        end = start;
     }
-    return std::string(TrimContext(S));
+    // From the character before the word on.
+    return std::string(TrimContext(S.substr(end > 0 ? charBefore(S, end) : 0)));
 }
 
 std::string RightContextWords(std::string_view S, int words, const Tokenizer& tokenizer)

@@ -159,7 +159,7 @@ public:
     Finder(RecordSource& source, const PhraseSettings& s, const ExclusionTest& excluded, const TLemmatizer* lemmatizer,
            const DictionaryPhraseTest& inDictionary, RunControl& control)
         : src_(source), s_(s), excluded_(excluded), lemmatizer_(lemmatizer), inDictionary_(inDictionary),
-          control_(control)
+          control_(control), splitter_(TokenizerOptions{s.ProcessNumeric, s.ValidChars, false, false, false, false})
     {
         s_.MinWords = std::clamp(s_.MinWords, 2, 100);
         s_.MaxWords = std::clamp(s_.MaxWords, s_.MinWords, 100);
@@ -205,13 +205,13 @@ private:
 
     std::array<bool, 128> valid_{};
     std::vector<char32_t> validWide_;
+    Tokenizer splitter_; // the words of a segment
 
     StringIndex rawWords_;               // fragment as read -> word id (after stemming)
     StringIndex words_;                  // word -> word id
     std::vector<std::string> wordText_;  // by word id
     std::vector<std::int8_t> exclusion_; // by word id: -1 not yet tested, 0, 1
     std::vector<std::uint32_t> wordNode_; // by word id: its one-word node, or kNone
-    std::uint32_t dash_ = kNone;          // the word id of "-"
     PhraseTrie trie_;
 
     std::string text_, folded_, stem_, stemFolded_, scratch_;
@@ -237,7 +237,6 @@ std::uint32_t Finder::wordId(std::string_view fragment)
         wordText_.emplace_back(word);
         exclusion_.push_back(-1);
         wordNode_.push_back(kNone);
-        if (word == "-") dash_ = static_cast<std::uint32_t>(id);
     }
     rawWords_.insert(fragment, id);
     return static_cast<std::uint32_t>(id);
@@ -283,7 +282,7 @@ void Finder::emit()
     for (std::size_t i = 0; i < total; ++i) {
         const std::size_t longest = std::min<std::size_t>(static_cast<std::size_t>(s_.MaxWords), total - i);
         if (longest < static_cast<std::size_t>(s_.MinWords)) break;
-        if (exclusion && (w[i] == dash_ || excluded(w[i]))) continue;
+        if (exclusion && excluded(w[i])) continue;
         std::uint32_t& first = wordNode_[w[i]];
         if (first == kNone) first = trie_.findOrAdd(kNone, w[i]);
         std::uint32_t node = first;
@@ -299,18 +298,13 @@ void Finder::emit()
 
 void Finder::segment(std::string_view seg)
 {
-    // CR LF (and a lone CR or LF) become blanks; the words are the blank-separated fragments.
+    // The words are those the tokenizer takes (line breaks count as blanks).
     segmentWords_.clear();
-    std::size_t i = 0;
-    const std::size_t n = seg.size();
-    while (i < n) {
-        while (i < n && (seg[i] == ' ' || seg[i] == '\r' || seg[i] == '\n')) ++i;
-        std::size_t start = i;
-        while (i < n && seg[i] != ' ' && seg[i] != '\r' && seg[i] != '\n') ++i;
-        // Leading characters below "!" go.
-        while (start < i && static_cast<unsigned char>(seg[start]) < '!') ++start;
-        if (start < i) segmentWords_.push_back(wordId(seg.substr(start, i - start)));
-    }
+    TextCursor cursor(seg);
+    TokenizerState counters;
+    WordSpan spans[64];
+    while (const std::size_t n = splitter_.NextWords(cursor, counters, spans, 64))
+        for (std::size_t i = 0; i < n; ++i) segmentWords_.push_back(wordId(seg.substr(spans[i].start, spans[i].length)));
     emit();
 }
 

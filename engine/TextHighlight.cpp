@@ -242,15 +242,35 @@ std::pair<std::size_t, std::size_t> wordAround(std::string_view text, std::size_
         if (!accepts(c)) break;
         start = p;
     }
-    std::size_t end = start, count = 0;
-    while (end < text.size() && count < maxChars) {
+    std::size_t end = pos;
+    while (end < text.size()) {
         char32_t c;
         const std::size_t len = platform::utf8::decode(text, end, c);
         if (!accepts(c)) break;
         end += len;
-        ++count;
     }
-    return {start, end - start};
+    if (!lettersOnly) {
+        // The words of the run as the tokenizer takes them ("said--" is "said"):
+        // the one at the caret, else the next, else the one before.
+        const std::string_view run = text.substr(start, end - start);
+        const std::size_t at = pos - start;
+        std::pair<std::size_t, std::size_t> chosen{0, 0};
+        for (std::size_t to = run.size();;) {
+            const auto [s, e] = words.LastWord(run, to);
+            if (s == e) break;
+            if (chosen.first == chosen.second || s >= at || e >= at) chosen = {s, e};
+            if (s <= at) break;
+            to = s;
+        }
+        end = start + chosen.second;
+        start += chosen.first;
+    }
+    std::size_t stop = start;
+    for (std::size_t count = 0; stop < end && count < maxChars; ++count) {
+        char32_t c;
+        stop += platform::utf8::decode(text, stop, c);
+    }
+    return {start, stop - start};
 }
 
 long long startPosition(std::string_view text, std::string_view word, std::string_view context)

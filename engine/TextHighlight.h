@@ -107,10 +107,11 @@ private:
     mutable std::vector<std::string> folded_;
 };
 
-// The word at a position of a text (the plain memo's rule): from `pos` back
-// while the character before is a letter or word character, then forward over
-// letters and word characters, at most `maxChars` characters. Returns
-// {start, length} in bytes; length 0 when there is no word there.
+// The word at a position of a text: in the run of letters and word characters
+// around `pos`, the word the tokenizer takes there (or the next one, or the
+// one before; with `lettersOnly` the run of letters itself), at most
+// `maxChars` characters. Returns {start, length} in bytes; length 0 when
+// there is no word there.
 std::pair<std::size_t, std::size_t> wordAround(std::string_view text, std::size_t pos, const Tokenizer& words,
                                                std::size_t maxChars = 99, bool lettersOnly = false);
 

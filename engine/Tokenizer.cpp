@@ -34,17 +34,14 @@ UCaseMap* rootCaseMap()
     return map.get();
 }
 
-using Utf8CaseFn = int32_t (*)(const UCaseMap*, char*, int32_t, const char*, int32_t, UErrorCode*);
-
-// Maps a run of non-ASCII text through ICU, appending at out[pos...].
-void mapWithIcu(std::string_view s, std::string& out, std::size_t& pos, bool upper)
+// Lower-cases a run of non-ASCII text through ICU, appending at out[pos...].
+void lowerWithIcu(std::string_view s, std::string& out, std::size_t& pos)
 {
-    const Utf8CaseFn fn = upper ? ucasemap_utf8ToUpper : ucasemap_utf8ToLower;
     std::size_t room = s.size() * 3 + 16;
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (out.size() < pos + room) out.resize(pos + room);
         UErrorCode err = U_ZERO_ERROR;
-        const int32_t n = fn(rootCaseMap(), out.data() + pos, static_cast<int32_t>(room), s.data(),
+        const int32_t n = ucasemap_utf8ToLower(rootCaseMap(), out.data() + pos, static_cast<int32_t>(room), s.data(),
                              static_cast<int32_t>(s.size()), &err);
         if (err == U_BUFFER_OVERFLOW_ERROR) {
             room = static_cast<std::size_t>(n);
@@ -59,8 +56,43 @@ void mapWithIcu(std::string_view s, std::string& out, std::size_t& pos, bool upp
     pos += s.size();
 }
 
+// Writes `cp` as UTF-8 at `to`; returns the number of bytes (1 to 4).
+std::size_t encodeUtf8(char32_t cp, char* to)
+{
+    if (cp < 0x80) {
+        to[0] = static_cast<char>(cp);
+        return 1;
+    }
+    const std::size_t n = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+    for (std::size_t k = n - 1; k > 0; --k, cp >>= 6) to[k] = static_cast<char>(0x80 | (cp & 0x3F));
+    to[0] = static_cast<char>((n == 2 ? 0xC0 : n == 3 ? 0xE0 : 0xF0) | cp);
+    return n;
+}
+
+// Upper-cases a run of non-ASCII text one character at a time (simple case
+// mapping: every character stays one character, so "ß" stays "ß" and a word
+// keeps the same number of characters); appends at out[pos...]. Invalid bytes
+// are kept as they are.
+void upperSimple(std::string_view s, std::string& out, std::size_t& pos)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        char32_t cp;
+        const std::size_t len = decodeUtf8(s, i, cp);
+        const auto upper = static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
+        if (out.size() < pos + 4) out.resize(pos + (s.size() - i) + 16);
+        if (upper == cp || cp == 0xFFFD) {
+            std::memcpy(out.data() + pos, s.data() + i, len);
+            pos += len;
+        } else {
+            pos += encodeUtf8(upper, out.data() + pos);
+        }
+        i += len;
+    }
+}
+
 // ASCII and the accented letters of Latin-1 are mapped here; the rest of
-// Unicode goes through ICU's full case mapping, a run of non-ASCII text at a time.
+// Unicode a run of non-ASCII text at a time: upper case by simple case
+// mapping, lower case through ICU's full case mapping.
 void mapCase(std::string_view s, std::string& out, bool upper)
 {
     const std::size_t n = s.size();
@@ -121,7 +153,8 @@ void mapCase(std::string_view s, std::string& out, bool upper)
         }
         std::size_t end = i + 1;
         while (end < n && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
-        mapWithIcu(s.substr(i, end - i), out, pos, upper);
+        if (upper) upperSimple(s.substr(i, end - i), out, pos);
+        else lowerWithIcu(s.substr(i, end - i), out, pos);
         i = end;
     }
     out.resize(pos);
@@ -256,17 +289,43 @@ inline const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
             continue;
         }
         p += __builtin_ctz(~m);
-        if (!(bytes_[static_cast<unsigned char>(*p)] & kCont)) return p;
-        ++p;
+        // An extra character goes on with the word only before a letter (or digit).
+        if (!joinsAscii(p, end)) return p;
+        p += 2;
     }
 #endif
-    while (p < end && (bytes_[static_cast<unsigned char>(*p)] & kCont)) ++p;
-    return p;
+    for (;;) {
+        while (p < end && (bytes_[static_cast<unsigned char>(*p)] & kStart)) ++p;
+        if (p == end || !joinsAscii(p, end)) return p;
+        p += 2;
+    }
 }
 
 bool Tokenizer::isWordStart(char32_t c) const
 {
     return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c);
+}
+
+bool Tokenizer::isWordBody(char32_t c) const
+{
+    return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c) || isMark(c);
+}
+
+bool Tokenizer::isJoiner(char32_t c) const
+{
+    if (c < 0x80) return (bytes_[c] & (kStart | kCont)) == kCont;
+    return !isWordBody(c) && std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
+}
+
+bool Tokenizer::startsWord(std::string_view text, std::size_t pos) const
+{
+    if (pos >= text.size()) return false;
+    const std::uint8_t cls = bytes_[static_cast<unsigned char>(text[pos])];
+    if (cls & kStart) return true;
+    if (!(cls & kWide)) return false;
+    char32_t cp;
+    decodeUtf8(text, pos, cp);
+    return isLetter(cp);
 }
 
 bool Tokenizer::isWordChar(char32_t c) const
@@ -281,14 +340,19 @@ std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
     const std::size_t n = text.size();
     while (pos < n) {
         const std::uint8_t cls = bytes_[static_cast<unsigned char>(text[pos])];
-        if (cls & kCont) {
+        if (cls & kStart) {
+            ++pos;
+            continue;
+        }
+        if (cls & kCont) { // an extra character, kept only between word characters
+            if (!startsWord(text, pos + 1)) break;
             ++pos;
             continue;
         }
         if (!(cls & kWide)) break;
         char32_t cp;
         const std::size_t len = decodeUtf8(text, pos, cp);
-        if (!isWordChar(cp)) break;
+        if (!isWordBody(cp) && !(isJoiner(cp) && startsWord(text, pos + len))) break;
         pos += len;
     }
     return pos;
@@ -374,7 +438,8 @@ bool skipPast(TextCursor& cur, char c)
     const char* q = asciiWordEnd(p + 1, e);
     start = cur.pos;
     end = static_cast<std::size_t>(q - base);
-    if (q < e && (bytes_[static_cast<unsigned char>(*q)] & kWide)) end = wordEnd(cur.text, end);
+    // A character beyond ASCII, or an extra character before one, may go on with the word.
+    if (q < e && (bytes_[static_cast<unsigned char>(*q)] & (kWide | kCont))) end = wordEnd(cur.text, end);
     cur.pos = end;
     return true;
 }
@@ -524,14 +589,16 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     const std::uint64_t seen = stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1;
     word &= seen;
     extra &= seen & ~word;
-    // The extra characters inside words: those a run of them that follows a
-    // letter reaches (adding 1 at the start of a run carries through it).
-    const std::uint64_t inner = extra & ~(extra + ((word << 1) & extra));
+    // The extra characters inside words: each between two letters.
+    const std::uint64_t inner = extra & (word << 1) & (word >> 1);
     std::uint64_t starts = word & ~(word << 1) & ~(inner << 1);
-    const std::uint64_t ends = ~(word | extra) & ((word | inner) << 1); // the byte after a word (at most `stop`)
-    // A word that reaches a byte beyond ASCII may go on over it: it is taken
-    // the general way, and so are the words after it.
-    const std::uint64_t goesOn = ends & wide & ~seen & (seen + 1);
+    const std::uint64_t ends = ~(word | inner) & ((word | inner) << 1); // the byte after a word (at most `stop`)
+    // A word that reaches a byte beyond ASCII, or an extra character before
+    // one or before the next block, may go on: it is taken the general way,
+    // and so are the words after it.
+    const std::uint64_t last = seen & ~(seen >> 1); // the last byte looked at
+    const std::uint64_t goesOn =
+        (ends & wide & ~seen & (seen + 1)) | (stop < rest ? ends & extra & last : 0);
     std::uint64_t whole = goesOn ? ends & (goesOn - 1) : ends;
     std::uint64_t others = ~(word | inner | separator) & seen;
     // The counters and states in locals: the words' stores leave them be.
@@ -630,33 +697,65 @@ bool Tokenizer::NextLookaheadWord(Lookahead& ahead, std::string_view& word) cons
     return !word.empty();
 }
 
-std::string Tokenizer::ReverseWords(std::string_view text) const
+namespace {
+
+// The start of the UTF-8 character that ends just before byte `end` (> 0),
+// and that character (U+FFFD for a stray byte).
+std::size_t charBefore(std::string_view text, std::size_t end, char32_t& cp)
 {
-    // Steps back over one UTF-8 character ending before `end`.
-    const auto prevChar = [&](std::size_t end, char32_t& cp) {
-        std::size_t start = end - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
-        if (decodeUtf8(text, start, cp) != end - start) { cp = 0xFFFD; start = end - 1; }
-        return start;
-    };
-    std::string result;
-    std::size_t end = text.size();
-    for (int words = 0; words < 16 && end > 0; ++words) {
-        char32_t cp;
-        while (end > 0) { // trailing characters that cannot be in a word
-            const std::size_t start = prevChar(end, cp);
-            if (isWordStart(cp) || isWordChar(cp)) break;
-            end = start;
+    std::size_t start = end - 1;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && end - start < 4) --start;
+    if (decodeUtf8(text, start, cp) != end - start) {
+        cp = 0xFFFD;
+        start = end - 1;
+    }
+    return start;
+}
+
+} // namespace
+
+std::pair<std::size_t, std::size_t> Tokenizer::LastWord(std::string_view text, std::size_t end) const
+{
+    end = std::min(end, text.size());
+    char32_t cp;
+    while (end > 0) {
+        // A word ends with a word character: what follows the last one is passed over.
+        while (end > 0) {
+            const std::size_t at = charBefore(text, end, cp);
+            if (isWordBody(cp)) break;
+            end = at;
         }
         if (end == 0) break;
         std::size_t begin = end;
         while (begin > 0) {
-            const std::size_t start = prevChar(begin, cp);
-            if (!isWordChar(cp) && !isWordStart(cp)) break;
-            begin = start;
+            const std::size_t at = charBefore(text, begin, cp);
+            if (!isWordBody(cp)) {
+                // An extra character stays only between a word character and a letter.
+                if (!isJoiner(cp) || at == 0 || !startsWord(text, begin)) break;
+                char32_t before;
+                charBefore(text, at, before);
+                if (!isWordBody(before)) break;
+            }
+            begin = at;
         }
+        // The word begins at its first letter (or digit).
+        std::size_t start = begin;
+        while (start < end && !startsWord(text, start)) start += decodeUtf8(text, start, cp);
+        if (start < end) return {start, end};
+        end = begin; // only marks: no word
+    }
+    return {0, 0};
+}
+
+std::string Tokenizer::ReverseWords(std::string_view text) const
+{
+    std::string result;
+    std::size_t end = text.size();
+    for (int words = 0; words < 16; ++words) {
+        const auto [begin, last] = LastWord(text, end);
+        if (begin == last) break;
         result += ' ';
-        result.append(text.substr(begin, end - begin));
+        result.append(text.substr(begin, last - begin));
         end = begin;
     }
     return result;

@@ -8,9 +8,12 @@
 // own buffer when they were stemmed), so taking a word allocates nothing.
 //
 // Word characters: the letters A-Z and a-z, the digits 0-9 when numbers are
-// accepted, the extra characters of the options (which cannot begin a word),
-// and every character that Unicode classes as a letter; combining marks carry
-// on a word but do not begin one.
+// accepted, and every character that Unicode classes as a letter; combining
+// marks carry on a word but do not begin one. The extra characters of the
+// options ("-", "'", "_") join word characters: one stays in a word only
+// between two of them, the second a letter (or digit), so "well-known",
+// "don't" and "o'clock" are one word each, while "--", and an extra
+// character at either end of a word ("said--", "sisters'", "-x"), separate.
 
 #include "platform/Utf8Chars.h"
 
@@ -19,6 +22,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TLemmatizer;
@@ -120,6 +124,10 @@ public:
     bool isWordStart(char32_t c) const;
     bool isWordChar(char32_t c) const;
 
+    // The last word of text[0, end): {start, end} in bytes; start == end when
+    // there is none. Words are those the tokenizer takes (no region skipped).
+    std::pair<std::size_t, std::size_t> LastWord(std::string_view text, std::size_t end) const;
+
 private:
     enum ByteClass : std::uint8_t { kStart = 1, kCont = 2, kSpecial = 4, kWide = 8 };
 
@@ -128,6 +136,22 @@ private:
     std::string_view next(TextCursor& cursor, BracketState& brackets, TokenizerState* counters, bool lookahead) const;
     void skipSeparators(TextCursor& c, BracketState& b, TokenizerState* counters) const;
     std::size_t wordEnd(std::string_view text, std::size_t pos) const;
+    // The characters a word goes on over: letters, digits when accepted,
+    // combining marks; not the extra characters.
+    bool isWordBody(char32_t c) const;
+    // An extra character (neither letter, digit nor mark): it stays in a word
+    // only between two word characters, the second a letter (or digit), as
+    // in "well-known" and "don't"; elsewhere it separates words.
+    bool isJoiner(char32_t c) const;
+    // Whether a word can begin at text[pos] (false at the end).
+    bool startsWord(std::string_view text, std::size_t pos) const;
+    // Whether the ASCII extra character at p goes on with a word: an ASCII
+    // letter (or digit) follows it before `end`.
+    bool joinsAscii(const char* p, const char* end) const
+    {
+        return (bytes_[static_cast<unsigned char>(*p)] & kCont) && end - p > 1 &&
+               (bytes_[static_cast<unsigned char>(p[1])] & kStart);
+    }
     // The fast path's scans: past blanks and commas; to the end of a run of
     // ASCII word characters.
     const char* skipBlanks(const char* p, const char* end) const;
@@ -160,11 +184,12 @@ private:
 
 // ---- case folding -------------------------------------------------------
 
-// Full Unicode upper-casing (one character may become several, as ß -> SS),
-// with a fast path for ASCII text. `out` must not hold `s`.
+// Unicode upper-casing by simple case mapping: each character becomes one
+// character ("ß" stays "ß", so "Straße" and "Strasse" stay two words), with a
+// fast path for ASCII text. `out` must not hold `s`.
 std::string upperCase(std::string_view s);
 void upperCaseInto(std::string_view s, std::string& out);
-// Full Unicode lower-casing.
+// Full Unicode lower-casing (one character may become several).
 std::string lowerCase(std::string_view s);
 void lowerCaseInto(std::string_view s, std::string& out);
 

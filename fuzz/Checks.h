@@ -21,6 +21,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
+#include "platform/SpellWordList.h"
 #include "platform/TextCodec.h"
 #include "platform/XBaseExpr.h"
 #include "tools/lexitrak-host/Csv.h"
@@ -29,6 +30,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -382,6 +384,39 @@ inline void checkTokenizer(std::string_view data)
         if (at >= 100000) return;
     }
     require(at == one.size(), "the batch tokenizer found fewer words than the single one");
+
+    // Read backwards (the sort key of left contexts), the last words are the same words.
+    if (o.inBracket || o.ignoreBracket || o.inBraces || one.size() >= 100000) return;
+    std::string last;
+    for (std::size_t k = one.size(); k > 0 && one.size() - k < 16; --k) last += " " + one[k - 1].second;
+    require(single.ReverseWords(text) == last, "the words read backwards are not the words read forwards");
+}
+
+// ---- the word list of a spelling dictionary ---------------------------------------
+// A hunspell .aff file, a line holding only "@@DIC@@", the .dic file. The words
+// load, sorted and each once, at most kMaxFormsPerWord forms for each line of
+// the .dic file.
+inline void checkSpellWords(std::string_view data)
+{
+    std::string_view aff, dic = data;
+    if (data.starts_with("@@DIC@@\n")) {
+        aff = {};
+        dic = data.substr(8);
+    } else if (const std::size_t at = data.find("\n@@DIC@@\n"); at != std::string_view::npos) {
+        aff = data.substr(0, at + 1);
+        dic = data.substr(at + 9);
+    }
+    const fs::path folder = scratchFolder("spellwords");
+    writeBytes(folder / "w.aff", aff);
+    writeBytes(folder / "w.dic", dic);
+    platform::SpellWordList words;
+    require(words.load(folder / "w.dic"), "the word list was not read");
+    const std::vector<std::string> all = words.PrefixWords("");
+    require(all.size() == words.size(), "a prefix search for nothing gave another number of words");
+    require(std::adjacent_find(all.begin(), all.end(), std::greater_equal<>()) == all.end(),
+            "the words are not sorted, each once");
+    const std::size_t lines = static_cast<std::size_t>(std::count(dic.begin(), dic.end(), '\n')) + 1;
+    require(words.size() <= lines * platform::SpellWordList::kMaxFormsPerWord, "a word gave more forms than allowed");
 }
 
 // ---- the CSV import ----------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/TextCodec.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -13,10 +14,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string upper(std::string_view s)
+// Upper case a character at a time ("ß" stays "ß"), as the counting run folds words.
+std::string upper(const QString& s)
 {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).toUpper().toStdString();
+    std::u32string chars;
+    chars.reserve(static_cast<std::size_t>(s.size()));
+    for (const char32_t c : s.toUcs4()) chars.push_back(QChar::toUpper(c));
+    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())).toStdString();
 }
+
+std::string upper(std::string_view s) { return upper(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))); }
 
 // The word of a ".dic" line: up to the first "/" that is not escaped, tab or blank.
 std::string stemOf(std::string_view line)
@@ -53,17 +60,21 @@ std::string_view flagsOf(std::string_view line)
     return {};
 }
 
+// The flags of a ".dic" line, each once (a flag named again adds no forms).
 std::vector<std::string> splitFlags(std::string_view flags, const std::string& type)
 {
     std::vector<std::string> out;
+    const auto add = [&out](std::string_view f) {
+        if (std::find(out.begin(), out.end(), f) == out.end()) out.emplace_back(f);
+    };
     if (type == "long") {
-        for (std::size_t i = 0; i + 1 < flags.size(); i += 2) out.emplace_back(flags.substr(i, 2));
+        for (std::size_t i = 0; i + 1 < flags.size(); i += 2) add(flags.substr(i, 2));
     } else if (type == "num") {
         std::size_t start = 0;
         while (start <= flags.size()) {
             const std::size_t comma = flags.find(',', start);
             const std::string_view f = flags.substr(start, comma == std::string_view::npos ? flags.npos : comma - start);
-            if (!f.empty()) out.emplace_back(f);
+            if (!f.empty()) add(f);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
         }
@@ -73,7 +84,7 @@ std::vector<std::string> splitFlags(std::string_view flags, const std::string& t
             std::size_t n = 1;
             const auto b = static_cast<unsigned char>(flags[i]);
             if (b >= 0xF0) n = 4; else if (b >= 0xE0) n = 3; else if (b >= 0xC0) n = 2;
-            out.emplace_back(flags.substr(i, n));
+            add(flags.substr(i, n));
             i += n;
         }
     }
@@ -194,33 +205,43 @@ QString applyAffix(const Affix& a, const QString& word, bool prefix)
 }
 
 // Every form of one stem: itself, with each suffix, with each prefix, and
-// with both where both rules allow it.
-void expand(const QString& stem, const std::vector<std::string>& flags, const AffixFile& aff, std::vector<QString>& out)
+// with both where both rules allow it; at most `limit` forms. False when
+// the stem has more.
+bool expand(const QString& stem, const std::vector<std::string>& flags, const AffixFile& aff, std::size_t limit,
+            std::vector<QString>& out)
 {
     bool needsAffix = false;
     for (const auto& f : flags) {
-        if (f == aff.onlyInCompound) return;
+        if (f == aff.onlyInCompound) return true;
         if (f == aff.needAffix) needsAffix = true;
     }
-    if (!needsAffix) out.push_back(stem);
+    const auto add = [&](QString form) {
+        if (out.size() >= limit) return false;
+        out.push_back(std::move(form));
+        return true;
+    };
+    if (!needsAffix) add(stem);
     std::vector<std::pair<QString, bool>> suffixed; // form, may take a prefix
     for (const auto& f : flags) {
         const auto it = aff.classes.find(f);
         if (it == aff.classes.end() || it->second.prefix) continue;
         for (const Affix& a : it->second.rules)
-            if (conditionHolds(a, stem, false)) suffixed.emplace_back(applyAffix(a, stem, false), it->second.cross);
+            if (conditionHolds(a, stem, false) && suffixed.size() <= limit)
+                suffixed.emplace_back(applyAffix(a, stem, false), it->second.cross);
     }
-    for (const auto& s : suffixed) out.push_back(s.first);
+    for (const auto& s : suffixed)
+        if (!add(s.first)) return false;
     for (const auto& f : flags) {
         const auto it = aff.classes.find(f);
         if (it == aff.classes.end() || !it->second.prefix) continue;
         for (const Affix& a : it->second.rules) {
-            if (conditionHolds(a, stem, true)) out.push_back(applyAffix(a, stem, true));
+            if (conditionHolds(a, stem, true) && !add(applyAffix(a, stem, true))) return false;
             if (!it->second.cross) continue;
             for (const auto& s : suffixed)
-                if (s.second && conditionHolds(a, s.first, true)) out.push_back(applyAffix(a, s.first, true));
+                if (s.second && conditionHolds(a, s.first, true) && !add(applyAffix(a, s.first, true))) return false;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -228,6 +249,7 @@ void expand(const QString& stem, const std::vector<std::string>& flags, const Af
 bool SpellWordList::load(const fs::path& file)
 {
     words_.clear();
+    notice_.clear();
     const auto text = text::readTextFile(file);
     if (!text) return false;
     AffixFile aff;
@@ -239,6 +261,8 @@ bool SpellWordList::load(const fs::path& file)
     }
     const std::vector<std::string> lines = text::splitLines(*text);
     std::vector<QString> forms;
+    std::string cut;     // the first word whose forms were cut short
+    std::size_t cuts = 0; // how many were
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         // A ".dic" file begins with the number of its words.
@@ -249,10 +273,16 @@ bool SpellWordList::load(const fs::path& file)
         forms.clear();
         if (aff.classes.empty() && aff.onlyInCompound.empty())
             forms.push_back(QString::fromStdString(word));
-        else
-            expand(QString::fromStdString(word), splitFlags(flagsOf(line), aff.flagType), aff, forms);
-        for (const QString& f : forms) words_.push_back(f.toUpper().toStdString());
+        else if (!expand(QString::fromStdString(word), splitFlags(flagsOf(line), aff.flagType), aff, kMaxFormsPerWord,
+                         forms) && cuts++ == 0)
+            cut = word;
+        for (const QString& f : forms) words_.push_back(upper(f));
     }
+    if (cuts > 0)
+        notice_ = "The word list " + file.string() + " gives \"" + cut + "\"" +
+                  (cuts > 1 ? " and " + std::to_string(cuts - 1) + " other word(s)" : std::string()) +
+                  " more than " + std::to_string(kMaxFormsPerWord) + " forms; only the first " +
+                  std::to_string(kMaxFormsPerWord) + " of each are listed.";
     std::sort(words_.begin(), words_.end());
     words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
     return true;

@@ -23,6 +23,13 @@ public:
 
     std::size_t size() const { return words_.size(); }
 
+    // The most forms one word of a ".dic" file gives; the affix rules of a
+    // damaged or hostile pair of files could give millions.
+    static constexpr std::size_t kMaxFormsPerWord = 10000;
+    // What the last load() has to tell the user (words whose forms were cut
+    // at kMaxFormsPerWord); empty when nothing.
+    const std::string& notice() const { return notice_; }
+
     // The words that begin with `prefix` (compared in upper case), in upper
     // case, sorted, each once.
     std::vector<std::string> PrefixWords(std::string_view prefix) const;
@@ -35,6 +42,7 @@ public:
 
 private:
     std::vector<std::string> words_; // upper case, sorted bytewise, unique
+    std::string notice_;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/Speller.h"
 
+#include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -141,6 +142,7 @@ std::vector<std::string> Speller::PrefixWords(std::string_view prefix) const
     if (!words_) {
         words_.emplace();
         words_->load(files_.front());
+        if (!words_->notice().empty()) prompter().warning(words_->notice());
     }
     return words_->PrefixWords(prefix);
 }

@@ -129,6 +129,10 @@ TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
     EXPECT_EQ(cell(f, 0, 0), "2");
     EXPECT_EQ(cell(f, 0, 1), "Slow service, cold food and a");
     EXPECT_EQ(cell(f, 0, 2), "long wait");
+    // Folded as the count folds its words: "ß" stays.
+    f.KwicUserWord->clear();
+    QTest::keyClicks(f.KwicUserWord, QString::fromUtf8("stra\u00DFe"));
+    EXPECT_EQ(f.KwicUserWord->text(), QString::fromUtf8("STRA\u00DFE"));
 }
 
 TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)

@@ -1,6 +1,6 @@
 // The counting run against a plain, slow count of the same texts: each word
 // taken one by one from the text as it stands, folded a whole word at a time by
-// ICU (not by the program's own folding), and counted in ordered maps. Random
+// ICU's per-character mapping (not by the program's own folding), and counted in ordered maps. Random
 // texts mix letter cases, short and long words, accented Latin, other scripts,
 // digits, extra word characters, line breaks, brackets and braces; a table of
 // options changes how the text is walked.
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <map>
@@ -26,12 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// ICU's upper case of each character on its own (simple case mapping: "ß"
+// stays "ß", "ﬁ" stays "ﬁ").
 std::string icuUpper(std::string_view s)
 {
-    icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    u.toUpper(icu::Locale::getRoot());
+    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    icu::UnicodeString upper;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) upper.append(u_toupper(u.char32At(i)));
     std::string out;
-    u.toUTF8String(out);
+    upper.toUTF8String(out);
     return out;
 }
 
@@ -152,9 +156,9 @@ TEST(CountingReference, MatchesAPlainCountOnRandomTexts)
     platform::folders::setProgramFolder(previous);
 }
 
-// The program's folding against ICU's whole-string mapping: ASCII runs long
-// and short (the sixteen-byte path and its tail), Latin-1 letters, other
-// scripts, ß and ÿ that map to other lengths or blocks.
+// The program's folding against ICU's mapping of each character: ASCII runs
+// long and short (the sixteen-byte path and its tail), Latin-1 letters, other
+// scripts, ß, ŉ and ﬁ that stay as they are, ÿ that maps to another block.
 TEST(CountingReference, FoldingMatchesIcu)
 {
     std::mt19937 rng(7);

@@ -3,6 +3,7 @@
 #include "engine/KwicContext.h"
 #include "engine/KwicList.h"
 #include "engine/KwicSearch.h"
+#include "engine/TextHighlight.h"
 #include "engine/VarInfo.h"
 #include "platform/Prompter.h"
 
@@ -78,6 +79,7 @@ TEST(KwicContext, CuttersTable)
         {Cut::LeftWords2, "alpha (beta gamma", "", "", "(beta gamma"},
         {Cut::LeftWords2, "one", "", "", "one"},
         {Cut::LeftWords2, "x -- y z ", "", "", "y z"},
+        {Cut::LeftWords2, "a b--c", "", "", "b--c"}, // "--" parts words
         {Cut::RightWords2, " one two, three", "", "", "one two,"},
         {Cut::RightWords2, " one", "", "", "one"},
     };
@@ -321,6 +323,43 @@ TEST_F(Searching, StemmingFindsInflectedForms)
     run(source, KwicChoice::UserDefined, "houses");
     EXPECT_EQ(search.KwicKeyword, "HOUSE");
     EXPECT_EQ(rows(), (std::vector<std::string>{"1|The houses and a|house|.", "1|The|houses|and a house."}));
+}
+
+// The count, the KWIC list and the editor's highlighting take the same words
+// from a text whose extra characters stand at word ends and in pairs.
+TEST_F(Searching, CountKwicAndHighlightingTakeTheSameWords)
+{
+    const std::string text = "IT--BUT the sisters' well-known 'quoted' VERY_ o'clock, said-- -x don't Stra\u00DFe STRASSE";
+    const std::vector<std::string> words = {"IT", "BUT", "the", "sisters", "well-known", "quoted", "VERY",
+                                            "o'clock", "said", "x", "don't", "Stra\u00DFe", "STRASSE"};
+    ListSource source({{1, {text}}});
+    options.ExclusionActive = false;
+    options.MinStat = 1;
+    counter.setWorkFolder(counttest::freshFolder("kwic_same_words"));
+    ASSERT_EQ(counter.CountWords(options, source, {}), CountResult::Completed);
+    std::set<std::string> counted;
+    for (int i = 0; i < counter.WordList.Count(); ++i) counted.insert(counter.WordList[i]);
+    std::set<std::string> expected;
+    for (const std::string& w : words) expected.insert(upperCase(w));
+    EXPECT_EQ(counted, expected);
+
+    for (const std::string& w : words) {
+        SCOPED_TRACE(w);
+        run(source, KwicChoice::UserDefined, w);
+        ASSERT_EQ(search.List().RowCount(), 1);
+        EXPECT_EQ(search.List().Cell(2, 0), w);
+    }
+
+    TN_StringList entries(false, TDuplicates::dupAccept), keywords(false);
+    for (const std::string& w : counted) entries.SetItemText(entries.Add(w), "ALL");
+    keywords.Add("ALL");
+    HighlightPlan plan;
+    plan.build(entries, keywords, HighlightChoice{});
+    std::vector<HighlightMark> marks;
+    plan.highlight(text, {}, marks);
+    std::vector<std::string> marked;
+    for (const HighlightMark& m : marks) marked.push_back(text.substr(m.start, m.length));
+    EXPECT_EQ(marked, words);
 }
 
 TEST_F(Searching, RepeatedSampleVisitsTheCountsCases)

@@ -101,6 +101,19 @@ TEST_F(PhraseFinderTest, ShorterPhrasesGoOnlyWhenAWordAlignedLongerOneIsAsFreque
     EXPECT_EQ(m.count("MAN SLEEPS"), 0u);
 }
 
+// The words of a phrase are the counting run's: an extra character at a word's
+// end or doubled parts words, and "ß" is kept when folding.
+TEST_F(PhraseFinderTest, WordsAreTheCountsWords)
+{
+    settings.MinWords = 2;
+    settings.MaxWords = 3;
+    settings.MinFreq = 2;
+    settings.ExclusionActive = false;
+    const auto m = asMap(find(cases({"the sisters' house", "The SISTERS house", "Stra\u00DFe frei", "STRASSE frei",
+                                     "IT--BUT also", "it but also"})));
+    EXPECT_EQ(m, (std::map<std::string, Found>{{"THE SISTERS HOUSE", {2, 2, 3}}, {"IT BUT ALSO", {2, 2, 3}}}));
+}
+
 TEST_F(PhraseFinderTest, ExcludedFirstAndLastWords)
 {
     settings.MinWords = 2;
@@ -114,7 +127,8 @@ TEST_F(PhraseFinderTest, ExcludedFirstAndLastWords)
     } rows[] = {
         {true, true, {"KING RULES"}},
         {true, false, {"KING OF", "KING RULES"}},
-        {false, true, {"THE KING", "KING OF", "OF SPAIN", "- KING", "KING RULES"}},
+        // A lone "-" is no word: "- king rules" holds the words KING and RULES.
+        {false, true, {"THE KING", "KING OF", "OF SPAIN", "KING RULES"}},
     };
     for (const Row& row : rows) {
         settings.ExclusionActive = row.active;

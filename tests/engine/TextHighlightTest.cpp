@@ -136,16 +136,23 @@ TEST(WordAroundTest, FindsTheWordAtACaretPosition)
 {
     const engine::Tokenizer words;
     const std::string text = "well-known caf\xC3\xA9 owner's  end";
+    // The word at the caret is a word of the count: the one there, else the
+    // next in the run of word characters, else the one before.
+    const std::string ends = "IT--BUT said-- 'quoted' --";
     const struct {
+        const std::string& text;
         std::size_t pos;
         std::string word;
     } cases[] = {
-        {0, "well-known"},  {4, "well-known"}, {10, "well-known"}, {11, "caf\xC3\xA9"}, {16, "caf\xC3\xA9"},
-        {18, "owner's"},    {25, ""},          {26, "end"},        {29, "end"},
+        {text, 0, "well-known"}, {text, 4, "well-known"}, {text, 10, "well-known"}, {text, 11, "caf\xC3\xA9"},
+        {text, 16, "caf\xC3\xA9"}, {text, 18, "owner's"}, {text, 25, ""}, {text, 26, "end"}, {text, 29, "end"},
+        {ends, 0, "IT"}, {ends, 2, "IT"}, {ends, 3, "BUT"}, {ends, 4, "BUT"}, {ends, 7, "BUT"}, {ends, 12, "said"},
+        {ends, 13, "said"}, {ends, 14, "said"}, {ends, 15, "quoted"}, {ends, 22, "quoted"}, {ends, 23, "quoted"},
+        {ends, 25, ""},
     };
     for (const auto& c : cases) {
-        const auto [start, length] = engine::wordAround(text, c.pos, words);
-        EXPECT_EQ(text.substr(start, length), c.word) << "at " << c.pos;
+        const auto [start, length] = engine::wordAround(c.text, c.pos, words);
+        EXPECT_EQ(c.text.substr(start, length), c.word) << c.text << " at " << c.pos;
     }
     // Letters only (the rich-text editor): the hyphen ends the word.
     const auto [s, n] = engine::wordAround(text, 2, words, 99, true);

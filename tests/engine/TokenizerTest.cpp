@@ -85,6 +85,65 @@ TEST(Tokenizer, WordsAndCounters)
     }
 }
 
+// An extra character ("-", "'", "_") stays in a word only between two word
+// characters; the words must come out alike one by one, by the batch (its
+// 64-byte blocks ending at every place of the text), backwards (the sort key
+// of left contexts) and in a left context of so many words.
+TEST(Tokenizer, ExtraCharactersOnlyJoinWordCharacters)
+{
+    const auto numeric = opts([](TokenizerOptions& o) { o.processNumeric = true; });
+    const struct Case {
+        std::string text;
+        Words words;
+        TokenizerOptions options = {};
+    } cases[] = {
+        {"well-known", {"well-known"}},
+        {"don't", {"don't"}},
+        {"o'clock", {"o'clock"}},
+        {"rock'n'roll snake_case", {"rock'n'roll", "snake_case"}},
+        {"IT--BUT", {"IT", "BUT"}},
+        {"SAID--", {"SAID"}},
+        {"SISTERS'", {"SISTERS"}},
+        {"VERY_", {"VERY"}},
+        {"'quoted'", {"quoted"}},
+        {"-x", {"x"}},
+        {"--", {}},
+        {"a-'b", {"a", "b"}},
+        {"x- y", {"x", "y"}},
+        {"him,--\"and", {"him", "and"}},
+        {"caf\u00E9-cr\u00E8me", {"caf\u00E9-cr\u00E8me"}},
+        {"a-\u00FC \u00FC-a", {"a-\u00FC", "\u00FC-a"}},
+        {"na\u00EFve' \u00E9--\u00FC", {"na\u00EFve", "\u00E9", "\u00FC"}},
+        {"cafe\u0301-x", {"cafe\u0301-x"}},
+        {"a-\u0301b", {"a", "b"}},
+        {"R2-D2", {"R", "D"}},
+        {"R2-D2 -42-", {"R2-D2", "42"}, numeric},
+        {"don\u2019t said\u2019\u2019", {"don\u2019t", "said"}, opts([](TokenizerOptions& o) { o.extraChars = "\u2019"; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        for (std::size_t pad = 0; pad < 70; pad = pad == 0 ? 50 : pad + 1) {
+            SCOPED_TRACE(pad);
+            const std::string text = std::string(pad, ' ') + c.text;
+            EXPECT_EQ(tokenize(c.options, text).words, c.words);
+            Tokenizer tok(c.options);
+            TextCursor cur(text);
+            TokenizerState st;
+            WordSpan spans[37];
+            Words batch;
+            while (const std::size_t n = tok.NextWords(cur, st, spans, 37))
+                for (std::size_t i = 0; i < n; ++i) batch.emplace_back(text.substr(spans[i].start, spans[i].length));
+            EXPECT_EQ(batch, c.words);
+        }
+        Tokenizer tok(c.options);
+        std::string reversed;
+        for (auto w = c.words.rbegin(); w != c.words.rend(); ++w) reversed += " " + *w;
+        EXPECT_EQ(tok.ReverseWords(c.text), reversed);
+        const auto [start, end] = tok.LastWord(c.text, c.text.size());
+        EXPECT_EQ(c.text.substr(start, end - start), c.words.empty() ? "" : c.words.back());
+    }
+}
+
 TEST(Tokenizer, BracketStateCarriesIntoTheNextField)
 {
     TokenizerOptions o;
@@ -121,10 +180,11 @@ TEST(Tokenizer, LookaheadLeavesTheTokenizerAlone)
     EXPECT_EQ(tok.lastWordStart(), 8u);
 }
 
-TEST(CaseFolding, FullUnicodeWithAsciiFastPath)
+TEST(CaseFolding, UnicodeWithAsciiFastPath)
 {
     EXPECT_EQ(upperCase("hello, World 42"), "HELLO, WORLD 42");
-    EXPECT_EQ(upperCase("stra\u00DFe caf\u00E9"), "STRASSE CAF\u00C9");
+    // Each character stays one: "ß" (and the ligature "ﬁ") are kept, not spelt out.
+    EXPECT_EQ(upperCase("stra\u00DFe caf\u00E9 \uFB01n"), "STRA\u00DFE CAF\u00C9 \uFB01N");
     EXPECT_EQ(upperCase("\u03C9\u03BC\u03AD\u03B3\u03B1"), "\u03A9\u039C\u0388\u0393\u0391");
     EXPECT_EQ(lowerCase("\u00C9COLE ABC"), "\u00E9cole abc");
     EXPECT_EQ(FoldCase("Mixed", true), "MIXED");
@@ -160,4 +220,5 @@ TEST(TextHelpers, ReverseWords)
     EXPECT_EQ(std::count(r.begin(), r.end(), ' '), 16);
     EXPECT_EQ(r.substr(0, 4), " wt ");
     EXPECT_EQ(tok.ReverseWords(" ... "), "");
+    EXPECT_EQ(tok.ReverseWords("he said-- 'IT--BUT'"), " BUT IT said he");
 }

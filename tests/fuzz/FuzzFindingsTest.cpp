@@ -26,7 +26,7 @@ const std::map<std::string, Check>& checksByTarget()
         {"descriptions", fuzzcheck::checkDescriptions}, {"tokenizer", fuzzcheck::checkTokenizer},
         {"csv", fuzzcheck::checkCsv},
         {"matrix", fuzzcheck::checkMatrix},         {"discriminant", fuzzcheck::checkDiscriminant},
-        {"conceptmap", fuzzcheck::checkConceptMap},
+        {"conceptmap", fuzzcheck::checkConceptMap},      {"spellwords", fuzzcheck::checkSpellWords},
     };
     return checks;
 }
@@ -57,18 +57,18 @@ TEST(FuzzFindings, EachFindingPassesItsCheck)
 {
     const std::map<std::string, std::string> targetOfPrefix = {
         {"xbase", "expression"}, {"dbf", "table"}, {"lemmatizer", "lemmatizer"},
-        {"tokenizer", "tokenizer"}, {"rtf", "rtf"}, {"outline", "outline"}};
+        {"tokenizer", "tokenizer"}, {"rtf", "rtf"}, {"outline", "outline"}, {"spellwords", "spellwords"}};
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(LEXITRAK_TEST_DATA) / "fuzz-findings")) {
         const std::string name = entry.path().filename().string();
-        if (entry.path().extension() != ".bin") continue; // the README
+        if (entry.path().extension() == ".md") continue; // the README
         const std::string prefix = name.substr(0, name.find('-'));
         ASSERT_TRUE(targetOfPrefix.count(prefix)) << name;
         SCOPED_TRACE(name);
         runCheck(checksByTarget().at(targetOfPrefix.at(prefix)), entry.path());
         ++seen;
     }
-    EXPECT_EQ(seen, 9);
+    EXPECT_EQ(seen, 10);
 }
 
 TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
@@ -83,7 +83,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 12);
+    EXPECT_EQ(targets, 13);
 }
 
 } // namespace
@@ -189,6 +189,26 @@ TEST(FuzzFindings, ATokenizerFindingSplitsAlike)
     for (std::size_t i = 0; i < n; ++i) {
         ASSERT_TRUE(single.NextToken(a, sa, w));
         EXPECT_EQ(single.RawWord(), text.substr(spans[i].start, spans[i].length));
+    }
+}
+
+TEST(FuzzFindings, AWordNamingItsFlagsAgainExpandsThemOnceUpToTheBound)
+{
+    // 100 prefixes and 100 suffixes that cross give 10,201 forms of one word,
+    // however often the word names the flags: cut at the bound, with a notice.
+    const std::string data = finding("spellwords-1.txt");
+    const std::size_t at = data.find("\n@@DIC@@\n");
+    ASSERT_NE(at, std::string::npos);
+    const fs::path folder = fuzzcheck::scratchFolder("finding-spellwords");
+    fuzzcheck::writeBytes(folder / "w.aff", std::string_view(data).substr(0, at + 1));
+    for (const char* flags : {"AB", "ABABABABABABABABABABABABABABABABABABABAB"}) {
+        SCOPED_TRACE(flags);
+        fuzzcheck::writeBytes(folder / "w.dic", std::string("1\nword/") + flags + "\n");
+        platform::SpellWordList words;
+        ASSERT_TRUE(words.load(folder / "w.dic"));
+        EXPECT_EQ(words.size(), platform::SpellWordList::kMaxFormsPerWord);
+        EXPECT_NE(words.notice().find("\"word\""), std::string::npos) << words.notice();
+        EXPECT_EQ(words.PrefixWords("WORD").size(), 101u); // the word and its suffixed forms come first
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/Speller.h"
 #include "platform/SpellWordList.h"
+#include "platform/Prompter.h"
 
 #include "common/TestFiles.h"
 
@@ -45,6 +46,46 @@ TEST(SpellWordList, WordFormsExpandedFromTheAffixFile)
     EXPECT_EQ(words.PrefixWords("kind"), (std::vector<std::string>{"KIND", "KINDNESS"}));
     EXPECT_TRUE(words.PrefixWords("1").empty());
     EXPECT_EQ(words.PrefixWords("caf"), (std::vector<std::string>{"CAFÉ", "CAFÉS"}));
+}
+
+TEST(SpellWordList, UpperCaseKeepsEachCharacter)
+{
+    // As the counting run folds: "Straße" is STRAßE, not STRASSE.
+    const fs::path dir = testfiles::freshFolder();
+    std::ofstream(dir / "words.txt") << "Stra\u00DFe\nStrasse\n\u00E9t\u00E9\n";
+    platform::SpellWordList words;
+    ASSERT_TRUE(words.load(dir / "words.txt"));
+    EXPECT_EQ(words.PrefixWords("stra"), (std::vector<std::string>{"STRASSE", "STRA\u00DFE"}));
+    EXPECT_EQ(words.PrefixWords("stra\u00DF"), (std::vector<std::string>{"STRA\u00DFE"}));
+    EXPECT_EQ(words.PrefixWords("\u00C9"), (std::vector<std::string>{"\u00C9T\u00C9"}));
+}
+
+TEST(SpellWordList, AWordWithTooManyFormsIsCutWithOneWarning)
+{
+    // 101 prefixes crossing with 100 suffixes: 10,302 forms of "big", more
+    // than a word may give; the 101 of "cat" all stay. Flags named twice count once.
+    const fs::path dir = testfiles::freshFolder();
+    std::ofstream aff(dir / "many.aff");
+    aff << "SET UTF-8\nPFX A Y 101\n";
+    for (int i = 0; i <= 100; ++i) aff << "PFX A 0 p" << i << " .\n";
+    aff << "SFX B Y 100\n";
+    for (int i = 0; i < 100; ++i) aff << "SFX B 0 s" << i << " .\n";
+    aff.close();
+    std::ofstream(dir / "many.dic") << "2\nbig/ABAB\ncat/BB\n";
+
+    platform::ScopedScriptedPrompter prompter;
+    platform::Speller speller;
+    ASSERT_TRUE(speller.addDictionary(dir / "many.dic"));
+    EXPECT_EQ(speller.PrefixWords("CAT").size(), 101u);
+    EXPECT_TRUE(speller.PrefixWords("P100BIG").empty());
+    EXPECT_EQ(speller.PrefixWords("BIG").size(), 101u);
+    ASSERT_EQ(prompter->shown.size(), 1u); // once, not at every search
+    EXPECT_EQ(prompter->shown[0].kind, "warning");
+    EXPECT_NE(prompter->shown[0].text.find("\"big\""), std::string::npos) << prompter->shown[0].text;
+
+    platform::SpellWordList words;
+    ASSERT_TRUE(words.load(dir / "many.dic"));
+    EXPECT_EQ(words.size(), platform::SpellWordList::kMaxFormsPerWord + 101);
 }
 
 TEST(Speller, KnownWordsPersonalListAndOptions)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -119,6 +120,39 @@ TEST(HostImport, MakesTheTableAndItsDescriptionFiles)
     options = {dir / "other.csv", dir / "X.DBF", {"missing"}, {}, false};
     EXPECT_THROW(host::importTable(options), std::runtime_error);
     EXPECT_FALSE(fs::exists(dir / "X.DBF"));
+}
+
+TEST(HostImport, NumbersOfACodedColumnAreCodedInNumericOrder)
+{
+    // Values as they stand in the file, and the order their codes must take:
+    // numbers by value (negative, decimals, "1.0" beside "1"), then texts;
+    // "007" is a text, not the number 7.
+    const std::vector<std::string> values = {"10", "2", "1", "11", "-3", "2.5", "x", "007", "1.0", "0", "100", "2"};
+    const std::vector<std::string> order = {"-3", "0", "1", "1.0", "2", "2.5", "10", "11", "100", "007", "x"};
+    const fs::path dir = freshFolder();
+    std::string csv = "grade\r\n";
+    for (const std::string& v : values) csv += v + "\r\n";
+    writeAll(dir / "grades.csv", csv);
+    const host::ImportResult r = host::importTable({dir / "grades.csv", dir / "GRADES.DBF", {}, {"grade"}, false});
+    ASSERT_EQ(r.fields.size(), 1u);
+    EXPECT_EQ(r.fields[0].labels, order);
+
+    platform::DbfTable t;
+    t.open(dir / "GRADES.DBF", platform::DbfOpenMode::ReadOnly);
+    EXPECT_EQ(t.fieldDef(0).length, 2);
+    std::size_t row = 0;
+    for (t.first(); !t.eof(); t.next(), ++row) {
+        ASSERT_LT(row, values.size());
+        const auto code = std::find(order.begin(), order.end(), values[row]) - order.begin() + 1;
+        EXPECT_EQ(t.text("GRADE"), std::to_string(code)) << values[row];
+    }
+    EXPECT_EQ(row, values.size());
+    t.close();
+    engine::VariableInfos infos;
+    infos.readDescriptions(dir / "GRADES.DBF");
+    infos.LoadVariableInfo("GRADE");
+    EXPECT_EQ(infos.ValueToLabel("3", "GRADE"), "1");
+    EXPECT_EQ(infos.ValueToLabel("7", "GRADE"), "10");
 }
 
 TEST(HostImport, AFolderOfTextFilesGivesOneCaseEach)

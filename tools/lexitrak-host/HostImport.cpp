@@ -116,6 +116,55 @@ bool plainNumber(std::string_view s, int& intDigits, int& decimals)
     return i == s.size() && digits > 0;
 }
 
+// A plain decimal number cut into its sign, its integer digits without
+// leading zeros and its decimals without trailing zeros; false for anything else.
+struct Decimal {
+    bool negative = false;
+    std::string_view whole, decimals;
+};
+
+bool decimalOf(std::string_view s, Decimal& d)
+{
+    int intDigits = 0, decimalCount = 0;
+    if (!plainNumber(s, intDigits, decimalCount)) return false;
+    d = {};
+    if (s[0] == '-' || s[0] == '+') {
+        d.negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    const std::size_t point = s.find('.');
+    d.whole = s.substr(0, point);
+    d.decimals = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    while (!d.whole.empty() && d.whole.front() == '0') d.whole.remove_prefix(1);
+    while (!d.decimals.empty() && d.decimals.back() == '0') d.decimals.remove_suffix(1);
+    if (d.whole.empty() && d.decimals.empty()) d.negative = false; // -0 is 0
+    return true;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b, compared exactly.
+int compareDecimals(const Decimal& a, const Decimal& b)
+{
+    if (a.negative != b.negative) return a.negative ? -1 : 1;
+    int c = a.whole.size() != b.whole.size() ? (a.whole.size() < b.whole.size() ? -1 : 1) : a.whole.compare(b.whole);
+    if (c == 0) c = a.decimals.compare(b.decimals);
+    c = c < 0 ? -1 : c > 0 ? 1 : 0;
+    return a.negative ? -c : c;
+}
+
+// The order of the values of a coded column: numbers by their value (the
+// same value written otherwise, as "1.0" and "1", by its text), before any
+// other text, which goes in byte order.
+bool codeOrder(const std::string& a, const std::string& b)
+{
+    Decimal x, y;
+    const bool na = decimalOf(a, x), nb = decimalOf(b, y);
+    if (na != nb) return na;
+    if (na) {
+        if (const int c = compareDecimals(x, y); c != 0) return c < 0;
+    }
+    return a < b;
+}
+
 std::string trimmed(const std::string& s)
 {
     const auto b = s.find_first_not_of(" \t");
@@ -133,7 +182,7 @@ ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
         return f;
     }
     if (coded) {
-        std::set<std::string> distinct;
+        std::set<std::string, decltype(&codeOrder)> distinct(&codeOrder);
         for (const auto& row : data.rows)
             if (!trimmed(row[c]).empty()) distinct.insert(trimmed(row[c]));
         f.labels.assign(distinct.begin(), distinct.end());
@@ -287,7 +336,7 @@ ImportResult importTable(const ImportOptions& options)
                     const std::string v = trimmed(row[c]);
                     if (!v.empty())
                         t.setNumber(static_cast<int>(c), static_cast<double>(
-                            std::lower_bound(f.labels.begin(), f.labels.end(), v) - f.labels.begin() + 1));
+                            std::lower_bound(f.labels.begin(), f.labels.end(), v, codeOrder) - f.labels.begin() + 1));
                 } else {
                     t.setText(static_cast<int>(c), f.type == 'N' ? trimmed(row[c]) : row[c]);
                 }

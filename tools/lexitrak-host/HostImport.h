@@ -15,7 +15,7 @@ struct ImportOptions {
     std::filesystem::path source;          // a .csv/.tsv/.tab file or a folder of .txt files
     std::filesystem::path table;           // the table to write (".DBF")
     std::vector<std::string> textColumns;  // become memo fields
-    std::vector<std::string> codedColumns; // become codes 1, 2, ... with value labels
+    std::vector<std::string> codedColumns; // become codes 1, 2, ... with value labels (numbers in numeric order)
     bool replace = false;                  // an existing table may be replaced
     // Called before each step of replacing the files (tests: false stops
     // there, as a kill would).
@@ -28,7 +28,7 @@ struct ImportedField {
     char type = 'C';
     int length = 0;
     int decimals = 0;
-    std::vector<std::string> labels; // coded columns: the text of code 1, 2, ...
+    std::vector<std::string> labels; // coded columns: the text of code 1, 2, ... (numbers by value, then texts)
 };
 
 struct ImportResult {
