@@ -1,5 +1,6 @@
 #include "app/UpdateCheck.h"
 
+#include "platform/FileSet.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
@@ -9,16 +10,75 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <iterator>
+#include <optional>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Compressed forms whose archive extension belongs to the extension too.
+bool compressionExtension(const std::string& ext)
+{
+    static const char* const known[] = {".gz", ".bz2", ".xz", ".zst", ".lz", ".lzma", ".lz4", ".z", ".br"};
+    std::string lower;
+    for (char c : ext) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::any_of(std::begin(known), std::end(known), [&](const char* k) { return lower == k; });
+}
+
+// `name` split before its extension: the last ".part", with the part before
+// it when that is a short archive's (".tar.gz").
+std::pair<std::string, std::string> splitExtension(const std::string& name)
+{
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {name, {}};
+    std::string stem = name.substr(0, dot), ext = name.substr(dot);
+    const std::size_t inner = stem.rfind('.');
+    if (compressionExtension(ext) && inner != std::string::npos && inner > 0) {
+        const std::string part = stem.substr(inner + 1);
+        const auto alnum = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        const auto alpha = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+        if (!part.empty() && part.size() <= 4 && std::all_of(part.begin(), part.end(), alnum) &&
+            std::any_of(part.begin(), part.end(), alpha)) {
+            ext = stem.substr(inner) + ext;
+            stem.resize(inner);
+        }
+    }
+    return {stem, ext};
+}
+
+bool unsafeInName(char32_t c)
+{
+    if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:      // C0, DEL, C1
+    case QChar::Other_Format:       // bidirectional overrides, zero-width characters
+    case QChar::Other_Surrogate:    // half a pair
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text)
 {
     UpdateControl control;
     QString url, sha;
+    std::optional<QString> size;
     const QString all = QString::fromUtf8(text);
     for (QString line : all.split(QRegularExpression("\r\n|\r|\n"))) {
         line = line.trimmed();
@@ -35,6 +95,8 @@ std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text)
             url = value;
         else if (key == QLatin1String("sha256"))
             sha = value;
+        else if (key == QLatin1String("size"))
+            size = value;
     }
     static const QRegularExpression versionPattern("^[0-9]+(\\.[0-9]+)*$");
     if (!versionPattern.match(control.version).hasMatch())
@@ -48,6 +110,12 @@ std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text)
     if (!hexPattern.match(sha).hasMatch())
         return QString("it gives no SHA-256 checksum of 64 hexadecimal digits (\"sha256=\")");
     control.sha256 = QByteArray::fromHex(sha.toLatin1());
+    if (size) {
+        static const QRegularExpression bytesPattern("^[0-9]{1,18}$");
+        if (!bytesPattern.match(*size).hasMatch())
+            return QString("the size \"%1\" is not a number of bytes (\"size=\")").arg(size->left(60));
+        control.size = size->toLongLong();
+    }
     return control;
 }
 
@@ -63,7 +131,7 @@ int compareVersions(const QString& a, const QString& b)
     return 0;
 }
 
-QString updateAddressProblem(const QUrl& url)
+QString updateAddressProblem(const QUrl& url, bool loopbackHttp)
 {
     if (!url.isValid() || url.host().isEmpty())
         return QString("\"%1\" is not a web address").arg(url.toString().left(200));
@@ -72,7 +140,8 @@ QString updateAddressProblem(const QUrl& url)
         return {};
     if (scheme == QLatin1String("http")) {
         const QHostAddress host(url.host());
-        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.isLoopback())
+        if (loopbackHttp &&
+            (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.isLoopback()))
             return {};
         return QString("\"%1\" is not secure: updates are read over HTTPS only").arg(url.toString().left(200));
     }
@@ -81,23 +150,39 @@ QString updateAddressProblem(const QUrl& url)
 
 QString updateFileName(const QUrl& url)
 {
-    QString name = url.fileName(QUrl::FullyDecoded);
-    name.remove(QRegularExpression("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    while (name.startsWith('.'))
-        name.remove(0, 1);
-    name = name.trimmed();
-    if (name.isEmpty())
-        name = "lexitrak-update";
-    return name.left(200);
+    QString name;
+    for (const char32_t c : url.fileName(QUrl::FullyDecoded).toUcs4())
+        if (!unsafeInName(c)) name += QString::fromUcs4(&c, 1);
+    // Blanks and leading dots go in turn until neither is left (" . .x" is "x").
+    for (QString before; before != name;) {
+        before = name;
+        name = name.trimmed();
+        while (name.startsWith('.'))
+            name.remove(0, 1);
+    }
+    // At most 200 bytes, cut between characters, so that " (2)" and the
+    // hidden partial file's suffix still make a name the file system takes.
+    QString cut;
+    qsizetype bytes = 0;
+    for (const char32_t c : name.toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        bytes += one.toUtf8().size();
+        if (bytes > 200)
+            break;
+        cut += one;
+    }
+    cut = cut.trimmed();
+    return cut.isEmpty() ? QStringLiteral("lexitrak-update") : cut;
 }
 
 fs::path freeFileName(const fs::path& folder, const QString& name)
 {
-    const fs::path leaf = fs::path(name.toStdString());
+    const std::string leaf = name.toStdString();
+    const auto [stem, ext] = splitExtension(leaf);
     fs::path candidate = folder / leaf;
     std::error_code error;
-    for (int n = 2; fs::exists(candidate, error) && n < 10000; ++n)
-        candidate = folder / (leaf.stem().string() + " (" + std::to_string(n) + ")" + leaf.extension().string());
+    for (int n = 2; fs::exists(fs::symlink_status(candidate, error)) && n < 10000; ++n)
+        candidate = folder / (stem + " (" + std::to_string(n) + ")" + ext);
     return candidate;
 }
 
@@ -135,6 +220,9 @@ void UpdateCheck::start()
     if (busy())
         return;
     cancelled_ = false;
+    // What a download killed part way left here.
+    if (!setup_.downloadFolder.empty())
+        platform::files::removeLeftovers(setup_.downloadFolder);
     if (setup_.address.trimmed().isEmpty()) {
         status("No update address is configured (the key \"Address\" of the section [LexitrakUpdate] in the "
                "settings file Lexitrak.ini)",
@@ -142,24 +230,39 @@ void UpdateCheck::start()
         return;
     }
     controlUrl_ = QUrl(setup_.address.trimmed(), QUrl::StrictMode);
-    if (const QString problem = updateAddressProblem(controlUrl_); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(controlUrl_, setup_.loopbackHttp); !problem.isEmpty()) {
         status("The update address cannot be used: " + problem, Failed);
         return;
     }
     control_.clear();
-    tooLarge_ = false;
+    stopped_.clear();
     status("Reading the update information", Progress);
     QNetworkRequest request(controlUrl_);
     request.setTransferTimeout(setup_.timeoutMs);
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
         control_ += reply_->readAll();
-        if (control_.size() > MaxControlFileBytes) {
-            tooLarge_ = true;
-            reply_->abort();
-        }
+        if (control_.size() > MaxControlFileBytes)
+            stopTransfer("The update information is too large to be a control file");
     });
     connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::controlFinished);
+}
+
+void UpdateCheck::stopTransfer(const QString& why)
+{
+    if (stopped_.isEmpty())
+        stopped_ = why;
+    if (reply_)
+        reply_->abort();
+}
+
+QString UpdateCheck::transferError(QNetworkReply& reply) const
+{
+    // The transfer timeout ends a reply as an abort does; every abort of this
+    // class's own has set stopped_ first.
+    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+        return QString("the transfer timed out (no data for %1 seconds)").arg(setup_.timeoutMs / 1000.0);
+    return reply.errorString();
 }
 
 void UpdateCheck::controlFinished()
@@ -169,16 +272,16 @@ void UpdateCheck::controlFinished()
     reply->deleteLater();
     if (cancelled_)
         return;
-    if (tooLarge_) {
-        fail("The update information is too large to be a control file");
+    if (!stopped_.isEmpty()) {
+        fail(stopped_);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail("The update information could not be read: " + reply->errorString());
+        fail("The update information could not be read: " + transferError(*reply));
         return;
     }
     control_ += reply->readAll();
-    if (const QString problem = updateAddressProblem(reply->url()); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(reply->url(), setup_.loopbackHttp); !problem.isEmpty()) {
         fail("The update information was redirected to an address that cannot be used: " + problem);
         return;
     }
@@ -195,11 +298,37 @@ void UpdateCheck::controlFinished()
         status("No new version available", NoNewVersion);
         return;
     }
-    if (const QString problem = updateAddressProblem(latest_.download); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(latest_.download, setup_.loopbackHttp); !problem.isEmpty()) {
         fail("The new version's download address cannot be used: " + problem);
         return;
     }
     startDownload();
+}
+
+bool UpdateCheck::createPart()
+{
+    const fs::path target = setup_.downloadFolder / fileName_.toStdString();
+    std::string why;
+    // A new file only: whatever was put at the name first is never written through.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path name = platform::files::temporarySibling(target);
+        const int fd = platform::files::createNewFile(name, why);
+        if (fd >= 0) {
+            part_ = std::make_unique<QFile>();
+            partPath_ = name;
+            if (part_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                return true;
+            ::close(fd);
+            removePart();
+            why = "it cannot be opened";
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    fail("The download folder " + QString::fromStdString(setup_.downloadFolder.string()) +
+         " cannot be written to: " + QString::fromStdString(why));
+    return false;
 }
 
 void UpdateCheck::startDownload()
@@ -207,36 +336,54 @@ void UpdateCheck::startDownload()
     std::error_code error;
     fs::create_directories(setup_.downloadFolder, error);
     fileName_ = updateFileName(latest_.download);
-    const fs::path target = freeFileName(setup_.downloadFolder, fileName_);
-    part_ = std::make_unique<QFile>(QString::fromStdString(platform::files::temporarySibling(target).string()));
-    if (!part_->open(QIODevice::WriteOnly)) {
-        const QString why = part_->errorString();
-        part_.reset();
-        fail("The download folder " + QString::fromStdString(setup_.downloadFolder.string()) +
-             " cannot be written to: " + why);
+    // The most the download may bring: the size the control file gives, else
+    // the cap; never more than the folder has room for.
+    limit_ = latest_.size >= 0 ? latest_.size : setup_.maxBytes;
+    const fs::space_info space = fs::space(setup_.downloadFolder, error);
+    const qint64 room = error ? limit_ : static_cast<qint64>(std::min<std::uintmax_t>(space.available, INT64_MAX));
+    if (latest_.size > room) {
+        fail(QString("The download folder has room for %1 bytes; the new version's file needs %2")
+                 .arg(room)
+                 .arg(latest_.size));
         return;
     }
+    limit_ = std::min(limit_, room);
+    if (!createPart())
+        return;
     hash_.reset();
     writeFailed_ = false;
+    stopped_.clear();
     status("Downloading version " + latest_.version, Progress);
     QNetworkRequest request(latest_.download);
     request.setTransferTimeout(setup_.timeoutMs);
     reply_ = network_->get(request);
+    reply_->setReadBufferSize(1024 * 1024);
     received_ = 0;
     // Progress is reported as the data comes (the reply's own progress signal
     // is held back while data arrives quickly).
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
         const QByteArray bytes = reply_->readAll();
+        if (received_ + bytes.size() > limit_) {
+            stopTransfer(latest_.size >= 0
+                             ? QString("The download was stopped and its file deleted: it is larger than the %1 "
+                                       "bytes the update information gives")
+                                   .arg(latest_.size)
+                             : QString("The download was stopped and its file deleted: it passed %1 bytes, more "
+                                       "than an update may have or the download folder has room for")
+                                   .arg(limit_));
+            return;
+        }
         hash_.addData(bytes);
         if (part_ && part_->write(bytes) != bytes.size()) {
             writeFailed_ = true;
-            reply_->abort();
+            stopTransfer("The downloaded file could not be written: " + part_->errorString());
             return;
         }
         received_ += bytes.size();
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 size = latest_.size >= 0 ? latest_.size : length.isValid() ? length.toLongLong() : -1;
         if (!cancelled_ && onFileProgress)
-            onFileProgress(fileName_, length.isValid() ? length.toLongLong() : -1, received_);
+            onFileProgress(fileName_, size, received_);
     });
     connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::downloadFinished);
 }
@@ -250,19 +397,23 @@ void UpdateCheck::downloadFinished()
         removePart();
         return;
     }
-    if (writeFailed_) {
-        fail("The downloaded file could not be written: " + (part_ ? part_->errorString() : QString()));
+    if (!stopped_.isEmpty()) {
+        fail(stopped_);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail("The download failed and its file was deleted: " + reply->errorString());
+        fail("The download failed and its file was deleted: " + transferError(*reply));
         return;
     }
-    if (const QString problem = updateAddressProblem(reply->url()); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(reply->url(), setup_.loopbackHttp); !problem.isEmpty()) {
         fail("The download was redirected to an address that cannot be used: " + problem);
         return;
     }
     const QByteArray rest = reply->readAll();
+    if (received_ + rest.size() > limit_) {
+        fail(QString("The download was stopped and its file deleted: it is larger than %1 bytes").arg(limit_));
+        return;
+    }
     hash_.addData(rest);
     if (!part_ || part_->write(rest) != rest.size() || !part_->flush()) {
         fail("The downloaded file could not be written");
@@ -273,16 +424,26 @@ void UpdateCheck::downloadFinished()
         fail("The downloaded file does not match its SHA-256 checksum and was deleted");
         return;
     }
-    const fs::path partPath = part_->fileName().toStdString();
-    const fs::path target = freeFileName(setup_.downloadFolder, fileName_);
-    part_.reset();
-    const auto moved = platform::files::commitReplace(partPath, target);
-    if (!moved.ok) {
-        status("The downloaded file could not be saved: " + QString::fromStdString(moved.error), Failed);
-        return;
+    const fs::path partPath = partPath_;
+    // Only onto a name nothing is at: a file or link put there meanwhile is
+    // left alone and the next free name taken.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path target = freeFileName(setup_.downloadFolder, fileName_);
+        bool taken = false;
+        const auto moved = platform::files::renameNoReplace(partPath, target, &taken);
+        if (moved.ok) {
+            part_.reset();
+            partPath_.clear();
+            if (onSuccess)
+                onSuccess(target, latest_.version);
+            return;
+        }
+        if (!taken) {
+            fail("The downloaded file could not be saved: " + QString::fromStdString(moved.error));
+            return;
+        }
     }
-    if (onSuccess)
-        onSuccess(target, latest_.version);
+    fail("The downloaded file could not be saved: no free name for " + fileName_);
 }
 
 void UpdateCheck::cancel()
@@ -298,8 +459,10 @@ void UpdateCheck::removePart()
     if (!part_)
         return;
     part_->close();
-    part_->remove();
     part_.reset();
+    std::error_code ec;
+    fs::remove(partPath_, ec); // the file itself, never what a link at its name points to
+    partPath_.clear();
 }
 
 } // namespace app
