@@ -145,9 +145,10 @@ public:
     // leaves, once the next start has recovered the folder, all of them or
     // none. endFileSet(false), or a set that cannot be written, changes no
     // file and puts the trees, the exclusion words and the undo state back as
-    // they were at beginFileSet(). Returns "" or why the set was not written.
-    // `beforeStep` (tests) is called before each step of the replacement,
-    // as platform::files::replaceSet() calls it.
+    // they were at beginFileSet(). Files in different folders make a set for
+    // each folder, replaced one after the other. Returns "" or why the set
+    // was not written. `beforeStep` (tests) is called before each step of the
+    // replacement, as platform::files::replaceSet() calls it.
     void beginFileSet();
     std::string endFileSet(bool write, const std::function<bool(int)>& beforeStep = {});
 

@@ -334,7 +334,7 @@ TEST_F(MoveSinkFileSet, KilledAtRandomMomentsBothFilesAreOldOrBothNew)
             platform::files::recoverFolder(f->root); // the next start
             const Files now = snapshot(f->root);
             EXPECT_TRUE(now == oldSet || now == newSet) << "one file's moves without the other's";
-            if (done) EXPECT_EQ(now, newSet);
+            EXPECT_TRUE(!done || now == newSet) << "a writer that ran to its end left the old files";
             expectOpens(f->root);
             restore(f->root, oldSet);
         });

@@ -412,7 +412,7 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
         EXPECT_FALSE(closed);
         EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
         EXPECT_TRUE(files().empty());
-        if (!progress.empty()) EXPECT_LE(progress.back().second, 200);
+        EXPECT_TRUE(progress.empty() || progress.back().second <= 200);
         progress.clear();
     }
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -53,8 +54,11 @@ inline int killAtRandomMoments(int trials, std::chrono::microseconds longest, co
         int status = 0;
         ::waitpid(child, &status, 0);
         const bool finished = WIFEXITED(status);
-        if (finished) EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer failed in trial " << trial;
-        else ++killed;
+        if (finished) {
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "the writer failed in trial " << trial;
+        } else {
+            ++killed;
+        }
         SCOPED_TRACE("trial " + std::to_string(trial) + (finished ? " (finished)" : " (killed)"));
         check(trial, finished);
     }

@@ -423,7 +423,7 @@ TEST_F(FilterIndexReplacement, KilledAtRandomMomentsTheOldIndexOrTheNewOpens)
             const std::string now = testfiles::readBytes(index);
             ASSERT_TRUE(now == oldIndex || now == newIndex) << "neither the old index nor the new:\n" << now.substr(0, 200);
             EXPECT_EQ(reopened(), now == oldIndex ? negative : positive);
-            if (done) EXPECT_EQ(now, newIndex);
+            EXPECT_TRUE(!done || now == newIndex) << "a writer that ran to its end left the old index";
             for (const auto& e : fs::directory_iterator(folder))
                 EXPECT_NE(e.path().filename().string()[0], '.') << "left over: " << e.path().filename();
             testfiles::writeBytes(index, oldIndex); // the old filter again for the next trial
