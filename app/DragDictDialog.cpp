@@ -528,7 +528,10 @@ void TDragDictDlg::BitBtn7Click()
                 page.keepExclusionUndoCopy();
                 return d->AddExclusionWords(words);
             };
-        app::DictionaryMoveSink sink(model, page.entryPolicy(), std::move(exclude));
+        app::WriteGathering together;
+        if (d)
+            together = {[d] { d->beginFileSet(); }, [d](bool write) { return d->endFileSet(write); }};
+        app::DictionaryMoveSink sink(model, page.entryPolicy(), std::move(exclude), std::move(together));
         const std::vector<app::PendingMove> before = PendingMoves.moves();
         outcome = PendingMoves.Apply(sink);
         for (std::size_t i = 0; i < outcome.applied; ++i) applied.push_back(before[i].word);

@@ -258,8 +258,9 @@ int CompareCells(std::string_view a, std::string_view b, int column, std::string
 // ---------------------------------------------------------------- applying
 
 DictionaryMoveSink::DictionaryMoveSink(DictionaryModel* model, EntryPolicy policy,
-                                       std::function<bool(const std::vector<std::string>&)> addExclusions)
-    : model_(model), policy_(policy), addExclusions_(std::move(addExclusions))
+                                       std::function<bool(const std::vector<std::string>&)> addExclusions,
+                                       WriteGathering gathering)
+    : model_(model), policy_(policy), addExclusions_(std::move(addExclusions)), gathering_(std::move(gathering))
 {
 }
 
@@ -279,10 +280,21 @@ std::string DictionaryMoveSink::add(const PendingMove& move)
 
 std::string DictionaryMoveSink::commit()
 {
-    if (!exclusions_.empty() && !addExclusions_(exclusions_)) return "The exclusion list could not be written.";
+    const bool gather = gathering_.begin && gathering_.end;
+    if (gather) gathering_.begin();
+    std::string error;
+    if (!exclusions_.empty() && !addExclusions_(exclusions_))
+        error = "The exclusion list could not be written.";
+    else if (!additions_.empty() && model_ && !model_->AddInclusionBatch(additions_, policy_).written)
+        error = "The categorization dictionary could not be written.";
+    if (gather) {
+        // Either both files change or neither does.
+        const std::string why = gathering_.end(error.empty());
+        if (error.empty() && !why.empty())
+            error = "The exclusion list and the categorization dictionary could not be written: " + why;
+    }
+    if (!error.empty()) return error;
     exclusions_.clear();
-    if (!additions_.empty() && model_ && !model_->AddInclusionBatch(additions_, policy_).written)
-        return "The categorization dictionary could not be written.";
     additions_.clear();
     return {};
 }

@@ -135,15 +135,27 @@ std::vector<int> RowsToCopy(const std::vector<std::string>& firstCells, const fo
 // Negative, zero or positive.
 int CompareCells(std::string_view a, std::string_view b, int column, std::string_view header);
 
-// Applies moves to the categorisation dictionary (through its model, one
-// write) and to the exclusion list (one write).
+// Gathers the writes of one commit so that they reach the disk as one set:
+// `begin` before the first; `end(true)` writes them together and returns ""
+// or why not; after `end(false)`, or a set that could not be written, no
+// file has changed and what was gathered is taken back
+// (engine::Dictionaries::beginFileSet and endFileSet).
+struct WriteGathering {
+    std::function<void()> begin;
+    std::function<std::string(bool write)> end;
+};
+
+// Applies moves to the categorisation dictionary (through its model) and to
+// the exclusion list; with `gathering` both files are written as one set,
+// and a failure changes neither.
 class DictionaryMoveSink : public MoveSink {
 public:
     // `model`: nullptr when no dictionary is open. `addExclusions` adds
     // words to the exclusion list in one write; false (reported) on failure;
     // empty when there is no exclusion list.
     DictionaryMoveSink(DictionaryModel* model, EntryPolicy policy,
-                       std::function<bool(const std::vector<std::string>&)> addExclusions);
+                       std::function<bool(const std::vector<std::string>&)> addExclusions,
+                       WriteGathering gathering = {});
 
     std::string add(const PendingMove& move) override;
     std::string commit() override;
@@ -152,6 +164,7 @@ private:
     DictionaryModel* model_;
     EntryPolicy policy_;
     std::function<bool(const std::vector<std::string>&)> addExclusions_;
+    WriteGathering gathering_;
     std::vector<std::string> exclusions_;
     std::vector<DictionaryModel::EntryAddition> additions_;
 };

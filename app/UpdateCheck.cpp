@@ -1,105 +1,22 @@
 #include "app/UpdateCheck.h"
 
+#include "platform/FileSet.h"
 #include "platform/SafeFile.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <system_error>
+#include <unistd.h>
 
 namespace app {
 
 namespace fs = std::filesystem;
-
-std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text)
-{
-    UpdateControl control;
-    QString url, sha;
-    const QString all = QString::fromUtf8(text);
-    for (QString line : all.split(QRegularExpression("\r\n|\r|\n"))) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.startsWith('['))
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq < 0)
-            return QString("the line \"%1\" is not \"key=value\"").arg(line.left(60));
-        const QString key = line.left(eq).trimmed().toLower();
-        const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("version"))
-            control.version = value;
-        else if (key == QLatin1String("url"))
-            url = value;
-        else if (key == QLatin1String("sha256"))
-            sha = value;
-    }
-    static const QRegularExpression versionPattern("^[0-9]+(\\.[0-9]+)*$");
-    if (!versionPattern.match(control.version).hasMatch())
-        return QString("it names no version (\"version=1.2.3\")");
-    if (url.isEmpty())
-        return QString("it names no download address (\"url=\")");
-    control.download = QUrl(url, QUrl::StrictMode);
-    if (!control.download.isValid())
-        return QString("the download address \"%1\" is not valid").arg(url.left(200));
-    static const QRegularExpression hexPattern("^[0-9A-Fa-f]{64}$");
-    if (!hexPattern.match(sha).hasMatch())
-        return QString("it gives no SHA-256 checksum of 64 hexadecimal digits (\"sha256=\")");
-    control.sha256 = QByteArray::fromHex(sha.toLatin1());
-    return control;
-}
-
-int compareVersions(const QString& a, const QString& b)
-{
-    const QStringList x = a.split('.'), y = b.split('.');
-    for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
-        const qulonglong p = i < x.size() ? x[i].toULongLong() : 0;
-        const qulonglong q = i < y.size() ? y[i].toULongLong() : 0;
-        if (p != q)
-            return p < q ? -1 : 1;
-    }
-    return 0;
-}
-
-QString updateAddressProblem(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty())
-        return QString("\"%1\" is not a web address").arg(url.toString().left(200));
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return {};
-    if (scheme == QLatin1String("http")) {
-        const QHostAddress host(url.host());
-        if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || host.isLoopback())
-            return {};
-        return QString("\"%1\" is not secure: updates are read over HTTPS only").arg(url.toString().left(200));
-    }
-    return QString("\"%1\" is not an HTTPS address").arg(url.toString().left(200));
-}
-
-QString updateFileName(const QUrl& url)
-{
-    QString name = url.fileName(QUrl::FullyDecoded);
-    name.remove(QRegularExpression("[/\\\\:*?\"<>|\\x00-\\x1f]"));
-    while (name.startsWith('.'))
-        name.remove(0, 1);
-    name = name.trimmed();
-    if (name.isEmpty())
-        name = "lexitrak-update";
-    return name.left(200);
-}
-
-fs::path freeFileName(const fs::path& folder, const QString& name)
-{
-    const fs::path leaf = fs::path(name.toStdString());
-    fs::path candidate = folder / leaf;
-    std::error_code error;
-    for (int n = 2; fs::exists(candidate, error) && n < 10000; ++n)
-        candidate = folder / (leaf.stem().string() + " (" + std::to_string(n) + ")" + leaf.extension().string());
-    return candidate;
-}
 
 UpdateCheck::UpdateCheck(Setup setup, QObject* parent)
     : QObject(parent), setup_(std::move(setup)), network_(std::make_unique<QNetworkAccessManager>())
@@ -135,6 +52,9 @@ void UpdateCheck::start()
     if (busy())
         return;
     cancelled_ = false;
+    // What a download killed part way left here.
+    if (!setup_.downloadFolder.empty())
+        platform::files::removeLeftovers(setup_.downloadFolder);
     if (setup_.address.trimmed().isEmpty()) {
         status("No update address is configured (the key \"Address\" of the section [LexitrakUpdate] in the "
                "settings file Lexitrak.ini)",
@@ -142,24 +62,39 @@ void UpdateCheck::start()
         return;
     }
     controlUrl_ = QUrl(setup_.address.trimmed(), QUrl::StrictMode);
-    if (const QString problem = updateAddressProblem(controlUrl_); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(controlUrl_, setup_.loopbackHttp); !problem.isEmpty()) {
         status("The update address cannot be used: " + problem, Failed);
         return;
     }
     control_.clear();
-    tooLarge_ = false;
+    stopped_.clear();
     status("Reading the update information", Progress);
     QNetworkRequest request(controlUrl_);
     request.setTransferTimeout(setup_.timeoutMs);
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
         control_ += reply_->readAll();
-        if (control_.size() > MaxControlFileBytes) {
-            tooLarge_ = true;
-            reply_->abort();
-        }
+        if (control_.size() > MaxControlFileBytes)
+            stopTransfer("The update information is too large to be a control file");
     });
     connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::controlFinished);
+}
+
+void UpdateCheck::stopTransfer(const QString& why)
+{
+    if (stopped_.isEmpty())
+        stopped_ = why;
+    if (reply_)
+        reply_->abort();
+}
+
+QString UpdateCheck::transferError(QNetworkReply& reply) const
+{
+    // The transfer timeout ends a reply as an abort does; every abort of this
+    // class's own has set stopped_ first.
+    if (reply.error() == QNetworkReply::OperationCanceledError || reply.error() == QNetworkReply::TimeoutError)
+        return QString("the transfer timed out (no data for %1 seconds)").arg(setup_.timeoutMs / 1000.0);
+    return reply.errorString();
 }
 
 void UpdateCheck::controlFinished()
@@ -169,16 +104,16 @@ void UpdateCheck::controlFinished()
     reply->deleteLater();
     if (cancelled_)
         return;
-    if (tooLarge_) {
-        fail("The update information is too large to be a control file");
+    if (!stopped_.isEmpty()) {
+        fail(stopped_);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail("The update information could not be read: " + reply->errorString());
+        fail("The update information could not be read: " + transferError(*reply));
         return;
     }
     control_ += reply->readAll();
-    if (const QString problem = updateAddressProblem(reply->url()); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(reply->url(), setup_.loopbackHttp); !problem.isEmpty()) {
         fail("The update information was redirected to an address that cannot be used: " + problem);
         return;
     }
@@ -195,11 +130,37 @@ void UpdateCheck::controlFinished()
         status("No new version available", NoNewVersion);
         return;
     }
-    if (const QString problem = updateAddressProblem(latest_.download); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(latest_.download, setup_.loopbackHttp); !problem.isEmpty()) {
         fail("The new version's download address cannot be used: " + problem);
         return;
     }
     startDownload();
+}
+
+bool UpdateCheck::createPart()
+{
+    const fs::path target = setup_.downloadFolder / fileName_.toStdString();
+    std::string why;
+    // A new file only: whatever was put at the name first is never written through.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path name = platform::files::temporarySibling(target);
+        const int fd = platform::files::createNewFile(name, why);
+        if (fd >= 0) {
+            part_ = std::make_unique<QFile>();
+            partPath_ = name;
+            if (part_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+                return true;
+            ::close(fd);
+            removePart();
+            why = "it cannot be opened";
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    fail("The download folder " + QString::fromStdString(setup_.downloadFolder.string()) +
+         " cannot be written to: " + QString::fromStdString(why));
+    return false;
 }
 
 void UpdateCheck::startDownload()
@@ -207,36 +168,54 @@ void UpdateCheck::startDownload()
     std::error_code error;
     fs::create_directories(setup_.downloadFolder, error);
     fileName_ = updateFileName(latest_.download);
-    const fs::path target = freeFileName(setup_.downloadFolder, fileName_);
-    part_ = std::make_unique<QFile>(QString::fromStdString(platform::files::temporarySibling(target).string()));
-    if (!part_->open(QIODevice::WriteOnly)) {
-        const QString why = part_->errorString();
-        part_.reset();
-        fail("The download folder " + QString::fromStdString(setup_.downloadFolder.string()) +
-             " cannot be written to: " + why);
+    // The most the download may bring: the size the control file gives, else
+    // the cap; never more than the folder has room for.
+    limit_ = latest_.size >= 0 ? latest_.size : setup_.maxBytes;
+    const fs::space_info space = fs::space(setup_.downloadFolder, error);
+    const qint64 room = error ? limit_ : static_cast<qint64>(std::min<std::uintmax_t>(space.available, INT64_MAX));
+    if (latest_.size > room) {
+        fail(QString("The download folder has room for %1 bytes; the new version's file needs %2")
+                 .arg(room)
+                 .arg(latest_.size));
         return;
     }
+    limit_ = std::min(limit_, room);
+    if (!createPart())
+        return;
     hash_.reset();
     writeFailed_ = false;
+    stopped_.clear();
     status("Downloading version " + latest_.version, Progress);
     QNetworkRequest request(latest_.download);
     request.setTransferTimeout(setup_.timeoutMs);
     reply_ = network_->get(request);
+    reply_->setReadBufferSize(1024 * 1024);
     received_ = 0;
     // Progress is reported as the data comes (the reply's own progress signal
     // is held back while data arrives quickly).
     connect(reply_, &QNetworkReply::readyRead, this, [this] {
         const QByteArray bytes = reply_->readAll();
+        if (received_ + bytes.size() > limit_) {
+            stopTransfer(latest_.size >= 0
+                             ? QString("The download was stopped and its file deleted: it is larger than the %1 "
+                                       "bytes the update information gives")
+                                   .arg(latest_.size)
+                             : QString("The download was stopped and its file deleted: it passed %1 bytes, more "
+                                       "than an update may have or the download folder has room for")
+                                   .arg(limit_));
+            return;
+        }
         hash_.addData(bytes);
         if (part_ && part_->write(bytes) != bytes.size()) {
             writeFailed_ = true;
-            reply_->abort();
+            stopTransfer("The downloaded file could not be written: " + part_->errorString());
             return;
         }
         received_ += bytes.size();
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 size = latest_.size >= 0 ? latest_.size : length.isValid() ? length.toLongLong() : -1;
         if (!cancelled_ && onFileProgress)
-            onFileProgress(fileName_, length.isValid() ? length.toLongLong() : -1, received_);
+            onFileProgress(fileName_, size, received_);
     });
     connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::downloadFinished);
 }
@@ -250,19 +229,23 @@ void UpdateCheck::downloadFinished()
         removePart();
         return;
     }
-    if (writeFailed_) {
-        fail("The downloaded file could not be written: " + (part_ ? part_->errorString() : QString()));
+    if (!stopped_.isEmpty()) {
+        fail(stopped_);
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail("The download failed and its file was deleted: " + reply->errorString());
+        fail("The download failed and its file was deleted: " + transferError(*reply));
         return;
     }
-    if (const QString problem = updateAddressProblem(reply->url()); !problem.isEmpty()) {
+    if (const QString problem = updateAddressProblem(reply->url(), setup_.loopbackHttp); !problem.isEmpty()) {
         fail("The download was redirected to an address that cannot be used: " + problem);
         return;
     }
     const QByteArray rest = reply->readAll();
+    if (received_ + rest.size() > limit_) {
+        fail(QString("The download was stopped and its file deleted: it is larger than %1 bytes").arg(limit_));
+        return;
+    }
     hash_.addData(rest);
     if (!part_ || part_->write(rest) != rest.size() || !part_->flush()) {
         fail("The downloaded file could not be written");
@@ -273,16 +256,26 @@ void UpdateCheck::downloadFinished()
         fail("The downloaded file does not match its SHA-256 checksum and was deleted");
         return;
     }
-    const fs::path partPath = part_->fileName().toStdString();
-    const fs::path target = freeFileName(setup_.downloadFolder, fileName_);
-    part_.reset();
-    const auto moved = platform::files::commitReplace(partPath, target);
-    if (!moved.ok) {
-        status("The downloaded file could not be saved: " + QString::fromStdString(moved.error), Failed);
-        return;
+    const fs::path partPath = partPath_;
+    // Only onto a name nothing is at: a file or link put there meanwhile is
+    // left alone and the next free name taken.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path target = freeFileName(setup_.downloadFolder, fileName_);
+        bool taken = false;
+        const auto moved = platform::files::renameNoReplace(partPath, target, &taken);
+        if (moved.ok) {
+            part_.reset();
+            partPath_.clear();
+            if (onSuccess)
+                onSuccess(target, latest_.version);
+            return;
+        }
+        if (!taken) {
+            fail("The downloaded file could not be saved: " + QString::fromStdString(moved.error));
+            return;
+        }
     }
-    if (onSuccess)
-        onSuccess(target, latest_.version);
+    fail("The downloaded file could not be saved: no free name for " + fileName_);
 }
 
 void UpdateCheck::cancel()
@@ -298,8 +291,10 @@ void UpdateCheck::removePart()
     if (!part_)
         return;
     part_->close();
-    part_->remove();
     part_.reset();
+    std::error_code ec;
+    fs::remove(partPath_, ec); // the file itself, never what a link at its name points to
+    partPath_.clear();
 }
 
 } // namespace app

@@ -1,16 +1,20 @@
 #pragma once
 // Checking for a newer version of the program, safely: a control file is
-// read from the address set in the settings (HTTPS only; plain HTTP only to
-// this computer, for tests), and when it names a newer version its file is
-// downloaded to the user's download folder and checked against the SHA-256
-// the control file gives. A file that does not match is deleted. Nothing
-// downloaded is ever run or installed: the user is shown where the file is.
+// read from the address set in the settings (HTTPS only; plain HTTP to this
+// computer only where a test allows it), and when it names a newer version
+// its file is downloaded to the user's download folder and checked against
+// the SHA-256 the control file gives. A file that does not match is deleted.
+// Nothing downloaded is ever run or installed: the user is shown where the
+// file is.
 //
-// The control file is plain text, one "key=value" per line (blank lines and
-// lines starting with ";" or "#" are skipped, "[section]" lines ignored):
-//   version=1.2.0
-//   url=https://example.org/lexitrak-1.2.0.tar.gz   (may be relative to the control file)
-//   sha256=<64 hexadecimal digits>
+// The download goes to a new hidden file in the download folder (created as
+// a new file only, never through a link at its name), which stops when it
+// passes the size the control file gives, or else a cap, or the free space;
+// it is then renamed to a name that does not exist yet. A download killed
+// part way leaves that hidden file, which the next start removes. The
+// control file is read by UpdateCheckRules.h.
+
+#include "app/UpdateCheckRules.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -31,29 +35,6 @@ class QNetworkAccessManager;
 
 namespace app {
 
-struct UpdateControl {
-    QString version;
-    QUrl download;
-    QByteArray sha256; // 32 bytes
-};
-
-// The control file's content, or what is wrong with it.
-std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text);
-// Dotted version numbers compared part by part as numbers ("1.10" > "1.9");
-// a missing part counts 0. Negative, 0 or positive as a is older, the same or newer.
-int compareVersions(const QString& a, const QString& b);
-// Why an address may not be used (empty when it may): HTTPS anywhere, HTTP
-// only to the loopback address.
-QString updateAddressProblem(const QUrl& url);
-// The name the download is saved under: the last part of the address's path,
-// without anything that could lead out of the folder; "lexitrak-update" when
-// there is none.
-QString updateFileName(const QUrl& url);
-// "name.ext", "name (2).ext", ... the first that does not exist in `folder`.
-std::filesystem::path freeFileName(const std::filesystem::path& folder, const QString& name);
-
-inline constexpr qint64 MaxControlFileBytes = 64 * 1024;
-
 class UpdateCheck : public QObject {
     Q_OBJECT
 
@@ -63,6 +44,8 @@ public:
         QString currentVersion; // this program's
         std::filesystem::path downloadFolder;
         int timeoutMs = 30000; // no data for this long ends a transfer
+        qint64 maxBytes = MaxDownloadBytes; // the cap when the control file gives no size
+        bool loopbackHttp = false;          // tests: plain HTTP to this computer is allowed
     };
 
     // Status codes: 1 progress text, 2 failed (the check ends), 4 no newer
@@ -93,6 +76,10 @@ private:
     void startDownload();
     void downloadFinished();
     void removePart();
+    bool createPart();
+    // Ends the transfer under way with `why` as its failure.
+    void stopTransfer(const QString& why);
+    QString transferError(QNetworkReply& reply) const;
 
     Setup setup_;
     std::unique_ptr<QNetworkAccessManager> network_;
@@ -102,9 +89,11 @@ private:
     UpdateControl latest_;
     QString fileName_;
     std::unique_ptr<QFile> part_;
+    std::filesystem::path partPath_; // the hidden file the download goes to
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     qint64 received_ = 0;
-    bool tooLarge_ = false;
+    qint64 limit_ = 0;  // the most the download may bring
+    QString stopped_;   // why the transfer was ended here
     bool writeFailed_ = false;
     bool cancelled_ = false;
 };

@@ -31,11 +31,16 @@ TWebUpdateDlg::Setup TWebUpdateDlg::programSetup(const std::filesystem::path& se
         setup.check.address = QString::fromStdString(ini.readString("LexitrakUpdate", "Address"));
     }
     setup.check.currentVersion = QStringLiteral(LEXITRAK_VERSION);
+    setup.check.downloadFolder = downloadFolder();
+    return setup;
+}
+
+std::filesystem::path TWebUpdateDlg::downloadFolder()
+{
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty())
         downloads = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    setup.check.downloadFolder = downloads.toStdString();
-    return setup;
+    return downloads.toStdString();
 }
 
 TWebUpdateDlg::TWebUpdateDlg(Setup setup, QWidget* parent)

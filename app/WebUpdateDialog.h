@@ -30,6 +30,8 @@ public:
     // The check as the program runs it: the address from the settings file,
     // this program's version, the user's download folder.
     static Setup programSetup(const std::filesystem::path& settingsFile);
+    // The user's download folder (the home folder when there is none).
+    static std::filesystem::path downloadFolder();
 
     explicit TWebUpdateDlg(Setup setup, QWidget* parent = nullptr);
     ~TWebUpdateDlg() override;

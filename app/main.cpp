@@ -2,6 +2,7 @@
 // for the whole run, then the message loop.
 #include "app/MainForm.h"
 #include "app/ProgramForms.h"
+#include "app/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv)
          {platform::folders::programFolder(), platform::folders::programFolder() / "Dict",
           commandLine.params.empty() ? std::filesystem::path() : std::filesystem::path(commandLine.params[0]).parent_path()})
         if (!folder.empty()) platform::files::recoverFolder(folder);
+    // A download of an update killed part way left a hidden partial file.
+    if (const std::filesystem::path downloads = app::TWebUpdateDlg::downloadFolder(); !downloads.empty())
+        platform::files::removeLeftovers(downloads);
 
     TForm1 form(commandLine);
     const app::ProgramForms forms(form);

@@ -4,6 +4,7 @@
 #include "engine/WordLookup.h"
 #include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "platform/FileSet.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
@@ -276,10 +277,79 @@ bool Dictionaries::writeEdit(const fs::path& file, std::string_view bytes)
     // The first edit of a file since it was loaded writes its undo copy first.
     for (std::optional<PendingUndo>* undo : {&dictionaryUndo_, &exclusionUndo_})
         if (*undo && samePath((*undo)->file, file)) {
-            if (!writeReported(undoCopyPath(file), (*undo)->bytes)) return false;
+            if (!writeOrGather(undoCopyPath(file), (*undo)->bytes)) return false;
             undo->reset();
         }
-    return writeReported(file, bytes);
+    return writeOrGather(file, bytes);
+}
+
+bool Dictionaries::writeOrGather(const fs::path& file, std::string_view bytes)
+{
+    if (!gathered_) return writeReported(file, bytes);
+    auto& writes = gathered_->writes;
+    const auto same = std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return samePath(w.first, file); });
+    if (same != writes.end()) same->second.assign(bytes);
+    else writes.emplace_back(file, std::string(bytes));
+    return true;
+}
+
+void Dictionaries::beginFileSet()
+{
+    gathered_ = GatheredSet{{},
+                            tree_.SaveToBytes(),
+                            exclusionTree_.SaveToBytes(),
+                            dictionarySaved_,
+                            exclusionSaved_,
+                            dictionaryUndo_,
+                            exclusionUndo_,
+                            dictionaryFile_,
+                            exclusionFile_};
+}
+
+std::string Dictionaries::endFileSet(bool write, const std::function<bool(int)>& beforeStep)
+{
+    if (!gathered_) return {};
+    GatheredSet set = std::move(*gathered_);
+    gathered_.reset();
+    std::string error;
+    if (write && !set.writes.empty()) {
+        // The new bytes go to temporary files first; the set then replaces
+        // the files of each folder (the files of an edit sit side by side).
+        std::vector<std::vector<platform::files::SetMember>> folders;
+        for (const auto& [file, bytes] : set.writes) {
+            const fs::path target = file.is_absolute() ? file : fs::absolute(file);
+            const fs::path replacement = platform::files::temporarySibling(target);
+            if (const auto r = platform::files::writeFileAtomic(replacement, bytes); !r.ok) {
+                error = r.error;
+                break;
+            }
+            auto group = std::find_if(folders.begin(), folders.end(), [&](const auto& members) {
+                return members.front().target.parent_path() == target.parent_path();
+            });
+            if (group == folders.end()) group = folders.insert(folders.end(), std::vector<platform::files::SetMember>{});
+            group->push_back({target, replacement});
+        }
+        for (const auto& members : folders) {
+            if (error.empty()) {
+                if (const auto r = platform::files::replaceSet(members, beforeStep); !r.ok) error = r.error;
+            } else {
+                std::error_code ec;
+                for (const auto& m : members) fs::remove(m.replacement, ec);
+            }
+        }
+    }
+    if (write && error.empty()) return {};
+    // Nothing was written: everything as it was.
+    tree_.LoadFromBytes(set.tree);
+    exclusionTree_.LoadFromBytes(set.exclusionTree);
+    dictionarySaved_ = std::move(set.dictionarySaved);
+    exclusionSaved_ = std::move(set.exclusionSaved);
+    dictionaryUndo_ = std::move(set.dictionaryUndo);
+    exclusionUndo_ = std::move(set.exclusionUndo);
+    dictionaryFile_ = std::move(set.dictionaryFile);
+    exclusionFile_ = std::move(set.exclusionFile);
+    if (const fs::path file = exclusionPath(); !file.empty()) loadExclusionWords(file);
+    return write ? error : std::string("not written");
 }
 
 bool Dictionaries::restoreUndoCopy(std::optional<PendingUndo>& undo, const fs::path& file)
@@ -300,6 +370,8 @@ int Dictionaries::LoadDictionary(bool MakeBackup)
         return 0;
     }
     const fs::path file = dictionaryPath();
+    // A set of edits an earlier run was killed in is finished or undone first.
+    if (MakeBackup && !file.empty()) platform::files::recoverFolder(file.parent_path());
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec) || !loadTree(tree_, file)) {
         o_.SubstitutionActive = false;
@@ -500,6 +572,7 @@ void Dictionaries::loadExclusionWords(const fs::path& file)
 bool Dictionaries::LoadExclusionList(bool makeBackup)
 {
     const fs::path file = exclusionPath();
+    if (makeBackup && !file.empty()) platform::files::recoverFolder(file.parent_path());
     std::error_code ec;
     if (file.empty() || !fs::is_regular_file(file, ec)) return false;
     loadExclusionWords(file);
@@ -510,8 +583,15 @@ bool Dictionaries::LoadExclusionList(bool makeBackup)
 
 bool Dictionaries::SaveExclusionListAs(const fs::path& file)
 {
-    if (!writeEdit(file, exclusions_.Text())) return false;
-    if (loadTree(exclusionTree_, file)) exclusionFile_ = file;
+    const std::string bytes = exclusions_.Text();
+    if (!writeEdit(file, bytes)) return false;
+    if (gathered_) { // not on disk yet: the tree is what will be there
+        exclusionTree_.LoadFromBytes(bytes);
+        exclusionSaved_ = exclusionTree_.SaveToBytes();
+        exclusionFile_ = file;
+    } else if (loadTree(exclusionTree_, file)) {
+        exclusionFile_ = file;
+    }
     return true;
 }
 

@@ -30,6 +30,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TN_StringList;
@@ -137,6 +138,20 @@ public:
     // Each blank-separated word of Text.
     void AddExclusionText(std::string_view Text);
 
+    // ---- one set of writes ---------------------------------------------------
+    // From beginFileSet() to endFileSet() the writes of edits (the dictionary,
+    // the exclusion list and their undo copies) are gathered, not made.
+    // endFileSet(true) then writes them as one set, so that an interruption
+    // leaves, once the next start has recovered the folder, all of them or
+    // none. endFileSet(false), or a set that cannot be written, changes no
+    // file and puts the trees, the exclusion words and the undo state back as
+    // they were at beginFileSet(). Files in different folders make a set for
+    // each folder, replaced one after the other. Returns "" or why the set
+    // was not written. `beforeStep` (tests) is called before each step of the
+    // replacement, as platform::files::replaceSet() calls it.
+    void beginFileSet();
+    std::string endFileSet(bool write, const std::function<bool(int)>& beforeStep = {});
+
     // Shows Text in the status panel when the dictionary is large.
     void ShowProgressText(const std::string& Text);
 
@@ -187,6 +202,16 @@ private:
     // Puts back the bytes as loaded (not edited since) or the undo copy.
     bool restoreUndoCopy(std::optional<PendingUndo>& undo, const std::filesystem::path& file);
     std::vector<std::string> overlaps_;
+    // Writes `bytes` as `file`, or gathers them while a set is open; an
+    // error is reported.
+    bool writeOrGather(const std::filesystem::path& file, std::string_view bytes);
+    struct GatheredSet {
+        std::vector<std::pair<std::filesystem::path, std::string>> writes; // the last bytes of each file
+        std::string tree, exclusionTree, dictionarySaved, exclusionSaved;
+        std::optional<PendingUndo> dictionaryUndo, exclusionUndo;
+        std::filesystem::path dictionaryFile, exclusionFile;
+    };
+    std::optional<GatheredSet> gathered_;
 };
 
 } // namespace engine

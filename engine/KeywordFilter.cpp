@@ -4,7 +4,10 @@
 #include "engine/RecordSource.h"
 #include "engine/TextUtils.h"
 #include "platform/DbfTable.h"
+#include "platform/FileSet.h"
 #include "platform/Folders.h"
+
+#include <exception>
 
 
 namespace engine {
@@ -124,9 +127,11 @@ bool KeywordSearchSets::RecordMatchesFilter(const std::vector<std::string>& text
 
 FilterResult ApplyKeywordFilter(platform::DbfTable& table, const fs::path& indexFile, const RecordFilter& filter,
                                 const Options& options, const std::vector<std::string>& textFields,
-                                const KeywordFilterLists& lists, RunControl& control)
+                                const KeywordFilterLists& lists, RunControl& control,
+                                const platform::files::StepHook& beforeStep)
 {
     FilterResult result;
+    const auto go = [&](int step) { return !beforeStep || beforeStep(step); };
     const std::string tag = FilterIndexTag(table.path(), filter.CaseFilterActive);
     const std::string condition = FilterIndexCondition(filter.CaseFilterActive, filter.CaseFilterText);
     const bool keywordFilter = !filter.Codes.FilterCode1.empty();
@@ -157,7 +162,28 @@ FilterResult ApplyKeywordFilter(platform::DbfTable& table, const fs::path& index
     const std::unique_ptr<platform::xbase::Expression> test = platform::xbase::Expression::parseCondition(condition, table);
     if (!test) throw platform::DbfError("Invalid expression: " + filter.CaseFilterText);
 
-    table.createIndex(indexFile, {tag, "RECNO()", condition, true});
+    // The new index is built beside the old one, which stays in force on disk
+    // until the new one is complete: a run killed or failing part way leaves
+    // the previous filter (and the next start removes the leftover).
+    if (!go(0)) return result;
+    const fs::path building = platform::files::temporarySibling(indexFile);
+    // Unless it was moved in (or a test stops as if killed), the new file goes
+    // again, closed first so that no later flush writes it back.
+    struct Leftover {
+        platform::DbfTable& table;
+        fs::path file;
+        ~Leftover()
+        {
+            if (file.empty()) return;
+            if (std::uncaught_exceptions() > 0) try {
+                    table.closeIndexes();
+                } catch (...) {
+                }
+            std::error_code ec;
+            fs::remove(file, ec);
+        }
+    } leftover{table, building};
+    table.createIndex(building, {tag, "RECNO()", condition, true});
     table.setOrder(0); // every record, in physical order
     DbfRecordSource source(table, textFields, {});
     source.startRun(options);
@@ -183,7 +209,19 @@ FilterResult ApplyKeywordFilter(platform::DbfTable& table, const fs::path& index
         table.createIndex(indexFile, {tag, "RECNO()", condition, false});
         result.outcome = FilterOutcome::Stopped;
     } else {
-        table.flushIndexes();
+        if (!go(1)) {
+            leftover.file.clear(); // as a killed run leaves it
+            return result;
+        }
+        table.closeIndexes(); // writes the keys to the new file
+        if (!go(2)) {
+            leftover.file.clear();
+            return result;
+        }
+        leftover.file.clear();
+        if (const auto moved = platform::files::commitReplace(building, indexFile); !moved.ok)
+            throw platform::DbfError(moved.error);
+        table.openIndex(indexFile);
         result.KeywordFilterText = KeywordFilterDescription(filter.Codes);
     }
     table.setOrder(1);

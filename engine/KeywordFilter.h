@@ -15,6 +15,7 @@
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
 #include "foundation/WordList.h"
+#include "platform/FileSet.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -139,12 +140,18 @@ struct FilterResult {
 //   (`textFields` give the texts, read as the count reads them under
 //   `options`). The scan moves the meter and lets messages through every 10
 //   records, and a Stop ends it (see FilterOutcome::Stopped).
+// The scanned index is built under a temporary name beside `indexFile` and
+// renamed over it only when it is complete, so the old index holds until then
+// (an interrupted run leaves it, and the next start's folder recovery removes
+// the temporary file). `beforeStep` (tests) is called before each step of that
+// replacement: 0 the new file is made, 1 its keys are written, 2 it replaces
+// the old one; returning false ends the run there as if it had been killed.
 // Errors of the table engine (an invalid condition, an index that cannot be
-// written) are raised to the caller.
+// written) are raised to the caller; the old index file is then unchanged.
 FilterResult ApplyKeywordFilter(platform::DbfTable& table, const std::filesystem::path& indexFile,
                                 const RecordFilter& filter, const Options& options,
                                 const std::vector<std::string>& textFields, const KeywordFilterLists& lists,
-                                RunControl& control);
+                                RunControl& control, const platform::files::StepHook& beforeStep = {});
 
 // The record status of the main window: `caption` as the panel holds it
 // ("120/500 records (AGE > 12 && GOOD)": a doubled "&&" between the case

@@ -1,6 +1,9 @@
 // One libFuzzer target: LEXITRAK_FUZZ_CHECK names the check of fuzz/Checks.h
 // it runs on each input.
 #include "fuzz/Checks.h"
+#ifdef LEXITRAK_FUZZ_HEADER
+#include LEXITRAK_FUZZ_HEADER // a check that needs more than the parsers' libraries
+#endif
 
 #include <QCoreApplication>
 

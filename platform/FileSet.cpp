@@ -204,6 +204,20 @@ WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& be
     return {true, {}};
 }
 
+namespace {
+
+int removeTemporaries(const std::vector<fs::path>& temporaries)
+{
+    int removed = 0;
+    for (const fs::path& file : temporaries) {
+        std::error_code ignored;
+        if (fs::is_regular_file(fs::symlink_status(file, ignored)) && fs::remove(file, ignored)) ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
 int recoverFolder(const fs::path& folder)
 {
     int dealt = 0;
@@ -223,11 +237,40 @@ int recoverFolder(const fs::path& folder)
         fs::remove(file, ec);
         ++dealt;
     }
-    for (const fs::path& file : temporaries) {
-        std::error_code ignored;
-        if (fs::is_regular_file(file, ignored) && fs::remove(file, ignored)) ++dealt;
+    return dealt + removeTemporaries(temporaries);
+}
+
+int removeLeftovers(const fs::path& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> temporaries;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (const long writer = temporaryWriter(it->path().filename().string()); writer > 0 && !running(writer))
+            temporaries.push_back(it->path());
+    return removeTemporaries(temporaries);
+}
+
+int createNewFile(const fs::path& file, std::string& error)
+{
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) error = "Cannot create " + file.string() + ": " + std::strerror(errno);
+    return fd;
+}
+
+WriteResult renameNoReplace(const fs::path& from, const fs::path& to, bool* taken)
+{
+    if (taken) *taken = false;
+    int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without it: a new hard link fails as well on any name
+        // that exists, link or not.
+        result = ::link(from.c_str(), to.c_str());
+        if (result == 0) ::unlink(from.c_str());
     }
-    return dealt;
+    if (result == 0) return {true, {}};
+    if (taken) *taken = errno == EEXIST;
+    return {false, "Cannot save " + to.string() + ": " + std::strerror(errno)};
 }
 
 } // namespace platform::files

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace platform::files {
@@ -38,5 +39,18 @@ WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& be
 // this process writes there. Returns how many journals and files it dealt
 // with.
 int recoverFolder(const std::filesystem::path& folder);
+
+// Removes the temporary files that writers no longer running left in
+// `folder` (names made by temporarySibling() or TemporaryName), and nothing
+// else; recoverFolder() does this too. Returns how many it removed.
+int removeLeftovers(const std::filesystem::path& folder);
+
+// Creates `file` for writing as a new file only: never through a symbolic
+// link or over anything at its name. The descriptor, or -1 with `error` set.
+int createNewFile(const std::filesystem::path& file, std::string& error);
+
+// Renames `from` to `to` (same file system) only when nothing is at `to`,
+// not even a dangling symbolic link; `taken` tells that case from others.
+WriteResult renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to, bool* taken = nullptr);
 
 } // namespace platform::files

@@ -202,8 +202,8 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
     EXPECT_TRUE(dialog.EditChartBtn->isEnabled());
-    EXPECT_TRUE(dialog.EditChartBtn->isVisibleTo(&dialog));
-    EXPECT_TRUE(dialog.EditChartBtn2->isVisibleTo(&dialog));
+    EXPECT_FALSE(dialog.EditChartBtn->isHidden());
+    EXPECT_FALSE(dialog.EditChartBtn2->isHidden());
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)

@@ -5,10 +5,13 @@
 // the column order.
 #include "app/DragDictModel.h"
 #include "tests/app/DictionaryTestSupport.h"
+#include "common/KillTrials.h"
+#include "platform/FileSet.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 
 namespace {
 
@@ -188,6 +191,155 @@ TEST(DictionaryMoveSink, AFailedWriteLeavesTreeAndMovesAsTheyWere)
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_EQ(moves.size(), 1u);
     EXPECT_EQ(f.tree.SaveToBytes(), before);
+}
+
+// Apply writes the exclusion list and the dictionary (with their undo
+// copies) as one set: stopped before any step of it, or killed at any
+// moment, the folder holds the old files or the new ones once it has been
+// recovered, and a write that fails changes neither.
+class MoveSinkFileSet : public ::testing::Test {
+protected:
+    using Files = std::map<std::string, std::string>;
+
+    // A fixture whose exclusion list STOP.EXC lies in `exclusionFolder` (the
+    // dictionary's folder when empty).
+    std::unique_ptr<DictionaryFixture> fixture(const std::string& exclusionFolder = {})
+    {
+        auto f = std::make_unique<DictionaryFixture>();
+        const fs::path folder = f->root / exclusionFolder;
+        fs::create_directories(folder);
+        testfiles::writeBytes(folder / "STOP.EXC", "AND\r\nTHE\r\n");
+        f->options.ExclusionL = (folder / "STOP.EXC").string();
+        f->options.ExclusionActive = true;
+        f->dict.LoadExclusionList(true);
+        return f;
+    }
+    app::ApplyOutcome apply(DictionaryFixture& f, const platform::files::StepHook& hook = {})
+    {
+        app::PendingMoveList moves;
+        moves.Move({"CHERRY"}, "FOOD\\FRUIT");
+        moves.Move({"OF", "A"}, "EXCLUSION LIST");
+        moves.Move({"SALT"}, "<ROOT>");
+        app::DictionaryMoveSink sink(
+            &f.model, {1, false, true}, [&f](const Words& words) { return f.dict.AddExclusionWords(words); },
+            {[&f] { f.dict.beginFileSet(); }, [&f, hook](bool write) { return f.dict.endFileSet(write, hook); }});
+        return moves.Apply(sink);
+    }
+    static Files snapshot(const fs::path& folder)
+    {
+        Files files;
+        for (const auto& e : fs::recursive_directory_iterator(folder))
+            if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = testfiles::readBytes(e.path());
+        return files;
+    }
+    static void restore(const fs::path& folder, const Files& files)
+    {
+        for (const auto& e : fs::directory_iterator(folder))
+            if (e.is_regular_file()) fs::remove(e.path());
+        for (const auto& [name, bytes] : files) testfiles::writeBytes(folder / name, bytes);
+    }
+    // The files open as a dictionary and an exclusion list.
+    static void expectOpens(const fs::path& folder)
+    {
+        foundation::OutlineModel dictionary, exclusions;
+        EXPECT_NO_THROW(dictionary.LoadFromFile(folder / "MEALS.CAT"));
+        EXPECT_NO_THROW(exclusions.LoadFromFile(folder / "STOP.EXC"));
+    }
+};
+
+TEST_F(MoveSinkFileSet, StoppedBeforeAnyStepBothFilesAreOldOrBothNew)
+{
+    Files oldSet, newSet;
+    {
+        auto f = fixture();
+        oldSet = snapshot(f->root);
+        ASSERT_TRUE(apply(*f).error.empty());
+        newSet = snapshot(f->root);
+    }
+    ASSERT_EQ(newSet.size(), 4u); // both files and their undo copies
+    EXPECT_NE(newSet.at("STOP.EXC").find("OF"), std::string::npos);
+    EXPECT_NE(newSet.at("MEALS.CAT").find("CHERRY"), std::string::npos);
+
+    int steps = 0;
+    for (int stop = 0;; ++stop) {
+        SCOPED_TRACE("stopped before step " + std::to_string(stop));
+        auto f = fixture();
+        int reached = -1;
+        apply(*f, [&](int step) {
+            reached = step;
+            return step < stop;
+        });
+        if (reached < stop) {
+            steps = stop;
+            EXPECT_EQ(snapshot(f->root), newSet);
+            break;
+        }
+        platform::files::recoverFolder(f->root); // the next start
+        const Files now = snapshot(f->root);
+        EXPECT_TRUE(now == oldSet || now == newSet) << "one file's moves without the other's";
+        expectOpens(f->root);
+    }
+    EXPECT_EQ(steps, 10); // the journal, two moves out, four in, done, clean-up, the journal's removal
+}
+
+TEST_F(MoveSinkFileSet, AFailedDictionaryWriteChangesNeitherFile)
+{
+    // The exclusion list beside the dictionary's folder, which is gone when Apply writes.
+    auto f = fixture();
+    const fs::path dictFolder = f->root / "dict";
+    fs::create_directories(dictFolder);
+    fs::rename(f->cat, dictFolder / "MEALS.CAT");
+    f->cat = dictFolder / "MEALS.CAT";
+    f->options.ChangeL = f->cat.string();
+    f->dict.LoadDictionary(true);
+    const std::string tree = f->tree.SaveToBytes(), exclusions = f->exclusionTree.SaveToBytes();
+    fs::rename(dictFolder, f->root / "moved");
+    const Files before = snapshot(f->root);
+
+    const app::ApplyOutcome outcome = apply(*f);
+    EXPECT_EQ(outcome.applied, 0u);
+    EXPECT_NE(outcome.error.find("could not be written"), std::string::npos) << outcome.error;
+    EXPECT_EQ(snapshot(f->root), before) << "the exclusion list changed without the dictionary";
+    EXPECT_EQ(f->tree.SaveToBytes(), tree);
+    EXPECT_EQ(f->exclusionTree.SaveToBytes(), exclusions);
+    EXPECT_EQ(f->excluded.IndexOf("OF"), -1);
+
+    // With the folder back, the same moves apply and the undo copies hold the old files.
+    fs::rename(f->root / "moved", dictFolder);
+    EXPECT_TRUE(apply(*f).error.empty());
+    EXPECT_NE(apptest::readBytes(f->cat).find("CHERRY"), std::string::npos);
+    EXPECT_NE(apptest::readBytes(f->root / "STOP.EXC").find("OF"), std::string::npos);
+    EXPECT_EQ(apptest::readBytes(f->root / "STOP.~XC"), "AND\r\nTHE\r\n");
+}
+
+TEST_F(MoveSinkFileSet, KilledAtRandomMomentsBothFilesAreOldOrBothNew)
+{
+    auto f = fixture();
+    const Files oldSet = snapshot(f->root);
+    Files newSet;
+    {
+        auto other = fixture();
+        ASSERT_TRUE(apply(*other).error.empty());
+        newSet = snapshot(other->root);
+    }
+    const auto took = testfiles::timeOf([&] {
+        auto timed = fixture();
+        apply(*timed);
+    });
+    int finished = 0;
+    const int killed = testfiles::killAtRandomMoments(
+        16, took + took / 2, [&] { apply(*f); },
+        [&](int, bool done) {
+            finished += done;
+            platform::files::recoverFolder(f->root); // the next start
+            const Files now = snapshot(f->root);
+            EXPECT_TRUE(now == oldSet || now == newSet) << "one file's moves without the other's";
+            EXPECT_TRUE(!done || now == newSet) << "a writer that ran to its end left the old files";
+            expectOpens(f->root);
+            restore(f->root, oldSet);
+        });
+    EXPECT_GT(killed, 0);
+    EXPECT_EQ(killed + finished, 16);
 }
 
 // ---------------------------------------------------------------- the tree

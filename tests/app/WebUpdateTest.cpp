@@ -20,6 +20,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <fstream>
 #include <map>
 
 namespace {
@@ -119,7 +120,9 @@ protected:
         setup.check.address = address;
         setup.check.currentVersion = "1.0";
         setup.check.downloadFolder = downloads;
-        setup.check.timeoutMs = 5000;
+        setup.check.timeoutMs = timeoutMs;
+        setup.check.maxBytes = maxBytes;
+        setup.check.loopbackHttp = true; // the test's own server
         setup.settingsFile = settings;
         auto dialog = std::make_unique<app::TWebUpdateDlg>(setup);
         dialog->openFolder = [this](const fs::path& f) { opened = f; };
@@ -156,6 +159,8 @@ protected:
     bool closed = false;
     int result = -1;
     QImage picture;
+    int timeoutMs = 5000;
+    qint64 maxBytes = app::MaxDownloadBytes;
 };
 
 bool failedWith(app::TWebUpdateDlg& d, const char* text)
@@ -185,14 +190,84 @@ TEST(UpdateCheckRules, ControlFilesVersionsAndAddresses)
     EXPECT_EQ(app::compareVersions("1.0", "1"), 0);
     EXPECT_LT(app::compareVersions("0.1.9", "0.2"), 0);
 
-    for (const char* ok : {"https://example.org/update.inf", "http://127.0.0.1:8080/u", "http://localhost/u", "http://[::1]/u"})
-        EXPECT_TRUE(app::updateAddressProblem(QUrl(ok)).isEmpty()) << ok;
+    // Plain HTTP to this computer only where a test allows it.
+    EXPECT_TRUE(app::updateAddressProblem(QUrl("https://example.org/update.inf")).isEmpty());
+    for (const char* loopback : {"http://127.0.0.1:8080/u", "http://localhost/u", "http://[::1]/u"}) {
+        EXPECT_TRUE(app::updateAddressProblem(QUrl(loopback), true).isEmpty()) << loopback;
+        EXPECT_NE(app::updateAddressProblem(QUrl(loopback)).indexOf("HTTPS only"), -1) << loopback;
+    }
     for (const char* no : {"http://example.org/update.inf", "ftp://example.org/u", "file:///etc/passwd", "example.org", ""})
-        EXPECT_FALSE(app::updateAddressProblem(QUrl(no)).isEmpty()) << no;
+        EXPECT_FALSE(app::updateAddressProblem(QUrl(no), true).isEmpty()) << no;
+    EXPECT_FALSE(app::TWebUpdateDlg::programSetup({}).check.loopbackHttp);
 
-    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/a/lexitrak-1.2.tar.gz")), "lexitrak-1.2.tar.gz");
-    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/a/..%2F..%2Fevil")), "evil");
-    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/")), "lexitrak-update");
+    // "size=": the file's bytes, when given.
+    const QByteArray sized = controlFile("2", "a.bin", body) + "size=1234\r\n";
+    ASSERT_TRUE(std::holds_alternative<app::UpdateControl>(app::parseUpdateControl(sized)));
+    EXPECT_EQ(std::get<app::UpdateControl>(app::parseUpdateControl(sized)).size, 1234);
+    EXPECT_EQ(std::get<app::UpdateControl>(good).size, -1);
+    for (const char* size : {"size=-5", "size=12kB", "size=", "size=9999999999999999999"})
+        EXPECT_TRUE(std::holds_alternative<QString>(app::parseUpdateControl(controlFile("2", "a", body) + size)))
+            << size;
+}
+
+TEST(UpdateCheckRules, SavedNamesAreSafe)
+{
+    const struct {
+        const char* url;
+        const char* name;
+    } cases[] = {
+        {"https://x.org/a/lexitrak-1.2.tar.gz", "lexitrak-1.2.tar.gz"},
+        {"https://x.org/a/..%2F..%2Fevil", "evil"},
+        {"https://x.org/", "lexitrak-update"},
+        {"https://x.org/dl/%20..", "lexitrak-update"},         // not the hidden ".."
+        {"https://x.org/dl/%20.%20.profile", "profile"},       // blanks and dots in turn
+        {"https://x.org/dl/update%7F.sh", "update.sh"},        // DEL
+        {"https://x.org/dl/a%C2%85b%C2%9B.zip", "ab.zip"},     // C1 controls
+        {"https://x.org/dl/x%E2%80%AEgnp.exe", "xgnp.exe"},    // a right-to-left override
+        {"https://x.org/dl/x%E2%80%8B%EF%BB%BFy%E2%81%A6", "xy"}, // zero width, BOM, an isolate
+        {"https://x.org/dl/a%E2%80%A8b%09c", "abc"},           // a line separator, a tab
+        {"https://x.org/dl/r%C3%A9sum%C3%A9%20(final).pdf", "résumé (final).pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(app::updateFileName(QUrl(c.url)), QString::fromUtf8(c.name)) << c.url;
+
+    // A long name is cut to 200 bytes between characters.
+    const QString longName = app::updateFileName(QUrl("https://x.org/" + QString(150, QChar(0x6587)) + ".txt"));
+    EXPECT_LE(longName.toUtf8().size(), 200);
+    EXPECT_EQ(longName, QString(66, QChar(0x6587)));
+
+    // The inputs that once gave unsafe names.
+    for (const auto& [file, name] : {std::pair{"updatecontrol-1.txt", "lexitrak-update"}, {"updatecontrol-2.txt", "update.sh"}}) {
+        const auto parsed = app::parseUpdateControl(
+            QByteArray::fromStdString(testfiles::readBytes(fs::path(LEXITRAK_TEST_DATA) / "fuzz-findings" / file)));
+        ASSERT_TRUE(std::holds_alternative<app::UpdateControl>(parsed)) << file;
+        EXPECT_EQ(app::updateFileName(std::get<app::UpdateControl>(parsed).download), name) << file;
+    }
+}
+
+TEST(UpdateCheckRules, AFreeNameNumbersBeforeTheWholeExtension)
+{
+    const fs::path dir = testfiles::freshFolder();
+    const struct {
+        const char* name;
+        const char* second;
+    } cases[] = {
+        {"pkg.tar.gz", "pkg (2).tar.gz"},
+        {"lexitrak-1.2.0.tar.gz", "lexitrak-1.2.0 (2).tar.gz"},
+        {"data.tar.XZ", "data (2).tar.XZ"},
+        {"setup.exe", "setup (2).exe"},
+        {"report.final.pdf", "report.final (2).pdf"},
+        {"archive.gz", "archive (2).gz"},
+        {"tar.gz", "tar (2).gz"},
+        {"README", "README (2)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::freeFileName(dir, c.name), dir / c.name);
+        std::ofstream(dir / c.name) << "taken";
+        EXPECT_EQ(app::freeFileName(dir, c.name), dir / c.second) << c.name;
+    }
+    // A dangling link takes its name too.
+    fs::create_symlink(dir / "nowhere", dir / "link.zip");
+    EXPECT_EQ(app::freeFileName(dir, "link.zip"), dir / "link (2).zip");
 }
 
 TEST_F(WebUpdateTest, NoNewerVersionSaysSoAndCloses)
@@ -226,7 +301,7 @@ TEST_F(WebUpdateTest, ANewerVersionIsDownloadedWithProgressAndVerified)
     // Beside the user's own file of that name, which is kept; no partial file left.
     EXPECT_EQ(testfiles::readBytes(downloads / "lexitrak-1.2.0.tar.gz"), "an older download of the user's");
     ASSERT_EQ(files().size(), 2u);
-    const fs::path saved = downloads / "lexitrak-1.2.0.tar (2).gz";
+    const fs::path saved = downloads / "lexitrak-1.2.0 (2).tar.gz";
     const std::string got = testfiles::readBytes(saved);
     EXPECT_TRUE(got == body.toStdString()) << "the saved file has " << got.size() << " bytes";
     EXPECT_EQ(opened, downloads);
@@ -297,6 +372,95 @@ TEST_F(WebUpdateTest, NoAddressOrAPlainAddressIsNeverCalledUpToDate)
     EXPECT_NE(prompts->lastText().find("download address cannot be used"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(files().empty());
+}
+
+TEST_F(WebUpdateTest, ALinkPlantedAtTheNameIsNeverWrittenThroughNorReplaced)
+{
+    const QByteArray body = payload(20 * 1024);
+    server.answers["/update.inf"] = {controlFile("2.0", "/pkg.tar.gz", body)};
+    server.answers["/pkg.tar.gz"] = {body};
+    fs::create_directories(downloads);
+    const fs::path victim = folder / "victim";
+    fs::create_symlink(victim, downloads / "pkg.tar.gz"); // dangling: the name looks free
+    run(server.url("/update.inf"));
+    EXPECT_EQ(result, 1) << prompts->lastText();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+    EXPECT_TRUE(fs::is_symlink(downloads / "pkg.tar.gz"));
+    EXPECT_EQ(testfiles::readBytes(downloads / "pkg (2).tar.gz"), body.toStdString());
+    EXPECT_EQ(files().size(), 2u);
+}
+
+TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
+{
+    const QByteArray body = payload(1024 * 1024);
+    const QByteArray control = controlFile("2.0", "/big.bin", body);
+    const struct {
+        QByteArray control;
+        qint64 cap;
+        const char* message;
+    } cases[] = {
+        {control + "size=100000\r\n", app::MaxDownloadBytes, "larger than the 100000 bytes"},
+        {control, 200 * 1024, "it passed 204800 bytes"}, // no size given: the cap
+        {control + "size=99999999999999\r\n", app::MaxDownloadBytes, "has room for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        server.answers["/update.inf"] = {c.control};
+        server.answers["/big.bin"] = {body};
+        maxBytes = c.cap;
+        run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+        EXPECT_FALSE(closed);
+        EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
+        EXPECT_TRUE(files().empty());
+        EXPECT_TRUE(progress.empty() || progress.back().second <= 200);
+        progress.clear();
+    }
+}
+
+TEST_F(WebUpdateTest, AKilledDownloadsLeftoverGoesAtTheNextCheck)
+{
+    long dead = 4000000; // a process number that no process has
+    while (::kill(static_cast<pid_t>(dead), 0) == 0) ++dead;
+    fs::create_directories(downloads);
+    const fs::path leftover = downloads / (".pkg.tar.gz.tmp" + std::to_string(dead) + "_0");
+    const std::vector<fs::path> kept = {downloads / ".hidden", downloads / "pkg.tar.gz.tmp12_1", downloads / "notes.txt"};
+    for (const fs::path& f : kept) apptest::writeFile(f, "the user's");
+    apptest::writeFile(leftover, "half a download");
+    server.answers["/update.inf"] = {controlFile("1.0", "pkg.tar.gz", "x")};
+    run(server.url("/update.inf"));
+    EXPECT_EQ(prompts->lastText(), "No new version available");
+    EXPECT_FALSE(fs::exists(leftover));
+    for (const fs::path& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
+TEST_F(WebUpdateTest, AStalledTransferSaysItTimedOut)
+{
+    const QByteArray body = payload(200 * 1024);
+    server.answers["/update.inf"] = {controlFile("2.0", "/slow.bin", body)};
+    server.answers["/slow.bin"] = {body, 200, -1, 8 * 1024, false}; // then nothing more, the connection open
+    timeoutMs = 400;
+    run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+    EXPECT_NE(prompts->lastText().find("timed out"), std::string::npos) << prompts->lastText();
+    EXPECT_EQ(prompts->lastText().find("canceled"), std::string::npos) << prompts->lastText();
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(WebUpdateTest, WithoutTheTestsAllowancePlainHttpToThisComputerIsRefused)
+{
+    server.answers["/update.inf"] = {controlFile("2.0", "/x.bin", "x")};
+    app::UpdateCheck::Setup setup;
+    setup.address = server.url("/update.inf");
+    setup.currentVersion = "1.0";
+    setup.downloadFolder = downloads;
+    app::UpdateCheck check(setup);
+    QString text;
+    check.onStatus = [&](const QString& t, int code) {
+        if (code == app::UpdateCheck::Failed) text = t;
+    };
+    check.start();
+    EXPECT_NE(text.indexOf("HTTPS only"), -1) << text.toStdString();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests, 0);
 }
 
 class WebUpdateFromMainWindow : public apptest::MainFormTest {};

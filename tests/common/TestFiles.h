@@ -20,6 +20,12 @@ inline std::string readBytes(const std::filesystem::path& file)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Writes `bytes` as the whole file.
+inline void writeBytes(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // An empty folder in the run's private temporary folder, named after the
 // running test (or `name`).
 inline std::filesystem::path freshFolder(const std::string& name = {})

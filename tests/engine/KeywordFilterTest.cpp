@@ -8,9 +8,13 @@
 #include "engine/KwicSearch.h"
 #include "platform/DbfIndex.h"
 #include "platform/DbfTable.h"
+#include "platform/FileSet.h"
+#include "common/KillTrials.h"
+#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 using namespace engine;
@@ -316,6 +320,116 @@ TEST_F(FilterIndex, StopLeavesTheCaseFilterAlone)
     EXPECT_EQ(r.KeywordFilterText, "");
     EXPECT_EQ(t.keyCount(), 20); // every record of the case filter, not a part of the scan
     EXPECT_FALSE(t.activeIndex()->custom);
+}
+
+// Rebuilding the index keeps the previous filter on disk until the new index
+// is complete: a run ended before any step of the replacement leaves, once
+// the next start has recovered the folder, the old index or the new one,
+// each of which opens with its records.
+class FilterIndexReplacement : public FilterIndex {
+protected:
+    using R = std::vector<std::int64_t>;
+    const RecordFilter before{false, "", {"NEGATIVE", "", CodeBoolean::Or, false}};
+    const RecordFilter after{false, "", {"POSITIVE", "", CodeBoolean::Or, false}};
+
+    // Every file of the folder, by name, with its bytes.
+    std::map<std::string, std::string> snapshot() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(folder))
+            files[e.path().filename().string()] = testfiles::readBytes(e.path());
+        return files;
+    }
+    // The records the index file gives when the table is opened again.
+    R reopened()
+    {
+        t.open(table);
+        t.openIndex(index);
+        t.setOrder(1);
+        R records = walked();
+        t.close();
+        return records;
+    }
+};
+
+TEST_F(FilterIndexReplacement, StoppedBeforeAnyStepTheOldIndexStaysOrTheNewIsWhole)
+{
+    apply(after);
+    t.close();
+    const auto newSet = snapshot();
+    t.open(table);
+    apply(before);
+    t.close();
+    const auto oldSet = snapshot();
+    ASSERT_NE(oldSet, newSet);
+
+    int steps = 0;
+    for (int stop = 0;; ++stop) {
+        SCOPED_TRACE("stopped before step " + std::to_string(stop));
+        t.open(table);
+        int reached = -1;
+        ApplyKeywordFilter(t, index, after, options, {"TEXT", "NOTE"}, {entries, excluded}, control, [&](int step) {
+            reached = step;
+            return step < stop;
+        });
+        t.close();
+        if (reached < stop) { // every step ran
+            steps = stop;
+            EXPECT_EQ(snapshot(), newSet);
+            EXPECT_EQ(reopened(), (R{2, 3, 5}));
+            break;
+        }
+        platform::files::recoverFolder(folder); // the next start
+        EXPECT_EQ(snapshot(), oldSet) << "the old index is replaced only by a complete one";
+        EXPECT_EQ(reopened(), (R{1, 2, 6}));
+    }
+    EXPECT_EQ(steps, 3); // the new file, its keys, the move over the old one
+}
+
+TEST_F(FilterIndexReplacement, KilledAtRandomMomentsTheOldIndexOrTheNewOpens)
+{
+    t.close();
+    // Record i + 1: a positive word when i % 4 is 0 or 2, a negative one when
+    // it is 1 or 2, neither when it is 3.
+    const char* const texts[] = {"the food was good", "slow service", "a cold evening with happy people",
+                                 "nothing at all"};
+    std::vector<Row> rows;
+    R positive, negative;
+    for (int i = 0; i < 4000; ++i) {
+        rows.push_back({texts[i % 4], "", 1});
+        if (i % 4 == 0 || i % 4 == 2) positive.push_back(i + 1);
+        if (i % 4 == 1 || i % 4 == 2) negative.push_back(i + 1);
+    }
+    makeTable(rows);
+    const auto applyIn = [&](const RecordFilter& filter) {
+        platform::DbfTable w;
+        w.open(table);
+        RunControl quiet;
+        ApplyKeywordFilter(w, index, filter, options, {"TEXT", "NOTE"}, {entries, excluded}, quiet);
+        w.close();
+    };
+    applyIn(after);
+    const std::string newIndex = testfiles::readBytes(index);
+    const auto took = testfiles::timeOf([&] { applyIn(before); });
+    const std::string oldIndex = testfiles::readBytes(index);
+    ASSERT_EQ(reopened(), negative);
+
+    int finished = 0;
+    const int killed = testfiles::killAtRandomMoments(
+        12, took + took / 2, [&] { applyIn(after); },
+        [&](int, bool done) {
+            finished += done;
+            platform::files::recoverFolder(folder); // the next start
+            const std::string now = testfiles::readBytes(index);
+            ASSERT_TRUE(now == oldIndex || now == newIndex) << "neither the old index nor the new:\n" << now.substr(0, 200);
+            EXPECT_EQ(reopened(), now == oldIndex ? negative : positive);
+            EXPECT_TRUE(!done || now == newIndex) << "a writer that ran to its end left the old index";
+            for (const auto& e : fs::directory_iterator(folder))
+                EXPECT_NE(e.path().filename().string()[0], '.') << "left over: " << e.path().filename();
+            testfiles::writeBytes(index, oldIndex); // the old filter again for the next trial
+        });
+    EXPECT_GT(killed, 0);
+    EXPECT_EQ(killed + finished, 12);
 }
 
 TEST_F(FilterIndex, CountAndKwicWalkOnlyTheFilteredCases)
