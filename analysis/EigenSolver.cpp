@@ -1,5 +1,7 @@
 #include "analysis/EigenSolver.h"
 
+#include "analysis/CpuDispatch.h"
+
 #include "foundation/HugeArrays.h"
 
 #include <algorithm>
@@ -49,8 +51,7 @@ std::size_t largestPosition(const Vector& v)
 // either) added in a fixed order.
 using V4 = double __attribute__((vector_size(32)));
 
-[[gnu::target_clones("avx2", "default")]] void matrixTimes(const double* m, const double* x, double* y,
-                                                            std::size_t size)
+[[gnu::always_inline]] inline void matrixTimesBody(const double* m, const double* x, double* y, std::size_t size)
 {
     for (std::size_t i = 0; i < size; ++i) {
         const double* row = m + i * size;
@@ -67,6 +68,9 @@ using V4 = double __attribute__((vector_size(32)));
         y[i] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
     }
 }
+
+LEXITRAK_AVX2_CLONES(matrixTimes, (const double* m, const double* x, double* y, std::size_t size),
+                     (m, x, y, size))
 
 struct Power {
     double value = 0;

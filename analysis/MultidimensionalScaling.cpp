@@ -1,6 +1,7 @@
 #include "analysis/MultidimensionalScaling.h"
 
 #include "analysis/ClusterFiles.h"
+#include "analysis/CpuDispatch.h"
 #include "analysis/SubspaceIteration.h"
 
 #include <algorithm>
@@ -103,8 +104,12 @@ namespace {
 // arithmetic, and the square root is a Newton iteration of multiplications
 // (no divider): the same map comes out on every machine, and fast. The four
 // lanes of each sum are added in a fixed order at the end of a row.
-// These vectors never cross a call (everything taking them is inlined into
-// this file's loops), so the note on how they would be passed is moot.
+// These vectors never cross a call by value: everything taking them is
+// inlined into this file's loops, and the lambdas take them by reference. A
+// vector passed by value between the AVX2 copy of a loop and a function
+// compiled without AVX would travel in a register on one side and in memory
+// on the other (an unoptimised build of clang's did exactly that, and its
+// maps came out as NaN).
 #pragma GCC diagnostic ignored "-Wpsabi"
 using V4 = double __attribute__((vector_size(32)));
 using V4i = std::int64_t __attribute__((vector_size(32)));
@@ -137,7 +142,7 @@ using V4i = std::int64_t __attribute__((vector_size(32)));
 }
 
 template <int D>
-[[gnu::always_inline]] inline void fusedPassBody(const std::vector<double>& dhat, const Configuration& x,
+[[gnu::always_inline]] inline void fusedPassBodyDims(const std::vector<double>& dhat, const Configuration& x,
                                                  Configuration& next, double& num, double& den)
 {
     const int n = x.items;
@@ -157,7 +162,7 @@ template <int D>
             s[k] = V4{};
         }
         V4 nm{}, dn{};
-        const auto block = [&](std::size_t j, V4 hv, V4 valid) {
+        const auto block = [&](std::size_t j, const V4& hv, const V4& valid) __attribute__((always_inline)) {
             V4 diff[D];
             V4 sq{};
             for (int k = 0; k < D; ++k) {
@@ -199,7 +204,7 @@ template <int D>
             block(j, hv, valid);
         }
         h += I;
-        const auto total = [](V4 v) { return (v[0] + v[1]) + (v[2] + v[3]); };
+        const auto total = [](const V4& v) __attribute__((always_inline)) { return (v[0] + v[1]) + (v[2] + v[3]); };
         num += total(nm);
         den += total(dn);
         for (int k = 0; k < D; ++k)
@@ -211,17 +216,27 @@ template <int D>
             next.x[i * D + k] = acc[k * stride + i] * inv;
 }
 
-[[gnu::target_clones("avx2", "default")]] void fusedPass2(const std::vector<double>& dhat, const Configuration& x,
-                                                           Configuration& next, double& num, double& den)
+[[gnu::always_inline]] inline void fusedPass2Body(const std::vector<double>& dhat, const Configuration& x,
+                                                  Configuration& next, double& num, double& den)
 {
-    fusedPassBody<2>(dhat, x, next, num, den);
+    fusedPassBodyDims<2>(dhat, x, next, num, den);
 }
 
-[[gnu::target_clones("avx2", "default")]] void fusedPass3(const std::vector<double>& dhat, const Configuration& x,
-                                                           Configuration& next, double& num, double& den)
+[[gnu::always_inline]] inline void fusedPass3Body(const std::vector<double>& dhat, const Configuration& x,
+                                                  Configuration& next, double& num, double& den)
 {
-    fusedPassBody<3>(dhat, x, next, num, den);
+    fusedPassBodyDims<3>(dhat, x, next, num, den);
 }
+
+LEXITRAK_AVX2_CLONES(fusedPass2,
+                     (const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num,
+                      double& den),
+                     (dhat, x, next, num, den))
+
+LEXITRAK_AVX2_CLONES(fusedPass3,
+                     (const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num,
+                      double& den),
+                     (dhat, x, next, num, den))
 
 void fusedPass(const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num, double& den)
 {
@@ -586,15 +601,20 @@ template <int D>
     out[2] = (ssd[0] + ssd[1]) + (ssd[2] + ssd[3]);
 }
 
-[[gnu::target_clones("avx2", "default")]] void trialSums(int dims, const double* cols, std::size_t stride,
-                                                          std::size_t count, const double* at, const double* row,
-                                                          const double* now, double* moved, double out[3])
+[[gnu::always_inline]] inline void trialSumsBody(int dims, const double* cols, std::size_t stride,
+                                                 std::size_t count, const double* at, const double* row,
+                                                 const double* now, double* moved, double out[3])
 {
     if (dims == 2)
         trialBody<2>(cols, stride, count, at, row, now, moved, out);
     else
         trialBody<3>(cols, stride, count, at, row, now, moved, out);
 }
+
+LEXITRAK_AVX2_CLONES(trialSums,
+                     (int dims, const double* cols, std::size_t stride, std::size_t count, const double* at,
+                      const double* row, const double* now, double* moved, double out[3]),
+                     (dims, cols, stride, count, at, row, now, moved, out))
 
 } // namespace
 

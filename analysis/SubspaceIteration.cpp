@@ -1,5 +1,6 @@
 #include "analysis/SubspaceIteration.h"
 
+#include "analysis/CpuDispatch.h"
 #include "analysis/MatrixRoutines.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ struct Block {
 
 // Z := A Q. Each sum runs in row order, so the result does not depend on how
 // the compiler vectorises across the block's columns.
-[[gnu::target_clones("avx2", "default")]] void multiply(const double* a, const Block& q, Block& z)
+[[gnu::always_inline]] inline void multiplyBody(const double* a, const Block& q, Block& z)
 {
     const std::size_t n = q.n, p = q.p;
     std::vector<double> acc(p);
@@ -39,6 +40,8 @@ struct Block {
         std::copy(acc.begin(), acc.end(), z.cells.begin() + static_cast<std::ptrdiff_t>(i * p));
     }
 }
+
+LEXITRAK_AVX2_CLONES(multiply, (const double* a, const Block& q, Block& z), (a, q, z))
 
 double columnDot(const Block& x, std::size_t a, const Block& y, std::size_t b)
 {
