@@ -63,6 +63,7 @@ TEST(FuzzFindings, EachFindingPassesItsCheck)
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() == ".md") continue; // the README
         const std::string prefix = name.substr(0, name.find('-'));
+        if (prefix == "updatecontrol") continue; // its check needs the window library: HeaderChecksTest
         ASSERT_TRUE(targetOfPrefix.count(prefix)) << name;
         SCOPED_TRACE(name);
         runCheck(checksByTarget().at(targetOfPrefix.at(prefix)), entry.path());
