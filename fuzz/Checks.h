@@ -419,3 +419,6 @@ inline void checkCsv(std::string_view data)
 }
 
 } // namespace fuzzcheck
+
+// The chart file, the thesaurus, rich-text documents and file-set recovery.
+#include "fuzz/FileChecks.h"

@@ -3,14 +3,19 @@
 #include "fuzz/Checks.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv); // text codecs and file names as in the program
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef LEXITRAK_FUZZ_GUI
+    static QGuiApplication app(*argc, *argv); // fonts and text documents
+#else
+    static QCoreApplication app(*argc, *argv); // text codecs and file names as in the program
+#endif
     return 0;
 }
 

@@ -25,6 +25,8 @@ const std::map<std::string, Check>& checksByTarget()
         {"outline", fuzzcheck::checkOutline},       {"lemmatizer", fuzzcheck::checkLemmatizer},
         {"descriptions", fuzzcheck::checkDescriptions}, {"tokenizer", fuzzcheck::checkTokenizer},
         {"csv", fuzzcheck::checkCsv},
+        {"chart", fuzzcheck::checkChart},           {"thesaurus", fuzzcheck::checkThesaurus},
+        {"rtfdocument", fuzzcheck::checkRtfDocument}, {"recovery", fuzzcheck::checkRecovery},
     };
     return checks;
 }
@@ -81,7 +83,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 9);
+    EXPECT_EQ(targets, 13);
 }
 
 } // namespace
