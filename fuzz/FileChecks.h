@@ -24,7 +24,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <tuple>
 #include <variant>
 
 namespace fuzzcheck {
@@ -112,23 +111,37 @@ inline void checkThesaurus(std::string_view data)
 
 // ---- rich-text documents (the editors' and the report's reader and writer) ---------
 // The text read is UTF-8 (no lone surrogate); what the writer makes of the
-// document reads back to the same text with the same character formatting.
+// document reads back to the same text with the same formatting.
 namespace detail {
 
-using CharLook = std::tuple<bool, bool, bool, bool, int>; // bold, italic, underline, strike-out, vertical
-
-inline std::vector<CharLook> lookOfEachCharacter(const QTextDocument& doc)
+// What the writer keeps of each character and paragraph: the character's
+// weight, slant, lines, vertical position, font family (the document's when
+// none is set) and colours; the paragraph's alignment, indents and background.
+inline std::vector<std::string> lookOfEachCharacter(const QTextDocument& doc)
 {
-    std::vector<CharLook> looks;
+    const auto colour = [](const QTextFormat& f, int property) {
+        return f.hasProperty(property) && f.brushProperty(property).style() != Qt::NoBrush
+                   ? f.brushProperty(property).color().name().toStdString()
+                   : std::string("none");
+    };
+    std::vector<std::string> looks;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const QTextBlockFormat bf = block.blockFormat();
+        looks.push_back("paragraph " + std::to_string(bf.alignment()) + ' ' + std::to_string(bf.leftMargin()) + ' ' +
+                        std::to_string(bf.rightMargin()) + ' ' + std::to_string(bf.textIndent()) + ' ' +
+                        colour(bf, QTextFormat::BackgroundBrush));
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment f = it.fragment();
             const QTextCharFormat cf = f.charFormat();
-            const CharLook look{cf.fontWeight() >= QFont::Bold, cf.fontItalic(), cf.fontUnderline(),
-                                cf.fontStrikeOut(), static_cast<int>(cf.verticalAlignment())};
+            const QStringList families = cf.fontFamilies().toStringList();
+            const std::string look =
+                std::to_string(cf.fontWeight() >= QFont::Bold) + std::to_string(cf.fontItalic()) +
+                std::to_string(cf.fontUnderline()) + std::to_string(cf.fontStrikeOut()) +
+                std::to_string(cf.verticalAlignment()) + ' ' +
+                (families.isEmpty() ? doc.defaultFont().family() : families.front()).toStdString() + ' ' +
+                colour(cf, QTextFormat::ForegroundBrush) + ' ' + colour(cf, QTextFormat::BackgroundBrush);
             looks.insert(looks.end(), static_cast<std::size_t>(f.length()), look);
         }
-        looks.emplace_back(); // the paragraph break
     }
     return looks;
 }
@@ -154,7 +167,7 @@ inline void checkRtfDocument(std::string_view data)
     platform::rtf::readRtfInto(written, again);
     require(again.toPlainText() == text, "a written rich-text document reads back to another text");
     require(detail::lookOfEachCharacter(again) == detail::lookOfEachCharacter(doc),
-            "a written rich-text document reads back with other character formatting");
+            "a written rich-text document reads back with other formatting");
 }
 
 // ---- recovery of interrupted file-set replacements --------------------------------

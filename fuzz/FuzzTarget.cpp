@@ -7,10 +7,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Scratch files in memory: the checks write and sync files on every input.
+    if (!std::getenv("TMPDIR") && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
 #ifdef LEXITRAK_FUZZ_GUI
     static QGuiApplication app(*argc, *argv); // fonts and text documents
 #else
