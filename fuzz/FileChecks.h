@@ -218,15 +218,12 @@ inline FolderState folderState(const fs::path& folder)
     return state;
 }
 
-// Lays out the packed files of `data` in `folder`; returns their names.
-inline std::vector<std::string> layOut(const fs::path& folder, std::string_view data,
-                                       const std::function<bool(const std::string&)>& allowed)
+// Lays out the packed files of `data` in `folder` (those whose names are allowed).
+inline void layOut(const fs::path& folder, std::string_view data, const std::function<bool(const std::string&)>& allowed)
 {
-    std::vector<std::string> names;
     for (std::size_t n = 0; !data.empty() && n < 16; ++n) {
-        std::string_view part = data;
         const std::size_t sep = data.find(kSeparator);
-        part = data.substr(0, sep);
+        const std::string_view part = data.substr(0, sep);
         data = sep == std::string_view::npos ? std::string_view() : data.substr(sep + kSeparator.size());
         const std::size_t eol = part.find('\n');
         std::string name(part.substr(0, eol));
@@ -242,9 +239,7 @@ inline std::vector<std::string> layOut(const fs::path& folder, std::string_view 
         if (link) fs::create_symlink(std::string(content), folder / name, ec);
         else if (directory) fs::create_directory(folder / name, ec);
         else writeBytes(folder / name, content);
-        if (!ec) names.push_back(name);
     }
-    return names;
 }
 
 // A sandbox with files beside and above the folder that recovery may not touch.
