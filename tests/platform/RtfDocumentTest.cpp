@@ -113,7 +113,9 @@ TEST(RtfDocument, AFormattedDocumentSurvivesWriteThenRead)
 
 TEST(RtfDocument, FontFamiliesOutsideAsciiSurviveWriteThenRead)
 {
-    for (const QString& family : {QString("Zo\u00EB Sans"), QString("\u041C\u043E\u0439"), QString("\U0001F600 Emoji")}) {
+    // Also the characters that are control words in text (tab, line breaks, no-break space).
+    for (const QString& family : {QString("Zo\u00EB Sans"), QString("\u041C\u043E\u0439"), QString("\U0001F600 Emoji"),
+                                  QString("Tab\tName"), QString("No\u00A0Break\u2028Line"), QString("\\{x}")}) {
         QTextDocument doc;
         QTextCharFormat f;
         f.setFontFamilies(QStringList{family});
