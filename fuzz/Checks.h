@@ -457,3 +457,5 @@ inline void checkCsv(std::string_view data)
 
 // The numeric analyses' checks.
 #include "fuzz/NumericChecks.h"
+// The chart file, the thesaurus, rich-text documents and file-set recovery.
+#include "fuzz/FileChecks.h"

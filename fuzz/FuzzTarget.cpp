@@ -6,14 +6,22 @@
 #endif
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdint>
 #include <cstdlib>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication app(*argc, *argv); // text codecs and file names as in the program
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Scratch files in memory: the checks write and sync files on every input.
+    if (!std::getenv("TMPDIR") && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
+#ifdef LEXITRAK_FUZZ_GUI
+    static QGuiApplication app(*argc, *argv); // fonts and text documents
+#else
+    static QCoreApplication app(*argc, *argv); // text codecs and file names as in the program
+#endif
     return 0;
 }
 

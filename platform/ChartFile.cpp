@@ -124,8 +124,11 @@ public:
     {
         if (!has(key))
             return;
+        // "#rrggbb" (or "#rgb"): the forms with an alpha channel or more than
+        // 8 bits a channel could not be saved again as they were read.
         const QString s = o_[key].toString();
-        if (!o_[key].isString() || !QColor::isValidColorName(s) || !s.startsWith('#'))
+        if (!o_[key].isString() || !s.startsWith('#') || (s.size() != 4 && s.size() != 7) ||
+            !QColor::isValidColorName(s))
             fail(at(key), "must be a colour \"#rrggbb\"");
         target = QColor::fromString(s);
     }

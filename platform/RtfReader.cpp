@@ -141,6 +141,7 @@ private:
     void finishFontName()
     {
         if (fontDefinition_ < 0 || fontNameDone_) return;
+        flushFontBytes();
         std::string name = std::move(fontName_);
         fontName_.clear();
         while (!name.empty() && (name.back() == ' ' || name.back() == ';')) name.pop_back();
@@ -185,7 +186,11 @@ private:
         case Dest::Skip: return;
         case Dest::FontTable:
             if (c == ';') finishFontName();
-            else if (!fontNameDone_) fontName_ += static_cast<char>(c);
+            else if (c >= 0x80) addFontNameByte(static_cast<char>(c));
+            else if (!fontNameDone_) {
+                flushFontBytes();
+                fontName_ += static_cast<char>(c);
+            }
             return;
         case Dest::ColourTable:
             if (c == ';') {
@@ -215,8 +220,30 @@ private:
         appendText(utf8);
     }
 
+    // A font name's bytes (8-bit or \'hh) are text in the font's code page.
+    void addFontNameByte(char b)
+    {
+        if (!fontNameDone_) fontBytes_ += b;
+    }
+
+    void flushFontBytes()
+    {
+        if (fontBytes_.empty()) return;
+        const std::string bytes = std::move(fontBytes_);
+        fontBytes_.clear();
+        const auto it = fontCodePage_.find(fontDefinition_);
+        const int codePage = it != fontCodePage_.end() ? it->second : documentCodePage_;
+        fontName_ += codePage == 1252 ? text::cp1252ToUtf8(bytes) : text::toUtf8(bytes, "cp" + std::to_string(codePage));
+    }
+
     void emitCodePoint(char32_t cp)
     {
+        if (top().dest == Dest::FontTable) {
+            if (fontNameDone_) return;
+            flushFontBytes();
+            utf8::append(fontName_, cp);
+            return;
+        }
         std::string s;
         utf8::append(s, cp);
         putText(s);
@@ -230,6 +257,10 @@ private:
         if (ec != std::errc{} || p != in_.data() + pos_ + 2) return; // not a hex pair: ignore
         pos_ += 2;
         if (consumeFallback()) return;
+        if (top().dest == Dest::FontTable) {
+            addFontNameByte(static_cast<char>(value));
+            return;
+        }
         if (top().dest != Dest::Text) return;
         if (!pendingBytes_.empty() && pendingCodePage_ != top().codePage) flushBytes();
         pendingBytes_ += static_cast<char>(value);
@@ -356,9 +387,15 @@ private:
 
         if (g.dest == Dest::FontTable) {
             if (star) { g.dest = Dest::Skip; return; }
+            if (w == "uc" && param) { g.unicodeSkip = static_cast<int>(std::max(0L, *param)); return; }
+            if (w == "u" && param) {
+                if (!consumeFallback()) unicodeChar(*param);
+                return;
+            }
             if (w == "f" && param) {
                 fontDefinition_ = static_cast<int>(*param);
                 fontName_.clear();
+                fontBytes_.clear();
                 fontNameDone_ = false;
             }
             else if (w == "fcharset" && param && fontDefinition_ >= 0) {
@@ -456,6 +493,7 @@ private:
     int fontDefinition_ = -1;
     std::map<int, int> fontCodePage_;
     std::string fontName_;
+    std::string fontBytes_; // bytes of the font name not yet decoded
     bool fontNameDone_ = false;
     RtfColour colour_;
     RtfParagraph lastParagraph_;

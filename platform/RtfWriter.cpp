@@ -15,9 +15,19 @@ namespace platform::rtf {
 
 namespace {
 
+void appendHexByte(std::string& out, unsigned char b)
+{
+    static const char* hex = "0123456789abcdef";
+    out += "\\'";
+    out += hex[b >> 4];
+    out += hex[b & 15];
+}
+
 // The text of a run: RTF specials escaped, bytes above 127 as \'hh in cp1252,
-// other characters as \uN?.
-std::string escaped(const QString& text)
+// other characters as \uN?. A font name (in the font table, where \tab,
+// \line, \~ and \{ are no text) has its control characters, no-break spaces
+// and RTF specials as \'hh too.
+std::string escaped(const QString& text, bool fontName = false)
 {
     std::string out;
     for (const QChar* p = text.constBegin(); p != text.constEnd(); ++p) {
@@ -26,9 +36,13 @@ std::string escaped(const QString& text)
             code = QChar::surrogateToUcs4(*p, *(p + 1));
             ++p;
         }
-        if (code == '\\' || code == '{' || code == '}') {
+        if (fontName && (code < 0x20 || code == '\\' || code == '{' || code == '}' || code == QChar::Nbsp)) {
+            appendHexByte(out, static_cast<unsigned char>(code));
+        } else if (code == '\\' || code == '{' || code == '}') {
             out += '\\';
             out += static_cast<char>(code);
+        } else if (fontName && code == QChar::LineSeparator) {
+            out += "\\u" + std::to_string(static_cast<short>(code)) + "?";
         } else if (code == '\t') {
             out += "\\tab ";
         } else if (code == QChar::LineSeparator || code == '\n') {
@@ -41,11 +55,7 @@ std::string escaped(const QString& text)
             const QString one = QString::fromUcs4(&code, 1);
             const std::string bytes = text::utf8ToCp1252(one.toStdString(), '\0');
             if (bytes.size() == 1 && bytes[0] != '\0') {
-                static const char* hex = "0123456789abcdef";
-                const auto b = static_cast<unsigned char>(bytes[0]);
-                out += "\\'";
-                out += hex[b >> 4];
-                out += hex[b & 15];
+                appendHexByte(out, static_cast<unsigned char>(bytes[0]));
             } else {
                 // \uN takes a signed 16-bit number; characters beyond go as their surrogates.
                 const QString units = one;
@@ -121,7 +131,7 @@ std::string writeRtf(const QTextDocument& document, const RtfPage& page)
 
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl";
     for (std::size_t i = 0; i < fonts.size(); ++i)
-        out += "{\\f" + std::to_string(i) + "\\fnil " + escaped(fonts[i]) + ";}";
+        out += "{\\f" + std::to_string(i) + "\\fnil " + escaped(fonts[i], true) + ";}";
     out += "}\n{\\colortbl;";
     for (const QColor& c : colours)
         out += "\\red" + std::to_string(c.red()) + "\\green" + std::to_string(c.green()) + "\\blue" +

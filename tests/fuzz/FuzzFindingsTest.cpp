@@ -27,6 +27,8 @@ const std::map<std::string, Check>& checksByTarget()
         {"csv", fuzzcheck::checkCsv},
         {"matrix", fuzzcheck::checkMatrix},         {"discriminant", fuzzcheck::checkDiscriminant},
         {"conceptmap", fuzzcheck::checkConceptMap},      {"spellwords", fuzzcheck::checkSpellWords},
+        {"chart", fuzzcheck::checkChart},           {"thesaurus", fuzzcheck::checkThesaurus},
+        {"rtfdocument", fuzzcheck::checkRtfDocument}, {"recovery", fuzzcheck::checkRecovery},
     };
     return checks;
 }
@@ -84,7 +86,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 13);
+    EXPECT_EQ(targets, 17);
 }
 
 } // namespace

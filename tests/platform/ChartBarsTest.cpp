@@ -200,6 +200,11 @@ TEST(ChartFile, DamagedFilesAreRefusedWithWhatIsWrong)
         {"value as text", head + R"("series": [{"points": [{"value": "12"}]}]})", "series[0].points[0].value"},
         {"missing value", head + R"("series": [{"points": [{"label": "a"}]}]})", "series[0].points[0].value"},
         {"bad colour", head + R"("series": [{"color": "reddish", "points": []}]})", "series[0].color"},
+        // Colours that could not be saved again as they are: with alpha, or 12 or 16 bits a channel.
+        {"colour with alpha", head + R"("panelColor": "#80ff0000", "series": []})", "panelColor"},
+        {"12-bit colour", head + R"("series": [{"points": [{"value": 1, "color": "#123456789"}]}]})",
+         "series[0].points[0].color"},
+        {"16-bit colour", head + R"("title": {"font": {"color": "#ffff00000000"}}, "series": []})", "title.font.color"},
         {"rotation out of range", head + R"("view3D": {"rotation": 7000}, "series": []})", "view3D.rotation"},
         {"bad kind", head + R"("series": [{"kind": "pie", "points": []}]})", "series[0].kind"},
         {"minimum above maximum",
@@ -219,4 +224,7 @@ TEST(ChartFile, DamagedFilesAreRefusedWithWhatIsWrong)
     const auto empty = chartFromJson(QByteArray::fromStdString(head + R"("series": []})"));
     ASSERT_TRUE(std::holds_alternative<BarChartContent>(empty));
     EXPECT_TRUE(std::get<BarChartContent>(empty).series.empty());
+    const auto shortColour = chartFromJson(QByteArray::fromStdString(head + R"("backWall": "#0a0", "series": []})"));
+    ASSERT_TRUE(std::holds_alternative<BarChartContent>(shortColour));
+    EXPECT_EQ(std::get<BarChartContent>(shortColour).backWall, QColor(0, 0xaa, 0));
 }

@@ -111,6 +111,24 @@ TEST(RtfDocument, AFormattedDocumentSurvivesWriteThenRead)
     EXPECT_TRUE(blocks[3].empty());
 }
 
+TEST(RtfDocument, FontFamiliesOutsideAsciiSurviveWriteThenRead)
+{
+    // Also the characters that are control words in text (tab, line breaks, no-break space).
+    for (const QString& family : {QString("Zo\u00EB Sans"), QString("\u041C\u043E\u0439"), QString("\U0001F600 Emoji"),
+                                  QString("Tab\tName"), QString("No\u00A0Break\u2028Line"), QString("\\{x}")}) {
+        QTextDocument doc;
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{family});
+        QTextCursor(&doc).insertText("text", f);
+        QTextDocument back;
+        platform::rtf::readRtfInto(platform::rtf::writeRtf(doc), back);
+        const auto blocks = runsOf(back);
+        ASSERT_EQ(blocks.size(), 1u);
+        ASSERT_EQ(blocks[0].size(), 1u);
+        EXPECT_EQ(blocks[0][0].family, family);
+    }
+}
+
 TEST(RtfDocument, ReadsGroupsPlainResetsAndTextThatIsNotRich)
 {
     QTextDocument doc;

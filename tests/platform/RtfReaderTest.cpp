@@ -82,3 +82,25 @@ TEST(RtfReader, RecognisesRichText)
     EXPECT_FALSE(looksLikeRtf("plain text"));
     EXPECT_FALSE(looksLikeRtf(""));
 }
+
+TEST(RtfReader, FontNamesAreTextInTheFontsCodePage)
+{
+    // 8-bit bytes and \'hh in the document's or the font's code page, \uN
+    // with its fallback; every name UTF-8.
+    const struct {
+        const char* rtf;
+        std::string name;
+    } cases[] = {
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Zo\\'eb Sans;}}x}", "Zo\u00EB Sans"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 Zo\xEB Sans;}}x}", "Zo\u00EB Sans"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\fcharset204 \\'cf\\'f0\\'e8;}}x}", "\u041F\u0440\u0438"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0\\uc1 A\\u8364?B \\u-10179?\\u-8704?;}}x}", "A\u20ACB \U0001F600"},
+        {"{\\rtf1\\ansi{\\fonttbl{\\f0 \x9D;}}x}", "\u009D"},
+    };
+    for (const auto& c : cases) {
+        const RtfDocument doc = readRtf(c.rtf);
+        ASSERT_EQ(doc.fonts.size(), 1u) << c.rtf;
+        EXPECT_EQ(doc.fonts[0].second, c.name) << c.rtf;
+        EXPECT_EQ(doc.text, "x") << c.rtf;
+    }
+}
