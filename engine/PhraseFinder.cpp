@@ -70,6 +70,19 @@ ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Optio
     return [l](std::string_view word) { return l->lookup.LookupWord(word, l->result) >= 0; };
 }
 
+void PhraseWords::push_back(std::uint32_t word)
+{
+    if ((size_ >> kBits) >= blocks_.size()) blocks_.push_back(std::make_unique<std::uint32_t[]>(kMask + 1));
+    blocks_[size_ >> kBits][size_ & kMask] = word;
+    ++size_;
+}
+
+std::size_t PhraseWords::segmentEnd(std::size_t i) const
+{
+    while (i < size_ && (*this)[i] != End) ++i;
+    return i;
+}
+
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -90,8 +103,6 @@ public:
         std::uint32_t parent;
         std::uint32_t word;
         std::uint32_t frequency;
-        std::uint32_t cases;
-        std::uint32_t lastCase; // after counting: scratch for the removal
     };
 
     std::uint32_t size() const { return count_; }
@@ -124,7 +135,7 @@ public:
         }
         if ((count_ >> kBlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<Node[]>(kBlockSize));
         const std::uint32_t n = count_++;
-        node(n) = Node{parent, word, 0, 0, kNone};
+        node(n) = Node{parent, word, 0};
         slots_[i] = n;
         return n;
     }
@@ -269,7 +280,7 @@ void Finder::addSegment()
         for (std::size_t n = minWords; n <= longest; ++n)
             if (!endWithStop || !excluded(w[i + n - 1])) ++text_.occurrences;
     }
-    text_.words.insert(text_.words.end(), w.begin(), w.end());
+    for (const std::uint32_t word : w) text_.words.push_back(word);
     text_.words.push_back(PhraseText::End);
     if (text_.occurrences / 1000 != before / 1000) {
         control_.showInfo(std::to_string(text_.occurrences / 1000 * 1000));
@@ -367,15 +378,17 @@ PhraseText Finder::read(RecordSource& src)
             text_.endable[w] = !(out && s_.RemoveEndWithStop);
         }
     }
-    text_.words.shrink_to_fit();
     return std::move(text_);
 }
 
-// The phrases of a text, counted level by level: the two-word runs at every
-// start, then each run one word longer only where the run so far occurs at
-// least MinFreq times (a longer run never occurs more often than its start).
-// The runs are held in a trie of word ids, so a run costs one hash probe;
-// the runs that occur once, nearly all of them, are never extended.
+// The phrases of a text, counted length by length: the two-word runs at
+// every start in a trie of word ids (a run costs one hash probe), then each
+// run one word longer only where the run so far occurs at least MinFreq
+// times (a longer run never occurs more often than its start): those runs
+// are sorted by their node and next word, and only the groups frequent
+// enough become nodes. The runs that occur once, nearly all of them, are
+// never extended, and a node holds no more than its word and frequency; the
+// cases are counted at the end for the phrases kept.
 class Counter {
 public:
     Counter(PhraseText& text, const DictionaryPhraseTest& inDictionary, RunControl& control)
@@ -386,20 +399,19 @@ public:
     PhraseResult run();
 
 private:
-    // Counts one run occurrence in case `c`.
-    void bump(std::uint32_t n, std::uint32_t c)
-    {
-        PhraseTrie::Node& e = trie_.node(n);
-        ++e.frequency;
-        if (e.lastCase != c) {
-            ++e.cases;
-            e.lastCase = c;
-        }
-    }
     bool frequent(std::uint32_t n) const { return trie_.node(n).frequency >= minFreq_; }
     bool countLevels();
+    void keepFrequent();
+    std::vector<std::uint32_t> casesOf(const std::vector<std::uint32_t>& keptIndex, std::size_t kept) const;
     std::vector<std::uint32_t> wordsOf(std::uint32_t node) const;
     std::string textOf(const std::vector<std::uint32_t>& words) const;
+    // Words from `i` to the end of its segment (`segmentEnd` is where the
+    // last call found it).
+    std::size_t wordsLeft(std::size_t& segmentEnd, std::size_t i) const
+    {
+        if (segmentEnd <= i) segmentEnd = t_.words.segmentEnd(i);
+        return segmentEnd - i;
+    }
 
     PhraseText& t_;
     const PhraseSettings& s_;
@@ -408,73 +420,122 @@ private:
     std::uint32_t minFreq_ = 1;
     PhraseTrie trie_;
     std::vector<std::uint32_t> wordNode_; // by word id: its one-word node, or kNone
+    std::uint64_t dropped_ = 0;           // runs counted and dropped as too rare
 };
+
+// Drops the two-word runs too rare to grow (nearly all of them): the trie
+// keeps the words and the frequent runs.
+void Counter::keepFrequent()
+{
+    PhraseTrie kept;
+    std::vector<std::uint32_t> moved(trie_.size(), kNone);
+    for (std::uint32_t n = 0; n < trie_.size(); ++n) {
+        const PhraseTrie::Node& e = trie_.node(n);
+        if (e.parent != kNone && !frequent(n)) continue;
+        moved[n] = kept.findOrAdd(e.parent == kNone ? kNone : moved[e.parent], e.word);
+        kept.node(moved[n]).frequency = e.frequency;
+    }
+    for (std::uint32_t& node : wordNode_)
+        if (node != kNone) node = moved[node];
+    dropped_ += trie_.size() - kept.size();
+    trie_ = std::move(kept);
+}
 
 // Returns false when stopped: the runs are then counted in full up to the
 // last length completed.
 bool Counter::countLevels()
 {
-    const std::vector<std::uint32_t>& w = t_.words;
+    const PhraseWords& w = t_.words;
     const auto minWords = static_cast<std::size_t>(s_.MinWords);
     const auto maxWords = static_cast<std::size_t>(s_.MaxWords);
     wordNode_.assign(t_.wordText.size(), kNone);
     const double levels = static_cast<double>(maxWords - 1);
 
-    // Every run start with its node at the current length; `survivors` are the
-    // starts whose run is frequent enough to grow.
-    struct Run {
-        std::uint32_t at;
-        std::uint32_t node;
-    };
-    std::vector<Run> survivors;
-    auto caseOf = [&](std::size_t& c, std::size_t at) {
-        while (c + 1 < t_.caseStart.size() && t_.caseStart[c + 1] <= at) ++c;
-        return static_cast<std::uint32_t>(c);
-    };
+    // Two words: every start with MinWords words to its segment's end. A
+    // stop waits for the end of this pass.
+    std::size_t segmentEnd = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
+        std::uint32_t& first = wordNode_[w[i]];
+        if (first == kNone) first = trie_.findOrAdd(kNone, w[i]);
+        ++trie_.node(trie_.findOrAdd(first, w[i + 1])).frequency;
+        if ((i & 0xFFFFF) == 0) control_.step(static_cast<double>(i), 2 * levels * static_cast<double>(w.size()));
+    }
+    if (maxWords == 2) return true;
+    keepFrequent();
+    if (control_.step(1, 2 * levels)) return false;
 
-    // Two words: every start with MinWords words to its segment's end.
-    auto wordsLeft = [&](std::size_t& segmentEnd, std::size_t i) {
-        if (segmentEnd <= i)
-            segmentEnd = static_cast<std::size_t>(
-                std::find(w.begin() + static_cast<std::ptrdiff_t>(i), w.end(), PhraseText::End) - w.begin());
-        return segmentEnd - i;
+    // The starts whose run so far is frequent and not at its segment's end.
+    struct Run {
+        std::uint32_t node;
+        std::uint32_t next; // the word that makes it one longer
+        std::uint32_t at;
     };
-    {
-        std::size_t c = 0, segmentEnd = 0;
-        for (std::size_t i = 0; i < w.size(); ++i) {
-            if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
-            std::uint32_t& first = wordNode_[w[i]];
-            if (first == kNone) first = trie_.findOrAdd(kNone, w[i]);
-            bump(trie_.findOrAdd(first, w[i + 1]), caseOf(c, i));
-            if ((i & 0xFFFFF) == 0 && control_.step(static_cast<double>(i), 2 * levels * static_cast<double>(w.size())))
-                return false;
-        }
-        if (maxWords == 2) return true;
+    std::vector<Run> runs;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t count = 0;
         segmentEnd = 0;
         for (std::size_t i = 0; i < w.size(); ++i) {
             if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
                 !t_.startable[w[i]])
                 continue;
             const std::uint32_t node = trie_.find(wordNode_[w[i]], w[i + 1]);
-            if (frequent(node)) survivors.push_back({static_cast<std::uint32_t>(i), node});
+            if (node == kNone) continue;
+            if (pass == 1) runs[count] = {node, 0, static_cast<std::uint32_t>(i)};
+            ++count;
         }
+        if (pass == 0) runs.resize(count); // counted first: no spare room
     }
-    if (control_.step(1, 2 * levels)) return false;
 
-    // Three words and more: the frequent runs one word longer.
-    for (std::size_t n = 3; n <= maxWords && !survivors.empty(); ++n) {
-        std::size_t c = 0;
-        for (Run& r : survivors) {
-            r.node = trie_.findOrAdd(r.node, w[r.at + n - 1]);
-            bump(r.node, caseOf(c, r.at));
-        }
+    // Three words and more.
+    for (std::size_t n = 3; n <= maxWords && !runs.empty(); ++n) {
+        for (Run& r : runs) r.next = w[r.at + n - 1];
+        std::sort(runs.begin(), runs.end(),
+                  [](const Run& a, const Run& b) { return a.node != b.node ? a.node < b.node : a.next < b.next; });
         std::size_t kept = 0;
-        for (const Run& r : survivors)
-            if (w[r.at + n] != PhraseText::End && frequent(r.node)) survivors[kept++] = r;
-        survivors.resize(kept);
-        if (control_.step(static_cast<double>(n - 1), 2 * levels)) return false;
+        for (std::size_t g = 0; g < runs.size();) {
+            std::size_t e = g + 1;
+            while (e < runs.size() && runs[e].node == runs[g].node && runs[e].next == runs[g].next) ++e;
+            if (e - g >= minFreq_) {
+                const std::uint32_t node = trie_.findOrAdd(runs[g].node, runs[g].next);
+                trie_.node(node).frequency = static_cast<std::uint32_t>(e - g);
+                for (std::size_t k = g; k < e; ++k)
+                    if (w[runs[k].at + n] != PhraseText::End) runs[kept++] = {node, 0, runs[k].at};
+            }
+            g = e;
+        }
+        runs.resize(kept);
+        if (n < maxWords && control_.step(static_cast<double>(n - 1), 2 * levels)) return false;
     }
     return true;
+}
+
+// The cases holding each kept phrase (`keptIndex`: by node, its place among
+// the `kept` phrases, or kNone), from one more walk over the text.
+std::vector<std::uint32_t> Counter::casesOf(const std::vector<std::uint32_t>& keptIndex, std::size_t kept) const
+{
+    const PhraseWords& w = t_.words;
+    const auto minWords = static_cast<std::size_t>(s_.MinWords);
+    const auto maxWords = static_cast<std::size_t>(s_.MaxWords);
+    std::vector<std::uint32_t> cases(kept, 0), lastCase(kept, kNone);
+    std::size_t c = 0, segmentEnd = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
+        while (c + 1 < t_.caseStart.size() && t_.caseStart[c + 1] <= i) ++c;
+        const std::size_t longest = std::min(maxWords, segmentEnd - i);
+        std::uint32_t node = wordNode_[w[i]];
+        for (std::size_t n = 2; n <= longest; ++n) {
+            node = trie_.find(node, w[i + n - 1]);
+            if (node == kNone) break;
+            const std::uint32_t k = keptIndex[node];
+            if (k != kNone && lastCase[k] != c) {
+                ++cases[k];
+                lastCase[k] = static_cast<std::uint32_t>(c);
+            }
+            if (!frequent(node)) break;
+        }
+    }
+    return cases;
 }
 
 std::vector<std::uint32_t> Counter::wordsOf(std::uint32_t n) const
@@ -509,22 +570,21 @@ PhraseResult Counter::run()
     const bool wasStopped = control_.stopRequested();
     control_.clearStop();
     result.Stopped = t_.stopped || !complete || wasStopped;
-    result.Distinct = trie_.size();
+    result.Distinct = trie_.size() + dropped_;
     const std::uint32_t nodes = trie_.size();
 
     // The phrases: frequent, long enough, not ending in an excluded word.
     std::vector<std::uint8_t> length(nodes, 0);
-    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> kept, keptIndex(nodes, kNone);
     for (std::uint32_t n = 0; n < nodes; ++n) {
-        PhraseTrie::Node& e = trie_.node(n);
+        const PhraseTrie::Node& e = trie_.node(n);
         length[n] = e.parent == kNone ? 1 : static_cast<std::uint8_t>(length[e.parent] + 1);
-        e.lastCase = kNone;
-        if (e.frequency >= static_cast<std::uint32_t>(s_.MinFreq) && e.frequency > 0 && length[n] >= s_.MinWords &&
-            length[n] <= s_.MaxWords && t_.endable[e.word]) {
-            e.lastCase = static_cast<std::uint32_t>(kept.size());
+        if (frequent(n) && length[n] >= s_.MinWords && length[n] <= s_.MaxWords && t_.endable[e.word]) {
+            keptIndex[n] = static_cast<std::uint32_t>(kept.size());
             kept.push_back(n);
         }
     }
+    const std::vector<std::uint32_t> cases = casesOf(keptIndex, kept.size());
 
     // "Removing shorter phrases" (50 to 100 percent): a phrase goes when a
     // longer kept phrase holds its words, in sequence, at least as often. It
@@ -537,7 +597,7 @@ PhraseResult Counter::run()
         const std::vector<std::uint32_t> words = wordsOf(p);
         const std::size_t L = words.size();
         auto mark = [&](std::uint32_t s) {
-            const std::uint32_t at = trie_.node(s).lastCase;
+            const std::uint32_t at = keptIndex[s];
             if (at != kNone) longerFrequency[at] = std::max(longerFrequency[at], freq);
         };
         // Its prefixes.
@@ -566,7 +626,7 @@ PhraseResult Counter::run()
         ph.Text = textOf(wordsOf(kept[k]));
         if (inDictionary_ && inDictionary_(BlanksToUnderscores(ph.Text))) continue;
         ph.Frequency = e.frequency;
-        ph.Cases = e.cases;
+        ph.Cases = cases[k];
         ph.Length = length[kept[k]];
         result.Phrases.push_back(std::move(ph));
     }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,12 +68,30 @@ struct PhraseResult {
     bool Stopped = false;
 };
 
+// Word ids in blocks that never move: the text grows without being copied.
+class PhraseWords {
+public:
+    static constexpr std::uint32_t End = 0xFFFFFFFFu; // ends a segment
+
+    std::size_t size() const { return size_; }
+    std::uint32_t operator[](std::size_t i) const { return blocks_[i >> kBits][i & kMask]; }
+    void push_back(std::uint32_t word);
+    // Where the segment holding `i` ends: the first End from `i` on.
+    std::size_t segmentEnd(std::size_t i) const;
+
+private:
+    static constexpr unsigned kBits = 18;
+    static constexpr std::size_t kMask = (std::size_t(1) << kBits) - 1;
+    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 // The text of a run as the finder reads it: every segment that can hold a
 // phrase as word ids, each followed by End.
 struct PhraseText {
-    static constexpr std::uint32_t End = 0xFFFFFFFFu;
+    static constexpr std::uint32_t End = PhraseWords::End;
     PhraseSettings settings;             // MinWords and MaxWords within 2..100
-    std::vector<std::uint32_t> words;
+    PhraseWords words;
     std::vector<std::uint32_t> caseStart; // by case read: its first entry in `words`
     std::vector<std::string> wordText;    // by word id
     // By word id: whether it may begin, and end, a counted phrase (the
