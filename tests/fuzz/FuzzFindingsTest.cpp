@@ -25,6 +25,7 @@ const std::map<std::string, Check>& checksByTarget()
         {"outline", fuzzcheck::checkOutline},       {"lemmatizer", fuzzcheck::checkLemmatizer},
         {"descriptions", fuzzcheck::checkDescriptions}, {"tokenizer", fuzzcheck::checkTokenizer},
         {"csv", fuzzcheck::checkCsv},
+        {"phrases", fuzzcheck::checkPhrases},
     };
     return checks;
 }
@@ -81,7 +82,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 9);
+    EXPECT_EQ(targets, 10);
 }
 
 } // namespace
