@@ -71,8 +71,9 @@ void caseTableFirstBuild(benchmark::State& state)
         malloc_trim(0);
         state.ResumeTiming();
         auto table = analysis::buildCrosstab(data, names, {analysis::CrossKind::CaseNumbers, 0, false, {}});
-        benchmark::DoNotOptimize(table.storedCells());
+        benchmark::DoNotOptimize(&table);
         state.PauseTiming();
+        state.counters["cells"] = static_cast<double>(table.storedCells());
         table = {};
         state.ResumeTiming();
     }
