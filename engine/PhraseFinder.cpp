@@ -465,10 +465,10 @@ bool Counter::countLevels()
     keepFrequent();
     if (control_.step(1, 2 * levels)) return false;
 
-    // The starts whose run so far is frequent and not at its segment's end.
+    // The starts whose run so far is frequent and not at its segment's end,
+    // kept together by the run's node.
     struct Run {
         std::uint32_t node;
-        std::uint32_t next; // the word that makes it one longer
         std::uint32_t at;
     };
     std::vector<Run> runs;
@@ -479,30 +479,37 @@ bool Counter::countLevels()
             if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
                 !t_.startable[w[i]])
                 continue;
-            const std::uint32_t node = trie_.find(wordNode_[w[i]], w[i + 1]);
+            const std::uint32_t node = trie_.find(wordNode_[w[i]], w[i + 1]); // none: too rare
             if (node == kNone) continue;
-            if (pass == 1) runs[count] = {node, 0, static_cast<std::uint32_t>(i)};
+            if (pass == 1) runs[count] = {node, static_cast<std::uint32_t>(i)};
             ++count;
         }
         if (pass == 0) runs.resize(count); // counted first: no spare room
     }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.node < b.node; });
 
-    // Three words and more.
+    // Three words and more: the runs of each node sorted by their next word,
+    // each group frequent enough a node of its own.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> group; // next word, start
     for (std::size_t n = 3; n <= maxWords && !runs.empty(); ++n) {
-        for (Run& r : runs) r.next = w[r.at + n - 1];
-        std::sort(runs.begin(), runs.end(),
-                  [](const Run& a, const Run& b) { return a.node != b.node ? a.node < b.node : a.next < b.next; });
         std::size_t kept = 0;
         for (std::size_t g = 0; g < runs.size();) {
-            std::size_t e = g + 1;
-            while (e < runs.size() && runs[e].node == runs[g].node && runs[e].next == runs[g].next) ++e;
-            if (e - g >= minFreq_) {
-                const std::uint32_t node = trie_.findOrAdd(runs[g].node, runs[g].next);
-                trie_.node(node).frequency = static_cast<std::uint32_t>(e - g);
-                for (std::size_t k = g; k < e; ++k)
-                    if (w[runs[k].at + n] != PhraseText::End) runs[kept++] = {node, 0, runs[k].at};
+            const std::uint32_t parent = runs[g].node;
+            group.clear();
+            for (; g < runs.size() && runs[g].node == parent; ++g) group.emplace_back(w[runs[g].at + n - 1], runs[g].at);
+            if (group.size() < minFreq_) continue;
+            std::sort(group.begin(), group.end());
+            for (std::size_t a = 0; a < group.size();) {
+                std::size_t b = a + 1;
+                while (b < group.size() && group[b].first == group[a].first) ++b;
+                if (b - a >= minFreq_) {
+                    const std::uint32_t node = trie_.findOrAdd(parent, group[a].first);
+                    trie_.node(node).frequency = static_cast<std::uint32_t>(b - a);
+                    for (std::size_t k = a; k < b; ++k)
+                        if (w[group[k].second + n] != PhraseText::End) runs[kept++] = {node, group[k].second};
+                }
+                a = b;
             }
-            g = e;
         }
         runs.resize(kept);
         if (n < maxWords && control_.step(static_cast<double>(n - 1), 2 * levels)) return false;
