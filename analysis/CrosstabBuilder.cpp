@@ -74,6 +74,55 @@ ColumnLayout variableLayout(const PerCaseData& data, std::span<const std::string
     return kept;
 }
 
+// A column per counted case, numbered by its record number.
+std::vector<CaseColumn> caseColumns(const PerCaseData& data)
+{
+    std::vector<CaseColumn> columns(static_cast<std::size_t>(data.caseCount()));
+    for (int c = 0; c < data.caseCount(); ++c) {
+        const auto& one = data.caseAt(c);
+        columns[static_cast<std::size_t>(c)] = {static_cast<double>(one.recordNumber), one.words};
+    }
+    return columns;
+}
+
+// The keyword-by-case table: every row is one keyword's occurrences as they
+// are (in case order), merged per case, written in one block of cells.
+CrosstabMatrix caseTable(const PerCaseData& data, std::span<const std::string> rows, const std::vector<int>& rowOf,
+                         bool caseOccurrence, CrosstabMatrix::Storage storage)
+{
+    CrosstabMatrix table(std::vector<std::string>(rows.begin(), rows.end()), caseColumns(data), storage);
+    std::vector<std::size_t> rowSizes(rows.size(), 0);
+    for (std::size_t k = 0; k < rowOf.size(); ++k) {
+        if (rowOf[k] == 0)
+            continue;
+        std::size_t cases = 0;
+        int lastCase = -1;
+        for (const auto& o : data.occurrences(static_cast<int>(k))) {
+            cases += o.caseIndex != lastCase;
+            lastCase = o.caseIndex;
+        }
+        rowSizes[static_cast<std::size_t>(rowOf[k] - 1)] = cases;
+    }
+    CrosstabMatrix::CellBlock block(rowSizes);
+    for (std::size_t k = 0; k < rowOf.size(); ++k) {
+        if (rowOf[k] == 0)
+            continue;
+        const std::span<CrosstabMatrix::Cell> cells = block.row(rowOf[k]);
+        std::size_t at = 0;
+        int lastCase = -1;
+        for (const auto& o : data.occurrences(static_cast<int>(k))) {
+            const double x = caseOccurrence ? 1.0 : o.frequency;
+            if (o.caseIndex != lastCase)
+                cells[at++] = {o.caseIndex + 1, x};
+            else if (!caseOccurrence)
+                cells[at - 1].value += x;
+            lastCase = o.caseIndex;
+        }
+    }
+    table.setRows(std::move(block));
+    return table;
+}
+
 ColumnLayout columnLayout(const PerCaseData& data, std::span<const std::string> rows, const CrossOptions& options)
 {
     ColumnLayout layout;
@@ -83,14 +132,9 @@ ColumnLayout columnLayout(const PerCaseData& data, std::span<const std::string> 
             layout.columns.push_back({row, std::nullopt, 0, 0});
         break;
     case CrossKind::CaseNumbers:
-        layout.columns.reserve(static_cast<std::size_t>(data.caseCount()));
-        layout.caseColumn.reserve(static_cast<std::size_t>(data.caseCount()));
-        for (int c = 0; c < data.caseCount(); ++c) {
-            const auto& one = data.caseAt(c);
+        for (const CaseColumn& c : caseColumns(data))
             layout.columns.push_back(
-                {std::to_string(one.recordNumber), static_cast<double>(one.recordNumber), 1, one.words});
-            layout.caseColumn.push_back(c + 1);
-        }
+                {std::to_string(static_cast<long long>(c.recordNumber)), c.recordNumber, 1, c.words});
         break;
     case CrossKind::Variable:
         layout = variableLayout(data, rows, options.variable);
@@ -141,42 +185,20 @@ std::vector<ColumnValue> crosstabColumns(const PerCaseData& data, std::span<cons
 
 CrosstabMatrix buildCrosstab(const PerCaseData& data, std::span<const std::string> rows, const CrossOptions& options)
 {
+    const std::vector<int> rowOf = rowsOfKeywords(data, rows);
+    if (options.kind == CrossKind::CaseNumbers)
+        return caseTable(data, rows, rowOf, options.caseOccurrence,
+                         options.storage.value_or(CrosstabMatrix::Storage::Sparse));
     ColumnLayout layout = columnLayout(data, rows, options);
     CrosstabMatrix::Storage storage = CrosstabMatrix::Storage::Dense;
     if (options.storage)
         storage = *options.storage;
-    else if (options.kind == CrossKind::CaseNumbers ||
-             static_cast<double>(rows.size()) * static_cast<double>(layout.columns.size()) > DenseCellLimit)
+    else if (static_cast<double>(rows.size()) * static_cast<double>(layout.columns.size()) > DenseCellLimit)
         storage = CrosstabMatrix::Storage::Sparse;
     CrosstabMatrix table(std::vector<std::string>(rows.begin(), rows.end()), std::move(layout.columns), storage);
 
-    const std::vector<int> rowOf = rowsOfKeywords(data, rows);
     if (options.kind == CrossKind::OtherKeywords) {
         addKeywordPairs(data, rowOf, options.caseOccurrence, table);
-        return table;
-    }
-    if (options.kind == CrossKind::CaseNumbers) {
-        // A column per case in case order: every row is one keyword's
-        // occurrences as they are, built at its final size and put in place.
-        for (std::size_t k = 0; k < rowOf.size(); ++k) {
-            if (rowOf[k] == 0)
-                continue;
-            const auto occurrences = data.occurrences(static_cast<int>(k));
-            std::vector<CrosstabMatrix::Cell> cells;
-            cells.reserve(occurrences.size());
-            int lastCase = -1;
-            for (const auto& o : occurrences) {
-                const double x = options.caseOccurrence ? 1.0 : o.frequency;
-                if (o.caseIndex == lastCase) {
-                    if (!options.caseOccurrence)
-                        cells.back().value += x;
-                } else {
-                    cells.push_back({o.caseIndex + 1, x});
-                }
-                lastCase = o.caseIndex;
-            }
-            table.setRow(rowOf[k], std::move(cells));
-        }
         return table;
     }
     for (std::size_t k = 0; k < rowOf.size(); ++k) {
@@ -239,13 +261,13 @@ std::optional<double> CellPercentages::percent(int row, int col) const
         base = total_;
         break;
     case CellDisplay::WordPercent:
-        base = table_.column(col).words;
+        base = table_.columnWords(col);
         break;
     case CellDisplay::CasePercent:
         base = caseCount_;
         break;
     case CellDisplay::CategoryPercent:
-        base = table_.column(col).cases;
+        base = table_.columnCases(col);
         break;
     }
     if (base == 0)

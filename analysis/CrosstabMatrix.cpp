@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
+
+#include <sys/mman.h>
 
 namespace analysis {
 
@@ -94,11 +97,22 @@ bool sameColumnValue(const ColumnValue& a, const ColumnValue& b)
 CrosstabMatrix::CrosstabMatrix(std::vector<std::string> rowNames, std::vector<ColumnValue> columns, Storage storage)
     : rowNames_(std::move(rowNames)), columns_(std::move(columns)), storage_(storage)
 {
+    makeRows();
+}
+
+CrosstabMatrix::CrosstabMatrix(std::vector<std::string> rowNames, std::vector<CaseColumn> columns, Storage storage)
+    : rowNames_(std::move(rowNames)), caseColumns_(std::move(columns)), storage_(storage)
+{
+    makeRows();
+}
+
+void CrosstabMatrix::makeRows()
+{
     rowIndex_.reserve(rowNames_.size());
     for (std::size_t r = 0; r < rowNames_.size(); ++r)
         rowIndex_.emplace(rowNames_[r], static_cast<int>(r) + 1);
     if (storage_ == Storage::Dense) {
-        dense_.assign(rowNames_.size() * columns_.size(), 0.0);
+        dense_.assign(rowNames_.size() * static_cast<std::size_t>(columnCount()), 0.0);
     } else {
         sparse_.resize(rowNames_.size());
         unordered_.assign(rowNames_.size(), 0);
@@ -130,23 +144,84 @@ int CrosstabMatrix::rowOf(std::string_view name) const
     return it == rowIndex_.end() ? 0 : it->second;
 }
 
-const ColumnValue& CrosstabMatrix::column(int col) const
+void CrosstabMatrix::checkColumn(int col) const
 {
     if (col < 1 || col > columnCount())
         throw std::out_of_range("Crosstab column " + std::to_string(col) + " is outside the table");
-    return columns_[col - 1];
+}
+
+namespace {
+
+ColumnValue caseColumnValue(const CaseColumn& c)
+{
+    return {std::to_string(static_cast<long long>(c.recordNumber)), c.recordNumber, 1, c.words};
+}
+
+} // namespace
+
+ColumnValue CrosstabMatrix::column(int col) const
+{
+    checkColumn(col);
+    if (!caseColumns_.empty())
+        return caseColumnValue(caseColumns_[static_cast<std::size_t>(col - 1)]);
+    return columns_[static_cast<std::size_t>(col - 1)];
+}
+
+const std::vector<ColumnValue>& CrosstabMatrix::columns() const
+{
+    if (!caseColumns_.empty() && columns_.size() != caseColumns_.size()) {
+        columns_.clear();
+        columns_.reserve(caseColumns_.size());
+        for (const CaseColumn& c : caseColumns_)
+            columns_.push_back(caseColumnValue(c));
+    }
+    return columns_;
+}
+
+std::string CrosstabMatrix::columnLabel(int col) const
+{
+    checkColumn(col);
+    if (!caseColumns_.empty())
+        return std::to_string(static_cast<long long>(caseColumns_[static_cast<std::size_t>(col - 1)].recordNumber));
+    return columns_[static_cast<std::size_t>(col - 1)].text;
+}
+
+double CrosstabMatrix::columnCases(int col) const
+{
+    checkColumn(col);
+    return caseColumns_.empty() ? columns_[static_cast<std::size_t>(col - 1)].cases : 1.0;
+}
+
+double CrosstabMatrix::columnWords(int col) const
+{
+    checkColumn(col);
+    return caseColumns_.empty() ? columns_[static_cast<std::size_t>(col - 1)].words
+                                : caseColumns_[static_cast<std::size_t>(col - 1)].words;
 }
 
 int CrosstabMatrix::columnOfText(std::string_view text) const
 {
-    for (std::size_t c = 0; c < columns_.size(); ++c)
-        if (columns_[c].text == text)
-            return static_cast<int>(c) + 1;
+    for (int c = 1; c <= columnCount(); ++c)
+        if (columnLabel(c) == text)
+            return c;
     return 0;
 }
 
-const std::vector<CrosstabMatrix::Cell>& CrosstabMatrix::sparseRow(int row) const
+std::vector<CrosstabMatrix::Cell>& CrosstabMatrix::ownRow(int row)
 {
+    const auto r = static_cast<std::size_t>(row - 1);
+    if (!inBlock_.empty() && inBlock_[r]) {
+        const std::span<const Cell> cells = block_.row(row);
+        sparse_[r].assign(cells.begin(), cells.end());
+        inBlock_[r] = 0;
+    }
+    return sparse_[r];
+}
+
+std::span<const CrosstabMatrix::Cell> CrosstabMatrix::sparseRow(int row) const
+{
+    if (!inBlock_.empty() && inBlock_[static_cast<std::size_t>(row - 1)])
+        return block_.row(row);
     auto& cells = sparse_[row - 1];
     if (unordered_[row - 1]) {
         std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
@@ -168,7 +243,7 @@ double CrosstabMatrix::get(int row, int col) const
 {
     check(row, col);
     if (storage_ == Storage::Dense)
-        return dense_[static_cast<std::size_t>(row - 1) * columns_.size() + (col - 1)];
+        return dense_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columnCount()) + (col - 1)];
     const auto& cells = sparseRow(row);
     const auto it = std::lower_bound(cells.begin(), cells.end(), col,
                                      [](const Cell& cell, int c) { return cell.column < c; });
@@ -179,10 +254,10 @@ void CrosstabMatrix::add(int row, int col, double x)
 {
     check(row, col);
     if (storage_ == Storage::Dense) {
-        dense_[static_cast<std::size_t>(row - 1) * columns_.size() + (col - 1)] += x;
+        dense_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columnCount()) + (col - 1)] += x;
         return;
     }
-    auto& cells = sparse_[row - 1];
+    auto& cells = ownRow(row);
     if (!cells.empty() && cells.back().column == col) {
         cells.back().value += x;
         return;
@@ -192,25 +267,97 @@ void CrosstabMatrix::add(int row, int col, double x)
     cells.push_back({col, x});
 }
 
-void CrosstabMatrix::setRow(int row, std::vector<Cell> cells)
+namespace {
+
+// Cells in ascending columns, each once, within the table's columns.
+void checkCells(std::span<const CrosstabMatrix::Cell> cells, int columnCount)
 {
-    checkRow(row);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (cells[i].column < 1 || cells[i].column > columnCount())
+        if (cells[i].column < 1 || cells[i].column > columnCount)
             throw std::out_of_range("Crosstab column " + std::to_string(cells[i].column) + " is outside the table");
         if (i > 0 && cells[i - 1].column >= cells[i].column)
             throw std::invalid_argument("Crosstab row cells are not in ascending column order");
     }
+}
+
+constexpr std::size_t LargePage = std::size_t(2) << 20;
+
+} // namespace
+
+void CrosstabMatrix::setRow(int row, std::vector<Cell> cells)
+{
+    checkRow(row);
+    checkCells(cells, columnCount());
     const auto r = static_cast<std::size_t>(row - 1);
     if (storage_ == Storage::Dense) {
-        double* out = dense_.data() + r * columns_.size();
-        std::fill(out, out + columns_.size(), 0.0);
+        const auto n = static_cast<std::size_t>(columnCount());
+        double* out = dense_.data() + r * n;
+        std::fill(out, out + n, 0.0);
         for (const Cell& cell : cells)
             out[cell.column - 1] = cell.value;
         return;
     }
+    if (!inBlock_.empty())
+        inBlock_[r] = 0;
     sparse_[r] = std::move(cells);
     unordered_[r] = 0;
+}
+
+CrosstabMatrix::CellBlock::CellBlock(std::span<const std::size_t> rowSizes)
+{
+    start_.reserve(rowSizes.size() + 1);
+    start_.push_back(0);
+    for (const std::size_t n : rowSizes)
+        start_.push_back(start_.back() + n);
+    const std::size_t bytes = start_.back() * sizeof(Cell);
+    if (bytes == 0)
+        return;
+    // A large block in large pages, touched in one call: a fresh block of a
+    // few hundred MB costs a page fault per 2 MB rather than per 4 KB.
+    const std::size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
+    void* memory = bytes >= LargePage ? std::aligned_alloc(LargePage, rounded) : std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    if (bytes >= LargePage) {
+        madvise(memory, rounded, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+        madvise(memory, rounded, MADV_POPULATE_WRITE);
+#endif
+    }
+    cells_ = std::shared_ptr<Cell[]>(static_cast<Cell*>(memory), [](Cell* p) { std::free(p); });
+}
+
+std::span<CrosstabMatrix::Cell> CrosstabMatrix::CellBlock::row(int row)
+{
+    const auto r = static_cast<std::size_t>(row - 1);
+    return {cells_.get() + start_.at(r), start_.at(r + 1) - start_[r]};
+}
+
+std::span<const CrosstabMatrix::Cell> CrosstabMatrix::CellBlock::row(int row) const
+{
+    const auto r = static_cast<std::size_t>(row - 1);
+    return {cells_.get() + start_.at(r), start_.at(r + 1) - start_[r]};
+}
+
+void CrosstabMatrix::setRows(CellBlock block)
+{
+    if (block.rowCount() != rowCount())
+        throw std::invalid_argument("Crosstab cell block has " + std::to_string(block.rowCount()) + " rows, the table " +
+                                    std::to_string(rowCount()));
+    for (int r = 1; r <= rowCount(); ++r)
+        checkCells(block.row(r), columnCount());
+    if (storage_ == Storage::Dense) {
+        for (int r = 1; r <= rowCount(); ++r) {
+            const auto cells = block.row(r);
+            setRow(r, std::vector<Cell>(cells.begin(), cells.end()));
+        }
+        return;
+    }
+    for (auto& row : sparse_)
+        std::vector<Cell>().swap(row);
+    std::fill(unordered_.begin(), unordered_.end(), 0);
+    inBlock_.assign(rowNames_.size(), 1);
+    block_ = std::move(block);
 }
 
 std::vector<CrosstabMatrix::Cell> CrosstabMatrix::rowCells(int row) const
@@ -218,7 +365,7 @@ std::vector<CrosstabMatrix::Cell> CrosstabMatrix::rowCells(int row) const
     checkRow(row);
     std::vector<Cell> result;
     if (storage_ == Storage::Dense) {
-        const double* cells = dense_.data() + static_cast<std::size_t>(row - 1) * columns_.size();
+        const double* cells = dense_.data() + static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columnCount());
         for (int c = 0; c < columnCount(); ++c)
             if (cells[c] != 0)
                 result.push_back({c + 1, cells[c]});
@@ -251,7 +398,7 @@ double CrosstabMatrix::rowSum(int row, bool roundCells) const
 
 std::vector<double> CrosstabMatrix::columnSums() const
 {
-    std::vector<double> sums(columns_.size(), 0.0);
+    std::vector<double> sums(static_cast<std::size_t>(columnCount()), 0.0);
     for (int r = 1; r <= rowCount(); ++r)
         for (const Cell& cell : rowCells(r))
             sums[cell.column - 1] += cell.value;

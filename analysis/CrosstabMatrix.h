@@ -13,7 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +48,13 @@ bool columnValueLess(const ColumnValue& a, const ColumnValue& b);
 // Same column: equal numbers (3 and 3.0), or the same text when not numbers.
 bool sameColumnValue(const ColumnValue& a, const ColumnValue& b);
 
+// A column of one case: its record number (the column's number, shown as
+// its label) and the words read in it; the case count is 1.
+struct CaseColumn {
+    double recordNumber = 0;
+    double words = 0;
+};
+
 class CrosstabMatrix {
 public:
     enum class Storage { Dense, Sparse };
@@ -53,17 +62,26 @@ public:
     CrosstabMatrix() = default;
     // A table of zeros with these rows and columns.
     CrosstabMatrix(std::vector<std::string> rowNames, std::vector<ColumnValue> columns, Storage storage);
+    // A table of zeros with a column per case: the columns are held as their
+    // numbers and get their texts only when read as ColumnValues.
+    CrosstabMatrix(std::vector<std::string> rowNames, std::vector<CaseColumn> columns, Storage storage);
 
     int rowCount() const { return static_cast<int>(rowNames_.size()); }
-    int columnCount() const { return static_cast<int>(columns_.size()); }
+    int columnCount() const { return static_cast<int>(caseColumns_.empty() ? columns_.size() : caseColumns_.size()); }
     Storage storage() const { return storage_; }
 
     const std::string& rowName(int row) const;
     const std::vector<std::string>& rowNames() const { return rowNames_; }
     // The row of a keyword; 0 when the table has none.
     int rowOf(std::string_view name) const;
-    const ColumnValue& column(int col) const;
-    const std::vector<ColumnValue>& columns() const { return columns_; }
+    ColumnValue column(int col) const;
+    // Every column (the columns of cases are given their texts on the first call).
+    const std::vector<ColumnValue>& columns() const;
+    // A column's text as shown, its number, and its counts, read without
+    // making the whole column.
+    std::string columnLabel(int col) const;
+    double columnCases(int col) const;
+    double columnWords(int col) const;
     // The first column whose text is `text`; 0 when there is none.
     int columnOfText(std::string_view text) const;
 
@@ -78,6 +96,25 @@ public:
     // each column once: the way a wide table is filled row by row without
     // regrowing its rows.
     void setRow(int row, std::vector<Cell> cells);
+
+    // The cells of every row in one block, written in place: the way a wide
+    // sparse table is filled without an allocation per row. The block is
+    // taken in large pages where the system offers them.
+    class CellBlock {
+    public:
+        explicit CellBlock(std::span<const std::size_t> rowSizes);
+        int rowCount() const { return static_cast<int>(start_.size()) - 1; }
+        // Row `row` (from 1), to be written in ascending column order.
+        std::span<Cell> row(int row);
+        std::span<const Cell> row(int row) const;
+
+    private:
+        friend class CrosstabMatrix;
+        std::shared_ptr<Cell[]> cells_;
+        std::vector<std::size_t> start_;
+    };
+    // Replaces every row's cells with the block's (checked as setRow checks).
+    void setRows(CellBlock block);
 
     // The cells of a row that are not zero, in column order.
     std::vector<Cell> rowCells(int row) const;
@@ -95,19 +132,26 @@ public:
     TDoubleMatrix toDense() const;
 
 private:
+    void makeRows();
     void checkRow(int row) const;
     void check(int row, int col) const;
-    const std::vector<Cell>& sparseRow(int row) const;
+    void checkColumn(int col) const;
+    std::span<const Cell> sparseRow(int row) const;
+    std::vector<Cell>& ownRow(int row);
 
     std::vector<std::string> rowNames_;
     std::unordered_map<std::string, int> rowIndex_;
-    std::vector<ColumnValue> columns_;
+    mutable std::vector<ColumnValue> columns_; // for case columns: made on the first call of columns()
+    std::vector<CaseColumn> caseColumns_;
     Storage storage_ = Storage::Dense;
     std::vector<double> dense_; // row-major, rows x columns
     // Sparse rows keep their cells in column order; a cell added out of order
     // marks its row, which is put in order at the next read.
     mutable std::vector<std::vector<Cell>> sparse_;
     mutable std::vector<char> unordered_;
+    // Rows set by setRows are read from the block until a cell is added.
+    CellBlock block_{std::span<const std::size_t>()};
+    std::vector<char> inBlock_;
 };
 
 } // namespace analysis

@@ -147,15 +147,30 @@ QVariant CrosstabModel::data(const QModelIndex& index, int role) const
     return cellText(index.row(), index.column());
 }
 
+QString CrosstabModel::columnHeader(int column) const
+{
+    if (column >= 1 && column <= static_cast<int>(content_.headers.size()))
+        return content_.headers[static_cast<std::size_t>(column - 1)];
+    if (column >= 1 && column <= content_.table.columnCount())
+        return QString::fromStdString(content_.table.columnLabel(column));
+    return QString();
+}
+
+std::vector<std::string> CrosstabModel::columnHeaders() const
+{
+    std::vector<std::string> headers;
+    headers.reserve(static_cast<std::size_t>(content_.table.columnCount()));
+    for (int c = 1; c <= content_.table.columnCount(); ++c) headers.push_back(columnHeader(c).toStdString());
+    return headers;
+}
+
 QVariant CrosstabModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     const int n = content_.table.columnCount();
     if (section <= 0 || section >= columnCount()) return QString();
-    if (section <= n)
-        return section <= static_cast<int>(content_.headers.size()) ? content_.headers[static_cast<std::size_t>(section - 1)]
-                                                                    : QString();
+    if (section <= n) return columnHeader(section);
     if (section == n + 1) return QString::fromStdString(content_.statistics->header());
     return QString::fromStdString(content_.statistics->probabilityHeader(twoTails_));
 }

@@ -14,6 +14,7 @@
 class QHeaderView;
 
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -22,7 +23,9 @@ namespace app {
 // What the grid shows.
 struct CrosstabContent {
     analysis::CrosstabMatrix table;
-    std::vector<QString> headers; // one per table column
+    // One per table column; without one, a column shows the table's label
+    // for it, made when drawn (the wide table of cases has none).
+    std::vector<QString> headers;
     analysis::CellDisplay display = analysis::CellDisplay::Count;
     double caseCount = 0; // counted cases, for "Percent of cases"
     engine::FrequencyFormats formats;
@@ -55,6 +58,9 @@ public:
     // Takes grid rows out of the view (the table itself stays as built).
     void removeGridRows(std::vector<int> gridRows);
 
+    // A table column's header (from 1), and every one.
+    QString columnHeader(int column) const;
+    std::vector<std::string> columnHeaders() const;
     // The text of a cell as shown (grid row and column, 0-based).
     QString cellText(int gridRow, int column) const;
 

@@ -501,6 +501,7 @@ std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& ta
     const std::vector<std::string> variables = form_.commandLine().crosstabVariables();
     const std::vector<std::string> fields = form_.commandLine().textFields();
     std::vector<QString> headers;
+    if (options.kind == analysis::CrossKind::CaseNumbers) return headers; // the model shows the record numbers
     headers.reserve(static_cast<std::size_t>(table.columnCount()));
     for (int c = 1; c <= table.columnCount(); ++c) {
         std::string text = table.column(c).text;
@@ -674,9 +675,7 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 void CrosstabPage::PCOChartClick()
 {
     if (busy_ || form_.running() || !built_) return;
-    std::vector<std::string> groups;
-    for (const QString& header : model_->content().headers) groups.push_back(header.toStdString());
-    TPcoDLG dialog(model_->table(), std::move(groups), &form_, form_.settings().globalIniPath());
+    TPcoDLG dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath());
     platform::prompter().runModal(dialog);
 }
 
@@ -719,7 +718,7 @@ void CrosstabPage::HeatBtnClick()
     if (busy_ || form_.running() || !built_ || form_.CrossWith->currentIndex() < 2) return;
     HeatMapSource source;
     source.table = model_->table();
-    for (const QString& header : model_->content().headers) source.headers.push_back(header.toStdString());
+    source.headers = model_->columnHeaders();
     source.caseOccurrence = builtFor_.caseOccurrence;
     source.kind = builtFor_.kind;
     source.variable = builtFor_.variable;

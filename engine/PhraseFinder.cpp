@@ -70,9 +70,29 @@ ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Optio
     return [l](std::string_view word) { return l->lookup.LookupWord(word, l->result) >= 0; };
 }
 
+void PhraseWords::push_back(std::uint32_t word)
+{
+    if ((size_ >> kBits) >= blocks_.size()) blocks_.push_back(std::make_unique<std::uint32_t[]>(kMask + 1));
+    blocks_[size_ >> kBits][size_ & kMask] = word;
+    ++size_;
+}
+
+std::size_t PhraseWords::segmentEnd(std::size_t i) const
+{
+    while (i < size_ && (*this)[i] != End) ++i;
+    return i;
+}
+
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+PhraseSettings clampedWords(PhraseSettings s)
+{
+    s.MinWords = std::clamp(s.MinWords, 2, 100);
+    s.MaxWords = std::clamp(s.MaxWords, s.MinWords, 100);
+    return s;
+}
 
 // The phrase trie: node = (parent node, word id), the first word's node having
 // no parent. Nodes live in blocks that never move, so a node's number stays
@@ -83,8 +103,6 @@ public:
         std::uint32_t parent;
         std::uint32_t word;
         std::uint32_t frequency;
-        std::uint32_t cases;
-        std::uint32_t lastCase; // after counting: scratch for the removal
     };
 
     std::uint32_t size() const { return count_; }
@@ -117,7 +135,7 @@ public:
         }
         if ((count_ >> kBlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<Node[]>(kBlockSize));
         const std::uint32_t n = count_++;
-        node(n) = Node{parent, word, 0, 0, kNone};
+        node(n) = Node{parent, word, 0};
         slots_[i] = n;
         return n;
     }
@@ -156,13 +174,10 @@ private:
 
 class Finder {
 public:
-    Finder(RecordSource& source, const PhraseSettings& s, const ExclusionTest& excluded, const TLemmatizer* lemmatizer,
-           const DictionaryPhraseTest& inDictionary, RunControl& control)
-        : src_(source), s_(s), excluded_(excluded), lemmatizer_(lemmatizer), inDictionary_(inDictionary),
-          control_(control), splitter_(TokenizerOptions{s.ProcessNumeric, s.ValidChars, false, false, false, false})
+    Finder(const PhraseSettings& s, const ExclusionTest& excluded, const TLemmatizer* lemmatizer, RunControl& control)
+        : s_(clampedWords(s)), excluded_(excluded), lemmatizer_(lemmatizer), control_(control),
+          splitter_(TokenizerOptions{s.ProcessNumeric, s.ValidChars, false, false, false, false})
     {
-        s_.MinWords = std::clamp(s_.MinWords, 2, 100);
-        s_.MaxWords = std::clamp(s_.MaxWords, s_.MinWords, 100);
         // Valid characters besides the letters: CR, LF, blank, the extra characters, the digits.
         valid_.fill(false);
         valid_['\r'] = valid_['\n'] = valid_[' '] = true;
@@ -177,7 +192,7 @@ public:
         for (int c = 'A'; c <= 'Z'; ++c) valid_[c] = valid_[c + 32] = true;
     }
 
-    PhraseResult run();
+    PhraseText read(RecordSource& source);
 
 private:
     bool validChar(char32_t c) const
@@ -188,19 +203,13 @@ private:
     }
     void readField();
     void segment(std::string_view seg);
-    void emit();
+    void addSegment();
     std::uint32_t wordId(std::string_view fragment);
     bool excluded(std::uint32_t word);
-    void count(std::uint32_t node);
-    std::vector<std::uint32_t> wordsOf(std::uint32_t node) const;
-    std::string textOf(const std::vector<std::uint32_t>& words) const;
-    PhraseResult collect();
 
-    RecordSource& src_;
     PhraseSettings s_;
     const ExclusionTest& excluded_;
     const TLemmatizer* lemmatizer_;
-    const DictionaryPhraseTest& inDictionary_;
     RunControl& control_;
 
     std::array<bool, 128> valid_{};
@@ -209,16 +218,11 @@ private:
 
     StringIndex rawWords_;               // fragment as read -> word id (after stemming)
     StringIndex words_;                  // word -> word id
-    std::vector<std::string> wordText_;  // by word id
     std::vector<std::int8_t> exclusion_; // by word id: -1 not yet tested, 0, 1
-    std::vector<std::uint32_t> wordNode_; // by word id: its one-word node, or kNone
-    PhraseTrie trie_;
+    PhraseText text_;
 
-    std::string text_, folded_, stem_, stemFolded_, scratch_;
+    std::string field_, folded_, stem_, stemFolded_;
     std::vector<std::uint32_t> segmentWords_;
-    std::uint32_t caseNo_ = 0;
-    std::uint64_t occurrences_ = 0;
-    std::int64_t casesRead_ = 0;
 };
 
 std::uint32_t Finder::wordId(std::string_view fragment)
@@ -232,11 +236,10 @@ std::uint32_t Finder::wordId(std::string_view fragment)
     }
     int id = words_.find(word);
     if (id < 0) {
-        id = static_cast<int>(wordText_.size());
+        id = static_cast<int>(text_.wordText.size());
         words_.insert(word, id);
-        wordText_.emplace_back(word);
+        text_.wordText.emplace_back(word);
         exclusion_.push_back(-1);
-        wordNode_.push_back(kNone);
     }
     rawWords_.insert(fragment, id);
     return static_cast<std::uint32_t>(id);
@@ -249,7 +252,7 @@ bool Finder::excluded(std::uint32_t word)
         bool yes = false;
         if (excluded_) {
             try {
-                yes = excluded_(wordText_[word]);
+                yes = excluded_(text_.wordText[word]);
             } catch (...) {
                 yes = false; // a failing test excludes nothing
             }
@@ -259,40 +262,29 @@ bool Finder::excluded(std::uint32_t word)
     return verdict == 1;
 }
 
-void Finder::count(std::uint32_t n)
-{
-    PhraseTrie::Node& e = trie_.node(n);
-    ++e.frequency;
-    if (e.lastCase != caseNo_) {
-        ++e.cases;
-        e.lastCase = caseNo_;
-    }
-    if (++occurrences_ % 1000 == 0) {
-        control_.showInfo(std::to_string(occurrences_));
-        control_.processEvents();
-    }
-}
-
-void Finder::emit()
+// A segment long enough for a phrase joins the text; the phrase occurrences
+// it holds are counted for the status line as they are met.
+void Finder::addSegment()
 {
     const std::vector<std::uint32_t>& w = segmentWords_;
     const std::size_t total = w.size();
-    if (static_cast<int>(std::min<std::size_t>(total, static_cast<std::size_t>(s_.MaxWords))) < s_.MinWords) return;
+    const auto minWords = static_cast<std::size_t>(s_.MinWords);
+    const auto maxWords = static_cast<std::size_t>(s_.MaxWords);
+    if (total < minWords) return;
     const bool exclusion = s_.ExclusionActive;
-    for (std::size_t i = 0; i < total; ++i) {
-        const std::size_t longest = std::min<std::size_t>(static_cast<std::size_t>(s_.MaxWords), total - i);
-        if (longest < static_cast<std::size_t>(s_.MinWords)) break;
+    const bool endWithStop = exclusion && s_.RemoveEndWithStop;
+    const std::uint64_t before = text_.occurrences;
+    for (std::size_t i = 0; i + minWords <= total; ++i) {
         if (exclusion && excluded(w[i])) continue;
-        std::uint32_t& first = wordNode_[w[i]];
-        if (first == kNone) first = trie_.findOrAdd(kNone, w[i]);
-        std::uint32_t node = first;
-        for (std::size_t n = 2; n <= longest; ++n) {
-            const std::uint32_t last = w[i + n - 1];
-            node = trie_.findOrAdd(node, last);
-            if (n < static_cast<std::size_t>(s_.MinWords)) continue;
-            if (exclusion && s_.RemoveEndWithStop && excluded(last)) continue;
-            count(node);
-        }
+        const std::size_t longest = std::min(maxWords, total - i);
+        for (std::size_t n = minWords; n <= longest; ++n)
+            if (!endWithStop || !excluded(w[i + n - 1])) ++text_.occurrences;
+    }
+    for (const std::uint32_t word : w) text_.words.push_back(word);
+    text_.words.push_back(PhraseText::End);
+    if (text_.occurrences / 1000 != before / 1000) {
+        control_.showInfo(std::to_string(text_.occurrences / 1000 * 1000));
+        control_.processEvents();
     }
 }
 
@@ -305,14 +297,14 @@ void Finder::segment(std::string_view seg)
     WordSpan spans[64];
     while (const std::size_t n = splitter_.NextWords(cursor, counters, spans, 64))
         for (std::size_t i = 0; i < n; ++i) segmentWords_.push_back(wordId(seg.substr(spans[i].start, spans[i].length)));
-    emit();
+    addSegment();
 }
 
 void Finder::readField()
 {
-    text_ += ' ';
-    if (s_.FoldToUpper) upperCaseInto(text_, folded_);
-    else folded_ = text_;
+    field_ += ' ';
+    if (s_.FoldToUpper) upperCaseInto(field_, folded_);
+    else folded_ = field_;
     if (s_.InBraces) RemoveBracedText(folded_);
     const std::string_view t = folded_;
     std::size_t pos = 0;
@@ -344,7 +336,211 @@ void Finder::readField()
     }
 }
 
-std::vector<std::uint32_t> Finder::wordsOf(std::uint32_t n) const
+PhraseText Finder::read(RecordSource& src)
+{
+    text_.settings = s_;
+    const std::int64_t records = src.recordCount();
+    CaseSample sample(s_.SampleSeed, s_.SkipSize);
+    std::int64_t visited = 0;
+    for (bool more = src.first(); more; more = src.skip(1)) {
+        if (s_.SampleOnly) {
+            const int skip = sample.nextSkip();
+            if (skip > 0 && !src.skip(skip)) break;
+        }
+        ++text_.casesRead;
+        text_.caseStart.push_back(static_cast<std::uint32_t>(text_.words.size()));
+        const std::int64_t position = src.position() > 0 ? src.position() : ++visited;
+        const double percent =
+            records > 0 ? std::min(100.0, 100.0 * static_cast<double>(position) / static_cast<double>(records)) : 0;
+        control_.setProgress(percent);
+        control_.processEvents();
+        if (control_.stopRequested()) break;
+        for (int k = 0; k < src.textFieldCount() && !control_.stopRequested(); ++k) {
+            src.recordText(k, field_);
+            readField();
+        }
+        if (control_.stopRequested()) break;
+    }
+    text_.stopped = control_.stopRequested();
+    // What may begin and end a counted phrase.
+    const std::size_t vocabulary = text_.wordText.size();
+    text_.startable.assign(vocabulary, 1);
+    text_.endable.assign(vocabulary, 1);
+    if (s_.ExclusionActive) {
+        for (std::uint32_t w = 0; w < vocabulary; ++w) {
+            const bool out = excluded(w);
+            text_.startable[w] = !out;
+            text_.endable[w] = !(out && s_.RemoveEndWithStop);
+        }
+    }
+    return std::move(text_);
+}
+
+// The phrases of a text, counted length by length: the two-word runs at
+// every start in a trie of word ids (a run costs one hash probe), then each
+// run one word longer only where the run so far occurs at least MinFreq
+// times (a longer run never occurs more often than its start): those runs
+// are sorted by their node and next word, and only the groups frequent
+// enough become nodes. The runs that occur once, nearly all of them, are
+// never extended, and a node holds no more than its word and frequency; the
+// cases are counted at the end for the phrases kept.
+class Counter {
+public:
+    Counter(PhraseText& text, const DictionaryPhraseTest& inDictionary, RunControl& control)
+        : t_(text), s_(text.settings), inDictionary_(inDictionary), control_(control)
+    {
+    }
+
+    PhraseResult run();
+
+private:
+    bool frequent(std::uint32_t n) const { return trie_.node(n).frequency >= minFreq_; }
+    bool countLevels();
+    void keepFrequent();
+    std::vector<std::uint32_t> casesOf(const std::vector<std::uint32_t>& keptIndex, std::size_t kept) const;
+    std::vector<std::uint32_t> wordsOf(std::uint32_t node) const;
+    std::string textOf(const std::vector<std::uint32_t>& words) const;
+    // Words from `i` to the end of its segment (`segmentEnd` is where the
+    // last call found it).
+    std::size_t wordsLeft(std::size_t& segmentEnd, std::size_t i) const
+    {
+        if (segmentEnd <= i) segmentEnd = t_.words.segmentEnd(i);
+        return segmentEnd - i;
+    }
+
+    PhraseText& t_;
+    const PhraseSettings& s_;
+    const DictionaryPhraseTest& inDictionary_;
+    RunControl& control_;
+    std::uint32_t minFreq_ = 1;
+    PhraseTrie trie_;
+    std::vector<std::uint32_t> wordNode_; // by word id: its one-word node, or kNone
+    std::uint64_t dropped_ = 0;           // runs counted and dropped as too rare
+};
+
+// Drops the two-word runs too rare to grow (nearly all of them): the trie
+// keeps the words and the frequent runs.
+void Counter::keepFrequent()
+{
+    PhraseTrie kept;
+    std::vector<std::uint32_t> moved(trie_.size(), kNone);
+    for (std::uint32_t n = 0; n < trie_.size(); ++n) {
+        const PhraseTrie::Node& e = trie_.node(n);
+        if (e.parent != kNone && !frequent(n)) continue;
+        moved[n] = kept.findOrAdd(e.parent == kNone ? kNone : moved[e.parent], e.word);
+        kept.node(moved[n]).frequency = e.frequency;
+    }
+    for (std::uint32_t& node : wordNode_)
+        if (node != kNone) node = moved[node];
+    dropped_ += trie_.size() - kept.size();
+    trie_ = std::move(kept);
+}
+
+// Returns false when stopped: the runs are then counted in full up to the
+// last length completed.
+bool Counter::countLevels()
+{
+    const PhraseWords& w = t_.words;
+    const auto minWords = static_cast<std::size_t>(s_.MinWords);
+    const auto maxWords = static_cast<std::size_t>(s_.MaxWords);
+    wordNode_.assign(t_.wordText.size(), kNone);
+    const double levels = static_cast<double>(maxWords - 1);
+
+    // Two words: every start with MinWords words to its segment's end. A
+    // stop waits for the end of this pass.
+    std::size_t segmentEnd = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
+        std::uint32_t& first = wordNode_[w[i]];
+        if (first == kNone) first = trie_.findOrAdd(kNone, w[i]);
+        ++trie_.node(trie_.findOrAdd(first, w[i + 1])).frequency;
+        if ((i & 0xFFFFF) == 0) control_.step(static_cast<double>(i), 2 * levels * static_cast<double>(w.size()));
+    }
+    if (maxWords == 2) return true;
+    keepFrequent();
+    if (control_.step(1, 2 * levels)) return false;
+
+    // The starts whose run so far is frequent and not at its segment's end,
+    // kept together by the run's node.
+    struct Run {
+        std::uint32_t node;
+        std::uint32_t at;
+    };
+    std::vector<Run> runs;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t count = 0;
+        segmentEnd = 0;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
+                !t_.startable[w[i]])
+                continue;
+            const std::uint32_t node = trie_.find(wordNode_[w[i]], w[i + 1]); // none: too rare
+            if (node == kNone) continue;
+            if (pass == 1) runs[count] = {node, static_cast<std::uint32_t>(i)};
+            ++count;
+        }
+        if (pass == 0) runs.resize(count); // counted first: no spare room
+    }
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.node < b.node; });
+
+    // Three words and more: the runs of each node sorted by their next word,
+    // each group frequent enough a node of its own.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> group; // next word, start
+    for (std::size_t n = 3; n <= maxWords && !runs.empty(); ++n) {
+        std::size_t kept = 0;
+        for (std::size_t g = 0; g < runs.size();) {
+            const std::uint32_t parent = runs[g].node;
+            group.clear();
+            for (; g < runs.size() && runs[g].node == parent; ++g) group.emplace_back(w[runs[g].at + n - 1], runs[g].at);
+            if (group.size() < minFreq_) continue;
+            std::sort(group.begin(), group.end());
+            for (std::size_t a = 0; a < group.size();) {
+                std::size_t b = a + 1;
+                while (b < group.size() && group[b].first == group[a].first) ++b;
+                if (b - a >= minFreq_) {
+                    const std::uint32_t node = trie_.findOrAdd(parent, group[a].first);
+                    trie_.node(node).frequency = static_cast<std::uint32_t>(b - a);
+                    for (std::size_t k = a; k < b; ++k)
+                        if (w[group[k].second + n] != PhraseText::End) runs[kept++] = {node, group[k].second};
+                }
+                a = b;
+            }
+        }
+        runs.resize(kept);
+        if (n < maxWords && control_.step(static_cast<double>(n - 1), 2 * levels)) return false;
+    }
+    return true;
+}
+
+// The cases holding each kept phrase (`keptIndex`: by node, its place among
+// the `kept` phrases, or kNone), from one more walk over the text.
+std::vector<std::uint32_t> Counter::casesOf(const std::vector<std::uint32_t>& keptIndex, std::size_t kept) const
+{
+    const PhraseWords& w = t_.words;
+    const auto minWords = static_cast<std::size_t>(s_.MinWords);
+    const auto maxWords = static_cast<std::size_t>(s_.MaxWords);
+    std::vector<std::uint32_t> cases(kept, 0), lastCase(kept, kNone);
+    std::size_t c = 0, segmentEnd = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
+        while (c + 1 < t_.caseStart.size() && t_.caseStart[c + 1] <= i) ++c;
+        const std::size_t longest = std::min(maxWords, segmentEnd - i);
+        std::uint32_t node = wordNode_[w[i]];
+        for (std::size_t n = 2; n <= longest; ++n) {
+            node = trie_.find(node, w[i + n - 1]);
+            if (node == kNone) break;
+            const std::uint32_t k = keptIndex[node];
+            if (k != kNone && lastCase[k] != c) {
+                ++cases[k];
+                lastCase[k] = static_cast<std::uint32_t>(c);
+            }
+            if (!frequent(node)) break;
+        }
+    }
+    return cases;
+}
+
+std::vector<std::uint32_t> Counter::wordsOf(std::uint32_t n) const
 {
     std::vector<std::uint32_t> words;
     for (; n != kNone; n = trie_.node(n).parent) words.push_back(trie_.node(n).word);
@@ -352,52 +548,58 @@ std::vector<std::uint32_t> Finder::wordsOf(std::uint32_t n) const
     return words;
 }
 
-std::string Finder::textOf(const std::vector<std::uint32_t>& words) const
+std::string Counter::textOf(const std::vector<std::uint32_t>& words) const
 {
     std::string text;
     for (const std::uint32_t w : words) {
         if (!text.empty()) text += ' ';
-        text += wordText_[w];
+        text += t_.wordText[w];
     }
     return text;
 }
 
-PhraseResult Finder::collect()
+PhraseResult Counter::run()
 {
     PhraseResult result;
-    result.CasesRead = casesRead_;
-    result.Occurrences = occurrences_;
-    result.Distinct = trie_.size();
+    result.CasesRead = t_.casesRead;
+    result.Occurrences = t_.occurrences;
+    minFreq_ = static_cast<std::uint32_t>(std::max(1, s_.MinFreq));
+
+    // "Computing" (0 to 50 percent): the runs frequent enough, by length. A
+    // stop keeps the lengths counted in full.
+    control_.showInfo("Computing");
+    const bool complete = countLevels();
+    const bool wasStopped = control_.stopRequested();
+    control_.clearStop();
+    result.Stopped = t_.stopped || !complete || wasStopped;
+    result.Distinct = trie_.size() + dropped_;
     const std::uint32_t nodes = trie_.size();
 
-    // "Computing" (0 to 50 percent): the phrases frequent enough and long enough.
-    control_.showInfo("Computing");
+    // The phrases: frequent, long enough, not ending in an excluded word.
     std::vector<std::uint8_t> length(nodes, 0);
-    std::vector<std::uint32_t> kept;
+    std::vector<std::uint32_t> kept, keptIndex(nodes, kNone);
     for (std::uint32_t n = 0; n < nodes; ++n) {
-        PhraseTrie::Node& e = trie_.node(n);
+        const PhraseTrie::Node& e = trie_.node(n);
         length[n] = e.parent == kNone ? 1 : static_cast<std::uint8_t>(length[e.parent] + 1);
-        e.lastCase = kNone;
-        if (e.frequency >= static_cast<std::uint32_t>(s_.MinFreq) && length[n] >= s_.MinWords &&
-            length[n] <= s_.MaxWords) {
-            e.lastCase = static_cast<std::uint32_t>(kept.size());
+        if (frequent(n) && length[n] >= s_.MinWords && length[n] <= s_.MaxWords && t_.endable[e.word]) {
+            keptIndex[n] = static_cast<std::uint32_t>(kept.size());
             kept.push_back(n);
         }
-        if ((n & 0xFFFFF) == 0 && control_.step(n, 2.0 * nodes)) break;
     }
+    const std::vector<std::uint32_t> cases = casesOf(keptIndex, kept.size());
 
     // "Removing shorter phrases" (50 to 100 percent): a phrase goes when a
-    // longer kept phrase holds its words, in sequence, at least as often.
+    // longer kept phrase holds its words, in sequence, at least as often. It
+    // runs over every phrase kept, also after a stop.
     control_.showInfo("Removing shorter phrases");
     std::vector<std::uint32_t> longerFrequency(kept.size(), 0);
-    bool stopped = control_.stopRequested();
-    for (std::size_t k = 0; k < kept.size() && !stopped; ++k) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
         const std::uint32_t p = kept[k];
         const std::uint32_t freq = trie_.node(p).frequency;
         const std::vector<std::uint32_t> words = wordsOf(p);
         const std::size_t L = words.size();
         auto mark = [&](std::uint32_t s) {
-            const std::uint32_t at = trie_.node(s).lastCase;
+            const std::uint32_t at = keptIndex[s];
             if (at != kNone) longerFrequency[at] = std::max(longerFrequency[at], freq);
         };
         // Its prefixes.
@@ -410,8 +612,13 @@ PhraseResult Finder::collect()
                 if (s != kNone) mark(s);
             }
         }
-        if (k % 4096 == 0) stopped = control_.step(50.0 + 50.0 * static_cast<double>(k) / kept.size(), 100);
+        if (k % 4096 == 0) {
+            control_.setProgress(50.0 + 50.0 * static_cast<double>(k) / static_cast<double>(kept.size()));
+            control_.processEvents();
+        }
     }
+    result.Stopped = result.Stopped || control_.stopRequested();
+    control_.clearStop();
 
     result.Phrases.reserve(kept.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
@@ -421,7 +628,7 @@ PhraseResult Finder::collect()
         ph.Text = textOf(wordsOf(kept[k]));
         if (inDictionary_ && inDictionary_(BlanksToUnderscores(ph.Text))) continue;
         ph.Frequency = e.frequency;
-        ph.Cases = e.cases;
+        ph.Cases = cases[k];
         ph.Length = length[kept[k]];
         result.Phrases.push_back(std::move(ph));
     }
@@ -431,46 +638,27 @@ PhraseResult Finder::collect()
     return result;
 }
 
-PhraseResult Finder::run()
+} // namespace
+
+PhraseText ReadPhraseText(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
+                          const TLemmatizer* lemmatizer, RunControl& control)
 {
-    const std::int64_t records = src_.recordCount();
-    CaseSample sample(s_.SampleSeed, s_.SkipSize);
-    std::int64_t visited = 0;
-    for (bool more = src_.first(); more; more = src_.skip(1)) {
-        if (s_.SampleOnly) {
-            const int skip = sample.nextSkip();
-            if (skip > 0 && !src_.skip(skip)) break;
-        }
-        ++casesRead_;
-        ++caseNo_;
-        const std::int64_t position = src_.position() > 0 ? src_.position() : ++visited;
-        const double percent =
-            records > 0 ? std::min(100.0, 100.0 * static_cast<double>(position) / static_cast<double>(records)) : 0;
-        control_.setProgress(percent);
-        control_.processEvents();
-        if (control_.stopRequested()) break;
-        for (int k = 0; k < src_.textFieldCount() && !control_.stopRequested(); ++k) {
-            src_.recordText(k, text_);
-            readField();
-        }
-        if (control_.stopRequested()) break;
-    }
-    // Stopped: what was found so far is still counted and shown.
-    const bool wasStopped = control_.stopRequested();
-    control_.clearStop();
-    PhraseResult result = collect();
-    result.Stopped = wasStopped || control_.stopRequested();
-    return result;
+    return Finder(settings, excluded, lemmatizer, control).read(source);
 }
 
-} // namespace
+PhraseResult FindPhrases(PhraseText text, const DictionaryPhraseTest& inDictionary, RunControl& control)
+{
+    return Counter(text, inDictionary, control).run();
+}
 
 PhraseResult FindPhrases(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
                          const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary,
                          RunControl& control)
 {
-    Finder finder(source, settings, excluded, lemmatizer, inDictionary, control);
-    return finder.run();
+    // Stopped while reading: what was read so far is still counted and shown.
+    PhraseText text = ReadPhraseText(source, settings, excluded, lemmatizer, control);
+    control.clearStop();
+    return FindPhrases(std::move(text), inDictionary, control);
 }
 
 } // namespace engine

@@ -6,15 +6,17 @@
 //
 // A run is a function of its inputs: the records (the table in its order,
 // which the case filter has already limited), the settings, the exclusion
-// test and the lemmatiser. Phrases are counted in a trie of word ids held in
-// one hash table (a phrase is its prefix phrase plus one word), so a phrase
-// occurrence costs one hash probe and no text is built until the end; the
+// test and the lemmatiser. The text is read once into word ids; the phrases
+// are then counted length by length in a trie of word ids held in one hash
+// table (a phrase is its prefix phrase plus one word), a run growing only
+// while it is frequent enough, and no text is built until the end; the
 // removal of shorter phrases looks every contained phrase up by its words.
 
 #include "engine/RunControl.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +62,44 @@ struct PhraseResult {
     std::vector<Phrase> Phrases; // in the order of first occurrence
     std::int64_t CasesRead = 0;
     std::uint64_t Occurrences = 0; // phrase occurrences emitted
-    std::uint64_t Distinct = 0;    // distinct phrases (and their prefixes) counted
+    std::uint64_t Distinct = 0;    // distinct runs held while counting
+    // Stopped early: the phrases are those of the cases read and of the
+    // lengths counted in full, with the shorter ones removed as usual.
     bool Stopped = false;
+};
+
+// Word ids in blocks that never move: the text grows without being copied.
+class PhraseWords {
+public:
+    static constexpr std::uint32_t End = 0xFFFFFFFFu; // ends a segment
+
+    std::size_t size() const { return size_; }
+    std::uint32_t operator[](std::size_t i) const { return blocks_[i >> kBits][i & kMask]; }
+    void push_back(std::uint32_t word);
+    // Where the segment holding `i` ends: the first End from `i` on.
+    std::size_t segmentEnd(std::size_t i) const;
+
+private:
+    static constexpr unsigned kBits = 18;
+    static constexpr std::size_t kMask = (std::size_t(1) << kBits) - 1;
+    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
+// The text of a run as the finder reads it: every segment that can hold a
+// phrase as word ids, each followed by End.
+struct PhraseText {
+    static constexpr std::uint32_t End = PhraseWords::End;
+    PhraseSettings settings;             // MinWords and MaxWords within 2..100
+    PhraseWords words;
+    std::vector<std::uint32_t> caseStart; // by case read: its first entry in `words`
+    std::vector<std::string> wordText;    // by word id
+    // By word id: whether it may begin, and end, a counted phrase (the
+    // exclusion list, "-", and RemoveEndWithStop).
+    std::vector<char> startable, endable;
+    std::int64_t casesRead = 0;
+    std::uint64_t occurrences = 0; // phrase occurrences to count
+    bool stopped = false;
 };
 
 // Runs the finder over every record of `source` (with SampleOnly a random
@@ -70,6 +108,12 @@ struct PhraseResult {
 PhraseResult FindPhrases(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
                          const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary,
                          RunControl& control);
+
+// The two halves of FindPhrases: reading the text (a stop ends the reading),
+// and counting its phrases.
+PhraseText ReadPhraseText(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
+                          const TLemmatizer* lemmatizer, RunControl& control);
+PhraseResult FindPhrases(PhraseText text, const DictionaryPhraseTest& inDictionary, RunControl& control);
 
 // The settings of a run from the analysis options (MaxWords is the page's own).
 PhraseSettings PhraseSettingsFrom(const Options& o, int maxWords);

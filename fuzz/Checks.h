@@ -11,6 +11,9 @@
 // "\n@@FILE@@\n" (see fuzz/README.md).
 
 #include "engine/Lemmatizer.h"
+#include "engine/PhraseFinder.h"
+#include "engine/RecordSource.h"
+#include "engine/RunControl.h"
 #include "engine/Tokenizer.h"
 #include "engine/VarInfo.h"
 #include "engine/WordLookup.h"
@@ -31,6 +34,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -451,6 +456,136 @@ inline void checkCsv(std::string_view data)
     require(again.size() == rows.size(), "CSV written back has another number of records");
     for (std::size_t r = 0; r < rows.size(); ++r)
         if (!(rows[r].size() == 1 && rows[r][0].empty())) require(again[r] == rows[r], "a CSV record changed");
+}
+
+// --- The phrase finder ------------------------------------------------------
+// Byte 0: the settings (MinWords 2..5, MaxWords up to 3 more, exclusion,
+// RemoveEndWithStop, digits, folding); byte 1: MinFreq 1..4; the rest: the
+// cases, separated by the byte 0x1E. Words of one or two bytes are excluded.
+// Every phrase reported must occur in the words read as often and in as many
+// cases as reported; every run frequent enough must be reported or lie inside
+// a reported phrase as frequent; no reported phrase lies inside a longer one
+// as frequent.
+
+class PhraseCases final : public engine::RecordSource {
+public:
+    explicit PhraseCases(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+    int textFieldCount() const override { return 1; }
+    const std::vector<engine::CrosstabField>& crosstabFields() const override { return none_; }
+    std::int64_t recordCount() const override { return static_cast<std::int64_t>(texts_.size()); }
+    bool first() override { return (at_ = 0) < texts_.size(); }
+    bool skip(std::int64_t n) override { return (at_ += static_cast<std::size_t>(n)) < texts_.size(); }
+    std::int64_t recNo() const override { return static_cast<std::int64_t>(at_) + 1; }
+    std::int64_t position() const override { return static_cast<std::int64_t>(at_) + 1; }
+    bool caseIsComplete() override { return true; }
+    std::string crosstabValue(int) override { return {}; }
+    void recordText(int, std::string& out) override { out = texts_.at(at_); }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<engine::CrosstabField> none_;
+    std::size_t at_ = 0;
+};
+
+inline void checkPhrases(std::string_view data)
+{
+    if (data.size() < 2 || data.size() > 8192) return;
+    const auto bits = static_cast<unsigned char>(data[0]);
+    engine::PhraseSettings s;
+    s.MinWords = 2 + (bits & 3);
+    s.MaxWords = s.MinWords + ((bits >> 2) & 3);
+    s.ExclusionActive = bits & 16;
+    s.RemoveEndWithStop = bits & 32;
+    s.ProcessNumeric = bits & 64;
+    s.FoldToUpper = bits & 128;
+    s.MinFreq = 1 + static_cast<unsigned char>(data[1]) % 4;
+    std::vector<std::string> texts;
+    for (std::string_view rest = data.substr(2);;) {
+        const std::size_t at = rest.find('\x1e');
+        texts.emplace_back(rest.substr(0, at));
+        if (at == std::string_view::npos) break;
+        rest.remove_prefix(at + 1);
+    }
+    const engine::ExclusionTest excluded = [](std::string_view w) { return w.size() <= 2; };
+
+    engine::RunControl control;
+    PhraseCases source(texts);
+    const engine::PhraseText text = engine::ReadPhraseText(source, s, excluded, nullptr, control);
+    PhraseCases again(texts);
+    const engine::PhraseResult result = engine::FindPhrases(again, s, excluded, nullptr, {}, control);
+    require(!result.Stopped, "the phrase finder stopped unasked");
+
+    for (std::size_t w = 0; w < text.wordText.size(); ++w) {
+        const std::string& word = text.wordText[w];
+        const bool out = s.ExclusionActive && word.size() <= 2;
+        require(bool(text.startable[w]) == !(out || (s.ExclusionActive && word == "-")),
+                "a word may begin a phrase against the exclusion rule");
+        require(bool(text.endable[w]) == !(out && s.RemoveEndWithStop),
+                "a word may end a phrase against the exclusion rule");
+    }
+
+    // Every counted run of the words read, by brute force: frequency and cases.
+    std::map<std::vector<std::uint32_t>, std::pair<std::int64_t, std::set<std::size_t>>> runs;
+    std::size_t c = 0;
+    for (std::size_t i = 0; i < text.words.size(); ++i) {
+        while (c + 1 < text.caseStart.size() && text.caseStart[c + 1] <= i) ++c;
+        std::vector<std::uint32_t> run;
+        for (std::size_t j = i; j < text.words.size() && text.words[j] != engine::PhraseText::End &&
+                                run.size() < static_cast<std::size_t>(s.MaxWords);
+             ++j) {
+            run.push_back(text.words[j]);
+            if (run.size() >= static_cast<std::size_t>(s.MinWords) && text.startable[run.front()] &&
+                text.endable[run.back()]) {
+                auto& r = runs[run];
+                ++r.first;
+                r.second.insert(c);
+            }
+        }
+    }
+    require(result.Occurrences == [&] {
+        std::uint64_t n = 0;
+        for (const auto& [run, r] : runs) n += static_cast<std::uint64_t>(r.first);
+        return n;
+    }(), "the phrase occurrences differ from those of the words read");
+
+    std::map<std::string, std::uint32_t> idOf;
+    for (std::size_t w = 0; w < text.wordText.size(); ++w) idOf[text.wordText[w]] = static_cast<std::uint32_t>(w);
+    std::map<std::vector<std::uint32_t>, std::int64_t> reported;
+    for (const engine::Phrase& p : result.Phrases) {
+        std::vector<std::uint32_t> run;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t blank = p.Text.find(' ', from);
+            const auto word = idOf.find(p.Text.substr(from, blank - from));
+            require(word != idOf.end(), "a phrase holds a word never read: " + p.Text);
+            run.push_back(word->second);
+            if (blank == std::string::npos) break;
+            from = blank + 1;
+        }
+        require(p.Length == static_cast<int>(run.size()), "a phrase's length is not its word count: " + p.Text);
+        const auto r = runs.find(run);
+        require(r != runs.end() && r->second.first == p.Frequency &&
+                    static_cast<std::int64_t>(r->second.second.size()) == p.Cases,
+                "a phrase's frequency or cases differ from the text: " + p.Text);
+        require(p.Frequency >= s.MinFreq, "a phrase is rarer than the least frequency: " + p.Text);
+        require(reported.emplace(run, p.Frequency).second, "a phrase is reported twice: " + p.Text);
+    }
+    auto inside = [](const std::vector<std::uint32_t>& shorter, const std::vector<std::uint32_t>& longer) {
+        return longer.size() > shorter.size() &&
+               std::search(longer.begin(), longer.end(), shorter.begin(), shorter.end()) != longer.end();
+    };
+    for (const auto& [run, r] : runs) {
+        if (r.first < s.MinFreq) continue;
+        if (reported.count(run)) {
+            for (const auto& [longer, frequency] : reported)
+                require(!(inside(run, longer) && frequency >= r.first),
+                        "a phrase lies inside a longer one as frequent");
+            continue;
+        }
+        bool covered = false;
+        for (const auto& [longer, frequency] : reported) covered = covered || (inside(run, longer) && frequency >= r.first);
+        require(covered, "a frequent run is neither reported nor inside a reported phrase as frequent");
+    }
 }
 
 } // namespace fuzzcheck

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <random>
 
 namespace {
@@ -55,6 +57,28 @@ void caseTable(benchmark::State& state)
     }
 }
 BENCHMARK(caseTable)->Arg(30'000)->Arg(100'000)->Arg(300'000)->Unit(benchmark::kMillisecond);
+
+// The same table as a first build: the heap's free pages go back to the system
+// before every build, so the table is made in fresh pages each time, as when
+// the page builds it once after a count.
+void caseTableFirstBuild(benchmark::State& state)
+{
+    const int cases = static_cast<int>(state.range(0));
+    const auto names = keywordNames(1000);
+    const analysis::PerCaseData data(perCaseData(1000, cases), names, 1, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        auto table = analysis::buildCrosstab(data, names, {analysis::CrossKind::CaseNumbers, 0, false, {}});
+        benchmark::DoNotOptimize(&table);
+        state.PauseTiming();
+        state.counters["cells"] = static_cast<double>(table.storedCells());
+        table = {};
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(caseTableFirstBuild)->Arg(300'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void tauBPass(benchmark::State& state)
 {

@@ -133,3 +133,73 @@ TEST(CrosstabMatrix, WideSparseTableHoldsOnlyItsCells)
     EXPECT_EQ(table.get(1000, 11'001), 0);
     EXPECT_EQ(table.total(), 10'000);
 }
+
+TEST(CrosstabMatrix, CaseColumnsAreNumbersGivenTheirTextsWhenRead)
+{
+    const CrosstabMatrix table({"A"}, std::vector<analysis::CaseColumn>{{5, 10}, {7, 20}, {1234567, 0}},
+                               CrosstabMatrix::Storage::Sparse);
+    ASSERT_EQ(table.columnCount(), 3);
+    EXPECT_EQ(table.columnLabel(2), "7");
+    EXPECT_EQ(table.columnLabel(3), "1234567");
+    EXPECT_EQ(table.columnCases(2), 1);
+    EXPECT_EQ(table.columnWords(2), 20);
+    EXPECT_EQ(table.column(1).text, "5");
+    EXPECT_EQ(table.column(1).number, 5.0);
+    EXPECT_EQ(table.column(1).words, 10);
+    EXPECT_EQ(table.columnOfText("1234567"), 3);
+    std::vector<std::string> texts;
+    for (const auto& c : table.columns())
+        texts.push_back(c.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"5", "7", "1234567"}));
+    EXPECT_THROW(table.columnLabel(4), std::out_of_range);
+    EXPECT_THROW(table.columnWords(0), std::out_of_range);
+}
+
+TEST(CrosstabMatrix, RowsSetInOneBlockReadAndChangeLikeRowsAddedCellByCell)
+{
+    const std::vector<std::string> rows = {"A", "B", "C"};
+    // Row A: columns 2 and 5; row B: none; row C: columns 1, 3 and 6.
+    const std::vector<std::vector<CrosstabMatrix::Cell>> cells = {{{2, 1.5}, {5, 2}}, {}, {{1, 4}, {3, 1}, {6, 0.25}}};
+    for (auto storage : {CrosstabMatrix::Storage::Dense, CrosstabMatrix::Storage::Sparse}) {
+        SCOPED_TRACE(storage == CrosstabMatrix::Storage::Dense ? "dense" : "sparse");
+        CrosstabMatrix byCell(rows, numberedColumns(6), CrosstabMatrix::Storage::Dense);
+        CrosstabMatrix byBlock(rows, numberedColumns(6), storage);
+        const std::vector<std::size_t> sizes = {2, 0, 3};
+        CrosstabMatrix::CellBlock block(sizes);
+        for (int r = 1; r <= 3; ++r) {
+            std::size_t at = 0;
+            for (const auto& cell : cells[static_cast<std::size_t>(r - 1)]) {
+                block.row(r)[at++] = cell;
+                byCell.add(r, cell.column, cell.value);
+            }
+        }
+        byBlock.setRows(std::move(block));
+        // Then a cell added out of order into a block row, and a row replaced.
+        for (CrosstabMatrix* t : {&byCell, &byBlock}) {
+            t->add(3, 2, 7);
+            t->add(1, 5, 1);
+            t->setRow(2, {{4, 9}});
+        }
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= 6; ++c)
+                EXPECT_EQ(byBlock.get(r, c), byCell.get(r, c)) << r << "," << c;
+        EXPECT_EQ(byBlock.get(1, 5), 3);
+        EXPECT_EQ(byBlock.columnSums(), byCell.columnSums());
+        EXPECT_EQ(byBlock.storedCells(), 7u);
+    }
+
+    CrosstabMatrix table(rows, numberedColumns(6), CrosstabMatrix::Storage::Sparse);
+    const std::vector<std::size_t> two = {2, 0, 0};
+    CrosstabMatrix::CellBlock descending(two);
+    descending.row(1)[0] = {3, 1};
+    descending.row(1)[1] = {2, 1};
+    EXPECT_THROW(table.setRows(std::move(descending)), std::invalid_argument);
+    CrosstabMatrix::CellBlock outside(two);
+    outside.row(1)[0] = {1, 1};
+    outside.row(1)[1] = {7, 1};
+    EXPECT_THROW(table.setRows(std::move(outside)), std::out_of_range);
+    const std::vector<std::size_t> oneRow = {1};
+    CrosstabMatrix::CellBlock tooFew(oneRow);
+    tooFew.row(1)[0] = {1, 1};
+    EXPECT_THROW(table.setRows(std::move(tooFew)), std::invalid_argument);
+}

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <stdexcept>
 
@@ -238,3 +240,119 @@ TEST(PhraseFinderTable, ReadsOnlyTheRecordsOfTheCaseFilter)
 }
 
 } // namespace
+
+namespace {
+
+// The phrases of `texts` found by brute force: every run of MinWords to
+// MaxWords words in every case, counted, the rare and the excluded-ended
+// dropped, then every one contained in a longer one at least as frequent.
+std::map<std::string, Found> bruteForce(const std::vector<std::vector<std::string>>& texts, const PhraseSettings& s,
+                                        const std::set<std::string>& exclusion)
+{
+    auto out = [&](const std::string& w) { return s.ExclusionActive && exclusion.count(w) > 0; };
+    std::map<std::vector<std::string>, std::pair<std::int64_t, std::set<std::size_t>>> runs;
+    for (std::size_t c = 0; c < texts.size(); ++c) {
+        const auto& w = texts[c];
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            if (out(w[i]) || (s.ExclusionActive && w[i] == "-")) continue;
+            for (std::size_t n = static_cast<std::size_t>(s.MinWords);
+                 n <= static_cast<std::size_t>(s.MaxWords) && i + n <= w.size(); ++n) {
+                if (s.RemoveEndWithStop && out(w[i + n - 1])) continue;
+                auto& r = runs[std::vector<std::string>(w.begin() + static_cast<std::ptrdiff_t>(i),
+                                                        w.begin() + static_cast<std::ptrdiff_t>(i + n))];
+                ++r.first;
+                r.second.insert(c);
+            }
+        }
+    }
+    std::map<std::string, Found> found;
+    for (const auto& [words, r] : runs) {
+        if (r.first < s.MinFreq) continue;
+        bool inside = false;
+        for (const auto& [longer, l] : runs)
+            if (longer.size() > words.size() && l.first >= s.MinFreq && l.first >= r.first &&
+                std::search(longer.begin(), longer.end(), words.begin(), words.end()) != longer.end())
+                inside = true;
+        if (inside) continue;
+        std::string text;
+        for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+        found[text] = {r.first, static_cast<std::int64_t>(r.second.size()), static_cast<int>(words.size())};
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(PhraseFinderTest, RandomTextsGiveThePhrasesOfABruteForceCount)
+{
+    // A small vocabulary so that runs recur; "the" and "of" are excluded.
+    const std::vector<std::string> vocabulary = {"THE", "OF", "RED", "FOX", "OWL", "RUNS", "-"};
+    exclusion = {"THE", "OF"};
+    std::mt19937 random(11);
+    struct Row {
+        int minWords, maxWords, minFreq;
+        bool active, endWithStop;
+    } rows[] = {{2, 2, 2, true, true}, {2, 4, 2, true, true}, {3, 5, 3, true, false},
+                {2, 6, 1, false, true}, {4, 6, 2, true, true}, {2, 3, 4, true, true}};
+    for (const Row& row : rows) {
+        settings.MinWords = row.minWords;
+        settings.MaxWords = row.maxWords;
+        settings.MinFreq = row.minFreq;
+        settings.ExclusionActive = row.active;
+        settings.RemoveEndWithStop = row.endWithStop;
+        for (int trial = 0; trial < 5; ++trial) {
+            std::vector<std::vector<std::string>> texts(1 + random() % 30);
+            std::vector<Record> records;
+            for (auto& words : texts) {
+                std::string text;
+                for (std::size_t n = random() % 12; n > 0; --n) {
+                    words.push_back(vocabulary[random() % vocabulary.size()]);
+                    text += words.back() + " ";
+                }
+                records.push_back({static_cast<std::int64_t>(records.size()) + 1, {text}, {}});
+            }
+            SCOPED_TRACE(testing::Message() << "words " << row.minWords << "-" << row.maxWords << " freq "
+                                            << row.minFreq << " trial " << trial);
+            const PhraseResult r = find(std::move(records));
+            EXPECT_FALSE(r.Stopped);
+            EXPECT_EQ(asMap(r), bruteForce(texts, settings, exclusion));
+        }
+    }
+}
+
+TEST_F(PhraseFinderTest, StopWhileComputingOrRemovingKeepsWhatWasFoundAndStillRemovesShorterPhrases)
+{
+    settings.MinWords = 2;
+    settings.MaxWords = 3;
+    // "BIG DOG" lies only inside "BIG DOG BARKS"; "OLD MAN" occurs alone too.
+    const auto texts = {"big dog barks", "big dog barks", "old man", "old man", "old man sleeps"};
+    struct StopAt : RunView {
+        RunControl* control = nullptr;
+        std::string at;
+        void showStatus(const std::string& text) override
+        {
+            if (text == at) control->requestStop();
+        }
+    };
+    struct Row {
+        const char* at;
+        std::map<std::string, Found> expected;
+    } rows[] = {
+        // Stopped while counting: the two-word phrases, counted in full.
+        {"Computing", {{"BIG DOG", {2, 2, 2}}, {"DOG BARKS", {2, 2, 2}}, {"OLD MAN", {3, 3, 2}}}},
+        // Stopped while removing: every phrase, the shorter ones removed.
+        {"Removing shorter phrases", {{"BIG DOG BARKS", {2, 2, 3}}, {"OLD MAN", {3, 3, 2}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.at);
+        StopAt view;
+        view.control = &control;
+        view.at = row.at;
+        control.setView(&view);
+        const PhraseResult r = find(cases(texts));
+        control.setView(nullptr);
+        EXPECT_TRUE(r.Stopped);
+        EXPECT_EQ(asMap(r), row.expected);
+        EXPECT_FALSE(control.stopRequested());
+    }
+}

@@ -29,6 +29,7 @@ const std::map<std::string, Check>& checksByTarget()
         {"conceptmap", fuzzcheck::checkConceptMap},      {"spellwords", fuzzcheck::checkSpellWords},
         {"chart", fuzzcheck::checkChart},           {"thesaurus", fuzzcheck::checkThesaurus},
         {"rtfdocument", fuzzcheck::checkRtfDocument}, {"recovery", fuzzcheck::checkRecovery},
+        {"phrases", fuzzcheck::checkPhrases},
     };
     return checks;
 }
@@ -86,7 +87,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 17);
+    EXPECT_EQ(targets, 18);
 }
 
 } // namespace
