@@ -254,7 +254,7 @@ std::map<std::string, Found> bruteForce(const std::vector<std::vector<std::strin
     for (std::size_t c = 0; c < texts.size(); ++c) {
         const auto& w = texts[c];
         for (std::size_t i = 0; i < w.size(); ++i) {
-            if (out(w[i]) || (s.ExclusionActive && w[i] == "-")) continue;
+            if (out(w[i])) continue;
             for (std::size_t n = static_cast<std::size_t>(s.MinWords);
                  n <= static_cast<std::size_t>(s.MaxWords) && i + n <= w.size(); ++n) {
                 if (s.RemoveEndWithStop && out(w[i + n - 1])) continue;
@@ -285,7 +285,8 @@ std::map<std::string, Found> bruteForce(const std::vector<std::vector<std::strin
 
 TEST_F(PhraseFinderTest, RandomTextsGiveThePhrasesOfABruteForceCount)
 {
-    // A small vocabulary so that runs recur; "the" and "of" are excluded.
+    // A small vocabulary so that runs recur; "the" and "of" are excluded, and a
+    // lone dash in the text is no word at all.
     const std::vector<std::string> vocabulary = {"THE", "OF", "RED", "FOX", "OWL", "RUNS", "-"};
     exclusion = {"THE", "OF"};
     std::mt19937 random(11);
@@ -306,8 +307,9 @@ TEST_F(PhraseFinderTest, RandomTextsGiveThePhrasesOfABruteForceCount)
             for (auto& words : texts) {
                 std::string text;
                 for (std::size_t n = random() % 12; n > 0; --n) {
-                    words.push_back(vocabulary[random() % vocabulary.size()]);
-                    text += words.back() + " ";
+                    const std::string& word = vocabulary[random() % vocabulary.size()];
+                    text += word + " ";
+                    if (word != "-") words.push_back(word); // a lone dash is no word
                 }
                 records.push_back({static_cast<std::int64_t>(records.size()) + 1, {text}, {}});
             }
