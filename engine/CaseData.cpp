@@ -492,7 +492,8 @@ void MemoryCaseStore::putInOrder() const
                     ++chunkOut;
                     usedOut = 0;
                 }
-                std::memmove(chunks_[chunkOut].data.get() + usedOut, packBuffer_.data(), bytes);
+                if (bytes > 0) // a case left with no entries has nothing to move (and no buffer)
+                    std::memmove(chunks_[chunkOut].data.get() + usedOut, packBuffer_.data(), bytes);
                 c.chunk = static_cast<std::uint32_t>(chunkOut);
                 c.offset = static_cast<std::uint32_t>(usedOut);
                 c.bytes = static_cast<std::uint32_t>(bytes);

@@ -78,6 +78,11 @@ private:
     template <class Visit>
     bool visitCells(const QRectF& r, Visit&& visit) const
     {
+        // A rectangle at no finite place lies in no cell (and its cell numbers
+        // would not be numbers).
+        if (!(std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) &&
+              std::isfinite(r.bottom())))
+            return false;
         const auto x0 = static_cast<std::int64_t>(std::floor(r.left() / cellW_));
         const auto x1 = static_cast<std::int64_t>(std::floor(r.right() / cellW_));
         const auto y0 = static_cast<std::int64_t>(std::floor(r.top() / cellH_));
