@@ -13,7 +13,6 @@
 #include "engine/RecordSource.h"
 #include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
-#include "platform/Folders.h"
 #include "platform/StringGrid.h"
 
 #include <QAction>
@@ -229,12 +228,7 @@ void PhrasePage::FindPhrasesBtnClick()
     settings.RemoveEndWithStop = f.RemoveEndWithStop->isChecked();
     settings.SampleSeed = engine::CaseSample::clockSeed();
 
-    std::unique_ptr<TLemmatizer> lemmatizer;
-    if (options.StemmingActive) {
-        const auto rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
-        lemmatizer = std::make_unique<TLemmatizer>(rules.string());
-        if (!lemmatizer->Usable) lemmatizer.reset();
-    }
+    const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(options);
     engine::ExclusionTest excluded;
     if (settings.ExclusionActive && f.Counter && !f.Counter->ExclusionWords.Empty())
         excluded = engine::MakeExclusionTest(f.Counter->ExclusionWords, options, lemmatizer.get());

@@ -1,5 +1,6 @@
 #include "engine/Lemmatizer.h"
 
+#include "engine/Options.h"
 #include "engine/Tokenizer.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
@@ -290,4 +291,13 @@ std::string TLemmatizer::stem(std::string_view word) const
     std::string s;
     GetStem(word, s);
     return s;
+}
+
+std::unique_ptr<TLemmatizer> engine::makeLemmatizer(const Options& options)
+{
+    if (!options.StemmingActive) return nullptr;
+    const fs::path rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
+    auto lemmatizer = std::make_unique<TLemmatizer>(rules.string());
+    if (!lemmatizer->Usable) return nullptr;
+    return lemmatizer;
 }
