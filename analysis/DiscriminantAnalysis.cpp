@@ -1,5 +1,6 @@
 #include "analysis/DiscriminantAnalysis.h"
 
+#include "foundation/Blanks.h"
 #include "foundation/Locale.h"
 #include "foundation/MissingValue.h"
 #include "foundation/NumberFormat.h"
@@ -39,9 +40,7 @@ std::span<const DiscriminantCases::Value> DiscriminantCases::values(int caseInde
 
 std::optional<double> GroupCode(const std::string& value, const std::function<bool(double)>& isMissing)
 {
-    std::string_view t = value;
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    const std::string_view t = foundation::trimBlanks(value, foundation::kSpacesAndTabs);
     if (t.empty()) return std::nullopt;
     const std::string text(t);
     errno = 0;
