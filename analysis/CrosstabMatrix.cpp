@@ -1,5 +1,6 @@
 #include "analysis/CrosstabMatrix.h"
 
+#include "foundation/Blanks.h"
 #include "foundation/Locale.h"
 #include "foundation/WordList.h"
 
@@ -15,21 +16,13 @@ namespace analysis {
 
 namespace {
 
-std::string_view trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
 std::optional<double> parseValueNumber(std::string_view text)
 {
-    std::string s(trimmed(text));
+    std::string s(foundation::trimBlanks(text, foundation::kSpacesAndTabs));
     const std::string& separator = foundation::decimalSeparator();
     if (separator.size() == 1 && separator[0] != '.')
         std::replace(s.begin(), s.end(), separator[0], '.');
@@ -71,7 +64,7 @@ std::optional<double> parseValueNumber(std::string_view text)
 ColumnValue makeColumnValue(std::string_view text)
 {
     ColumnValue value;
-    value.text = trimmed(text);
+    value.text = foundation::trimBlanks(text, foundation::kSpacesAndTabs);
     if (value.text.empty())
         value.text = "-9";
     value.number = parseValueNumber(value.text);

@@ -1,5 +1,6 @@
 #include "analysis/CrosstabStatistics.h"
 
+#include "foundation/Blanks.h"
 #include "foundation/NumberFormat.h"
 
 #include <algorithm>
@@ -17,14 +18,6 @@ constexpr std::array<const char*, 12> AssociationHeaders = {
     "Chi2", "G2", "F", "Tau-a", "Tau-b", "Tau-c", "D", "Dxy", "Dyx", "Gamma", "Rho", "r"};
 constexpr std::array<const char*, 8> AgreementHeaders = {
     "% Agree", "Kappa", "Scott's Pi", "Free nominal", "R", "r-bar", "Free ordinal", "Intraclass r"};
-
-std::string trimmedBlanks(const std::string& s)
-{
-    const auto first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 } // namespace
 
@@ -102,7 +95,7 @@ std::string CrosstabStatistics::valueText(const KeywordStatistic& s, int percent
     if (s.state != StatisticState::Valid)
         return {};
     if (family_ == Family::Association)
-        return trimmedBlanks(FormatNumber(s.value, 9, 3, false));
+        return std::string(foundation::trimBlanks(FormatNumber(s.value, 9, 3, false)));
     if (code_ == AgreePercent)
         return FormatNumber(s.value, 8, percentDecimals, false) + "%";
     return FormatNumber(s.value, 9, 3, false);
@@ -111,7 +104,7 @@ std::string CrosstabStatistics::valueText(const KeywordStatistic& s, int percent
 std::string CrosstabStatistics::probabilityText(const KeywordStatistic& s, bool twoTails) const
 {
     const auto p = shownProbability(s, twoTails);
-    return p ? trimmedBlanks(FormatNumber(*p, 9, 3, false)) : std::string();
+    return p ? std::string(foundation::trimBlanks(FormatNumber(*p, 9, 3, false))) : std::string();
 }
 
 } // namespace analysis

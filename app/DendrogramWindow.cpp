@@ -4,7 +4,6 @@
 
 #include "analysis/DendrogramReport.h"
 #include "app/DendrogramModels.h"
-#include "app/NotAvailable.h"
 #include "app/PrintSave.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/PictureControl.h"
@@ -200,7 +199,6 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
     ClusterWordClick();
     followOccurrence();
     SetOptions();
-    disableUnbuiltCommands(*this);
 }
 
 TDendrogram::~TDendrogram()

@@ -1,6 +1,7 @@
 #include "app/DragDictModel.h"
 
 #include "engine/Dictionary.h"
+#include "foundation/Blanks.h"
 #include "foundation/OutlineModel.h"
 #include "foundation/WordList.h"
 #include "platform/TextCodec.h"
@@ -15,17 +16,11 @@ namespace fs = std::filesystem;
 namespace app {
 namespace {
 
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    return s;
-}
-
 std::optional<double> numberOf(std::string_view s)
 {
-    s = trimmed(s);
-    if (!s.empty() && s.back() == '%') s = trimmed(s.substr(0, s.size() - 1));
+    s = foundation::trimBlanks(s, foundation::kSpacesAndTabs);
+    if (!s.empty() && s.back() == '%')
+        s = foundation::trimBlanks(s.substr(0, s.size() - 1), foundation::kSpacesAndTabs);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double value = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -239,7 +234,7 @@ std::vector<int> RowsToCopy(const std::vector<std::string>& firstCells, const fo
     std::vector<int> rows;
     for (std::size_t r = 0; r < firstCells.size(); ++r) {
         const std::string& cell = firstCells[r];
-        if (trimmed(cell).empty() || names.count(cell)) continue;
+        if (foundation::trimBlanks(cell, foundation::kSpacesAndTabs).empty() || names.count(cell)) continue;
         rows.push_back(static_cast<int>(r));
     }
     return rows;

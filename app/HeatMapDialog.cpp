@@ -8,6 +8,7 @@
 #include "app/HitListDialog.h"
 #include "app/PrintSave.h"
 #include "engine/RunControl.h"
+#include "foundation/Blanks.h"
 #include "foundation/PictureControl.h"
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"
@@ -97,13 +98,6 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
     b->setText(text);
     b->setToolTip(hint);
     return b;
-}
-
-std::string trimmed(const std::string& s)
-{
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 } // namespace
@@ -417,8 +411,9 @@ void THeatMapDlg::RunClusterClick()
     rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), rowVectors, [this](int percent) { progress(percent); });
     std::vector<std::string> groups;
     for (int c = 0; c < m; ++c)
-        groups.push_back(c < static_cast<int>(source_.headers.size()) ? trimmed(source_.headers[static_cast<std::size_t>(c)])
-                                                                      : source_.table.column(c + 1).text);
+        groups.push_back(c < static_cast<int>(source_.headers.size())
+                             ? std::string(foundation::trimBlanks(source_.headers[static_cast<std::size_t>(c)]))
+                             : source_.table.column(c + 1).text);
     status("Clustering columns");
     columns_ = analysis::ClusterHeatItems(std::move(groups), columnVectors, [this](int percent) { progress(percent); });
     progress(0);

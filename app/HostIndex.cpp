@@ -1,5 +1,6 @@
 #include "app/HostIndex.h"
 
+#include "foundation/Blanks.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
@@ -20,14 +21,6 @@ bool endsWithNoCase(std::string_view s, std::string_view tail)
     return platform::folders::sameNameNoCase(s.substr(s.size() - tail.size()), tail);
 }
 
-std::string_view trimmed(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
 enum class DeletedTail { None, Host, Filter };
 
 // `s` without a trailing "<blank> .AND. !DELETED()" (the host's form) or
@@ -36,7 +29,7 @@ enum class DeletedTail { None, Host, Filter };
 DeletedTail cutNotDeletedTail(std::string_view& s)
 {
     if (!endsWithNoCase(s, kNotDeleted)) return DeletedTail::None;
-    std::string_view rest = trimmed(s.substr(0, s.size() - kNotDeleted.size()));
+    std::string_view rest = foundation::trimBlanks(s.substr(0, s.size() - kNotDeleted.size()), foundation::kWhiteSpace);
     DeletedTail form = DeletedTail::Host;
     if (endsWithNoCase(rest, ".AND.")) {
         rest.remove_suffix(5);
@@ -47,7 +40,7 @@ DeletedTail cutNotDeletedTail(std::string_view& s)
     } else {
         return DeletedTail::None;
     }
-    s = trimmed(rest);
+    s = foundation::trimBlanks(rest, foundation::kWhiteSpace);
     return form;
 }
 
@@ -85,7 +78,7 @@ fs::path resolveIndexFile(const fs::path& table, std::string_view hostIndexName)
 
     // Only the name of the host's file counts (after the last "/" or "\"):
     // the index lies beside the table.
-    std::string_view given = trimmed(hostIndexName);
+    std::string_view given = foundation::trimBlanks(hostIndexName, foundation::kWhiteSpace);
     if (const auto cut = given.find_last_of("/\\"); cut != std::string_view::npos) given.remove_prefix(cut + 1);
     fs::path name{std::string(given)};
     if (name.empty() || name == "." || name == "..") return own;
@@ -105,11 +98,12 @@ fs::path hostIndexFile(const fs::path& table)
 
 CaseFilter caseFilterFromCondition(std::string_view condition)
 {
-    std::string_view t = trimmed(condition);
+    std::string_view t = foundation::trimBlanks(condition, foundation::kWhiteSpace);
     if (t.empty() || platform::folders::sameNameNoCase(t, kNotDeleted)) return {};
     switch (cutNotDeletedTail(t)) {
     case DeletedTail::None:
-        if (t.size() > 15 && enclosedInParentheses(t)) t = trimmed(t.substr(1, t.size() - 2));
+        if (t.size() > 15 && enclosedInParentheses(t))
+            t = foundation::trimBlanks(t.substr(1, t.size() - 2), foundation::kWhiteSpace);
         break;
     case DeletedTail::Host:
         break;

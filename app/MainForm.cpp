@@ -8,7 +8,6 @@
 #include "app/FrequencyModel.h"
 #include "app/Help.h"
 #include "app/KwicPage.h"
-#include "app/NotAvailable.h"
 #include "app/PhrasePage.h"
 #include "app/FrequencyCommands.h"
 #include "app/OutputClose.h"
@@ -99,7 +98,6 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
-    app::disableUnbuiltCommands(*this);
     dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);

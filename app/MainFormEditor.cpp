@@ -9,7 +9,6 @@
 #include "engine/Lemmatizer.h"
 #include "engine/TextUtils.h"
 #include "platform/DbfTable.h"
-#include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
@@ -29,11 +28,10 @@ constexpr int kUserDefinedList = 2;
 void TForm1::EditButtonClick()
 {
     if (!Table1 || !Counter || running_ || commandLine_.textFields().empty()) return;
-    // The dictionary lists of the last build; built again when the results are stale.
-    if (run_.recountNeeded() && Dictionaries) {
-        settings_.collect();
-        Dictionaries->BuildDictionary();
-    }
+    // The options as the controls show them; the dictionary lists of the last
+    // build, built again when the results are stale.
+    settings_.collect();
+    if (run_.recountNeeded() && Dictionaries) Dictionaries->BuildDictionary();
 
     FieldEditorContext c;
     c.table = Table1.get();
@@ -49,12 +47,8 @@ void TForm1::EditButtonClick()
     c.lockInclusion = locks.Inclusion;
     c.lockExclusion = locks.Exclusion;
     c.markRecountNeeded = [this] { run_.markRecountNeeded(); };
-    std::unique_ptr<TLemmatizer> lemmatizer;
-    if (StemmingActive->isChecked()) {
-        const auto rules = platform::folders::programFolder() / "Proof" / (StemmingList->currentText().toStdString() + ".lem");
-        lemmatizer = std::make_unique<TLemmatizer>(rules.string());
-        if (lemmatizer->Usable) c.lemmatizer = lemmatizer.get();
-    }
+    const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(settings_.options());
+    c.lemmatizer = lemmatizer.get();
     c.addToDictionary = [this](const std::string& word) {
         TChangeToDlg& dialog = dictionariesPage().changeToDlg();
         dialog.FromStr->setText(QString::fromStdString(word));

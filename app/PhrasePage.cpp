@@ -12,8 +12,8 @@
 #include "engine/Lemmatizer.h"
 #include "engine/RecordSource.h"
 #include "engine/Tokenizer.h"
+#include "foundation/Blanks.h"
 #include "platform/DbfTable.h"
-#include "platform/Folders.h"
 #include "platform/StringGrid.h"
 
 #include <QAction>
@@ -40,13 +40,6 @@ namespace {
 constexpr int kKwicPage = 4;
 constexpr int kUserDefined = 2;
 constexpr int kIncluded = 1; // the Frequencies page's `Show` choice
-
-std::string trimBlanks(const std::string& s)
-{
-    const std::size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 } // namespace
 
@@ -229,12 +222,7 @@ void PhrasePage::FindPhrasesBtnClick()
     settings.RemoveEndWithStop = f.RemoveEndWithStop->isChecked();
     settings.SampleSeed = engine::CaseSample::clockSeed();
 
-    std::unique_ptr<TLemmatizer> lemmatizer;
-    if (options.StemmingActive) {
-        const auto rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
-        lemmatizer = std::make_unique<TLemmatizer>(rules.string());
-        if (!lemmatizer->Usable) lemmatizer.reset();
-    }
+    const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(options);
     engine::ExclusionTest excluded;
     if (settings.ExclusionActive && f.Counter && !f.Counter->ExclusionWords.Empty())
         excluded = engine::MakeExclusionTest(f.Counter->ExclusionWords, options, lemmatizer.get());
@@ -386,7 +374,7 @@ void PhrasePage::Pha()
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst()) {
         const std::string& text = model_->phrases()[static_cast<std::size_t>(row)].Text;
-        const std::string phrase = engine::FoldCase(engine::BlanksToUnderscores(trimBlanks(text)), upper);
+        const std::string phrase = engine::FoldCase(engine::BlanksToUnderscores(foundation::trimBlanks(text)), upper);
         dialog.Words->setChecked(true);
         dialog.FromStr->setText(QString::fromStdString(phrase));
         if (dialog.ShowForm(true, true) != 1) continue;
@@ -404,7 +392,8 @@ void PhrasePage::ToExclusion2Click()
     std::vector<std::string> phrases;
     const std::vector<int> rows = selectedRowsLastFirst();
     for (const int row : rows)
-        phrases.push_back(engine::BlanksToUnderscores(trimBlanks(model_->phrases()[static_cast<std::size_t>(row)].Text)));
+        phrases.push_back(
+            engine::BlanksToUnderscores(foundation::trimBlanks(model_->phrases()[static_cast<std::size_t>(row)].Text)));
     if (phrases.empty()) return;
     model_->removeRows(rows);
     trimmed();
@@ -421,8 +410,8 @@ void PhrasePage::ShowPhraseKwic()
     TForm1& f = form_;
     const QModelIndex current = f.PhraseGrid->currentIndex();
     if (!current.isValid() || current.row() >= model_->phraseCount() || !f.Kwic) return;
-    const std::string word =
-        engine::BlanksToUnderscores(trimBlanks(model_->phrases()[static_cast<std::size_t>(current.row())].Text));
+    const std::string_view text = model_->phrases()[static_cast<std::size_t>(current.row())].Text;
+    const std::string word = engine::BlanksToUnderscores(foundation::trimBlanks(text));
     {
         const QSignalBlocker quiet(f.KWICList);
         f.KWICList->setCurrentIndex(kUserDefined);

@@ -9,6 +9,7 @@
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "engine/Tokenizer.h"
+#include "foundation/Blanks.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 
@@ -41,13 +42,6 @@ constexpr const char* kAdd = "ADD WORD: ";
 constexpr const char* kCategorize = "CATEGORIZE: ";
 constexpr const char* kReplace = "REPLACE: ";
 constexpr const char* kArrow = " -> ";
-
-std::string trimmed(std::string s)
-{
-    const auto a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return {};
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 } // namespace
 
@@ -221,8 +215,9 @@ void TMetaSpellDlg::ReplaceBtnClick()
         const std::string word = wordOf(item->text());
         const auto suggestions = host_.suggest ? host_.suggest(word) : std::vector<std::string>{};
         const auto replacement = host_.replaceWith(word, suggestions);
-        if (replacement && !trimmed(*replacement).empty()) {
-            queue(kReplace + word + kArrow + trimmed(*replacement), item->data(Qt::UserRole).toInt());
+        if (replacement && !foundation::trimBlanks(*replacement).empty()) {
+            queue(kReplace + word + kArrow + std::string(foundation::trimBlanks(*replacement)),
+                  item->data(Qt::UserRole).toInt());
             delete item;
         } else {
             item->setSelected(false);
@@ -260,15 +255,16 @@ void TMetaSpellDlg::BitBtn5Click()
         if (text.starts_with(kCategorize)) {
             const std::string rest = text.substr(std::string_view(kCategorize).size());
             const std::size_t arrow = rest.find(kArrow);
-            std::string word = trimmed(rest.substr(0, arrow));
-            std::string category = arrow == std::string::npos ? std::string() : trimmed(rest.substr(arrow + 4));
+            std::string word(foundation::trimBlanks(rest.substr(0, arrow)));
+            std::string category(arrow == std::string::npos ? std::string_view()
+                                                            : foundation::trimBlanks(rest.substr(arrow + 4)));
             if (category == "<ROOT>") category.clear();
             else if (category.starts_with("<ROOT>\\")) category = category.substr(7);
             if (host_.foldCase) word = host_.foldCase(word);
             if (host_.addInclusionWord) host_.addInclusionWord(word, category);
             delete item;
         } else if (text.starts_with(kAdd)) {
-            const std::string word = trimmed(text.substr(std::string_view(kAdd).size()));
+            const std::string word(foundation::trimBlanks(text.substr(std::string_view(kAdd).size())));
             std::string error;
             if (host_.addSpellWord && !host_.addSpellWord(word, error)) {
                 platform::prompter().error("The word " + word + " could not be added to the spelling dictionary: " + error);
@@ -278,7 +274,9 @@ void TMetaSpellDlg::BitBtn5Click()
         } else if (text.starts_with(kReplace)) {
             const std::string rest = text.substr(std::string_view(kReplace).size());
             const std::size_t arrow = rest.find(kArrow);
-            if (arrow != std::string::npos) pairs.emplace_back(trimmed(rest.substr(0, arrow)), trimmed(rest.substr(arrow + 4)));
+            if (arrow != std::string::npos)
+                pairs.emplace_back(foundation::trimBlanks(rest.substr(0, arrow)),
+                                   foundation::trimBlanks(rest.substr(arrow + 4)));
         }
     }
     if (!pairs.empty() && host_.applyReplacements) {

@@ -399,11 +399,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
     const std::uint64_t startedAt = control_.changeNumber();
 
     // Switches and lemmatizer.
-    if (o_.StemmingActive) {
-        const fs::path rules = platform::folders::programFolder() / "Proof" / (o_.StemmingList.text() + ".lem");
-        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string());
-        if (!lemmatizer_->Usable) lemmatizer_.reset();
-    }
+    lemmatizer_ = makeLemmatizer(o_);
 
     // Counters.
     st_ = CountState{};

@@ -5,7 +5,6 @@
 #include "engine/TextUtils.h"
 #include "platform/DbfTable.h"
 #include "platform/FileSet.h"
-#include "platform/Folders.h"
 
 #include <exception>
 
@@ -150,12 +149,7 @@ FilterResult ApplyKeywordFilter(platform::DbfTable& table, const fs::path& index
     }
 
     // The search sets, read as the count reads its words.
-    std::unique_ptr<TLemmatizer> lemmatizer;
-    if (options.StemmingActive) {
-        const auto rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
-        lemmatizer = std::make_unique<TLemmatizer>(rules.string());
-        if (!lemmatizer->Usable) lemmatizer.reset();
-    }
+    const std::unique_ptr<TLemmatizer> lemmatizer = makeLemmatizer(options);
     KeywordSearchSets sets(filter.Codes, options.SubstitutionActive, lists.DictionaryEntries,
                            options.ExclusionActive ? &lists.ExclusionWords : nullptr, tokenizerOptions(options),
                            lemmatizer.get());

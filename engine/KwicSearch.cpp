@@ -7,7 +7,6 @@
 #include "engine/Tokenizer.h"
 #include "engine/VarInfo.h"
 #include "engine/WordLookup.h"
-#include "platform/Folders.h"
 
 #include <memory>
 #include <optional>
@@ -83,11 +82,7 @@ void KwicSearch::Run::setUp()
 {
     userDefined_ = req_.List == KwicChoice::UserDefined;
     included_ = req_.List == KwicChoice::Included;
-    if (o_.StemmingActive) {
-        const auto rules = platform::folders::programFolder() / "Proof" / (o_.StemmingList.text() + ".lem");
-        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string());
-        if (!lemmatizer_->Usable) lemmatizer_.reset();
-    }
+    lemmatizer_ = makeLemmatizer(o_);
     const TokenizerOptions words = tokenizerOptions(o_);
     splitter_ = std::make_unique<Tokenizer>(words);
     reader_ = std::make_unique<Tokenizer>(words, lemmatizer_.get());

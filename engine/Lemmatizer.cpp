@@ -1,6 +1,8 @@
 #include "engine/Lemmatizer.h"
 
+#include "engine/Options.h"
 #include "engine/Tokenizer.h"
+#include "foundation/Blanks.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
@@ -8,6 +10,8 @@
 #include <algorithm>
 
 namespace fs = std::filesystem;
+using foundation::kSpacesAndTabs;
+using foundation::trimBlanks;
 
 namespace {
 
@@ -19,14 +23,6 @@ constexpr int kOffset = 11;
 int shiftFor(int lineIndex, std::size_t position)
 {
     return static_cast<int>((static_cast<std::size_t>(lineIndex) * 7 + position + kOffset) % kRangeSize);
-}
-
-std::string_view trimmed(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-    return s;
 }
 
 std::size_t charCount(std::string_view s)
@@ -81,7 +77,7 @@ bool WordSet::open(const fs::path& file)
     for (const std::string& line : platform::text::splitLines(*text)) {
         std::string_view w = line;
         w = w.substr(0, std::min(w.find('/'), w.find('\t')));
-        w = trimmed(w);
+        w = trimBlanks(w, kSpacesAndTabs);
         if (!w.empty()) add(w);
     }
     return true;
@@ -175,14 +171,14 @@ bool TLemmatizer::load(const fs::path& ruleFile)
 
     std::vector<std::string> lines = platform::text::splitLines(*text);
     const auto firstLine = std::find_if(lines.begin(), lines.end(),
-                                        [](const std::string& l) { return !trimmed(l).empty(); });
-    const bool scrambled = firstLine != lines.end() && trimmed(*firstLine).front() != '[';
+                                        [](const std::string& l) { return !trimBlanks(l, kSpacesAndTabs).empty(); });
+    const bool scrambled = firstLine != lines.end() && trimBlanks(*firstLine, kSpacesAndTabs).front() != '[';
     if (scrambled)
         for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = engine::unscrambleRuleLine(lines[i], static_cast<int>(i));
 
     int section = 0;
     for (const std::string& raw : lines) {
-        const std::string_view line = trimmed(raw);
+        const std::string_view line = trimBlanks(raw, kSpacesAndTabs);
         if (line.empty()) continue;
         if (line.front() == '[') {
             ++section;
@@ -290,4 +286,13 @@ std::string TLemmatizer::stem(std::string_view word) const
     std::string s;
     GetStem(word, s);
     return s;
+}
+
+std::unique_ptr<TLemmatizer> engine::makeLemmatizer(const Options& options)
+{
+    if (!options.StemmingActive) return nullptr;
+    const fs::path rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
+    auto lemmatizer = std::make_unique<TLemmatizer>(rules.string());
+    if (!lemmatizer->Usable) return nullptr;
+    return lemmatizer;
 }

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,3 +123,15 @@ private:
     mutable std::string lower_;
     mutable std::string candidate_;
 };
+
+namespace engine {
+
+struct Options;
+
+// The lemmatizer the options ask for: the rule file named by the chosen entry of
+// StemmingList in the program folder's "Proof" folder ("<entry>.lem"). nullptr
+// when stemming is off, or when the rule file or a word list it names is
+// missing (the lemmatizer has reported that; the run goes on without stemming).
+std::unique_ptr<TLemmatizer> makeLemmatizer(const Options& options);
+
+} // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/TextUtils.h"
 
 #include "engine/Tokenizer.h"
+#include "foundation/Blanks.h"
 #include "foundation/WordList.h"
 #include "foundation/Wildcard.h"
 #include "platform/Prompter.h"
@@ -23,9 +24,7 @@ namespace engine {
 
 std::string TrimBlanks(std::string_view S)
 {
-    const std::size_t first = S.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(S.substr(first, S.find_last_not_of(' ') - first + 1));
+    return std::string(foundation::trimBlanks(S));
 }
 
 std::string ReplaceText(std::string_view S, std::string_view Old, std::string_view New)

@@ -1,5 +1,6 @@
 #include "engine/VarInfo.h"
 
+#include "foundation/Blanks.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 
@@ -18,16 +19,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
 std::optional<double> parseReal(std::string_view text)
 {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = foundation::trimBlanks(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     double v = 0;
@@ -38,7 +32,7 @@ std::optional<double> parseReal(std::string_view text)
 
 std::optional<long long> parseInt(std::string_view text)
 {
-    std::string_view s = trimBlanks(text);
+    std::string_view s = foundation::trimBlanks(text);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -227,7 +221,7 @@ bool VariableInfos::IsMissingValue(int index, double x)
 bool VariableInfos::CaseIsComplete(const RecordFields& record, const std::vector<std::string>& crosstabVars)
 {
     for (const std::string& name : crosstabVars) {
-        const std::string value(trimBlanks(record.fieldText(name).value_or(std::string())));
+        const std::string value(foundation::trimBlanks(record.fieldText(name).value_or(std::string())));
         if (value.empty()) return false;
         if (QString::fromStdString(value).size() >= 30) continue;
         const int index = FindVariable(name);
@@ -235,7 +229,7 @@ bool VariableInfos::CaseIsComplete(const RecordFields& record, const std::vector
             if (IsMissingValue(index, *x)) return false;
         } else if (const VariableInfo* v = at(index)) {
             for (const std::string* m : {&v->Missing1, &v->Missing2, &v->Missing3})
-                if (!m->empty() && trimBlanks(*m) == value) return false;
+                if (!m->empty() && foundation::trimBlanks(*m) == value) return false;
         }
     }
     return true;

@@ -373,16 +373,86 @@ struct Solid {
     double depth = 0;
 };
 
+// A 3D bar from box corner b0 to b1: its six faces far to near, the sides and
+// top darker when `dark`. `screen` gives a box point's screen point and depth.
+template <class Screen>
+Solid barSolid(const Screen& screen, const std::array<double, 3>& b0, const std::array<double, 3>& b1,
+               const QColor& color, bool dark)
+{
+    Solid solid;
+    struct Face {
+        std::array<std::array<double, 3>, 4> c;
+        QColor color;
+    };
+    const QColor sideColor = dark ? color.darker(140) : color;
+    const QColor topColor = dark ? color.darker(115) : color;
+    const Face faces[] = {
+        {{{{b0[0], b0[1], b0[2]}, {b1[0], b0[1], b0[2]}, {b1[0], b1[1], b0[2]}, {b0[0], b1[1], b0[2]}}}, color},
+        {{{{b0[0], b0[1], b1[2]}, {b1[0], b0[1], b1[2]}, {b1[0], b1[1], b1[2]}, {b0[0], b1[1], b1[2]}}}, color},
+        {{{{b0[0], b1[1], b0[2]}, {b1[0], b1[1], b0[2]}, {b1[0], b1[1], b1[2]}, {b0[0], b1[1], b1[2]}}}, topColor},
+        {{{{b0[0], b0[1], b0[2]}, {b1[0], b0[1], b0[2]}, {b1[0], b0[1], b1[2]}, {b0[0], b0[1], b1[2]}}}, topColor},
+        {{{{b0[0], b0[1], b0[2]}, {b0[0], b1[1], b0[2]}, {b0[0], b1[1], b1[2]}, {b0[0], b0[1], b1[2]}}}, sideColor},
+        {{{{b1[0], b0[1], b0[2]}, {b1[0], b1[1], b0[2]}, {b1[0], b1[1], b1[2]}, {b1[0], b0[1], b1[2]}}}, sideColor},
+    };
+    std::vector<std::pair<double, std::size_t>> order;
+    double sum = 0;
+    for (std::size_t q = 0; q < 6; ++q) {
+        double d = 0;
+        for (const auto& c : faces[q].c)
+            d += screen(c).second;
+        order.emplace_back(d / 4, q);
+        sum += d / 4;
+    }
+    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [d, q] : order) {
+        QPolygonF poly;
+        for (const auto& c : faces[q].c)
+            poly << screen(c).first;
+        solid.faces.push_back(poly);
+        solid.colors.push_back(faces[q].color);
+    }
+    solid.depth = sum / 6;
+    return solid;
+}
+
 } // namespace
 
 void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) const
 {
     const Frame f = frame(plot, painter.device());
-    const QFontMetricsF labels(font(), painter.device());
     painter.save();
     painter.setFont(font());
+    const std::vector<double> ticks = valueTicks(f);
+    paintWalls(painter, f, ticks);
+    paintAxes(painter, f, ticks);
+    std::vector<const Series*> shown;
+    for (const Series& s : seriesList)
+        if (s.visible)
+            shown.push_back(&s);
+    paintMarks(painter, paintSeries(painter, f, plot, shown));
+    if (!f.legend.isNull())
+        paintLegend(painter, f, shown);
+    painter.restore();
+}
 
-    // Walls and grid.
+// The values of the left axis's labels and grid lines.
+std::vector<double> ChartBars::valueTicks(const Frame& f) const
+{
+    const double yInc = f.increment;
+    std::vector<double> ticks;
+    if (leftAxis.visible || leftAxis.grid) {
+        for (double t = std::ceil(f.yLo / yInc - 1e-9) * yInc; t <= f.yHi + yInc * 1e-9; t += yInc) {
+            ticks.push_back(std::abs(t) < yInc * 1e-9 ? 0.0 : t);
+            if (ticks.size() > MaxTicks)
+                break;
+        }
+    }
+    return ticks;
+}
+
+// The walls (the plot box when flat) and the grid lines at `ticks` and at the categories.
+void ChartBars::paintWalls(QPainter& painter, const Frame& f, const std::vector<double>& ticks) const
+{
     const auto P = [&](double u, double v, double w) { return f.screen({u, v, w}).first; };
     if (!f.is3D) {
         painter.setPen(QPen(Qt::black, 1));
@@ -402,15 +472,6 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
             painter.setPen(QPen(Qt::black, 1));
             painter.setBrush(k == 0 ? walls.back : side);
             painter.drawPolygon(poly);
-        }
-    }
-    const double yInc = f.increment;
-    std::vector<double> ticks;
-    if (leftAxis.visible || leftAxis.grid) {
-        for (double t = std::ceil(f.yLo / yInc - 1e-9) * yInc; t <= f.yHi + yInc * 1e-9; t += yInc) {
-            ticks.push_back(std::abs(t) < yInc * 1e-9 ? 0.0 : t);
-            if (ticks.size() > MaxTicks)
-                break;
         }
     }
     if (leftAxis.grid) {
@@ -435,8 +496,13 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
             painter.drawLine(P(u, 0, f.is3D ? f.D : 0), P(u, f.H, f.is3D ? f.D : 0));
         }
     }
+}
 
-    // Axis labels.
+// The axis labels (the values at `ticks`; the category labels that do not overlap) and the axis titles.
+void ChartBars::paintAxes(QPainter& painter, const Frame& f, const std::vector<double>& ticks) const
+{
+    const QFontMetricsF labels(font(), painter.device());
+    const int n = categoryCount();
     painter.setPen(Qt::black);
     if (leftAxis.visible)
         for (double t : ticks) {
@@ -484,12 +550,13 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
         painter.drawText(f.bottomTitle, Qt::AlignCenter, titleLines(bottomAxis.title).join('\n'));
         painter.restore();
     }
+}
 
-    // Series.
-    std::vector<const Series*> shown;
-    for (const Series& s : seriesList)
-        if (s.visible)
-            shown.push_back(&s);
+// The series `shown`, in order: flat bars and lines drawn as they come, 3D
+// solids far to near, then the lines' markers. Returns where the values' marks go.
+std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const Frame& f, const QRectF& plot,
+                                                      const std::vector<const Series*>& shown) const
+{
     const int barCount = static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const Series* s) { return !isLine(*s); }));
     const bool anyBars = barCount > 0;
     const double group = std::clamp(bars.widthPercent, 1, 100) / 100.0;
@@ -525,41 +592,8 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
                     painter.setBrush(color);
                     painter.drawRect(r.normalized());
                 } else {
-                    const auto b0 = f.box(x0, base, z0), b1 = f.box(x1, top, z1);
-                    Solid solid;
-                    struct Face {
-                        std::array<std::array<double, 3>, 4> c;
-                        QColor color;
-                    };
-                    const QColor sideColor = bars.dark3D ? color.darker(140) : color;
-                    const QColor topColor = bars.dark3D ? color.darker(115) : color;
-                    const Face faces[] = {
-                        {{{{b0[0], b0[1], b0[2]}, {b1[0], b0[1], b0[2]}, {b1[0], b1[1], b0[2]}, {b0[0], b1[1], b0[2]}}}, color},
-                        {{{{b0[0], b0[1], b1[2]}, {b1[0], b0[1], b1[2]}, {b1[0], b1[1], b1[2]}, {b0[0], b1[1], b1[2]}}}, color},
-                        {{{{b0[0], b1[1], b0[2]}, {b1[0], b1[1], b0[2]}, {b1[0], b1[1], b1[2]}, {b0[0], b1[1], b1[2]}}}, topColor},
-                        {{{{b0[0], b0[1], b0[2]}, {b1[0], b0[1], b0[2]}, {b1[0], b0[1], b1[2]}, {b0[0], b0[1], b1[2]}}}, topColor},
-                        {{{{b0[0], b0[1], b0[2]}, {b0[0], b1[1], b0[2]}, {b0[0], b1[1], b1[2]}, {b0[0], b0[1], b1[2]}}}, sideColor},
-                        {{{{b1[0], b0[1], b0[2]}, {b1[0], b1[1], b0[2]}, {b1[0], b1[1], b1[2]}, {b1[0], b0[1], b1[2]}}}, sideColor},
-                    };
-                    std::vector<std::pair<double, std::size_t>> order;
-                    double sum = 0;
-                    for (std::size_t q = 0; q < 6; ++q) {
-                        double d = 0;
-                        for (const auto& c : faces[q].c)
-                            d += f.screen(c).second;
-                        order.emplace_back(d / 4, q);
-                        sum += d / 4;
-                    }
-                    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-                    for (const auto& [d, q] : order) {
-                        QPolygonF poly;
-                        for (const auto& c : faces[q].c)
-                            poly << f.screen(c).first;
-                        solid.faces.push_back(poly);
-                        solid.colors.push_back(faces[q].color);
-                    }
-                    solid.depth = sum / 6;
-                    solids.push_back(std::move(solid));
+                    solids.push_back(barSolid([&f](const std::array<double, 3>& c) { return f.screen(c); },
+                                              f.box(x0, base, z0), f.box(x1, top, z1), color, bars.dark3D));
                 }
                 marks.push_back({f.at(static_cast<double>(i) - group / 2 + (side ? (barIndex + 0.5) * width : group / 2),
                                       top, z0).first,
@@ -607,8 +641,12 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
     for (const auto& [at, s] : markers)
         drawMarker(painter, at, s->pointer, s->color);
     painter.restore();
+    return marks;
+}
 
-    // Marks: the values above the bars and points.
+// The values above the bars and points of the series whose marks are on.
+void ChartBars::paintMarks(QPainter& painter, const std::vector<Placed>& marks)
+{
     for (const Placed& m : marks) {
         if (!m.series->marks.visible)
             continue;
@@ -622,38 +660,38 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
         painter.drawLine(m.at, QPointF(m.at.x(), box.bottom()));
         drawLabel(painter, box, text, mk);
     }
+}
 
-    // Legend.
-    if (!f.legend.isNull()) {
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(Qt::white);
-        painter.drawRect(f.legend);
-        painter.setFont(legend.font.font);
-        const bool vertical = legend.alignment == LegendAlignment::Left || legend.alignment == LegendAlignment::Right;
-        const double entryWidth = vertical ? f.legend.width() - 6 : (f.legend.width() - 6) / f.legendColumns;
-        for (std::size_t k = 0; k < shown.size(); ++k) {
-            const int col = vertical ? 0 : static_cast<int>(k) % f.legendColumns;
-            const int row = vertical ? static_cast<int>(k) : static_cast<int>(k) / f.legendColumns;
-            const QPointF topLeft(f.legend.left() + 3 + col * entryWidth, f.legend.top() + 3 + row * f.legendLine);
-            if (topLeft.y() + f.legendLine > f.legend.bottom() + 1)
-                break;
-            const Series& s = *shown[k];
-            const double mid = topLeft.y() + f.legendLine / 2;
-            if (isLine(s)) {
-                painter.setPen(QPen(s.color, 2));
-                painter.drawLine(QPointF(topLeft.x() + 2, mid), QPointF(topLeft.x() + SymbolWidth - 2, mid));
-                drawMarker(painter, QPointF(topLeft.x() + SymbolWidth / 2, mid), s.pointer, s.color);
-            } else {
-                painter.setPen(QPen(Qt::black, 1));
-                painter.setBrush(s.color);
-                painter.drawRect(QRectF(topLeft.x() + 2, mid - 4, SymbolWidth - 4, 8));
-            }
-            painter.setPen(legend.font.color);
-            painter.drawText(QRectF(topLeft.x() + SymbolWidth + 4, topLeft.y(), entryWidth - SymbolWidth - 4, f.legendLine),
-                             Qt::AlignLeft | Qt::AlignVCenter, s.title);
+// The legend box, an entry per shown series.
+void ChartBars::paintLegend(QPainter& painter, const Frame& f, const std::vector<const Series*>& shown) const
+{
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(f.legend);
+    painter.setFont(legend.font.font);
+    const bool vertical = legend.alignment == LegendAlignment::Left || legend.alignment == LegendAlignment::Right;
+    const double entryWidth = vertical ? f.legend.width() - 6 : (f.legend.width() - 6) / f.legendColumns;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const int col = vertical ? 0 : static_cast<int>(k) % f.legendColumns;
+        const int row = vertical ? static_cast<int>(k) : static_cast<int>(k) / f.legendColumns;
+        const QPointF topLeft(f.legend.left() + 3 + col * entryWidth, f.legend.top() + 3 + row * f.legendLine);
+        if (topLeft.y() + f.legendLine > f.legend.bottom() + 1)
+            break;
+        const Series& s = *shown[k];
+        const double mid = topLeft.y() + f.legendLine / 2;
+        if (isLine(s)) {
+            painter.setPen(QPen(s.color, 2));
+            painter.drawLine(QPointF(topLeft.x() + 2, mid), QPointF(topLeft.x() + SymbolWidth - 2, mid));
+            drawMarker(painter, QPointF(topLeft.x() + SymbolWidth / 2, mid), s.pointer, s.color);
+        } else {
+            painter.setPen(QPen(Qt::black, 1));
+            painter.setBrush(s.color);
+            painter.drawRect(QRectF(topLeft.x() + 2, mid - 4, SymbolWidth - 4, 8));
         }
+        painter.setPen(legend.font.color);
+        painter.drawText(QRectF(topLeft.x() + SymbolWidth + 4, topLeft.y(), entryWidth - SymbolWidth - 4, f.legendLine),
+                         Qt::AlignLeft | Qt::AlignVCenter, s.title);
     }
-    painter.restore();
 }
 
 } // namespace platform::chart

@@ -112,6 +112,13 @@ protected:
 private:
     struct Frame;
     Frame frame(const QRectF& plot, const QPaintDevice* device) const;
+    std::vector<double> valueTicks(const Frame& f) const;
+    void paintWalls(QPainter& painter, const Frame& f, const std::vector<double>& ticks) const;
+    void paintAxes(QPainter& painter, const Frame& f, const std::vector<double>& ticks) const;
+    std::vector<Placed> paintSeries(QPainter& painter, const Frame& f, const QRectF& plot,
+                                    const std::vector<const Series*>& shown) const;
+    static void paintMarks(QPainter& painter, const std::vector<Placed>& marks);
+    void paintLegend(QPainter& painter, const Frame& f, const std::vector<const Series*>& shown) const;
 };
 
 } // namespace platform::chart

@@ -620,3 +620,168 @@ TEST(DiscriminantAnalysis, CasesFromTheCountsPerCaseData)
 }
 
 } // namespace
+
+// The whole report of a small hand-written table with every part switched
+// on, line by line: the figures are checked against independent computations
+// above; this holds the layout of every part and their order.
+TEST(DiscriminantAnalysis, WholeReportOfASmallTable)
+{
+    const std::vector<std::string> keywords{"RED", "GREEN", "BLUE"};
+    struct Row {
+        double code; // NaN: no group code
+        double red, green, blue;
+    };
+    const Row rows[] = {
+        {1, 10, 2, 5},  {1, 12, 1, 4}, {1, 9, 3, 6},  {1, 11, 0, 5},  {1, 13, 2, 3}, {1, 6, 6, 6},
+        {2, 4, 8, 5},   {2, 5, 10, 7}, {2, 3, 9, 4},  {2, 6, 7, 6},   {2, 4, 4, 10}, {7, 2, 3, 12},
+        {7, 3, 2, 10},  {7, 1, 4, 11}, {7, 4, 3, 9},  {7, 5, 5, 13},  {7, 6, 8, 8},  {std::nan(""), 7, 7, 7},
+    };
+    DiscriminantCases cases(keywords);
+    for (const Row& row : rows) {
+        std::vector<DiscriminantCases::Value> values;
+        for (int k = 0; k < 3; ++k)
+            if (const double v = k == 0 ? row.red : k == 1 ? row.green : row.blue; v != 0) values.push_back({k, v});
+        cases.addCase(std::isnan(row.code) ? std::nullopt : std::optional<double>(row.code), std::move(values));
+    }
+    DiscriminantOptions all;
+    all.priorsAsData = all.anova = all.pooledCovariance = all.totalCovariance = all.classificationOfCases =
+        all.rawCoefficients = all.standardizedCoefficients = all.correlations = true;
+    const DiscriminantResult r = analysis::ComputeDF(cases, {2, 0, 1}, all);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    const std::vector<std::string> expected = {
+        "DISCRIMINANT FUNCTION ANALYSIS",
+        "",
+        "   Wilks's Lambda    Chi-Square    df        Sig.",
+        "",
+        "         .096          30.509       6        .000",
+        "",
+        "Groups: 1 = code 1 (6 cases), 2 = code 2 (5 cases), 3 = code 7 (6 cases)",
+        "Cases without a group code left out: 1",
+        "",
+        "EIGENVALUES",
+        "",
+        "   Function   Root   % Variance   Canonical R   Chi-Squared  D.F.    Prob.",
+        "",
+        "      1      3.997       78.5%        .894         30.509      6     .000",
+        "      2      1.092       21.5%        .722          9.594      2     .008",
+        "",
+        "UNIVARIATE TEST OF EQUALITY OF GROUP MEANS",
+        "",
+        "            Variable  Wilks' Lambda   F       df1    df2       Sig.",
+        "",
+        "                BLUE       .309     15.680      2     14       .000",
+        "                 RED       .258     20.167      2     14       .000",
+        "               GREEN       .460      8.232      2     14       .004",
+        "",
+        "POOLED WITHIN GROUP COVARIANCE MATRIX",
+        "",
+        "          Variables",
+        "                           BLUE         RED       GREEN",
+        "               BLUE       3.252      -1.224      -1.098",
+        "                RED      -1.224       3.824       -.574",
+        "              GREEN      -1.098       -.574       4.669",
+        "",
+        "",
+        "TOTAL COVARIANCE MATRIX",
+        "",
+        "          Variables",
+        "                           BLUE         RED       GREEN",
+        "               BLUE       9.221      -7.474       -.228",
+        "                RED      -7.474      12.985      -5.129",
+        "              GREEN       -.228      -5.129       8.890",
+        "",
+        "",
+        "",
+        "CLASSIFICATION TABLE",
+        "",
+        "     Group   % Correct       Predicted Group Membership",
+        "",
+        "                                 1           2           3       TOTAL",
+        "",
+        "         1       83.3%           5           1           0           6",
+        "         2       80.0%           0           4           1           5",
+        "         3       83.3%           0           1           5           6",
+        "",
+        "     TOTAL       82.4%           5           6           6          17",
+        "",
+        "",
+        "CLASSIFICATION OF CASES",
+        "",
+        "     Case    Actual  Predicted   Prob.      Second  Prob.     Discrim",
+        "    Number   Group     Group     P(G/D)     Group   P(G/D)    Scores",
+        "",
+        "      1         1        1        .999        2      .001      2.372",
+        "                                                                .376",
+        "      2         1        1       1.000        2      .000      3.481",
+        "                                                                .554",
+        "      3         1        1        .980        2      .014      1.570",
+        "                                                                .336",
+        "      4         1        1       1.000        2      .000      3.060",
+        "                                                               1.057",
+        "      5         1        1       1.000        2      .000      3.902",
+        "                                                                .052",
+        "      6         1        2**      .868        3      .070       .078",
+        "                                                               -.894",
+        "      7         2        2        .990        3      .009      -.613",
+        "                                                              -2.084",
+        "      8         2        2        .964        3      .036     -1.296",
+        "                                                              -1.748",
+        "      9         2        2        .998        3      .002      -.806",
+        "                                                              -2.864",
+        "     10         2        2        .930        3      .047      -.113",
+        "                                                              -1.165",
+        "     11         2        3**      .942        2      .057     -1.373",
+        "                                                                .851",
+        "     12         3        3        .996        2      .004     -2.406",
+        "                                                               1.585",
+        "     13         3        3        .975        2      .025     -1.299",
+        "                                                               1.255",
+        "     14         3        3        .977        2      .023     -2.599",
+        "                                                                .805",
+        "     15         3        3        .890        2      .105      -.878",
+        "                                                                .752",
+        "     16         3        3        .997        2      .003     -2.171",
+        "                                                               1.828",
+        "     17         3        2**      .765        3      .232      -.913",
+        "                                                               -.697",
+        "",
+        "",
+        "CLASSIFICATION FUNCTION COEFFICIENTS",
+        "",
+        "           Variables           1           2           3 ",
+        "",
+        "           <constant>    -31.927     -30.428     -37.417 ",
+        "                BLUE       3.663       4.043       5.168",
+        "                 RED       4.111       2.885       2.940",
+        "               GREEN       1.866       2.933       2.468",
+        "",
+        "UNSTANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENT",
+        "",
+        "          Variables",
+        "                              1           2",
+        "               BLUE       -.305        .370",
+        "                RED        .307        .139",
+        "              GREEN       -.191       -.271",
+        "",
+        "",
+        "STANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENTS",
+        "",
+        "          Variables",
+        "                              1           2",
+        "               BLUE       -.549        .667",
+        "                RED        .600        .271",
+        "              GREEN       -.412       -.586",
+        "",
+        "",
+        "CORRELATIONS BETWEEN VARIABLES AND FUNCTIONS",
+        "",
+        "          Variables",
+        "                              1           2",
+        "               BLUE       -.797        .593",
+        "                RED        .961        .088",
+        "              GREEN       -.513       -.795",
+        "",
+    };
+    ASSERT_EQ(r.lines.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.lines[i], expected[i]) << "line " << i + 1;
+}

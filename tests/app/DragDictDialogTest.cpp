@@ -5,7 +5,6 @@
 // the close box, errors while applying, the sources and the window's place.
 #include "app/DictionariesPage.h"
 #include "app/DragDictDialog.h"
-#include "app/NotAvailable.h"
 #include "app/ProgramForms.h"
 #include "foundation/CheckOutlineControl.h"
 #include "platform/IniFile.h"
@@ -245,7 +244,7 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     auto* items = qobject_cast<QStandardItemModel*>(d.LoadWhat->model());
     ASSERT_NE(items, nullptr);
     EXPECT_TRUE(items->item(TDragDictDlg::Phrases)->isEnabled());
-    EXPECT_NE(items->item(TDragDictDlg::Phrases)->toolTip(), app::kNotAvailableTip);
+    EXPECT_FALSE(items->item(TDragDictDlg::Phrases)->toolTip().contains("not available", Qt::CaseInsensitive));
     int runs = 0;
     d.SetPhraseFinder([&] { ++runs; });
     EXPECT_TRUE(items->item(TDragDictDlg::Phrases)->isEnabled());

@@ -6,7 +6,6 @@
 #include "app/Help.h"
 #include "app/HelpWindow.h"
 #include "app/KwicPage.h"
-#include "app/NotAvailable.h"
 #include "app/PhrasePage.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
@@ -62,18 +61,12 @@ bool handled(const QAbstractButton* b)
 
 using apptest::isCommand;
 
-// Every enabled command button and menu command under `root` is wired; every
-// control of a command not built yet is disabled and says so.
+// Every enabled command button and menu command under `root` is wired.
 void expectNoDeadCommand(QWidget& root, const std::string& when)
 {
     int wired = 0;
     for (const QAbstractButton* b : root.findChildren<QAbstractButton*>()) {
         if (!isCommand(b)) continue;
-        if (app::isNotAvailable(b->objectName().toStdString())) {
-            EXPECT_FALSE(b->isEnabled()) << when << ": " << b->objectName().toStdString();
-            EXPECT_EQ(b->toolTip(), app::kNotAvailableTip) << b->objectName().toStdString();
-            continue;
-        }
         if (!b->isEnabled()) continue;
         EXPECT_TRUE(handled(b)) << when << ": " << b->objectName().toStdString() << " \"" << b->text().toStdString()
                                 << "\" is enabled and does nothing";
@@ -110,19 +103,6 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     ASSERT_GT(f.KwicGrid->model()->rowCount(), 0);
     expectNoDeadCommand(f, "with a KWIC list");
     EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
-
-    // The buttons of commands that are not built stay disabled whatever
-    // enables them; each still carries its tooltip.
-    for (const std::string_view name : app::commandsNotAvailable())
-        if (auto* w = f.findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()))))
-            w->setEnabled(true);
-    f.UpdateTableButtons();
-    for (const std::string_view name : app::commandsNotAvailable()) {
-        const auto* w = f.findChild<QWidget*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
-        ASSERT_NE(w, nullptr) << name;
-        EXPECT_FALSE(w->isEnabled()) << name;
-        EXPECT_EQ(w->toolTip(), app::kNotAvailableTip) << name;
-    }
     // The heat map is built: its button is live on a variable's columns.
     EXPECT_TRUE(f.HeatBtn->isEnabled());
     EXPECT_TRUE(handled(f.HeatBtn));

@@ -1,5 +1,7 @@
 #include "engine/Lemmatizer.h"
 
+#include "engine/Options.h"
+#include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
@@ -227,4 +229,48 @@ TEST(Lemmatizer, ShippedEnglishRulesKeepWordsThatAreWordsOfTheirOwn)
     };
     for (const auto& c : changed) EXPECT_EQ(lem.stem(c.word), c.stem) << c.word;
     EXPECT_TRUE(prompts->shown.empty());
+}
+
+// The lemmatizer the options ask for, from the program folder's "Proof" folder.
+TEST(Lemmatizer, MadeFromTheOptions)
+{
+    QTemporaryDir dir;
+    const fs::path root = dir.path().toStdString();
+    fs::create_directories(root / "Proof");
+    for (const char* file : {"Small.lem", "Small.lex", "Small.base", "Small.val"})
+        fs::copy_file(kData / file, root / "Proof" / file);
+    const fs::path before = platform::folders::programFolder();
+    platform::folders::setProgramFolder(root);
+    struct Restore {
+        fs::path folder;
+        ~Restore() { platform::folders::setProgramFolder(folder); }
+    } restore{before};
+
+    struct Case {
+        bool active;
+        std::vector<std::string> items;
+        int index;
+        bool made;
+        int errors; // messages shown
+    };
+    const Case cases[] = {
+        {false, {"Small"}, 0, false, 0},           // stemming off: no file is read
+        {true, {"Other", "Small"}, 1, true, 0},    // the chosen entry names the rule file
+        {true, {"Small", "Missing"}, 1, false, 1}, // a missing rule file is reported once; no lemmatizer
+        {true, {}, -1, false, 1},                  // nothing chosen: no rule file either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.active << " index " << c.index);
+        platform::ScopedScriptedPrompter prompts;
+        engine::Options o;
+        o.StemmingActive = c.active;
+        o.StemmingList.items = c.items;
+        o.StemmingList.index = c.index;
+        const std::unique_ptr<TLemmatizer> lem = engine::makeLemmatizer(o);
+        EXPECT_EQ(lem != nullptr, c.made);
+        EXPECT_EQ(prompts->count("error"), c.errors);
+        if (lem) {
+            EXPECT_EQ(lem->stem("STUDIES"), "STUDY");
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "tools/lexitrak-host/HostImport.h"
 
+#include "foundation/Blanks.h"
 #include "platform/DbfTable.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
@@ -165,12 +166,8 @@ bool codeOrder(const std::string& a, const std::string& b)
     return a < b;
 }
 
-std::string trimmed(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
+// A cell as typed, without the spaces and tabs around it.
+std::string_view trimmedCell(std::string_view cell) { return foundation::trimBlanks(cell, foundation::kSpacesAndTabs); }
 
 ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
 {
@@ -184,7 +181,7 @@ ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
     if (coded) {
         std::set<std::string, decltype(&codeOrder)> distinct(&codeOrder);
         for (const auto& row : data.rows)
-            if (!trimmed(row[c]).empty()) distinct.insert(trimmed(row[c]));
+            if (const std::string_view v = trimmedCell(row[c]); !v.empty()) distinct.insert(std::string(v));
         f.labels.assign(distinct.begin(), distinct.end());
         f.type = 'N';
         f.length = static_cast<int>(std::to_string(std::max<std::size_t>(distinct.size(), 1)).size());
@@ -197,7 +194,7 @@ ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
     std::size_t bytes = 1;
     for (const auto& row : data.rows) {
         bytes = std::max(bytes, platform::text::utf8ToCp1252(row[c]).size());
-        const std::string v = trimmed(row[c]);
+        const std::string v(trimmedCell(row[c]));
         if (v.empty()) continue;
         any = true;
         int i = 0, d = 0;
@@ -333,12 +330,12 @@ ImportResult importTable(const ImportOptions& options)
             for (std::size_t c = 0; c < defs.size(); ++c) {
                 const ImportedField& f = result.fields[c];
                 if (codedCols.count(c)) {
-                    const std::string v = trimmed(row[c]);
+                    const std::string v(trimmedCell(row[c]));
                     if (!v.empty())
                         t.setNumber(static_cast<int>(c), static_cast<double>(
                             std::lower_bound(f.labels.begin(), f.labels.end(), v, codeOrder) - f.labels.begin() + 1));
                 } else {
-                    t.setText(static_cast<int>(c), f.type == 'N' ? trimmed(row[c]) : row[c]);
+                    t.setText(static_cast<int>(c), f.type == 'N' ? std::string(trimmedCell(row[c])) : row[c]);
                 }
             }
             t.post();
