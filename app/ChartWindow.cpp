@@ -224,7 +224,7 @@ int TGraphDlg::ChartTheRows(const ChartRowsInput& input)
         c.bottomAxis.maximum = static_cast<double>(input.headers.size()) - 1;
         c.bottomAxis.automatic = true;
         c.leftAxis.labelFormat =
-            c.rightAxis.labelFormat + (input.displayStat != QLatin1String("Count") ? QStringLiteral("%") : QString());
+            c.rightAxis.labelFormat + (input.display != analysis::CellDisplay::Count ? QStringLiteral("%") : QString());
         c.update();
         result = platform::prompter().runModal(*this);
     } catch (...) {

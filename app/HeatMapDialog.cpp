@@ -1,6 +1,8 @@
 #include "app/HeatMapDialog.h"
 #include "app/WindowBounds.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/ExportDialog.h"
 #include "app/GridExport.h"
 #include "app/HeatMapWidgets.h"
@@ -292,7 +294,7 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     bar->addWidget(new QLabel("Display:", page));
     auto* leaves = new QComboBox(page);
     leaves->setObjectName(rows ? "WLeaves" : "GLeaves");
-    leaves->addItems({"Agglomeration Order", "Similarity Index"});
+    for (const auto& [caption, scale] : app::kTreeScales) app::addChoice(*leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(leaves);
     auto* size = new QSpinBox(page);
     size->setObjectName(rows ? "WFontSize" : "GFontSize");
@@ -624,7 +626,7 @@ analysis::DendrogramInput THeatMapDlg::dendrogramInput(bool rows) const
     input.ClusterCount = (rows ? WNbCluster : GNbCluster)->value();
     input.FontSize = (rows ? WFontSize : GFontSize)->value();
     QComboBox* leaves = rows ? WLeaves : GLeaves;
-    input.ShowScale = leaves->currentIndex() == 1;
+    input.ShowScale = app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
     input.Title = leaves->currentText().toUpper().toStdString();
     return input;
 }

@@ -1,6 +1,7 @@
 // The main window's entry to the text editor.
 
 #include "app/AddWordsDialog.h"
+#include "app/ComboChoice.h"
 #include "app/DictionariesPage.h"
 #include "app/FieldEditor.h"
 #include "app/KwicModel.h"
@@ -23,7 +24,6 @@
 
 namespace {
 constexpr int kKwicPageIndex = 4;
-constexpr int kUserDefinedList = 2;
 } // namespace
 
 void TForm1::EditButtonClick()
@@ -77,7 +77,7 @@ void TForm1::EditButtonClick()
     };
     c.requestKwic = [this](const std::string& word) {
         const QSignalBlocker quiet(KWICList);
-        KWICList->setCurrentIndex(kUserDefinedList);
+        app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
         KwicUserWord->setText(QString::fromStdString(word));
         if (Kwic) Kwic->KwicUserWordEdited();
     };
@@ -93,7 +93,8 @@ void TForm1::EditButtonClick()
         field = list->FieldName(row);
         startWord = r.Keyword;
         startContext = r.After;
-        if (KWICList->currentIndex() == 0) c.kwicKeyword = KWICWord->currentText().toStdString();
+        if (app::currentChoice(*KWICList, engine::KwicChoice::Included) == engine::KwicChoice::Included)
+            c.kwicKeyword = KWICWord->currentText().toStdString();
     } else {
         Table1->first();
     }
@@ -111,7 +112,7 @@ void TForm1::EditButtonClick()
         Notebook->setCurrentIndex(kKwicPageIndex);
         {
             const QSignalBlocker quiet(KWICList);
-            KWICList->setCurrentIndex(kUserDefinedList);
+            app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
         }
         Kwic->KWICListChange();
         Kwic->GetKwicClick();

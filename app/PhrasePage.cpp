@@ -2,10 +2,12 @@
 
 #include "app/WaitCursor.h"
 
+#include "app/ComboChoice.h"
 #include "app/CurrentRow.h"
 #include "app/DictionariesPage.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
+#include "app/Choices.h"
 #include "app/PrintSave.h"
 #include "engine/CaseSample.h"
 #include "engine/FrequencyTable.h"
@@ -38,8 +40,6 @@ namespace app {
 namespace {
 
 constexpr int kKwicPage = 4;
-constexpr int kUserDefined = 2;
-constexpr int kIncluded = 1; // the Frequencies page's `Show` choice
 
 std::string trimBlanks(const std::string& s)
 {
@@ -324,7 +324,7 @@ void PhrasePage::MaxWordsChange()
 bool PhrasePage::PhraseGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    if (form_.Show->currentIndex() != kIncluded) return true;
+    if (currentChoice(*form_.Show, FrequencyShow::All) != FrequencyShow::Included) return true;
     const QModelIndex current = form_.PhraseGrid->currentIndex();
     if (current.isValid() && current.row() < model_->phraseCount()) {
         model_->removeRows({current.row()});
@@ -425,7 +425,7 @@ void PhrasePage::ShowPhraseKwic()
         engine::BlanksToUnderscores(trimBlanks(model_->phrases()[static_cast<std::size_t>(current.row())].Text));
     {
         const QSignalBlocker quiet(f.KWICList);
-        f.KWICList->setCurrentIndex(kUserDefined);
+        setCurrentChoice(*f.KWICList, engine::KwicChoice::UserDefined);
     }
     if (f.Notebook->currentIndex() == kKwicPage) f.Kwic->KWICListChange();
     else f.Notebook->setCurrentIndex(kKwicPage); // the page change shows the user word box
