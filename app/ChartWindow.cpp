@@ -1,4 +1,5 @@
 #include "app/ChartWindow.h"
+#include "app/DialogResult.h"
 
 #include "app/ChartSeriesEditor.h"
 #include "app/ChartWindowOptions.h"
@@ -354,7 +355,7 @@ void TGraphDlg::SpeedButton1Click()
         dialog.SetChartConfig(*BarChart);
         result = platform::prompter().runModal(dialog);
     }
-    if (result == 2) { // "Advanced chart editing"
+    if (result == TChartOptions::AdvancedEditing) {
         ChartSeriesEditor editor(*BarChart, this);
         platform::prompter().runModal(editor);
     }
@@ -387,7 +388,7 @@ void TGraphDlg::CopyasMetafile1Click()
 
 void TGraphDlg::OKBtnClick()
 {
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TGraphDlg::BarChartMouseDown(QPoint at)

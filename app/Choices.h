@@ -17,6 +17,9 @@ enum class Tabulate { KeywordFrequency = 0, CaseOccurrence = 1 };
 // Crosstab page, "Sort by:" (`SortTableList`): the row order.
 enum CrosstabOrder { ByKeyword, ByFrequency, ByCases, ByDictionary, ByStatistic, ByProbability };
 
+// Phrases page, "Sort by:" (`SortPhraseBy`): the phrases' order.
+enum class PhraseOrder { Phrase = 0, Frequency = 1, Cases = 2, Length = 3 };
+
 // "None" of the crosstab's "Statistic:" and "Agreement:" lists, whose
 // entries' positions are the measures' codes (analysis::StatisticCode,
 // analysis::AgreementCode).

@@ -550,7 +550,7 @@ void TDendrogram::fillCaseLabelFields()
     VarList->clear();
     VarList->addItem(items.front()); // "<none>" carries no field
     for (qsizetype k = 1; k < items.size(); ++k)
-        VarList->addItem(items[k], items[k]);
+        addName(*VarList, items[k]);
     VarList->setCurrentIndex(std::max(0, VarList->findText(chosen)));
 }
 
@@ -665,7 +665,7 @@ bool TDendrogram::similarityScale() const
 
 std::string TDendrogram::caseLabelField() const
 {
-    return s(VarList->currentData().toString()); // the fields' entries carry their names
+    return s(currentName(*VarList));
 }
 
 void TDendrogram::VarListChange()
@@ -1812,13 +1812,13 @@ void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
 
 void TDendrogram::SpeedButton2Click()
 {
-    if (chartOptions_ && chartOptions_("Chart1") == 2)
+    if (chartOptions_ && chartOptions_("Chart1") == TOpChartDlg::AdvancedEditing)
         EditMapSeries(*Chart1, QStringLiteral("2D Multidimensional Scaling Chart"), this);
 }
 
 void TDendrogram::SpeedButton1Click()
 {
-    if (chartOptions_ && chartOptions_("Chart2") == 2)
+    if (chartOptions_ && chartOptions_("Chart2") == TOpChartDlg::AdvancedEditing)
         EditMapSeries(*Chart2, QStringLiteral("3D Multidimensional Scaling Chart"), this);
 }
 

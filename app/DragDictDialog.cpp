@@ -1,4 +1,5 @@
 #include "app/DragDictDialog.h"
+#include "app/DialogResult.h"
 #include "app/WaitCursor.h"
 #include "app/PhrasePage.h"
 #include "app/FrequencyCommands.h"
@@ -548,7 +549,7 @@ void TDragDictDlg::BitBtn7Click()
         platform::prompter().error(outcome.error);
         return;
     }
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TDragDictDlg::BitBtn3Click()
@@ -557,7 +558,7 @@ void TDragDictDlg::BitBtn3Click()
     shown_->refilter();
     UndoBtn->setEnabled(false);
     UpdateUndoHint();
-    done(2);
+    app::finish(*this, app::DialogResult::Cancel);
 }
 
 // ---------------------------------------------------------------- words and categories

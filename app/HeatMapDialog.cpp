@@ -1,4 +1,5 @@
 #include "app/HeatMapDialog.h"
+#include "app/DialogResult.h"
 #include "app/WindowBounds.h"
 
 #include "app/Choices.h"
@@ -261,7 +262,7 @@ void THeatMapDlg::buildMapPage()
     connect(GetKwic, &QPushButton::clicked, this, &THeatMapDlg::ShowHits);
     connect(PrintBtn, &QToolButton::clicked, this, &THeatMapDlg::PrintBtnClick);
     connect(SaveBtn, &QToolButton::clicked, this, &THeatMapDlg::SaveBtnClick);
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { done(1); });
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     connect(ColorScheme, &QComboBox::currentIndexChanged, this, &THeatMapDlg::MaxValChange);
     connect(MaxVal, &QSlider::valueChanged, this, &THeatMapDlg::MaxValChange);
     connect(MinVal, &QSlider::valueChanged, this, &THeatMapDlg::MinValChange);
@@ -342,7 +343,7 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     connect(save, &QToolButton::clicked, this, [this, tree] {
         if (source_.printSave) source_.printSave->SavePicture(tree->Picture());
     });
-    connect(close, &QToolButton::clicked, this, [this] { done(1); });
+    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     tree->OnResize = [this, rows] {
         if (built_) rows ? RedrawTree() : RedrawTreeGroup();
     };
@@ -382,7 +383,7 @@ void THeatMapDlg::buildStatPage()
     v->addWidget(StatPages, 1);
     connect(SpeedButton10, &QToolButton::clicked, this, &THeatMapDlg::printStatGrid);
     connect(SpeedButton11, &QToolButton::clicked, this, &THeatMapDlg::saveStatGrid);
-    connect(close, &QToolButton::clicked, this, [this] { done(1); });
+    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
 }
 
 // ---------------------------------------------------------------- data
@@ -702,7 +703,7 @@ void THeatMapDlg::ElPopupButton1Click()
         dialog = ownScaleDlg_.get();
     }
     dialog->setLimits(HeatDataMin, HeatDataMax);
-    if (platform::prompter().runModal(*dialog) != 1) return;
+    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return;
     HeatDataMin = dialog->minimum();
     HeatDataMax = dialog->maximum();
     UpdateLegend();

@@ -1,11 +1,11 @@
 #include "app/KwicPage.h"
 #include "app/WaitCursor.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/KwicModel.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
-#include "app/ComboChoice.h"
-#include "app/Choices.h"
 #include "app/ReportWindow.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"

@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/ComboChoice.h"
 #include "app/CaseFilterDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
@@ -13,7 +14,6 @@
 #include "app/FrequencyCommands.h"
 #include "app/OutputClose.h"
 #include "app/OverlapList.h"
-#include "app/ComboChoice.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"

@@ -108,7 +108,7 @@ void TForm1::EditButtonClick()
         editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
     }
     const int result = platform::prompter().runModal(editor);
-    if (result == 3) {
+    if (result == TFieldEditor::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
         {
             const QSignalBlocker quiet(KWICList);

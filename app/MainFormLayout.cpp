@@ -2,9 +2,9 @@
 // each control under its name and caption.
 #include "app/MainForm.h"
 
-#include "app/FrequencyModel.h"
-#include "app/ComboChoice.h"
 #include "app/Choices.h"
+#include "app/ComboChoice.h"
+#include "app/FrequencyModel.h"
 #include "analysis/CrosstabBuilder.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
@@ -618,7 +618,11 @@ QWidget* TForm1::buildPhrasePage()
     MinWords = spin(page, "MinWords", 2, 100, 2);
     MaxWords = spin(page, "MaxWords", 2, 100, 6);
     MinFreqPhrase = spin(page, "MinFreqPhrase", 2, 9999, 2);
-    SortPhraseBy = dropDown(page, "SortPhraseBy", {"Phrases", "Frequency", "Case occurrence", "Phrase length"});
+    SortPhraseBy = choiceDropDown<app::PhraseOrder>(page, "SortPhraseBy",
+                                                    {{"Phrases", app::PhraseOrder::Phrase},
+                                                     {"Frequency", app::PhraseOrder::Frequency},
+                                                     {"Case occurrence", app::PhraseOrder::Cases},
+                                                     {"Phrase length", app::PhraseOrder::Length}});
     RemoveEndWithStop = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
     RemoveInCat = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
     FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");

@@ -1,11 +1,12 @@
 #include "app/OutputClose.h"
+#include "app/DialogResult.h"
 
+#include "app/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/DendrogramWindow.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
-#include "app/Choices.h"
 #include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
@@ -39,7 +40,7 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
     TOutputDlg dialog;
     window.showInfo("Total Word > 0");
     PrepareOutputDialog(dialog, state);
-    if (platform::prompter().runModal(dialog) != 1) return CloseOutcome::Cancelled;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return CloseOutcome::Cancelled;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {

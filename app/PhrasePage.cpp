@@ -2,12 +2,12 @@
 
 #include "app/WaitCursor.h"
 
+#include "app/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/CurrentRow.h"
 #include "app/DictionariesPage.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
-#include "app/Choices.h"
 #include "app/PrintSave.h"
 #include "engine/CaseSample.h"
 #include "engine/FrequencyTable.h"
@@ -279,12 +279,11 @@ void PhrasePage::SortPhraseByChange()
 {
     if (!PhrasesReady) return;
     form_.PhraseGrid->horizontalHeader()->setSortIndicatorShown(false);
-    switch (form_.SortPhraseBy->currentIndex()) {
-    case 0: model_->sortBy(0, true); break;
-    case 1: model_->sortBy(1, false); break;
-    case 2: model_->sortBy(2, false); break;
-    case 3: model_->sortBy(4, false); break;
-    default: break;
+    switch (currentChoice(*form_.SortPhraseBy, PhraseOrder::Phrase)) {
+    case PhraseOrder::Phrase: model_->sortBy(0, true); break;
+    case PhraseOrder::Frequency: model_->sortBy(1, false); break;
+    case PhraseOrder::Cases: model_->sortBy(2, false); break;
+    case PhraseOrder::Length: model_->sortBy(4, false); break;
     }
     selectFirstRow();
 }
