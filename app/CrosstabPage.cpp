@@ -42,8 +42,10 @@ struct Entry {
 };
 using Entries = std::vector<Entry>;
 
-const Entries kBaseOrders = {
-    {"Keyword", ByKeyword}, {"Keyword frequency", ByFrequency}, {"Case occurrence", ByCases}, {"Dictionary order", ByDictionary}};
+const Entries kBaseOrders = {{"Keyword", ByKeyword},
+                              {"Keyword frequency", ByFrequency},
+                              {"Case occurrence", ByCases},
+                              {"Dictionary order", ByDictionary}};
 const Entry kStatisticOrder = {"Statistics", ByStatistic};
 const Entry kProbabilityOrder = {"Probability", ByProbability};
 
@@ -100,6 +102,11 @@ bool caseOccurrence(const QComboBox& tabulate)
     return currentChoice(tabulate, Tabulate::KeywordFrequency) == Tabulate::CaseOccurrence;
 }
 
+analysis::CrossKind crossKind(const QComboBox& crossWith)
+{
+    return currentChoice(crossWith, analysis::CrossKind::OtherKeywords);
+}
+
 bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b)
 {
     return a.kind == b.kind && a.variable == b.variable && a.caseOccurrence == b.caseOccurrence;
@@ -109,7 +116,7 @@ bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b
 
 bool groupsChosen(const QComboBox& crossWith)
 {
-    const auto kind = currentChoice(crossWith, analysis::CrossKind::OtherKeywords);
+    const analysis::CrossKind kind = crossKind(crossWith);
     return kind == analysis::CrossKind::Variable || kind == analysis::CrossKind::TextFields;
 }
 
@@ -215,9 +222,9 @@ analysis::CrossOptions CrosstabPage::crossOptions() const
 {
     analysis::CrossOptions options;
     const QComboBox& with = *form_.CrossWith;
-    options.kind = currentChoice(with, analysis::CrossKind::OtherKeywords);
-    if (options.kind == analysis::CrossKind::Variable)
-        options.variable = with.currentIndex() - with.findData(QVariant(static_cast<int>(analysis::CrossKind::Variable)));
+    options.kind = crossKind(with);
+    if (options.kind == analysis::CrossKind::Variable) // the variables' entries follow each other
+        options.variable = with.currentIndex() - with.findData(static_cast<int>(analysis::CrossKind::Variable));
     options.caseOccurrence = caseOccurrence(*form_.Lexitrak);
     return options;
 }
@@ -240,7 +247,7 @@ void CrosstabPage::applyVisibility()
 {
     TForm1& f = form_;
     const bool variable = groupsChosen(*f.CrossWith);
-    const bool agreement = currentChoice(*f.CrossWith, analysis::CrossKind::OtherKeywords) == analysis::CrossKind::TextFields;
+    const bool agreement = crossKind(*f.CrossWith) == analysis::CrossKind::TextFields;
     f.StatType->setVisible(variable && !agreement);
     f.AgreeType->setVisible(agreement);
     f.Label13->setVisible(agreement);
@@ -418,8 +425,7 @@ bool CrosstabPage::SortTableListDropDown()
     TForm1& f = form_;
     setSortListGrey(false);
     Entries items = kBaseOrders;
-    if (f.StatType->currentIndex() != kNoStatistic &&
-        currentChoice(*f.CrossWith, analysis::CrossKind::OtherKeywords) != analysis::CrossKind::OtherKeywords &&
+    if (f.StatType->currentIndex() != kNoStatistic && crossKind(*f.CrossWith) != analysis::CrossKind::OtherKeywords &&
         f.StatType->isVisibleTo(f.Panel3))
         items.insert(items.end(), {kStatisticOrder, kProbabilityOrder});
     else if (f.AgreeType->isVisibleTo(f.Panel3) && f.AgreeType->currentIndex() != kNoStatistic)
@@ -445,7 +451,8 @@ bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
 {
     TForm1& f = form_;
     if (key.key() != Qt::Key_Delete || key.modifiers() != Qt::ControlModifier) return false;
-    if (busy_ || !f.Counter || currentChoice(*f.Show, FrequencyShow::All) != FrequencyShow::Included || model_->rowCount() == 0) return false;
+    if (busy_ || !f.Counter || model_->rowCount() == 0) return false;
+    if (currentChoice(*f.Show, FrequencyShow::All) != FrequencyShow::Included) return false;
     std::vector<std::string> names;
     const QModelIndexList selected = f.CrossGrid->selectionModel()->selectedRows();
     if (selected.size() > 1) {

@@ -644,7 +644,8 @@ void DictionariesPage::EditButtonClick()
     if (DictionaryModel::isCategory(node)) {
         TEditCatDlg& dialog = editCatDlg();
         dialog.setCategory(node.Text(), info_.GetCategoryDescription(DictionaryModel::pathOf(node)), foldToUpper());
-        if (app::dialogResult(platform::prompter().runModal(dialog)) == app::DialogResult::Ok) model_.RenameCategory(item, dialog.name(), dialog.description());
+        if (app::dialogResult(platform::prompter().runModal(dialog)) == app::DialogResult::Ok)
+            model_.RenameCategory(item, dialog.name(), dialog.description());
     } else {
         std::string word;
         double weight = 0;

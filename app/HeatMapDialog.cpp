@@ -627,7 +627,8 @@ analysis::DendrogramInput THeatMapDlg::dendrogramInput(bool rows) const
     input.ClusterCount = (rows ? WNbCluster : GNbCluster)->value();
     input.FontSize = (rows ? WFontSize : GFontSize)->value();
     QComboBox* leaves = rows ? WLeaves : GLeaves;
-    input.ShowScale = app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
+    input.ShowScale =
+        app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
     input.Title = leaves->currentText().toUpper().toStdString();
     return input;
 }

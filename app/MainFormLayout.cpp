@@ -78,7 +78,8 @@ QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<con
 
 // A drop-down list whose entries carry their choices (see ComboChoice.h).
 template <typename Choice>
-QComboBox* choiceDropDown(QWidget* parent, const char* name, std::initializer_list<std::pair<const char*, Choice>> entries)
+QComboBox* choiceDropDown(QWidget* parent, const char* name,
+                          std::initializer_list<std::pair<const char*, Choice>> entries)
 {
     QComboBox* c = dropDown(parent, name, {});
     app::addChoices(*c, entries);
@@ -434,9 +435,10 @@ QWidget* TForm1::buildFrequenciesPage()
     auto* page = named(new QWidget, "TabFrequencies");
     auto* v = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    Show = choiceDropDown<app::FrequencyShow>(
-        page, "Show",
-        {{"All", app::FrequencyShow::All}, {"Included", app::FrequencyShow::Included}, {"Leftover", app::FrequencyShow::Leftover}});
+    Show = choiceDropDown<app::FrequencyShow>(page, "Show",
+                                              {{"All", app::FrequencyShow::All},
+                                               {"Included", app::FrequencyShow::Included},
+                                               {"Leftover", app::FrequencyShow::Leftover}});
     SortWordList = dropDown(page, "SortWordList", {"Word", "Frequency", "Case occurrence", "Dictionary Order", "Word ending"});
     Button2 = tool(page, "Button2", "List", "Add to / remove from a list");
     SaveWordBtn = tool(page, "SaveWordBtn", "Save", "Save word count table to disk", QStyle::SP_DialogSaveButton);
@@ -466,8 +468,9 @@ QWidget* TForm1::buildCrosstabPage()
     Panel3 = named(new QFrame(page), "Panel3");
     auto* g = new QGridLayout(Panel3);
     g->setContentsMargins(0, 0, 0, 0);
-    Lexitrak = choiceDropDown<app::Tabulate>(
-        Panel3, "Lexitrak", {{"Keyword frequency", app::Tabulate::KeywordFrequency}, {"Case occurrence", app::Tabulate::CaseOccurrence}});
+    Lexitrak = choiceDropDown<app::Tabulate>(Panel3, "Lexitrak",
+                                             {{"Keyword frequency", app::Tabulate::KeywordFrequency},
+                                              {"Case occurrence", app::Tabulate::CaseOccurrence}});
     CrossWith = choiceDropDown<analysis::CrossKind>(Panel3, "CrossWith",
                                                     {{"<other keywords>", analysis::CrossKind::OtherKeywords},
                                                      {"<cases number>", analysis::CrossKind::CaseNumbers}});

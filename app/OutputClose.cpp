@@ -40,7 +40,8 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
     TOutputDlg dialog;
     window.showInfo("Total Word > 0");
     PrepareOutputDialog(dialog, state);
-    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return CloseOutcome::Cancelled;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok)
+        return CloseOutcome::Cancelled;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {

@@ -55,7 +55,8 @@ TEST(FrequencyMenus, EnableRules)
         // Both locked: no drag and drop, no exclusion; two rows: no KWIC.
         {{true, true, Show::Leftover, false, true, false, 2}, {false, false, false, false, false}},
     };
-    for (const auto& r : rows) EXPECT_EQ(app::WordMenuState(r.in), r.out) << static_cast<int>(r.in.show) << r.in.selectedRows;
+    for (const auto& r : rows)
+        EXPECT_EQ(app::WordMenuState(r.in), r.out) << static_cast<int>(r.in.show) << r.in.selectedRows;
 
     // Crosstab: "add" shows with "Add words with:" or without categorisation.
     EXPECT_EQ(app::CrossMenuState(false, false, false, true), (app::CrossMenuEnables{false, true, true, true, true}));

@@ -250,7 +250,8 @@ TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
     app::RecordContext c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::None);
     EXPECT_EQ(c.before, "Mr. Smith saw a ");
     EXPECT_EQ(c.after, ". It ran off. The end");
-    c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::Sentences); // sentences: "J." would go on, "Mr." does not
+    // Sentences: "J." would go on, "Mr." does not.
+    c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::Sentences);
     EXPECT_EQ(c.before, "Smith saw a ");
     EXPECT_EQ(c.after, ".");
     c = app::ContextFromRecord(text, "dog", ". It", engine::KwicDelimiter::WordWindow); // a word window scans nothing
@@ -258,7 +259,8 @@ TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
     c = app::ContextFromRecord("a/b dog c/d", "dog", " c", engine::KwicDelimiter::UserDefined);
     EXPECT_EQ(c.before + "|" + c.after, "b | c");
     EXPECT_TRUE(c.found);
-    c = app::ContextFromRecord("a/b dog c/d", "cat", " c", engine::KwicDelimiter::UserDefined); // not there: nothing, not the field's start
+    // Not there: nothing, not the field's start.
+    c = app::ContextFromRecord("a/b dog c/d", "cat", " c", engine::KwicDelimiter::UserDefined);
     EXPECT_FALSE(c.found);
     EXPECT_EQ(c.before + "|" + c.after, "|");
     const std::string names = "He met J. Smith. Then Mr. Li left. Done";
