@@ -1,4 +1,6 @@
 #include "app/DragDictDialog.h"
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/DialogResult.h"
 #include "app/WaitCursor.h"
 #include "app/PhrasePage.h"
@@ -454,8 +456,13 @@ void TDragDictDlg::LoadWhatClick()
         LoadGrid(*main_.PhraseGrid->model());
         return;
     }
-    if (main_.Show->currentIndex() != source) {
-        main_.Show->setCurrentIndex(source);
+    // The word lists are the frequency table's display choices.
+    static_assert(AllWords == static_cast<int>(app::FrequencyShow::All) &&
+                  IncludedWords == static_cast<int>(app::FrequencyShow::Included) &&
+                  LeftoverWords == static_cast<int>(app::FrequencyShow::Leftover));
+    const auto shown = static_cast<app::FrequencyShow>(source);
+    if (app::currentChoice(*main_.Show, app::FrequencyShow::All) != shown) {
+        app::setCurrentChoice(*main_.Show, shown);
         main_.ShowChange();
     }
     LoadGrid(*main_.WordGrid->model());
