@@ -1,4 +1,5 @@
 #include "app/AddWordsDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/Help.h"
 #include "app/TypedText.h"
@@ -115,9 +116,9 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
     connect(MainCategory, &QRadioButton::clicked, this, &TChangeToDlg::MainCategoryClick);
     connect(FromStr, &QLineEdit::textChanged, this, &TChangeToDlg::FromStrChange);
     connect(AddBtn, &QPushButton::clicked, this, &TChangeToDlg::AddWords);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::AddWords); });
     // Alt+X adds and closes.
     auto* addClose = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), this);
@@ -254,7 +255,7 @@ void TChangeToDlg::AddWords()
 void TChangeToDlg::AddCloseClick()
 {
     AddWords();
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TChangeToDlg::ResetButtons()

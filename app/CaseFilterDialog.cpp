@@ -1,4 +1,6 @@
 #include "app/CaseFilterDialog.h"
+#include "app/ComboChoice.h"
+#include "app/DialogResult.h"
 
 #include "app/Help.h"
 #include "engine/RunControl.h"
@@ -301,7 +303,7 @@ void TOpFilter::buildWindow()
 
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::CaseFilter); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this, [this] {
@@ -367,9 +369,10 @@ void TOpFilter::prepare(const std::string& caseFilterText, const std::vector<std
     const QSignalBlocker b2(CodeList2);
     CodeList1->clear();
     CodeList2->clear();
-    CodeList1->addItem(QString());
-    for (const QString& k : items) CodeList1->addItem(k);
-    for (int i = 0; i < CodeList1->count(); ++i) CodeList2->addItem(CodeList1->itemText(i));
+    for (QComboBox* list : {CodeList1, CodeList2}) {
+        list->addItem(QString()); // no code
+        for (const QString& k : items) app::addName(*list, k);
+    }
     Condition1->setText(QString::fromStdString(caseFilterText));
     auto select = [](QComboBox* c, const std::string& code) {
         // The empty first item is not "the code" of an empty filter: nothing is selected then.
@@ -383,7 +386,7 @@ void TOpFilter::prepare(const std::string& caseFilterText, const std::vector<std
 
 void TOpFilter::updateCodeControls()
 {
-    const bool second = CodeList1->currentIndex() > 0;
+    const bool second = !app::currentName(*CodeList1).isEmpty();
     CodeList2->setVisible(second);
     CodeBoolean->setVisible(second);
 }
@@ -391,9 +394,9 @@ void TOpFilter::updateCodeControls()
 engine::KeywordFilterChoice TOpFilter::keywordChoice() const
 {
     engine::KeywordFilterChoice choice;
-    if (CodeList1->currentIndex() > 0) {
+    if (!app::currentName(*CodeList1).isEmpty()) {
         choice.FilterCode1 = FilterCode1;
-        if (CodeList2->currentIndex() > 0) choice.FilterCode2 = FilterCode2;
+        if (!app::currentName(*CodeList2).isEmpty()) choice.FilterCode2 = FilterCode2;
     }
     choice.Combine = static_cast<engine::CodeBoolean>(std::clamp(CodeBoolean->currentIndex(), 0, 2));
     choice.DoNotContains = DoNotContains->isChecked();
@@ -607,7 +610,7 @@ void TOpFilter::OKBtnClick()
         AddToFilterHistory(Condition, QString::fromStdString(text), kHistoryMax);
         SaveFilterHistory();
     }
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TOpFilter::BitBtn1Click()
@@ -619,5 +622,5 @@ void TOpFilter::BitBtn1Click()
     if (CodeList1->count() > 0) CodeList1->setCurrentIndex(0);
     if (CodeList2->count() > 0) CodeList2->setCurrentIndex(0);
     updateCodeControls();
-    done(5);
+    done(FilterOff);
 }

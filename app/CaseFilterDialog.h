@@ -35,6 +35,10 @@ class TOpFilter : public QDialog {
     Q_OBJECT
 
 public:
+    // The dialog's results besides DialogResult's: "Ignore" switched the
+    // filter off.
+    enum Result : int { FilterOff = 5 };
+
     static constexpr int kHistoryMax = 20;     // entries kept
     static constexpr int kHistoryKeysRead = 21; // "Filter1" .. "Filter21" are read
     static constexpr const char* kHistorySection = "Lexitrak Filter";

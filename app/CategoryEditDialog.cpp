@@ -1,4 +1,5 @@
 #include "app/CategoryEditDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/TypedText.h"
 
@@ -34,8 +35,8 @@ TEditCatDlg::TEditCatDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
     form->addRow(buttons);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
 }
 
 TEditCatDlg::~TEditCatDlg()

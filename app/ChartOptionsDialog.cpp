@@ -1,4 +1,5 @@
 #include "app/ChartOptionsDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/ChartSeriesEditor.h"
 #include "platform/FontString.h"
@@ -356,7 +357,7 @@ TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QW
     connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
     // "Advance editing": the caller opens the series editor on the map; the
     // settings file is not written.
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { done(2); });
+    connect(SpeedButton1, &QToolButton::clicked, this, [this] { done(AdvancedEditing); });
 
     // FormCreate
     ReadChartSection("Chart1");
@@ -474,7 +475,7 @@ void TOpChartDlg::BitBtn2Click()
 void TOpChartDlg::BitBtn1Click()
 {
     BitBtn2Click();
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 bool TOpChartDlg::pickFont(platform::chart::ChartFont& font, bool marks)

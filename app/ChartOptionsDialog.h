@@ -102,8 +102,12 @@ public:
     // The map being edited (its name); empty before the first use.
     std::string ChartName;
 
+    // The dialog's results besides DialogResult's: "Advance editing" (the
+    // caller opens the series editor on the map).
+    enum Result : int { AdvancedEditing = 2 };
+
     // Opens the dialog modally on the map of that name, on its first page,
-    // and returns its result (1 closed, 2 "Advance editing").
+    // and returns its result (DialogResult::Ok when closed, AdvancedEditing).
     int Open(const std::string& chartName);
 
     void LoadChartSetting();

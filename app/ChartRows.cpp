@@ -54,7 +54,7 @@ ChartRows chartRows(const ChartRowsInput& input)
     chart.bottomTitle = input.crossWith;
     chart.rightTitle = QStringLiteral("Categories");
     chart.labelFormat = QStringLiteral("#,##0.###");
-    if (input.displayStat != QLatin1String("Count"))
+    if (input.display != analysis::CellDisplay::Count)
         chart.labelFormat += '%';
     for (const ChartRow& row : input.rows) {
         pc::Series s = newBarSeries(row.keyword);

@@ -3,6 +3,7 @@
 // from the selected rows of the crosstab, the left axis's scale, the
 // exchange of series and categories, the line chart's margin and markers.
 
+#include "analysis/CrosstabBuilder.h"
 #include "platform/ChartBars.h"
 
 #include <optional>
@@ -20,7 +21,8 @@ struct ChartRow {
 struct ChartRowsInput {
     std::vector<QString> headers; // the charted columns' headers
     std::vector<ChartRow> rows;
-    QString displayStat;  // "Count", "Row percent", ...
+    QString displayStat;  // the cell display's caption: "Count", "Row percent", ...
+    analysis::CellDisplay display = analysis::CellDisplay::Count;
     bool caseOccurrence = false;
     QString crossWith;
 };

@@ -1,4 +1,5 @@
 #include "app/ChartSeriesEditor.h"
+#include "app/DialogResult.h"
 
 #include "platform/ChartBars.h"
 #include "platform/ChartPoints3D.h"
@@ -90,7 +91,7 @@ ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool
             points3D->showOriginAxes = on;
         chart_.update();
     });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     fill(0);
 }
 
@@ -168,7 +169,7 @@ void ChartSeriesEditor::ColorBtnClick()
         return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     QColorDialog dialog(s.color, this);
-    if (platform::prompter().runModal(dialog) != 1 || !dialog.selectedColor().isValid())
+    if (platform::prompter().runModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
         return;
     s.color = dialog.selectedColor();
     s.lineColor = s.color;
@@ -186,7 +187,7 @@ void ChartSeriesEditor::LabelFontBtnClick()
         return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     QFontDialog dialog(s.marks.font.font, this);
-    if (platform::prompter().runModal(dialog) != 1)
+    if (platform::prompter().runModal(dialog) != QDialog::Accepted)
         return;
     s.marks.font.font = dialog.currentFont();
     chart_.update();

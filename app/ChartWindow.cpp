@@ -1,4 +1,5 @@
 #include "app/ChartWindow.h"
+#include "app/DialogResult.h"
 
 #include "app/ChartSeriesEditor.h"
 #include "app/ChartWindowOptions.h"
@@ -224,7 +225,7 @@ int TGraphDlg::ChartTheRows(const ChartRowsInput& input)
         c.bottomAxis.maximum = static_cast<double>(input.headers.size()) - 1;
         c.bottomAxis.automatic = true;
         c.leftAxis.labelFormat =
-            c.rightAxis.labelFormat + (input.displayStat != QLatin1String("Count") ? QStringLiteral("%") : QString());
+            c.rightAxis.labelFormat + (input.display != analysis::CellDisplay::Count ? QStringLiteral("%") : QString());
         c.update();
         result = platform::prompter().runModal(*this);
     } catch (...) {
@@ -354,7 +355,7 @@ void TGraphDlg::SpeedButton1Click()
         dialog.SetChartConfig(*BarChart);
         result = platform::prompter().runModal(dialog);
     }
-    if (result == 2) { // "Advanced chart editing"
+    if (result == TChartOptions::AdvancedEditing) {
         ChartSeriesEditor editor(*BarChart, this);
         platform::prompter().runModal(editor);
     }
@@ -387,7 +388,7 @@ void TGraphDlg::CopyasMetafile1Click()
 
 void TGraphDlg::OKBtnClick()
 {
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TGraphDlg::BarChartMouseDown(QPoint at)

@@ -1,4 +1,5 @@
 #include "app/ChartWindowOptions.h"
+#include "app/DialogResult.h"
 
 #include "app/ChartWindow.h"
 #include "app/Help.h"
@@ -344,7 +345,7 @@ void TChartOptions::Top()
 void TChartOptions::chooseFont(pc::ChartFont& font)
 {
     QFontDialog dialog(font.font, this);
-    if (platform::prompter().runModal(dialog) == 1) {
+    if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
         font.font = dialog.selectedFont();
         if (chart_)
             chart_->update();
@@ -468,12 +469,12 @@ void TChartOptions::BarDepthChange()
 
 void TChartOptions::SpeedButton1Click()
 {
-    done(2);
+    done(AdvancedEditing);
 }
 
 void TChartOptions::SpeedButton2Click()
 {
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 } // namespace app

@@ -29,6 +29,10 @@ class TChartOptions : public QDialog {
     Q_OBJECT
 
 public:
+    // The dialog's results besides DialogResult's: "Advanced chart editing"
+    // (the caller opens the series editor).
+    enum Result : int { AdvancedEditing = 2 };
+
     TChartOptions(TGraphDlg& graph, QWidget* parent = nullptr);
 
     QTabWidget* Notebook = nullptr;

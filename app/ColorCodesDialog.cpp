@@ -1,4 +1,5 @@
 #include "app/ColorCodesDialog.h"
+#include "app/DialogResult.h"
 
 #include "foundation/WordList.h"
 #include "platform/Prompter.h"
@@ -143,7 +144,7 @@ void TColorDlg::choose(QToolButton* button, bool font)
     menu->addAction(action);
     menu->addAction("&Other...", this, [this, font] {
         QColorDialog dialog(font ? fontColour_ : backColour_, this);
-        if (platform::prompter().runModal(dialog) == 1)
+        if (platform::prompter().runModal(dialog) == QDialog::Accepted)
             font ? FColorColorChange(dialog.currentColor()) : BColorColorChange(dialog.currentColor());
     });
     button->setMenu(menu);
@@ -223,12 +224,12 @@ void TColorDlg::BitBtn2Click()
     const auto written = settings_.saveWordColours(colours_);
     if (!written.ok) platform::prompter().error("The colours could not be saved: " + written.error);
     if (onSaved) onSaved();
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TColorDlg::BitBtn3Click()
 {
-    done(2);
+    app::finish(*this, app::DialogResult::Cancel);
 }
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/CorrespondenceDialog.h"
+#include "app/DialogResult.h"
 #include "app/WaitCursor.h"
 
 #include "analysis/CorrespondenceMaps.h"
@@ -576,7 +577,7 @@ void TPcoDLG::SpeedButton1Click()
 void TPcoDLG::editChart(const std::string& name)
 {
     const bool flat = name == "Chart1";
-    if (ChartOptions->Open(name) == 2)
+    if (ChartOptions->Open(name) == app::TOpChartDlg::AdvancedEditing)
         app::EditMapSeries(flat ? static_cast<ChartView&>(*Chart1) : *Chart2,
                            flat ? QStringLiteral("2D Correspondence Plot Chart")
                                 : QStringLiteral("3D Correspondence Plot Chart"),
@@ -636,5 +637,5 @@ void TPcoDLG::closeDialog()
         return;
     }
     Chart2->setAnimated(false);
-    done(2);
+    app::finish(*this, app::DialogResult::Cancel);
 }

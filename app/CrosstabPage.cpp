@@ -3,6 +3,8 @@
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/ChartWindow.h"
 #include "app/CorrespondenceDialog.h"
 #include "app/CurrentRow.h"
@@ -31,38 +33,78 @@ namespace {
 
 constexpr int kDefaultColumnWidth = 62;
 
-// Row orders ("Sort by:").
-enum Order { ByKeyword, ByFrequency, ByCases, ByDictionary, ByStatistic, ByProbability };
+using Order = CrosstabOrder;
 
-const char* const kBaseOrders[] = {"Keyword", "Keyword frequency", "Case occurrence", "Dictionary order"};
-const char* const kBaseDisplays[] = {"Count", "Row percent", "Column percent", "Total percent"};
-constexpr const char* kWordPercent = "Percent of total words";
-constexpr const char* kCasePercent = "Percent of cases";
-constexpr const char* kCategoryPercent = "Category percent";
+// A drop-down entry: its caption and the choice it carries.
+struct Entry {
+    const char* caption;
+    int choice;
+};
+using Entries = std::vector<Entry>;
+
+const Entries kBaseOrders = {{"Keyword", ByKeyword},
+                              {"Keyword frequency", ByFrequency},
+                              {"Case occurrence", ByCases},
+                              {"Dictionary order", ByDictionary}};
+const Entry kStatisticOrder = {"Statistics", ByStatistic};
+const Entry kProbabilityOrder = {"Probability", ByProbability};
+
+using analysis::CellDisplay;
+const Entries kBaseDisplays = {{"Count", static_cast<int>(CellDisplay::Count)},
+                               {"Row percent", static_cast<int>(CellDisplay::RowPercent)},
+                               {"Column percent", static_cast<int>(CellDisplay::ColumnPercent)},
+                               {"Total percent", static_cast<int>(CellDisplay::TotalPercent)}};
+const Entry kWordPercent = {"Percent of total words", static_cast<int>(CellDisplay::WordPercent)};
+const Entry kCasePercent = {"Percent of cases", static_cast<int>(CellDisplay::CasePercent)};
+const Entry kCategoryPercent = {"Category percent", static_cast<int>(CellDisplay::CategoryPercent)};
 
 // Makes a drop-down list hold `items`, keeping its choice when it still
 // exists, else the first item; a list without a choice takes `fallback` when
 // that exists. Returns whether the choice changed.
-bool setItems(QComboBox* combo, const QStringList& items, int fallback)
+bool setItems(QComboBox* combo, const Entries& items, int fallback)
 {
     const int chosen = combo->currentIndex();
-    QStringList now;
-    for (int i = 0; i < combo->count(); ++i) now.push_back(combo->itemText(i));
+    bool same = combo->count() == static_cast<int>(items.size());
+    for (int i = 0; same && i < combo->count(); ++i) {
+        const Entry& item = items[static_cast<std::size_t>(i)];
+        same = combo->itemText(i) == QString::fromUtf8(item.caption) && combo->itemData(i) == QVariant(item.choice);
+    }
     const QSignalBlocker block(combo);
-    if (now != items) {
+    if (!same) {
         combo->clear();
-        combo->addItems(items);
+        for (const Entry& item : items) addChoice(*combo, QString::fromUtf8(item.caption), item.choice);
     }
     int index = chosen < 0 ? fallback : chosen;
-    if (index < 0 || index >= items.size()) index = 0;
+    if (index < 0 || index >= combo->count()) index = 0;
     combo->setCurrentIndex(index);
     return index != chosen;
 }
 
-void setQuietly(QComboBox* combo, int index)
+template <typename Choice>
+void setQuietly(QComboBox* combo, Choice choice)
 {
     const QSignalBlocker block(combo);
-    combo->setCurrentIndex(index);
+    setCurrentChoice(*combo, choice);
+}
+
+Order currentOrder(const QComboBox& sortTableList)
+{
+    return currentChoice(sortTableList, ByKeyword);
+}
+
+CellDisplay currentDisplay(const QComboBox& displayStat)
+{
+    return currentChoice(displayStat, CellDisplay::Count);
+}
+
+bool caseOccurrence(const QComboBox& tabulate)
+{
+    return currentChoice(tabulate, Tabulate::KeywordFrequency) == Tabulate::CaseOccurrence;
+}
+
+analysis::CrossKind crossKind(const QComboBox& crossWith)
+{
+    return currentChoice(crossWith, analysis::CrossKind::OtherKeywords);
 }
 
 bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b)
@@ -71,6 +113,12 @@ bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b
 }
 
 } // namespace
+
+bool groupsChosen(const QComboBox& crossWith)
+{
+    const analysis::CrossKind kind = crossKind(crossWith);
+    return kind == analysis::CrossKind::Variable || kind == analysis::CrossKind::TextFields;
+}
 
 // A build or statistics pass from start to end: the choices locked, the old
 // table greyed, the Stop button shown; at the end the flags and controls
@@ -173,28 +221,23 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statistics() c
 analysis::CrossOptions CrosstabPage::crossOptions() const
 {
     analysis::CrossOptions options;
-    const int with = form_.CrossWith->currentIndex();
-    if (with == 1) {
-        options.kind = analysis::CrossKind::CaseNumbers;
-    } else if (with >= 2 && with - 2 < form_.CrossVarCount) {
-        options.kind = analysis::CrossKind::Variable;
-        options.variable = with - 2;
-    } else if (with >= 2) {
-        options.kind = analysis::CrossKind::TextFields;
-    }
-    options.caseOccurrence = form_.Lexitrak->currentIndex() == 1;
+    const QComboBox& with = *form_.CrossWith;
+    options.kind = crossKind(with);
+    if (options.kind == analysis::CrossKind::Variable) // the variables' entries follow each other
+        options.variable = with.currentIndex() - with.findData(static_cast<int>(analysis::CrossKind::Variable));
+    options.caseOccurrence = caseOccurrence(*form_.Lexitrak);
     return options;
 }
 
 bool CrosstabPage::associationShown() const
 {
-    return form_.StatType->isVisibleTo(form_.Panel3) && form_.StatType->currentIndex() > 0 &&
+    return form_.StatType->isVisibleTo(form_.Panel3) && form_.StatType->currentIndex() != kNoStatistic &&
            crossOptions().kind == analysis::CrossKind::Variable;
 }
 
 bool CrosstabPage::agreementShown() const
 {
-    return form_.AgreeType->isVisibleTo(form_.Panel3) && form_.AgreeType->currentIndex() > 0 &&
+    return form_.AgreeType->isVisibleTo(form_.Panel3) && form_.AgreeType->currentIndex() != kNoStatistic &&
            form_.TextFieldCount > 1 && crossOptions().kind == analysis::CrossKind::TextFields;
 }
 
@@ -203,9 +246,8 @@ bool CrosstabPage::agreementShown() const
 void CrosstabPage::applyVisibility()
 {
     TForm1& f = form_;
-    const bool variable = f.CrossWith->currentIndex() > 1;
-    const bool agreement = f.TextFieldCount >= 2 && f.CrossWith->count() > 0 &&
-                           f.CrossWith->currentIndex() == f.CrossWith->count() - 1;
+    const bool variable = groupsChosen(*f.CrossWith);
+    const bool agreement = crossKind(*f.CrossWith) == analysis::CrossKind::TextFields;
     f.StatType->setVisible(variable && !agreement);
     f.AgreeType->setVisible(agreement);
     f.Label13->setVisible(agreement);
@@ -215,7 +257,7 @@ void CrosstabPage::applyVisibility()
     for (QWidget* w : {static_cast<QWidget*>(f.Label3), static_cast<QWidget*>(f.OneTail), static_cast<QWidget*>(f.TwoTails)})
         w->setVisible(tails);
     f.FreqPanel->setVisible(statistic && f.StatType->currentIndex() > analysis::StatLikelihoodRatio &&
-                            f.Lexitrak->currentIndex() == 0);
+                            !caseOccurrence(*f.Lexitrak));
 }
 
 void CrosstabPage::enterPage()
@@ -252,7 +294,7 @@ void CrosstabPage::RecountClick()
 void CrosstabPage::SortTableListChange()
 {
     if (busy_) return;
-    const int order = form_.SortTableList->currentIndex();
+    const Order order = currentOrder(*form_.SortTableList);
     if ((order == ByStatistic || order == ByProbability) && !StatsValid()) {
         // The values to order by first; a stop leaves the rows as they are.
         BuildCrossTable();
@@ -299,7 +341,8 @@ void CrosstabPage::sortKeywordList(int order)
 void CrosstabPage::LexitrakChange()
 {
     if (busy_) return;
-    if (form_.Lexitrak->currentIndex() == 0 && form_.DisplayStat->currentIndex() > 3) setQuietly(form_.DisplayStat, 0);
+    if (!caseOccurrence(*form_.Lexitrak) && currentDisplay(*form_.DisplayStat) > CellDisplay::TotalPercent)
+        setQuietly(form_.DisplayStat, CellDisplay::Count);
     setStatsValid(false);
     enterPage();
     SortTableListChange();
@@ -309,7 +352,8 @@ void CrosstabPage::LexitrakChange()
 void CrosstabPage::CrossWithChange()
 {
     if (busy_) return;
-    if (form_.CrossWith->currentIndex() < 2 && form_.DisplayStat->currentIndex() > 3) setQuietly(form_.DisplayStat, 0);
+    if (!groupsChosen(*form_.CrossWith) && currentDisplay(*form_.DisplayStat) > CellDisplay::TotalPercent)
+        setQuietly(form_.DisplayStat, CellDisplay::Count);
     applyVisibility();
     setStatsValid(false);
     DisplayStatDropDown();
@@ -335,7 +379,7 @@ void CrosstabPage::StatTypeChange(bool fromStatType)
         ComputeCrossStatistics(true);
     // Rows ordered by the statistic follow the new values (unless a stop left
     // them incomplete).
-    const int order = form_.SortTableList->currentIndex();
+    const Order order = currentOrder(*form_.SortTableList);
     if ((order == ByStatistic || order == ByProbability) && StatsValid()) {
         sortKeywordList(order);
         BuildCrossTable();
@@ -350,7 +394,7 @@ void CrosstabPage::AgreeTypeChange()
         BuildCrossTable();
     else
         ComputeCrossStatistics(true);
-    if (form_.SortTableList->currentIndex() == ByStatistic && StatsValid()) {
+    if (currentOrder(*form_.SortTableList) == ByStatistic && StatsValid()) {
         sortKeywordList(ByStatistic);
         BuildCrossTable();
     }
@@ -380,12 +424,12 @@ bool CrosstabPage::SortTableListDropDown()
 {
     TForm1& f = form_;
     setSortListGrey(false);
-    QStringList items;
-    for (const char* item : kBaseOrders) items.push_back(QString::fromLatin1(item));
-    if (f.StatType->currentIndex() > 0 && f.CrossWith->currentIndex() > 0 && f.StatType->isVisibleTo(f.Panel3))
-        items << "Statistics" << "Probability";
-    else if (f.AgreeType->isVisibleTo(f.Panel3) && f.AgreeType->currentIndex() > 0)
-        items << "Statistics";
+    Entries items = kBaseOrders;
+    if (f.StatType->currentIndex() != kNoStatistic && crossKind(*f.CrossWith) != analysis::CrossKind::OtherKeywords &&
+        f.StatType->isVisibleTo(f.Panel3))
+        items.insert(items.end(), {kStatisticOrder, kProbabilityOrder});
+    else if (f.AgreeType->isVisibleTo(f.Panel3) && f.AgreeType->currentIndex() != kNoStatistic)
+        items.push_back(kStatisticOrder);
     if (!setItems(f.SortTableList, items, ByKeyword)) return false;
     sortKeywordList(ByKeyword);
     return true;
@@ -394,13 +438,12 @@ bool CrosstabPage::SortTableListDropDown()
 void CrosstabPage::DisplayStatDropDown()
 {
     TForm1& f = form_;
-    QStringList items;
-    for (const char* item : kBaseDisplays) items.push_back(QString::fromLatin1(item));
+    Entries items = kBaseDisplays;
     const analysis::CrossKind kind = crossOptions().kind;
-    if (f.CrossWith->currentIndex() >= 2 && f.Lexitrak->currentIndex() == 1)
-        items << kCasePercent << kCategoryPercent;
+    if (groupsChosen(*f.CrossWith) && caseOccurrence(*f.Lexitrak))
+        items.insert(items.end(), {kCasePercent, kCategoryPercent});
     else if (kind == analysis::CrossKind::CaseNumbers || kind == analysis::CrossKind::Variable)
-        items << kWordPercent; // only these columns have word totals
+        items.push_back(kWordPercent); // only these columns have word totals
     setItems(f.DisplayStat, items, f.settings().options().DisplayStat);
 }
 
@@ -408,7 +451,8 @@ bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
 {
     TForm1& f = form_;
     if (key.key() != Qt::Key_Delete || key.modifiers() != Qt::ControlModifier) return false;
-    if (busy_ || !f.Counter || f.Show->currentIndex() != 1 || model_->rowCount() == 0) return false;
+    if (busy_ || !f.Counter || model_->rowCount() == 0) return false;
+    if (currentChoice(*f.Show, FrequencyShow::All) != FrequencyShow::Included) return false;
     std::vector<std::string> names;
     const QModelIndexList selected = f.CrossGrid->selectionModel()->selectedRows();
     if (selected.size() > 1) {
@@ -627,13 +671,7 @@ void CrosstabPage::BuildCrossTable()
                 content.table = analysis::buildCrosstab(*data_, keywordRows(), options);
                 fillCrosstabValues(content.table.columns());
                 content.headers = headersFor(content.table, options);
-                const QString display = form_.DisplayStat->currentText();
-                const int index = form_.DisplayStat->currentIndex();
-                content.display = display == kWordPercent       ? analysis::CellDisplay::WordPercent
-                                  : display == kCasePercent     ? analysis::CellDisplay::CasePercent
-                                  : display == kCategoryPercent ? analysis::CellDisplay::CategoryPercent
-                                  : index >= 1 && index <= 3    ? static_cast<analysis::CellDisplay>(index)
-                                                                : analysis::CellDisplay::Count;
+                content.display = currentDisplay(*form_.DisplayStat);
                 content.caseCount = data_->caseCount();
                 content.percentDecimals = form_.PctDecimals->value();
                 content.formats =
@@ -644,7 +682,7 @@ void CrosstabPage::BuildCrossTable()
                 restoreWidths(w);
                 builtFor_ = options;
                 built_ = true;
-                builtOrder_ = form_.SortTableList->currentIndex();
+                builtOrder_ = currentOrder(*form_.SortTableList);
             }
         } catch (const std::exception& e) {
             engine::RunControl::showError(e.what());
@@ -704,7 +742,8 @@ void CrosstabPage::ChartRowClick()
         input.rows.push_back(std::move(row));
     }
     input.displayStat = form_.DisplayStat->currentText();
-    input.caseOccurrence = form_.Lexitrak->currentText() == QLatin1String("Case occurrence");
+    input.display = currentDisplay(*form_.DisplayStat);
+    input.caseOccurrence = caseOccurrence(*form_.Lexitrak);
     input.crossWith = form_.CrossWith->currentText();
     try {
         chart->ChartTheRows(input);
@@ -715,7 +754,7 @@ void CrosstabPage::ChartRowClick()
 
 void CrosstabPage::HeatBtnClick()
 {
-    if (busy_ || form_.running() || !built_ || form_.CrossWith->currentIndex() < 2) return;
+    if (busy_ || form_.running() || !built_ || !groupsChosen(*form_.CrossWith)) return;
     HeatMapSource source;
     source.table = model_->table();
     source.headers = model_->columnHeaders();
@@ -758,7 +797,7 @@ void CrosstabPage::layoutTail()
     if (f.CrossGrid->isVisible() && header->sectionSize(0) > f.CrossGrid->width() / 2)
         header->resizeSection(0, f.CrossGrid->width() / 2);
 
-    const bool variable = f.CrossWith->currentIndex() > 1;
+    const bool variable = groupsChosen(*f.CrossWith);
     const int gridRows = model_->rowCount() + 1;
     f.ChartRow->setEnabled(variable);
     f.HeatBtn->setEnabled(variable);

@@ -22,12 +22,18 @@
 #include <string>
 #include <vector>
 
+class QComboBox;
 class QKeyEvent;
 class TForm1;
 
 namespace app {
 
 class CrosstabModel;
+
+// Whether the crosstab's "With:" list (`CrossWith`, whose entries carry an
+// analysis::CrossKind) has a variable or the text fields chosen: columns that
+// are groups of cases.
+bool groupsChosen(const QComboBox& crossWith);
 
 class CrosstabPage : public QObject {
     Q_OBJECT

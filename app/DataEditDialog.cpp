@@ -1,4 +1,5 @@
 #include "app/DataEditDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/FindReplaceDialog.h"
 #include "app/RichTextTools.h"
@@ -94,8 +95,8 @@ TDataEdit::TDataEdit(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     buttons->addWidget(OkBtn);
     layout->addLayout(buttons);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     if (!DataEdit) DataEdit = this; // the long-lived instance: the first one made
     prepareValue({}, {}, {});
 }

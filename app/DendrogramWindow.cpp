@@ -1,6 +1,8 @@
 #include "app/DendrogramWindow.h"
 
 #include "app/ChartOptionsDialog.h"
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 
 #include "analysis/DendrogramReport.h"
 #include "app/DendrogramModels.h"
@@ -323,7 +325,8 @@ void TDendrogram::buildDendrogramPage(QWidget* page)
     bar->addWidget(new QLabel(QStringLiteral("Nb clusters:"), page));
     bar->addWidget(NbCluster3);
     Leaves = new QComboBox(page);
-    Leaves->addItems({QStringLiteral("Agglomeration Order"), QStringLiteral("Similarity Index")});
+    for (const auto& [caption, scale] : kTreeScales)
+        addChoice(*Leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(new QLabel(QStringLiteral("Display:"), page));
     bar->addWidget(Leaves);
     FontSize = new QSpinBox(page);
@@ -543,7 +546,9 @@ void TDendrogram::fillCaseLabelFields()
         return;
     const QSignalBlocker block(VarList);
     VarList->clear();
-    VarList->addItems(items);
+    VarList->addItem(items.front()); // "<none>" carries no field
+    for (qsizetype k = 1; k < items.size(); ++k)
+        addName(*VarList, items[k]);
     VarList->setCurrentIndex(std::max(0, VarList->findText(chosen)));
 }
 
@@ -651,12 +656,22 @@ void TDendrogram::CoefficientChange()
     mapsStale();
 }
 
+bool TDendrogram::similarityScale() const
+{
+    return currentChoice(*Leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
+}
+
+std::string TDendrogram::caseLabelField() const
+{
+    return s(currentName(*VarList));
+}
+
 void TDendrogram::VarListChange()
 {
     state_.ClusterValid = false;
     mapsStale();
-    if (VarList->currentIndex() > 0)
-        host_.loadVariableInfo(s(VarList->currentText()));
+    if (const std::string field = caseLabelField(); !field.empty())
+        host_.loadVariableInfo(field);
 }
 
 void TDendrogram::WidthDendrogramChange()
@@ -833,8 +848,8 @@ bool TDendrogram::runClustering()
         const BusyCursor busy;
         if (ClusterRecords->isChecked()) {
             analysis::CaseLabeler label;
-            if (VarList->currentIndex() > 0)
-                label = [this, field = s(VarList->currentText())](std::int64_t record) {
+            if (std::string field = caseLabelField(); !field.empty())
+                label = [this, field = std::move(field)](std::int64_t record) {
                     return host_.caseLabel(record, field);
                 };
             result = analysis::ClusterCases(host_.keywordList(), *data, label, options, state_, feedback);
@@ -964,7 +979,7 @@ void TDendrogram::Button1Click()
             input.Items.push_back({labels_[i], itemCluster_[i]});
         input.ClusterCount = NbCluster3->value();
         input.FontSize = FontSize->value();
-        input.ShowScale = Leaves->currentIndex() == 1;
+        input.ShowScale = similarityScale();
         const std::string title = s(Leaves->currentText()) + ": " +
                                   (ClusterRecords->isChecked() ? std::string("COSINE") : coefficientText());
         input.Title = s(q(title).toUpper());
@@ -1374,7 +1389,7 @@ void TDendrogram::computeMap(int dims)
     const bool threeD = dims == 3;
     control_.clearStop();
     SetAllButtons(false);
-    (threeD ? RSQ : RsqBtn)->setText(QStringLiteral("RSQ"));
+    setMapStep(threeD, MapStep::RsqClimb);
     Computing = true;
     {
         const BusyCursor busy;
@@ -1495,6 +1510,12 @@ void TDendrogram::SetAllButtons(bool value)
     OvcNotebook1->repaint();
 }
 
+void TDendrogram::setMapStep(bool threeD, MapStep step)
+{
+    (threeD ? step3D_ : step2D_) = step;
+    (threeD ? RSQ : RsqBtn)->setText(step == MapStep::RsqClimb ? QStringLiteral("RSQ") : QStringLiteral("MDS"));
+}
+
 void TDendrogram::RsqBtnClick()
 {
     rsq(2);
@@ -1511,7 +1532,7 @@ void TDendrogram::rsq(int dims)
     analysis::Configuration* config = threeD ? config3D_.get() : config2D_.get();
     if (!config || dissimilarity_.items() < 2)
         return;
-    QPushButton* panel = threeD ? RSQ : RsqBtn;
+    const MapStep step = threeD ? step3D_ : step2D_;
     control_.clearStop();
     SetAllButtons(false);
     Computing = true;
@@ -1529,12 +1550,12 @@ void TDendrogram::rsq(int dims)
         const auto rText = [](double r, int decimals) {
             return std::isfinite(r) ? FormatNumber(r * r, 5, decimals, false) : std::string("n/a");
         };
-        if (panel->text() != QStringLiteral("RSQ")) {
+        if (step == MapStep::Scaling) {
             const int v = ToleranceValue->value();
             const auto result = analysis::Smacof(dissimilarity_, *config, MaxIterations->value(), std::pow(10.0, -v),
                                                  v, fit_, Animation->isChecked(), feedback);
             DisplayMDS();
-            panel->setText(QStringLiteral("RSQ"));
+            setMapStep(threeD, MapStep::RsqClimb);
             if (!result.error.empty())
                 platform::prompter().error(result.error);
             status = "Stress = " + analysis::formatFixed(result.stress, v) + "    R² = " +
@@ -1579,7 +1600,7 @@ void TDendrogram::rsq(int dims)
                 InfoPanel->setText(q("Move: " + std::to_string(MoveCount) + "    R² = " + rText(climb.r(), 3)));
                 InfoPanel->repaint();
             }
-            panel->setText(QStringLiteral("MDS"));
+            setMapStep(threeD, MapStep::Scaling);
             status = "R² = " + (std::isfinite(climb.r()) ? analysis::formatFixed(climb.r() * climb.r(), 4)
                                                            : std::string("n/a"));
         }
@@ -1789,13 +1810,13 @@ void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
 
 void TDendrogram::SpeedButton2Click()
 {
-    if (chartOptions_ && chartOptions_("Chart1") == 2)
+    if (chartOptions_ && chartOptions_("Chart1") == TOpChartDlg::AdvancedEditing)
         EditMapSeries(*Chart1, QStringLiteral("2D Multidimensional Scaling Chart"), this);
 }
 
 void TDendrogram::SpeedButton1Click()
 {
-    if (chartOptions_ && chartOptions_("Chart2") == 2)
+    if (chartOptions_ && chartOptions_("Chart2") == TOpChartDlg::AdvancedEditing)
         EditMapSeries(*Chart2, QStringLiteral("3D Multidimensional Scaling Chart"), this);
 }
 
@@ -1812,7 +1833,7 @@ std::vector<std::string> TDendrogram::DendrogramSection()
         return {};
     analysis::DendrogramTextOptions options;
     options.width = WidthDendrogram->value();
-    options.similarityScale = Leaves->currentIndex() == 1;
+    options.similarityScale = similarityScale();
     options.title = "   " + s(Leaves->currentText()) + ": " +
                     (ClusterRecords->isChecked() ? std::string("Cosine") : coefficientText());
     try {

@@ -312,6 +312,10 @@ private:
     void buildMapPage(QWidget* page, bool threeD);
     void computeMap(int dims);
     void rsq(int dims);
+    // What a map's status-bar button does next: the R² climb on the map as
+    // scaled, or (after a climb) a new scaling. Its caption names the step.
+    enum class MapStep { RsqClimb, Scaling };
+    void setMapStep(bool threeD, MapStep step);
     void copyChart(bool threeD, bool asVector);
     // Clusters with the current options; true when the files are current.
     bool runClustering();
@@ -328,6 +332,10 @@ private:
     void fillCaseLabelFields();
     std::string occurrenceText() const;
     std::string coefficientText() const;
+    // The picture's scale shows the similarity index (`Leaves`).
+    bool similarityScale() const;
+    // The field that labels the cases (`VarList`); empty for "<none>".
+    std::string caseLabelField() const;
     QImage wholeTree() const;
 
     DendrogramHost& host_;
@@ -354,6 +362,7 @@ private:
     analysis::MapRandom random_;
     analysis::FitMode fit_ = analysis::FitMode::None; // of the last computation
     std::string status2D_, status3D_; // the pages' saved status lines
+    MapStep step2D_ = MapStep::RsqClimb, step3D_ = MapStep::RsqClimb;
     bool displaying_ = false;
     bool displayAgain_ = false;
     QColor wallsTag_; // the 3D chart's colour while its walls are hidden

@@ -1,4 +1,5 @@
 #include "app/DictionariesPage.h"
+#include "app/DialogResult.h"
 
 #include "app/SuggestDialog.h"
 #include "app/WordDialogs.h"
@@ -548,7 +549,7 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
         dialog = own.get();
     }
     dialog->Edit1->setText(QString::fromStdString(proposed));
-    if (platform::prompter().runModal(*dialog) != 1) return std::nullopt;
+    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
     return dialog->Edit1->text().toStdString();
 }
 
@@ -643,7 +644,8 @@ void DictionariesPage::EditButtonClick()
     if (DictionaryModel::isCategory(node)) {
         TEditCatDlg& dialog = editCatDlg();
         dialog.setCategory(node.Text(), info_.GetCategoryDescription(DictionaryModel::pathOf(node)), foldToUpper());
-        if (platform::prompter().runModal(dialog) == 1) model_.RenameCategory(item, dialog.name(), dialog.description());
+        if (app::dialogResult(platform::prompter().runModal(dialog)) == app::DialogResult::Ok)
+            model_.RenameCategory(item, dialog.name(), dialog.description());
     } else {
         std::string word;
         double weight = 0;

@@ -1,4 +1,5 @@
 #include "app/DictionaryInfoDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/Help.h"
 
@@ -102,7 +103,7 @@ TDictInfo::TDictInfo(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CloseBtn);
     buttons->addWidget(HelpBtn);
     v->addLayout(buttons);
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::DictionaryInformation); });
 }
 

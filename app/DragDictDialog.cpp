@@ -1,4 +1,7 @@
 #include "app/DragDictDialog.h"
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
+#include "app/DialogResult.h"
 #include "app/WaitCursor.h"
 #include "app/PhrasePage.h"
 #include "app/FrequencyCommands.h"
@@ -453,8 +456,13 @@ void TDragDictDlg::LoadWhatClick()
         LoadGrid(*main_.PhraseGrid->model());
         return;
     }
-    if (main_.Show->currentIndex() != source) {
-        main_.Show->setCurrentIndex(source);
+    // The word lists are the frequency table's display choices.
+    static_assert(AllWords == static_cast<int>(app::FrequencyShow::All) &&
+                  IncludedWords == static_cast<int>(app::FrequencyShow::Included) &&
+                  LeftoverWords == static_cast<int>(app::FrequencyShow::Leftover));
+    const auto shown = static_cast<app::FrequencyShow>(source);
+    if (app::currentChoice(*main_.Show, app::FrequencyShow::All) != shown) {
+        app::setCurrentChoice(*main_.Show, shown);
         main_.ShowChange();
     }
     LoadGrid(*main_.WordGrid->model());
@@ -548,7 +556,7 @@ void TDragDictDlg::BitBtn7Click()
         platform::prompter().error(outcome.error);
         return;
     }
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TDragDictDlg::BitBtn3Click()
@@ -557,7 +565,7 @@ void TDragDictDlg::BitBtn3Click()
     shown_->refilter();
     UndoBtn->setEnabled(false);
     UpdateUndoHint();
-    done(2);
+    app::finish(*this, app::DialogResult::Cancel);
 }
 
 // ---------------------------------------------------------------- words and categories

@@ -39,7 +39,8 @@ class TDragDictDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // The sources of `LoadWhat`, in the list's order.
+    // The sources of `LoadWhat`, in the list's order; the first three are the
+    // frequency table's display choices (FrequencyShow), in its order.
     enum Source { AllWords, IncludedWords, LeftoverWords, Phrases, DictionaryFile };
 
     explicit TDragDictDlg(TForm1& main);

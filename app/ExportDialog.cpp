@@ -1,4 +1,5 @@
 #include "app/ExportDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/DataExport.h"
 #include "app/Help.h"
@@ -158,8 +159,8 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
     layout->addWidget(kwic);
     layout->addLayout(buttons);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::ExportDialog); });
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(SaveWord), static_cast<QAbstractButton*>(SaveKwic),
                                static_cast<QAbstractButton*>(UsePrefix), static_cast<QAbstractButton*>(UseWord)})
@@ -302,7 +303,7 @@ void TSaveInfoDlg::SaveFile()
     if (!AllWords->isEnabled()) CurrentWord->setChecked(true);
     if (!CurrentWord->isEnabled()) AllWords->setChecked(true);
 
-    if (platform::prompter().runModal(*this) != 1) {
+    if (app::dialogResult(platform::prompter().runModal(*this)) != app::DialogResult::Ok) {
         run_.setProgress(0);
         return;
     }

@@ -1,4 +1,6 @@
 #include "app/FieldEditor.h"
+#include "app/ComboChoice.h"
+#include "app/DialogResult.h"
 #include "app/WaitCursor.h"
 
 #include "app/ColorCodesDialog.h"
@@ -351,7 +353,8 @@ void TFieldEditor::fillCategoryBox(const std::string& keep)
     CategoryBox->clear();
     CategoryBox->addItem(kAllCategories);
     if (c_.KeywordList)
-        for (int i = 0; i < c_.KeywordList->Count(); ++i) CategoryBox->addItem(QString::fromStdString(c_.KeywordList->Strings(i)));
+        for (int i = 0; i < c_.KeywordList->Count(); ++i)
+            app::addName(*CategoryBox, QString::fromStdString(c_.KeywordList->Strings(i)));
     if (!keep.empty()) {
         const int at = CategoryBox->findText(QString::fromStdString(keep), Qt::MatchExactly);
         if (at >= 0) CategoryBox->setCurrentIndex(at);
@@ -576,7 +579,7 @@ void TFieldEditor::ShowRecordClick()
 void TFieldEditor::HighLightWords()
 {
     const WaitCursor wait;
-    const bool all = CategoryBox->currentIndex() <= 0;
+    const bool all = app::currentName(*CategoryBox).isEmpty();
     if (c_.settings) c_.settings->options().UseCustomColors = all;
     ColorBtn->setEnabled(all);
     engine::HighlightChoice choice;
@@ -645,13 +648,13 @@ void TFieldEditor::OKBtnClick()
     EditorHeight = height();
     EditorTop = y();
     EditorLeft = x();
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TFieldEditor::reject()
 {
     if (!commit()) return; // the error was shown; the window stays open with the edit
-    done(2);
+    app::finish(*this, app::DialogResult::Cancel);
 }
 
 // ---------------------------------------------------------------- the variable grid
@@ -679,7 +682,7 @@ void TFieldEditor::DataGridDblClick(int row)
         labels.emplace_back();
         dialog.prepareValue(name, app::editing::gridValue(t, f, c_.infos), labels);
     }
-    if (platform::prompter().runModal(dialog) != 1) return;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     std::string value = text ? dialog.content() : dialog.value();
     if (!text && dialog.listMode() && c_.infos) value = c_.infos->LabelToValue(value, name);
     if (const std::string error = app::editing::setFieldValue(t, f, value); !error.empty()) {
@@ -764,7 +767,7 @@ void TFieldEditor::KwicClick()
     const QString word = WordAtCaret();
     if (word.isEmpty() || !commit()) return;
     if (c_.requestKwic) c_.requestKwic(word.toStdString());
-    done(3);
+    done(ShowInKwic);
 }
 
 void TFieldEditor::BracesClick()

@@ -75,6 +75,10 @@ class TFieldEditor : public QDialog {
     Q_OBJECT
 
 public:
+    // The editor's results besides DialogResult's: the user asked for the
+    // contexts of the word at the caret.
+    enum Result : int { ShowInKwic = 3 };
+
     TFieldEditor(FieldEditorContext context, QWidget* parent = nullptr);
     ~TFieldEditor() override;
 

@@ -1,6 +1,7 @@
 #include "app/FrequencyCommands.h"
 
 #include "app/AddWordsDialog.h"
+#include "app/ComboChoice.h"
 #include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
 #include "app/CurrentRow.h"
@@ -31,17 +32,21 @@
 namespace app {
 
 namespace {
-constexpr int kIncluded = 1;
-constexpr int kLeftover = 2;
+
+FrequencyShow shown(const QComboBox& show)
+{
+    return currentChoice(show, FrequencyShow::All);
+}
+
 } // namespace
 
 WordMenuEnables WordMenuState(const WordMenuInput& in)
 {
     WordMenuEnables e{};
-    e.dragDrop = !(in.show == kIncluded && !in.forceInclude && in.dictionaryActive) &&
+    e.dragDrop = !(in.show == FrequencyShow::Included && !in.forceInclude && in.dictionaryActive) &&
                  !(in.dictionaryLocked && in.exclusionLocked);
-    e.toDictionary = !in.dictionaryLocked && !(in.show == kIncluded && in.categoryName);
-    e.remove = !in.dictionaryLocked && (in.categoryName || in.show == kIncluded);
+    e.toDictionary = !in.dictionaryLocked && !(in.show == FrequencyShow::Included && in.categoryName);
+    e.remove = !in.dictionaryLocked && (in.categoryName || in.show == FrequencyShow::Included);
     e.kwic = in.selectedRows < 2;
     e.toExclusion = !in.exclusionLocked;
     return e;
@@ -225,7 +230,7 @@ void FrequencyCommands::PopupMenu1Popup()
     WordMenuInput in;
     in.dictionaryLocked = locks.Inclusion;
     in.exclusionLocked = locks.Exclusion;
-    in.show = f.Show->currentIndex();
+    in.show = shown(*f.Show);
     in.forceInclude = f.ForceInclude->checkState() == Qt::Checked;
     in.dictionaryActive = f.SubstitutionActive->isChecked();
     in.categoryName = current.isValid() && IsCategoryName(wordOf(false, current.row()));
@@ -258,7 +263,7 @@ void FrequencyCommands::ToRemoveListClick()
     if (words.empty()) return;
     form_.dictionariesPage().AddExclusionWords(words);
     markChanged(false);
-    if (form_.Show->currentIndex() == kLeftover) form_.frequencyModel().removeRows(rows);
+    if (shown(*form_.Show) == FrequencyShow::Leftover) form_.frequencyModel().removeRows(rows);
 }
 
 void FrequencyCommands::DragWordBtnClick()
@@ -272,7 +277,7 @@ void FrequencyCommands::RemoveClick()
     if (rows.empty()) return;
     for (const int row : rows) RemoveWordFromDictionary(wordOf(false, row));
     markChanged(false);
-    if (form_.Show->currentIndex() == kIncluded) form_.frequencyModel().removeRows(rows);
+    if (shown(*form_.Show) == FrequencyShow::Included) form_.frequencyModel().removeRows(rows);
 }
 
 bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
@@ -280,7 +285,7 @@ bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
     TForm1& f = form_;
     const QModelIndex current = f.WordGrid->currentIndex();
-    if (f.Show->currentIndex() != kIncluded || !current.isValid() || !f.Counter || f.running()) return true;
+    if (shown(*f.Show) != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
     const int at = f.Counter->KeywordList.IndexOf(wordOf(false, current.row()));
     if (at < 0) return true;
     f.Counter->KeywordList.Delete(at);
@@ -301,7 +306,7 @@ void FrequencyCommands::WordGridSelectCell(int row)
     }
     const std::string word = wordOf(false, row);
     if (word.empty()) return;
-    if (f.Show->currentIndex() == kIncluded && IsCategoryName(word))
+    if (shown(*f.Show) == FrequencyShow::Included && IsCategoryName(word))
         ShowCategoryDefinition(*window, word, f.dictionariesPage().info().GetCategoryDescription(word));
     else
         ShowWordDefinition(*window, word);

@@ -6,6 +6,8 @@
 // word grid's Ctrl+Delete, header sort with the greyed sort choice, and the
 // definitions window that follows the selected word.
 
+#include "app/Choices.h"
+
 #include <QObject>
 
 #include <functional>
@@ -23,7 +25,7 @@ namespace app {
 struct WordMenuInput {
     bool dictionaryLocked = false; // the information file locks the dictionary
     bool exclusionLocked = false;  // ... and the exclusion list
-    int show = 1;                  // `Show`: 0 All, 1 Included, 2 Leftover
+    FrequencyShow show = FrequencyShow::Included; // `Show`
     bool forceInclude = false;     // "Add words with:" ticked
     bool dictionaryActive = false; // categorisation on
     bool categoryName = false;     // the current word is a category name

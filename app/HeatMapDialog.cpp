@@ -1,6 +1,9 @@
 #include "app/HeatMapDialog.h"
+#include "app/DialogResult.h"
 #include "app/WindowBounds.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/ExportDialog.h"
 #include "app/GridExport.h"
 #include "app/HeatMapWidgets.h"
@@ -253,7 +256,7 @@ void THeatMapDlg::buildMapPage()
     connect(GetKwic, &QPushButton::clicked, this, &THeatMapDlg::ShowHits);
     connect(PrintBtn, &QToolButton::clicked, this, &THeatMapDlg::PrintBtnClick);
     connect(SaveBtn, &QToolButton::clicked, this, &THeatMapDlg::SaveBtnClick);
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { done(1); });
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     connect(ColorScheme, &QComboBox::currentIndexChanged, this, &THeatMapDlg::MaxValChange);
     connect(MaxVal, &QSlider::valueChanged, this, &THeatMapDlg::MaxValChange);
     connect(MinVal, &QSlider::valueChanged, this, &THeatMapDlg::MinValChange);
@@ -286,7 +289,7 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     bar->addWidget(new QLabel("Display:", page));
     auto* leaves = new QComboBox(page);
     leaves->setObjectName(rows ? "WLeaves" : "GLeaves");
-    leaves->addItems({"Agglomeration Order", "Similarity Index"});
+    for (const auto& [caption, scale] : app::kTreeScales) app::addChoice(*leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(leaves);
     auto* size = new QSpinBox(page);
     size->setObjectName(rows ? "WFontSize" : "GFontSize");
@@ -334,7 +337,7 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     connect(save, &QToolButton::clicked, this, [this, tree] {
         if (source_.printSave) source_.printSave->SavePicture(tree->Picture());
     });
-    connect(close, &QToolButton::clicked, this, [this] { done(1); });
+    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     tree->OnResize = [this, rows] {
         if (built_) rows ? RedrawTree() : RedrawTreeGroup();
     };
@@ -374,7 +377,7 @@ void THeatMapDlg::buildStatPage()
     v->addWidget(StatPages, 1);
     connect(SpeedButton10, &QToolButton::clicked, this, &THeatMapDlg::printStatGrid);
     connect(SpeedButton11, &QToolButton::clicked, this, &THeatMapDlg::saveStatGrid);
-    connect(close, &QToolButton::clicked, this, [this] { done(1); });
+    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
 }
 
 // ---------------------------------------------------------------- data
@@ -619,7 +622,8 @@ analysis::DendrogramInput THeatMapDlg::dendrogramInput(bool rows) const
     input.ClusterCount = (rows ? WNbCluster : GNbCluster)->value();
     input.FontSize = (rows ? WFontSize : GFontSize)->value();
     QComboBox* leaves = rows ? WLeaves : GLeaves;
-    input.ShowScale = leaves->currentIndex() == 1;
+    input.ShowScale =
+        app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
     input.Title = leaves->currentText().toUpper().toStdString();
     return input;
 }
@@ -695,7 +699,7 @@ void THeatMapDlg::ElPopupButton1Click()
         dialog = ownScaleDlg_.get();
     }
     dialog->setLimits(HeatDataMin, HeatDataMax);
-    if (platform::prompter().runModal(*dialog) != 1) return;
+    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return;
     HeatDataMin = dialog->minimum();
     HeatDataMax = dialog->maximum();
     UpdateLegend();

@@ -1,4 +1,5 @@
 #include "app/HeatmapScaleDialog.h"
+#include "app/DialogResult.h"
 
 #include "platform/Prompter.h"
 
@@ -41,7 +42,7 @@ THeatmapScaleDlg::THeatmapScaleDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 2, 0, 1, 2);
     connect(OkBtn, &QPushButton::clicked, this, &THeatmapScaleDlg::ElPopupButton1Click);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     resize(245, 71);
     HeatmapScaleDlg = this;
 }
@@ -64,7 +65,7 @@ double THeatmapScaleDlg::maximum() const { return ToXEdit->value(); }
 void THeatmapScaleDlg::ElPopupButton1Click()
 {
     if (ToXEdit->value() > FromXEdit->value()) {
-        done(1);
+        app::finish(*this, app::DialogResult::Ok);
         return;
     }
     platform::prompter().warning("The minimum value must be lower than the maximum value");

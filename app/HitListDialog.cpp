@@ -1,4 +1,6 @@
 #include "app/HitListDialog.h"
+#include "app/ComboChoice.h"
+#include "app/DialogResult.h"
 #include "app/WindowBounds.h"
 
 #include "app/ExportDialog.h"
@@ -103,7 +105,7 @@ THitDlg::THitDlg(HitListSource source, QWidget* parent) : QDialog(parent), sourc
     if (source_.dataTable)
         for (int i = 0; i < source_.dataTable->fieldCount(); ++i) {
             const std::string& name = source_.dataTable->fieldDef(i).name;
-            if (name != source_.crossWithText) AddVar->addItem(q(name));
+            if (name != source_.crossWithText) app::addName(*AddVar, q(name));
         }
     AddVar->setCurrentIndex(0);
 
@@ -112,7 +114,7 @@ THitDlg::THitDlg(HitListSource source, QWidget* parent) : QDialog(parent), sourc
     connect(HitGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { HitGrid->resizeRowsToContents(); });
     connect(SaveBtn, &QToolButton::clicked, this, &THitDlg::SaveBtnClick);
     connect(PrintBtn, &QToolButton::clicked, this, &THitDlg::PrintBtnClick);
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { done(1); });
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     resize(663, 493);
 }
 
@@ -169,13 +171,13 @@ void THitDlg::HitGridSelectCell(int row)
 void THitDlg::AddVarChange()
 {
     textLike_ = memoLike_ = false;
-    if (AddVar->currentIndex() <= 0 || !source_.dataTable) {
+    if (app::currentName(*AddVar).isEmpty() || !source_.dataTable) {
         HitGrid->setColumnCount(4);
         HitGrid->setWordWrap(false);
         HitGrid->resizeRowsToContents();
         return;
     }
-    const std::string field = AddVar->currentText().toStdString();
+    const std::string field = app::currentName(*AddVar).toStdString();
     platform::DbfTable& table = *source_.dataTable;
     const int index = table.fieldIndex(field);
     if (index < 0) return;

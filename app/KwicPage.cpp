@@ -1,6 +1,8 @@
 #include "app/KwicPage.h"
 #include "app/WaitCursor.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/KwicModel.h"
 #include "app/KwicWindow.h"
 #include "app/MainForm.h"
@@ -40,8 +42,14 @@ namespace app {
 namespace {
 
 constexpr int kKwicPage = 4;
-constexpr int kUserDefined = 2;
-constexpr int kWordWindow = 4;
+
+using engine::KwicChoice;
+using engine::KwicDelimiter;
+
+KwicChoice currentList(const QComboBox& kwicList)
+{
+    return currentChoice(kwicList, KwicChoice::Included);
+}
 
 std::size_t characters(std::string_view s)
 {
@@ -119,22 +127,22 @@ void KwicPage::PageEntered() { KWICListChange(); }
 void KwicPage::KWICListChange()
 {
     TForm1& f = form_;
-    const int list = f.KWICList->currentIndex();
-    f.Label12->setText(list == 0 ? "Key&word:" : "&Word:");
-    f.KWICWord->setVisible(list != kUserDefined);
-    f.KwicUserWord->setVisible(list == kUserDefined);
-    f.Label12->setBuddy(list == kUserDefined ? static_cast<QWidget*>(f.KwicUserWord) : f.KWICWord);
+    const KwicChoice list = currentList(*f.KWICList);
+    f.Label12->setText(list == KwicChoice::Included ? "Key&word:" : "&Word:");
+    f.KWICWord->setVisible(list != KwicChoice::UserDefined);
+    f.KwicUserWord->setVisible(list == KwicChoice::UserDefined);
+    f.Label12->setBuddy(list == KwicChoice::UserDefined ? static_cast<QWidget*>(f.KwicUserWord) : f.KWICWord);
 
     const WaitCursor wait;
     const QSignalBlocker quiet(f.KWICWord);
     f.KWICWord->clear();
-    if (!f.Counter || list == kUserDefined) return;
+    if (!f.Counter || list == KwicChoice::UserDefined) return;
     const TN_StringList& words = f.Counter->WordList;
     const TN_StringList& keywords = f.Counter->KeywordList;
     std::unordered_set<std::string> read;
     for (int i = 0; i < words.Count(); ++i) read.insert(words[i]);
     std::vector<std::string> choices;
-    if (list == 0) {
+    if (list == KwicChoice::Included) {
         for (int i = 0; i < keywords.Count(); ++i)
             if (read.count(keywords[i])) choices.push_back(keywords[i]);
     } else {
@@ -175,7 +183,7 @@ void KwicPage::GetKwicClick()
     f.settings().collect();
     const engine::Options options = f.settings().options();
     engine::KwicRequest request;
-    request.List = static_cast<engine::KwicChoice>(std::clamp(f.KWICList->currentIndex(), 0, 2));
+    request.List = currentList(*f.KWICList);
     request.Word = request.List == engine::KwicChoice::UserDefined ? f.KwicUserWord->text().toStdString()
                                                                    : current(f.KWICWord);
     request.ShowProgress = true;
@@ -333,7 +341,7 @@ void KwicPage::KwicGridSelectCell(int row)
 // ---------------------------------------------------------------- the report
 
 RecordContext ContextFromRecord(const std::string& text, const std::string& keyword, const std::string& after,
-                                int delimiter)
+                                KwicDelimiter delimiter)
 {
     const long found = engine::FindPattern(keyword, after, text);
     if (found < 0) return {}; // not in this text: the caller keeps the list's own context
@@ -341,11 +349,11 @@ RecordContext ContextFromRecord(const std::string& text, const std::string& keyw
     const std::size_t e = std::min(text.size(), c + keyword.size());
     std::string_view delims;
     switch (delimiter) {
-    case 0:
-    case 1: delims = std::string_view("\0\n\r", 3); break;
-    case 2: delims = std::string_view("\0\n\r!.?", 6); break;
-    case 3: delims = std::string_view("\0/", 2); break;
-    default: break; // a window of words: no scan
+    case KwicDelimiter::None:
+    case KwicDelimiter::Paragraph: delims = std::string_view("\0\n\r", 3); break;
+    case KwicDelimiter::Sentences: delims = std::string_view("\0\n\r!.?", 6); break;
+    case KwicDelimiter::UserDefined: delims = std::string_view("\0/", 2); break;
+    case KwicDelimiter::WordWindow: break; // a window of words: no scan
     }
     const auto isDelim = [&](std::size_t i) { return delims.find(text[i]) != std::string_view::npos; };
     const auto isMark = [&](std::size_t i) { return text[i] == '!' || text[i] == '.' || text[i] == '?'; };
@@ -353,7 +361,7 @@ RecordContext ContextFromRecord(const std::string& text, const std::string& keyw
         return i >= text.size() || text[i] == '\0' || text[i] == '\n' || text[i] == '\r' || text[i] == ' ';
     };
     const auto isBlank = [&](std::size_t i, std::size_t back) { return i >= back && text[i - back] == ' '; };
-    const bool sentences = delimiter == 2;
+    const bool sentences = delimiter == KwicDelimiter::Sentences;
     std::size_t start = c, end = e; // [start, c) before, [e, end) after
     if (!delims.empty()) {
         while (start > 0) {
@@ -384,7 +392,7 @@ void KwicPage::WriteReport(TReportDlg& report)
 {
     const engine::KwicList& list = search_.List();
     const int rows = list.RowCount();
-    const int delimiter = form_.ContextDelimitor->currentIndex();
+    const KwicDelimiter delimiter = currentChoice(*form_.ContextDelimitor, KwicDelimiter::None);
     report.ClearText();
     form_.Gauge1->show();
     for (int r = 0; r < rows; ++r) {
@@ -438,7 +446,8 @@ void KwicPage::ContextDelimitorChange()
     engine::Options& o = form_.settings().options();
     window.NbWords->setValue(o.NbWords);
     window.WithinSentence->setChecked(o.WithinSentence);
-    if (form_.ContextDelimitor->currentIndex() == kWordWindow) platform::prompter().runModal(window);
+    if (currentChoice(*form_.ContextDelimitor, KwicDelimiter::None) == KwicDelimiter::WordWindow)
+        platform::prompter().runModal(window);
     o.NbWords = window.NbWords->value();
     o.WithinSentence = window.WithinSentence->isChecked();
     o.KwicWindowWords = o.NbWords;
@@ -447,12 +456,12 @@ void KwicPage::ContextDelimitorChange()
 
 // ---------------------------------------------------------------- entries
 
-void KwicPage::ShowKeyword(const std::string& Word, int list)
+void KwicPage::ShowKeyword(const std::string& Word, KwicChoice list)
 {
     TForm1& f = form_;
     {
         const QSignalBlocker quiet(f.KWICList);
-        f.KWICList->setCurrentIndex(list);
+        setCurrentChoice(*f.KWICList, list);
     }
     if (f.Notebook->currentIndex() == kKwicPage) KWICListChange();
     else f.Notebook->setCurrentIndex(kKwicPage); // the page change fills the choices
@@ -468,11 +477,11 @@ void KwicPage::ShowKeyword(const std::string& Word, int list)
 void KwicPage::ShowLeftoverOrUserWord(const std::string& Word)
 {
     TForm1& f = form_;
-    ShowKeyword(Word, 1);
-    if (f.KWICWord->currentText().toStdString() == Word && f.KWICList->currentIndex() == 1) return;
+    ShowKeyword(Word, KwicChoice::Leftover);
+    if (f.KWICWord->currentText().toStdString() == Word && currentList(*f.KWICList) == KwicChoice::Leftover) return;
     {
         const QSignalBlocker quiet(f.KWICList);
-        f.KWICList->setCurrentIndex(kUserDefined);
+        setCurrentChoice(*f.KWICList, KwicChoice::UserDefined);
     }
     KWICListChange();
     f.KwicUserWord->setText(QString::fromStdString(Word));
@@ -486,11 +495,13 @@ void KwicPage::NotAva()
     const QModelIndex index = f.WordGrid->currentIndex();
     if (!index.isValid() || !f.Counter) return;
     const std::string word = f.WordGrid->model()->index(index.row(), 0).data().toString().toStdString();
-    int list = 0;
-    switch (f.Show->currentIndex()) {
-    case 1: list = 0; break;
-    case 2: list = 1; break;
-    default: list = f.Counter->KeywordList.IndexOf(word) >= 0 ? 0 : 1; break;
+    KwicChoice list = KwicChoice::Included;
+    switch (currentChoice(*f.Show, FrequencyShow::All)) {
+    case FrequencyShow::Included: list = KwicChoice::Included; break;
+    case FrequencyShow::Leftover: list = KwicChoice::Leftover; break;
+    case FrequencyShow::All:
+        list = f.Counter->KeywordList.IndexOf(word) >= 0 ? KwicChoice::Included : KwicChoice::Leftover;
+        break;
     }
     ShowKeyword(word, list);
 }
@@ -499,7 +510,7 @@ void KwicPage::KeyWordInContect1Click()
 {
     const QModelIndex index = form_.CrossGrid->currentIndex();
     if (!index.isValid()) return;
-    ShowKeyword(form_.CrossGrid->model()->index(index.row(), 0).data().toString().toStdString(), 0);
+    ShowKeyword(form_.CrossGrid->model()->index(index.row(), 0).data().toString().toStdString(), KwicChoice::Included);
 }
 
 } // namespace app

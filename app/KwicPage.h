@@ -5,6 +5,7 @@
 // highlighted, the keyword-out-of-context report, the window settings of
 // the "Window of n words" context, and the entries from the other pages.
 
+#include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
 
 #include <QObject>
@@ -58,8 +59,8 @@ public:
 
     // --- Entries from the other pages ----------------------------------------
     // Shows the page with the contexts of Word taken from list `list`
-    // (0 Included, 1 Leftover).
-    void ShowKeyword(const std::string& Word, int list);
+    // (Included or Leftover).
+    void ShowKeyword(const std::string& Word, engine::KwicChoice list);
     // The word grid's selected word (its list follows the frequency table's
     // display: "All" lists it under Included when it is a keyword).
     void NotAva();
@@ -103,6 +104,6 @@ struct RecordContext {
     bool found = false; // the keyword was found in the text (else both parts are empty)
 };
 RecordContext ContextFromRecord(const std::string& text, const std::string& keyword, const std::string& after,
-                                int delimiter);
+                                engine::KwicDelimiter delimiter);
 
 } // namespace app

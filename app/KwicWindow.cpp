@@ -1,4 +1,5 @@
 #include "app/KwicWindow.h"
+#include "app/DialogResult.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -32,7 +33,7 @@ TKWICwindow::TKWICwindow(QWidget* parent) : QDialog(parent)
     BitBtn1 = new QPushButton("OK", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);

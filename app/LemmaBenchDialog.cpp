@@ -1,4 +1,5 @@
 #include "app/LemmaBenchDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/TypedText.h"
 #include "engine/LemmaBench.h"
@@ -89,8 +90,8 @@ TEnterExceptionDlg::TEnterExceptionDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
 }
 
 // ---------------------------------------------------------------- the bench
@@ -378,7 +379,7 @@ void TTestLemDLG::DelExcBtnClick()
 void TTestLemDLG::SpeedButton5Click()
 {
     TEnterExceptionDlg dialog(this);
-    if (platform::prompter().runModal(dialog) != 1) return;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     const std::string from = dialog.FromS->text().toStdString();
     const std::string to = dialog.ToS->text().toStdString();
     if (from.empty()) return;

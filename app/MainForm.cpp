@@ -2,6 +2,7 @@
 // the first activation, the first paint, and the ways out.
 #include "app/MainForm.h"
 
+#include "app/ComboChoice.h"
 #include "app/CaseFilterDialog.h"
 #include "app/CrosstabPage.h"
 #include "app/DictionariesPage.h"
@@ -291,8 +292,15 @@ void TForm1::setUpVariables()
 
     const std::vector<std::string> variables = commandLine_.crosstabVariables();
     CrossWith->clear();
-    for (const std::string& item : app::crossWithItems(variables, TextFieldCount))
-        CrossWith->addItem(QString::fromStdString(item));
+    // The two fixed entries, the variables, then the text fields' entry.
+    const std::vector<std::string> items = app::crossWithItems(variables, TextFieldCount);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const analysis::CrossKind kind = i == 0                   ? analysis::CrossKind::OtherKeywords
+                                         : i == 1                 ? analysis::CrossKind::CaseNumbers
+                                         : i - 2 < variables.size() ? analysis::CrossKind::Variable
+                                                                  : analysis::CrossKind::TextFields;
+        app::addChoice(*CrossWith, QString::fromStdString(items[i]), kind);
+    }
     CrossVarCount = static_cast<int>(variables.size());
 
     KWICSort->clear();
@@ -320,7 +328,7 @@ void TForm1::setUpGrids()
     std::vector<std::string> items;
     for (int i = 0; i < CrossWith->count(); ++i) items.push_back(CrossWith->itemText(i).toStdString());
     CrossWith->setCurrentIndex(app::initialCrossWith(items));
-    const bool variable = CrossWith->currentIndex() >= 2;
+    const bool variable = app::groupsChosen(*CrossWith);
     ChartRow->setEnabled(variable);
     HeatBtn->setEnabled(variable);
     PCOChart->setEnabled(variable && CrossGrid->Grid()->RowCount() <= 10000 && CrossGrid->Grid()->ColCount() < 10000);

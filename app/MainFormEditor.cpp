@@ -1,6 +1,7 @@
 // The main window's entry to the text editor.
 
 #include "app/AddWordsDialog.h"
+#include "app/ComboChoice.h"
 #include "app/DictionariesPage.h"
 #include "app/FieldEditor.h"
 #include "app/KwicModel.h"
@@ -22,7 +23,6 @@
 
 namespace {
 constexpr int kKwicPageIndex = 4;
-constexpr int kUserDefinedList = 2;
 } // namespace
 
 void TForm1::EditButtonClick()
@@ -71,7 +71,7 @@ void TForm1::EditButtonClick()
     };
     c.requestKwic = [this](const std::string& word) {
         const QSignalBlocker quiet(KWICList);
-        KWICList->setCurrentIndex(kUserDefinedList);
+        app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
         KwicUserWord->setText(QString::fromStdString(word));
         if (Kwic) Kwic->KwicUserWordEdited();
     };
@@ -87,7 +87,8 @@ void TForm1::EditButtonClick()
         field = list->FieldName(row);
         startWord = r.Keyword;
         startContext = r.After;
-        if (KWICList->currentIndex() == 0) c.kwicKeyword = KWICWord->currentText().toStdString();
+        if (app::currentChoice(*KWICList, engine::KwicChoice::Included) == engine::KwicChoice::Included)
+            c.kwicKeyword = KWICWord->currentText().toStdString();
     } else {
         Table1->first();
     }
@@ -101,11 +102,11 @@ void TForm1::EditButtonClick()
         editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
     }
     const int result = platform::prompter().runModal(editor);
-    if (result == 3) {
+    if (result == TFieldEditor::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
         {
             const QSignalBlocker quiet(KWICList);
-            KWICList->setCurrentIndex(kUserDefinedList);
+            app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
         }
         Kwic->KWICListChange();
         Kwic->GetKwicClick();

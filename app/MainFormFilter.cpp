@@ -1,5 +1,6 @@
 // The main window's record filter: the Filter button, the rebuild of the
 // record index, the record status and the record source every run walks.
+#include "app/DialogResult.h"
 #include "app/MainForm.h"
 #include "app/WaitCursor.h"
 
@@ -54,7 +55,7 @@ void TForm1::FilterButtonClick(TOpFilter& dialog)
     dialog.CaseFilterActive = CaseFilterActive;
     dialog.prepare(CaseFilterText, keywords);
     const int result = platform::prompter().runModal(dialog);
-    if (result != 1 && result != 5) return;
+    if (app::dialogResult(result) != app::DialogResult::Ok && result != TOpFilter::FilterOff) return;
     CaseFilterText = dialog.CaseFilterText;
     CaseFilterActive = dialog.CaseFilterActive;
     KeywordFilterCodes = dialog.keywordChoice();

@@ -2,7 +2,12 @@
 // each control under its name and caption.
 #include "app/MainForm.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/FrequencyModel.h"
+#include "analysis/CrosstabBuilder.h"
+#include "engine/KwicContext.h"
+#include "engine/KwicSearch.h"
 
 #include "foundation/CheckOutlineControl.h"
 #include "foundation/OutlineControl.h"
@@ -68,6 +73,16 @@ QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<con
     // items, and a list that fits its contents again (a moment after its items
     // change) would then stretch over its neighbours until the next layout.
     c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
+    return c;
+}
+
+// A drop-down list whose entries carry their choices (see ComboChoice.h).
+template <typename Choice>
+QComboBox* choiceDropDown(QWidget* parent, const char* name,
+                          std::initializer_list<std::pair<const char*, Choice>> entries)
+{
+    QComboBox* c = dropDown(parent, name, {});
+    app::addChoices(*c, entries);
     return c;
 }
 
@@ -420,7 +435,10 @@ QWidget* TForm1::buildFrequenciesPage()
     auto* page = named(new QWidget, "TabFrequencies");
     auto* v = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    Show = dropDown(page, "Show", {"All", "Included", "Leftover"});
+    Show = choiceDropDown<app::FrequencyShow>(page, "Show",
+                                              {{"All", app::FrequencyShow::All},
+                                               {"Included", app::FrequencyShow::Included},
+                                               {"Leftover", app::FrequencyShow::Leftover}});
     SortWordList = dropDown(page, "SortWordList", {"Word", "Frequency", "Case occurrence", "Dictionary Order", "Word ending"});
     Button2 = tool(page, "Button2", "List", "Add to / remove from a list");
     SaveWordBtn = tool(page, "SaveWordBtn", "Save", "Save word count table to disk", QStyle::SP_DialogSaveButton);
@@ -450,11 +468,25 @@ QWidget* TForm1::buildCrosstabPage()
     Panel3 = named(new QFrame(page), "Panel3");
     auto* g = new QGridLayout(Panel3);
     g->setContentsMargins(0, 0, 0, 0);
-    Lexitrak = dropDown(Panel3, "Lexitrak", {"Keyword frequency", "Case occurrence"});
-    CrossWith = dropDown(Panel3, "CrossWith", {"<other keywords>", "<cases number>"});
-    DisplayStat = dropDown(Panel3, "DisplayStat", {"Count", "Row percent", "Column percent", "Total percent", "Word percent"});
-    SortTableList = dropDown(Panel3, "SortTableList",
-                             {"Keyword", "Keyword frequency", "Case occurrence", "Dictionary order", "Statistic", "Probability"});
+    Lexitrak = choiceDropDown<app::Tabulate>(Panel3, "Lexitrak",
+                                             {{"Keyword frequency", app::Tabulate::KeywordFrequency},
+                                              {"Case occurrence", app::Tabulate::CaseOccurrence}});
+    CrossWith = choiceDropDown<analysis::CrossKind>(Panel3, "CrossWith",
+                                                    {{"<other keywords>", analysis::CrossKind::OtherKeywords},
+                                                     {"<cases number>", analysis::CrossKind::CaseNumbers}});
+    DisplayStat = choiceDropDown<analysis::CellDisplay>(Panel3, "DisplayStat",
+                                                        {{"Count", analysis::CellDisplay::Count},
+                                                         {"Row percent", analysis::CellDisplay::RowPercent},
+                                                         {"Column percent", analysis::CellDisplay::ColumnPercent},
+                                                         {"Total percent", analysis::CellDisplay::TotalPercent},
+                                                         {"Word percent", analysis::CellDisplay::WordPercent}});
+    SortTableList = choiceDropDown<app::CrosstabOrder>(Panel3, "SortTableList",
+                                                       {{"Keyword", app::ByKeyword},
+                                                        {"Keyword frequency", app::ByFrequency},
+                                                        {"Case occurrence", app::ByCases},
+                                                        {"Dictionary order", app::ByDictionary},
+                                                        {"Statistic", app::ByStatistic},
+                                                        {"Probability", app::ByProbability}});
     StatType = dropDown(Panel3, "StatType",
                         {"None", "Chi-square", "Likelihood ratio", "Student's F", "Tau-a", "Tau-b", "Tau-c", "Somers' D",
                          "Somers' Dxy", "Somers' Dyx", "Gamma", "Spearman's Rho", "Pearson's R"});
@@ -524,7 +556,10 @@ QWidget* TForm1::buildKwicPage()
     auto* page = named(new QWidget, "TabKwic");
     auto* v = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    KWICList = dropDown(page, "KWICList", {"Included", "Leftover", "User defined"});
+    KWICList = choiceDropDown<engine::KwicChoice>(page, "KWICList",
+                                                  {{"Included", engine::KwicChoice::Included},
+                                                   {"Leftover", engine::KwicChoice::Leftover},
+                                                   {"User defined", engine::KwicChoice::UserDefined}});
     KWICWord = named(new QComboBox(page), "KWICWord");
     KWICWord->setEditable(true);
     KWICWord->setInsertPolicy(QComboBox::NoInsert);
@@ -533,7 +568,12 @@ QWidget* TForm1::buildKwicPage()
     KwicUserWord->hide();
     Label12 = label(page, "Key&word:", KWICWord, "Label12");
     KWICSort = dropDown(page, "KWICSort", {"Case number", "Keyword & Before", "Keyword & After"});
-    ContextDelimitor = dropDown(page, "ContextDelimitor", {"None", "Paragraph", "Sentences", "Use defined", "Window of n words"});
+    ContextDelimitor = choiceDropDown<engine::KwicDelimiter>(page, "ContextDelimitor",
+                                                             {{"None", engine::KwicDelimiter::None},
+                                                              {"Paragraph", engine::KwicDelimiter::Paragraph},
+                                                              {"Sentences", engine::KwicDelimiter::Sentences},
+                                                              {"Use defined", engine::KwicDelimiter::UserDefined},
+                                                              {"Window of n words", engine::KwicDelimiter::WordWindow}});
     GetKwic = tool(page, "GetKwic", "  &Go", "Search text for keywords");
     GetKwic->setAutoRaise(false);
     ReportBTN = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
@@ -581,7 +621,11 @@ QWidget* TForm1::buildPhrasePage()
     MinWords = spin(page, "MinWords", 2, 100, 2);
     MaxWords = spin(page, "MaxWords", 2, 100, 6);
     MinFreqPhrase = spin(page, "MinFreqPhrase", 2, 9999, 2);
-    SortPhraseBy = dropDown(page, "SortPhraseBy", {"Phrases", "Frequency", "Case occurrence", "Phrase length"});
+    SortPhraseBy = choiceDropDown<app::PhraseOrder>(page, "SortPhraseBy",
+                                                    {{"Phrases", app::PhraseOrder::Phrase},
+                                                     {"Frequency", app::PhraseOrder::Frequency},
+                                                     {"Case occurrence", app::PhraseOrder::Cases},
+                                                     {"Phrase length", app::PhraseOrder::Length}});
     RemoveEndWithStop = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
     RemoveInCat = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
     FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");

@@ -1,5 +1,8 @@
 #include "app/OutputClose.h"
+#include "app/DialogResult.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/DendrogramWindow.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
@@ -37,7 +40,8 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
     TOutputDlg dialog;
     window.showInfo("Total Word > 0");
     PrepareOutputDialog(dialog, state);
-    if (platform::prompter().runModal(dialog) != 1) return CloseOutcome::Cancelled;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok)
+        return CloseOutcome::Cancelled;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
@@ -94,7 +98,8 @@ public:
                       !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
         const TDendrogram* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
-        s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), f_.Show->currentIndex(), current(f_.SortWordList));
+        s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), app::currentChoice(*f_.Show, app::FrequencyShow::All),
+                                                 current(f_.SortWordList));
         s.CrosstabLabel = CrosstabLabel(current(f_.Lexitrak), current(f_.CrossWith), current(f_.SortTableList),
                                         current(f_.DisplayStat));
         s.KwicLabel = kwicKeyword() + " sorted by " + current(f_.KWICSort);
@@ -133,7 +138,9 @@ private:
     std::string kwicKeyword() const
     {
         if (f_.Kwic) return f_.Kwic->search().KwicKeyword;
-        return f_.KWICList->currentIndex() == 2 ? f_.KwicUserWord->text().toStdString() : current(f_.KWICWord);
+        return app::currentChoice(*f_.KWICList, engine::KwicChoice::Included) == engine::KwicChoice::UserDefined
+                   ? f_.KwicUserWord->text().toStdString()
+                   : current(f_.KWICWord);
     }
 
     TForm1& f_;

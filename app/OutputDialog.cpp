@@ -1,4 +1,5 @@
 #include "app/OutputDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/Help.h"
 
@@ -64,8 +65,8 @@ TOutputDlg::TOutputDlg(QWidget* parent) : QDialog(parent)
     OKBtn->setDefault(true);
     CancelBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "CancelBtn");
     HelpBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), "&Help", this), "HelpBtn");
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::OutputDialog); });
 
     auto* buttons = new QVBoxLayout;

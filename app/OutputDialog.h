@@ -4,6 +4,7 @@
 // list; the statistics and the dendrogram by hidden choices). The caller sets
 // the three labels, runs it modally and reads the check boxes on OK.
 
+#include "app/DialogResult.h"
 #include "app/OutputReport.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ public:
     // The ticked choices (hidden boxes included).
     app::OutputChoices choices() const;
     // Esc and the window's close box give the Cancel result.
-    void reject() override { done(2); }
+    void reject() override { app::finish(*this, app::DialogResult::Cancel); }
 
     QGroupBox* GroupBox1 = nullptr;
     QCheckBox* SaveFrequencyMatrix = nullptr;

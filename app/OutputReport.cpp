@@ -305,9 +305,9 @@ std::string KwicTitle(const std::string& keyword, const std::string& order)
     return "Key-Word-in-context for " + keyword + " sorted by " + order;
 }
 
-std::string FrequencyChoiceLabel(const std::string& show, int showIndex, const std::string& order)
+std::string FrequencyChoiceLabel(const std::string& show, FrequencyShow shown, const std::string& order)
 {
-    return show + (showIndex == 1 ? " keywords sorted by " : " words sorted by ") + order;
+    return show + (shown == FrequencyShow::Included ? " keywords sorted by " : " words sorted by ") + order;
 }
 
 } // namespace app

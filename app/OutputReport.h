@@ -13,6 +13,7 @@
 // a keyword-in-context case number wider than 6 widens its column; the
 // statistics values are never cut.
 
+#include "app/Choices.h"
 #include "platform/SafeFile.h"
 
 #include <filesystem>
@@ -128,7 +129,7 @@ std::string CrosstabLabel(const std::string& lexitrak, const std::string& crossW
 std::string KwicTitle(const std::string& keyword, const std::string& order);
 
 // The output dialog's label under "Current frequency matrix:": show +
-// " keywords sorted by " (show index 1, "Included") or " words sorted by " + order.
-std::string FrequencyChoiceLabel(const std::string& show, int showIndex, const std::string& order);
+// " keywords sorted by " (when Included is shown) or " words sorted by " + order.
+std::string FrequencyChoiceLabel(const std::string& show, FrequencyShow shown, const std::string& order);
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/OverlapList.h"
+#include "app/DialogResult.h"
 
 #include "platform/Prompter.h"
 
@@ -32,7 +33,7 @@ TOverlapDlg::TOverlapDlg(QWidget* parent) : QDialog(parent)
     OkBtn->setObjectName("OkBtn");
     OkBtn->setDefault(true);
     OkBtn->resize(75, 25);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     resize(426, 439);
     if (!OverlapDlg) OverlapDlg = this;
 }

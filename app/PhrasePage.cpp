@@ -2,6 +2,8 @@
 
 #include "app/WaitCursor.h"
 
+#include "app/Choices.h"
+#include "app/ComboChoice.h"
 #include "app/CurrentRow.h"
 #include "app/DictionariesPage.h"
 #include "app/KwicPage.h"
@@ -38,8 +40,6 @@ namespace app {
 namespace {
 
 constexpr int kKwicPage = 4;
-constexpr int kUserDefined = 2;
-constexpr int kIncluded = 1; // the Frequencies page's `Show` choice
 
 } // namespace
 
@@ -267,12 +267,11 @@ void PhrasePage::SortPhraseByChange()
 {
     if (!PhrasesReady) return;
     form_.PhraseGrid->horizontalHeader()->setSortIndicatorShown(false);
-    switch (form_.SortPhraseBy->currentIndex()) {
-    case 0: model_->sortBy(0, true); break;
-    case 1: model_->sortBy(1, false); break;
-    case 2: model_->sortBy(2, false); break;
-    case 3: model_->sortBy(4, false); break;
-    default: break;
+    switch (currentChoice(*form_.SortPhraseBy, PhraseOrder::Phrase)) {
+    case PhraseOrder::Phrase: model_->sortBy(0, true); break;
+    case PhraseOrder::Frequency: model_->sortBy(1, false); break;
+    case PhraseOrder::Cases: model_->sortBy(2, false); break;
+    case PhraseOrder::Length: model_->sortBy(4, false); break;
     }
     selectFirstRow();
 }
@@ -312,7 +311,7 @@ void PhrasePage::MaxWordsChange()
 bool PhrasePage::PhraseGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    if (form_.Show->currentIndex() != kIncluded) return true;
+    if (currentChoice(*form_.Show, FrequencyShow::All) != FrequencyShow::Included) return true;
     const QModelIndex current = form_.PhraseGrid->currentIndex();
     if (current.isValid() && current.row() < model_->phraseCount()) {
         model_->removeRows({current.row()});
@@ -414,7 +413,7 @@ void PhrasePage::ShowPhraseKwic()
     const std::string word = engine::BlanksToUnderscores(foundation::trimBlanks(text));
     {
         const QSignalBlocker quiet(f.KWICList);
-        f.KWICList->setCurrentIndex(kUserDefined);
+        setCurrentChoice(*f.KWICList, engine::KwicChoice::UserDefined);
     }
     if (f.Notebook->currentIndex() == kKwicPage) f.Kwic->KWICListChange();
     else f.Notebook->setCurrentIndex(kKwicPage); // the page change shows the user word box

@@ -151,7 +151,7 @@ QToolButton* RichTextTools::addColour(Colour colour, const char* name)
                                                           : cursor.blockFormat().background().color();
         QColorDialog dialog(now.isValid() ? now : QColor(Qt::white), edit_.window());
         dialog.setWindowTitle(hint);
-        if (platform::prompter().runModal(dialog) != 1) return;
+        if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
         const QColor chosen = dialog.currentColor();
         if (colour == Colour::Paragraph) {
             QTextBlockFormat f;

@@ -1,4 +1,5 @@
 #include "app/UnknownWordsDialog.h"
+#include "app/DialogResult.h"
 
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
@@ -299,7 +300,7 @@ void TMetaSpellDlg::BitBtn5Click()
             return;
         }
     }
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TMetaSpellDlg::reject()
@@ -374,7 +375,7 @@ TMetaSpellDlg::Host metaSpellHost(TForm1& form)
             own = std::make_unique<TSelectCategoryDlg>(&form);
             dialog = own.get();
         }
-        if (platform::prompter().runModal(*dialog) != 1) return std::nullopt;
+        if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
         return SelectedCategory();
     };
     h.replaceWith = [&form](const std::string& word,
@@ -386,7 +387,7 @@ TMetaSpellDlg::Host metaSpellHost(TForm1& form)
             dialog = own.get();
         }
         dialog->prepare(word, suggestions);
-        if (platform::prompter().runModal(*dialog) != 1) return std::nullopt;
+        if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
         return dialog->ToStr->text().toStdString();
     };
     h.kwic = [&form](const std::string& word) {

@@ -1,4 +1,5 @@
 #include "app/WebUpdateDialog.h"
+#include "app/DialogResult.h"
 
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
@@ -122,7 +123,7 @@ void TWebUpdateDlg::WebUpdate1Status(const QString& text, int code)
     switch (code) {
     case UpdateCheck::NoNewVersion:
         platform::prompter().information("No new version available");
-        done(1);
+        app::finish(*this, app::DialogResult::Ok);
         break;
     case UpdateCheck::Failed:
         platform::prompter().information((text + "\nUpdate discontinued").toStdString());
@@ -160,14 +161,14 @@ void TWebUpdateDlg::WebUpdate1Success(const std::filesystem::path& file, const Q
                                      "Update downloaded");
     if (openFolder)
         openFolder(file.parent_path());
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }
 
 void TWebUpdateDlg::Button1Click()
 {
     Cancelled = true;
     check_->cancel();
-    done(2);
+    app::finish(*this, app::DialogResult::Cancel);
 }
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/WordDialogs.h"
+#include "app/DialogResult.h"
 
 #include "app/AddWordsDialog.h"
 #include "app/DictionaryModel.h"
@@ -49,8 +50,8 @@ TNewWord::TNewWord(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
     v->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::AddWords); });
     resize(360, sizeHint().height());
 }
@@ -87,7 +88,7 @@ TDictNotFound::TDictNotFound(QWidget* parent) : QDialog(parent)
     BitBtn1 = new QPushButton("OK", this);
     BitBtn1->setObjectName("BitBtn1");
     BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     v->addWidget(Panel1);
     v->addWidget(Label2);
     v->addWidget(WebLink);
@@ -153,8 +154,8 @@ TReplaceWithDlg::TReplaceWithDlg(QWidget* parent) : QDialog(parent)
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Suggested, &QListWidget::itemDoubleClicked, this, [this] { SpeedButton1Click(); });
     connect(ToStr, &QLineEdit::textChanged, this, [this] { ToStrChange(); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { done(1); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     ToStrChange();
     resize(320, 360);
 }
@@ -206,7 +207,7 @@ TSelectCategoryDlg::TSelectCategoryDlg(QWidget* parent) : QDialog(parent)
         if (OkBtn->isEnabled()) OkBtnClick();
     });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { done(2); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     resize(320, 400);
 }
 
@@ -248,5 +249,5 @@ void TSelectCategoryDlg::OkBtnClick()
     const int item = ToStr->SelectedItem();
     if (item < 1) return;
     app::SelectedCategory() = ToStr->Items(item).FullPath();
-    done(1);
+    app::finish(*this, app::DialogResult::Ok);
 }

@@ -384,7 +384,7 @@ protected:
     }
     std::set<std::int64_t> kwicRecords(TForm1& f, const std::string& word)
     {
-        f.Kwic->ShowKeyword(word, 0);
+        f.Kwic->ShowKeyword(word, engine::KwicChoice::Included);
         std::set<std::int64_t> r;
         const QAbstractItemModel* m = f.KwicGrid->model();
         for (int i = 0; i < m->rowCount(); ++i) r.insert(m->index(i, 0).data().toLongLong());

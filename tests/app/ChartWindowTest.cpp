@@ -52,6 +52,7 @@ ChartRowsInput threeByFour()
                {"BAD", {"1", "2", "3", "4"}},
                {"SLOW", {"0", "7.25", "1", "2"}}};
     in.displayStat = "Row percent";
+    in.display = analysis::CellDisplay::RowPercent;
     in.caseOccurrence = true;
     in.crossWith = "GROUP";
     return in;
@@ -115,6 +116,7 @@ TEST(ChartRows, RowsBecomeBarSeriesWithTitlesAndPercentLabels)
 
     ChartRowsInput counts = threeByFour();
     counts.displayStat = "Count";
+    counts.display = analysis::CellDisplay::Count;
     counts.caseOccurrence = false;
     EXPECT_EQ(app::chartRows(counts).labelFormat, "#,##0.###");
     EXPECT_EQ(app::chartRows(counts).title, "Count of frequency by GROUP");

@@ -99,7 +99,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
         expectNoDeadCommand(f, "on page " + f.Notebook->tabText(page).toStdString());
     }
     f.Notebook->setCurrentIndex(4);
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     ASSERT_GT(f.KwicGrid->model()->rowCount(), 0);
     expectNoDeadCommand(f, "with a KWIC list");
     EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
@@ -210,7 +210,7 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
     EXPECT_EQ(f.printSave().PrintTitle, "Count of keyword frequency by GROUP (sorted by keyword)");
 
     f.Notebook->setCurrentIndex(4);
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     ASSERT_TRUE(f.PrintKwicBtn->isEnabled());
     f.PrintKwicBtn->click();
     EXPECT_EQ(f.printSave().PrintTitle, "Key-Word-in-context for GOOD sorted by Case number");
@@ -222,7 +222,7 @@ TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
     TForm1& f = startFromHost();
     f.Notebook->setCurrentIndex(4);
     f.ViewText->setChecked(true);
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     ASSERT_GT(f.KwicGrid->model()->rowCount(), 1);
     f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(1, 0));
     ASSERT_FALSE(f.KwicMemo->toPlainText().isEmpty());

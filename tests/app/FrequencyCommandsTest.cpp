@@ -33,6 +33,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::WordMenuEnables;
 using app::WordMenuInput;
+using Show = app::FrequencyShow;
 
 TEST(FrequencyMenus, EnableRules)
 {
@@ -41,20 +42,21 @@ TEST(FrequencyMenus, EnableRules)
         WordMenuEnables out; // toDictionary, toExclusion, dragDrop, remove, kwic
     } rows[] = {
         // Leftover words, nothing locked: all but removal.
-        {{false, false, 2, false, true, false, 1}, {true, true, true, false, true}},
+        {{false, false, Show::Leftover, false, true, false, 1}, {true, true, true, false, true}},
         // Included, a category name: removal, not "to the dictionary"; no
         // drag and drop while the dictionary decides what is included.
-        {{false, false, 1, false, true, true, 1}, {false, true, false, true, true}},
+        {{false, false, Show::Included, false, true, true, 1}, {false, true, false, true, true}},
         // ... unless "Add words with:" is ticked.
-        {{false, false, 1, true, true, true, 1}, {false, true, true, true, true}},
+        {{false, false, Show::Included, true, true, true, 1}, {false, true, true, true, true}},
         // All, a category name: both.
-        {{false, false, 0, false, true, true, 1}, {true, true, true, true, true}},
+        {{false, false, Show::All, false, true, true, 1}, {true, true, true, true, true}},
         // Dictionary locked.
-        {{true, false, 0, false, true, true, 1}, {false, true, true, false, true}},
+        {{true, false, Show::All, false, true, true, 1}, {false, true, true, false, true}},
         // Both locked: no drag and drop, no exclusion; two rows: no KWIC.
-        {{true, true, 2, false, true, false, 2}, {false, false, false, false, false}},
+        {{true, true, Show::Leftover, false, true, false, 2}, {false, false, false, false, false}},
     };
-    for (const auto& r : rows) EXPECT_EQ(app::WordMenuState(r.in), r.out) << r.in.show << r.in.selectedRows;
+    for (const auto& r : rows)
+        EXPECT_EQ(app::WordMenuState(r.in), r.out) << static_cast<int>(r.in.show) << r.in.selectedRows;
 
     // Crosstab: "add" shows with "Add words with:" or without categorisation.
     EXPECT_EQ(app::CrossMenuState(false, false, false, true), (app::CrossMenuEnables{false, true, true, true, true}));

@@ -59,7 +59,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     EXPECT_NE(f.KWICWord->findText("GOOD"), -1);
     EXPECT_EQ(f.Label12->text(), "Key&word:");
 
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     const QAbstractItemModel* m = f.KwicGrid->model();
     ASSERT_EQ(m->rowCount(), 7); // five in the answers, two in the remarks
     ASSERT_EQ(m->columnCount(), 6);
@@ -102,7 +102,7 @@ TEST_F(KwicPageTest, PictureOfTheKwicPage)
     f.resize(900, 560);
     f.show();
     f.Notebook->setCurrentIndex(kKwic);
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(4, 0));
     ASSERT_EQ(f.KwicMemo->extraSelections().size(), 3);
     // The context columns share the grid's width.
@@ -138,7 +138,7 @@ TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
 TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
 {
     TForm1& f = openPage();
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     ASSERT_TRUE(f.ReportBTN->isEnabled());
     prompter->dialogs.push_back([](QDialog& d) {
         auto& window = dynamic_cast<TKWICwindow&>(d);
@@ -161,7 +161,7 @@ TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
 TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
 {
     TForm1& f = openPage();
-    f.Kwic->ShowKeyword("GOOD", 0);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     std::string report;
     prompter->dialogs.push_back([&report](QDialog& d) {
         report = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
@@ -236,7 +236,7 @@ TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
     f.ContextDelimitor->setCurrentIndex(3);
     f.Kwic->ContextDelimitorChange();
     f.KWICList->setCurrentIndex(0);
-    f.Kwic->ShowKeyword("NOTEWORD", 0);
+    f.Kwic->ShowKeyword("NOTEWORD", engine::KwicChoice::Included);
     ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
     EXPECT_EQ(cell(f, 0, 3), "after tab");
     EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 10), "line break");
@@ -247,24 +247,26 @@ TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
 TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
 {
     const std::string text = "First line.\r\nMr. Smith saw a dog. It ran off. The end";
-    app::RecordContext c = app::ContextFromRecord(text, "dog", ". It ran off", 0);
+    app::RecordContext c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::None);
     EXPECT_EQ(c.before, "Mr. Smith saw a ");
     EXPECT_EQ(c.after, ". It ran off. The end");
-    c = app::ContextFromRecord(text, "dog", ". It ran off", 2); // sentences: "J." would go on, "Mr." does not
+    // Sentences: "J." would go on, "Mr." does not.
+    c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::Sentences);
     EXPECT_EQ(c.before, "Smith saw a ");
     EXPECT_EQ(c.after, ".");
-    c = app::ContextFromRecord(text, "dog", ". It", 4); // a word window scans nothing
+    c = app::ContextFromRecord(text, "dog", ". It", engine::KwicDelimiter::WordWindow); // a word window scans nothing
     EXPECT_EQ(c.before + "|" + c.after, "|");
-    c = app::ContextFromRecord("a/b dog c/d", "dog", " c", 3);
+    c = app::ContextFromRecord("a/b dog c/d", "dog", " c", engine::KwicDelimiter::UserDefined);
     EXPECT_EQ(c.before + "|" + c.after, "b | c");
     EXPECT_TRUE(c.found);
-    c = app::ContextFromRecord("a/b dog c/d", "cat", " c", 3); // not there: nothing, not the field's start
+    // Not there: nothing, not the field's start.
+    c = app::ContextFromRecord("a/b dog c/d", "cat", " c", engine::KwicDelimiter::UserDefined);
     EXPECT_FALSE(c.found);
     EXPECT_EQ(c.before + "|" + c.after, "|");
     const std::string names = "He met J. Smith. Then Mr. Li left. Done";
-    c = app::ContextFromRecord(names, "Smith", ". Then", 2); // back over an initial
+    c = app::ContextFromRecord(names, "Smith", ". Then", engine::KwicDelimiter::Sentences); // back over an initial
     EXPECT_EQ(c.before + "|" + c.after, "He met J. |.");
-    c = app::ContextFromRecord(names, "Then", " Mr", 2); // on over a two-letter word
+    c = app::ContextFromRecord(names, "Then", " Mr", engine::KwicDelimiter::Sentences); // on over a two-letter word
     EXPECT_EQ(c.before + "|" + c.after, "| Mr. Li left.");
 }
 
