@@ -646,7 +646,7 @@ void CrosstabPage::BuildCrossTable()
                 builtOrder_ = form_.SortTableList->currentIndex();
             }
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     layoutTail();
@@ -665,7 +665,7 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
             if (RefreshValues) fillCrosstabValues(model_->table().columns());
             if (readData()) showStatistics(statisticsFor(model_->table()));
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     layoutTail();
@@ -744,7 +744,7 @@ void CrosstabPage::HeatBtnClick()
         platform::prompter().runModal(*dialog);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        engine::RunControl::showError(e.what());
+        platform::prompter().error(e.what());
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     dialog.reset();

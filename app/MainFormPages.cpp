@@ -351,7 +351,7 @@ void TForm1::NotebookPageChanged(int page)
         break;
     case CrosstabPage:
         if (CrossInfo->isChecked()) {
-            engine::RunControl::showError("Crosstabulation disabled");
+            platform::prompter().error("Crosstabulation disabled");
             Notebook->setCurrentIndex(DictionariesPage);
             return;
         }
@@ -429,7 +429,7 @@ void TForm1::CountWords(int FirstField)
         };
         Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
-        engine::RunControl::showError(e.what());
+        platform::prompter().error(e.what());
     }
     optionsToControls(options); // switches unticked for missing files, overlaps allowed
     // Overlaps allowed by the answer to the overlap question go with the

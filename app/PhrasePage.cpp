@@ -14,6 +14,7 @@
 #include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
+#include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
 #include <QAction>
@@ -253,7 +254,7 @@ void PhrasePage::FindPhrasesBtnClick()
             source.startRun(options);
             result = engine::FindPhrases(source, settings, excluded, lemmatizer.get(), inDictionary, f.runControl());
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     model_->setPhrases(std::move(result.Phrases), result.CasesRead, f.PctDecimals->value());

@@ -401,7 +401,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
     // Switches and lemmatizer.
     if (o_.StemmingActive) {
         const fs::path rules = platform::folders::programFolder() / "Proof" / (o_.StemmingList.text() + ".lem");
-        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string());
+        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string(), control_.decisions());
         if (!lemmatizer_->Usable) lemmatizer_.reset();
     }
 
@@ -423,7 +423,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
     try {
         store_->beginRun(w_.words_, src_.textFieldCount(), src_.crosstabFields(), src_.codePage());
     } catch (const std::exception& e) {
-        RunControl::showError("Unable to create " + (w_.workFolder() / "WORDREC.DBF").string() + "\n" + e.what());
+        control_.decisions().error("Unable to create " + (w_.workFolder() / "WORDREC.DBF").string() + "\n" + e.what());
         store_->clear();
         return CountResult::NotRun;
     }

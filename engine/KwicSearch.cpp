@@ -85,7 +85,7 @@ void KwicSearch::Run::setUp()
     included_ = req_.List == KwicChoice::Included;
     if (o_.StemmingActive) {
         const auto rules = platform::folders::programFolder() / "Proof" / (o_.StemmingList.text() + ".lem");
-        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string());
+        lemmatizer_ = std::make_unique<TLemmatizer>(rules.string(), control_.decisions());
         if (!lemmatizer_->Usable) lemmatizer_.reset();
     }
     const TokenizerOptions words = tokenizerOptions(o_);

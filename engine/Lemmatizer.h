@@ -17,6 +17,8 @@
 // A rule file whose first line that is not blank does not begin with "[" is
 // stored scrambled (see scrambleRuleLine).
 
+#include "engine/RunControl.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -66,7 +68,9 @@ public:
     // found is reported ("File <name> not found") and leaves the lemmatizer
     // not Usable; callers then switch stemming off. An unusable lemmatizer
     // returns every word unchanged.
-    explicit TLemmatizer(const std::string& FileName);
+    // Files that cannot be read are reported to `decisions`.
+    explicit TLemmatizer(const std::string& FileName,
+                         engine::Decisions& decisions = engine::runControl().decisions());
 
     bool HasBaseForms = false;
     bool HasValidation = false;

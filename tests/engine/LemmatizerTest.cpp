@@ -1,6 +1,6 @@
 #include "engine/Lemmatizer.h"
+#include "common/ScopedDecisionLog.h"
 
-#include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
 #include <QTemporaryDir>
@@ -41,7 +41,7 @@ void expectStems(const TLemmatizer& lem, std::initializer_list<StemCase> cases)
 
 TEST(Lemmatizer, RulesExceptionsBaseFormsAndValidation)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "Small.lem").string());
     ASSERT_TRUE(lem.Usable);
     EXPECT_TRUE(lem.HasBaseForms);
@@ -69,7 +69,7 @@ TEST(Lemmatizer, RulesExceptionsBaseFormsAndValidation)
 
 TEST(Lemmatizer, StemInTheLetterCaseOfTheWord)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "Small.lem").string());
     const struct {
         const char* word;
@@ -84,7 +84,7 @@ TEST(Lemmatizer, StemInTheLetterCaseOfTheWord)
 
 TEST(Lemmatizer, WithoutValidationTheFirstFittingRuleApplies)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "NoVal.lem").string());
     EXPECT_FALSE(lem.HasValidation);
     expectStems(lem, {
@@ -96,7 +96,7 @@ TEST(Lemmatizer, WithoutValidationTheFirstFittingRuleApplies)
 
 TEST(Lemmatizer, ScrambledPlainAndBareFiles)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
     const auto plain = platform::text::splitLines(*platform::text::readTextFile(kData / "NoVal.lem"));
@@ -126,7 +126,7 @@ TEST(Lemmatizer, ScrambledPlainAndBareFiles)
 
 TEST(Lemmatizer, MissingFilesAreReportedAndStemmingIsOff)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
 
@@ -148,7 +148,7 @@ TEST(Lemmatizer, ShippedEnglishRules)
 {
     const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR) / "Proof" / "English.lem";
     if (!fs::exists(file)) GTEST_SKIP() << "English.lem was not generated (WordNet missing)";
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem(file.string());
     ASSERT_TRUE(lem.Usable);
     const struct {
@@ -173,7 +173,7 @@ TEST(Lemmatizer, ShippedEnglishRulesKeepWordsThatAreWordsOfTheirOwn)
 {
     const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR) / "Proof" / "English.lem";
     if (!fs::exists(file)) GTEST_SKIP() << "English.lem was not generated (WordNet missing)";
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem(file.string());
     ASSERT_TRUE(lem.Usable);
     const char* const same[] = {
