@@ -77,7 +77,8 @@ bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b
 // come back whatever happened.
 class CrosstabPage::Busy {
 public:
-    Busy(CrosstabPage& page, bool clearStatus) : page_(page), clearStatus_(clearStatus), scope_(page.form_.runControl())
+    Busy(CrosstabPage& page, bool clearStatus)
+        : page_(page), clearStatus_(clearStatus), scope_(page.form_.runControl()), guard_(page.form_.runControl())
     {
         page_.busy_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -106,6 +107,7 @@ private:
     CrosstabPage& page_;
     bool clearStatus_;
     engine::RunScope scope_;
+    engine::BusyGuard guard_;
 };
 
 CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel(this))
@@ -604,7 +606,7 @@ void CrosstabPage::showStatistics(std::shared_ptr<const analysis::CrosstabStatis
 void CrosstabPage::BuildCrossTable()
 {
     engine::WordCounter* counter = form_.Counter.get();
-    if (!counter || busy_ || form_.running()) {
+    if (!counter || busy_ || form_.running() || form_.runControl().busy()) {
         layoutTail();
         return;
     }
@@ -658,7 +660,7 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
         BuildCrossTable();
         return;
     }
-    if (busy_ || form_.running()) return;
+    if (busy_ || form_.running() || form_.runControl().busy()) return;
     {
         Busy busy(*this, true);
         try {
@@ -673,7 +675,7 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 
 void CrosstabPage::PCOChartClick()
 {
-    if (busy_ || form_.running() || !built_) return;
+    if (busy_ || form_.running() || form_.runControl().busy() || !built_) return;
     std::vector<std::string> groups;
     for (const QString& header : model_->content().headers) groups.push_back(header.toStdString());
     TPcoDLG dialog(model_->table(), std::move(groups), &form_, form_.settings().globalIniPath());
@@ -682,7 +684,7 @@ void CrosstabPage::PCOChartClick()
 
 void CrosstabPage::ChartRowClick()
 {
-    if (busy_ || form_.running()) return;
+    if (busy_ || form_.running() || form_.runControl().busy()) return;
     auto* chart = form_.findChild<TGraphDlg*>("GraphDlg");
     if (!chart) return;
     std::set<int> rows;
@@ -716,7 +718,7 @@ void CrosstabPage::ChartRowClick()
 
 void CrosstabPage::HeatBtnClick()
 {
-    if (busy_ || form_.running() || !built_ || form_.CrossWith->currentIndex() < 2) return;
+    if (busy_ || form_.running() || form_.runControl().busy() || !built_ || form_.CrossWith->currentIndex() < 2) return;
     HeatMapSource source;
     source.table = model_->table();
     for (const QString& header : model_->content().headers) source.headers.push_back(header.toStdString());

@@ -65,7 +65,8 @@ void TForm1::FilterButtonClick(TOpFilter& dialog)
 
 void TForm1::ApplyKeywordFilter()
 {
-    if (!Table1 || !Table1->isOpen() || running_) return;
+    if (!Table1 || !Table1->isOpen() || running_ || run_.busy()) return;
+    const engine::BusyGuard busy(run_);
     running_ = true;
     struct Done {
         TForm1* form;

@@ -215,7 +215,8 @@ void PhrasePage::setDragDropEditor(std::function<void()> open)
 void PhrasePage::FindPhrasesBtnClick()
 {
     TForm1& f = form_;
-    if (busy_ || f.running() || !f.table() || !f.table()->isOpen()) return;
+    if (busy_ || f.running() || f.runControl().busy() || !f.table() || !f.table()->isOpen()) return;
+    const engine::BusyGuard guard(f.runControl());
     busy_ = true;
     struct Reset {
         bool& flag;

@@ -281,8 +281,9 @@ KwicOutcome KwicSearch::BuildKwicList(const Options& o, RecordSource& source, co
                                       const KwicRequest& request)
 {
     // A search asked for while one runs (from an event it lets through), or
-    // while a count runs, leaves the running one undisturbed.
-    if (busy_ || counter.running()) return KwicOutcome::NotRun;
+    // while a count or any other run goes on, leaves the running one undisturbed.
+    if (busy_ || counter.running() || control_.busy()) return KwicOutcome::NotRun;
+    const BusyGuard busy(control_);
     busy_ = true;
     struct Reset {
         bool& flag;

@@ -98,6 +98,12 @@ public:
     // empty). Returns true when the run should stop.
     bool step(double done, double total, const std::string& status = {});
 
+    // --- Busy ---------------------------------------------------------------
+    // One long run at a time across the program: a run holds a BusyGuard for
+    // its length, and every command that would start another refuses while
+    // busy().
+    bool busy() const { return busy_ > 0; }
+
     // --- Decisions ----------------------------------------------------------
     // Who is told a run's errors and asked its questions; nullptr goes back to
     // the run control's own log. Not owned.
@@ -122,10 +128,24 @@ private:
     std::function<bool()> clusterActive_;
     Decisions* decisions_ = nullptr;
     DecisionLog ownLog_;
+    int busy_ = 0;
+    friend class BusyGuard;
 };
 
 // The program's run control, shared by the main window and every run.
 RunControl& runControl();
+
+// Keeps a run control busy for the lifetime of this object.
+class BusyGuard {
+public:
+    explicit BusyGuard(RunControl& control) : control_(control) { ++control_.busy_; }
+    ~BusyGuard() { --control_.busy_; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    RunControl& control_;
+};
 
 // A long run from start to end: a stop left over is cleared and, with
 // `showStop`, the Stop button is shown; when the scope ends the meter is
