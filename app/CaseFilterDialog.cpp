@@ -9,6 +9,7 @@
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,7 +66,7 @@ void saveKeywordFilter(const fs::path& table, const std::string& text)
         ini.writeString(TOpFilter::kHistorySection, kKeywordFilterKey, text);
     }
     const auto saved = ini.save();
-    if (!saved.ok) engine::RunControl::showError(saved.error);
+    if (!saved.ok) platform::prompter().error(saved.error);
 }
 } // namespace app
 
@@ -553,7 +554,7 @@ void TOpFilter::SaveFilterHistory()
     for (int i = 0; i < Condition->count(); ++i)
         ini.writeString(kHistorySection, "Filter" + std::to_string(i + 1), Condition->itemText(i).toStdString());
     const auto saved = ini.save();
-    if (!saved.ok) engine::RunControl::showError(saved.error);
+    if (!saved.ok) platform::prompter().error(saved.error);
 }
 
 void TOpFilter::LoadFilterHistory()
@@ -599,7 +600,7 @@ void TOpFilter::OKBtnClick()
             }
         }
         if (!problem.empty()) {
-            engine::RunControl::showError(problem);
+            platform::prompter().error(problem);
             Condition1->setFocus();
             return; // the dialog stays open and nothing changes
         }

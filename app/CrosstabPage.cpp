@@ -125,7 +125,8 @@ bool groupsChosen(const QComboBox& crossWith)
 // come back whatever happened.
 class CrosstabPage::Busy {
 public:
-    Busy(CrosstabPage& page, bool clearStatus) : page_(page), clearStatus_(clearStatus), scope_(page.form_.runControl())
+    Busy(CrosstabPage& page, bool clearStatus)
+        : page_(page), clearStatus_(clearStatus), scope_(page.form_.runControl()), guard_(page.form_.runControl())
     {
         page_.busy_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -154,6 +155,7 @@ private:
     CrosstabPage& page_;
     bool clearStatus_;
     engine::RunScope scope_;
+    engine::BusyGuard guard_;
 };
 
 CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel(this))
@@ -649,7 +651,7 @@ void CrosstabPage::showStatistics(std::shared_ptr<const analysis::CrosstabStatis
 void CrosstabPage::BuildCrossTable()
 {
     engine::WordCounter* counter = form_.Counter.get();
-    if (!counter || busy_ || form_.running()) {
+    if (!counter || busy_ || form_.running() || form_.runControl().busy()) {
         layoutTail();
         return;
     }
@@ -685,7 +687,7 @@ void CrosstabPage::BuildCrossTable()
                 builtOrder_ = currentOrder(*form_.SortTableList);
             }
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     layoutTail();
@@ -697,14 +699,14 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
         BuildCrossTable();
         return;
     }
-    if (busy_ || form_.running()) return;
+    if (busy_ || form_.running() || form_.runControl().busy()) return;
     {
         Busy busy(*this, true);
         try {
             if (RefreshValues) fillCrosstabValues(model_->table().columns());
             if (readData()) showStatistics(statisticsFor(model_->table()));
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     layoutTail();
@@ -712,14 +714,14 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 
 void CrosstabPage::PCOChartClick()
 {
-    if (busy_ || form_.running() || !built_) return;
+    if (busy_ || form_.running() || form_.runControl().busy() || !built_) return;
     TPcoDLG dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath());
     platform::prompter().runModal(dialog);
 }
 
 void CrosstabPage::ChartRowClick()
 {
-    if (busy_ || form_.running()) return;
+    if (busy_ || form_.running() || form_.runControl().busy()) return;
     auto* chart = form_.findChild<TGraphDlg*>("GraphDlg");
     if (!chart) return;
     std::set<int> rows;
@@ -754,7 +756,7 @@ void CrosstabPage::ChartRowClick()
 
 void CrosstabPage::HeatBtnClick()
 {
-    if (busy_ || form_.running() || !built_ || !groupsChosen(*form_.CrossWith)) return;
+    if (busy_ || form_.running() || form_.runControl().busy() || !built_ || !groupsChosen(*form_.CrossWith)) return;
     HeatMapSource source;
     source.table = model_->table();
     source.headers = model_->columnHeaders();
@@ -782,7 +784,7 @@ void CrosstabPage::HeatBtnClick()
         platform::prompter().runModal(*dialog);
     } catch (const std::exception& e) {
         QApplication::restoreOverrideCursor();
-        engine::RunControl::showError(e.what());
+        platform::prompter().error(e.what());
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     dialog.reset();

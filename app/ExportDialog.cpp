@@ -284,7 +284,7 @@ std::vector<platform::DbfFieldDef> TSaveInfoDlg::crosstabFields() const
 bool TSaveInfoDlg::leavesDataTableAlone(const fs::path& file) const
 {
     if (!WritesDataTableFile(file, host_.dataFile(), host_.indexFile())) return true;
-    engine::RunControl::showError(file.filename().string() + " would replace a file of the data table " +
+    platform::prompter().error(file.filename().string() + " would replace a file of the data table " +
                                   host_.dataFile().filename().string() + ": choose another name");
     return false;
 }
@@ -319,11 +319,11 @@ bool TSaveInfoDlg::saveKeywords()
         ~PartEnd() { run.setProgress(0); }
     } end{run_};
     if (!host_.caseData()) {
-        engine::RunControl::showError("There are no counts to export: count the words first");
+        platform::prompter().error("There are no counts to export: count the words first");
         return true;
     }
     if (static_cast<int>(host_.keywords().size()) > kMaxKeywords) {
-        engine::RunControl::showError("Too many included words");
+        platform::prompter().error("Too many included words");
         return true;
     }
     return CreateNew->isChecked() || !AppendTo->isEnabled() ? newTable() : appendToTable();
@@ -353,7 +353,7 @@ bool TSaveInfoDlg::newTable()
                           });
     } catch (const std::exception& e) {
         run_.showInfo("");
-        engine::RunControl::showError("Unable to create " + file.string() + "\n\n" + e.what());
+        platform::prompter().error("Unable to create " + file.string() + "\n\n" + e.what());
         return false;
     }
     run_.showInfo("");
@@ -370,10 +370,10 @@ bool TSaveInfoDlg::appendToTable()
     const fs::path data = host_.dataFile();
     const AppendPlan plan = PlanAppend(what, host_.tableFields(), ReadDescriptionFile(DescriptionFileOf(data)));
     if (static_cast<int>(plan.newFields.size()) + plan.tableFields > kMaxFields) {
-        engine::RunControl::showError("Too many variables");
+        platform::prompter().error("Too many variables");
         return false;
     }
-    if (!engine::RunControl::confirmYesNo(plan.Question())) return true;
+    if (!platform::prompter().confirm(plan.Question())) return true;
 
     const std::vector<bool> records = host_.recordsInOrder();
     bool ok = true;
@@ -390,7 +390,7 @@ bool TSaveInfoDlg::appendToTable()
             ok = false;
             run_.showInfo("");
             host_.reopenTable();
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
         if (ok) host_.reopenTable();
     }
@@ -435,7 +435,7 @@ void TSaveInfoDlg::saveKwicList()
         }
         writer.Commit();
     } catch (const std::exception& e) {
-        engine::RunControl::showError("Unable to create " + file.string() + "\n\n" + e.what());
+        platform::prompter().error("Unable to create " + file.string() + "\n\n" + e.what());
     }
     run_.setProgress(0);
 }

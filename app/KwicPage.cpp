@@ -198,7 +198,7 @@ void KwicPage::GetKwicClick()
             const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
             search_.BuildKwicList(options, *source, *f.Counter, request);
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     model_->setList(&search_.List());

@@ -109,6 +109,8 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     };
     settings_.bind(this);
     run_.setView(this);
+    for (engine::RunControl* r : {&run_, &engine::runControl()})
+        if (!r->installedDecisions()) r->setDecisions(&decisions_);
     FormCreate();
 }
 
@@ -117,6 +119,8 @@ TForm1::~TForm1()
     FormDestroy();
     settings_.unbind(this);
     if (run_.view() == this) run_.setView(nullptr);
+    for (engine::RunControl* r : {&run_, &engine::runControl()})
+        if (r->installedDecisions() == &decisions_) r->setDecisions(nullptr);
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -366,20 +370,20 @@ void TForm1::FormPaint()
     if (!firstPaint_) return;
     firstPaint_ = false;
     if (!startupProblem_.empty()) {
-        engine::RunControl::showError(startupProblem_);
+        platform::prompter().error(startupProblem_);
         Halt(1);
         return;
     }
     switch (commandLine_.params.size()) {
     case 0:
-        if (engine::RunControl::confirmYesNo(kNotStandalone)) {
+        if (platform::prompter().confirm(kNotStandalone)) {
             app::showHelp(app::help::RunningFromHost);
             platform::prompter().information("Click OK to close the application");
         }
         Halt(0);
         return;
     case 1:
-        engine::RunControl::showError("No variable selected");
+        platform::prompter().error("No variable selected");
         Halt(0);
         return;
     default:

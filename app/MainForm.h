@@ -7,6 +7,7 @@
 // while the results are stale.
 
 #include "app/HostIndex.h"
+#include "app/PrompterDecisions.h"
 #include "app/Startup.h"
 #include "engine/CountWords.h"
 #include "engine/Dictionary.h"
@@ -442,6 +443,9 @@ private:
     app::CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;
+    // The runs' errors and questions, asked through the prompter (given to the
+    // run controls that have no decisions of their own).
+    app::PrompterDecisions decisions_;
     std::unique_ptr<platform::DbfTable> Table1;
 
     std::string startupProblem_;         // why the table could not be opened

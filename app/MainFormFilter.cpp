@@ -66,7 +66,8 @@ void TForm1::FilterButtonClick(TOpFilter& dialog)
 
 void TForm1::ApplyKeywordFilter()
 {
-    if (!Table1 || !Table1->isOpen() || running_) return;
+    if (!Table1 || !Table1->isOpen() || running_ || run_.busy()) return;
+    const engine::BusyGuard busy(run_);
     running_ = true;
     struct Done {
         TForm1* form;
@@ -89,13 +90,13 @@ void TForm1::ApplyKeywordFilter()
         if (result.outcome == engine::FilterOutcome::Stopped)
             run_.showInfo("Keyword filter stopped: only the case filter is applied");
     } catch (const std::exception& e) {
-        engine::RunControl::showError(e.what());
+        platform::prompter().error(e.what());
         // The index file as it stands (the rebuild replaces it only when done)
         // gives the records and the case filter back.
         try {
             takeFilterOf(app::OpenHostIndex(*Table1, IndexFileName));
         } catch (const std::exception& again) {
-            engine::RunControl::showError(again.what());
+            platform::prompter().error(again.what());
         }
     }
 }

@@ -351,7 +351,7 @@ void TForm1::NotebookPageChanged(int page)
         break;
     case CrosstabPage:
         if (CrossInfo->isChecked()) {
-            engine::RunControl::showError("Crosstabulation disabled");
+            platform::prompter().error("Crosstabulation disabled");
             Notebook->setCurrentIndex(DictionariesPage);
             return;
         }
@@ -397,7 +397,8 @@ int TForm1::FirstTextField() const
 
 void TForm1::CountWords(int FirstField)
 {
-    if (running_ || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy()) return;
+    if (running_ || run_.busy() || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
+        return;
     running_ = true;
     eventsClock_.invalidate();
     struct Done {
@@ -419,6 +420,7 @@ void TForm1::CountWords(int FirstField)
     engine::Options& options = settings_.options();
     const bool overlapBefore = options.Overlap;
     try {
+        const engine::BusyGuard busy(run_); // the count itself: the pages refuse to start their runs meanwhile
         const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
         engine::CountRequest request;
         request.FirstField = FirstField;
@@ -429,7 +431,7 @@ void TForm1::CountWords(int FirstField)
         };
         Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
-        engine::RunControl::showError(e.what());
+        platform::prompter().error(e.what());
     }
     optionsToControls(options); // switches unticked for missing files, overlaps allowed
     // Overlaps allowed by the answer to the overlap question go with the

@@ -16,6 +16,8 @@
 #include "engine/Tokenizer.h"
 #include "foundation/Blanks.h"
 #include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
 #include "platform/StringGrid.h"
 
 #include <QAction>
@@ -207,7 +209,8 @@ void PhrasePage::setDragDropEditor(std::function<void()> open)
 void PhrasePage::FindPhrasesBtnClick()
 {
     TForm1& f = form_;
-    if (busy_ || f.running() || !f.table() || !f.table()->isOpen()) return;
+    if (busy_ || f.running() || f.runControl().busy() || !f.table() || !f.table()->isOpen()) return;
+    const engine::BusyGuard guard(f.runControl());
     busy_ = true;
     struct Reset {
         bool& flag;
@@ -241,7 +244,7 @@ void PhrasePage::FindPhrasesBtnClick()
             source.startRun(options);
             result = engine::FindPhrases(source, settings, excluded, lemmatizer.get(), inDictionary, f.runControl());
         } catch (const std::exception& e) {
-            engine::RunControl::showError(e.what());
+            platform::prompter().error(e.what());
         }
     }
     model_->setPhrases(std::move(result.Phrases), result.CasesRead, f.PctDecimals->value());

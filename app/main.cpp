@@ -1,6 +1,7 @@
 // The program block: the application, the main window and the forms that live
 // for the whole run, then the message loop.
 #include "app/MainForm.h"
+#include "app/PrompterDecisions.h"
 #include "app/ProgramForms.h"
 #include "app/WebUpdateDialog.h"
 #include "platform/FileSet.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     if (const std::filesystem::path downloads = app::TWebUpdateDlg::downloadFolder(); !downloads.empty())
         platform::files::removeLeftovers(downloads);
 
+    // The runs' errors and questions go to the user through the prompter.
+    const app::ScopedPrompterDecisions decisions;
     TForm1 form(commandLine);
     const app::ProgramForms forms(form);
     form.show();

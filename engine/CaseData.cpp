@@ -1,10 +1,10 @@
 #include "engine/CaseData.h"
 
+#include "engine/RunControl.h"
 #include "engine/XBaseHelpers.h"
 #include "platform/Cores.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
 
 #include <algorithm>
 #include <charconv>
@@ -1119,8 +1119,8 @@ void DiskCaseStore::forEachCase(const std::function<bool(const CaseView&)>& visi
     std::int64_t badWord = 0;
     const auto reportBadWords = [&] {
         if (badWord != 0)
-            platform::prompter().error("The work table " + table_.string() + " is damaged: it names word " +
-                                       std::to_string(badWord) + ", which this run did not count. Count again.");
+            runControl().decisions().error("The work table " + table_.string() + " is damaged: it names word " +
+                                           std::to_string(badWord) + ", which this run did not count. Count again.");
     };
     for (table.first(); !table.eof(); table.next()) {
         const auto number = [&](int field) { return table.number(field).value_or(0); };

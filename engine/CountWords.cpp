@@ -399,7 +399,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
     const std::uint64_t startedAt = control_.changeNumber();
 
     // Switches and lemmatizer.
-    lemmatizer_ = makeLemmatizer(o_);
+    lemmatizer_ = makeLemmatizer(o_, control_.decisions());
 
     // Counters.
     st_ = CountState{};
@@ -419,7 +419,7 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
     try {
         store_->beginRun(w_.words_, src_.textFieldCount(), src_.crosstabFields(), src_.codePage());
     } catch (const std::exception& e) {
-        RunControl::showError("Unable to create " + (w_.workFolder() / "WORDREC.DBF").string() + "\n" + e.what());
+        control_.decisions().error("Unable to create " + (w_.workFolder() / "WORDREC.DBF").string() + "\n" + e.what());
         store_->clear();
         return CountResult::NotRun;
     }

@@ -6,7 +6,6 @@
 #include "foundation/OutlineModel.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -49,10 +48,10 @@ std::optional<std::string> readBytes(const fs::path& file)
 }
 
 // Writes a whole file safely; a failure is reported.
-bool writeReported(const fs::path& file, std::string_view bytes)
+bool writeReported(const fs::path& file, std::string_view bytes, Decisions& decisions)
 {
     const auto r = platform::files::writeFileAtomic(file, bytes);
-    if (!r.ok) platform::prompter().error("Unable to save " + file.string() + ": " + r.error);
+    if (!r.ok) decisions.error("Unable to save " + file.string() + ": " + r.error);
     return r.ok;
 }
 
@@ -222,7 +221,7 @@ bool Dictionaries::loadTree(foundation::OutlineModel& tree, const fs::path& file
         savedForm(tree) = tree.SaveToBytes();
         return true;
     } catch (const std::exception& e) {
-        platform::prompter().error(loadErrorText(file, e));
+        run_.decisions().error(loadErrorText(file, e));
         return false;
     }
 }
@@ -248,7 +247,7 @@ bool Dictionaries::ConvertSubToCat()
     const fs::path sub = dictionaryPath();
     const auto text = platform::text::readTextFile(sub);
     if (!text) {
-        platform::prompter().error("File " + sub.string() + " not found");
+        run_.decisions().error("File " + sub.string() + " not found");
         return false;
     }
     fs::path cat = sub;
@@ -256,12 +255,12 @@ bool Dictionaries::ConvertSubToCat()
     cat = platform::folders::resolveNoCase(cat);
     std::error_code ec;
     if (fs::exists(cat, ec) &&
-        !platform::prompter().confirm(cat.filename().string() + " already exists.\n\nDo you want to replace it with the "
-                                      "conversion of " + sub.filename().string() + "?")) {
+        !run_.decisions().confirm(cat.filename().string() + " already exists.\n\nDo you want to replace it with the "
+                                   "conversion of " + sub.filename().string() + "?")) {
         o_.ChangeL = cat.string(); // the existing dictionary is used as it is
         return true;
     }
-    if (!writeReported(cat, platform::text::joinLinesCrLf(SubstitutionToOutline(*text)))) return false;
+    if (!writeReported(cat, platform::text::joinLinesCrLf(SubstitutionToOutline(*text)), run_.decisions())) return false;
     o_.ChangeL = cat.string();
     return true;
 }
@@ -285,7 +284,7 @@ bool Dictionaries::writeEdit(const fs::path& file, std::string_view bytes)
 
 bool Dictionaries::writeOrGather(const fs::path& file, std::string_view bytes)
 {
-    if (!gathered_) return writeReported(file, bytes);
+    if (!gathered_) return writeReported(file, bytes, run_.decisions());
     auto& writes = gathered_->writes;
     const auto same = std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return samePath(w.first, file); });
     if (same != writes.end()) same->second.assign(bytes);
@@ -356,9 +355,9 @@ bool Dictionaries::restoreUndoCopy(std::optional<PendingUndo>& undo, const fs::p
 {
     if (file.empty()) return false;
     // Not edited here since it was loaded: the file goes back to its bytes then.
-    if (undo && samePath(undo->file, file)) return writeReported(file, undo->bytes);
+    if (undo && samePath(undo->file, file)) return writeReported(file, undo->bytes, run_.decisions());
     const auto copy = readBytes(platform::folders::resolveNoCase(undoCopyPath(file)));
-    return copy && writeReported(file, *copy);
+    return copy && writeReported(file, *copy, run_.decisions());
 }
 
 int Dictionaries::LoadDictionary(bool MakeBackup)
@@ -450,10 +449,9 @@ bool Dictionaries::BuildDictionary()
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (TabLevel(lines[i]) > MaxDictionaryLevels) {
-            platform::prompter().error("Line " + std::to_string(i + 1) + " of the dictionary " + dictFile.string() +
-                                       " is more than " + std::to_string(MaxDictionaryLevels) +
-                                       " levels deep. Only " + std::to_string(MaxDictionaryLevels) +
-                                       " levels can be analysed.");
+            run_.decisions().error("Line " + std::to_string(i + 1) + " of the dictionary " + dictFile.string() +
+                                   " is more than " + std::to_string(MaxDictionaryLevels) + " levels deep. Only " +
+                                   std::to_string(MaxDictionaryLevels) + " levels can be analysed.");
             entries_.Clear();
             keywords_.Clear();
             return false;
@@ -494,8 +492,8 @@ bool Dictionaries::BuildDictionary()
         double weight = 0;
         if (!parseEntry(T[n], word, weight)) {
             run_.setProgress(0);
-            platform::prompter().error("Invalid weight in line " + std::to_string(i + 1) + " of the dictionary " +
-                                       dictFile.string() + ": " + T[n]);
+            run_.decisions().error("Invalid weight in line " + std::to_string(i + 1) + " of the dictionary " +
+                                   dictFile.string() + ": " + T[n]);
             entries_.Clear();
             keywords_.Clear();
             return false;
@@ -535,15 +533,14 @@ bool Dictionaries::BuildDictionary()
             if (entries_[i] == entries_[i - 1] && (i < 2 || entries_[i - 1] != entries_[i - 2]))
                 overlaps_.push_back(entries_[i] + " -> " + entries_.GetItemText(i - 1) + "  " + entries_.GetItemText(i));
         if (!overlaps_.empty()) {
-            const platform::Answer a = platform::prompter().ask(
-                std::to_string(overlaps_.size()) + " overlap(s) in dictionary.\n\nDo you want to enable overlaps?",
-                "Warning", {platform::Answer::Yes, platform::Answer::Abort, platform::Answer::Ignore});
-            if (a == platform::Answer::Yes) {
+            const OverlapAnswer a = run_.decisions().allowOverlaps(
+                std::to_string(overlaps_.size()) + " overlap(s) in dictionary.\n\nDo you want to enable overlaps?");
+            if (a == OverlapAnswer::Enable) {
                 o_.Overlap = true;
-            } else if (a == platform::Answer::Abort) {
+            } else if (a == OverlapAnswer::Abort) {
                 run_.requestStop();
                 if (showOverlaps) showOverlaps(overlaps_);
-                else platform::prompter().information(platform::text::joinLinesCrLf(overlaps_), "List of Overlaps");
+                else run_.decisions().information(platform::text::joinLinesCrLf(overlaps_), "List of Overlaps");
                 return false;
             }
         }
@@ -613,7 +610,7 @@ void Dictionaries::AddExclusionWord(std::string_view Word)
 {
     const fs::path file = exclusionPath();
     if (file.empty()) {
-        platform::prompter().error("No exclusion list");
+        run_.decisions().error("No exclusion list");
         return;
     }
     std::error_code ec;
@@ -644,7 +641,7 @@ bool Dictionaries::AddExclusionWords(const std::vector<std::string>& Words)
 {
     const fs::path file = exclusionPath();
     if (file.empty()) {
-        platform::prompter().error("No exclusion list");
+        run_.decisions().error("No exclusion list");
         return false;
     }
     loadExclusionWords(file);

@@ -82,7 +82,7 @@ void KwicSearch::Run::setUp()
 {
     userDefined_ = req_.List == KwicChoice::UserDefined;
     included_ = req_.List == KwicChoice::Included;
-    lemmatizer_ = makeLemmatizer(o_);
+    lemmatizer_ = makeLemmatizer(o_, control_.decisions());
     const TokenizerOptions words = tokenizerOptions(o_);
     splitter_ = std::make_unique<Tokenizer>(words);
     reader_ = std::make_unique<Tokenizer>(words, lemmatizer_.get());
@@ -276,8 +276,9 @@ KwicOutcome KwicSearch::BuildKwicList(const Options& o, RecordSource& source, co
                                       const KwicRequest& request)
 {
     // A search asked for while one runs (from an event it lets through), or
-    // while a count runs, leaves the running one undisturbed.
-    if (busy_ || counter.running()) return KwicOutcome::NotRun;
+    // while a count or any other run goes on, leaves the running one undisturbed.
+    if (busy_ || counter.running() || control_.busy()) return KwicOutcome::NotRun;
+    const BusyGuard busy(control_);
     busy_ = true;
     struct Reset {
         bool& flag;

@@ -4,7 +4,6 @@
 #include "engine/Tokenizer.h"
 #include "foundation/Blanks.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -111,7 +110,7 @@ void TLemmatizer::RuleSet::add(Rule r)
     rules.push_back(std::move(r));
 }
 
-TLemmatizer::TLemmatizer(const std::string& FileName)
+TLemmatizer::TLemmatizer(const std::string& FileName, engine::Decisions& decisions)
 {
     // Names come from option files and rule files: the file system is asked
     // only in its non-throwing forms (a name too long is a file not found).
@@ -121,14 +120,14 @@ TLemmatizer::TLemmatizer(const std::string& FileName)
     file = platform::folders::resolveNoCase(file);
     if (!load(file)) {
         Usable = false;
-        platform::prompter().error("File " + FileName + " not found");
+        decisions.error("File " + FileName + " not found");
         return;
     }
     if (!missingLists_.empty()) {
         // One message for all the word lists that could not be read.
         std::string names;
         for (const std::string& n : missingLists_) names += (names.empty() ? "" : ", ") + n;
-        platform::prompter().error((missingLists_.size() == 1 ? "File " : "Files ") + names + " not found");
+        decisions.error((missingLists_.size() == 1 ? "File " : "Files ") + names + " not found");
     }
 }
 
@@ -288,11 +287,11 @@ std::string TLemmatizer::stem(std::string_view word) const
     return s;
 }
 
-std::unique_ptr<TLemmatizer> engine::makeLemmatizer(const Options& options)
+std::unique_ptr<TLemmatizer> engine::makeLemmatizer(const Options& options, engine::Decisions& decisions)
 {
     if (!options.StemmingActive) return nullptr;
     const fs::path rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
-    auto lemmatizer = std::make_unique<TLemmatizer>(rules.string());
+    auto lemmatizer = std::make_unique<TLemmatizer>(rules.string(), decisions);
     if (!lemmatizer->Usable) return nullptr;
     return lemmatizer;
 }

@@ -17,6 +17,8 @@
 // A rule file whose first line that is not blank does not begin with "[" is
 // stored scrambled (see scrambleRuleLine).
 
+#include "engine/RunControl.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -67,7 +69,9 @@ public:
     // found is reported ("File <name> not found") and leaves the lemmatizer
     // not Usable; callers then switch stemming off. An unusable lemmatizer
     // returns every word unchanged.
-    explicit TLemmatizer(const std::string& FileName);
+    // Files that cannot be read are reported to `decisions`.
+    explicit TLemmatizer(const std::string& FileName,
+                         engine::Decisions& decisions = engine::runControl().decisions());
 
     bool HasBaseForms = false;
     bool HasValidation = false;
@@ -131,7 +135,9 @@ struct Options;
 // The lemmatizer the options ask for: the rule file named by the chosen entry of
 // StemmingList in the program folder's "Proof" folder ("<entry>.lem"). nullptr
 // when stemming is off, or when the rule file or a word list it names is
-// missing (the lemmatizer has reported that; the run goes on without stemming).
-std::unique_ptr<TLemmatizer> makeLemmatizer(const Options& options);
+// missing (the lemmatizer has reported that to `decisions`; the run goes on
+// without stemming).
+std::unique_ptr<TLemmatizer> makeLemmatizer(const Options& options,
+                                            engine::Decisions& decisions = engine::runControl().decisions());
 
 } // namespace engine

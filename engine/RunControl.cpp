@@ -1,7 +1,5 @@
 #include "engine/RunControl.h"
 
-#include "platform/Prompter.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -78,16 +76,6 @@ bool RunControl::step(double done, double total, const std::string& status)
     if (total > 0) setProgress(done * 100.0 / total);
     if (!status.empty()) showInfo(status);
     return stopRequested();
-}
-
-void RunControl::showError(const std::string& message)
-{
-    platform::prompter().error(message);
-}
-
-bool RunControl::confirmYesNo(const std::string& message)
-{
-    return platform::prompter().confirm(message);
 }
 
 RunControl& runControl()

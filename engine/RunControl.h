@@ -2,13 +2,18 @@
 // Run control: the state through which every long run (counting, phrase
 // finding, crosstab, clustering, scaling, export, record filtering) talks to
 // the user: the stop flag, the results-stale flag with the Recount button, the
-// progress meters, the status text, the Stop button, and the error and yes/no
-// message boxes.
+// progress meters, the status text, the Stop button, and the decisions a run
+// needs from the user (errors to tell, questions to ask).
 //
 // The logic runs without a window: a window that shows runs implements
 // RunView (the main window) or ProgressMeter (the dendrogram window's meter)
 // and registers itself. Without a view nothing is shown and the flags still
-// work, which is how runs are tested and how tools use them.
+// work, which is how runs are tested and how tools use them. Likewise the
+// program passes in the Decisions that ask through its prompter; without
+// them a run's errors are kept in a DecisionLog and its questions get the
+// safe answer.
+
+#include "engine/Decisions.h"
 
 #include <atomic>
 #include <cstdint>
@@ -93,11 +98,19 @@ public:
     // empty). Returns true when the run should stop.
     bool step(double done, double total, const std::string& status = {});
 
-    // --- Messages (through the prompter) ---------------------------------
-    // Error box with a beep.
-    static void showError(const std::string& message);
-    // Yes/No confirmation: true exactly when Yes was chosen.
-    static bool confirmYesNo(const std::string& message);
+    // --- Busy ---------------------------------------------------------------
+    // One long run at a time across the program: a run holds a BusyGuard for
+    // its length, and every command that would start another refuses while
+    // busy().
+    bool busy() const { return busy_ > 0; }
+
+    // --- Decisions ----------------------------------------------------------
+    // Who is told a run's errors and asked its questions; nullptr goes back to
+    // the run control's own log. Not owned.
+    void setDecisions(Decisions* decisions) { decisions_ = decisions; }
+    Decisions& decisions() { return decisions_ ? *decisions_ : ownLog_; }
+    // The decisions passed in; nullptr when the own log is used.
+    Decisions* installedDecisions() const { return decisions_; }
 
     // The meter state a percent gives: {visible, position}.
     struct Meter {
@@ -113,10 +126,26 @@ private:
     RunView* view_ = nullptr;
     ProgressMeter* clusterMeter_ = nullptr;
     std::function<bool()> clusterActive_;
+    Decisions* decisions_ = nullptr;
+    DecisionLog ownLog_;
+    int busy_ = 0;
+    friend class BusyGuard;
 };
 
 // The program's run control, shared by the main window and every run.
 RunControl& runControl();
+
+// Keeps a run control busy for the lifetime of this object.
+class BusyGuard {
+public:
+    explicit BusyGuard(RunControl& control) : control_(control) { ++control_.busy_; }
+    ~BusyGuard() { --control_.busy_; }
+    BusyGuard(const BusyGuard&) = delete;
+    BusyGuard& operator=(const BusyGuard&) = delete;
+
+private:
+    RunControl& control_;
+};
 
 // A long run from start to end: a stop left over is cleared and, with
 // `showStop`, the Stop button is shown; when the scope ends the meter is

@@ -1,9 +1,9 @@
 #include "engine/Settings.h"
 
 #include "engine/Dictionary.h"
+#include "engine/RunControl.h"
 
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
 
 #include <QString>
 
@@ -278,7 +278,7 @@ std::vector<OptionKey> makeKeys()
                                    [](Options& o, const OptionValue& v) {
                                        std::string list = std::get<std::string>(v);
                                        std::erase_if(list, [](char c) { return c == '[' || c == ']'; });
-                                       if (o.CodedOnly) platform::prompter().information(codedNotice(o, list));
+                                       if (o.CodedOnly) runControl().decisions().information(codedNotice(o, list));
                                        o.CodeList = "," + list + ",";
                                    })));
     k.push_back(boolKey(kLexitrak, "Disable crosstab", &Options::CrossInfo, false));
@@ -460,7 +460,7 @@ void Settings::loadOptions(bool fromGlobal)
         const platform::files::WriteResult r = global.save();
         if (!r.ok && !globalWriteReported_) {
             globalWriteReported_ = true;
-            platform::prompter().warning(r.error);
+            runControl().decisions().warning(r.error);
         }
     } else {
         readOptions(IniFile(optionsFile()), options_);

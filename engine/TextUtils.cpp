@@ -4,7 +4,6 @@
 #include "foundation/Blanks.h"
 #include "foundation/WordList.h"
 #include "foundation/Wildcard.h"
-#include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -110,7 +109,8 @@ std::string ListFiles(const fs::path& Mask)
     return out;
 }
 
-bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder)
+bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments, const fs::path& folder,
+                Decisions& decisions)
 {
     std::vector<std::string> args{program};
     args.insert(args.end(), arguments.begin(), arguments.end());
@@ -125,22 +125,22 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
     const int rc = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        platform::prompter().error("Unable to run " + program + ": " + std::strerror(rc));
+        decisions.error("Unable to run " + program + ": " + std::strerror(rc));
         return false;
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) {
-            platform::prompter().error("Unable to wait for " + program + ": " + std::strerror(errno));
+            decisions.error("Unable to wait for " + program + ": " + std::strerror(errno));
             return false;
         }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127) // the child could not run the program
-        platform::prompter().error("Unable to run " + program);
+        decisions.error("Unable to run " + program);
     else if (WIFEXITED(status))
-        platform::prompter().error(program + " ended with error code " + std::to_string(WEXITSTATUS(status)));
+        decisions.error(program + " ended with error code " + std::to_string(WEXITSTATUS(status)));
     else
-        platform::prompter().error(program + " was stopped");
+        decisions.error(program + " was stopped");
     return false;
 }
 
@@ -151,7 +151,7 @@ bool AppendWordsToFile(std::string_view Text, const fs::path& FileName, RunContr
     for (std::string& w : SplitWords(TrimBlanks(Text)))
         if (!w.empty()) lines.push_back(std::move(w));
     const auto r = platform::files::writeFileAtomic(FileName, platform::text::joinLinesCrLf(lines));
-    if (!r.ok) platform::prompter().error("Unable to save " + FileName.string() + ": " + r.error);
+    if (!r.ok) run.decisions().error("Unable to save " + FileName.string() + ": " + r.error);
     run.markRecountNeeded(); // the word lists changed: stale, and Recount offered
     return r.ok;
 }

@@ -40,10 +40,10 @@ std::vector<std::string> listFileNames(const std::filesystem::path& mask);
 
 // Runs a program with its arguments (no shell is involved) in `folder` (the
 // current folder when empty) and waits until it ends. A program that cannot
-// be started, or ends with an error, is reported; true when it ran and ended
-// with exit code 0.
+// be started, or ends with an error, is reported to `decisions`; true when it
+// ran and ended with exit code 0.
 bool RunAndWait(const std::string& program, const std::vector<std::string>& arguments,
-                const std::filesystem::path& folder = {});
+                const std::filesystem::path& folder = {}, Decisions& decisions = runControl().decisions());
 
 // Appends the blank-separated words of Text as lines of the word-list file
 // (created when absent) and marks the results stale, without enabling the

@@ -303,9 +303,9 @@ inline void checkLemmatizer(std::string_view data)
     const fs::path folder = scratchFolder("fuzz-lemmatizer");
     writeBytes(folder / "rules.lem", parts[0]);
     writeBytes(folder / "rules.lex", parts[1]);
-    platform::ScopedScriptedPrompter prompter;
-    const TLemmatizer lemmatizer((folder / "rules.lem").string());
-    require(prompter->shown.size() <= 1, "loading a rule file showed more than one message");
+    engine::DecisionLog told;
+    const TLemmatizer lemmatizer((folder / "rules.lem").string(), told);
+    require(told.shown.size() <= 1, "loading a rule file showed more than one message");
     const engine::Tokenizer tokenizer;
     engine::TextCursor cursor(parts[2]);
     engine::TokenizerState state;

@@ -12,6 +12,8 @@ CountSession::CountSession(const CountJob& job)
       dictionaries_(options_, tree_, exclusionTree_, counter_.DictionaryEntries, counter_.KeywordList,
                     counter_.ExclusionWords, control_)
 {
+    // What the run reports goes where the program's run control sends it.
+    control_.setDecisions(&engine::runControl().decisions());
     table_.open(job.table, platform::DbfOpenMode::ReadOnly);
     options_.WorkOnDisk = job.onDisk;
     options_.ChangeL = job.dictionary.string();

@@ -10,7 +10,7 @@
 
 #include "CountRun.h"
 
-#include "platform/Prompter.h"
+#include "engine/RunControl.h"
 
 #include <sys/resource.h>
 
@@ -46,7 +46,9 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    platform::ScopedScriptedPrompter prompter; // no window: questions take their safe answer
+    // No window: what a run reports is kept, and questions take their safe answer.
+    engine::DecisionLog told;
+    engine::runControl().setDecisions(&told);
     int status = 0;
     try {
         countbench::CountSession session(job);
@@ -99,6 +101,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "count-run: %s\n", e.what());
         status = 1;
     }
-    for (const auto& shown : prompter->shown) std::fprintf(stderr, "%s: %s\n", shown.kind.c_str(), shown.text.c_str());
+    engine::runControl().setDecisions(nullptr);
+    for (const auto& shown : told.shown) std::fprintf(stderr, "%s: %s\n", shown.kind.c_str(), shown.text.c_str());
     return status;
 }

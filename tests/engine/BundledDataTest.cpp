@@ -23,11 +23,13 @@ struct Shipped {
     Options options;
     foundation::OutlineModel tree, exclusionTree;
     TN_StringList entries, keywords, exclusions;
+    DecisionLog told;
     RunControl run;
     Dictionaries dict{options, tree, exclusionTree, entries, keywords, exclusions, run};
 
     explicit Shipped(int level)
     {
+        run.setDecisions(&told);
         options.ChangeL = (kDict / "Fortunes.cat").string();
         options.ExclusionL = (kDict / "Default.exc").string();
         options.IncludeLevel = level;
@@ -70,7 +72,7 @@ TEST(BundledData, FortunesDictionaryBuildsCleanly)
     Shipped s(1);
     EXPECT_TRUE(s.options.SubstitutionActive);
     ASSERT_TRUE(s.dict.BuildDictionary());
-    EXPECT_TRUE(prompts->shown.empty()); // no overlaps, no damaged line
+    EXPECT_TRUE(s.told.shown.empty()); // no overlaps, no damaged line
     EXPECT_GE(s.keywords.Count(), 10);
     EXPECT_LE(s.keywords.Count(), 20);
     EXPECT_GE(s.entries.Count(), 300);

@@ -1,4 +1,5 @@
 #include "CountTestSupport.h"
+#include "common/ScopedDecisionLog.h"
 #ifdef LEXITRAK_COUNT_GEN
 #include "Corpus.h"
 #include "CountRun.h"
@@ -8,7 +9,6 @@
 #include "engine/CountWords.h"
 #include "engine/Lemmatizer.h"
 #include "engine/Tokenizer.h"
-#include "platform/Prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -364,13 +364,14 @@ TEST_F(Counting, FailuresRestoreTheButtonsAndAreRaised)
     EXPECT_EQ(counts(counter.WordList, "A"), P(1, 1)); // the counts so far stay
 
     // A work table that cannot be made stops the run with its message.
-    platform::ScopedScriptedPrompter prompter;
+    DecisionLog told;
+    control.setDecisions(&told);
     options.WorkOnDisk = true;
     counter.setWorkFolder("/proc/no/such/folder");
     ListSource fine({{1, {"a"}, {}}});
     EXPECT_EQ(count(fine), CountResult::NotRun);
-    ASSERT_EQ(prompter->count("error"), 1);
-    EXPECT_EQ(prompter->lastText().rfind("Unable to create", 0), 0u);
+    ASSERT_EQ(told.texts("error").size(), 1u);
+    EXPECT_EQ(told.texts("error")[0].rfind("Unable to create", 0), 0u);
     EXPECT_FALSE(view.stopButton.back());
 }
 
@@ -728,7 +729,7 @@ TEST(CountGenTable, WorkerThreadsGiveTheResultsOfOneThread)
     // count-gen's table (text from the word model of the fortune files), with
     // its own dictionary and with the sample dictionary of the fortunes.
     namespace fs = std::filesystem;
-    platform::ScopedScriptedPrompter prompter; // questions take their safe answer
+    ScopedDecisionLog prompter; // questions take their safe answer
     const countbench::WordModel model;
     const fs::path folder = counttest::freshFolder("count_gen_threads");
     const fs::path dict = fs::path(LEXITRAK_SOURCE_DIR) / "data" / "Dict";

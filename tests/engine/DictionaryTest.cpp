@@ -39,10 +39,15 @@ struct Fixture {
     Options options;
     foundation::OutlineModel tree, exclusionTree;
     TN_StringList entries, keywords, exclusions;
+    DecisionLog told; // what the dictionary runs report and ask
     RunControl run;
     Dictionaries dict{options, tree, exclusionTree, entries, keywords, exclusions, run};
 
-    Fixture() { options.ExclusionActive = false; }
+    Fixture()
+    {
+        options.ExclusionActive = false;
+        run.setDecisions(&told);
+    }
 
     fs::path copy(const std::string& name)
     {
@@ -158,6 +163,7 @@ TEST(Dictionary, LevelsCategoriesOnlyFullPathAndCategoryNames)
         EXPECT_EQ(f.entryText(), c.entries);
         EXPECT_EQ(f.keywordText(), c.keywords);
         EXPECT_TRUE(prompts->shown.empty());
+        EXPECT_TRUE(f.told.shown.empty());
     }
 }
 
@@ -268,20 +274,21 @@ TEST(Dictionary, DamagedDictionariesAreReported)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::ScopedScriptedPrompter prompts;
         Fixture f;
         f.useDictionary(f.write("BAD.CAT", c.text));
         EXPECT_FALSE(f.dict.BuildDictionary());
-        ASSERT_EQ(prompts->count("error"), 1);
-        EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
+        const auto errors = f.told.texts("error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+        EXPECT_EQ(f.told.shown.size(), 1u);
         EXPECT_EQ(f.entries.Count(), 0);
     }
     // A line that is not an outline at all.
-    platform::ScopedScriptedPrompter prompts;
     Fixture f;
     f.useDictionary(f.write("BROKEN.CAT", "\t\tA\r\n"));
     EXPECT_FALSE(f.options.SubstitutionActive);
-    EXPECT_NE(prompts->lastText().find("File load error"), std::string::npos);
+    ASSERT_FALSE(f.told.shown.empty());
+    EXPECT_NE(f.told.shown.back().text.find("File load error"), std::string::npos);
 }
 
 TEST(Dictionary, EntryLineWithoutWeightIsACategory)
@@ -314,23 +321,23 @@ TEST(Dictionary, OverlapQuestion)
 {
     const std::string text = "CONFLICT\r\n\tWAR (1)\r\nHISTORY\r\n\tWAR (2)\r\n\tPEACE (1)\r\n";
     struct Case {
-        platform::Answer answer;
+        OverlapAnswer answer;
         bool built, overlap, stopped;
     } cases[] = {
-        {platform::Answer::Yes, true, true, false},
-        {platform::Answer::Abort, false, false, true},
-        {platform::Answer::Ignore, true, false, false},
+        {OverlapAnswer::Enable, true, true, false},
+        {OverlapAnswer::Abort, false, false, true},
+        {OverlapAnswer::Ignore, true, false, false},
     };
     for (const auto& c : cases) {
-        platform::ScopedScriptedPrompter prompts;
-        prompts->answers.push_back(c.answer);
         Fixture f;
+        f.told.overlapAnswers.push_back(c.answer);
         std::vector<std::string> listed;
         f.dict.showOverlaps = [&](const std::vector<std::string>& lines) { listed = lines; };
         f.useDictionary(f.write("WAR.CAT", text));
         EXPECT_EQ(f.dict.BuildDictionary(), c.built);
-        ASSERT_EQ(prompts->count("ask"), 1);
-        EXPECT_EQ(prompts->shown[0].text, "1 overlap(s) in dictionary.\n\nDo you want to enable overlaps?");
+        ASSERT_EQ(f.told.shown.size(), 1u);
+        EXPECT_EQ(f.told.texts("overlaps"),
+                  std::vector<std::string>{"1 overlap(s) in dictionary.\n\nDo you want to enable overlaps?"});
         EXPECT_EQ(f.options.Overlap, c.overlap);
         EXPECT_EQ(f.run.stopRequested(), c.stopped);
         if (c.stopped) {
@@ -343,12 +350,11 @@ TEST(Dictionary, OverlapQuestion)
         }
     }
     // With overlaps allowed nothing is asked.
-    platform::ScopedScriptedPrompter prompts;
     Fixture f;
     f.options.Overlap = true;
     f.useDictionary(f.write("WAR.CAT", text));
     EXPECT_TRUE(f.dict.BuildDictionary());
-    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_TRUE(f.told.shown.empty());
 }
 
 TEST(Dictionary, SelectedItemsOnly)
@@ -378,24 +384,25 @@ TEST(Dictionary, PruneEmptyCategories)
 
 TEST(Dictionary, SubstitutionFileBecomesACategorisationDictionary)
 {
-    platform::ScopedScriptedPrompter prompts;
     Fixture f;
     f.useDictionary(f.copy("Small.sub"));
     EXPECT_EQ(fs::path(f.options.ChangeL).filename(), "Small.cat"); // the extension in the source's letter case
     EXPECT_EQ(readAll(f.root / "Small.cat"), "A\r\n\tX (1)\r\n\tY (2)\r\nB\r\n\tZ (0.5)\r\n");
-    EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_TRUE(f.told.shown.empty());
 
     // An existing .CAT is replaced only when the user agrees.
     f.write("Small.cat", "KEEP\r\n\tME (1)\r\n");
     f.options.ChangeL = (f.root / "Small.sub").string();
-    prompts->answers.push_back(platform::Answer::No);
+    f.told.confirmations.push_back(false);
     f.dict.LoadDictionary(true);
-    EXPECT_EQ(prompts->count("confirm"), 1);
+    EXPECT_EQ(f.told.texts("confirm"),
+              std::vector<std::string>{"Small.cat already exists.\n\nDo you want to replace it with the conversion "
+                                       "of Small.sub?"});
     EXPECT_EQ(readAll(f.root / "Small.cat"), "KEEP\r\n\tME (1)\r\n");
     EXPECT_EQ(f.tree.Items(1).Text(), "KEEP");
 
     f.options.ChangeL = (f.root / "Small.sub").string();
-    prompts->answers.push_back(platform::Answer::Yes);
+    f.told.confirmations.push_back(true);
     f.dict.LoadDictionary(true);
     EXPECT_EQ(readAll(f.root / "Small.cat"), "A\r\n\tX (1)\r\n\tY (2)\r\nB\r\n\tZ (0.5)\r\n");
 }
@@ -438,6 +445,7 @@ TEST(Dictionary, ExclusionList)
     ASSERT_TRUE(f.dict.BuildDictionary());
     EXPECT_EQ(f.exclusions.Count(), 0);
     EXPECT_TRUE(prompts->shown.empty());
+    EXPECT_TRUE(f.told.shown.empty());
 }
 
 TEST(Dictionary, ACountLeavesItsDictionaryAndExclusionListByteIdentical)
@@ -468,4 +476,38 @@ TEST(Dictionary, ACountLeavesItsDictionaryAndExclusionListByteIdentical)
     f.tree.AddChild(1, "GLAD (1)");
     ASSERT_TRUE(f.dict.BuildDictionary());
     EXPECT_NE(readAll(dictFile).find("GLAD (1)"), std::string::npos);
+}
+
+// The dictionary runs ask their caller, in order, and show nothing themselves:
+// an installed prompter sees none of it.
+TEST(Dictionary, RunsAskTheirCallerAndShowNothing)
+{
+    platform::ScopedScriptedPrompter prompter;
+    prompter->answers = {platform::Answer::Yes, platform::Answer::Yes};
+    Fixture f;
+    f.write("WAR.cat", "OLD\r\n\tWORD (1)\r\n");
+    f.told.confirmations = {true};                   // replace WAR.cat with the conversion
+    f.told.overlapAnswers = {OverlapAnswer::Abort}; // and stop at the overlap
+    f.useDictionary(f.write("WAR.sub", "CONFLICT\tWAR\t1\r\nHISTORY\tWAR\t2\r\nHISTORY\tPEACE\t1\r\n"));
+    EXPECT_FALSE(f.dict.BuildDictionary());
+    EXPECT_TRUE(f.run.stopRequested());
+    EXPECT_EQ(readAll(f.root / "WAR.cat"), "CONFLICT\r\n\tWAR (1)\r\nHISTORY\r\n\tWAR (2)\r\n\tPEACE (1)\r\n");
+
+    // Without a list window the list of overlaps is a notice of its own.
+    using E = DecisionLog::Entry;
+    const auto fields = [](const E& e) { return e.kind + "|" + e.caption + "|" + e.text; };
+    std::vector<std::string> asked;
+    for (const E& e : f.told.shown) asked.push_back(fields(e));
+    EXPECT_EQ(asked, (std::vector<std::string>{
+                         "confirm|Confirm|WAR.cat already exists.\n\nDo you want to replace it with the conversion of "
+                         "WAR.sub?",
+                         "overlaps|Warning|1 overlap(s) in dictionary.\n\nDo you want to enable overlaps?",
+                         "information|List of Overlaps|WAR -> CONFLICT  HISTORY\r\n",
+                     }));
+
+    // Words for an exclusion list that is not named: the caller is told.
+    f.options.ExclusionL.clear();
+    EXPECT_FALSE(f.dict.AddExclusionWords({"AND"}));
+    EXPECT_EQ(f.told.lastText(), "No exclusion list");
+    EXPECT_TRUE(prompter->shown.empty());
 }

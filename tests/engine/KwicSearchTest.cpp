@@ -507,3 +507,19 @@ TEST(KwicSort, TextFieldColumnSortsAsText)
 }
 
 } // namespace
+
+// Any run of the program holding the run control busy (another page's build,
+// a filter) keeps a search from starting; it starts again once that run ends.
+TEST_F(Searching, NoSearchWhileAnotherRunHoldsTheRunControl)
+{
+    ListSource source = fourRecords();
+    {
+        const BusyGuard otherRun(control);
+        EXPECT_TRUE(control.busy());
+        EXPECT_EQ(run(source, KwicChoice::UserDefined, "happy"), KwicOutcome::NotRun);
+        EXPECT_FALSE(search.KwicReady);
+    }
+    EXPECT_FALSE(control.busy());
+    EXPECT_EQ(run(source, KwicChoice::UserDefined, "happy"), KwicOutcome::Completed);
+    EXPECT_FALSE(control.busy()); // the search let go of it
+}

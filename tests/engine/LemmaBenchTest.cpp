@@ -1,6 +1,6 @@
 #include "engine/LemmaBench.h"
 #include "engine/Lemmatizer.h"
-#include "platform/Prompter.h"
+#include "common/ScopedDecisionLog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ const std::filesystem::path kData = std::filesystem::path(LEXITRAK_TEST_DATA) / 
 
 TEST(LemmaBench, ChangedWordsMarkedAndCountedWithTheInjectedClock)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "Small.lem").string());
     ASSERT_TRUE(lem.Usable);
     double now = 10.0;
@@ -73,7 +73,7 @@ TEST(LemmaBench, RateOrCountAndSeconds)
 
 TEST(LemmaBench, StopAfterALineKeepsWhatWasDone)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "Small.lem").string());
     const auto r = engine::LemmatiseLines({"cats", "went", "cats"}, lem, {},
                                           [](std::size_t done, std::size_t) { return done == 2; });

@@ -2,7 +2,7 @@
 // an exception out of the constructor.
 #include "engine/Lemmatizer.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
+#include "common/ScopedDecisionLog.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ TEST(LemmatizerFiles, BadWordListNamesGiveOneMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = writeRules("bad.lem", c.rules);
-        platform::ScopedScriptedPrompter prompter;
+        ScopedDecisionLog prompter;
         std::unique_ptr<TLemmatizer> lemmatizer;
         EXPECT_NO_THROW(lemmatizer = std::make_unique<TLemmatizer>(file.string()));
         ASSERT_TRUE(lemmatizer);
@@ -51,7 +51,7 @@ TEST(LemmatizerFiles, BadWordListNamesGiveOneMessage)
 
 TEST(LemmatizerFiles, ARuleFileNameTooLongIsAFileNotFound)
 {
-    platform::ScopedScriptedPrompter prompter;
+    ScopedDecisionLog prompter;
     const std::string name = std::string(400, 'r') + ".lem";
     EXPECT_NO_THROW(TLemmatizer{name});
     EXPECT_EQ(prompter->count("error"), 1);

@@ -1,8 +1,8 @@
 #include "engine/Lemmatizer.h"
+#include "common/ScopedDecisionLog.h"
 
 #include "engine/Options.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
 #include <QTemporaryDir>
@@ -43,7 +43,7 @@ void expectStems(const TLemmatizer& lem, std::initializer_list<StemCase> cases)
 
 TEST(Lemmatizer, RulesExceptionsBaseFormsAndValidation)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "Small.lem").string());
     ASSERT_TRUE(lem.Usable);
     EXPECT_TRUE(lem.HasBaseForms);
@@ -71,7 +71,7 @@ TEST(Lemmatizer, RulesExceptionsBaseFormsAndValidation)
 
 TEST(Lemmatizer, StemInTheLetterCaseOfTheWord)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "Small.lem").string());
     const struct {
         const char* word;
@@ -86,7 +86,7 @@ TEST(Lemmatizer, StemInTheLetterCaseOfTheWord)
 
 TEST(Lemmatizer, WithoutValidationTheFirstFittingRuleApplies)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((kData / "NoVal.lem").string());
     EXPECT_FALSE(lem.HasValidation);
     expectStems(lem, {
@@ -98,7 +98,7 @@ TEST(Lemmatizer, WithoutValidationTheFirstFittingRuleApplies)
 
 TEST(Lemmatizer, ScrambledPlainAndBareFiles)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
     const auto plain = platform::text::splitLines(*platform::text::readTextFile(kData / "NoVal.lem"));
@@ -128,7 +128,7 @@ TEST(Lemmatizer, ScrambledPlainAndBareFiles)
 
 TEST(Lemmatizer, MissingFilesAreReportedAndStemmingIsOff)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
 
@@ -150,7 +150,7 @@ TEST(Lemmatizer, ShippedEnglishRules)
 {
     const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR) / "Proof" / "English.lem";
     if (!fs::exists(file)) GTEST_SKIP() << "English.lem was not generated (WordNet missing)";
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem(file.string());
     ASSERT_TRUE(lem.Usable);
     const struct {
@@ -175,7 +175,7 @@ TEST(Lemmatizer, ShippedEnglishRulesKeepWordsThatAreWordsOfTheirOwn)
 {
     const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR) / "Proof" / "English.lem";
     if (!fs::exists(file)) GTEST_SKIP() << "English.lem was not generated (WordNet missing)";
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem(file.string());
     ASSERT_TRUE(lem.Usable);
     const char* const same[] = {
@@ -261,7 +261,7 @@ TEST(Lemmatizer, MadeFromTheOptions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.active << " index " << c.index);
-        platform::ScopedScriptedPrompter prompts;
+        ScopedDecisionLog prompts;
         engine::Options o;
         o.StemmingActive = c.active;
         o.StemmingList.items = c.items;

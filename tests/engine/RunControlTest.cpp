@@ -137,15 +137,28 @@ TEST(RunControl, ARunClearsAStopLeftOverAndRestoresTheButtonsWhenItEnds)
     EXPECT_EQ(view.calls, expected);
 }
 
-TEST(RunControl, MessagesGoThroughThePrompter)
+TEST(RunControl, DecisionsGoToWhoeverPassedThemIn)
 {
+    // Without decisions passed in, a run's errors are kept and its questions
+    // get the safe answer; nothing is shown, even with a prompter installed.
     platform::ScopedScriptedPrompter script;
-    RunControl::showError("No variable selected");
-    EXPECT_EQ(script->count("error"), 1);
     script->answers = {platform::Answer::Yes};
-    EXPECT_TRUE(RunControl::confirmYesNo("Delete?"));
-    EXPECT_FALSE(RunControl::confirmYesNo("Delete?")); // closed without Yes
-    EXPECT_EQ(script->count("confirm"), 2);
+    RunControl run;
+    run.decisions().error("No variable selected");
+    EXPECT_FALSE(run.decisions().confirm("Delete?"));
+    EXPECT_TRUE(script->shown.empty());
+
+    DecisionLog caller;
+    caller.confirmations = {true};
+    run.setDecisions(&caller);
+    EXPECT_TRUE(run.decisions().confirm("Delete?"));
+    EXPECT_FALSE(run.decisions().confirm("Delete?")); // no more answers: no
+    EXPECT_EQ(caller.texts("confirm"), (std::vector<std::string>{"Delete?", "Delete?"}));
+    EXPECT_TRUE(caller.texts("error").empty());
+
+    run.setDecisions(nullptr);
+    run.decisions().error("Too many variables");
+    EXPECT_EQ(caller.shown.size(), 2u);
 }
 
 TEST(RunControl, WorksWithoutAWindow)

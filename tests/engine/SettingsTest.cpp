@@ -1,6 +1,6 @@
 #include "engine/Settings.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
+#include "common/ScopedDecisionLog.h"
 
 #include <gtest/gtest.h>
 
@@ -237,7 +237,7 @@ TEST(Settings, WithoutATableFileTheGlobalFileIsReadAndTheFirstSaveCreatesOpt)
 TEST(Settings, AProgramFolderThatCannotBeWrittenIsReportedOnce)
 {
     const SettingsFolder f("readonly");
-    platform::ScopedScriptedPrompter script;
+    ScopedDecisionLog script;
     Settings s(f.dir / "no-such-folder");
     s.loadOptions(true);
     s.loadOptions(false);
@@ -248,7 +248,7 @@ TEST(Settings, AProgramFolderThatCannotBeWrittenIsReportedOnce)
 TEST(Settings, ValuesAreBroughtIntoTheirControls)
 {
     const SettingsFolder f("controls");
-    platform::ScopedScriptedPrompter script;
+    ScopedDecisionLog script;
     f.put(f.withExt(".OPT"),
           "[Lexitrak]\nLevel=9\nNb Records to skip=0\nSort words by=7\nVertical Lines=-1\nCase Desc=<none>\n"
           "Variable prefix=abcdefgh\nStemming type=German.lem\nNote=NOTE2\nProbability=5\nRelativeFreq=7\n"

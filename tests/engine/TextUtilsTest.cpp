@@ -1,6 +1,6 @@
 #include "engine/TextUtils.h"
+#include "common/ScopedDecisionLog.h"
 
-#include "platform/Prompter.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(TextUtils, ListFilesSortedWithoutExtensions)
 
 TEST(TextUtils, RunAndWaitUsesNoShellAndReportsFailures)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
 
@@ -89,7 +89,7 @@ TEST(TextUtils, RunAndWaitUsesNoShellAndReportsFailures)
 
 TEST(TextUtils, AppendWordsToFileMarksResultsStale)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     QTemporaryDir dir;
     const fs::path file = fs::path(dir.path().toStdString()) / "WORDS.TXT";
     // Stale results offer Recount: the button follows the flag.

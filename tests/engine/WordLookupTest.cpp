@@ -1,8 +1,8 @@
 #include "engine/WordLookup.h"
+#include "common/ScopedDecisionLog.h"
 
 #include "engine/Lemmatizer.h"
 #include "foundation/WordList.h"
-#include "platform/Prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -134,7 +134,7 @@ TEST(WordLookup, OverlapsListTheEqualEntries)
 
 TEST(WordLookup, StemmingAppliesToEveryLiteralPhrasePart)
 {
-    platform::ScopedScriptedPrompter prompts;
+    ScopedDecisionLog prompts;
     const TLemmatizer lem((std::filesystem::path(LEXITRAK_TEST_DATA) / "lemma" / "Small.lem").string());
     // Dictionary entries are written as the user thinks of them; their literal
     // parts, the first included, are stemmed like the text.

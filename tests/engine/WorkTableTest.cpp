@@ -1,12 +1,12 @@
 // The per-case work table of the disk mode: each counter has its own, and a
 // table changed behind a run's back is reported, never read out of bounds.
 #include "CountTestSupport.h"
+#include "common/ScopedDecisionLog.h"
 
 #include "engine/CaseData.h"
 #include "engine/CountWords.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
-#include "platform/Prompter.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST(WorkTable, AWordNumberThatIsNoWordOfTheRunIsReported)
         t.post();
         t.close();
     }
-    platform::ScopedScriptedPrompter prompter;
+    ScopedDecisionLog prompter;
     const auto words = frequencies(counter);
     EXPECT_EQ(words, (std::map<std::string, double>{{"APPLE", 1}, {"PEAR", 2}})); // the bad entry left out
     EXPECT_EQ(prompter->count("error"), 1);

@@ -244,10 +244,10 @@ TEST(FuzzFindings, LemmatizerFindingsShowOneMessageAndDoNotEndTheProgram)
         const fs::path folder = fuzzcheck::scratchFolder("finding-lemmatizer");
         fuzzcheck::writeBytes(folder / "r.lem", parts[0]);
         fuzzcheck::writeBytes(folder / "r.lex", parts[1]);
-        platform::ScopedScriptedPrompter prompter;
+        engine::DecisionLog told;
         std::unique_ptr<TLemmatizer> lemmatizer;
-        EXPECT_NO_THROW(lemmatizer = std::make_unique<TLemmatizer>((folder / "r.lem").string()));
-        EXPECT_EQ(prompter->shown.size(), 1u);
+        EXPECT_NO_THROW(lemmatizer = std::make_unique<TLemmatizer>((folder / "r.lem").string(), told));
+        EXPECT_EQ(told.shown.size(), 1u);
         EXPECT_EQ(readAll(folder / "r.lem"), std::string(parts[0])); // the files only read
     }
 }
