@@ -5,6 +5,7 @@
 #include "app/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
+#include "platform/QtPrompter.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -13,12 +14,14 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lexitrak");
+    platform::setPrompter(std::make_unique<platform::QtPrompter>());
 
     app::CommandLine commandLine;
     for (int i = 1; i < argc; ++i) commandLine.params.emplace_back(argv[i]);

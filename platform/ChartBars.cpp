@@ -140,17 +140,6 @@ struct ChartBars::Frame {
     std::pair<QPointF, double> at(double x, double y, double z) const { return screen(box(x, y, z)); }
 };
 
-BarChartContent::BarChartContent()
-{
-    view.rotation = 341;
-    view.elevation = 344;
-    view.perspective = 25;
-    view.zoom = 73;
-    view.vertOffset = 0;
-    bottomAxis.grid = false;
-    bottomAxis.minorTicks = false;
-}
-
 ChartBars::ChartBars(QWidget* parent) : ChartView(parent)
 {
     setContent(BarChartContent{});

@@ -18,61 +18,6 @@
 
 namespace platform::chart {
 
-enum class LegendAlignment { Right, Top, Left, Bottom };
-// How the bar series stand in 3D: side by side in one row, or each in its own
-// row, one behind another.
-enum class MultiBar { Side, None };
-
-struct Axis {
-    bool automatic = true; // the range follows the data
-    double minimum = 0;
-    double maximum = 1;
-    double increment = 0; // between labels; 0: chosen by the chart
-    bool visible = true;
-    bool grid = true;
-    Qt::PenStyle gridStyle = Qt::DotLine;
-    bool minorTicks = true;
-    Title title; // shown when it has text (the right axis carries no series: its title is kept, not drawn)
-    QString labelFormat = QStringLiteral("#,##0.###");
-    int startPosition = 0; // percent of the axis length left free at its start
-    int endPosition = 100; // percent of the axis length where it ends
-    int labelsSeparation = 10; // least pixels between labels
-};
-
-struct Legend {
-    bool visible = true;
-    LegendAlignment alignment = LegendAlignment::Right;
-    // Left or right legend: percent of the plot's height from its top; top or
-    // bottom legend: percent of the width from the left (0 centres it).
-    int topPos = 10;
-    ChartFont font;
-};
-
-// Applies to every bar series.
-struct BarStyle {
-    int widthPercent = 70; // of the room of a category
-    bool dark3D = true;    // darker sides of the 3D bars
-    MultiBar multiBar = MultiBar::Side;
-};
-
-struct BarChartContent {
-    BarChartContent(); // a new chart: no series, flat, the 3D view ready
-    QColor panelColor = Qt::white;
-    Title title;
-    Axis leftAxis;
-    Axis bottomAxis;
-    Axis rightAxis;
-    Legend legend;
-    BarStyle bars;
-    bool view3D = false;
-    View3D view;             // rotation, elevation, perspective, zoom, orthogonal
-    int chart3DPercent = 50; // depth of the 3D box in percent of its smaller side
-    QColor backWall = Qt::white;
-    // A series' `depth` is the thickness of its bars or ribbon in percent of
-    // its row in 3D (1..100); `lineVisible` makes it a line series.
-    std::vector<Series> series;
-};
-
 // The nice range of a value axis: an increment of 1, 2 or 5 times a power of
 // ten giving about `ticks` steps.
 double niceIncrement(double span, int ticks);

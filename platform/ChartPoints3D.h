@@ -14,18 +14,6 @@
 
 namespace platform::chart {
 
-// The view of a 3D chart.
-struct View3D {
-    int rotation = 336;  // degrees about the vertical axis
-    int elevation = 343; // degrees about the horizontal axis
-    int perspective = 7; // 0 (none) .. 100 (strong)
-    bool orthogonal = false; // true: no rotation, elevation or perspective
-    int zoom = 73;       // percent of the plot area the box takes
-    int horizOffset = 0; // pixels
-    int vertOffset = 9;  // pixels
-    int depth = 100;     // depth of the box in percent of its smaller side (a deep box is drawn smaller)
-};
-
 // The swinging animation: each tick moves the rotation and the elevation by one
 // degree about the angles saved when the swing (or the last drag) began; the
 // rotation turns back at 13 degrees on its first swing and at 25 after it, the

@@ -10,15 +10,13 @@
 // marker (see LabelPlacement.h); those without room are hidden, the lightest
 // points' first, and the chart tells how many.
 
+#include "platform/ChartData.h"
 #include "platform/LabelPlacement.h"
 
-#include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -27,95 +25,6 @@
 class QPainter;
 
 namespace platform::chart {
-
-// Marker shapes, in the order the chart options list them (stored as 0..7).
-enum class PointStyle { Rectangle, Circle, Triangle, DownTriangle, Cross, DiagonalCross, Diamond, SmallDot, Star };
-constexpr int PointStyleCount = 8; // the options' choices; Star (a cross over a diagonal cross) is for line charts
-
-// A font with its colour (a QFont has none).
-struct ChartFont {
-    QFont font;
-    QColor color = Qt::black;
-};
-
-// How the points of a series are drawn.
-struct Pointer {
-    bool visible = true;
-    PointStyle style = PointStyle::Rectangle;
-    int width = 5;  // pixels
-    int height = 5;
-    bool dark3D = false; // a darker shade on the lower right (3D look)
-};
-
-// The text label ("mark") beside each point.
-struct Marks {
-    bool visible = true;
-    bool transparent = false; // no background box
-    bool frame = false;       // a thin border round the box
-    bool clip = true;         // labels are cut at the plot area
-    QColor background = QColor(255, 255, 170);
-    ChartFont font;
-    int arrowLength = 8; // gap in pixels between the point and its label
-};
-
-struct Point {
-    double x = 0;
-    double y = 0;
-    double z = 0;
-    QString label;
-    QColor color; // invalid: the series' colour
-    double mass = 1; // weight of the point: labels of the lightest are hidden first
-};
-
-struct Series {
-    QString title;
-    bool visible = true;
-    QColor color = Qt::red;
-    Pointer pointer;
-    Marks marks;
-    bool clipPoints = true;   // points are cut at the plot area
-    bool lineVisible = false; // join the points in their order
-    QColor lineColor = Qt::red;
-    int depth = 3; // 3D charts: depth of a marker in pixels
-    std::vector<Point> points;
-
-    void clear() { points.clear(); }
-    void add(double x, double y, const QString& label = {}, const QColor& color = {}, double mass = 1)
-    {
-        points.push_back({x, y, 0, label, color, mass});
-    }
-    void add3D(double x, double y, double z, const QString& label = {}, const QColor& color = {}, double mass = 1)
-    {
-        points.push_back({x, y, z, label, color, mass});
-    }
-    QColor colorOf(const Point& p) const { return p.color.isValid() ? p.color : color; }
-};
-
-// Walls of a 3D chart (back, left and bottom) or the plot area of a 2D chart
-// (the back wall only).
-struct Walls {
-    bool visible = true;
-    QColor back = Qt::white;
-    QColor side = QColor(0xF0, 0xF0, 0xF0); // left and bottom walls
-    bool backBorder = true;
-    bool transparent = false; // brush clear: only the outlines are drawn
-    int thickness = 10;       // pixels (3D)
-    bool dark3D = true;       // the wall edges in a darker shade
-};
-
-struct Title {
-    bool visible = false;
-    QStringList lines;
-    ChartFont font;
-};
-
-// Margins of the plot area, in percent of the chart's size.
-struct Margins {
-    double left = 3;
-    double top = 4;
-    double right = 3;
-    double bottom = 4;
-};
 
 // Draws one marker centred on `at`.
 void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QColor& color);
