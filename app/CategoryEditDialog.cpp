@@ -1,6 +1,6 @@
 #include "app/CategoryEditDialog.h"
 
-#include "app/TypedText.h"
+#include "widgets/TypedText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 // ends by removing them.
 
 #include "app/ChartRows.h"
-#include "platform/ChartBars.h"
+#include "widgets/ChartBars.h"
 
 #include <QDialog>
 

@@ -10,7 +10,7 @@
 #include "app/CrosstabModel.h"
 #include "app/MainForm.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "app/DataEditDialog.h"
 
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/RichTextTools.h"
 #include "app/TextRuler.h"
 #include "platform/Prompter.h"

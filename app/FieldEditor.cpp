@@ -1,10 +1,10 @@
 #include "app/FieldEditor.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "app/ColorCodesDialog.h"
 #include "app/DataEditDialog.h"
 #include "app/FieldEditing.h"
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/KeywordHighlighter.h"
 #include "app/RichTextTools.h"
 #include "app/SpellCheckDialog.h"

@@ -1,5 +1,5 @@
 #include "app/HeatMapDialog.h"
-#include "app/WindowBounds.h"
+#include "widgets/WindowBounds.h"
 
 #include "app/ExportDialog.h"
 #include "app/GridExport.h"
@@ -8,7 +8,7 @@
 #include "app/HitListDialog.h"
 #include "app/PrintSave.h"
 #include "engine/RunControl.h"
-#include "foundation/PictureControl.h"
+#include "widgets/PictureControl.h"
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"

@@ -1,5 +1,5 @@
 #include "app/HitListDialog.h"
-#include "app/WindowBounds.h"
+#include "widgets/WindowBounds.h"
 
 #include "app/ExportDialog.h"
 #include "app/GridExport.h"

@@ -1,5 +1,5 @@
 #include "app/KwicPage.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "app/KwicModel.h"
 #include "app/KwicWindow.h"
@@ -12,7 +12,7 @@
 #include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

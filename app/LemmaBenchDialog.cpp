@@ -1,6 +1,6 @@
 #include "app/LemmaBenchDialog.h"
 
-#include "app/TypedText.h"
+#include "widgets/TypedText.h"
 #include "engine/LemmaBench.h"
 #include "engine/Lemmatizer.h"
 #include "platform/Folders.h"

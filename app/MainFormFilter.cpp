@@ -1,7 +1,7 @@
 // The main window's record filter: the Filter button, the rebuild of the
 // record index, the record status and the record source every run walks.
 #include "app/MainForm.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "app/CaseFilterDialog.h"
 #include "app/HostIndex.h"

@@ -4,9 +4,9 @@
 
 #include "app/FrequencyModel.h"
 
-#include "foundation/CheckOutlineControl.h"
-#include "foundation/OutlineControl.h"
-#include "platform/StringGrid.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
+#include "widgets/StringGrid.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

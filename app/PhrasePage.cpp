@@ -1,6 +1,6 @@
 #include "app/PhrasePage.h"
 
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "app/CurrentRow.h"
 #include "app/DictionariesPage.h"
@@ -14,7 +14,7 @@
 #include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>

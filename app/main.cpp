@@ -5,7 +5,7 @@
 #include "app/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
-#include "platform/QtPrompter.h"
+#include "widgets/QtPrompter.h"
 
 #include <QApplication>
 #include <QTabWidget>

@@ -10,7 +10,7 @@
 #include "foundation/Locale.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "platform/Prompter.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestFiles.h"

@@ -12,7 +12,7 @@
 #include "app/ProgramForms.h"
 #include "platform/ChartFile.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestFiles.h"
 

@@ -8,7 +8,7 @@
 // modal window of its own.
 #include "app/DictionariesPage.h"
 #include "app/ProgramForms.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "tests/app/CommandButtons.h"
 #include "tests/app/MainFormFixture.h"
 

@@ -7,9 +7,9 @@
 #include "app/DragDictDialog.h"
 #include "app/NotAvailable.h"
 #include "app/ProgramForms.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 

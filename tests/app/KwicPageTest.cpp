@@ -9,8 +9,8 @@
 #include "app/OutputReport.h"
 #include "app/ProgramForms.h"
 #include "app/ReportWindow.h"
-#include "foundation/CheckOutlineControl.h"
-#include "platform/StringGrid.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "app/ExportDialog.h"
 #include "app/ProgramForms.h"
 #include "common/TestFiles.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -1,8 +1,8 @@
-#include "analysis/DendrogramDrawing.h"
+#include "app/DendrogramDrawing.h"
 #include "analysis/DendrogramReport.h"
 
-#include "ClusterFixture.h"
-#include "foundation/PictureControl.h"
+#include "tests/analysis/ClusterFixture.h"
+#include "widgets/PictureControl.h"
 
 #include <QPainter>
 #include <QPicture>

@@ -1,4 +1,4 @@
-#include "foundation/PictureControl.h"
+#include "widgets/PictureControl.h"
 
 #include <QApplication>
 #include <QPainter>

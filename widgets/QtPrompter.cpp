@@ -1,4 +1,4 @@
-#include "platform/QtPrompter.h"
+#include "widgets/QtPrompter.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -11,8 +11,8 @@
 // from a file into a content first and put on the chart only when the whole
 // file was good (ChartFile.h).
 
-#include "platform/ChartPoints3D.h"
-#include "platform/ChartStyle.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartStyle.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "app/WindowBounds.h"
+#include "widgets/WindowBounds.h"
 
 #include "platform/IniFile.h"
 

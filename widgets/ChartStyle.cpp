@@ -1,4 +1,4 @@
-#include "platform/ChartStyle.h"
+#include "widgets/ChartStyle.h"
 
 #include <QApplication>
 #include <QBuffer>

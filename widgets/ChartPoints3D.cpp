@@ -1,4 +1,4 @@
-#include "platform/ChartPoints3D.h"
+#include "widgets/ChartPoints3D.h"
 
 #include <QMouseEvent>
 #include <QPainter>

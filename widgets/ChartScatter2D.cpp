@@ -1,4 +1,4 @@
-#include "platform/ChartScatter2D.h"
+#include "widgets/ChartScatter2D.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // Bar and line charts: bars drawn where their values are, flat and in 3D;
 // axis labels; and the chart file: a round trip and damaged files, each
 // refused with a message naming what is wrong.
-#include "platform/ChartBars.h"
+#include "widgets/ChartBars.h"
 #include "platform/ChartFile.h"
 #include "tests/common/TestFiles.h"
 

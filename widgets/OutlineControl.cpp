@@ -1,4 +1,4 @@
-#include "foundation/OutlineControl.h"
+#include "widgets/OutlineControl.h"
 
 #include "platform/Prompter.h"
 

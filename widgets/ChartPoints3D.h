@@ -6,7 +6,7 @@
 // dragged rectangle zooms in (zoom mode), and a 100 ms timer can swing the view
 // to and fro about the angles it had when the swing began.
 
-#include "platform/ChartStyle.h"
+#include "widgets/ChartStyle.h"
 
 #include <QTimer>
 

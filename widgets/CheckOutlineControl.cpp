@@ -1,4 +1,4 @@
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 
 #include <QPainter>
 

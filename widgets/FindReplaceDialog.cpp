@@ -1,4 +1,4 @@
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include "platform/Prompter.h"
 

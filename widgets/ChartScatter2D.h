@@ -4,7 +4,7 @@
 // set by the program or zoomed by the user (drag a rectangle while zooming is
 // allowed). Axes with ticks are drawn only when asked for.
 
-#include "platform/ChartStyle.h"
+#include "widgets/ChartStyle.h"
 
 #include <optional>
 

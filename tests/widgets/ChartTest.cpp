@@ -1,7 +1,7 @@
-#include "platform/ChartPoints3D.h"
-#include "platform/ChartPrint.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartPrint.h"
 #include "platform/Prompter.h"
-#include "platform/ChartScatter2D.h"
+#include "widgets/ChartScatter2D.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 // update brackets and saving only the checked part are those of
 // OutlineModel; DefaultChecked gives new nodes their mark.
 
-#include "foundation/OutlineControl.h"
+#include "widgets/OutlineControl.h"
 
 class TOutlineCPlus : public TOutlinePlus {
     Q_OBJECT

@@ -1,7 +1,7 @@
-#include "analysis/DendrogramDrawing.h"
+#include "app/DendrogramDrawing.h"
 
 #include "analysis/ClusterFiles.h"
-#include "foundation/PictureControl.h"
+#include "widgets/PictureControl.h"
 
 #include <QFontMetrics>
 #include <QPainter>

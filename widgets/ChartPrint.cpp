@@ -1,6 +1,6 @@
-#include "platform/ChartPrint.h"
+#include "widgets/ChartPrint.h"
 
-#include "platform/ChartStyle.h"
+#include "widgets/ChartStyle.h"
 #include "platform/Prompter.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "platform/ChartBars.h"
+#include "widgets/ChartBars.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
