@@ -1,6 +1,6 @@
 #include "app/ExportMainHost.h"
 
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"

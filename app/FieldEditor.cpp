@@ -3,7 +3,7 @@
 
 #include "app/ColorCodesDialog.h"
 #include "app/DataEditDialog.h"
-#include "app/FieldEditing.h"
+#include "session/FieldEditing.h"
 #include "widgets/FindReplaceDialog.h"
 #include "app/KeywordHighlighter.h"
 #include "app/RichTextTools.h"

@@ -2,7 +2,7 @@
 #include "widgets/WindowBounds.h"
 
 #include "app/ExportDialog.h"
-#include "app/GridExport.h"
+#include "session/GridExport.h"
 #include "app/HeatMapWidgets.h"
 #include "app/HeatmapScaleDialog.h"
 #include "app/HitListDialog.h"

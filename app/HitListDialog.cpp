@@ -2,7 +2,7 @@
 #include "widgets/WindowBounds.h"
 
 #include "app/ExportDialog.h"
-#include "app/GridExport.h"
+#include "session/GridExport.h"
 #include "app/PrintSave.h"
 #include "engine/RecordText.h"
 #include "engine/VarInfo.h"

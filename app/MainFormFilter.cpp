@@ -4,7 +4,7 @@
 #include "widgets/WaitCursor.h"
 
 #include "app/CaseFilterDialog.h"
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 

@@ -4,7 +4,7 @@
 // list; the statistics and the dendrogram by hidden choices). The caller sets
 // the three labels, runs it modally and reads the check boxes on OK.
 
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 
 #include <QDialog>
 

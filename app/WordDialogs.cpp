@@ -1,7 +1,7 @@
 #include "app/WordDialogs.h"
 
 #include "app/AddWordsDialog.h"
-#include "app/DictionaryModel.h"
+#include "session/DictionaryModel.h"
 #include "app/Help.h"
 #include "widgets/TypedText.h"
 #include "widgets/OutlineControl.h"

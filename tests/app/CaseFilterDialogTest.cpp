@@ -3,7 +3,7 @@
 // code lists and Ignore; and the main window's Filter command with the record
 // status, the count and the KWIC list under the filter, and a restart.
 #include "app/CaseFilterDialog.h"
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "app/KwicPage.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"

@@ -6,7 +6,7 @@
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
 #include "app/KwicWindow.h"
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 #include "app/ProgramForms.h"
 #include "app/ReportWindow.h"
 #include "widgets/CheckOutlineControl.h"

@@ -1,6 +1,6 @@
 #include "MainFormFixture.h"
 
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 #include "app/ExportDialog.h"
 #include "app/ProgramForms.h"
 #include "common/TestFiles.h"

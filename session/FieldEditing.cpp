@@ -1,4 +1,4 @@
-#include "app/FieldEditing.h"
+#include "session/FieldEditing.h"
 
 #include "engine/VarInfo.h"
 #include "foundation/MissingValue.h"

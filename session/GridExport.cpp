@@ -1,4 +1,4 @@
-#include "app/GridExport.h"
+#include "session/GridExport.h"
 
 #include "foundation/Utf8.h"
 #include "platform/Folders.h"

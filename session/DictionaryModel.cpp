@@ -1,4 +1,4 @@
-#include "app/DictionaryModel.h"
+#include "session/DictionaryModel.h"
 
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"

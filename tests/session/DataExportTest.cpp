@@ -1,4 +1,4 @@
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 
 #include "common/TestFiles.h"
 #include "engine/CaseData.h"

@@ -3,7 +3,7 @@
 // from the selected rows of the crosstab, the left axis's scale, the
 // exchange of series and categories, the line chart's margin and markers.
 
-#include "widgets/ChartBars.h"
+#include "platform/ChartData.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
 // The report to the host, section by section, byte for byte.
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 
 #include "engine/Options.h"
 #include "foundation/NumberFormat.h"

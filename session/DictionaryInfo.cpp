@@ -1,4 +1,4 @@
-#include "app/DictionaryInfo.h"
+#include "session/DictionaryInfo.h"
 
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"

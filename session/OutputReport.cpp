@@ -1,4 +1,4 @@
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 
 #include "engine/CountWords.h"
 #include "engine/Options.h"

@@ -8,7 +8,7 @@
 // level "<ROOT>") or into the exclusion list ("EXCLUSION LIST"). Moves are
 // collected in steps (one step per drop) and applied together.
 
-#include "app/DictionaryModel.h"
+#include "session/DictionaryModel.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -9,7 +9,7 @@
 // is a category. A category's path joins the texts from its top-level
 // ancestor down to it with "\"; the empty path is the top level.
 
-#include "app/DictionaryInfo.h"
+#include "session/DictionaryInfo.h"
 #include "engine/RunControl.h"
 
 #include <functional>

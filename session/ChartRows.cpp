@@ -1,4 +1,4 @@
-#include "app/ChartRows.h"
+#include "session/ChartRows.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/DragDictModel.h"
+#include "session/DragDictModel.h"
 
 #include "engine/Dictionary.h"
 #include "foundation/OutlineModel.h"

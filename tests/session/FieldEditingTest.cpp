@@ -2,7 +2,7 @@
 // whole word and match case (the table read back afterwards), a failed post
 // leaving the table consistent, typed values checked per field type, and the
 // values shown in the variable grid.
-#include "app/FieldEditing.h"
+#include "session/FieldEditing.h"
 #include "foundation/MissingValue.h"
 #include "platform/DbfTable.h"
 #include "platform/RtfReader.h"

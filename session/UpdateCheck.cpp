@@ -1,4 +1,4 @@
-#include "app/UpdateCheck.h"
+#include "session/UpdateCheck.h"
 
 #include "platform/FileSet.h"
 #include "platform/SafeFile.h"

@@ -1,4 +1,4 @@
-#include "app/UpdateCheckRules.h"
+#include "session/UpdateCheckRules.h"
 
 #include <QChar>
 #include <QHostAddress>

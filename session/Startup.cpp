@@ -1,4 +1,4 @@
-#include "app/Startup.h"
+#include "session/Startup.h"
 
 #include "engine/VarInfo.h"
 #include "platform/Folders.h"

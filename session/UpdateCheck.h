@@ -14,7 +14,7 @@
 // part way leaves that hidden file, which the next start removes. The
 // control file is read by UpdateCheckRules.h.
 
-#include "app/UpdateCheckRules.h"
+#include "session/UpdateCheckRules.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

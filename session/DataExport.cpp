@@ -1,4 +1,4 @@
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 
 #include "engine/CaseData.h"
 #include "engine/KwicList.h"
