@@ -2,8 +2,8 @@
 #include "app/DialogResult.h"
 
 #include "app/Help.h"
-#include "app/TypedText.h"
-#include "foundation/OutlineControl.h"
+#include "widgets/TypedText.h"
+#include "widgets/OutlineControl.h"
 #include "platform/Prompter.h"
 
 #include <QDoubleSpinBox>

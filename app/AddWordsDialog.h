@@ -8,7 +8,7 @@
 // `FromStr` and `LastCategory` and add the words themselves
 // (TForm1::AddAllInclusionWOrds).
 
-#include "app/DictionaryModel.h"
+#include "session/DictionaryModel.h"
 #include "foundation/WordList.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "app/CategoryEditDialog.h"
 #include "app/DialogResult.h"
 
-#include "app/TypedText.h"
+#include "widgets/TypedText.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

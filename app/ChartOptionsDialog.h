@@ -6,7 +6,7 @@
 // section, [Chart1] or [Chart2], of the global settings file, from which the
 // dialog's creation sets up both maps.
 
-#include "platform/ChartStyle.h"
+#include "widgets/ChartStyle.h"
 
 #include <QDialog>
 #include <QToolButton>

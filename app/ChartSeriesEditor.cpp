@@ -1,10 +1,10 @@
 #include "app/ChartSeriesEditor.h"
 #include "app/DialogResult.h"
 
-#include "platform/ChartBars.h"
-#include "platform/ChartPoints3D.h"
-#include "platform/ChartScatter2D.h"
-#include "platform/ChartStyle.h"
+#include "widgets/ChartBars.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartScatter2D.h"
+#include "widgets/ChartStyle.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "app/Help.h"
 #include "app/PrintSave.h"
 #include "platform/ChartFile.h"
-#include "platform/ChartPrint.h"
+#include "widgets/ChartPrint.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 

@@ -6,8 +6,8 @@
 // lives for the whole run; each use starts from a chart without series and
 // ends by removing them.
 
-#include "app/ChartRows.h"
-#include "platform/ChartBars.h"
+#include "session/ChartRows.h"
+#include "widgets/ChartBars.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 
 #include "app/ChartWindow.h"
 #include "app/Help.h"
-#include "platform/ChartBars.h"
+#include "widgets/ChartBars.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>

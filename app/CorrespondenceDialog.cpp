@@ -1,13 +1,13 @@
 #include "app/CorrespondenceDialog.h"
 #include "app/DialogResult.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "analysis/CorrespondenceMaps.h"
 #include "analysis/CrosstabMatrix.h"
 #include "app/ChartOptionsDialog.h"
-#include "platform/ChartPoints3D.h"
-#include "platform/ChartPrint.h"
-#include "platform/ChartScatter2D.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartPrint.h"
+#include "widgets/ChartScatter2D.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 

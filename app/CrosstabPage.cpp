@@ -3,7 +3,7 @@
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/ChartWindow.h"
 #include "app/CorrespondenceDialog.h"
@@ -12,7 +12,7 @@
 #include "app/CrosstabModel.h"
 #include "app/MainForm.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QComboBox>

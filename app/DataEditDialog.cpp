@@ -1,7 +1,7 @@
 #include "app/DataEditDialog.h"
 #include "app/DialogResult.h"
 
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/RichTextTools.h"
 #include "app/TextRuler.h"
 #include "platform/Prompter.h"

@@ -10,7 +10,7 @@
 // that it is built and tested on its own.
 
 #include "analysis/ClusterEngine.h"
-#include "analysis/DendrogramDrawing.h"
+#include "app/DendrogramDrawing.h"
 #include "analysis/MultidimensionalScaling.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"

@@ -10,8 +10,8 @@
 // written to its file at once and makes the results stale.
 
 #include "app/AddWordsDialog.h"
-#include "app/DictionaryInfo.h"
-#include "app/DictionaryModel.h"
+#include "session/DictionaryInfo.h"
+#include "session/DictionaryModel.h"
 
 #include <QObject>
 #include <QPixmap>

@@ -5,7 +5,7 @@
 // its check boxes show the locks last loaded or chosen. One instance,
 // DictInfo, lives for the whole run.
 
-#include "app/DictionaryInfo.h"
+#include "session/DictionaryInfo.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 #include "app/DiscriminantDialog.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "foundation/NumberFormat.h"
 #include "foundation/WordList.h"

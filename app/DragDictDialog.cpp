@@ -1,8 +1,8 @@
 #include "app/DragDictDialog.h"
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/DialogResult.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 #include "app/PhrasePage.h"
 #include "app/FrequencyCommands.h"
 
@@ -12,11 +12,11 @@
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
 #include "engine/Dictionary.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QAbstractTableModel>
 #include <QAction>

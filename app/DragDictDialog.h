@@ -10,7 +10,7 @@
 // window, stays in front of it and lives for the whole run; closing it with
 // its close box keeps the pending moves for a later OK.
 
-#include "app/DragDictModel.h"
+#include "session/DragDictModel.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/ExportDialog.h"
 #include "app/DialogResult.h"
 
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 #include "app/Help.h"
 #include "engine/CaseData.h"
 #include "engine/KwicList.h"

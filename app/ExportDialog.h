@@ -8,7 +8,7 @@
 // The dialog reaches the main window through ExportHost, so a test can drive
 // it without one.
 
-#include "app/GridExport.h"
+#include "session/GridExport.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "platform/DbfTable.h"

@@ -1,13 +1,13 @@
 #include "app/ExportMainHost.h"
 
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QComboBox>
 

@@ -12,9 +12,9 @@
 #include "app/MainForm.h"
 #include "engine/DictionaryRemoval.h"
 #include "engine/Tokenizer.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>

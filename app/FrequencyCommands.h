@@ -6,7 +6,7 @@
 // word grid's Ctrl+Delete, header sort with the greyed sort choice, and the
 // definitions window that follows the selected word.
 
-#include "app/Choices.h"
+#include "session/Choices.h"
 
 #include <QObject>
 

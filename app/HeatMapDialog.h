@@ -8,7 +8,7 @@
 // cells. Its settings live in the global settings file.
 
 #include "analysis/CrosstabMatrix.h"
-#include "analysis/DendrogramDrawing.h"
+#include "app/DendrogramDrawing.h"
 #include "analysis/HeatMap.h"
 #include "engine/Options.h"
 

@@ -1,10 +1,10 @@
 #include "app/HitListDialog.h"
 #include "app/ComboChoice.h"
 #include "app/DialogResult.h"
-#include "app/WindowBounds.h"
+#include "widgets/WindowBounds.h"
 
 #include "app/ExportDialog.h"
-#include "app/GridExport.h"
+#include "session/GridExport.h"
 #include "app/PrintSave.h"
 #include "engine/RecordText.h"
 #include "engine/VarInfo.h"

@@ -1,7 +1,7 @@
 #include "app/KwicPage.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/KwicModel.h"
 #include "app/KwicWindow.h"
@@ -14,7 +14,7 @@
 #include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

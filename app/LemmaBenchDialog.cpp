@@ -1,7 +1,7 @@
 #include "app/LemmaBenchDialog.h"
 #include "app/DialogResult.h"
 
-#include "app/TypedText.h"
+#include "widgets/TypedText.h"
 #include "engine/LemmaBench.h"
 #include "engine/Lemmatizer.h"
 #include "platform/Folders.h"

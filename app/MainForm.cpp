@@ -17,13 +17,13 @@
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "engine/XBaseHelpers.h"
-#include "foundation/CheckOutlineControl.h"
-#include "foundation/OutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 // shows the progress of long runs, and recounts when a result page is opened
 // while the results are stale.
 
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "app/PrompterDecisions.h"
-#include "app/Startup.h"
+#include "session/Startup.h"
 #include "engine/CountWords.h"
 #include "engine/Dictionary.h"
 #include "engine/KeywordFilter.h"

@@ -11,7 +11,7 @@
 #include "engine/TextUtils.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

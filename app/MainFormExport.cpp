@@ -3,7 +3,7 @@
 
 #include "app/ExportDialog.h"
 #include "app/MainForm.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 void TForm1::SaveBtnClick()
 {

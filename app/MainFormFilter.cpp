@@ -2,10 +2,10 @@
 // record index, the record status and the record source every run walks.
 #include "app/DialogResult.h"
 #include "app/MainForm.h"
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include "app/CaseFilterDialog.h"
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 

@@ -2,16 +2,16 @@
 // each control under its name and caption.
 #include "app/MainForm.h"
 
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/FrequencyModel.h"
 #include "analysis/CrosstabBuilder.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
 
-#include "foundation/CheckOutlineControl.h"
-#include "foundation/OutlineControl.h"
-#include "platform/StringGrid.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
+#include "widgets/StringGrid.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

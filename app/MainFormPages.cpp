@@ -18,12 +18,12 @@
 #include "app/ProgramForms.h"
 #include "app/WebUpdateDialog.h"
 #include "engine/Dictionary.h"
-#include "foundation/CheckOutlineControl.h"
-#include "foundation/OutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

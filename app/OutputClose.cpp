@@ -1,14 +1,14 @@
 #include "app/OutputClose.h"
 #include "app/DialogResult.h"
 
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/DendrogramWindow.h"
 #include "app/KwicPage.h"
 #include "app/MainForm.h"
 #include "app/OutputDialog.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

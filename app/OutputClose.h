@@ -6,7 +6,7 @@
 // reported and also returns to the main window, so the host never finds a
 // partial report.
 
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 
 #include <filesystem>
 #include <string>

@@ -5,7 +5,7 @@
 // the three labels, runs it modally and reads the check boxes on OK.
 
 #include "app/DialogResult.h"
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "app/PhrasePage.h"
 
-#include "app/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "app/CurrentRow.h"
 #include "app/DictionariesPage.h"
@@ -18,7 +18,7 @@
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>

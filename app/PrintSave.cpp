@@ -1,6 +1,6 @@
 #include "app/PrintSave.h"
 
-#include "platform/ChartStyle.h"
+#include "widgets/ChartStyle.h"
 
 #include "foundation/JpegWriter.h"
 #include "foundation/PngWriter.h"

@@ -12,7 +12,7 @@
 #include "app/ChartWindow.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/DragDictDialog.h"
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/HelpWindow.h"
 #include "app/ExportDialog.h"
 #include "app/ExportMainHost.h"

@@ -1,6 +1,6 @@
 #include "app/ReportWindow.h"
 
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/Help.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"

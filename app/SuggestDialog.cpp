@@ -9,7 +9,7 @@
 #include "engine/Settings.h"
 #include "engine/Thesaurus.h"
 #include "engine/Tokenizer.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "foundation/Wildcard.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"

@@ -4,7 +4,7 @@
 // and verified; the folder is then opened for the user. Nothing downloaded
 // is run or installed. Made for one check and freed after it.
 
-#include "app/UpdateCheck.h"
+#include "session/UpdateCheck.h"
 
 #include <QDialog>
 

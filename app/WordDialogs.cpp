@@ -2,10 +2,10 @@
 #include "app/DialogResult.h"
 
 #include "app/AddWordsDialog.h"
-#include "app/DictionaryModel.h"
+#include "session/DictionaryModel.h"
 #include "app/Help.h"
-#include "app/TypedText.h"
-#include "foundation/OutlineControl.h"
+#include "widgets/TypedText.h"
+#include "widgets/OutlineControl.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

@@ -6,6 +6,7 @@
 #include "app/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
+#include "widgets/QtPrompter.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -14,12 +15,14 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lexitrak");
+    platform::setPrompter(std::make_unique<platform::QtPrompter>());
 
     app::CommandLine commandLine;
     for (int i = 1; i < argc; ++i) commandLine.params.emplace_back(argv[i]);

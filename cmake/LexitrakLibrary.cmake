@@ -27,7 +27,7 @@ function(lexitrak_test_folder name)
       LEXITRAK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       LEXITRAK_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
       LEXITRAK_PROGRAM_DIR="${LEXITRAK_PROGRAM_DIR}")
-  target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test)
+  target_link_libraries(test_${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
   # QT_QPA_PLATFORM=offscreen is set by the shared test main when unset.
   gtest_discover_tests(test_${name}
       DISCOVERY_MODE PRE_TEST

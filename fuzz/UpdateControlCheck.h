@@ -6,7 +6,7 @@
 // character; a numbered free name ("name (2).ext") is so as well and stays
 // in the download folder.
 
-#include "app/UpdateCheckRules.h"
+#include "session/UpdateCheckRules.h"
 #include "fuzz/Checks.h"
 
 #include <QString>

@@ -29,7 +29,7 @@
 // points in all make the whole file unreadable, with a message that names the
 // member; nothing is read from such a file.
 
-#include "platform/ChartBars.h"
+#include "platform/ChartData.h"
 
 #include <QByteArray>
 

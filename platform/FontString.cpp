@@ -1,6 +1,6 @@
 #include "platform/FontString.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QPalette>
 
 #include <charconv>
@@ -39,7 +39,7 @@ int ColorToValue(const QColor& color)
 QColor ValueToColor(int value)
 {
     if (value < 0) {
-        const QPalette palette = QApplication::palette();
+        const QPalette palette = QGuiApplication::palette();
         switch (value & 0xFF) {
         case 5: // window
             return palette.color(QPalette::Base);

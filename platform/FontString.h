@@ -9,7 +9,7 @@
 // A colour value is red + 256 green + 65536 blue; the negative values name a
 // system colour (the low byte its number).
 
-#include "platform/ChartStyle.h"
+#include "platform/ChartData.h"
 
 #include <string>
 

@@ -1,35 +1,14 @@
 #include "platform/Prompter.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace platform {
 namespace {
 
 std::unique_ptr<Prompter>& installed()
 {
-    static std::unique_ptr<Prompter> p = std::make_unique<QtPrompter>();
+    static std::unique_ptr<Prompter> p = std::make_unique<UnattendedPrompter>();
     return p;
-}
-
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QWidget* parentWindow() { return QApplication::activeWindow(); }
-
-QMessageBox::StandardButton toButton(Answer a)
-{
-    switch (a) {
-    case Answer::Ok: return QMessageBox::Ok;
-    case Answer::Cancel: return QMessageBox::Cancel;
-    case Answer::Yes: return QMessageBox::Yes;
-    case Answer::No: return QMessageBox::No;
-    case Answer::Abort: return QMessageBox::Abort;
-    case Answer::Retry: return QMessageBox::Retry;
-    case Answer::Ignore: return QMessageBox::Ignore;
-    }
-    return QMessageBox::Ok;
 }
 
 } // namespace
@@ -43,84 +22,48 @@ std::unique_ptr<Prompter> setPrompter(std::unique_ptr<Prompter> p)
     return previous;
 }
 
-// --- QtPrompter -----------------------------------------------------------
+// --- UnattendedPrompter -----------------------------------------------------
 
-void QtPrompter::error(const std::string& text, const std::string& caption)
+namespace {
+
+void tell(const std::string& caption, const std::string& text)
 {
-    QApplication::beep();
-    QMessageBox::critical(parentWindow(), q(caption), q(text));
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
 }
 
-void QtPrompter::information(const std::string& text, const std::string& caption)
-{
-    QMessageBox::information(parentWindow(), q(caption), q(text));
-}
+} // namespace
 
-void QtPrompter::warning(const std::string& text, const std::string& caption)
-{
-    QMessageBox::warning(parentWindow(), q(caption), q(text));
-}
+void UnattendedPrompter::error(const std::string& text, const std::string& caption) { tell(caption, text); }
+void UnattendedPrompter::information(const std::string& text, const std::string& caption) { tell(caption, text); }
+void UnattendedPrompter::warning(const std::string& text, const std::string& caption) { tell(caption, text); }
+bool UnattendedPrompter::confirm(const std::string&, const std::string&) { return false; }
 
-bool QtPrompter::confirm(const std::string& text, const std::string& caption)
+Answer UnattendedPrompter::ask(const std::string&, const std::string&, const std::vector<Answer>& buttons)
 {
-    return QMessageBox::question(parentWindow(), q(caption), q(text), QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-Answer QtPrompter::ask(const std::string& text, const std::string& caption, const std::vector<Answer>& buttons)
-{
-    QMessageBox box(QMessageBox::Question, q(caption), q(text), QMessageBox::NoButton, parentWindow());
-    for (Answer a : buttons) box.addButton(toButton(a));
-    const int chosen = box.exec();
-    for (Answer a : buttons)
-        if (chosen == toButton(a)) return a;
     return buttons.empty() ? Answer::Cancel : buttons.back();
 }
 
-std::optional<std::string> QtPrompter::input(const std::string& caption, const std::string& prompt,
-                                             const std::string& initial)
+std::optional<std::string> UnattendedPrompter::input(const std::string&, const std::string&, const std::string&)
 {
-    bool ok = false;
-    const QString s = QInputDialog::getText(parentWindow(), q(caption), q(prompt), QLineEdit::Normal, q(initial), &ok);
-    if (!ok) return std::nullopt;
-    return s.toStdString();
+    return std::nullopt;
 }
 
-std::optional<std::string> QtPrompter::openFile(const std::string& caption, const std::string& start,
-                                                const std::string& filter)
+std::optional<std::string> UnattendedPrompter::openFile(const std::string&, const std::string&, const std::string&)
 {
-    const QString s = QFileDialog::getOpenFileName(parentWindow(), q(caption), q(start), q(filter));
-    if (s.isEmpty()) return std::nullopt;
-    return s.toStdString();
+    return std::nullopt;
 }
 
-std::optional<std::string> QtPrompter::saveFile(const std::string& caption, const std::string& start,
-                                                const std::string& filter)
+std::optional<std::string> UnattendedPrompter::saveFile(const std::string&, const std::string&, const std::string&)
 {
-    const QString s = QFileDialog::getSaveFileName(parentWindow(), q(caption), q(start), q(filter));
-    if (s.isEmpty()) return std::nullopt;
-    return s.toStdString();
+    return std::nullopt;
 }
 
-std::optional<std::string> QtPrompter::saveFileWithFilter(const std::string& caption, const std::string& start,
-                                                          const std::string& filter, int& filterIndex)
+std::optional<std::string> UnattendedPrompter::chooseFolder(const std::string&, const std::string&)
 {
-    const QStringList filters = q(filter).split(";;");
-    QString selected = filterIndex >= 1 && filterIndex <= filters.size() ? filters[filterIndex - 1] : QString();
-    const QString s = QFileDialog::getSaveFileName(parentWindow(), q(caption), q(start), q(filter), &selected);
-    if (s.isEmpty()) return std::nullopt;
-    if (const auto at = filters.indexOf(selected); at >= 0) filterIndex = static_cast<int>(at) + 1;
-    return s.toStdString();
+    return std::nullopt;
 }
 
-std::optional<std::string> QtPrompter::chooseFolder(const std::string& caption, const std::string& start)
-{
-    const QString s = QFileDialog::getExistingDirectory(parentWindow(), q(caption), q(start));
-    if (s.isEmpty()) return std::nullopt;
-    return s.toStdString();
-}
-
-int QtPrompter::runModal(QDialog& dialog) { return dialog.exec(); }
+int UnattendedPrompter::runDialog(QDialog&, const std::string&, const std::string&) { return 2; }
 
 // --- ScriptedPrompter -------------------------------------------------------
 
@@ -190,9 +133,9 @@ std::optional<std::string> ScriptedPrompter::chooseFolder(const std::string& cap
     return nextText("folder", caption, start);
 }
 
-int ScriptedPrompter::runModal(QDialog& dialog)
+int ScriptedPrompter::runDialog(QDialog& dialog, const std::string& title, const std::string& name)
 {
-    shown.push_back({"dialog", dialog.windowTitle().toStdString(), dialog.objectName().toStdString()});
+    shown.push_back({"dialog", title, name});
     if (dialogs.empty()) return 2;
     auto f = std::move(dialogs.front());
     dialogs.pop_front();

@@ -1,8 +1,10 @@
 #pragma once
 // Every message box, question, file choice and modal dialog of the program
-// goes through the one installed prompter. The program installs QtPrompter;
-// a test installs a ScriptedPrompter, which answers from a script and records
-// what was shown, so that no run ever blocks on a window.
+// goes through the one installed prompter. The program installs the one that
+// shows windows (widgets/QtPrompter.h); a test installs a ScriptedPrompter,
+// which answers from a script and records what was shown, so that no run ever
+// blocks on a window. Until one is installed, an UnattendedPrompter writes the
+// messages to the error stream and takes the safe answers.
 
 #include <deque>
 #include <functional>
@@ -12,7 +14,6 @@
 #include <vector>
 
 class QDialog;
-class QWidget;
 
 namespace platform {
 
@@ -53,16 +54,26 @@ public:
         return saveFile(caption, start, filter);
     }
     // Runs a dialog modally; returns its modal result (1 OK, 2 Cancel, ...).
-    virtual int runModal(QDialog& dialog) = 0;
+    // A template, so that this layer needs no widget class: the dialog's
+    // caption and object name are read where the dialog's class is known.
+    template <class Dialog>
+    int runModal(Dialog& dialog)
+    {
+        return runDialog(dialog, dialog.windowTitle().toStdString(), dialog.objectName().toStdString());
+    }
+    // What runModal does, with the dialog's caption and object name.
+    virtual int runDialog(QDialog& dialog, const std::string& title, const std::string& name) = 0;
 };
 
-// The installed prompter (a QtPrompter until another is installed).
+// The installed prompter (an UnattendedPrompter until another is installed).
 Prompter& prompter();
 // Installs a prompter; returns the previous one.
 std::unique_ptr<Prompter> setPrompter(std::unique_ptr<Prompter> p);
 
-// Message boxes on screen, parented to the active window.
-class QtPrompter : public Prompter {
+// For a run without windows: messages go to the error stream with their
+// caption; every question takes its safe answer (No / the last button /
+// cancelled / modal result 2).
+class UnattendedPrompter : public Prompter {
 public:
     void error(const std::string& text, const std::string& caption) override;
     void information(const std::string& text, const std::string& caption) override;
@@ -76,9 +87,7 @@ public:
     std::optional<std::string> saveFile(const std::string& caption, const std::string& start,
                                         const std::string& filter) override;
     std::optional<std::string> chooseFolder(const std::string& caption, const std::string& start) override;
-    std::optional<std::string> saveFileWithFilter(const std::string& caption, const std::string& start,
-                                                  const std::string& filter, int& filterIndex) override;
-    int runModal(QDialog& dialog) override;
+    int runDialog(QDialog& dialog, const std::string& title, const std::string& name) override;
 };
 
 // Answers from queues; when a queue is empty it gives the safe default
@@ -109,7 +118,7 @@ public:
     std::optional<std::string> saveFile(const std::string& caption, const std::string& start,
                                         const std::string& filter) override;
     std::optional<std::string> chooseFolder(const std::string& caption, const std::string& start) override;
-    int runModal(QDialog& dialog) override;
+    int runDialog(QDialog& dialog, const std::string& title, const std::string& name) override;
 
     // Number of shown entries of one kind.
     int count(const std::string& kind) const;

@@ -2,7 +2,7 @@
 // Shared pieces of the benchmarks that measure widgets: the entry point (an
 // offscreen application object) and scrolling a grid while painting it.
 
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <benchmark/benchmark.h>
 

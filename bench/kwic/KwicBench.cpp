@@ -4,7 +4,7 @@
 #include "bench/common/QtBench.h"
 #include "app/KwicModel.h"
 #include "engine/KwicList.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Result grid costs at 100,000 rows: filling the cells, and scrolling the view
 // (each step paints one screen of rows).
 #include "bench/common/QtBench.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // "Add Words / Categories" on a small dictionary: its category tree, adding
 // categories and words, the category chosen last, and its buttons.
 #include "app/AddWordsDialog.h"
-#include "foundation/OutlineControl.h"
+#include "widgets/OutlineControl.h"
 #include "tests/app/DictionaryTestSupport.h"
 
 #include <QDoubleSpinBox>

@@ -3,14 +3,14 @@
 // code lists and Ignore; and the main window's Filter command with the record
 // status, the count and the KWIC list under the filter, and a restart.
 #include "app/CaseFilterDialog.h"
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "app/KwicPage.h"
 #include "app/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "foundation/Locale.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "platform/Prompter.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestFiles.h"

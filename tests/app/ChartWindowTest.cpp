@@ -3,7 +3,7 @@
 // turning it with the mouse, saving and opening chart files (a bad file keeps
 // the chart), the options dialog, copying and printing; and the crosstab's
 // Chart button on the survey table.
-#include "app/ChartRows.h"
+#include "session/ChartRows.h"
 #include "app/ChartSeriesEditor.h"
 #include "app/ChartWindow.h"
 #include "app/ChartWindowOptions.h"
@@ -12,7 +12,7 @@
 #include "app/ProgramForms.h"
 #include "platform/ChartFile.h"
 #include "platform/Prompter.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestFiles.h"
 

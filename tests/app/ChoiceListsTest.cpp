@@ -1,7 +1,7 @@
 // Drop-down lists that carry their choices as item data: the helpers, and the
 // main window's fixed lists, whose entries must stand at the positions the
 // options file saves and carry the choice their caption names.
-#include "app/Choices.h"
+#include "session/Choices.h"
 #include "app/ComboChoice.h"
 #include "analysis/CrosstabBuilder.h"
 #include "engine/KwicContext.h"

@@ -8,7 +8,7 @@
 // modal window of its own.
 #include "app/DictionariesPage.h"
 #include "app/ProgramForms.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "tests/app/CommandButtons.h"
 #include "tests/app/MainFormFixture.h"
 
@@ -126,9 +126,9 @@ void expectUniqueMnemonicsOnEveryPage(QWidget& window, const std::string& where)
 class WalkPrompter : public platform::ScriptedPrompter {
 public:
     std::function<void(QDialog&)> onDialog;
-    int runModal(QDialog& dialog) override
+    int runDialog(QDialog& dialog, const std::string& title, const std::string& name) override
     {
-        const int result = ScriptedPrompter::runModal(dialog);
+        const int result = ScriptedPrompter::runDialog(dialog, title, name);
         if (onDialog) onDialog(dialog);
         dialog.hide();
         return result;

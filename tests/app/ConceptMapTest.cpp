@@ -5,8 +5,8 @@
 #include "app/PrintSave.h"
 
 #include "analysis/ClusterFixture.h"
-#include "platform/ChartPoints3D.h"
-#include "platform/ChartScatter2D.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartScatter2D.h"
 #include "platform/FontString.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"

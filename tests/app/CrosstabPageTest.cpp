@@ -4,7 +4,7 @@
 // tails without recomputing, a stop, and keywords taken out of the table.
 #include "app/CrosstabModel.h"
 #include "app/CrosstabPage.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QComboBox>

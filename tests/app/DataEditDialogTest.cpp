@@ -3,7 +3,7 @@
 // through the prompter), and the ruler sets the indents.
 #include "app/DataEditDialog.h"
 
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/TextRuler.h"
 #include "common/TestFiles.h"
 #include "platform/Prompter.h"

@@ -3,7 +3,7 @@
 #include "analysis/ClusterFixture.h"
 #include "app/DendrogramModels.h"
 #include "app/PrintSave.h"
-#include "foundation/PictureControl.h"
+#include "widgets/PictureControl.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 

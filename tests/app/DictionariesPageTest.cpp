@@ -6,9 +6,9 @@
 #include "app/CategoryEditDialog.h"
 #include "app/DictionaryInfoDialog.h"
 #include "app/WordDialogs.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 

@@ -1,7 +1,7 @@
 // The dictionary information file: its round trip, the escapes that keep a
 // typed "^p" or "¶" from turning into line breaks, files written elsewhere,
 // the locked option values, the rename of descriptions by path, and failures.
-#include "app/DictionaryInfo.h"
+#include "session/DictionaryInfo.h"
 #include "platform/Prompter.h"
 #include "tests/app/DictionaryTestSupport.h"
 

@@ -17,8 +17,8 @@
 //   	WINE (1.5)
 
 #include "app/AddWordsDialog.h"
-#include "app/DictionaryInfo.h"
-#include "app/DictionaryModel.h"
+#include "session/DictionaryInfo.h"
+#include "session/DictionaryModel.h"
 #include "engine/Dictionary.h"
 #include "engine/Options.h"
 #include "engine/RunControl.h"

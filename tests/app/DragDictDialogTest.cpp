@@ -6,9 +6,9 @@
 #include "app/DictionariesPage.h"
 #include "app/DragDictDialog.h"
 #include "app/ProgramForms.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 

@@ -3,7 +3,7 @@
 // real dictionary (one write), the category tree of a .CAT and a .SUB, the
 // words of a deep dictionary file, the rows copied from a source table and
 // the column order.
-#include "app/DragDictModel.h"
+#include "session/DragDictModel.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "common/KillTrials.h"
 #include "platform/FileSet.h"

@@ -1,6 +1,6 @@
 #include "app/ExportDialog.h"
 
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 #include "common/TestFiles.h"
 #include "engine/CaseData.h"
 #include "engine/KwicList.h"

@@ -3,7 +3,7 @@
 // writer stopped before any step of the replacement, or a process killed at
 // any moment leaves, once the next start has recovered the folder, the whole
 // old set or the whole new one, never a table without its description lines.
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 
 #include "common/TestFiles.h"
 #include "engine/CaseData.h"

@@ -7,7 +7,7 @@
 #include "app/ColorCodesDialog.h"
 #include "app/DataEditDialog.h"
 #include "app/FieldEditor.h"
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 #include "app/KeywordHighlighter.h"
 #include "app/KwicPage.h"
 #include "app/ProgramForms.h"
@@ -18,7 +18,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QAction>

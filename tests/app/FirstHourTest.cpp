@@ -9,7 +9,7 @@
 #include "app/PhrasePage.h"
 #include "app/PrintSave.h"
 #include "app/ProgramForms.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/CommandButtons.h"
 #include "tests/app/MainFormFixture.h"
 

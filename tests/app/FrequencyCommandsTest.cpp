@@ -9,7 +9,7 @@
 #include "app/FrequencyModel.h"
 #include "app/HelpWindow.h"
 #include "app/ProgramForms.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 

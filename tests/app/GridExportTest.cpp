@@ -1,5 +1,5 @@
 #include "app/ExportDialog.h"
-#include "app/GridExport.h"
+#include "session/GridExport.h"
 
 #include "common/TestFiles.h"
 #include "platform/Prompter.h"

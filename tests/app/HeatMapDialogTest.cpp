@@ -9,7 +9,7 @@
 #include "app/HeatmapScaleDialog.h"
 #include "app/HitListDialog.h"
 #include "app/PrintSave.h"
-#include "foundation/PictureControl.h"
+#include "widgets/PictureControl.h"
 #include "app/ProgramForms.h"
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"

@@ -1,4 +1,4 @@
-#include "app/HostIndex.h"
+#include "session/HostIndex.h"
 #include "engine/KeywordFilter.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"

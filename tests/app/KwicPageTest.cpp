@@ -6,11 +6,11 @@
 #include "app/KwicModel.h"
 #include "app/KwicPage.h"
 #include "app/KwicWindow.h"
-#include "app/OutputReport.h"
+#include "session/OutputReport.h"
 #include "app/ProgramForms.h"
 #include "app/ReportWindow.h"
-#include "foundation/CheckOutlineControl.h"
-#include "platform/StringGrid.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QCheckBox>

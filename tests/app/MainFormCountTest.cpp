@@ -1,7 +1,7 @@
 // The main window's counting: result pages that recount stale results, one
 // run at a time, closing during a run, and a picture of the frequency table.
 #include "app/FrequencyModel.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "MainFormFixture.h"
 
-#include "app/DataExport.h"
+#include "session/DataExport.h"
 #include "app/ExportDialog.h"
 #include "app/ProgramForms.h"
 #include "common/TestFiles.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
 #include <QPushButton>

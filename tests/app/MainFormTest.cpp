@@ -1,10 +1,10 @@
 #include "app/Help.h"
 #include "app/DendrogramWindow.h"
 #include "app/ProgramForms.h"
-#include "foundation/CheckOutlineControl.h"
-#include "foundation/OutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 #include "platform/IniFile.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 #include "common/TestFiles.h"
 

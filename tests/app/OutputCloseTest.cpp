@@ -5,7 +5,7 @@
 #include "app/OutputDialog.h"
 #include "app/OverlapList.h"
 #include "engine/Options.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 #include "tests/app/MainFormFixture.h"
 #include "common/TestFiles.h"
 

@@ -6,7 +6,7 @@
 #include "app/PhrasePage.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
-#include "platform/StringGrid.h"
+#include "widgets/StringGrid.h"
 
 #include <QItemSelectionModel>
 

@@ -1,7 +1,7 @@
 // The report window: what the keyword-in-context page writes through it,
 // its menu, search and replace, and saving and opening documents.
 #include "app/ReportWindow.h"
-#include "app/FindReplaceDialog.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"

@@ -7,7 +7,7 @@
 #include "app/WordDialogs.h"
 #include "engine/Options.h"
 #include "engine/Thesaurus.h"
-#include "foundation/CheckOutlineControl.h"
+#include "widgets/CheckOutlineControl.h"
 #include "tests/app/DictionaryTestSupport.h"
 #include "tests/app/MainFormFixture.h"
 

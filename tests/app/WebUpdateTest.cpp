@@ -4,7 +4,7 @@
 // closes the connection; no address configured; addresses that are not
 // HTTPS. Nothing downloaded is ever run: the test only looks at files.
 #include "app/MainForm.h"
-#include "app/UpdateCheck.h"
+#include "session/UpdateCheck.h"
 #include "app/WebUpdateDialog.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"

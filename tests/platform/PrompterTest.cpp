@@ -26,3 +26,24 @@ TEST(Prompter, ScriptAnswersAndRecords)
     EXPECT_EQ(script->count("error"), 1);
     EXPECT_EQ(script->lastText(), "Invalid expression");
 }
+
+// A run without windows (no prompter installed) never waits on a question:
+// each takes its safe answer, and the messages reach the error stream.
+TEST(Prompter, UnattendedTakesSafeAnswersAndWritesMessages)
+{
+    UnattendedPrompter unattended;
+    testing::internal::CaptureStderr();
+    unattended.error("Table damaged", "Error");
+    unattended.warning("Low memory", "Warning");
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_NE(written.find("Error: Table damaged"), std::string::npos);
+    EXPECT_NE(written.find("Warning: Low memory"), std::string::npos);
+
+    EXPECT_FALSE(unattended.confirm("Delete it?", "Confirm"));
+    EXPECT_EQ(unattended.ask("Overwrite?", "Question", {Answer::Yes, Answer::No, Answer::Cancel}), Answer::Cancel);
+    EXPECT_EQ(unattended.input("Name", "New name", "old"), std::nullopt);
+    EXPECT_EQ(unattended.saveFile("Save", "", ""), std::nullopt);
+    QDialog d;
+    EXPECT_EQ(unattended.runModal(d), 2);
+    EXPECT_FALSE(d.isVisible());
+}
