@@ -4,7 +4,7 @@
 // exchange of series and categories, the line chart's margin and markers.
 
 #include "analysis/CrosstabBuilder.h"
-include "platform/ChartData.h"
+#include "platform/ChartData.h"
 
 #include <optional>
 #include <string>
