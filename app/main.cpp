@@ -1,9 +1,9 @@
 // The program block: the application, the main window and the forms that live
 // for the whole run, then the message loop.
-#include "app/MainForm.h"
-#include "app/PrompterDecisions.h"
-#include "app/ProgramForms.h"
-#include "app/WebUpdateDialog.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/PrompterDecisions.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/mainwindow/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
 #include "widgets/QtPrompter.h"

@@ -1,7 +1,7 @@
 // The Crosstab page's grid over 1,000 keywords by 100,000 cases: showing the
 // table (column widths fitted to the headers) and drawing one screen of it.
 #include "bench/common/QtBench.h"
-#include "app/CrosstabModel.h"
+#include "app/pages/CrosstabModel.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // it highlighted (target: under 0.5 s); and typing one character, which must
 // highlight only the block it changed.
 #include "bench/common/QtBench.h"
-#include "app/KeywordHighlighter.h"
+#include "app/editor/KeywordHighlighter.h"
 #include "engine/TextHighlight.h"
 #include "foundation/WordList.h"
 

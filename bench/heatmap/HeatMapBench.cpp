@@ -6,7 +6,7 @@
 // pairwise-distance routine computes them); before timing, each size checks
 // that the two agree to 1e-8.
 #include "analysis/HeatMap.h"
-#include "app/HeatMapDialog.h"
+#include "app/heatmap/HeatMapDialog.h"
 #include "bench/common/QtBench.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // key (case number, the words before, the text after, a numeric variable),
 // and scrolling the grid that shows it (each step paints one screen of rows).
 #include "bench/common/QtBench.h"
-#include "app/KwicModel.h"
+#include "app/pages/KwicModel.h"
 #include "engine/KwicList.h"
 #include "widgets/StringGrid.h"
 

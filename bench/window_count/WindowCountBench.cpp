@@ -9,7 +9,7 @@
 #include "Corpus.h"
 #include "CountRun.h"
 
-#include "app/MainForm.h"
+#include "app/mainwindow/MainWindow.h"
 #include "engine/RecordSource.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"

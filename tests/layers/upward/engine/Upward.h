@@ -1,3 +1,3 @@
 #pragma once
 // Reaches up to the windows: the check must refuse it.
-#include "app/MainForm.h"
+#include "app/mainwindow/MainWindow.h"

@@ -1,0 +1,281 @@
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/common/DialogResult.h"
+
+#include "app/common/Help.h"
+#include "widgets/TypedText.h"
+#include "widgets/OutlineControl.h"
+#include "platform/Prompter.h"
+
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+
+TChangeToDlg* ChangeToDlg = nullptr;
+
+namespace app {
+namespace {
+DictionaryEditor* currentEditor = nullptr;
+constexpr const char* kRoot = "<ROOT>";
+
+// The weight as a plain number ("1", "2.5"), not with a fixed count of decimals.
+class WeightBox : public QDoubleSpinBox {
+public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override { return locale().toString(value, 'g', 10); }
+};
+} // namespace
+
+DictionaryEditor* dictionaryEditor()
+{
+    return currentEditor;
+}
+
+void setDictionaryEditor(DictionaryEditor* editor)
+{
+    currentEditor = editor;
+}
+
+} // namespace app
+
+TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
+{
+    ChangeToDlg = this;
+    setObjectName("ChangeToDlg");
+    setWindowTitle("Add Words / Categories");
+    setMinimumSize(335, 300);
+    ExistingWords.SetDuplicates(TDuplicates::dupAccept);
+
+    Label2 = new QLabel("Add:", this);
+    Words = new QRadioButton("&Words", this);
+    Words->setObjectName("Words");
+    Words->setChecked(true);
+    MainCategory = new QRadioButton("&Main category", this);
+    MainCategory->setObjectName("MainCategory");
+    Categories = new QRadioButton("&Sub-category", this);
+    Categories->setObjectName("Categories");
+    FromStr = new QLineEdit(this);
+    FromStr->setObjectName("FromStr");
+    fromFilter_ = new app::TypedTextFilter(FromStr, "()", true); // weights are written in brackets
+    AddBtn = new QPushButton("&Add", this);
+    AddBtn->setObjectName("AddBtn");
+    Weight = new QLabel("W&eight:", this);
+    ToWeight = new app::WeightBox(this);
+    ToWeight->setObjectName("ToWeight");
+    ToWeight->setRange(0, 1000);
+    ToWeight->setDecimals(3);
+    ToWeight->setValue(1);
+    Weight->setBuddy(ToWeight);
+    Label1 = new QLabel("&Location:", this);
+    ToStr = new TOutlinePlus(this);
+    ToStr->setObjectName("ToStr");
+    ToStr->SetItemSeparator("\\");
+    ToStr->OnGetBitmap = [this](TOutlineNodePlus&, TOutlineBitmap kind, QPixmap& bitmap) {
+        if (kind == TOutlineBitmap::obLeaf) bitmap = ToStr->Picture(TOutlineBitmap::obClosed); // every item is a category
+    };
+    Label1->setBuddy(ToStr);
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    CloseBtn = new QPushButton("&Close", this);
+    CloseBtn->setObjectName("CloseBtn");
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    HelpBtn = new QPushButton("Help", this);
+    HelpBtn->setObjectName("HelpBtn");
+
+    auto* grid = new QGridLayout(this);
+    auto* kinds = new QHBoxLayout;
+    kinds->addWidget(Label2);
+    kinds->addWidget(Words);
+    kinds->addWidget(MainCategory);
+    kinds->addWidget(Categories);
+    kinds->addStretch(1);
+    grid->addLayout(kinds, 0, 0, 1, 2);
+    grid->addWidget(FromStr, 1, 0);
+    grid->addWidget(AddBtn, 1, 1);
+    auto* weightRow = new QHBoxLayout;
+    weightRow->addWidget(Weight);
+    weightRow->addWidget(ToWeight);
+    weightRow->addStretch(1);
+    grid->addLayout(weightRow, 2, 0, 1, 2);
+    grid->addWidget(Label1, 3, 0, 1, 2);
+    grid->addWidget(ToStr, 4, 0, 1, 2);
+    grid->setRowStretch(4, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {OKBtn, CloseBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
+    grid->addLayout(buttons, 5, 0, 1, 2);
+
+    connect(Words, &QRadioButton::toggled, this, &TChangeToDlg::ResetButtons);
+    connect(Categories, &QRadioButton::toggled, this, &TChangeToDlg::ResetButtons);
+    connect(MainCategory, &QRadioButton::clicked, this, &TChangeToDlg::MainCategoryClick);
+    connect(FromStr, &QLineEdit::textChanged, this, &TChangeToDlg::FromStrChange);
+    connect(AddBtn, &QPushButton::clicked, this, &TChangeToDlg::AddWords);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::AddWords); });
+    // Alt+X adds and closes.
+    auto* addClose = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), this);
+    connect(addClose, &QShortcut::activated, this, &TChangeToDlg::AddCloseClick);
+}
+
+TChangeToDlg::~TChangeToDlg()
+{
+    if (ChangeToDlg == this) ChangeToDlg = nullptr;
+}
+
+int TChangeToDlg::ShowForm(bool AddMode, bool confirmMode)
+{
+    ConfirmMode = AddMode && confirmMode;
+    for (QWidget* w : std::initializer_list<QWidget*>{AddBtn, Words, Categories, MainCategory}) w->setVisible(AddMode);
+    if (AddMode) {
+        Label2->setText("Add:");
+        setWindowTitle("Add Words / Categories");
+        OKBtn->setText("Add");
+        OKBtn->setVisible(ConfirmMode);
+        CancelBtn->setVisible(ConfirmMode);
+        CloseBtn->setVisible(!ConfirmMode);
+    } else {
+        Words->setChecked(true);
+        Label2->setText("Word:");
+        setWindowTitle("Change word");
+        OKBtn->setText("OK");
+        OKBtn->show();
+        CancelBtn->show();
+        CloseBtn->hide();
+    }
+    FormActivate();
+    FromStrChange();
+    ResetButtons();
+    return platform::prompter().runModal(*this);
+}
+
+void TChangeToDlg::FormActivate()
+{
+    app::DictionaryEditor* editor = app::dictionaryEditor();
+    fromFilter_->setUpperCase(!editor || editor->foldToUpper());
+    ExistingWords.SetSorted(false);
+    ExistingWords.Clear();
+    ToStr->Clear();
+    const int root = ToStr->AddChild(0, app::kRoot);
+    if (app::DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr) {
+        const auto walk = [&](auto& self, const TOutlineNodePlus& node, int item) -> void {
+            for (int i = 0; i < node.ChildCount(); ++i) {
+                const TOutlineNodePlus& child = *node.Child(i);
+                if (app::DictionaryModel::isCategory(child)) {
+                    self(self, child, ToStr->AddChild(item, child.Text()));
+                } else {
+                    const std::string& text = child.Text();
+                    ExistingWords.Add(std::string_view(text).substr(0, text.find(" (")));
+                }
+            }
+        };
+        walk(walk, model->tree().RootNode(), root);
+    }
+    ExistingWords.SetSorted(true);
+    ToStr->FullExpand();
+    selectCategory(LastCategory);
+    FromStr->setFocus();
+}
+
+std::string TChangeToDlg::selectedCategory() const
+{
+    const int item = ToStr->SelectedItem();
+    if (item < 1) return {};
+    const std::string path = ToStr->Items(item).FullPath();
+    const std::size_t cut = path.find('\\');
+    return cut == std::string::npos ? std::string() : path.substr(cut + 1);
+}
+
+bool TChangeToDlg::selectCategory(const std::string& path)
+{
+    if (ToStr->ItemCount() == 0) return false;
+    const std::string wanted = std::string(app::kRoot) + "\\" + path;
+    for (int i = 2; !path.empty() && i <= ToStr->ItemCount(); ++i)
+        if (ToStr->Items(i).FullPath() == wanted) {
+            ToStr->SetSelectedItem(i);
+            return true;
+        }
+    ToStr->SetSelectedItem(1);
+    return path.empty();
+}
+
+void TChangeToDlg::CloseBtnClick()
+{
+    LastCategory = selectedCategory();
+}
+
+void TChangeToDlg::done(int result)
+{
+    CloseBtnClick();
+    QDialog::done(result);
+}
+
+double TChangeToDlg::weight() const
+{
+    return ToWeight->value();
+}
+
+void TChangeToDlg::setWeight(double weight)
+{
+    ToWeight->setValue(weight);
+}
+
+void TChangeToDlg::AddWords()
+{
+    app::DictionaryEditor* editor = app::dictionaryEditor();
+    app::DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr;
+    if (!model) return;
+    if (Words->isChecked()) {
+        LastCategory = selectedCategory();
+        editor->addWords(FromStr->text().toStdString(), LastCategory, weight());
+    } else {
+        if (MainCategory->isChecked()) ToStr->SetSelectedItem(1);
+        const int parent = ToStr->SelectedItem();
+        int last = 0;
+        for (const std::string& name : model->AddCategories(selectedCategory(), FromStr->text().toStdString()))
+            last = ToStr->AddChild(parent, name);
+        if (last > 0) {
+            try {
+                ToStr->Items(parent).Expand();
+            } catch (const EOutlineError&) {
+            }
+            ToStr->SetSelectedItem(last);
+        }
+    }
+    FromStr->clear();
+}
+
+void TChangeToDlg::AddCloseClick()
+{
+    AddWords();
+    app::finish(*this, app::DialogResult::Ok);
+}
+
+void TChangeToDlg::ResetButtons()
+{
+    const bool words = Words->isChecked();
+    Weight->setVisible(words);
+    ToWeight->setVisible(words);
+}
+
+void TChangeToDlg::MainCategoryClick()
+{
+    if (ToStr->ItemCount() > 0) ToStr->SetSelectedItem(1);
+    ResetButtons();
+}
+
+void TChangeToDlg::FromStrChange()
+{
+    if (!ConfirmMode) return;
+    const bool filled = !FromStr->text().isEmpty();
+    OKBtn->setVisible(filled);
+    CloseBtn->setVisible(!filled);
+    CancelBtn->setVisible(filled);
+}

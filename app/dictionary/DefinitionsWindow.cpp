@@ -1,0 +1,192 @@
+#include "app/dictionary/DefinitionsWindow.h"
+
+#include "engine/Settings.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+TDefWindow* DefWindow = nullptr;
+
+namespace {
+
+const char* partOfSpeechText(platform::PartOfSpeech pos)
+{
+    switch (pos) {
+    case platform::PartOfSpeech::Noun: return " (noun) ";
+    case platform::PartOfSpeech::Verb: return " (verb) ";
+    case platform::PartOfSpeech::Adjective: return " (adjective) ";
+    case platform::PartOfSpeech::Adverb: return " (adverb) ";
+    }
+    return "";
+}
+
+std::string firstTickedDictionary()
+{
+    const engine::CheckList& list = engine::settings().options().DictionaryList;
+    for (std::size_t i = 0; i < list.items.size(); ++i)
+        if (list.isChecked(i)) return list.items[i];
+    return {};
+}
+
+QString trimmedBlanks(const QString& s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a] == ' ') ++a;
+    while (b > a && s[b - 1] == ' ') --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+TDefWindow::TDefWindow(QWidget* parent, const std::filesystem::path& database)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), wordnet_(database)
+{
+    setObjectName("DefWindow");
+    setWindowTitle("Definitions");
+    setSizeGripEnabled(true);
+    setModal(false);
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+
+    WordPanel = new QWidget(this);
+    WordPanel->setObjectName("WordPanel");
+    auto* wv = new QVBoxLayout(WordPanel);
+    wv->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Horizontal, WordPanel);
+    WordList = new QListWidget(Splitter1);
+    WordList->setObjectName("WordList");
+    Definition = new QListWidget(Splitter1);
+    Definition->setObjectName("Definition");
+    Definition->setWordWrap(true);
+    Splitter1->addWidget(WordList);
+    Splitter1->addWidget(Definition);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({120, 480});
+    wv->addWidget(Splitter1);
+    v->addWidget(WordPanel);
+
+    CatPanel = new QPlainTextEdit(this);
+    CatPanel->setObjectName("CatPanel");
+    CatPanel->setReadOnly(true);
+    QPalette yellow = CatPanel->palette();
+    yellow.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC1));
+    CatPanel->setPalette(yellow);
+    CatPanel->hide();
+    v->addWidget(CatPanel);
+
+    Panel1 = new QLabel(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->hide();
+
+    spellingDictionary = firstTickedDictionary;
+    connect(WordList, &QListWidget::itemClicked, this, [this] { WordListClick(); });
+    connect(WordList, &QListWidget::currentRowChanged, this, [this] { WordListClick(); });
+    resize(600, 220);
+    if (!DefWindow) DefWindow = this;
+}
+
+TDefWindow::~TDefWindow()
+{
+    if (DefWindow == this) DefWindow = nullptr;
+}
+
+std::string TDefWindow::SenseLine(const platform::WordSense& sense)
+{
+    return QString::fromStdString(sense.headword).toUpper().toStdString() + partOfSpeechText(sense.pos) + " - " +
+           sense.gloss;
+}
+
+void TDefWindow::FindWordList(const std::string& Word)
+{
+    const QSignalBlocker quiet(WordList);
+    WordList->clear();
+    Definition->clear();
+    QString word = QString::fromStdString(Word);
+    // A dictionary entry with its weight, "HOUSE (2)", is looked up as HOUSE.
+    if (const qsizetype bracket = word.indexOf('('); bracket >= 0) word = trimmedBlanks(word.left(bracket));
+    if (word.contains('*')) {
+        while (!word.isEmpty() && (word.back() == ' ' || word.back() == '*' || word.back() == '?')) word.chop(1);
+        std::vector<std::string> candidates;
+        if (prefixWords) {
+            candidates = prefixWords(word.toStdString());
+        } else {
+            if (!words_) {
+                words_.emplace();
+                words_->load(platform::SpellWordList::fileFor(spellingDictionary ? spellingDictionary() : std::string()));
+            }
+            candidates = words_->PrefixWords(word.toStdString());
+        }
+        for (const std::string& w : candidates) WordList->addItem(QString::fromStdString(w));
+    } else if (!word.isEmpty()) {
+        WordList->addItem(word);
+    }
+    if (WordList->count() > 0) {
+        WordList->setCurrentRow(0);
+        ShowDefinition(WordList->item(0)->text().toStdString());
+    }
+}
+
+void TDefWindow::ShowDefinition(const std::string& Word)
+{
+    Definition->clear();
+    Panel1->setText(QString::fromStdString(Word));
+    for (const platform::WordSense& sense : wordnet_.lookup(Word))
+        Definition->addItem(QString::fromStdString(SenseLine(sense)));
+}
+
+void TDefWindow::WordListClick()
+{
+    if (const QListWidgetItem* item = WordList->currentItem()) ShowDefinition(item->text().toStdString());
+}
+
+void TDefWindow::FormActivate()
+{
+    if (placed_) return;
+    placed_ = true;
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const int width = screen->geometry().width();
+    setGeometry(width * 15 / 100, 20, width * 70 / 100, height());
+}
+
+void TDefWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TDefWindow::closeEvent(QCloseEvent* event)
+{
+    QDialog::closeEvent(event);
+    if (onClosed) onClosed();
+}
+
+namespace app {
+
+void ShowWordDefinition(TDefWindow& window, const std::string& Word)
+{
+    if (window.isHidden()) window.show();
+    window.CatPanel->hide();
+    window.WordPanel->show();
+    window.setWindowTitle(QString::fromStdString(" WordNet definition(s) of " + Word));
+    window.FindWordList(Word);
+    window.raise();
+}
+
+void ShowCategoryDefinition(TDefWindow& window, const std::string& Category, const std::string& Description)
+{
+    if (window.isHidden()) window.show();
+    window.WordPanel->hide();
+    window.CatPanel->show();
+    window.setWindowTitle(QString::fromStdString(" Definition of category " + Category));
+    window.CatPanel->setPlainText(QString::fromStdString(Description));
+    window.raise();
+}
+
+} // namespace app

@@ -1,0 +1,420 @@
+#include "app/dictionary/SuggestDialog.h"
+
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/common/Help.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/language/SpellerSetup.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
+#include "engine/Thesaurus.h"
+#include "engine/Tokenizer.h"
+#include "widgets/CheckOutlineControl.h"
+#include "foundation/Wildcard.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <map>
+#include <set>
+
+namespace {
+
+// The group of the words at the top level of the dictionary.
+constexpr const char* kTopLevel = "<ROOT>";
+
+TOutlineCPlus* checkTree(QWidget* parent, const char* name)
+{
+    auto* tree = new TOutlineCPlus(parent);
+    tree->setObjectName(name);
+    tree->SetItemSeparator("\\");
+    tree->SetShowCheckBox(true);
+    return tree;
+}
+
+// The word of a node's text ("GLAD (3)" -> "GLAD").
+std::string wordOf(const std::string& text)
+{
+    return text.substr(0, text.find(" ("));
+}
+
+// Restores the default check mark of new nodes when the run ends.
+struct DefaultUnchecked {
+    bool old = foundation::DefaultChecked;
+    DefaultUnchecked() { foundation::DefaultChecked = false; }
+    ~DefaultUnchecked() { foundation::DefaultChecked = old; }
+};
+
+} // namespace
+
+TSuggestDlg::TSuggestDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("SuggestDlg");
+    setWindowTitle("Suggested words");
+    setModal(false);
+    setSizeGripEnabled(true);
+    setMinimumSize(260, 260);
+    auto* v = new QVBoxLayout(this);
+    OvcNotebook1 = new QTabWidget(this);
+    OvcNotebook1->setObjectName("OvcNotebook1");
+    Suggestions = checkTree(OvcNotebook1, "Suggestions");
+    Suggestions2 = checkTree(OvcNotebook1, "Suggestions2");
+    OvcNotebook1->addTab(Suggestions, "Synonyms");
+    OvcNotebook1->addTab(Suggestions2, "Inflected Forms");
+    v->addWidget(OvcNotebook1, 1);
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName("Gauge");
+    Gauge->hide();
+    v->addWidget(Gauge);
+    auto* buttons = new QHBoxLayout;
+    AddBtn = new QPushButton("Add", this);
+    AddBtn->setObjectName("AddBtn");
+    AddBtn->setToolTip("Add the checked words to their categories");
+    AddBtn->setEnabled(false);
+    RefreshBtn = new QPushButton("&Refresh", this);
+    RefreshBtn->setObjectName("RefreshBtn");
+    RefreshBtn->hide();
+    StopButton = new QPushButton("&Stop", this);
+    StopButton->setObjectName("StopButton");
+    StopButton->setShortcut(Qt::Key_Escape);
+    StopButton->hide();
+    OKBtn = new QPushButton("Close", this);
+    OKBtn->setObjectName("OKBtn");
+    auto* help = new QPushButton("&Help", this);
+    help->setObjectName("HelpBtn");
+    buttons->addWidget(AddBtn);
+    buttons->addWidget(RefreshBtn);
+    buttons->addStretch();
+    buttons->addWidget(StopButton);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(help);
+    v->addLayout(buttons);
+
+    Suggestions->OnChecked = [this](int index) { SuggestionsChecked(index); };
+    Suggestions2->OnChecked = [this](int index) { Suggestions2Checked(index); };
+    connect(Suggestions, &TOutlinePlus::clicked, this, [this] { SuggestionsClick(); });
+    connect(Suggestions2, &TOutlinePlus::clicked, this, [this] { Suggestions2Click(); });
+    connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this] { OvcNotebook1PageChanged(); });
+    connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
+    connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(RefreshBtn, &QPushButton::clicked, this, [this] { RefreshBtnClick(); });
+    connect(help, &QPushButton::clicked, this, [] { app::showHelp(app::help::SuggestedWords); });
+    resize(420, 460);
+}
+
+void TSuggestDlg::showEvent(QShowEvent* event)
+{
+    if (const QScreen* s = screen()) setMaximumSize(s->availableSize());
+    FormActivate();
+    QDialog::showEvent(event);
+}
+
+void TSuggestDlg::closeEvent(QCloseEvent* event)
+{
+    // Closing during a run stops it; the run ends after the current word.
+    if (running_) SuggestStopped = true;
+    QDialog::closeEvent(event);
+}
+
+void TSuggestDlg::FormActivate()
+{
+    const bool disabled = noThesaurus && noThesaurus();
+    OvcNotebook1->setTabEnabled(0, !disabled);
+    if (disabled) OvcNotebook1->setCurrentIndex(1);
+}
+
+void TSuggestDlg::beginRun()
+{
+    running_ = true;
+    Suggestions->Clear();
+    Suggestions2->Clear();
+    Suggestions->SetShowCheckBox(true);
+    Suggestions2->SetShowCheckBox(true);
+    SynonymsChecked = 0;
+    InflectedChecked = 0;
+    SuggestStopped = false;
+    inflectedGroup_ = 0;
+    StopButton->show();
+    OKBtn->hide();
+    AddBtn->hide();
+    AddBtn->setEnabled(false);
+    RefreshBtn->hide();
+    Gauge->setValue(0);
+    Gauge->show();
+    show();
+    raise();
+}
+
+void TSuggestDlg::endRun()
+{
+    running_ = false;
+    Gauge->hide();
+    AddBtn->show();
+    OKBtn->show();
+    StopButton->hide();
+    Suggestions->viewport()->update();
+    Suggestions2->viewport()->update();
+}
+
+namespace {
+// Suggestions start unticked.
+int addUnchecked(TOutlineCPlus& tree, int parent, const std::string& text)
+{
+    const int item = tree.AddChild(parent, text);
+    TOutlineNodePlus& node = tree.Items(item);
+    if (node.Checked()) tree.SetNodeChecked(node, false);
+    return item;
+}
+} // namespace
+
+void TSuggestDlg::addSynonymGroup(const std::string& category, const std::vector<std::string>& entries)
+{
+    const int node = addUnchecked(*Suggestions, 0, category.empty() ? kTopLevel : category);
+    for (const std::string& e : entries) addUnchecked(*Suggestions, node, e);
+}
+
+void TSuggestDlg::addInflectedGroup(const std::string& parent)
+{
+    inflectedGroup_ = addUnchecked(*Suggestions2, 0, parent.empty() ? kTopLevel : parent);
+}
+
+void TSuggestDlg::addInflectedWord(const std::string& word)
+{
+    addUnchecked(*Suggestions2, inflectedGroup_, word);
+}
+
+bool TSuggestDlg::progress(int done, int total)
+{
+    Gauge->setMaximum(std::max(total, 1));
+    Gauge->setValue(done);
+    // Events are let through about 20 times a second, so that Stop works.
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - lastEvents_ >= 50) {
+        lastEvents_ = now;
+        QCoreApplication::processEvents();
+    }
+    return SuggestStopped;
+}
+
+void TSuggestDlg::checked(TOutlineCPlus& tree, int index, int& counter)
+{
+    if (index < 1 || index > tree.ItemCount()) return;
+    TOutlineNodePlus& node = tree.Items(index);
+    if (node.Level() <= 1 || node.HasItems()) {
+        // A category is never checked.
+        if (node.Checked()) tree.SetNodeChecked(node, false);
+        return;
+    }
+    counter += node.Checked() ? 1 : -1;
+    if (counter < 0) counter = 0;
+    AddBtn->setEnabled(counter > 0);
+}
+
+void TSuggestDlg::SuggestionsChecked(int index)
+{
+    checked(*Suggestions, index, SynonymsChecked);
+}
+
+void TSuggestDlg::Suggestions2Checked(int index)
+{
+    checked(*Suggestions2, index, InflectedChecked);
+}
+
+void TSuggestDlg::clicked(TOutlineCPlus& tree, int counter)
+{
+    if (tree.ItemCount() == 0) return;
+    AddBtn->setEnabled(counter > 0);
+    const int item = tree.SelectedItem();
+    if (item < 1) return;
+    TOutlineNodePlus& node = tree.Items(item);
+    const TOutlineNodePlus* parent = node.Parent();
+    const bool top = !parent || parent == &tree.RootNode();
+    setWindowTitle(QString("Suggested words - ") + QString::fromStdString(top ? std::string() : parent->FullPath()));
+    if (viewDefinitions && viewDefinitions() && showDefinition && !top) showDefinition(wordOf(node.Text()));
+}
+
+void TSuggestDlg::SuggestionsClick()
+{
+    clicked(*Suggestions, SynonymsChecked);
+}
+
+void TSuggestDlg::Suggestions2Click()
+{
+    clicked(*Suggestions2, InflectedChecked);
+}
+
+void TSuggestDlg::OvcNotebook1PageChanged()
+{
+    if (OvcNotebook1->currentIndex() == 0)
+        SuggestionsClick();
+    else
+        Suggestions2Click();
+}
+
+TOutlineCPlus& TSuggestDlg::shownTree() const
+{
+    return OvcNotebook1->currentIndex() == 0 ? *Suggestions : *Suggestions2;
+}
+
+int& TSuggestDlg::shownCounter()
+{
+    return OvcNotebook1->currentIndex() == 0 ? SynonymsChecked : InflectedChecked;
+}
+
+void TSuggestDlg::AddBtnClick()
+{
+    if (running_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TOutlineCPlus& tree = shownTree();
+    // The checked words by category, each category written once.
+    std::map<std::string, std::vector<std::string>> words;
+    std::vector<std::string> order;
+    for (int i = tree.ItemCount(); i >= 1; --i) {
+        TOutlineNodePlus& node = tree.Items(i);
+        if (node.Level() <= 1 || !node.Checked()) continue;
+        std::string category = node.Parent()->FullPath();
+        if (category == kTopLevel) category.clear();
+        if (!words.count(category)) order.push_back(category);
+        words[category].insert(words[category].begin(), wordOf(node.Text()));
+        tree.Delete(i);
+    }
+    if (addWords) {
+        for (const std::string& category : order) {
+            std::string joined;
+            for (const std::string& w : words[category]) joined += (joined.empty() ? "" : " ") + w;
+            addWords(joined, category);
+        }
+    }
+    shownCounter() = 0;
+    if (afterAdd) afterAdd();
+    AddBtn->setEnabled(false);
+    RefreshBtn->show();
+    QApplication::restoreOverrideCursor();
+}
+
+void TSuggestDlg::StopButtonClick()
+{
+    SuggestStopped = true;
+}
+
+void TSuggestDlg::OKBtnClick()
+{
+    if (running_) SuggestStopped = true;
+    close();
+}
+
+void TSuggestDlg::RefreshBtnClick()
+{
+    if (running_) return; // one run at a time
+    RefreshBtn->hide();
+    if (runSuggestions) runSuggestions();
+}
+
+// ---------------------------------------------------------------- the run for the main window
+
+namespace app {
+
+namespace {
+
+std::string folded(std::string_view w, bool upper)
+{
+    return engine::FoldCase(w, upper); // as the count folds
+}
+
+} // namespace
+
+void SuggestWords(TForm1& form, TSuggestDlg& dialog)
+{
+    if (dialog.running()) {
+        dialog.raise();
+        return;
+    }
+    const std::filesystem::path folder = form.settings().programFolder();
+    const auto thesaurusFile = platform::folders::findNoCase(folder, "English.Ths");
+    if (!thesaurusFile) {
+        platform::prompter().error("ENGLISH.THS file not found");
+        return;
+    }
+    engine::Options o = form.settings().options();
+    form.controlsToOptions(o);
+    ConfigureSpeller(AddictSpell(), SpellerReady(), o, folder);
+
+    engine::thesaurus::Thesaurus thesaurus;
+    if (!o.NoThesaurus && !thesaurus.open(*thesaurusFile)) {
+        platform::prompter().error("Could not open thesaurus\n" + thesaurus.error());
+        return;
+    }
+
+    // The dictionary's items, and its entries for the lookup of known words.
+    std::vector<engine::SuggestItem> items;
+    std::set<std::string> entries;
+    std::vector<std::string> wildcards;
+    TOutlineCPlus& tree = *form.ListBox;
+    for (int i = 1; i <= tree.ItemCount(); ++i) {
+        const TOutlineNodePlus& node = tree.Items(i);
+        const bool category = node.HasItems() || !node.IsEntry();
+        const TOutlineNodePlus* parent = node.Parent();
+        const std::string parentPath = parent && parent != &tree.RootNode() ? parent->FullPath() : std::string();
+        std::string text = wordOf(node.Text());
+        items.push_back({text, parentPath, category});
+        if (category || text.find(' ') != std::string::npos) continue; // phrases are not looked up
+        const std::string entry = folded(text, o.FoldToUpper);
+        if (entry.find_first_of("*?") != std::string::npos)
+            wildcards.push_back(entry);
+        else
+            entries.insert(entry);
+    }
+
+    engine::SuggestSources sources;
+    sources.prefixWords = [](std::string_view p) { return AddictSpell().PrefixWords(p); };
+    if (!o.NoThesaurus) sources.synonyms = [&](std::string_view w) { return thesaurus.lookup(w); };
+    sources.inDictionary = [&](std::string_view w) {
+        if (entries.count(std::string(w))) return true;
+        for (const std::string& p : wildcards)
+            if (::IsWildcardMatch(p, w)) return true;
+        return false;
+    };
+    const bool upper = o.FoldToUpper;
+    sources.fold = [upper](std::string_view w) { return folded(w, upper); };
+
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    const DefaultUnchecked unchecked;
+    dialog.beginRun();
+    const QPointer<TSuggestDlg> alive(&dialog);
+    engine::SuggestWords(items, sources, dialog);
+    if (alive) dialog.endRun();
+    QApplication::restoreOverrideCursor();
+}
+
+void bindSuggestDialog(TForm1& form, TSuggestDlg& dialog)
+{
+    dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
+    dialog.viewDefinitions = [&form] { return form.ViewDef->isChecked(); };
+    dialog.showDefinition = [&form](const std::string& word) {
+        if (auto* window = dynamic_cast<TDefWindow*>(form.findChild<QDialog*>("DefWindow")))
+            ShowWordDefinition(*window, word);
+    };
+    dialog.addWords = [&form](const std::string& words, const std::string& category) {
+        form.AddAllInclusionWOrds(words, category);
+    };
+    dialog.afterAdd = [&form] {
+        form.IncludeLevel->setMaximum(form.dictionariesPage().model().levelRange());
+        form.SimplyReActivate();
+    };
+    dialog.runSuggestions = [&form, &dialog] { SuggestWords(form, dialog); };
+}
+
+} // namespace app

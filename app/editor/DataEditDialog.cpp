@@ -1,0 +1,240 @@
+#include "app/editor/DataEditDialog.h"
+#include "app/common/DialogResult.h"
+
+#include "widgets/FindReplaceDialog.h"
+#include "app/editor/RichTextTools.h"
+#include "app/editor/TextRuler.h"
+#include "platform/Prompter.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+TDataEdit* DataEdit = nullptr;
+
+int TDataEdit::ValueDialogWidth = 330;
+int TDataEdit::ValueDialogHeight = 200;
+int TDataEdit::TextDialogWidth = 500;
+int TDataEdit::TextDialogHeight = 400;
+
+TDataEdit::TDataEdit(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("DataEdit");
+    setWindowTitle("Data Editing");
+    auto* layout = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    layout->addWidget(Label1);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName("Edit1");
+    layout->addWidget(Edit1);
+    EditList = new QComboBox(this);
+    EditList->setObjectName("EditList");
+    EditList->setMaxVisibleItems(30);
+    layout->addWidget(EditList);
+
+    dbMemoPanel = new QWidget(this);
+    dbMemoPanel->setObjectName("dbMemoPanel");
+    auto* memoLayout = new QVBoxLayout(dbMemoPanel);
+    memoLayout->setContentsMargins(0, 0, 0, 0);
+    dbToolbar = new QToolBar(dbMemoPanel);
+    dbToolbar->setObjectName("dbToolbar");
+    dbToolBar2 = new QToolBar(dbMemoPanel);
+    dbToolBar2->setObjectName("dbToolBar2");
+    dbMemo = new QTextEdit(dbMemoPanel);
+    dbMemo->setObjectName("dbMemo");
+    dbRuler = new app::TextRuler(*dbMemo, dbMemoPanel);
+    dbRuler->setObjectName("dbRuler");
+    using Tools = app::RichTextTools;
+    auto* tools = new Tools(*dbToolbar, *dbMemo);
+    tools->addFontName("FontName");
+    tools->addFontSize("FontSize");
+    tools->addColour(Tools::Colour::Text, "FontColorBtn");
+    tools->addColour(Tools::Colour::Paragraph, "ParaColorBtn");
+    dbToolbar->addSeparator();
+    tools->addStyle(Tools::Style::Bold, "BoldBtn");
+    tools->addStyle(Tools::Style::Italic, "ItalicBtn");
+    tools->addStyle(Tools::Style::Underline, "UnderlineBtn");
+    dbToolbar->addSeparator();
+    tools->addAlignment(Qt::AlignLeft, "LeftBtn");
+    tools->addAlignment(Qt::AlignRight, "RightBtn");
+    tools->addAlignment(Qt::AlignJustify, "JustifyBtn");
+    tools->addAlignment(Qt::AlignHCenter, "CentreBtn");
+    dbToolbar->addSeparator();
+    addCommands(*dbToolbar, false);
+    addCommands(*dbToolBar2, true);
+    FindDialog = new app::FindReplaceDialog(this);
+    FindDialog->searchIn(*dbMemo);
+    memoLayout->addWidget(dbToolbar);
+    memoLayout->addWidget(dbToolBar2);
+    memoLayout->addWidget(dbRuler);
+    memoLayout->addWidget(dbMemo, 1);
+    layout->addWidget(dbMemoPanel, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    CancelBtn = new QPushButton("Cancel", this);
+    CancelBtn->setObjectName("CancelBtn");
+    OkBtn = new QPushButton("Ok", this);
+    OkBtn->setObjectName("OkBtn");
+    OkBtn->setDefault(true);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(OkBtn);
+    layout->addLayout(buttons);
+    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    if (!DataEdit) DataEdit = this; // the long-lived instance: the first one made
+    prepareValue({}, {}, {});
+}
+
+TDataEdit::~TDataEdit()
+{
+    if (DataEdit == this) DataEdit = nullptr;
+}
+
+void TDataEdit::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)
+{
+    Label1->setText(QString::fromStdString(name) + ":");
+    dbMemoPanel->hide();
+    EditList->clear();
+    for (const auto& l : labels) EditList->addItem(QString::fromStdString(l));
+    const bool list = EditList->count() > 1;
+    EditList->setVisible(list);
+    Edit1->setVisible(!list);
+    Edit1->setText(QString::fromStdString(value));
+    if (list) {
+        const int at = EditList->findText(QString::fromStdString(value));
+        EditList->setCurrentIndex(at >= 0 ? at : EditList->count() - 1);
+    }
+}
+
+void TDataEdit::prepareText(const std::string& name, const std::string& content, bool rich)
+{
+    Label1->setText(QString::fromStdString(name) + ":");
+    rich_ = rich;
+    Edit1->hide();
+    EditList->hide();
+    dbMemoPanel->show();
+    dbToolbar->setVisible(rich);
+    dbRuler->setVisible(rich);
+    dbToolBar2->setVisible(!rich);
+    FindDialog->hide();
+    if (rich) platform::rtf::readRtfInto(content, *dbMemo->document());
+    else dbMemo->setPlainText(QString::fromStdString(content));
+    dbMemo->setAcceptRichText(rich);
+    dbMemo->document()->clearUndoRedoStacks();
+}
+
+void TDataEdit::addCommands(QToolBar& bar, bool withUndo)
+{
+    const auto command = [&](const char* name, const QString& text, const QString& hint, auto handler) {
+        connect(app::addToolButton(bar, name, text, hint), &QToolButton::clicked, this, handler);
+    };
+    command("OpenBtn", "Open", "Open a document", [this] { OpenClick(); });
+    command("SaveBtn", "Save", "Save the text to a file", [this] { SaveClick(); });
+    command("PrintBtn", "Print", "Print", [this] { PrintClick(); });
+    command("PrintSetupBtn", "Setup", "Print setup", [this] { PrintSetupClick(); });
+    command("ZoomInBtn", "+", "Zoom in", [this] { dbMemo->zoomIn(1); });
+    command("ZoomOutBtn", "-", "Zoom out", [this] { dbMemo->zoomOut(1); });
+    bar.addSeparator();
+    if (withUndo) command("UndoBtn", "Undo", "Undo", [this] { dbMemo->undo(); });
+    command("CopyBtn", "Copy", "Copy", [this] { dbMemo->copy(); });
+    command("CutBtn", "Cut", "Cut", [this] { dbMemo->cut(); });
+    command("PasteBtn", "Paste", "Paste", [this] { dbMemo->paste(); });
+    command("FindBtn", "Find", "Search for text", [this] { FindClick(); });
+    command("ReplaceBtn", "Replace", "Search and replace", [this] { ReplaceClick(); });
+}
+
+void TDataEdit::OpenClick()
+{
+    const auto file = platform::prompter().openFile(
+        "Open", {}, rich_ ? "Rich text (*.rtf);;Text (*.txt);;All files (*)" : "ANSI document (*.txt);;All files (*)");
+    if (!file) return;
+    if (const auto document = app::readDocument(*file)) app::replaceContent(*dbMemo->document(), *document, rich_);
+}
+
+void TDataEdit::SaveClick()
+{
+    const auto file = platform::prompter().saveFile(
+        "Save as", {}, rich_ ? "Rich text (*.rtf);;ANSI document (*.txt)" : "ANSI document (*.txt)");
+    if (!file) return;
+    std::filesystem::path path(*file);
+    if (!path.has_extension()) path += rich_ ? ".rtf" : ".TXT";
+    app::saveDocument(*dbMemo->document(), path, rich_);
+}
+
+QPrinter& TDataEdit::printer()
+{
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+void TDataEdit::PrintClick()
+{
+    QPrintDialog dialog(&printer(), this);
+    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    dbMemo->document()->print(&printer());
+}
+
+void TDataEdit::PrintSetupClick()
+{
+    QPageSetupDialog dialog(&printer(), this);
+    platform::prompter().runModal(dialog);
+}
+
+void TDataEdit::FindClick() { FindDialog->showFind(app::selectedWords(*dbMemo)); }
+void TDataEdit::ReplaceClick() { FindDialog->showReplace(app::selectedWords(*dbMemo)); }
+
+bool TDataEdit::textMode() const { return !dbMemoPanel->isHidden(); }
+bool TDataEdit::listMode() const { return !textMode() && !EditList->isHidden(); }
+
+std::string TDataEdit::value() const
+{
+    return (listMode() ? EditList->currentText() : Edit1->text()).toStdString();
+}
+
+std::string TDataEdit::content() const
+{
+    return rich_ ? platform::rtf::writeRtf(*dbMemo->document()) : dbMemo->toPlainText().toStdString();
+}
+
+void TDataEdit::FormActivate()
+{
+    DialogSizing = true;
+    if (textMode()) resize(TextDialogWidth, TextDialogHeight);
+    else resize(ValueDialogWidth, ValueDialogHeight);
+    DialogSizing = false;
+}
+
+void TDataEdit::showEvent(QShowEvent* event)
+{
+    FormActivate();
+    QDialog::showEvent(event);
+}
+
+void TDataEdit::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (DialogSizing || !isVisible()) return;
+    if (textMode()) {
+        TextDialogWidth = width();
+        TextDialogHeight = height();
+    } else {
+        ValueDialogWidth = width();
+        ValueDialogHeight = height();
+    }
+}

@@ -1,0 +1,972 @@
+#include "app/editor/FieldEditor.h"
+#include "app/common/ComboChoice.h"
+#include "app/common/DialogResult.h"
+#include "widgets/WaitCursor.h"
+
+#include "app/editor/ColorCodesDialog.h"
+#include "app/editor/DataEditDialog.h"
+#include "session/FieldEditing.h"
+#include "widgets/FindReplaceDialog.h"
+#include "app/editor/KeywordHighlighter.h"
+#include "app/editor/RichTextTools.h"
+#include "app/language/SpellCheckDialog.h"
+#include "app/language/SpellerSetup.h"
+#include "engine/TextHighlight.h"
+#include "engine/VarInfo.h"
+#include "foundation/WordList.h"
+#include "platform/DbfTable.h"
+#include "platform/Prompter.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
+#include "platform/SafeFile.h"
+#include "platform/Speller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+int TFieldEditor::EditorWidth = 0;
+int TFieldEditor::EditorHeight = 0;
+int TFieldEditor::EditorTop = 0;
+int TFieldEditor::EditorLeft = 0;
+
+namespace {
+
+using app::WaitCursor;
+
+constexpr const char* kAllCategories = "<all categories>";
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    b->setAutoRaise(true);
+    return b;
+}
+
+QToolButton* addTool(QToolBar* bar, const char* name, const QString& text, const QString& hint)
+{
+    return app::addToolButton(*bar, name, text, hint);
+}
+
+// The variable grid's values: the selected row's value drawn in white.
+class GridValueDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() != 1 || !(option->state & QStyle::State_Selected)) return;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            option->palette.setColor(group, QPalette::HighlightedText, Qt::white);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- creation
+
+TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
+    : QDialog(parent), c_(std::move(context)), words_(c_.words)
+{
+    setObjectName("FieldEditor");
+    setWindowTitle("Text Editor");
+
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Label2 = new QLabel("&Field:", this);
+    VarNames = new QComboBox(this);
+    VarNames->setObjectName("VarNames");
+    Label2->setBuddy(VarNames);
+    for (const auto& f : c_.textFields) VarNames->addItem(QString::fromStdString(f));
+    top->addWidget(Label2);
+    top->addWidget(VarNames);
+    NavFirst = toolButton(this, "NavFirst", "|<", "First case");
+    NavPrior = toolButton(this, "NavPrior", "<", "Prior case");
+    NavNext = toolButton(this, "NavNext", ">", "Next case");
+    NavLast = toolButton(this, "NavLast", ">|", "Last case");
+    for (QToolButton* b : {NavFirst, NavPrior, NavNext, NavLast}) top->addWidget(b);
+    Panel10 = new QLabel(this);
+    Panel10->setObjectName("Panel10");
+    Panel10->setMinimumWidth(90);
+    Panel10->setAlignment(Qt::AlignCenter);
+    Panel10->setFrameShape(QFrame::StyledPanel);
+    top->addWidget(Panel10);
+    ShowRecord = new QCheckBox("Show all variables", this);
+    ShowRecord->setObjectName("ShowRecord");
+    top->addWidget(ShowRecord);
+    top->addStretch();
+    OKbtn = toolButton(this, "OKbtn", "OK", "Close editor");
+    OKbtn->setAutoRaise(false);
+    top->addWidget(OKbtn);
+    layout->addLayout(top);
+
+    HSplitter = new QSplitter(Qt::Horizontal, this);
+    HSplitter->setObjectName("HSplitter");
+    HSplitter->setChildrenCollapsible(false);
+    DataGrid = new QTableWidget(HSplitter);
+    DataGrid->setObjectName("DataGrid");
+    DataGrid->setToolTip("Press F2 or double-click on a cell to edit it");
+    DataGrid->setColumnCount(2);
+    DataGrid->horizontalHeader()->hide();
+    DataGrid->verticalHeader()->hide();
+    DataGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DataGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DataGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid->setWordWrap(true);
+    DataGrid->horizontalHeader()->setStretchLastSection(true);
+    DataGrid->setMinimumWidth(100);
+    DataGrid->installEventFilter(this);
+    DataGrid->setItemDelegateForColumn(1, new GridValueDelegate(DataGrid));
+    Notebook1 = new QTabWidget(HSplitter);
+    Notebook1->setObjectName("Notebook1");
+    Notebook1->addTab(buildHighlightPage(), " Highlight ");
+    Notebook1->addTab(buildEditPage(), "   Edit   ");
+    HSplitter->addWidget(DataGrid);
+    HSplitter->addWidget(Notebook1);
+    HSplitter->setStretchFactor(1, 1);
+    layout->addWidget(HSplitter, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName("PopupMenu1");
+    PopupMenu1->addAction("To &Categorization dictionary...", this, &TFieldEditor::ToDictionaryClick)->setObjectName("ToDictionary");
+    PopupMenu1->addAction("To &Exclusion list...", this, &TFieldEditor::ToExclusionClick)->setObjectName("ToExclusion");
+    PopupMenu1->addAction("&Key-Word-In-Context", this, &TFieldEditor::KwicClick);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction("Put within &Braces { }", this, &TFieldEditor::BracesClick);
+    PopupMenu1->addAction("Put within Brackets [ ]", this, &TFieldEditor::BracketsClick);
+    PopupMenu1->addAction("Join words with hyphens", this, &TFieldEditor::HyphensClick);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : PopupMenu1->actions()) {
+            if (a->objectName() == "ToDictionary") a->setEnabled(!c_.lockInclusion);
+            if (a->objectName() == "ToExclusion") a->setEnabled(!c_.lockExclusion);
+        }
+    });
+
+    FindDialog = new app::FindReplaceDialog(this);
+    FindDialog->setObjectName("FindDialog");
+    FindDialog->onFindNext = [this] { FindNext(); };
+    FindDialog->onReplace = [this] { ReplaceOne(); };
+    FindDialog->onReplaceAll = [this] { ReplaceAll(); };
+
+    connect(NavFirst, &QToolButton::clicked, this, [this] { first(); });
+    connect(NavPrior, &QToolButton::clicked, this, [this] { prior(); });
+    connect(NavNext, &QToolButton::clicked, this, [this] { next(); });
+    connect(NavLast, &QToolButton::clicked, this, [this] { last(); });
+    connect(OKbtn, &QToolButton::clicked, this, &TFieldEditor::OKBtnClick);
+    connect(ShowRecord, &QCheckBox::toggled, this, [this] { ShowRecordClick(); });
+    connect(VarNames, &QComboBox::currentIndexChanged, this, [this] { VarNamesChange(); });
+    connect(CategoryBox, &QComboBox::currentIndexChanged, this, [this] { CategoryBoxChange(); });
+    connect(DataGrid, &QTableWidget::cellDoubleClicked, this, [this](int row) { DataGridDblClick(row); });
+    connect(Notebook1, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == 0 && rich_) FMemo2->setPlainText(RichMemo->toPlainText());
+    });
+
+    // FormCreate: the place and size of the last use.
+    resize(EditorWidth < 1 ? 640 : EditorWidth, EditorHeight < 1 ? 400 : EditorHeight);
+    if (EditorTop > 0 && EditorLeft > 0) move(EditorLeft, EditorTop);
+    fillCategoryBox({});
+    {
+        const QSignalBlocker quiet(CategoryBox);
+        int at = -1;
+        if (!c_.kwicKeyword.empty()) at = CategoryBox->findText(QString::fromStdString(c_.kwicKeyword), Qt::MatchExactly);
+        if (at < 0 && CategoryBox->count() > 1) at = 1;
+        if (c_.settings && c_.settings->options().UseCustomColors) at = 0;
+        CategoryBox->setCurrentIndex(std::max(at, 0));
+    }
+}
+
+TFieldEditor::~TFieldEditor() = default;
+
+QWidget* TFieldEditor::buildHighlightPage()
+{
+    auto* page = new QWidget(this);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    PlainBar = new QToolBar(page);
+    PlainBar->setObjectName("PlainBar");
+    addTool(PlainBar, "CutBtn", "Cut", "Cut");
+    addTool(PlainBar, "CopyBtn", "Copy", "Copy");
+    addTool(PlainBar, "PasteBtn", "Paste", "Paste");
+    addTool(PlainBar, "ReplaceBtn", "Replace", "Search and replace text");
+    addTool(PlainBar, "SpellVariableBtn", "Spell all", "Spell check this variable for all cases");
+    addTool(PlainBar, "SpellDocumentBtn", "Spell", "Spell check current document");
+    // Named apart from the main window's "Button2", a command of its own.
+    Button2 = addTool(PlainBar, "ListBtn", "List", "Add to / remove from a list");
+    UndoBtn = addTool(PlainBar, "UndoBtn", "Undo", "Undo last change");
+    UndoBtn->setEnabled(false);
+    addTool(PlainBar, "SpeedButton18", "Save", "Save as plain text");
+    addTool(PlainBar, "LoadButton", "Import", "Import a document");
+    addTool(PlainBar, "FindBtn", "Find", "Search for text");
+    addTool(PlainBar, "PrintBtn", "Print", "Print");
+    auto* label = new QLabel("&Category:", PlainBar);
+    PlainBar->addWidget(label);
+    ColorBtn = addTool(PlainBar, "ColorBtn", "Colors", "Color codes");
+    CategoryBox = new QComboBox(PlainBar);
+    CategoryBox->setObjectName("CategoryBox");
+    CategoryBox->setMinimumContentsLength(14);
+    label->setBuddy(CategoryBox);
+    PlainBar->addWidget(CategoryBox);
+    v->addWidget(PlainBar);
+
+    Fmemo = new QPlainTextEdit(page);
+    Fmemo->setObjectName("Fmemo");
+    Fmemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    Fmemo->installEventFilter(this);
+    v->addWidget(Fmemo, 1);
+    FMemo2 = new QTextEdit(page);
+    FMemo2->setObjectName("FMemo2");
+    FMemo2->setReadOnly(true);
+    FMemo2->setAcceptRichText(false);
+    FMemo2->setContextMenuPolicy(Qt::CustomContextMenu);
+    FMemo2->hide();
+    v->addWidget(FMemo2, 1);
+    plainHighlighter_ = new app::KeywordHighlighter(Fmemo->document());
+    richHighlighter_ = new app::KeywordHighlighter(FMemo2->document(), QColor(Qt::yellow));
+
+    auto on = [this](const char* name, auto handler) {
+        if (auto* b = findChild<QToolButton*>(name)) connect(b, &QToolButton::clicked, this, handler);
+    };
+    auto memoCommand = [this](auto plain, auto rich) {
+        return [this, plain, rich] {
+            if (rich_) (RichMemo->*rich)();
+            else (Fmemo->*plain)();
+        };
+    };
+    on("CutBtn", memoCommand(&QPlainTextEdit::cut, &QTextEdit::cut));
+    on("CopyBtn", memoCommand(&QPlainTextEdit::copy, &QTextEdit::copy));
+    on("PasteBtn", memoCommand(&QPlainTextEdit::paste, &QTextEdit::paste));
+    on("UndoBtn", memoCommand(&QPlainTextEdit::undo, &QTextEdit::undo));
+    on("ReplaceBtn", [this] {
+        ReplaceCount = 0;
+        FindDialog->showReplace(selectedText());
+    });
+    on("FindBtn", [this] { FindDialog->showFind(selectedText()); });
+    on("ListBtn", [this] {
+        WordAtCaret();
+        PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
+    });
+    on("SpellDocumentBtn", &TFieldEditor::SpellDocumentClick);
+    on("SpellVariableBtn", &TFieldEditor::SpellVariableClick);
+    on("SpeedButton18", &TFieldEditor::SpeedButton18Click);
+    on("LoadButton", &TFieldEditor::LoadButtonClick);
+    on("PrintBtn", &TFieldEditor::PrintClick);
+    on("ColorBtn", &TFieldEditor::ColorBtnClick);
+    connect(Fmemo, &QPlainTextEdit::undoAvailable, UndoBtn, &QToolButton::setEnabled);
+    connect(Fmemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!Fmemo->textCursor().hasSelection()) Fmemo->setTextCursor(Fmemo->cursorForPosition(p));
+        WordAtCaret();
+        showPopup(Fmemo->viewport()->mapToGlobal(p + QPoint(0, 10)));
+    });
+    return page;
+}
+
+QWidget* TFieldEditor::buildEditPage()
+{
+    auto* page = new QWidget(this);
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    WPToolBar1 = new QToolBar(page);
+    WPToolBar1->setObjectName("WPToolBar1");
+    RichMemo = new QTextEdit(page);
+    RichMemo->setObjectName("RichMemo");
+    RichMemo->setContextMenuPolicy(Qt::CustomContextMenu);
+    RichMemo->installEventFilter(this);
+    using Tools = app::RichTextTools;
+    auto* tools = new Tools(*WPToolBar1, *RichMemo);
+    tools->addFontName("FontName");
+    tools->addFontSize("FontSize");
+    tools->addColour(Tools::Colour::Text, "FontColorBtn");
+    tools->addColour(Tools::Colour::Background, "BackColorBtn");
+    tools->addStyle(Tools::Style::Bold, "BoldBtn");
+    tools->addStyle(Tools::Style::Italic, "ItalicBtn");
+    tools->addStyle(Tools::Style::Underline, "UnderlineBtn");
+    tools->addStyle(Tools::Style::Strike, "StrikeBtn");
+    tools->addStyle(Tools::Style::Superscript, "SuperscriptBtn");
+    tools->addStyle(Tools::Style::Subscript, "SubscriptBtn");
+    WPToolBar1->addSeparator();
+    auto cmd = [this](const char* name, const QString& text, const QString& hint, auto handler) {
+        connect(addTool(WPToolBar1, name, text, hint), &QToolButton::clicked, this, handler);
+    };
+    cmd("RichCutBtn", "Cut", "Cut", [this] { RichMemo->cut(); });
+    cmd("RichCopyBtn", "Copy", "Copy", [this] { RichMemo->copy(); });
+    cmd("RichPasteBtn", "Paste", "Paste", [this] { RichMemo->paste(); });
+    cmd("RichUndoBtn", "Undo", "Undo", [this] { RichMemo->undo(); });
+    cmd("RichReplaceBtn", "Replace", "Search and replace", [this] {
+        ReplaceCount = 0;
+        FindDialog->showReplace(selectedText());
+    });
+    cmd("RichFindBtn", "Find", "Search for text", [this] { FindDialog->showFind(selectedText()); });
+    cmd("RichSpellVariableBtn", "Spell all", "Spell check this variable for all cases", [this] { SpellVariableClick(); });
+    cmd("RichSpellDocumentBtn", "Spell", "Spell check current document", [this] { SpellDocumentClick(); });
+    cmd("RichListBtn", "List", "Add to / remove from a list", [this] {
+        WordAtCaret();
+        PopupMenu1->popup(QCursor::pos());
+    });
+    cmd("PrintRTFButton", "Print", "Print", [this] { PrintClick(); });
+    cmd("SpeedButton15", "Import", "Import a document from a file", [this] { LoadButtonClick(); });
+    cmd("SpeedButton16", "Export", "Export a document to a file", [this] { SpeedButton16Click(); });
+    v->addWidget(WPToolBar1);
+    v->addWidget(RichMemo, 1);
+    connect(RichMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!RichMemo->textCursor().hasSelection()) RichMemo->setTextCursor(RichMemo->cursorForPosition(p));
+        WordAtCaret();
+        showPopup(RichMemo->viewport()->mapToGlobal(p + QPoint(0, 10)));
+    });
+    return page;
+}
+
+void TFieldEditor::fillCategoryBox(const std::string& keep)
+{
+    const QSignalBlocker quiet(CategoryBox);
+    CategoryBox->clear();
+    CategoryBox->addItem(kAllCategories);
+    if (c_.KeywordList)
+        for (int i = 0; i < c_.KeywordList->Count(); ++i)
+            app::addName(*CategoryBox, QString::fromStdString(c_.KeywordList->Strings(i)));
+    if (!keep.empty()) {
+        const int at = CategoryBox->findText(QString::fromStdString(keep), Qt::MatchExactly);
+        if (at >= 0) CategoryBox->setCurrentIndex(at);
+    }
+}
+
+// ---------------------------------------------------------------- showing
+
+void TFieldEditor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    if (EditorTop <= 0 || EditorLeft <= 0) {
+        if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    }
+    FormShow();
+    SearchFirst();
+}
+
+void TFieldEditor::FormShow()
+{
+    if (VarNames->currentIndex() < 0 && VarNames->count() > 0) {
+        const QSignalBlocker quiet(VarNames);
+        VarNames->setCurrentIndex(0);
+    }
+    VarNamesChange();
+    ShowRecordHeader();
+}
+
+void TFieldEditor::SearchFirst()
+{
+    const bool several = VarNames->count() >= 2;
+    VarNames->setVisible(several);
+    Label2->setVisible(several);
+    if (!StartWord.empty()) {
+        // A rich-text field: the plain text shown on the first page is the editor's, character for character.
+        const std::string text = memoText().toStdString();
+        const long long at = engine::startPosition(text, StartWord, StartContext);
+        if (at >= 0) {
+            const int position = static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(at)).size());
+            selectRange(position, 0);
+            if (rich_) {
+                QTextCursor cursor = FMemo2->textCursor();
+                cursor.setPosition(position);
+                FMemo2->setTextCursor(cursor);
+                FMemo2->ensureCursorVisible();
+            }
+        }
+    }
+    {
+        const QSignalBlocker quiet(ShowRecord);
+        ShowRecord->setChecked(c_.settings && c_.settings->options().ShowRecordText);
+    }
+    ShowRecordClick();
+    if (CategoryBox->currentIndex() < 0 && CategoryBox->count() > 1) CategoryBox->setCurrentIndex(1);
+}
+
+void TFieldEditor::VarNamesChange()
+{
+    if (!c_.table) return;
+    if (field_ >= 0 && !commit()) { // stay on the field whose text could not be stored
+        const QSignalBlocker quiet(VarNames);
+        VarNames->setCurrentIndex(VarNames->findText(QString::fromStdString(c_.table->fieldDef(field_).name),
+                                                     Qt::MatchFixedString));
+        return;
+    }
+    field_ = c_.table->fieldIndex(VarNames->currentText().toStdString());
+    rich_ = field_ >= 0 && c_.table->isBlobField(field_);
+    Notebook1->setTabVisible(1, rich_);
+    Notebook1->setTabText(0, rich_ ? " Highlight " : " Edit / Highlight ");
+    Notebook1->setCurrentIndex(0);
+    PlainBar->setVisible(true);
+    Fmemo->setVisible(!rich_);
+    FMemo2->setVisible(rich_);
+    WPToolBar1->setVisible(rich_);
+    loadRecord();
+    HighLightWords();
+}
+
+void TFieldEditor::loadRecord()
+{
+    loading_ = true;
+    if (field_ >= 0 && onRecord()) {
+        if (rich_) {
+            platform::rtf::readRtfInto(c_.table->bytes(field_), *RichMemo->document());
+            RichMemo->document()->setModified(false);
+            FMemo2->setPlainText(RichMemo->toPlainText());
+        } else {
+            const std::string text = c_.table->text(field_);
+            crlf_ = text.find('\n') == std::string::npos || text.find("\r\n") != std::string::npos;
+            Fmemo->setPlainText(QString::fromStdString(text));
+            Fmemo->document()->setModified(false);
+        }
+    } else {
+        Fmemo->clear();
+        RichMemo->clear();
+        FMemo2->clear();
+    }
+    loading_ = false;
+}
+
+QString TFieldEditor::memoText() const
+{
+    return rich_ ? RichMemo->toPlainText() : Fmemo->toPlainText();
+}
+
+bool TFieldEditor::commit()
+{
+    if (field_ < 0 || !onRecord()) return true;
+    QTextDocument* doc = rich_ ? RichMemo->document() : Fmemo->document();
+    if (doc->isModified()) {
+        std::string error;
+        if (rich_) {
+            error = app::editing::setFieldValue(*c_.table, field_, platform::rtf::writeRtf(*doc));
+        } else {
+            QString text = Fmemo->toPlainText();
+            if (crlf_) text.replace('\n', "\r\n");
+            error = app::editing::setFieldValue(*c_.table, field_, text.toStdString());
+        }
+        if (!error.empty()) {
+            platform::prompter().error(error);
+            return false;
+        }
+    }
+    if (const std::string error = app::editing::postRecord(*c_.table); !error.empty()) {
+        platform::prompter().error("The case could not be saved: " + error);
+        return false;
+    }
+    doc->setModified(false);
+    return true;
+}
+
+// ---------------------------------------------------------------- navigation
+
+bool TFieldEditor::moveCase(const std::function<void()>& step)
+{
+    if (!c_.table || !commit()) return false;
+    step();
+    loadRecord();
+    ShowRecordHeader();
+    return true;
+}
+
+// The table stands on a case (after last() its end flag is set, but the last case is current).
+bool TFieldEditor::onRecord() const
+{
+    return c_.table && c_.table->recNo() > 0;
+}
+
+bool TFieldEditor::first() { return moveCase([this] { c_.table->first(); }); }
+bool TFieldEditor::last() { return moveCase([this] { c_.table->last(); }); }
+bool TFieldEditor::next()
+{
+    return moveCase([this] {
+        c_.table->next();
+        if (c_.table->eof()) c_.table->last();
+    });
+}
+bool TFieldEditor::prior() { return moveCase([this] { c_.table->prior(); }); }
+
+void TFieldEditor::ShowRecordHeader()
+{
+    if (!c_.table) return;
+    platform::DbfTable& t = *c_.table;
+    const std::int64_t a = c_.KeywordFilterText.empty() ? t.keyPosition() : t.recNo();
+    Panel10->setText(QString("%1 / %2").arg(a).arg(t.recordCount()));
+    QString caption = "  ";
+    for (const std::string& name : c_.crossVariables) {
+        const int f = t.fieldIndex(name);
+        if (f < 0) continue;
+        std::string value;
+        try {
+            value = QString::fromStdString(t.text(f)).trimmed().toStdString();
+        } catch (const std::exception&) {
+        }
+        const std::string label = c_.infos ? c_.infos->ValueToLabel(value, name) : value;
+        caption += QString::fromStdString(name) + ": " + QString::fromStdString(label.empty() ? value : label) + "  ";
+    }
+    setWindowTitle(caption.trimmed().isEmpty() ? "Text Editor" : caption);
+    DataGrid->setRowCount(t.fieldCount());
+    QFont bold = DataGrid->font();
+    bold.setBold(true);
+    for (int f = 0; f < t.fieldCount(); ++f) {
+        auto* name = new QTableWidgetItem(QString::fromStdString(t.fieldDef(f).name) + ":");
+        name->setFont(bold);
+        name->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
+        DataGrid->setItem(f, 0, name);
+        std::string value;
+        if (onRecord()) value = app::editing::gridValue(t, f, c_.infos);
+        DataGrid->setItem(f, 1, new QTableWidgetItem(QString::fromStdString(value)));
+    }
+    if (!DataGrid->isHidden()) layoutGrid();
+    if (rich_ && FMemo2->isVisible()) FMemo2->setPlainText(RichMemo->toPlainText());
+}
+
+void TFieldEditor::layoutGrid()
+{
+    DataGrid->resizeColumnToContents(0);
+    DataGrid->resizeRowsToContents();
+    for (int r = 0; r < DataGrid->rowCount(); ++r)
+        if (DataGrid->rowHeight(r) > 120) DataGrid->setRowHeight(r, 120);
+    if (c_.settings && DataGrid->isVisible()) c_.settings->options().RecordWindow = DataGrid->width();
+}
+
+void TFieldEditor::ShowRecordClick()
+{
+    const bool on = ShowRecord->isChecked();
+    if (c_.settings) c_.settings->options().ShowRecordText = on;
+    DataGrid->setVisible(on);
+    if (on) {
+        int width = c_.settings ? c_.settings->options().RecordWindow : 200;
+        width = std::max(width, 100);
+        if (c_.settings) c_.settings->options().RecordWindow = width;
+        HSplitter->setSizes({width, std::max(100, this->width() - width)});
+        layoutGrid();
+    }
+}
+
+// ---------------------------------------------------------------- highlighting
+
+void TFieldEditor::HighLightWords()
+{
+    const WaitCursor wait;
+    const bool all = app::currentName(*CategoryBox).isEmpty();
+    if (c_.settings) c_.settings->options().UseCustomColors = all;
+    ColorBtn->setEnabled(all);
+    engine::HighlightChoice choice;
+    choice.allCategories = all;
+    choice.category = CategoryBox->currentText().toStdString();
+    choice.words = c_.words;
+    choice.lemmatizer = c_.lemmatizer;
+    if (all && c_.KeywordList && c_.settings) app::LoadWordColours(*c_.KeywordList, *c_.settings);
+    for (app::KeywordHighlighter* h : {plainHighlighter_, richHighlighter_}) {
+        if (c_.DictionaryEntries && c_.KeywordList) h->plan().build(*c_.DictionaryEntries, *c_.KeywordList, choice);
+        else h->plan().clear();
+    }
+    (rich_ ? richHighlighter_ : plainHighlighter_)->rehighlight();
+}
+
+void TFieldEditor::CategoryBoxChange()
+{
+    HighLightWords();
+}
+
+void TFieldEditor::ColorBtnClick()
+{
+    if (!c_.KeywordList || !c_.settings) return;
+    app::TColorDlg dialog(*c_.KeywordList, *c_.settings, this);
+    dialog.onSaved = [this] { HighLightWords(); };
+    platform::prompter().runModal(dialog);
+}
+
+// ---------------------------------------------------------------- keys and closing
+
+bool TFieldEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == Fmemo || watched == RichMemo)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F3 && !FindDialog->findText().isEmpty()) {
+            ReplaceCount = 0;
+            FindNext();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_PageDown) {
+            next();
+            return true;
+        }
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_PageUp) {
+            prior();
+            return true;
+        }
+        // Any key with Ctrl alone held brings the case counter and the caption up to date.
+        if (key->modifiers() == Qt::ControlModifier) ShowRecordHeader();
+        if (!key->text().isEmpty() && key->text().front().unicode() >= 32 && c_.markRecountNeeded) c_.markRecountNeeded();
+    }
+    if (event->type() == QEvent::KeyPress && watched == DataGrid) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2 && DataGrid->currentRow() >= 0) {
+            DataGridDblClick(DataGrid->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFieldEditor::OKBtnClick()
+{
+    if (!commit()) return;
+    EditorWidth = width();
+    EditorHeight = height();
+    EditorTop = y();
+    EditorLeft = x();
+    app::finish(*this, app::DialogResult::Ok);
+}
+
+void TFieldEditor::reject()
+{
+    if (!commit()) return; // the error was shown; the window stays open with the edit
+    app::finish(*this, app::DialogResult::Cancel);
+}
+
+// ---------------------------------------------------------------- the variable grid
+
+TDataEdit& TFieldEditor::dataEdit()
+{
+    if (::DataEdit) return *::DataEdit;
+    if (!ownDataEdit_) ownDataEdit_ = std::make_unique<TDataEdit>(this);
+    return *ownDataEdit_;
+}
+
+void TFieldEditor::DataGridDblClick(int row)
+{
+    if (!onRecord() || row < 0 || row >= c_.table->fieldCount()) return;
+    if (!commit()) return;
+    platform::DbfTable& t = *c_.table;
+    const int f = row;
+    const std::string name = t.fieldDef(f).name;
+    TDataEdit& dialog = dataEdit();
+    const bool text = t.fieldDef(f).type == 'C' || t.isMemoField(f);
+    if (text) {
+        dialog.prepareText(name, t.isBlobField(f) ? t.bytes(f) : t.text(f), t.isBlobField(f));
+    } else {
+        std::vector<std::string> labels = c_.infos ? c_.infos->ValueLabels(name) : std::vector<std::string>{};
+        labels.emplace_back();
+        dialog.prepareValue(name, app::editing::gridValue(t, f, c_.infos), labels);
+    }
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
+    std::string value = text ? dialog.content() : dialog.value();
+    if (!text && dialog.listMode() && c_.infos) value = c_.infos->LabelToValue(value, name);
+    if (const std::string error = app::editing::setFieldValue(t, f, value); !error.empty()) {
+        t.cancel();
+        platform::prompter().error(error);
+        return;
+    }
+    if (const std::string error = app::editing::postRecord(t); !error.empty()) {
+        t.cancel();
+        platform::prompter().error("The value could not be saved: " + error);
+    }
+    if (f == field_) loadRecord();
+    ShowRecordHeader();
+}
+
+// ---------------------------------------------------------------- words under the caret
+
+QString TFieldEditor::selectedText() const
+{
+    return rich_ ? RichMemo->textCursor().selectedText() : Fmemo->textCursor().selectedText();
+}
+
+void TFieldEditor::selectRange(qsizetype start, qsizetype length)
+{
+    QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+    cursor.setPosition(static_cast<int>(start));
+    cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
+    if (rich_) {
+        RichMemo->setTextCursor(cursor);
+        RichMemo->ensureCursorVisible();
+    } else {
+        Fmemo->setTextCursor(cursor);
+        Fmemo->ensureCursorVisible();
+    }
+}
+
+QString TFieldEditor::WordAtCaret()
+{
+    QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+    if (cursor.selectedText().size() > 1) return cursor.selectedText();
+    const QTextBlock block = cursor.block();
+    const QString blockText = block.text();
+    const int inBlock = cursor.position() - block.position();
+    const std::string utf8 = blockText.toStdString();
+    const std::size_t byte = static_cast<std::size_t>(blockText.left(inBlock).toUtf8().size());
+    const auto [start, length] = engine::wordAround(utf8, byte, words_, 99, rich_);
+    const qsizetype from = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(start)).size();
+    const qsizetype chars = QString::fromUtf8(utf8.data() + start, static_cast<qsizetype>(length)).size();
+    selectRange(block.position() + from, chars);
+    return blockText.mid(from, chars);
+}
+
+void TFieldEditor::showPopup(const QPoint& global)
+{
+    PopupMenu1->popup(global);
+}
+
+void TFieldEditor::replaceSelection(const QString& text)
+{
+    if (rich_) RichMemo->textCursor().insertText(text);
+    else Fmemo->textCursor().insertText(text);
+}
+
+void TFieldEditor::ToDictionaryClick()
+{
+    const QString word = WordAtCaret();
+    if (word.isEmpty() || !c_.addToDictionary) return;
+    if (!c_.addToDictionary(word.toStdString())) return;
+    fillCategoryBox(CategoryBox->currentText().toStdString());
+    HighLightWords();
+}
+
+void TFieldEditor::ToExclusionClick()
+{
+    const QString word = WordAtCaret();
+    if (word.isEmpty() || !c_.addToExclusion) return;
+    if (c_.addToExclusion(word.toStdString())) HighLightWords();
+}
+
+void TFieldEditor::KwicClick()
+{
+    const QString word = WordAtCaret();
+    if (word.isEmpty() || !commit()) return;
+    if (c_.requestKwic) c_.requestKwic(word.toStdString());
+    done(ShowInKwic);
+}
+
+void TFieldEditor::BracesClick()
+{
+    replaceSelection("{" + selectedText() + "}");
+}
+
+void TFieldEditor::BracketsClick()
+{
+    replaceSelection("[" + selectedText() + "]");
+}
+
+void TFieldEditor::HyphensClick()
+{
+    QString text = selectedText();
+    if (text.size() > 255) {
+        QApplication::beep();
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t ch = text[i].unicode();
+        if (!words_.isWordChar(ch) && !words_.isWordStart(ch)) text[i] = '-';
+    }
+    replaceSelection(text);
+}
+
+// ---------------------------------------------------------------- search and replace
+
+void TFieldEditor::setSearch(const QString& find, const QString& replace, bool matchCase, bool wholeWord)
+{
+    FindDialog->FindEdit->setText(find);
+    FindDialog->ReplaceEdit->setText(replace);
+    FindDialog->MatchCase->setChecked(matchCase);
+    FindDialog->WholeWord->setChecked(wholeWord);
+}
+
+void TFieldEditor::notFound()
+{
+    if (ReplaceCount > 0) platform::prompter().information(std::to_string(ReplaceCount) + " replacements");
+    else platform::prompter().information(rich_ ? "Search string not found!" : "Search string not found");
+}
+
+void TFieldEditor::FindNext()
+{
+    const QString what = FindDialog->findText();
+    if (what.isEmpty() || !c_.table) return;
+    const bool down = FindDialog->searchDown();
+    const app::editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), down};
+    const QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+    const qsizetype hit =
+        app::editing::findText(memoText(), what, down ? cursor.selectionEnd() : cursor.selectionStart(), options, words_);
+    if (hit >= 0) {
+        selectRange(hit, what.size());
+        return;
+    }
+    if (!commit()) return;
+    const WaitCursor wait;
+    const auto later = app::editing::findInLaterCases(*c_.table, field_, what, options, words_);
+    if (!later) {
+        notFound();
+        return;
+    }
+    loadRecord();
+    ShowRecordHeader();
+    selectRange(*later, what.size());
+}
+
+void TFieldEditor::ReplaceOne()
+{
+    const QString what = FindDialog->findText();
+    const Qt::CaseSensitivity cs = FindDialog->MatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (!what.isEmpty() && selectedText().compare(what, cs) == 0) {
+        const QString with = FindDialog->replaceText();
+        replaceSelection(with);
+        ++ReplaceCount;
+        if (!FindDialog->searchDown()) { // searching up goes on before the replacement, not into it
+            QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+            selectRange(cursor.position() - with.size(), 0);
+        }
+    }
+    FindNext();
+}
+
+void TFieldEditor::ReplaceAll()
+{
+    const QString what = FindDialog->findText();
+    if (what.isEmpty() || field_ < 0 || !onRecord()) return;
+    const QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
+    // The caret in the stored text (whose line breaks may be CR LF).
+    qsizetype from = cursor.selectionStart();
+    if (!commit()) return;
+    FindDialog->hide();
+    QApplication::processEvents();
+    const app::editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), true};
+    const QString stored = app::editing::fieldText(*c_.table, field_);
+    if (!rich_ && crlf_) from += Fmemo->toPlainText().left(from).count('\n');
+    app::editing::ReplaceAllResult result;
+    {
+        const WaitCursor wait;
+        result = app::editing::replaceAcrossCases(*c_.table, field_, stored, from, what, FindDialog->replaceText(), options,
+                                                  words_);
+    }
+    ReplaceCount += result.count;
+    loadRecord();
+    ShowRecordHeader();
+    if (result.count > 0 && c_.markRecountNeeded) c_.markRecountNeeded();
+    if (!result.error.empty())
+        platform::prompter().error("Replacing stopped: " + result.error + "\n" + std::to_string(ReplaceCount) +
+                                   " replacements were saved.");
+    else
+        platform::prompter().information(std::to_string(ReplaceCount) + " replacements");
+}
+
+// ---------------------------------------------------------------- files and printing
+
+void TFieldEditor::SpeedButton18Click()
+{
+    const auto file = platform::prompter().saveFile("Save as", {}, "ANSI document (*.TXT)");
+    if (!file) return;
+    std::filesystem::path path(*file);
+    if (!path.has_extension()) path += ".TXT";
+    const auto written = platform::files::writeFileAtomic(path, app::ansiDocumentBytes(memoText()));
+    if (!written.ok) platform::prompter().error(written.error);
+}
+
+void TFieldEditor::LoadButtonClick()
+{
+    const auto file = platform::prompter().openFile("Import a document", {}, "Documents (*.txt *.rtf);;All files (*)");
+    if (!file) return;
+    const auto imported = app::readDocument(*file);
+    if (!imported) return;
+    if (rich_) app::replaceContent(*RichMemo->document(), *imported, true);
+    else if (!imported->isEmpty()) app::replaceContent(*Fmemo->document(), *imported, false);
+}
+
+void TFieldEditor::SpeedButton16Click()
+{
+    const auto file = platform::prompter().saveFile("Export a document", {}, "Rich text (*.rtf);;Text (*.txt)");
+    if (file) app::saveDocument(*RichMemo->document(), *file, true);
+}
+
+void TFieldEditor::PrintClick()
+{
+    QPrinter printer;
+    printer.setPageMargins(QMarginsF(0.75, 0.5, 0.75, 0.75), QPageLayout::Inch);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle("Lexitrak memo printer");
+    QTextDocument* doc = rich_ ? RichMemo->document() : Fmemo->document();
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [doc](QPrinter* p) { doc->print(p); });
+    platform::prompter().runModal(preview);
+}
+
+// ---------------------------------------------------------------- spell check
+
+void TFieldEditor::SpellDocumentClick()
+{
+    CallSpeller(true);
+}
+
+void TFieldEditor::SpellVariableClick()
+{
+    CallSpeller(false);
+}
+
+void TFieldEditor::CallSpeller(bool currentOnly)
+{
+    SpellStopped = false;
+    if (!speller_) {
+        speller_ = std::make_unique<platform::Speller>();
+        bool ready = false;
+        engine::Options defaults;
+        const engine::Options& o = c_.settings ? c_.settings->options() : defaults;
+        const std::filesystem::path folder = c_.settings ? c_.settings->programFolder() : std::filesystem::path();
+        app::ConfigureSpeller(*speller_, ready, o, folder);
+    }
+    if (speller_->dictionaryCount() == 0) {
+        platform::prompter().error("No spelling dictionary is available.");
+        return;
+    }
+    std::set<QString> ignored;
+    const app::SpellCheckHooks hooks{
+        [this] { return memoText(); },
+        [this](qsizetype start, qsizetype length) { selectRange(start, length); },
+        [this](const QString& with) { replaceSelection(with); },
+    };
+    auto checkCase = [&] {
+        if (!app::spellCheckText(hooks, *speller_, words_, ignored, this)) SpellStopped = true;
+        return !SpellStopped;
+    };
+    if (currentOnly) {
+        if (checkCase()) platform::prompter().information("Finished");
+        return;
+    }
+    if (!c_.table || !first()) return;
+    while (onRecord()) {
+        if (!checkCase()) return;
+        if (!commit()) return;
+        const std::int64_t at = c_.table->recNo();
+        if (!next() || c_.table->recNo() == at) break; // the last case
+    }
+    platform::prompter().information("Finished");
+}

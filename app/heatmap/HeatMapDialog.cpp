@@ -1,0 +1,977 @@
+#include "app/heatmap/HeatMapDialog.h"
+#include "app/common/DialogResult.h"
+#include "widgets/WindowBounds.h"
+
+#include "session/Choices.h"
+#include "app/common/ComboChoice.h"
+#include "app/output/ExportDialog.h"
+#include "session/GridExport.h"
+#include "app/heatmap/HeatMapWidgets.h"
+#include "app/heatmap/HeatmapScaleDialog.h"
+#include "app/heatmap/HitListDialog.h"
+#include "app/common/PrintSave.h"
+#include "engine/RunControl.h"
+#include "foundation/Blanks.h"
+#include "widgets/PictureControl.h"
+#include "foundation/WordList.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* kSection = "OPTIONS";
+
+// The grids of the statistics page: a table of texts made on demand.
+class TextTableModel : public QAbstractTableModel {
+public:
+    using CellFn = std::function<QString(int row, int col)>;
+    TextTableModel(int rows, int cols, CellFn cell, std::vector<QString> headers, QObject* parent)
+        : QAbstractTableModel(parent), rows_(rows), cols_(cols), cell_(std::move(cell)), headers_(std::move(headers))
+    {
+    }
+    int rowCount(const QModelIndex& = {}) const override { return rows_; }
+    int columnCount(const QModelIndex& = {}) const override { return cols_; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid()) return {};
+        if (role == Qt::DisplayRole) return cell_(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole) {
+            if (leftAligned) // the clustering steps: centred, the titles not
+                return leftAligned(index.row()) ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
+            return index.column() == 0 ? int(Qt::AlignRight | Qt::AlignVCenter) : int(Qt::AlignCenter);
+        }
+        if (role == Qt::FontRole && bold && bold(index.row())) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (role != Qt::DisplayRole || o != Qt::Horizontal) return {};
+        return section < static_cast<int>(headers_.size()) ? headers_[static_cast<std::size_t>(section)] : QString();
+    }
+    std::function<bool(int row)> bold;
+    std::function<bool(int row)> leftAligned;
+
+private:
+    int rows_, cols_;
+    CellFn cell_;
+    std::vector<QString> headers_;
+};
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(hint);
+    return b;
+}
+
+} // namespace
+
+THeatMapDlg::THeatMapDlg(HeatMapSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
+{
+    setObjectName("HeatMapDlg");
+    setWindowTitle("Heatmap");
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    Notebook = new QTabWidget(this);
+    Notebook->setObjectName("Notebook");
+    layout->addWidget(Notebook);
+    buildMapPage();
+    buildDendrogramPage(true);
+    buildDendrogramPage(false);
+    buildStatPage();
+    resize(746, 675);
+}
+
+THeatMapDlg::~THeatMapDlg()
+{
+    try {
+        writeSettings();
+    } catch (...) {
+        // settings that cannot be written are not worth a message at exit
+    }
+}
+
+int THeatMapDlg::fontSize() const { return HeatGrid->FontSize; }
+
+// ---------------------------------------------------------------- pages
+
+void THeatMapDlg::buildMapPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("MapPage");
+    Notebook->addTab(page, "Heatmap");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QHBoxLayout;
+    ZoomIn = toolButton(page, "ZoomIn", "+", "Zoom in");
+    SpeedButton3 = toolButton(page, "SpeedButton3", "-", "Zoom out");
+    GetKwic = new QPushButton("  &Go", page);
+    GetKwic->setObjectName("GetKwic");
+    GetKwic->setToolTip("View hits for selected cells");
+    PrintBtn = toolButton(page, "PrintBtn", "Print", "Print heatmap");
+    SaveBtn = toolButton(page, "SaveBtn", "Save", "Save heatmap to disk");
+    CloseBtn = toolButton(page, "CloseBtn", "Close", "Close heatmap dialog");
+    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, SpeedButton3, GetKwic, PrintBtn, SaveBtn}) bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(CloseBtn);
+    v->addLayout(bar);
+
+    auto* body = new QHBoxLayout;
+    v->addLayout(body, 1);
+    auto* left = new QVBoxLayout;
+    body->addLayout(left);
+
+    auto* heat = new QGroupBox("Heatmap", page);
+    auto* hg = new QGridLayout(heat);
+    hg->addWidget(new QLabel("Colors:", heat), 0, 0);
+    ColorScheme = new QComboBox(heat);
+    ColorScheme->setObjectName("ColorScheme");
+    for (const std::string& name : analysis::heatSchemeNames()) ColorScheme->addItem(q(name));
+    ColorScheme->setCurrentIndex(0);
+    hg->addWidget(ColorScheme, 0, 1);
+    hg->addWidget(new QLabel("Minimum:", heat), 1, 0);
+    MinVal = new QSlider(Qt::Horizontal, heat);
+    MinVal->setObjectName("MinVal");
+    MinVal->setRange(0, 99);
+    MinVal->setValue(0);
+    hg->addWidget(MinVal, 1, 1);
+    hg->addWidget(new QLabel("Maximum:", heat), 2, 0);
+    MaxVal = new QSlider(Qt::Horizontal, heat);
+    MaxVal->setObjectName("MaxVal");
+    MaxVal->setRange(1, 100);
+    MaxVal->setValue(100);
+    hg->addWidget(MaxVal, 2, 1);
+    Legend = new app::HeatLegendView(*this, heat);
+    Legend->setObjectName("Legend");
+    hg->addWidget(Legend, 3, 0, 1, 2);
+    ElPopupButton1 = new QPushButton("Set limits...", heat);
+    ElPopupButton1->setObjectName("ElPopupButton1");
+    hg->addWidget(ElPopupButton1, 4, 0, 1, 2);
+    left->addWidget(heat);
+
+    auto* rowsBox = new QGroupBox("Rows", page);
+    auto* rg = new QGridLayout(rowsBox);
+    ClusterRow = new QCheckBox("Clustering of rows", rowsBox);
+    ClusterRow->setObjectName("ClusterRow");
+    ClusterRow->setChecked(true);
+    rg->addWidget(ClusterRow, 0, 0, 1, 2);
+    Label12 = new QLabel("Sort by:", rowsBox);
+    Label12->setObjectName("Label12");
+    SortOrder = new QComboBox(rowsBox);
+    SortOrder->setObjectName("SortOrder");
+    SortOrder->addItems({"Keyword", "Frequency", "Case occurrence", "Dictionary order"});
+    rg->addWidget(Label12, 1, 0);
+    rg->addWidget(SortOrder, 1, 1);
+    Label12->setVisible(false); // the rows are clustered
+    SortOrder->setVisible(false);
+    Label9 = new QLabel("Nb clusters:", rowsBox);
+    Label9->setObjectName("Label9");
+    NbW = new QSpinBox(rowsBox);
+    NbW->setObjectName("NbW");
+    NbW->setRange(1, 100);
+    NbW->setValue(3);
+    rg->addWidget(Label9, 2, 0);
+    rg->addWidget(NbW, 2, 1);
+    left->addWidget(rowsBox);
+
+    auto* colsBox = new QGroupBox("Columns", page);
+    auto* cg = new QGridLayout(colsBox);
+    ClusterCol = new QCheckBox("Clustering of columns", colsBox);
+    ClusterCol->setObjectName("ClusterCol");
+    ClusterCol->setChecked(true);
+    cg->addWidget(ClusterCol, 0, 0, 1, 2);
+    Label10 = new QLabel("Nb clusters:", colsBox);
+    Label10->setObjectName("Label10");
+    NbG = new QSpinBox(colsBox);
+    NbG->setObjectName("NbG");
+    NbG->setRange(1, 100);
+    NbG->setValue(3);
+    cg->addWidget(Label10, 1, 0);
+    cg->addWidget(NbG, 1, 1);
+    left->addWidget(colsBox);
+    left->addStretch();
+
+    Splitter1 = new QSplitter(Qt::Vertical, page);
+    Splitter1->setObjectName("Splitter1");
+    TopTree = new app::HeatTreeBand(*this, false, Splitter1);
+    TopTree->setObjectName("TopTree");
+    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
+    Splitter2->setObjectName("Splitter2");
+    LeftTree = new app::HeatTreeBand(*this, true, Splitter2);
+    LeftTree->setObjectName("LeftTree");
+    HeatGrid = new app::HeatGridView(*this, Splitter2);
+    HeatGrid->setObjectName("HeatGrid");
+    Splitter1->addWidget(TopTree);
+    Splitter1->addWidget(Splitter2);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({90, 400});
+    Splitter2->addWidget(LeftTree);
+    Splitter2->addWidget(HeatGrid);
+    Splitter2->setStretchFactor(1, 1);
+    Splitter2->setSizes({90, 400});
+    body->addWidget(Splitter1, 1);
+
+    connect(ZoomIn, &QToolButton::clicked, this, &THeatMapDlg::ZoomInClick);
+    connect(SpeedButton3, &QToolButton::clicked, this, &THeatMapDlg::ZoomOutClick);
+    connect(GetKwic, &QPushButton::clicked, this, &THeatMapDlg::ShowHits);
+    connect(PrintBtn, &QToolButton::clicked, this, &THeatMapDlg::PrintBtnClick);
+    connect(SaveBtn, &QToolButton::clicked, this, &THeatMapDlg::SaveBtnClick);
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(ColorScheme, &QComboBox::currentIndexChanged, this, &THeatMapDlg::MaxValChange);
+    connect(MaxVal, &QSlider::valueChanged, this, &THeatMapDlg::MaxValChange);
+    connect(MinVal, &QSlider::valueChanged, this, &THeatMapDlg::MinValChange);
+    connect(ElPopupButton1, &QPushButton::clicked, this, &THeatMapDlg::ElPopupButton1Click);
+    connect(ClusterRow, &QCheckBox::clicked, this, &THeatMapDlg::ClusterRowClick);
+    connect(ClusterCol, &QCheckBox::clicked, this, &THeatMapDlg::ClusterColClick);
+    connect(SortOrder, &QComboBox::activated, this, &THeatMapDlg::SortOrderChange);
+    connect(NbW, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(true, v); });
+    connect(NbG, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(false, v); });
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    HeatGrid->PopupMenu = new QMenu(HeatGrid);
+    HeatGrid->PopupMenu->addAction("Show hits", this, &THeatMapDlg::ShowHits);
+}
+
+void THeatMapDlg::buildDendrogramPage(bool rows)
+{
+    auto* page = new QWidget;
+    page->setObjectName(rows ? "WordPage" : "GroupPage");
+    Notebook->addTab(page, rows ? "Keyword Dendrogram" : "Group Dendrogram");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(new QLabel("Nb clusters:", page));
+    auto* count = new QSpinBox(page);
+    count->setObjectName(rows ? "WNbCluster" : "GNbCluster");
+    count->setRange(1, 100);
+    count->setValue(3);
+    bar->addWidget(count);
+    bar->addWidget(new QLabel("Display:", page));
+    auto* leaves = new QComboBox(page);
+    leaves->setObjectName(rows ? "WLeaves" : "GLeaves");
+    for (const auto& [caption, scale] : app::kTreeScales) app::addChoice(*leaves, QString::fromUtf8(caption), scale);
+    bar->addWidget(leaves);
+    auto* size = new QSpinBox(page);
+    size->setObjectName(rows ? "WFontSize" : "GFontSize");
+    size->setRange(4, 30);
+    size->setValue(9);
+    size->hide();
+    auto* zoomIn = toolButton(page, rows ? "WZoomIn" : "GZoomIn", "+", "Zoom in");
+    auto* zoomOut = toolButton(page, rows ? "WZoomOut" : "GZoomOut", "-", "Zoom out");
+    auto* print = toolButton(page, rows ? "SpeedButton4" : "SpeedButton7", "Print",
+                             rows ? "Print keyword dendrogram" : "Print group dendrogram");
+    auto* save = toolButton(page, rows ? "SpeedButton5" : "SpeedButton8", "Save",
+                            rows ? "Save keyword dendrogram to disk" : "Save group dendrogram to disk");
+    auto* close = toolButton(page, rows ? "WCloseBtn" : "GCloseBtn", "Close", "Close heatmap dialog");
+    for (QWidget* w : std::initializer_list<QWidget*>{zoomIn, zoomOut, print, save}) bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(close);
+    v->addLayout(bar);
+    auto* tree = new TImagePlus(page);
+    tree->setObjectName(rows ? "WTree" : "GTree");
+    v->addWidget(tree, 1);
+
+    if (rows) {
+        WordPage = page, WNbCluster = count, WLeaves = leaves, WFontSize = size, WZoomIn = zoomIn, WZoomOut = zoomOut;
+        SpeedButton4 = print, SpeedButton5 = save, WTree = tree;
+    } else {
+        GroupPage = page, GNbCluster = count, GLeaves = leaves, GFontSize = size, GZoomIn = zoomIn, GZoomOut = zoomOut;
+        SpeedButton7 = print, SpeedButton8 = save, GTree = tree;
+    }
+    connect(count, &QSpinBox::valueChanged, this, [this, rows](int value) { clusterCountChanged(rows, value); });
+    connect(leaves, &QComboBox::currentIndexChanged, this, [this, rows] {
+        if (rows && HeatInitialising) return;
+        rows ? RedrawTree() : RedrawTreeGroup();
+    });
+    connect(size, &QSpinBox::valueChanged, this, [this, rows, zoomIn, zoomOut](int value) {
+        if (rows && HeatInitialising) return;
+        zoomIn->setEnabled(value < 30);
+        zoomOut->setEnabled(value > 4);
+        rows ? RedrawTree() : RedrawTreeGroup();
+    });
+    connect(zoomIn, &QToolButton::clicked, this, [this, rows] { rows ? WZoom(1) : GZoom(1); });
+    connect(zoomOut, &QToolButton::clicked, this, [this, rows] { rows ? WZoom(-1) : GZoom(-1); });
+    connect(print, &QToolButton::clicked, this, [this, tree] {
+        if (source_.printSave) source_.printSave->PrintGraphicOnPages(tree->Picture());
+    });
+    connect(save, &QToolButton::clicked, this, [this, tree] {
+        if (source_.printSave) source_.printSave->SavePicture(tree->Picture());
+    });
+    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    tree->OnResize = [this, rows] {
+        if (built_) rows ? RedrawTree() : RedrawTreeGroup();
+    };
+}
+
+void THeatMapDlg::buildStatPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("StatPage");
+    Notebook->addTab(page, "Clustering Statistics");
+    auto* v = new QVBoxLayout(page);
+    v->setContentsMargins(2, 2, 2, 2);
+    auto* bar = new QHBoxLayout;
+    SpeedButton10 = toolButton(page, "SpeedButton10", "Print", "Print table");
+    SpeedButton11 = toolButton(page, "SpeedButton11", "Save", "Save table to disk");
+    auto* close = toolButton(page, "SCloseBtn", "Close", "Close heatmap dialog");
+    bar->addWidget(SpeedButton10);
+    bar->addWidget(SpeedButton11);
+    bar->addStretch();
+    bar->addWidget(close);
+    v->addLayout(bar);
+    StatPages = new QTabWidget(page);
+    StatPages->setObjectName("StatPages");
+    const auto grid = [&](const char* name, const char* title) {
+        auto* view = new QTableView;
+        view->setObjectName(name);
+        view->verticalHeader()->hide();
+        view->verticalHeader()->setDefaultSectionSize(18);
+        view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        StatPages->addTab(view, title);
+        return view;
+    };
+    WordGrid = grid("WordGrid", "Keyword x Keyword");
+    GroupGrid = grid("GroupGrid", "Group x Group");
+    GroupStatPage = GroupGrid;
+    StatGrid = grid("StatGrid", "Clustering");
+    v->addWidget(StatPages, 1);
+    connect(SpeedButton10, &QToolButton::clicked, this, &THeatMapDlg::printStatGrid);
+    connect(SpeedButton11, &QToolButton::clicked, this, &THeatMapDlg::saveStatGrid);
+    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+}
+
+// ---------------------------------------------------------------- data
+
+void THeatMapDlg::Build()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    status("Reading map");
+    percents_ = analysis::BuildPercentGrid(source_.table, source_.caseOccurrence);
+    HeatDataMin = 0;
+    HeatDataMax = percents_.maximum;
+    setWindowTitle(source_.caseOccurrence ? "Heatmap on case occurrence" : "Heatmap on keyword frequency");
+    QApplication::restoreOverrideCursor();
+    // The caller shows why in an error box instead of the map.
+    if (!percents_.problem.empty()) throw std::runtime_error(percents_.problem);
+    progress(0);
+    status("Clustering");
+    RunClusterClick();
+    Initialize();
+    UpdateLegend();
+    ResizeGrid();
+}
+
+void THeatMapDlg::RunClusterClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int K = percents_.rows;
+    const int m = percents_.columns;
+    // Rows: the keywords; columns: the groups under their headers.
+    status("Preparing matrix");
+    const std::vector<std::vector<double>> rowVectors = analysis::HeatRowVectors(percents_);
+    const std::vector<std::vector<double>> columnVectors = analysis::HeatColumnVectors(percents_);
+    status("Clustering rows");
+    rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), rowVectors, [this](int percent) { progress(percent); });
+    std::vector<std::string> groups;
+    for (int c = 0; c < m; ++c)
+        groups.push_back(c < static_cast<int>(source_.headers.size())
+                             ? std::string(foundation::trimBlanks(source_.headers[static_cast<std::size_t>(c)]))
+                             : source_.table.column(c + 1).text);
+    status("Clustering columns");
+    columns_ = analysis::ClusterHeatItems(std::move(groups), columnVectors, [this](int percent) { progress(percent); });
+    progress(0);
+
+    // The similarity grids; cells of an all-zero row or column read "n/a".
+    const auto similarityModel = [](const analysis::HeatClustering& c, QObject* parent) {
+        std::vector<QString> headers{QString()};
+        for (const std::string& name : c.names) headers.push_back(q(name));
+        return new TextTableModel(
+            c.size(), c.size() + 1,
+            [&c](int row, int col) -> QString {
+                if (col == 0) return q(c.names[static_cast<std::size_t>(row)]);
+                const int j = col - 1;
+                if (j == row) return {}; // the diagonal is hidden
+                if (!c.defined[static_cast<std::size_t>(row)] || !c.defined[static_cast<std::size_t>(j)])
+                    return QStringLiteral("n/a");
+                return QString::number(c.similarityAt(row, j), 'f', 2);
+            },
+            std::move(headers), parent);
+    };
+    for (QTableView* view : {WordGrid, GroupGrid}) {
+        if (QAbstractItemModel* old = view->model()) old->deleteLater();
+    }
+    WordGrid->setModel(similarityModel(rows_, WordGrid));
+    GroupGrid->setModel(similarityModel(columns_, GroupGrid));
+
+    NbW->setMaximum(std::max(1, K));
+    WNbCluster->setMaximum(std::max(1, K));
+    NbG->setMaximum(std::max(1, m));
+    GNbCluster->setMaximum(std::max(1, m));
+    rowOrder_ = analysis::OrderByTree(rows_);
+    columnOrder_ = analysis::OrderByTree(columns_);
+    built_ = true;
+    syncing_ = true;
+    WLeaves->setCurrentIndex(0);
+    GLeaves->setCurrentIndex(0);
+    syncing_ = false;
+    NbW->setValue(1);
+    NbG->setValue(1);
+    SetClusterColor(true, NbW->value());
+    SetClusterColor(false, NbG->value());
+    RedrawTree();
+    RedrawTreeGroup();
+    ShowStat();
+    if (!ClusterRow->isChecked()) SortOrderChange();
+    if (!ClusterCol->isChecked()) ClusterColClick();
+    status("");
+    QApplication::restoreOverrideCursor();
+}
+
+void THeatMapDlg::status(const std::string& text)
+{
+    if (source_.run) source_.run->showInfo(text);
+}
+
+void THeatMapDlg::progress(int percent)
+{
+    if (!source_.run || percent == shownProgress_) return;
+    shownProgress_ = percent;
+    source_.run->setProgress(percent);
+}
+
+void THeatMapDlg::SetClusterColor(bool rows, int count)
+{
+    (rows ? rowNumbers_ : columnNumbers_) = analysis::HeatClusterNumbers(rows ? rows_ : columns_, count);
+}
+
+void THeatMapDlg::clusterCountChanged(bool rows, int value)
+{
+    if (syncing_) return;
+    syncing_ = true;
+    (rows ? NbW : NbG)->setValue(value);
+    (rows ? WNbCluster : GNbCluster)->setValue(value);
+    syncing_ = false;
+    if (!built_) return;
+    SetClusterColor(rows, value);
+    rows ? RedrawTree() : RedrawTreeGroup();
+    rows ? DrawLeftTree() : DrawTopTree();
+    repaintMap();
+}
+
+void THeatMapDlg::ShowStat()
+{
+    stat_ = analysis::ClusteringStatistics(rows_, columns_);
+    if (QAbstractItemModel* old = StatGrid->model()) old->deleteLater();
+    auto* model = new TextTableModel(
+        static_cast<int>(stat_.size()), 4,
+        [this](int row, int col) { return q(stat_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]); },
+        {"", "", "", ""}, StatGrid);
+    // Titles and headings (column 0 beginning with a letter) are bold.
+    model->bold = [this](int row) {
+        const std::string& t = stat_[static_cast<std::size_t>(row)][0];
+        return !t.empty() && std::isalpha(static_cast<unsigned char>(t[0]));
+    };
+    model->leftAligned = [this](int row) { return stat_[static_cast<std::size_t>(row)][0].starts_with('C'); };
+    StatGrid->setModel(model);
+    StatGrid->clearSpans();
+    for (std::size_t r = 0; r < stat_.size(); ++r)
+        if (stat_[r][0].starts_with('C')) StatGrid->setSpan(static_cast<int>(r), 0, 1, 4); // titles run on
+    StatGrid->setColumnWidth(0, 60);
+    for (int c = 1; c < 4; ++c) StatGrid->setColumnWidth(c, 140);
+}
+
+void THeatMapDlg::ClusterRowClick()
+{
+    const bool ticked = ClusterRow->isChecked();
+    Label12->setVisible(!ticked);
+    SortOrder->setVisible(!ticked);
+    LeftTree->setVisible(ticked);
+    Label9->setVisible(ticked);
+    NbW->setVisible(ticked);
+    if (ticked) {
+        rowOrder_ = analysis::OrderByTree(rows_);
+    } else {
+        if (SortOrder->currentIndex() < 0) SortOrder->setCurrentIndex(0);
+        SortOrderChange();
+    }
+    DrawTopTree();
+    repaintMap();
+}
+
+void THeatMapDlg::SortOrderChange()
+{
+    if (ClusterRow->isChecked()) return;
+    const int K = percents_.rows;
+    std::vector<int> order(static_cast<std::size_t>(K));
+    std::iota(order.begin(), order.end(), 0);
+    const std::vector<std::string>& names = source_.table.rowNames();
+    const int choice = std::max(0, SortOrder->currentIndex());
+    if (choice == 0 || !source_.keywordList) {
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return foundation::compareWords(names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]) < 0;
+        });
+    } else {
+        TN_StringList& list = *source_.keywordList;
+        if (choice == 1) list.SortByField(1, false);
+        else if (choice == 2) list.SortByField(2, false);
+        else list.SortByField(5, true);
+        std::vector<int> key(static_cast<std::size_t>(K));
+        for (int r = 0; r < K; ++r) {
+            const int index = list.IndexOf(names[static_cast<std::size_t>(r)]);
+            key[static_cast<std::size_t>(r)] = index < 0 ? list.Count() + r : index;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)]; });
+    }
+    rowOrder_ = std::move(order);
+    repaintMap();
+}
+
+void THeatMapDlg::ClusterColClick()
+{
+    const bool ticked = ClusterCol->isChecked();
+    TopTree->setVisible(ticked);
+    Notebook->setTabVisible(Notebook->indexOf(GroupPage), ticked);
+    StatPages->setTabVisible(StatPages->indexOf(GroupStatPage), ticked);
+    Label10->setVisible(ticked);
+    NbG->setVisible(ticked);
+    if (ticked) {
+        columnOrder_ = analysis::OrderByTree(columns_);
+    } else {
+        columnOrder_.resize(static_cast<std::size_t>(percents_.columns));
+        std::iota(columnOrder_.begin(), columnOrder_.end(), 0); // the crosstab's order
+    }
+    repaintMap();
+}
+
+// ---------------------------------------------------------------- display
+
+void THeatMapDlg::UpdateLegend()
+{
+    legend_ = analysis::UpdateLegend(HeatDataMin, HeatDataMax, MinVal->value(), MaxVal->value());
+    Legend->update();
+}
+
+void THeatMapDlg::repaintMap()
+{
+    HeatGrid->viewport()->update();
+    LeftTree->update();
+    TopTree->update();
+}
+
+void THeatMapDlg::ResizeGrid()
+{
+    HeatGrid->UpdateGeometry();
+    DrawLeftTree();
+    DrawTopTree();
+}
+
+void THeatMapDlg::DrawLeftTree() { LeftTree->update(); }
+void THeatMapDlg::DrawTopTree() { TopTree->update(); }
+
+analysis::DendrogramInput THeatMapDlg::dendrogramInput(bool rows) const
+{
+    const analysis::HeatClustering& c = rows ? rows_ : columns_;
+    analysis::DendrogramInput input;
+    input.TreeLines = c.treeLines();
+    input.Merges = c.mergeLines();
+    const std::vector<int>& numbers = rows ? rowNumbers_ : columnNumbers_;
+    for (int i = 0; i < c.size(); ++i)
+        input.Items.push_back({c.names[static_cast<std::size_t>(i)],
+                               i < static_cast<int>(numbers.size()) ? numbers[static_cast<std::size_t>(i)] : 1});
+    input.ClusterCount = (rows ? WNbCluster : GNbCluster)->value();
+    input.FontSize = (rows ? WFontSize : GFontSize)->value();
+    QComboBox* leaves = rows ? WLeaves : GLeaves;
+    input.ShowScale =
+        app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
+    input.Title = leaves->currentText().toUpper().toStdString();
+    return input;
+}
+
+namespace {
+
+// The size a dendrogram is drawn for: its control's, but never so narrow that
+// the tree has no room beside its labels (a page not laid out yet).
+QSize treeControlSize(const TImagePlus& tree)
+{
+    const QSize client = tree.viewport()->size();
+    return QSize(std::max(client.width(), 400), std::max(client.height(), 100));
+}
+
+} // namespace
+
+void THeatMapDlg::RedrawTree()
+{
+    if (!built_) return;
+    rowLayout_ = analysis::DendrogramLayout(dendrogramInput(true), treeControlSize(*WTree));
+    RowLabelWidth = rowLayout_.labelWidth();
+    WTree->SetScrollBar(true);
+    WTree->SetPicture(rowLayout_.render(QRect(QPoint(0, 0), rowLayout_.size())));
+    LeftTree->update();
+}
+
+void THeatMapDlg::RedrawTreeGroup()
+{
+    if (!built_) return;
+    columnLayout_ = analysis::DendrogramLayout(dendrogramInput(false), treeControlSize(*GTree));
+    ColumnLabelWidth = columnLayout_.labelWidth();
+    GTree->SetScrollBar(true);
+    GTree->SetPicture(columnLayout_.render(QRect(QPoint(0, 0), columnLayout_.size())));
+    TopTree->update();
+}
+
+void THeatMapDlg::WZoom(int delta) { WFontSize->setValue(WFontSize->value() + delta); }
+void THeatMapDlg::GZoom(int delta) { GFontSize->setValue(GFontSize->value() + delta); }
+
+void THeatMapDlg::ZoomInClick()
+{
+    ++HeatGrid->FontSize;
+    ResizeGrid();
+}
+
+void THeatMapDlg::ZoomOutClick()
+{
+    if (HeatGrid->FontSize > 1) --HeatGrid->FontSize;
+    ResizeGrid();
+}
+
+void THeatMapDlg::MaxValChange()
+{
+    if (HeatInitialising) return;
+    if (MinVal->value() >= MaxVal->value()) MinVal->setValue(MaxVal->value() - 1);
+    UpdateLegend();
+    repaintMap();
+}
+
+void THeatMapDlg::MinValChange()
+{
+    if (HeatInitialising) return;
+    if (MaxVal->value() <= MinVal->value()) MaxVal->setValue(MinVal->value() + 1);
+    UpdateLegend();
+    repaintMap();
+}
+
+void THeatMapDlg::ElPopupButton1Click()
+{
+    THeatmapScaleDlg* dialog = HeatmapScaleDlg;
+    if (!dialog) {
+        if (!ownScaleDlg_) ownScaleDlg_ = std::make_unique<THeatmapScaleDlg>(this);
+        dialog = ownScaleDlg_.get();
+    }
+    dialog->setLimits(HeatDataMin, HeatDataMax);
+    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return;
+    HeatDataMin = dialog->minimum();
+    HeatDataMax = dialog->maximum();
+    UpdateLegend();
+    repaintMap();
+}
+
+void THeatMapDlg::reportDrawingFailure(const std::string& text)
+{
+    // Shown once, after the paint that failed.
+    if (pendingFailure_) return;
+    pendingFailure_ = text;
+    QTimer::singleShot(0, this, [this] {
+        const std::string message = pendingFailure_.value_or("");
+        platform::prompter().error(message);
+        pendingFailure_.reset();
+    });
+}
+
+// ---------------------------------------------------------------- selection and hits
+
+std::vector<int> THeatMapDlg::selectedRows() const
+{
+    std::vector<int> rows;
+    if (!HeatGrid->hasSelection()) return rows;
+    for (int p = HeatGrid->selTop; p <= HeatGrid->selBottom && p < static_cast<int>(rowOrder_.size()); ++p)
+        rows.push_back(rowOrder_[static_cast<std::size_t>(p)]);
+    return rows;
+}
+
+std::vector<int> THeatMapDlg::selectedColumns() const
+{
+    std::vector<int> columns;
+    if (!HeatGrid->hasSelection()) return columns;
+    for (int p = HeatGrid->selLeft; p <= HeatGrid->selRight && p < static_cast<int>(columnOrder_.size()); ++p)
+        columns.push_back(columnOrder_[static_cast<std::size_t>(p)]);
+    return columns;
+}
+
+void THeatMapDlg::selectCells(int top, int left, int bottom, int right) { HeatGrid->SetSelection(top, left, bottom, right); }
+
+void THeatMapDlg::ShowHits()
+{
+    if (!source_.caseData) {
+        platform::prompter().information("No hit!");
+        return;
+    }
+    analysis::HitQuery query;
+    query.kind = source_.kind;
+    query.variable = source_.variable;
+    query.caseSensitive = source_.options.CaseSensitive;
+    for (const int r : selectedRows()) query.keywords.push_back(source_.table.rowName(r + 1));
+    for (const int c : selectedColumns()) {
+        const analysis::ColumnValue& value = source_.table.column(c + 1);
+        if (source_.kind == analysis::CrossKind::TextFields) {
+            const auto number = analysis::parseValueNumber(value.text);
+            query.textFields.push_back(number ? static_cast<int>(*number) : c + 1);
+        } else {
+            query.values.push_back(value);
+        }
+    }
+    std::vector<analysis::HitLine> hits = analysis::FindHits(*source_.caseData, query);
+    if (hits.empty()) {
+        platform::prompter().information("No hit!");
+        return;
+    }
+    HitListSource hitSource;
+    hitSource.hits = std::move(hits);
+    hitSource.keywords = query.keywords;
+    hitSource.kind = source_.kind;
+    hitSource.crossWithText = source_.crossWithText;
+    hitSource.dataTable = source_.dataTable;
+    hitSource.options = source_.options;
+    hitSource.textFields = source_.textFields;
+    hitSource.variables = source_.variables;
+    hitSource.printSave = source_.printSave;
+    hitSource.globalIni = source_.globalIni;
+    THitDlg dialog(std::move(hitSource), this);
+    dialog.Initialize();
+    platform::prompter().runModal(dialog);
+}
+
+// ---------------------------------------------------------------- picture
+
+namespace {
+
+// Maps a dendrogram picture's x (the root far right, the leaves at the label
+// column) onto a band of `extent` pixels, mirrored: the leaves at `extent`.
+double mirrored(const analysis::DendrogramLayout& layout, int x, double extent)
+{
+    const double from = layout.size().width();
+    const double to = layout.labelWidth() - 2;
+    return from > to ? (from - x) * extent / (from - to) : 0;
+}
+
+} // namespace
+
+// Draws the tree of `layout` with leaf position p (from 1) centred at
+// `first` + (p - firstLeaf + 0.5) x spacing along the grid; across the band,
+// the leaves at `extent` and the root towards 0. `transposed`: leaves run
+// left to right (the tree above the grid).
+void app::PaintHeatTree(QPainter& painter, const analysis::DendrogramLayout& layout, double first, int firstLeaf,
+                   double spacing, double extent, bool transposed)
+{
+    const double s = layout.rowHeight();
+    if (s <= 0 || extent <= 0) return;
+    const auto map = [&](QPoint p) {
+        const double along = first + (p.y() / s - firstLeaf + 0.5) * spacing;
+        const double across = mirrored(layout, p.x(), extent);
+        return transposed ? QPointF(along, across) : QPointF(across, along);
+    };
+    const QPen solid(Qt::black, 1);
+    const QPen dotted(QColor(0xC0, 0xC0, 0xC0), 1, Qt::DotLine);
+    for (const auto& e : layout.elbows()) {
+        painter.setPen(e.dotted ? dotted : solid);
+        const QPointF points[4] = {map(e.from), map(e.corner1), map(e.corner2), map(e.to)};
+        painter.drawPolyline(points, 4);
+    }
+}
+
+QImage THeatMapDlg::MapPicture() const
+{
+    const bool rowsClustered = ClusterRow->isChecked();
+    const bool colsClustered = ClusterCol->isChecked();
+    const int L = rowsClustered ? LeftTree->width() : 0;
+    const int c0 = HeatGrid->ColWidth0();
+    const int cw = HeatGrid->ColWidth();
+    const int r0 = HeatGrid->RowHeight0();
+    const int rh = HeatGrid->RowHeight();
+    const int rows = static_cast<int>(rowOrder_.size());
+    const int cols = static_cast<int>(columnOrder_.size());
+    QFont font = HeatGrid->HeaderFont();
+    const QFontMetrics metrics(font);
+    // The tree above the grid as high as its band on the screen.
+    const int T = colsClustered ? std::max(TopTree->height(), 40) : 0;
+    QImage image(std::max(1, L + c0 + cols * cw), std::max(1, T + r0 + rows * rh), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    if (rowsClustered && !rowLayout_.elbows().empty()) {
+        painter.save();
+        painter.setClipRect(QRect(0, T + r0, L, rows * rh));
+        app::PaintHeatTree(painter, rowLayout_, T + r0, 1, rh, L, false);
+        painter.restore();
+    }
+    painter.setFont(font);
+    for (int r = 0; r < rows; ++r) {
+        const int row = rowOrder_[static_cast<std::size_t>(r)];
+        const int y = T + r0 + r * rh;
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(L + 5, y, c0 - 5, rh), Qt::AlignLeft | Qt::AlignVCenter,
+                         q(source_.table.rowName(row + 1)));
+        for (int c = 0; c < cols; ++c) {
+            const int col = columnOrder_[static_cast<std::size_t>(c)];
+            const QColor colour = analysis::HeatColor(ColorScheme->currentIndex(),
+                                                      analysis::HeatPosition(percents_.at(row, col), legend_));
+            painter.fillRect(QRect(L + c0 + c * cw, y, cw, rh), colour);
+        }
+    }
+    // Cluster borders as on the screen.
+    painter.setPen(QPen(Qt::red, 1));
+    if (rowsClustered)
+        for (int r = 1; r < rows; ++r)
+            if (analysis::ClusterBorderBefore(rowOrder_, rowNumbers_, r))
+                painter.drawLine(L + c0, T + r0 + r * rh, L + c0 + cols * cw - 1, T + r0 + r * rh);
+    if (colsClustered)
+        for (int c = 1; c < cols; ++c)
+            if (analysis::ClusterBorderBefore(columnOrder_, columnNumbers_, c))
+                painter.drawLine(L + c0 + c * cw, T + r0, L + c0 + c * cw, T + r0 + rows * rh - 1);
+    painter.setPen(Qt::black);
+    const int treeHeight = T;
+    if (colsClustered && !columnLayout_.elbows().empty()) {
+        painter.save();
+        painter.setClipRect(QRect(L + c0, 0, cols * cw, treeHeight));
+        app::PaintHeatTree(painter, columnLayout_, L + c0, 1, cw, treeHeight, true);
+        painter.restore();
+    }
+    for (int c = 0; c < cols; ++c) {
+        const int col = columnOrder_[static_cast<std::size_t>(c)];
+        const QString text =
+            q(col < static_cast<int>(source_.headers.size()) ? source_.headers[static_cast<std::size_t>(col)] : std::string());
+        painter.save();
+        const int foot = colsClustered ? treeHeight + metrics.horizontalAdvance(text + "  ") : T + r0 - 5;
+        painter.translate(L + c0 + c * cw + (cw + metrics.ascent()) / 2 - 2, foot);
+        painter.rotate(-90);
+        painter.drawText(0, 0, text);
+        painter.restore();
+    }
+    return image;
+}
+
+void THeatMapDlg::SaveBtnClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage picture = MapPicture();
+    QApplication::restoreOverrideCursor();
+    if (source_.printSave) source_.printSave->SavePicture(picture);
+}
+
+void THeatMapDlg::PrintBtnClick()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QImage picture = MapPicture();
+    QApplication::restoreOverrideCursor();
+    if (source_.printSave) source_.printSave->PrintGraphic(picture);
+}
+
+void THeatMapDlg::printStatGrid()
+{
+    auto* view = qobject_cast<QTableView*>(StatPages->currentWidget());
+    if (view && view->model() && source_.printSave)
+        source_.printSave->PrintTheGrid(StatPages->tabText(StatPages->currentIndex()).toStdString(), *view->model());
+}
+
+void THeatMapDlg::saveStatGrid()
+{
+    auto* view = qobject_cast<QTableView*>(StatPages->currentWidget());
+    if (!view || !view->model()) return;
+    const char* title = view == WordGrid    ? "Word by Word matrix"
+                        : view == GroupGrid ? "Group by Group matrix"
+                                            : "Clustering statistics";
+    app::SaveTableToDisk(true, title, app::ModelTable(*view->model()), gridFilter_);
+}
+
+// ---------------------------------------------------------------- settings
+
+void THeatMapDlg::Initialize()
+{
+    if (!HeatInitialising) return;
+    QApplication::processEvents();
+    readSettings();
+    HeatInitialising = false;
+    for (QTableView* view : {WordGrid, GroupGrid}) {
+        if (!view->model()) continue;
+        view->resizeColumnToContents(0);
+        const QFontMetrics metrics(view->font());
+        for (int c = 1; c < view->model()->columnCount(); ++c)
+            view->setColumnWidth(c, std::max(35, metrics.horizontalAdvance(
+                                                     view->model()->headerData(c, Qt::Horizontal).toString() + "  ") + 8));
+    }
+}
+
+void THeatMapDlg::readSettings()
+{
+    if (source_.globalIni.empty()) return;
+    platform::IniFile ini(source_.globalIni);
+    app::readWindowBounds(*this, ini, kSection, "Heatmap");
+    ColorScheme->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Heatmap colors", 0), 0, analysis::HeatSchemeCount - 1));
+    const bool clusterColumns = ini.readBool(kSection, "Cluster columns", true);
+    if (clusterColumns != ClusterCol->isChecked()) {
+        ClusterCol->setChecked(clusterColumns);
+        ClusterColClick();
+    }
+    WLeaves->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Word leaves", 0), 0, 1));
+    WFontSize->setValue(ini.readInteger(kSection, "Word Font Size", 9));
+    GLeaves->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Group leaves", 0), 0, 1));
+    GFontSize->setValue(ini.readInteger(kSection, "Group Font Size", 9));
+    HeatGrid->FontSize = std::clamp(ini.readInteger(kSection, "Heat Font Size", 9), 1, 72);
+    RedrawTree();
+    RedrawTreeGroup();
+}
+
+void THeatMapDlg::writeSettings()
+{
+    if (source_.globalIni.empty() || HeatInitialising) return;
+    platform::IniFile ini(source_.globalIni);
+    ini.writeInteger(kSection, "Heatmap colors", ColorScheme->currentIndex());
+    ini.writeBool(kSection, "Cluster columns", ClusterCol->isChecked());
+    ini.writeInteger(kSection, "Word leaves", WLeaves->currentIndex());
+    ini.writeInteger(kSection, "Word Font Size", WFontSize->value());
+    ini.writeInteger(kSection, "Group leaves", GLeaves->currentIndex());
+    ini.writeInteger(kSection, "Group Font Size", GFontSize->value());
+    ini.writeInteger(kSection, "Heat Font Size", HeatGrid->FontSize);
+    app::writeWindowBounds(*this, ini, kSection, "Heatmap");
+    ini.save();
+}
+

@@ -1,0 +1,474 @@
+#include "app/language/LemmaBenchDialog.h"
+#include "app/common/DialogResult.h"
+
+#include "widgets/TypedText.h"
+#include "engine/LemmaBench.h"
+#include "engine/Lemmatizer.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
+#include "platform/SafeFile.h"
+#include "platform/TextCodec.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& tip)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolTip(tip);
+    return b;
+}
+
+QPushButton* push(QWidget* parent, const char* name, const QString& text)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+// A numeric cell that sorts by its number.
+QTableWidgetItem* numberItem(std::size_t n)
+{
+    auto* item = new QTableWidgetItem;
+    item->setData(Qt::DisplayRole, static_cast<qulonglong>(n));
+    return item;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Add exception
+
+TEnterExceptionDlg::TEnterExceptionDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("EnterExceptionDlg");
+    setWindowTitle("Add exception");
+    auto* v = new QVBoxLayout(this);
+    FromS = new QLineEdit(this);
+    FromS->setObjectName("FromS");
+    ToS = new QLineEdit(this);
+    ToS->setObjectName("ToS");
+    new app::TypedTextFilter(FromS, " ", false);
+    new app::TypedTextFilter(ToS, " ", false);
+    auto* from = new QLabel("Original:", this);
+    from->setBuddy(FromS);
+    auto* to = new QLabel("Lemmatized:", this);
+    to->setBuddy(ToS);
+    v->addWidget(from);
+    v->addWidget(FromS);
+    v->addWidget(to);
+    v->addWidget(ToS);
+    auto* buttons = new QHBoxLayout;
+    OKBtn = push(this, "OKBtn", "OK");
+    OKBtn->setDefault(true);
+    CancelBtn = push(this, "CancelBtn", "Cancel");
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    v->addLayout(buttons);
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+}
+
+// ---------------------------------------------------------------- the bench
+
+TTestLemDLG::TTestLemDLG(const fs::path& programFolder, const std::string& ruleName, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("TestLemDLG");
+    setWindowTitle("Test Lemmatization");
+    setSizeGripEnabled(true);
+    ruleFile_ = platform::folders::resolveNoCase(programFolder / "Proof" / (ruleName + ".lem"));
+    ExceptionFile = platform::folders::resolveNoCase(programFolder / "Proof" / (ruleName + ".lex"));
+    clock = [] {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    };
+
+    auto* v = new QVBoxLayout(this);
+    Notebook = new QTabWidget(this);
+    Notebook->setObjectName("Notebook");
+    v->addWidget(Notebook, 1);
+    const auto closeButton = [this](QWidget* page, const char* name) {
+        auto* b = push(page, name, "Close");
+        b->setToolTip("Close editor");
+        connect(b, &QPushButton::clicked, this, [this] { reject(); });
+        return b;
+    };
+
+    // Original
+    OriginalPage = new QWidget(Notebook);
+    {
+        auto* p = new QVBoxLayout(OriginalPage);
+        auto* bar = new QHBoxLayout;
+        LoadButton = tool(OriginalPage, "LoadButton", "Load...", "Load a text file");
+        NewBtn = tool(OriginalPage, "NewBtn", "New", "Clear the text");
+        CutBtn = tool(OriginalPage, "CutBtn", "Cut", "Cut");
+        CopyBtn = tool(OriginalPage, "CopyBtn", "Copy", "Copy");
+        PasteBtn = tool(OriginalPage, "PasteBtn", "Paste", "Paste");
+        ApplyBtn = push(OriginalPage, "ApplyBtn", "Apply");
+        ApplyBtn->setToolTip("Lemmatize the text");
+        StopBtn = push(OriginalPage, "StopBtn", "&Stop");
+        StopBtn->hide();
+        OKbtn = closeButton(OriginalPage, "OKbtn");
+        for (QWidget* w : std::initializer_list<QWidget*>{LoadButton, NewBtn, CutBtn, CopyBtn, PasteBtn, ApplyBtn, StopBtn})
+            bar->addWidget(w);
+        bar->addStretch();
+        bar->addWidget(OKbtn);
+        p->addLayout(bar);
+        Memo1 = new QPlainTextEdit(OriginalPage);
+        Memo1->setObjectName("Memo1");
+        p->addWidget(Memo1, 1);
+    }
+    Notebook->addTab(OriginalPage, "Original");
+
+    // Modified
+    ModifiedPage = new QWidget(this);
+    ModifiedPage->hide();
+    {
+        auto* p = new QVBoxLayout(ModifiedPage);
+        auto* bar = new QHBoxLayout;
+        Cut2Btn = tool(ModifiedPage, "Cut2Btn", "Cut", "Cut");
+        Copy2Btn = tool(ModifiedPage, "Copy2Btn", "Copy", "Copy");
+        Paste2Btn = tool(ModifiedPage, "Paste2Btn", "Paste", "Paste");
+        SaveBtn = tool(ModifiedPage, "SaveBtn", "Save...", "Save the modified text");
+        for (QWidget* w : std::initializer_list<QWidget*>{Cut2Btn, Copy2Btn, Paste2Btn, SaveBtn}) bar->addWidget(w);
+        bar->addStretch();
+        bar->addWidget(closeButton(ModifiedPage, "Close2Btn"));
+        p->addLayout(bar);
+        Memo2 = new QTextEdit(ModifiedPage);
+        Memo2->setObjectName("Memo2");
+        Memo2->setAcceptRichText(false);
+        p->addWidget(Memo2, 1);
+        Panel6 = new QLabel(ModifiedPage);
+        Panel6->setObjectName("Panel6");
+        Panel6->setFrameShape(QFrame::Panel);
+        Panel6->setFrameShadow(QFrame::Sunken);
+        p->addWidget(Panel6);
+    }
+
+    // WordList
+    WordListPage = new QWidget(this);
+    WordListPage->hide();
+    {
+        auto* p = new QVBoxLayout(WordListPage);
+        auto* bar = new QHBoxLayout;
+        RemoveInvariantBtn = push(WordListPage, "RemoveInvariantBtn", "Remove invariant");
+        RemoveInvariantBtn->setToolTip("Remove the words the lemmatizer left unchanged");
+        bar->addWidget(RemoveInvariantBtn);
+        bar->addStretch();
+        bar->addWidget(closeButton(WordListPage, "Close3Btn"));
+        p->addLayout(bar);
+        Grid1 = new QTableWidget(0, 5, WordListPage);
+        Grid1->setObjectName("Grid1");
+        Grid1->setHorizontalHeaderLabels({"Original", "Substituted", "Length", "Freq", "Inverted"});
+        Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        Grid1->setSortingEnabled(true);
+        Grid1->verticalHeader()->hide();
+        p->addWidget(Grid1, 1);
+    }
+
+    // Exception list
+    ExceptionPage = new QWidget(Notebook);
+    {
+        auto* p = new QVBoxLayout(ExceptionPage);
+        auto* bar = new QHBoxLayout;
+        SpeedButton5 = push(ExceptionPage, "SpeedButton5", "Add...");
+        SpeedButton5->setToolTip("Add an exception");
+        DelExcBtn = push(ExceptionPage, "DelExcBtn", "Delete");
+        DelExcBtn->setToolTip("Delete the selected exceptions");
+        SaveExcBtn = push(ExceptionPage, "SaveExcBtn", "Save");
+        SaveExcBtn->setToolTip("Save the exception list");
+        for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton5, DelExcBtn, SaveExcBtn}) bar->addWidget(w);
+        bar->addStretch();
+        bar->addWidget(closeButton(ExceptionPage, "Close4Btn"));
+        p->addLayout(bar);
+        ExList = new QListWidget(ExceptionPage);
+        ExList->setObjectName("ExList");
+        ExList->setSortingEnabled(true);
+        ExList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        p->addWidget(ExList, 1);
+    }
+    Notebook->addTab(ExceptionPage, "Exception list");
+
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName("Gauge");
+    Gauge->hide();
+    v->addWidget(Gauge);
+
+    connect(LoadButton, &QToolButton::clicked, this, [this] { LoadButtonClick(); });
+    connect(NewBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::clear);
+    connect(CutBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::cut);
+    connect(CopyBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::copy);
+    connect(PasteBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::paste);
+    connect(Cut2Btn, &QToolButton::clicked, Memo2, &QTextEdit::cut);
+    connect(Copy2Btn, &QToolButton::clicked, Memo2, &QTextEdit::copy);
+    connect(Paste2Btn, &QToolButton::clicked, Memo2, &QTextEdit::paste);
+    connect(SaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
+    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
+    connect(StopBtn, &QPushButton::clicked, this, [this] { stop_ = true; });
+    connect(RemoveInvariantBtn, &QPushButton::clicked, this, [this] { RemoveInvariantBtnClick(); });
+    connect(DelExcBtn, &QPushButton::clicked, this, [this] { DelExcBtnClick(); });
+    connect(SpeedButton5, &QPushButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(SaveExcBtn, &QPushButton::clicked, this, [this] { SaveExcBtnClick(); });
+    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
+    connect(Memo2, &QTextEdit::textChanged, this, [this] { RefreshButtons(); });
+    connect(ExList, &QListWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
+
+    FormCreate();
+    Memo1Change();
+    RefreshButtons();
+    resize(560, 420);
+}
+
+void TTestLemDLG::FormCreate()
+{
+    ExList->clear();
+    if (const auto text = platform::text::readTextFile(ExceptionFile)) {
+        for (const std::string& line : platform::text::splitLines(*text))
+            if (!line.empty()) ExList->addItem(QString::fromStdString(line));
+    }
+    ExceptionsChanged = false;
+}
+
+void TTestLemDLG::showPage(QWidget* page, const QString& title, bool shown)
+{
+    const int at = Notebook->indexOf(page);
+    if (shown && at < 0)
+        Notebook->insertTab(page == ModifiedPage ? 1 : Notebook->indexOf(ModifiedPage) + 1, page, title);
+    else if (!shown && at >= 0) {
+        Notebook->removeTab(at);
+        page->hide();
+    }
+}
+
+void TTestLemDLG::RefreshButtons()
+{
+    SaveExcBtn->setEnabled(ExceptionsChanged);
+    DelExcBtn->setEnabled(!ExList->selectedItems().isEmpty());
+    const bool modified = !Memo2->document()->isEmpty();
+    showPage(ModifiedPage, "Modified", modified);
+    showPage(WordListPage, "WordList", modified);
+}
+
+void TTestLemDLG::Memo1Change()
+{
+    ApplyBtn->setEnabled(!running_ && !Memo1->document()->isEmpty());
+}
+
+void TTestLemDLG::ApplyBtnClick()
+{
+    if (running_) return;
+    std::vector<std::string> lines;
+    for (const QString& l : Memo1->toPlainText().split('\n')) lines.push_back(l.toStdString());
+    running_ = true;
+    stop_ = false;
+    ApplyBtn->setEnabled(false);
+    StopBtn->show();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    Gauge->setValue(0);
+    Gauge->show();
+    Memo2->clear();
+
+    const double started = clock();
+    const TLemmatizer lemmatizer(ruleFile_.string());
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const engine::LemmaBenchResult r = engine::LemmatiseLines(
+        lines, lemmatizer, {}, [this, &sinceEvents](std::size_t done, std::size_t total) {
+            Gauge->setValue(static_cast<int>(done * 100 / std::max<std::size_t>(total, 1)));
+            if (sinceEvents.elapsed() >= 50) {
+                QCoreApplication::processEvents();
+                sinceEvents.restart();
+            }
+            return stop_;
+        });
+    const double seconds = clock() - started;
+
+    // The text, with the lemmas that replaced a word on yellow.
+    QStringList out;
+    for (const std::string& l : r.lines) out << QString::fromStdString(l);
+    {
+        const QSignalBlocker quiet(Memo2);
+        Memo2->setPlainText(out.join('\n'));
+        QTextCharFormat yellow;
+        yellow.setBackground(Qt::yellow);
+        for (const engine::LemmaBenchRange& c : r.changed) {
+            const QTextBlock block = Memo2->document()->findBlockByNumber(static_cast<int>(c.line));
+            const std::string& line = r.lines[c.line];
+            const int from = static_cast<int>(QString::fromUtf8(line.data(), static_cast<qsizetype>(c.start)).size());
+            const int length = static_cast<int>(
+                QString::fromUtf8(line.data() + c.start, static_cast<qsizetype>(c.length)).size());
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + from);
+            cursor.setPosition(block.position() + from + length, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(yellow);
+        }
+    }
+
+    Grid1->setSortingEnabled(false);
+    Grid1->setRowCount(0);
+    Grid1->setRowCount(std::max<int>(1, static_cast<int>(r.rows.size())));
+    for (int i = 0; i < static_cast<int>(r.rows.size()); ++i) {
+        const engine::LemmaBenchRow& row = r.rows[static_cast<std::size_t>(i)];
+        Grid1->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(row.original)));
+        Grid1->setItem(i, 1, new QTableWidgetItem(QString::fromStdString(row.substituted)));
+        Grid1->setItem(i, 2, numberItem(row.length));
+        Grid1->setItem(i, 3, numberItem(static_cast<std::size_t>(row.freq)));
+        Grid1->setItem(i, 4, new QTableWidgetItem(QString::fromStdString(row.inverted)));
+    }
+    Grid1->setSortingEnabled(true);
+    RemoveInvariantBtn->setEnabled(true);
+
+    const char group = QLocale().groupSeparator().isEmpty() ? ',' : QLocale().groupSeparator().front().toLatin1();
+    Panel6->setText(QString::fromStdString(engine::LemmaBenchRateText(r.words, seconds, group ? group : ',')) +
+                    (r.stopped ? " (stopped)" : ""));
+    Gauge->hide();
+    StopBtn->hide();
+    QApplication::restoreOverrideCursor();
+    running_ = false;
+    Memo1Change();
+    RefreshButtons();
+}
+
+void TTestLemDLG::RemoveInvariantBtnClick()
+{
+    Gauge->show();
+    const int rows = Grid1->rowCount();
+    for (int i = rows - 1; i >= 0 && Grid1->rowCount() > 1; --i) {
+        const QTableWidgetItem* substituted = Grid1->item(i, 1);
+        if (!substituted || substituted->text().isEmpty()) Grid1->removeRow(i);
+        if (i % 10 == 0) Gauge->setValue(rows > 0 ? (rows - i) * 100 / rows : 0);
+    }
+    Gauge->hide();
+    RemoveInvariantBtn->setEnabled(false);
+}
+
+void TTestLemDLG::DelExcBtnClick()
+{
+    const auto selected = ExList->selectedItems();
+    if (selected.isEmpty()) return;
+    for (QListWidgetItem* item : selected) delete item;
+    ExceptionsChanged = true;
+    RefreshButtons();
+}
+
+void TTestLemDLG::SpeedButton5Click()
+{
+    TEnterExceptionDlg dialog(this);
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
+    const std::string from = dialog.FromS->text().toStdString();
+    const std::string to = dialog.ToS->text().toStdString();
+    if (from.empty()) return;
+    std::vector<std::string> lines;
+    for (int i = 0; i < ExList->count(); ++i) lines.push_back(ExList->item(i)->text().toStdString());
+    const int existing = engine::FindException(lines, from);
+    if (existing >= 0) {
+        if (platform::prompter().ask("Do you want to overwrite existing entry?", "Confirm",
+                                     {platform::Answer::Yes, platform::Answer::No}) != platform::Answer::Yes)
+            return;
+        delete ExList->item(existing);
+    }
+    ExList->addItem(QString::fromStdString(from + "=" + to));
+    ExceptionsChanged = true;
+    RefreshButtons();
+}
+
+void TTestLemDLG::SaveExcBtnClick()
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < ExList->count(); ++i) lines.push_back(ExList->item(i)->text().toStdString());
+    const auto written = platform::files::writeFileAtomic(ExceptionFile, platform::text::joinLinesCrLf(lines));
+    if (!written.ok) {
+        platform::prompter().error("Unable to save " + ExceptionFile.string() + ": " + written.error);
+        return;
+    }
+    ExceptionsChanged = false;
+    RefreshButtons();
+}
+
+void TTestLemDLG::SaveBtnClick()
+{
+    auto file = platform::prompter().saveFile("Save As", "", "Text file (*.txt);;All files (*)");
+    if (!file || file->empty()) return;
+    fs::path target = *file;
+    if (!target.has_extension()) target += ".TXT";
+    // The file dialog asked about the name as chosen; the name with the
+    // extension added is asked about here.
+    std::error_code ec;
+    if (target != fs::path(*file) && fs::exists(target, ec) &&
+        !platform::prompter().confirm(target.string() + " already exists.\nDo you want to replace it?"))
+        return;
+    std::vector<std::string> lines;
+    for (const QString& l : Memo2->toPlainText().split('\n')) lines.push_back(l.toStdString());
+    const auto written = platform::files::writeFileAtomic(target, platform::text::joinLinesCrLf(lines));
+    if (!written.ok) platform::prompter().error("Unable to save " + target.string() + ": " + written.error);
+}
+
+void TTestLemDLG::LoadButtonClick()
+{
+    const auto file = platform::prompter().openFile("Open", "", "Text file (*.txt);;All files (*)");
+    if (!file || file->empty()) return;
+    const auto text = platform::text::readTextFile(*file);
+    if (!text) {
+        platform::prompter().error("Unable to read " + *file + ".");
+        return;
+    }
+    QStringList lines;
+    for (const std::string& l : platform::text::splitLines(*text)) lines << QString::fromStdString(l);
+    Memo1->setPlainText(lines.join('\n'));
+}
+
+bool TTestLemDLG::mayClose()
+{
+    if (running_) {
+        stop_ = true;
+        return false;
+    }
+    if (!ExceptionsChanged) return true;
+    const platform::Answer a = platform::prompter().ask("The exception list was changed. Save the changes?", "Confirm",
+                                                        {platform::Answer::Yes, platform::Answer::No, platform::Answer::Cancel});
+    if (a == platform::Answer::Cancel) return false;
+    if (a == platform::Answer::Yes) {
+        SaveExcBtnClick();
+        return !ExceptionsChanged; // a failed save keeps the window open
+    }
+    return true;
+}
+
+void TTestLemDLG::closeEvent(QCloseEvent* event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TTestLemDLG::reject()
+{
+    if (mayClose()) QDialog::reject();
+}

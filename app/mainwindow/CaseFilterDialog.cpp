@@ -1,0 +1,627 @@
+#include "app/mainwindow/CaseFilterDialog.h"
+#include "app/common/ComboChoice.h"
+#include "app/common/DialogResult.h"
+
+#include "app/common/Help.h"
+#include "engine/RunControl.h"
+#include "engine/TextUtils.h"
+#include "foundation/Locale.h"
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TOpFilter* OpFilter = nullptr;
+
+namespace fs = std::filesystem;
+
+namespace app {
+fs::path currentOptionsFile(const fs::path& table)
+{
+    if (table.empty()) return {};
+    fs::path xpj = fs::path(table).replace_extension(".XPJ");
+    const fs::path folder = xpj.parent_path().empty() ? fs::path(".") : xpj.parent_path();
+    if (platform::folders::findNoCase(folder, xpj.filename().string())) return xpj;
+    return fs::path(table).replace_extension(".OPT");
+}
+
+namespace {
+constexpr const char* kKeywordFilterKey = "KeywordFilter";
+}
+
+std::string savedKeywordFilter(const fs::path& table)
+{
+    const fs::path file = currentOptionsFile(table);
+    if (file.empty()) return {};
+    return platform::IniFile(file).readString(TOpFilter::kHistorySection, kKeywordFilterKey);
+}
+
+void saveKeywordFilter(const fs::path& table, const std::string& text)
+{
+    const fs::path file = currentOptionsFile(table);
+    if (file.empty()) return;
+    platform::IniFile ini(file);
+    if (text.empty()) {
+        if (!ini.valueExists(TOpFilter::kHistorySection, kKeywordFilterKey)) return;
+        ini.deleteKey(TOpFilter::kHistorySection, kKeywordFilterKey);
+    } else {
+        ini.writeString(TOpFilter::kHistorySection, kKeywordFilterKey, text);
+    }
+    const auto saved = ini.save();
+    if (!saved.ok) platform::prompter().error(saved.error);
+}
+} // namespace app
+
+namespace {
+
+struct TokenButton {
+    int number;
+    const char* caption;
+    const char* hint;
+    const char* token; // nullptr: a digit (the caption) by the digit rule
+};
+
+// The operator, bracket and digit buttons; SpeedButton21 (the decimal
+// separator) is made apart, its caption follows the locale.
+const TokenButton kTokenButtons[] = {
+    {6, "=", "equal to", " ="},
+    {27, "==", "exactly equal to", " =="},
+    {5, "<>", "not equal to", " <>"},
+    {1, ">", "greater than", " >"},
+    {2, "<", "less than", " <"},
+    {3, "<=", "less than or equal to", " <="},
+    {4, ">=", "greater than or equal to", " >="},
+    {29, "$", "is contained in", " $"},
+    {7, "(   )", "", " ( )"},
+    {24, "'   '", "", " ''"},
+    {8, ".AND.", "both expressions are true", " AND"},
+    {9, ".OR.", "either expression is true", " OR"},
+    {10, ".NOT.", "either expression is false", " NOT"},
+    {22, "+", "plus", " +"},
+    {23, "-", "minus", " -"},
+    {25, "*", "multiply by", " *"},
+    {26, "/", "divided by", " /"},
+    {11, "1", "", nullptr},
+    {12, "2", "", nullptr},
+    {13, "3", "", nullptr},
+    {14, "4", "", nullptr},
+    {15, "5", "", nullptr},
+    {16, "6", "", nullptr},
+    {17, "7", "", nullptr},
+    {18, "8", "", nullptr},
+    {19, "9", "", nullptr},
+    {20, "0", "", nullptr},
+};
+
+bool fieldMatchesType(const platform::DbfTable& table, int index, int listType)
+{
+    const char type = table.fieldDef(index).type;
+    const bool memo = table.isMemoField(index);
+    switch (listType) {
+    case 1: return !memo && std::string_view("NFBIY").find(type) != std::string_view::npos; // Numeric
+    case 2: return type == 'C';                                                             // String, no memo
+    case 3: return type == 'D' || type == 'T';                                              // Date
+    case 4: return type == 'L';                                                             // Boolean
+    default: return true;                                                                   // <all>
+    }
+}
+
+QString decimalSeparator()
+{
+    return QString::fromStdString(foundation::decimalSeparator());
+}
+
+} // namespace
+
+const std::vector<const char*>& TOpFilter::xbaseFunctions()
+{
+    static const std::vector<const char*> functions = {
+        "ALLTRIM(string)", "AT(searchstring,targetstring)", "CHR(integer)", "CTOD(string)", "DATE()",
+        "DAY(datefield)", "DELETED()", "DESCEND(string)", "DTOC(datefield)", "DTOS(datefield)", "EMPTY(field)",
+        "IF(logical,trueresult,falseresult)", "LEFT(string,length)", "LEN(expression)", "LOWER(string)",
+        "MONTH(datefield)", "ORDER()", "PADC(string,length,character)", "PADL(string,length,character)",
+        "RAT(searchstring,targetstring)", "RECNO()", "RIGHT(string,length)", "SPACE(length)", "STOD(string)",
+        "STR(number,length,decimals)", "STRZERO(number,length,decimals)", "SUBSTR(string,start,length)", "TIME()",
+        "TRANSFORM(expression,picture)", "TRIM(string)", "UPPER(string)", "VAL(string)", "YEAR(date)",
+    };
+    return functions;
+}
+
+TOpFilter::TOpFilter(QWidget* parent) : QDialog(parent)
+{
+    OpFilter = this;
+    setObjectName("OpFilter");
+    setWindowTitle("Case Filter");
+    buildWindow();
+
+    // FormCreate
+    Condition1->clear();
+    CodeBoolean->setCurrentIndex(0);
+    CodeList1Change(CodeList1->currentIndex());
+}
+
+TOpFilter::~TOpFilter()
+{
+    if (OpFilter == this) OpFilter = nullptr;
+}
+
+QToolButton* TOpFilter::speedButton(int number) const
+{
+    return number >= 0 && number < static_cast<int>(speedButtons_.size()) ? speedButtons_[static_cast<std::size_t>(number)]
+                                                                          : nullptr;
+}
+
+void TOpFilter::buildWindow()
+{
+    GroupBox1 = new QGroupBox("Case &Filter:", this);
+    GroupBox1->setObjectName("GroupBox1");
+    Condition = new QComboBox(GroupBox1);
+    Condition->setObjectName("Condition");
+    Condition->setEditable(true);
+    Condition->setInsertPolicy(QComboBox::NoInsert);
+    Condition->setMaxVisibleItems(10);
+    Condition->setMinimumWidth(420);
+    Condition1 = Condition->lineEdit();
+    Condition1->setObjectName("Condition1");
+    Condition1->setFont(QFont("Arial"));
+    Condition1->installEventFilter(this);
+    GroupBox1->setTitle("Case &Filter:");
+
+    // Token buttons: operators in one row, logic and arithmetic in another, a digit pad.
+    speedButtons_.assign(30, nullptr);
+    auto makeButton = [this](QWidget* owner, int number, const QString& caption, const QString& hint) {
+        auto* b = new QToolButton(owner);
+        b->setObjectName(QString("SpeedButton%1").arg(number));
+        b->setText(caption);
+        if (!hint.isEmpty()) b->setToolTip(hint);
+        b->setFocusPolicy(Qt::NoFocus); // the caret stays in the condition
+        b->setAutoRaise(false);
+        b->setMinimumWidth(38);
+        speedButtons_[static_cast<std::size_t>(number)] = b;
+        return b;
+    };
+    for (const TokenButton& t : kTokenButtons) {
+        QToolButton* b = makeButton(GroupBox1, t.number, t.caption, t.hint);
+        if (t.token) {
+            const QString token = t.token;
+            connect(b, &QToolButton::clicked, this, [this, token] { InsertFilterText(token); });
+        } else {
+            const QString digit = t.caption;
+            connect(b, &QToolButton::clicked, this, [this, digit] { InsertFilterDigit(digit); });
+        }
+    }
+    SpeedButton21 = makeButton(GroupBox1, 21, decimalSeparator(), "");
+    connect(SpeedButton21, &QToolButton::clicked, this, [this] { InsertFilterDigit(decimalSeparator()); });
+
+    auto* operators = new QHBoxLayout;
+    for (int n : {6, 27, 5, 1, 2, 3, 4, 29, 7, 24}) operators->addWidget(speedButton(n));
+    operators->addStretch(1);
+    auto* logic = new QHBoxLayout;
+    for (int n : {8, 9, 10, 22, 23, 25, 26}) logic->addWidget(speedButton(n));
+    logic->addStretch(1);
+    auto* pad = new QGridLayout;
+    pad->setSpacing(2);
+    const int digits[4][3] = {{17, 18, 19}, {14, 15, 16}, {11, 12, 13}, {20, 21, 0}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (digits[r][c]) pad->addWidget(speedButton(digits[r][c]), r, c);
+
+    auto* g1 = new QGridLayout(GroupBox1);
+    g1->addWidget(Condition, 0, 0, 1, 2);
+    auto* rows = new QVBoxLayout;
+    rows->addLayout(operators);
+    rows->addLayout(logic);
+    rows->addStretch(1);
+    g1->addLayout(rows, 1, 0);
+    g1->addLayout(pad, 1, 1);
+
+    // Variables and functions.
+    ListType = new QComboBox(this);
+    ListType->setObjectName("ListType");
+    ListType->addItems({"<all>", "Numeric", "String", "Date", "Boolean"});
+    FieldList = new QListWidget(this);
+    FieldList->setObjectName("FieldList");
+    FieldList->setToolTip("Variables");
+    Sorted = new QCheckBox("Sorted", this);
+    Sorted->setObjectName("Sorted");
+    FunctionList = new QListWidget(this);
+    FunctionList->setObjectName("FunctionList");
+    FunctionList->setToolTip("xBase functions");
+    for (const char* f : xbaseFunctions()) FunctionList->addItem(f);
+
+    auto* vars = new QVBoxLayout;
+    vars->addWidget(ListType);
+    vars->addWidget(FieldList, 1);
+    vars->addWidget(Sorted);
+    auto* lists = new QHBoxLayout;
+    lists->addLayout(vars, 1);
+    lists->addWidget(FunctionList, 2);
+
+    // The code filter.
+    GroupBox2 = new QGroupBox("Codes:", this);
+    GroupBox2->setObjectName("GroupBox2");
+    Contains = new QRadioButton("Contains", GroupBox2);
+    Contains->setObjectName("Contains");
+    Contains->setChecked(true);
+    DoNotContains = new QRadioButton("Does not contain", GroupBox2);
+    DoNotContains->setObjectName("DoNotContains");
+    CodeList1 = new QComboBox(GroupBox2);
+    CodeList1->setObjectName("CodeList1");
+    CodeList2 = new QComboBox(GroupBox2);
+    CodeList2->setObjectName("CodeList2");
+    CodeBoolean = new QComboBox(GroupBox2);
+    CodeBoolean->setObjectName("CodeBoolean");
+    CodeBoolean->addItems({"OR", "AND", "NOT"});
+    for (QComboBox* c : {CodeList1, CodeList2}) {
+        c->setMinimumWidth(150);
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    }
+    auto* g2 = new QHBoxLayout(GroupBox2);
+    g2->addWidget(Contains);
+    g2->addWidget(DoNotContains);
+    g2->addWidget(CodeList1, 1);
+    g2->addWidget(CodeBoolean);
+    g2->addWidget(CodeList2, 1);
+
+    // Buttons.
+    OKBtn = new QPushButton("&Apply", this);
+    OKBtn->setObjectName("OKBtn");
+    OKBtn->setDefault(true);
+    BitBtn1 = new QPushButton("&Ignore", this);
+    BitBtn1->setObjectName("BitBtn1");
+    CancelBtn = new QPushButton("Close", this);
+    CancelBtn->setObjectName("CancelBtn");
+    HelpBtn = new QPushButton(" &Help ", this);
+    HelpBtn->setObjectName("HelpBtn");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (QPushButton* b : {OKBtn, BitBtn1, CancelBtn, HelpBtn}) buttons->addWidget(b);
+
+    auto* main = new QVBoxLayout(this);
+    main->addWidget(GroupBox1);
+    main->addLayout(lists, 1);
+    main->addWidget(GroupBox2);
+    main->addLayout(buttons);
+    resize(640, 520);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::CaseFilter); });
+    auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(f1, &QShortcut::activated, this, [this] {
+        app::showHelp(FunctionList->hasFocus() ? app::help::XBaseFunctions : app::help::CaseFilter);
+    });
+    connect(FieldList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FieldListClick(i); });
+    connect(FunctionList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FunctionListClick(i); });
+    connect(Condition, qOverload<int>(&QComboBox::activated), this, [this](int i) { ConditionChange(i); });
+    connect(ListType, qOverload<int>(&QComboBox::activated), this, [this] { ListTypeChange(); });
+    connect(Sorted, &QCheckBox::clicked, this, [this] { SortedClick(); });
+    connect(CodeList1, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList1Change(i); });
+    connect(CodeList2, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList2Change(i); });
+}
+
+void TOpFilter::setOptionsFile(fs::path file)
+{
+    optionsFile_ = std::move(file);
+    LoadFilterHistory();
+}
+
+void TOpFilter::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TOpFilter::FormActivate()
+{
+    if (ListType->currentIndex() < 0) ListType->setCurrentIndex(0);
+    FilterSelStart = 0;
+    FilterSelLength = 0;
+    selectionKept_ = false;
+    SpeedButton21->setText(decimalSeparator());
+    ResetVarList();
+}
+
+bool TOpFilter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Condition1) {
+        if (event->type() == QEvent::FocusOut) {
+            // Condition1Exit: the edit drops its selection when it loses the
+            // focus; the caret and the selection are kept for the next token.
+            FilterSelStart = Condition1->hasSelectedText() ? Condition1->selectionStart() : Condition1->cursorPosition();
+            FilterSelLength = static_cast<int>(Condition1->selectedText().size());
+            selectionKept_ = true;
+        } else if (event->type() == QEvent::FocusIn && selectionKept_) {
+            // Condition1Enter
+            selectionKept_ = false;
+            Condition1->setSelection(FilterSelStart, FilterSelLength);
+            if (FilterSelLength == 0) Condition1->setCursorPosition(FilterSelStart);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TOpFilter::prepare(const std::string& caseFilterText, const std::vector<std::string>& keywords)
+{
+    std::vector<QString> items;
+    items.reserve(keywords.size());
+    for (const std::string& k : keywords) items.push_back(QString::fromStdString(k));
+    std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    const QSignalBlocker b1(CodeList1);
+    const QSignalBlocker b2(CodeList2);
+    CodeList1->clear();
+    CodeList2->clear();
+    for (QComboBox* list : {CodeList1, CodeList2}) {
+        list->addItem(QString()); // no code
+        for (const QString& k : items) app::addName(*list, k);
+    }
+    Condition1->setText(QString::fromStdString(caseFilterText));
+    auto select = [](QComboBox* c, const std::string& code) {
+        // The empty first item is not "the code" of an empty filter: nothing is selected then.
+        const int at = code.empty() ? -1 : c->findText(QString::fromStdString(code), Qt::MatchExactly);
+        c->setCurrentIndex(at);
+    };
+    select(CodeList1, FilterCode1);
+    select(CodeList2, FilterCode2);
+    updateCodeControls();
+}
+
+void TOpFilter::updateCodeControls()
+{
+    const bool second = !app::currentName(*CodeList1).isEmpty();
+    CodeList2->setVisible(second);
+    CodeBoolean->setVisible(second);
+}
+
+engine::KeywordFilterChoice TOpFilter::keywordChoice() const
+{
+    engine::KeywordFilterChoice choice;
+    if (!app::currentName(*CodeList1).isEmpty()) {
+        choice.FilterCode1 = FilterCode1;
+        if (!app::currentName(*CodeList2).isEmpty()) choice.FilterCode2 = FilterCode2;
+    }
+    choice.Combine = static_cast<engine::CodeBoolean>(std::clamp(CodeBoolean->currentIndex(), 0, 2));
+    choice.DoNotContains = DoNotContains->isChecked();
+    return choice;
+}
+
+// ---------------------------------------------------------------- editing
+
+void TOpFilter::InsertFilterText(const QString& Token)
+{
+    if (selectionKept_) {
+        // The edit lost the focus to a list: its caret and selection come back first.
+        selectionKept_ = false;
+        Condition1->setSelection(FilterSelStart, FilterSelLength);
+        if (FilterSelLength == 0) Condition1->setCursorPosition(FilterSelStart);
+    }
+    const QString text = Condition1->text();
+    const QString selected = Condition1->selectedText();
+    const int start = Condition1->hasSelectedText() ? Condition1->selectionStart() : Condition1->cursorPosition();
+
+    QString token = Token;
+    if (token == " ( )" && !selected.isEmpty()) token = " (" + selected + ")";
+    else if (token == " ''" && !selected.isEmpty()) token = " '" + selected + "'";
+    if (token.startsWith(' ') && (start == 0 || text.at(start - 1) == ' ')) token.remove(0, 1);
+
+    Condition1->setText(text.left(start) + token + text.mid(start + selected.size()));
+    Condition1->setFocus();
+    selectionKept_ = false;
+
+    // What ends up selected: the arguments of a function, the text between
+    // quotes, or nothing with the caret after the token.
+    const int open = static_cast<int>(token.indexOf('('));
+    const int close = static_cast<int>(token.indexOf(')'));
+    const int quote = static_cast<int>(token.indexOf('\''));
+    if (open >= 1 && close > open) {
+        Condition1->setSelection(start + open + 1, close - open - 1);
+        if (close - open - 1 == 0) Condition1->setCursorPosition(start + open + 1);
+    } else if (open < 1 && quote >= 1) {
+        const int length = static_cast<int>(token.size()) - quote - 2;
+        Condition1->setSelection(start + quote + 1, std::max(0, length));
+        if (length <= 0) Condition1->setCursorPosition(start + quote + 1);
+    } else {
+        Condition1->setCursorPosition(start + static_cast<int>(token.size()));
+    }
+}
+
+void TOpFilter::InsertFilterDigit(const QString& Digit)
+{
+    if (selectionKept_) {
+        selectionKept_ = false;
+        Condition1->setSelection(FilterSelStart, FilterSelLength);
+        if (FilterSelLength == 0) Condition1->setCursorPosition(FilterSelStart);
+    }
+    if (Condition1->hasSelectedText()) Condition1->del(); // the caret stays where the selection began
+    const int caret = Condition1->cursorPosition();
+    const QString text = Condition1->text();
+    const QString separator = decimalSeparator();
+    bool inNumber = false;
+    if (caret > 0) {
+        const QChar before = text.at(caret - 1);
+        inNumber = (before >= '0' && before <= '9') || (!separator.isEmpty() && QString(before) == separator);
+    }
+    InsertFilterText(inNumber ? Digit : " " + Digit);
+}
+
+void TOpFilter::FieldListClick(QListWidgetItem* item)
+{
+    if (!item) return;
+    InsertFilterText(" " + item->text());
+    FieldList->clearSelection();
+    FieldList->setCurrentItem(nullptr);
+}
+
+void TOpFilter::FunctionListClick(QListWidgetItem* item)
+{
+    if (!item) return;
+    InsertFilterText(" " + item->text());
+    FunctionList->clearSelection();
+    FunctionList->setCurrentItem(nullptr);
+}
+
+void TOpFilter::ConditionChange(int index)
+{
+    if (index >= 0) Condition1->setText(Condition->itemText(index));
+    Condition1->setFocus();
+}
+
+void TOpFilter::ListTypeChange()
+{
+    ResetVarList();
+    Condition1->setFocus();
+}
+
+void TOpFilter::SortedClick()
+{
+    ResetVarList();
+}
+
+void TOpFilter::ResetVarList()
+{
+    FieldList->setUpdatesEnabled(false);
+    FieldList->setSortingEnabled(false);
+    FieldList->clear();
+    if (table_ && table_->isOpen()) {
+        const int type = std::max(0, ListType->currentIndex());
+        for (int i = 0; i < table_->fieldCount(); ++i)
+            if (fieldMatchesType(*table_, i, type)) FieldList->addItem(QString::fromStdString(table_->fieldDef(i).name));
+    }
+    if (Sorted->isChecked()) {
+        FieldList->setSortingEnabled(true);
+        FieldList->sortItems();
+    }
+    FieldList->setUpdatesEnabled(true);
+}
+
+void TOpFilter::CodeList1Change(int index)
+{
+    FilterCode1 = index >= 0 ? CodeList1->itemText(index).toStdString() : std::string();
+    if (index <= 0) {
+        // CodeList2 goes back to its empty item; FilterCode2 keeps its value.
+        const QSignalBlocker block(CodeList2);
+        CodeList2->setCurrentIndex(CodeList2->count() > 0 ? 0 : -1);
+    }
+    updateCodeControls();
+}
+
+void TOpFilter::CodeList2Change(int index)
+{
+    FilterCode2 = index >= 0 ? CodeList2->itemText(index).toStdString() : std::string();
+}
+
+// ---------------------------------------------------------------- history
+
+void TOpFilter::AddToFilterHistory(QComboBox* Combo, const QString& Text, int Max)
+{
+    if (!Text.isEmpty()) {
+        const QSignalBlocker block(Combo);
+        const int at = Combo->findText(Text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (at >= 0) Combo->removeItem(at);
+        Combo->insertItem(0, Text);
+        while (Combo->count() > Max) Combo->removeItem(Combo->count() - 1);
+    }
+    Combo->setEditText(Text);
+}
+
+void TOpFilter::SaveFilterHistory()
+{
+    if (optionsFile_.empty()) return;
+    platform::IniFile ini(optionsFile_);
+    // Every history key goes first, so that none of an older, longer history stays behind.
+    for (const std::string& key : ini.keyNames(kHistorySection))
+        if (key.size() > 6 && QString::fromStdString(key.substr(0, 6)).compare("Filter", Qt::CaseInsensitive) == 0)
+            ini.deleteKey(kHistorySection, key);
+    for (int i = 0; i < Condition->count(); ++i)
+        ini.writeString(kHistorySection, "Filter" + std::to_string(i + 1), Condition->itemText(i).toStdString());
+    const auto saved = ini.save();
+    if (!saved.ok) platform::prompter().error(saved.error);
+}
+
+void TOpFilter::LoadFilterHistory()
+{
+    const QSignalBlocker block(Condition);
+    const QString editing = Condition1->text();
+    Condition->clear();
+    if (!optionsFile_.empty()) {
+        const platform::IniFile ini(optionsFile_);
+        for (int i = 1; i <= kHistoryKeysRead; ++i) {
+            const std::string entry = ini.readString(kHistorySection, "Filter" + std::to_string(i));
+            if (!entry.empty()) Condition->addItem(QString::fromStdString(entry));
+        }
+    }
+    Condition->setCurrentIndex(-1);
+    Condition1->setText(editing);
+}
+
+// ---------------------------------------------------------------- Apply, Ignore
+
+void TOpFilter::OKBtnClick()
+{
+    const std::string text = engine::TrimBlanks(Condition1->text().toStdString());
+    Condition1->setText(QString::fromStdString(text));
+    if (!text.empty()) {
+        std::string problem;
+        if (!table_ || !table_->isOpen()) {
+            problem = "Invalid expression";
+        } else {
+            platform::xbase::ParseError error;
+            const std::unique_ptr<platform::xbase::Expression> expression = table_->compile(text, &error);
+            if (!expression) {
+                problem = error.describe(text);
+            } else if (expression->resultType() != platform::xbase::ValueType::Logical) {
+                problem = "Invalid expression";
+            } else if (table_->recNo() > 0) {
+                // A test on the current record, as the engine checks a filter.
+                try {
+                    (void)expression->test(*table_);
+                } catch (const std::exception& e) {
+                    problem = e.what();
+                }
+            }
+        }
+        if (!problem.empty()) {
+            platform::prompter().error(problem);
+            Condition1->setFocus();
+            return; // the dialog stays open and nothing changes
+        }
+    }
+    CaseFilterText = text;
+    CaseFilterActive = true;
+    if (!text.empty()) {
+        AddToFilterHistory(Condition, QString::fromStdString(text), kHistoryMax);
+        SaveFilterHistory();
+    }
+    app::finish(*this, app::DialogResult::Ok);
+}
+
+void TOpFilter::BitBtn1Click()
+{
+    Condition->setEditText(Condition1->text());
+    CaseFilterActive = false;
+    const QSignalBlocker b1(CodeList1);
+    const QSignalBlocker b2(CodeList2);
+    if (CodeList1->count() > 0) CodeList1->setCurrentIndex(0);
+    if (CodeList2->count() > 0) CodeList2->setCurrentIndex(0);
+    updateCodeControls();
+    done(FilterOff);
+}

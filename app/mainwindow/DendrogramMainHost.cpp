@@ -1,0 +1,99 @@
+#include "app/mainwindow/DendrogramMainHost.h"
+
+#include "app/output/ExportDialog.h"
+#include "app/mainwindow/MainWindow.h"
+#include "platform/DbfTable.h"
+
+namespace app {
+
+DendrogramMainHost::DendrogramMainHost(TForm1& form) : form_(form) {}
+
+DendrogramMainHost::~DendrogramMainHost() = default;
+
+const TN_StringList& DendrogramMainHost::keywordList() const
+{
+    return form_.Counter ? form_.Counter->KeywordList : noKeywords_;
+}
+
+const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
+{
+    // While a count runs its per-case data is being filled (on other threads).
+    if (!form_.Counter || form_.Counter->running())
+        return nullptr;
+    const engine::CaseData& store = form_.Counter->CaseRecords();
+    if (&store != store_) {
+        store_ = &store;
+        data_ = std::make_unique<analysis::CountedCaseWords>(store);
+    }
+    return data_.get();
+}
+
+PrintSave& DendrogramMainHost::printSave()
+{
+    return form_.printSave();
+}
+
+void DendrogramMainHost::recount()
+{
+    form_.CountWords(form_.FirstTextField());
+}
+
+std::vector<std::string> DendrogramMainHost::caseLabelFields() const
+{
+    // Numbers, texts, doubles and integers.
+    std::vector<std::string> fields;
+    const platform::DbfTable* table = form_.table();
+    if (!table || !table->isOpen())
+        return fields;
+    for (int i = 0; i < table->fieldCount(); ++i) {
+        const auto& def = table->fieldDef(i);
+        if (std::string_view("NFCBIO").find(def.type) != std::string_view::npos)
+            fields.push_back(def.name);
+    }
+    return fields;
+}
+
+std::string DendrogramMainHost::caseLabel(std::int64_t record, const std::string& field) const
+{
+    platform::DbfTable* table = form_.table();
+    if (!table || !table->isOpen() || table->fieldIndex(field) < 0)
+        return DendrogramHost::caseLabel(record, field);
+    const std::int64_t current = table->recNo();
+    std::string value;
+    if (table->go(record)) {
+        value = table->text(field);
+        value.erase(0, value.find_first_not_of(' '));
+        value.erase(value.find_last_not_of(' ') + 1);
+    }
+    if (current > 0)
+        table->go(current);
+    return form_.VariableInfos ? form_.VariableInfos->ValueToLabel(value, field) : value;
+}
+
+void DendrogramMainHost::loadVariableInfo(const std::string& field)
+{
+    if (form_.VariableInfos && form_.VariableInfos->FindVariable(field) < 0)
+        form_.VariableInfos->LoadVariableInfo(field);
+}
+
+const TN_StringList* DendrogramMainHost::dictionaryEntries() const
+{
+    return form_.Counter ? &form_.Counter->DictionaryEntries : nullptr;
+}
+
+std::filesystem::path DendrogramMainHost::dictionaryFolder() const
+{
+    if (form_.Dictionaries && !form_.Dictionaries->dictionaryFile().empty())
+        return form_.Dictionaries->dictionaryFile().parent_path();
+    return form_.DataFilePath.parent_path();
+}
+
+void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItemModel& grid)
+{
+    if (SaveInfoDlg)
+        SaveInfoDlg->SaveTableToDisk(true, title, grid);
+    else
+        DendrogramHost::saveTable(title, grid);
+}
+
+} // namespace app

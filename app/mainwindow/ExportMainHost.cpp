@@ -1,0 +1,128 @@
+#include "app/mainwindow/ExportMainHost.h"
+
+#include "session/HostIndex.h"
+#include "app/pages/KwicModel.h"
+#include "app/pages/KwicPage.h"
+#include "app/mainwindow/MainWindow.h"
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
+#include "widgets/StringGrid.h"
+
+#include <QComboBox>
+
+namespace app {
+
+std::vector<std::string> ExportMainHost::keywords() const
+{
+    std::vector<std::string> words;
+    if (!form_.Counter) return words;
+    const TN_StringList& list = form_.Counter->KeywordList;
+    words.reserve(static_cast<std::size_t>(list.Count()));
+    for (int i = 0; i < list.Count(); ++i) words.push_back(list[i]);
+    return words;
+}
+
+const engine::CaseData* ExportMainHost::caseData() const
+{
+    if (!form_.Counter || form_.Counter->running() || form_.running()) return nullptr;
+    const engine::CaseData& data = form_.Counter->CaseRecords();
+    return data.caseCount() > 0 || form_.Counter->KeywordList.Count() > 0 ? &data : nullptr;
+}
+
+std::filesystem::path ExportMainHost::dataFile() const
+{
+    const platform::DbfTable* t = form_.table();
+    return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.DataFilePath);
+}
+
+std::filesystem::path ExportMainHost::indexFile() const
+{
+    return form_.IndexFileName;
+}
+
+std::vector<platform::DbfFieldDef> ExportMainHost::tableFields() const
+{
+    std::vector<platform::DbfFieldDef> fields;
+    const platform::DbfTable* t = form_.table();
+    if (!t || !t->isOpen()) return fields;
+    for (int i = 0; i < t->fieldCount(); ++i) fields.push_back(t->fieldDef(i));
+    return fields;
+}
+
+std::vector<std::string> ExportMainHost::crosstabVariables() const { return form_.commandLine().crosstabVariables(); }
+
+std::vector<bool> ExportMainHost::recordsInOrder()
+{
+    platform::DbfTable* t = form_.table();
+    if (!t || !t->isOpen()) return {};
+    std::vector<bool> visited(static_cast<std::size_t>(t->recordCount()) + 1, false);
+    const std::int64_t current = t->recNo();
+    for (t->first(); !t->eof(); t->next())
+        if (t->recNo() > 0 && static_cast<std::size_t>(t->recNo()) < visited.size())
+            visited[static_cast<std::size_t>(t->recNo())] = true;
+    if (current > 0) t->go(current);
+    return visited;
+}
+
+void ExportMainHost::closeTable()
+{
+    if (platform::DbfTable* t = form_.table()) {
+        try {
+            t->closeIndexes();
+        } catch (...) {
+        }
+        t->close();
+    }
+}
+
+void ExportMainHost::reopenTable()
+{
+    platform::DbfTable* t = form_.table();
+    if (!t) return;
+    try {
+        t->open(platform::folders::resolveNoCase(form_.DataFilePath), platform::DbfOpenMode::Exclusive);
+        // The record index as written (a keyword filter's records included) gives the filter back.
+        form_.takeFilterOf(OpenHostIndex(*t, hostIndexFile(t->path())));
+        form_.ShowRecordStatus();
+    } catch (const std::exception& e) {
+        platform::prompter().error("The data table " + form_.DataFilePath.string() + " cannot be opened again.\n\n" +
+                                   e.what());
+    }
+}
+
+platform::DbfTable* ExportMainHost::table()
+{
+    platform::DbfTable* t = form_.table();
+    return t && t->isOpen() ? t : nullptr;
+}
+
+const engine::KwicList* ExportMainHost::kwicList() const
+{
+    return form_.Kwic ? form_.Kwic->model().list() : nullptr;
+}
+
+std::string ExportMainHost::kwicKeyword() const { return form_.Kwic ? form_.Kwic->search().KwicKeyword : std::string(); }
+
+std::vector<std::string> ExportMainHost::kwicKeywords()
+{
+    std::vector<std::string> words;
+    if (!form_.Kwic) return words;
+    {
+        const QSignalBlocker quiet(form_.KWICList);
+        form_.KWICList->setCurrentIndex(0);
+    }
+    form_.Kwic->KWICListChange();
+    for (int i = 0; i < form_.KWICWord->count(); ++i) words.push_back(form_.KWICWord->itemText(i).toStdString());
+    return words;
+}
+
+bool ExportMainHost::searchKwic(int item) { return form_.Kwic && form_.Kwic->SearchForExport(item); }
+
+void ExportMainHost::showKwicGrid(bool shown)
+{
+    form_.KwicGrid->setVisible(shown);
+    if (shown) form_.UpdateTableButtons();
+}
+
+} // namespace app

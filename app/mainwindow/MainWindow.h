@@ -1,0 +1,475 @@
+#pragma once
+// The main window: a notebook of six pages (dictionaries, options and the four
+// result pages) over a bottom bar with the status text, the progress meter and
+// the command buttons. It opens the data table named on the command line,
+// keeps the option controls (bound to the options snapshot of the settings),
+// shows the progress of long runs, and recounts when a result page is opened
+// while the results are stale.
+
+#include "session/HostIndex.h"
+#include "app/mainwindow/PrompterDecisions.h"
+#include "session/Startup.h"
+#include "engine/CountWords.h"
+#include "engine/Dictionary.h"
+#include "engine/KeywordFilter.h"
+#include "engine/RecordSource.h"
+#include "engine/RunControl.h"
+#include "engine/Settings.h"
+#include "engine/VarInfo.h"
+#include "foundation/WordList.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TOutlinePlus;
+class TOutlineCPlus;
+class TOpFilter;
+
+namespace app {
+class CrosstabPage;
+class DictionariesPage;
+class KwicPage;
+class PhrasePage;
+class FrequencyCommands;
+class FrequencyModel;
+class PrintSave;
+}
+namespace platform {
+class DbfTable;
+class StringGrid;
+} // namespace platform
+
+class TForm1 : public QMainWindow, public engine::OptionsBinding, public engine::RunView {
+    Q_OBJECT
+
+public:
+    // Runs FormCreate: with a table and a text field on the command line the
+    // table is opened with its host index. `settings` and `run` are the
+    // program's unless a test gives its own.
+    explicit TForm1(app::CommandLine commandLine, engine::Settings& settings = engine::settings(),
+                    engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Lifecycle -------------------------------------------------------
+    void FormCreate();
+    // The first activation (once, and only when started by the host).
+    void FormActivate();
+    // The first paint: ends the program when it was not started by the host.
+    void FormPaint();
+    // Saves the options to the table's options file; never refuses.
+    bool FormCloseQuery();
+    // Releases the lists and closes the table. Runs once; later calls do nothing.
+    void FormDestroy();
+    void CancelBtnClick();
+    void BitBtn2Click();
+    void OpenHostIndex();
+
+    // How the program ends (Halt): the default leaves the message loop with
+    // the code. Tests replace it.
+    std::function<void(int)> onHalt;
+    bool halted() const { return halted_; }
+
+    // --- Pages, options and recount ------------------------------------------
+    void NotebookPageChanged(int page);
+    void RecountClick();
+    void StopButtonClick();
+    void SimplyReActivate();
+    void CaseSensitiveClick();
+    void CanSelectClick();
+    void ListBoxChecked();
+    void UncodedInfoClick();
+    void InBracketClick();
+    void IgnoreBracketClick();
+    void SubstitutionActiveClick();
+    void CrossInfoClick();
+    void IncludeLevelChange();
+    void ViewTextClick();
+    void EditStemmingClick();
+    void MetaSpellBtnClick();
+    void BitBtn4Click(); // Help
+    // "Check for updates": the web update dialog (it never runs what it downloads).
+    void Button3Click();
+    // The classification-analysis dialog on the cases of the last count,
+    // grouped by the Crosstab page's "With:" variable.
+    void DiscriminantBtnClick();
+    void UpdateTableButtons();
+    void FitComboDropWidth(QComboBox* combo);
+    void UpdateSortCaptions();
+    // "n/m records (filter texts)" in `Panel1` and its hint.
+    void ShowRecordStatus();
+
+    // --- Record filter (app/mainwindow/MainWindowFilter.cpp) -----------------------------
+    // The Filter button: the case filter dialog, filled with the filter in
+    // force; on Apply or Ignore the record index is rebuilt.
+    void FilterButtonClick(TOpFilter& dialog);
+    // Rebuilds the table's record index from the case filter and the keyword
+    // filter in force (`KeywordFilterCodes`). A failure is reported and the
+    // index file as it stands is opened again.
+    void ApplyKeywordFilter();
+    // The cases every run walks (count, KWIC, crosstab data, export, phrase
+    // finder): the table in the order of its record index, so that the case
+    // filter and the keyword filter hold for all of them.
+    std::unique_ptr<engine::DbfRecordSource> caseSource();
+    // The index file, the case filter and the keyword filter text of an
+    // index just opened (at start-up, or when the table is opened again).
+    void takeFilterOf(const app::HostIndex& index);
+    // The frequency table of the last count in the word grid (Show and the
+    // word order as chosen).
+    void FillFrequencyGrid();
+    void ShowChange();
+    void SortWordList2Click();
+    // The decimals of frequencies or percentages changed: the frequency table
+    // of the last count is shown again with them.
+    void FreqDecimalsChange();
+    // The result grids printed with a title (asked first) on every page.
+    void PrintWordBtnClick();
+    void PrintCrossBtnClick();
+    void PrintKwicBtnClick();
+    // The printing and picture saving shared by the main window and the analysis windows.
+    app::PrintSave& printSave();
+
+    // --- The text editor (app/mainwindow/MainWindowEditor.cpp) ------------------------------
+    // The Edit button (and a double click on the KWIC grid): the text editor
+    // on the chosen KWIC row's case, else on the first case.
+    void EditButtonClick();
+    // "List" on the Frequencies page: the word grid's menu, opened below the button.
+    void Button2Click();
+
+    // --- Export and grid saving (app/mainwindow/MainWindowExport.cpp) ----------------------
+    // The Export button: the export dialog's SaveFile.
+    void SaveBtnClick();
+    // The grids' Save buttons: SaveTableToDisk of the export dialog.
+    void SaveWordBtnClick();
+    void SaveCrossBtnClick();
+    void SaveKWICBtnClick();
+    void SavePhrasesBtnClick();
+
+    // The counting run over the table from text field FirstField (0-based
+    // field number; -1 when the field does not exist). Does nothing while a
+    // run is going on.
+    void CountWords(int FirstField);
+    // The field number of the first text field, -1 when the table lacks it.
+    int FirstTextField() const;
+    bool running() const { return running_; }
+
+    // Loads the dictionary named in `ChangeL` into the tree; with MakeBackup
+    // writes the undo copy (".~AT").
+    void LoadDictionary(bool MakeBackup);
+    // Loads the exclusion list named in `ExclusionL` (and writes its ".~XC" copy).
+    void LoadExclusionList();
+
+    // --- Dictionaries page (app/pages/DictionariesPage.cpp) ------------------------
+    app::DictionariesPage& dictionariesPage() { return *dictionariesPage_; }
+    // Adds Word (or the blank-separated Words) with the add dialog's weight
+    // under the category at path Category ("" the top level).
+    void AddInclusionWord(const std::string& Word, const std::string& Category);
+    void AddAllInclusionWOrds(const std::string& Words, const std::string& Category);
+    // The dictionary information dialog, then its file written.
+    void ShowDefinition();
+
+    // --- engine::OptionsBinding -------------------------------------------
+    void controlsToOptions(engine::Options& o) const override;
+    void optionsToControls(const engine::Options& o) override;
+
+    // --- engine::RunView --------------------------------------------------
+    void showMeter(bool visible, int percent) override;
+    void showStatus(const std::string& text) override;
+    // The status text at once, replacing any still waiting to be shown (the
+    // result of a command, as opposed to the progress of a run).
+    void showStatusNow(const std::string& text);
+    void setRecountEnabled(bool enabled) override;
+    void showStopButton(bool shown) override;
+    void processEvents() override;
+
+    // --- State ------------------------------------------------------------
+    const app::CommandLine& commandLine() const { return commandLine_; }
+    engine::Settings& settings() { return settings_; }
+    engine::RunControl& runControl() { return run_; }
+    platform::DbfTable* table() const { return Table1.get(); }
+
+    std::filesystem::path DataFilePath;
+    std::filesystem::path OutputFileName;
+    std::filesystem::path IndexFileName;
+    // The program's ".CFG" store, where the drag-and-drop editor keeps its placement.
+    std::filesystem::path ConfigFile;
+    std::string CaseFilterText;
+    bool CaseFilterActive = false;
+    std::string KeywordFilterText;
+    engine::KeywordFilterChoice KeywordFilterCodes; // the code filter of the last Apply or Ignore
+    int TextFieldCount = 0;
+    int CrossVarCount = 0;
+    double NonExcludedTotal = 0;
+    std::unique_ptr<engine::VariableInfos> VariableInfos;
+    // The counting run with the shared lists (made at the first activation,
+    // freed by FormDestroy).
+    std::unique_ptr<engine::WordCounter> Counter;
+    // The dictionary and the exclusion list with their trees and lists.
+    std::unique_ptr<engine::Dictionaries> Dictionaries;
+    // The Crosstab page: its choices, table and statistics.
+    std::unique_ptr<app::CrosstabPage> Crosstab;
+    // The Key-Word-In-Context page.
+    std::unique_ptr<app::KwicPage> Kwic;
+    // The Phrase Finder page.
+    std::unique_ptr<app::PhrasePage> Phrases;
+    // The commands of the word and crosstab grids.
+    std::unique_ptr<app::FrequencyCommands> Commands;
+    app::FrequencyModel& frequencyModel() { return *frequencyModel_; }
+
+    // --- Controls (owned by the window) -------------------------------------
+    QTabWidget* Notebook = nullptr;
+    QTabWidget* OvcNotebook1 = nullptr;
+
+    // Page 0 "Dictionaries"
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* SubstitutionActive = nullptr;
+    QLineEdit* ChangeL = nullptr;
+    QToolButton* OpenInclusionL = nullptr;
+    QToolButton* NewInclusion = nullptr;
+    QToolButton* SpeedButton2 = nullptr;
+    QCheckBox* ExclusionActive = nullptr;
+    QLineEdit* ExclusionL = nullptr;
+    QToolButton* OpenExclusionL = nullptr;
+    QToolButton* NewExlcusion = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* IncludeLevelLabel = nullptr;
+    QSpinBox* IncludeLevel = nullptr;
+    QCheckBox* Collapse = nullptr;
+    QCheckBox* CatOnly = nullptr;
+    QCheckBox* StemmingActive = nullptr;
+    QComboBox* StemmingList = nullptr;
+    QPushButton* EditStemming = nullptr;
+    QPushButton* DescribeBtn = nullptr;
+    QFrame* Panel4 = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QRadioButton* ShowInclusion = nullptr;
+    QRadioButton* ShowExclusion = nullptr;
+    TOutlineCPlus* ListBox = nullptr;
+    TOutlinePlus* EListBox = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* EditButton = nullptr;
+    QPushButton* RemoveBtn = nullptr;
+    QPushButton* SortBtn = nullptr;
+    QPushButton* SuggestBtn = nullptr;
+    QCheckBox* DragDrop = nullptr;
+    QCheckBox* ViewDef = nullptr;
+    QCheckBox* CanSelect = nullptr;
+    QCheckBox* Overlap = nullptr;
+    QToolButton* MaxButton = nullptr;
+    QToolButton* MinButton = nullptr;
+
+    // Page 1 "&Options": "Analysis"
+    QGroupBox* GroupBox3 = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QGroupBox* GroupBox5 = nullptr;
+    QGroupBox* GroupBox6 = nullptr;
+    QCheckBox* ForceInclude = nullptr;
+    QRadioButton* MinStatF = nullptr;
+    QRadioButton* MinStatR = nullptr;
+    QSpinBox* MinStat = nullptr;
+    QCheckBox* ForceExclude = nullptr;
+    QRadioButton* MinStatF2 = nullptr;
+    QRadioButton* MinStatR2 = nullptr;
+    QSpinBox* MinStat2 = nullptr;
+    QCheckBox* ExcludeCName = nullptr;
+    QCheckBox* InBraces = nullptr;
+    QCheckBox* InBracket = nullptr;
+    QCheckBox* IgnoreBracket = nullptr;
+    QCheckBox* SampleOnly = nullptr;
+    QSpinBox* SkipSize = nullptr;
+    QCheckBox* ProcessNumeric = nullptr;
+    QLineEdit* ValidChar2 = nullptr;
+    QCheckBox* CaseSensitive = nullptr;
+    QCheckBox* CrossInfo = nullptr;
+    QCheckBox* UncodedInfo = nullptr;
+    QRadioButton* WorkInMemory = nullptr;
+    QRadioButton* WorkOnDisk = nullptr;
+    QCheckBox* ViewText = nullptr;
+    // "Speller/Thesaurus"
+    QListWidget* DictionaryList = nullptr;
+    QCheckBox* ConfirmAdd = nullptr;
+    QCheckBox* IgnoreNumbers = nullptr;
+    QCheckBox* IgnoreUppercase = nullptr;
+    QCheckBox* NoThesaurus = nullptr;
+    QPushButton* MetaSpellBtn = nullptr;
+    // "Others"
+    QLabel* NoteFieldsLabel = nullptr;
+    QComboBox* NoteFields = nullptr;
+    QSpinBox* PctDecimals = nullptr;
+    QSpinBox* FreqDecimals = nullptr;
+    QPushButton* Button3 = nullptr;
+    QCheckBox* ParagraphMarks = nullptr;
+
+    // Page 2 "&Frequencies"
+    QComboBox* Show = nullptr;
+    QComboBox* SortWordList = nullptr;
+    QToolButton* Button2 = nullptr;
+    QToolButton* SaveWordBtn = nullptr;
+    QToolButton* PrintWordBtn = nullptr;
+    platform::StringGrid* WordGrid = nullptr;
+
+    // Page 3 "&Crosstab"
+    QFrame* Panel3 = nullptr;
+    QComboBox* Lexitrak = nullptr;
+    QComboBox* CrossWith = nullptr;
+    QComboBox* DisplayStat = nullptr;
+    QComboBox* SortTableList = nullptr;
+    QLabel* Label1 = nullptr;
+    QComboBox* StatType = nullptr;
+    QLabel* Label3 = nullptr;
+    QRadioButton* OneTail = nullptr;
+    QRadioButton* TwoTails = nullptr;
+    QLabel* Label13 = nullptr;
+    QComboBox* AgreeType = nullptr;
+    QGroupBox* FreqPanel = nullptr;
+    QRadioButton* AbsFreq = nullptr;
+    QRadioButton* RelFreq = nullptr;
+    QToolButton* ChartRow = nullptr;
+    QToolButton* PCOChart = nullptr;
+    QToolButton* HeatBtn = nullptr;
+    QToolButton* DiscriminantBtn = nullptr;
+    QToolButton* TreeButton = nullptr;
+    QToolButton* SaveCrossBtn = nullptr;
+    QToolButton* PrintCrossBtn = nullptr;
+    platform::StringGrid* CrossGrid = nullptr;
+
+    // Page 4 "&Key-Word-In-Context"
+    QComboBox* KWICList = nullptr;
+    QLabel* Label12 = nullptr;
+    QComboBox* KWICWord = nullptr;
+    QLineEdit* KwicUserWord = nullptr;
+    QComboBox* KWICSort = nullptr;
+    QComboBox* ContextDelimitor = nullptr;
+    QToolButton* GetKwic = nullptr;
+    QToolButton* ReportBTN = nullptr;
+    QToolButton* PrintKwicBtn = nullptr;
+    QToolButton* SaveKWICBtn = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QFrame* Panel6 = nullptr;
+    platform::StringGrid* KwicGrid = nullptr;
+    QPlainTextEdit* KwicMemo = nullptr;
+
+    // Page 5 "Phrase Finder"
+    QSpinBox* MinWords = nullptr;
+    QSpinBox* MaxWords = nullptr;
+    QSpinBox* MinFreqPhrase = nullptr;
+    QComboBox* SortPhraseBy = nullptr;
+    QCheckBox* RemoveEndWithStop = nullptr;
+    QCheckBox* RemoveInCat = nullptr;
+    QToolButton* FindPhrasesBtn = nullptr;
+    QToolButton* AddPhraseToListBtn = nullptr;
+    QToolButton* SavePhrasesBtn = nullptr;
+    QToolButton* PrintPhrasesBtn = nullptr;
+    platform::StringGrid* PhraseGrid = nullptr;
+
+    // Bottom bar
+    QFrame* Panel2 = nullptr;
+    QLabel* Info = nullptr;
+    QLabel* Panel1 = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QStackedWidget* CommandStack = nullptr;
+    QFrame* Panel5 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* Recount = nullptr;
+    QPushButton* SaveBtn = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    QPushButton* EditBtn = nullptr;
+    QPushButton* FilterButton = nullptr;
+    QPushButton* StopButton = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // Widgets (MainWindowLayout.cpp)
+    void buildWindow();
+    QWidget* buildDictionariesPage();
+    QWidget* buildOptionsPage();
+    QWidget* buildFrequenciesPage();
+    QWidget* buildCrosstabPage();
+    QWidget* buildKwicPage();
+    QWidget* buildPhrasePage();
+    QWidget* buildBottomBar();
+    void connectHandlers();
+    // The smallest size at which every page keeps its controls usable (again
+    // whenever the layouts ask for more, as when a list gets longer items).
+    void fitMinimumSize();
+
+    // Start-up steps
+    void openTable();
+    void fillNoteFields();
+    void fillStemmingList();
+    void readGeometry();
+    void setUpVariables();
+    void setUpGrids();
+    void applyDependentControls();
+    void showForceInclude();
+    void Halt(int code);
+    // Runs `action` on the options snapshot: the controls are copied into it
+    // first and take it back afterwards.
+    template <class Action>
+    auto withOptions(Action action);
+
+    app::FrequencyModel* frequencyModel_ = nullptr;
+    std::unique_ptr<app::PrintSave> printSave_;
+    std::unique_ptr<app::DictionariesPage> dictionariesPage_;
+    app::CommandLine commandLine_;
+    engine::Settings& settings_;
+    engine::RunControl& run_;
+    // The runs' errors and questions, asked through the prompter (given to the
+    // run controls that have no decisions of their own).
+    app::PrompterDecisions decisions_;
+    std::unique_ptr<platform::DbfTable> Table1;
+
+    std::string startupProblem_;         // why the table could not be opened
+    bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
+    // The status line and the meter are repainted at most about ten times a
+    // second while a run sends them its progress (MainWindowPages.cpp).
+    void flushRunView();
+    QElapsedTimer statusClock_;
+    QElapsedTimer meterClock_;
+    QElapsedTimer eventsClock_;
+    QString pendingStatus_;
+    int pendingMeter_ = -1;
+    bool statusPending_ = false;
+    QTimer* runViewTimer_ = nullptr;
+
+    bool firstActivation_ = true;
+    bool geometryPending_ = true;
+    bool firstPaint_ = true;
+    bool shownOnce_ = false;
+    bool running_ = false;
+    bool closeAfterRun_ = false;
+    bool destroyed_ = false;
+    bool halted_ = false;
+};
+
+// The main window of the run (nullptr before it is made and after it is gone).
+extern TForm1* Form1;

@@ -1,0 +1,118 @@
+// The main window's entry to the text editor.
+
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/common/ComboChoice.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/editor/FieldEditor.h"
+#include "app/pages/KwicModel.h"
+#include "app/pages/KwicPage.h"
+#include "app/mainwindow/MainWindow.h"
+#include "engine/Lemmatizer.h"
+#include "engine/TextUtils.h"
+#include "platform/DbfTable.h"
+#include "platform/Prompter.h"
+#include "widgets/StringGrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace {
+constexpr int kKwicPageIndex = 4;
+} // namespace
+
+void TForm1::EditButtonClick()
+{
+    if (!Table1 || !Counter || running_ || commandLine_.textFields().empty()) return;
+    // The options as the controls show them; the dictionary lists of the last
+    // build, built again when the results are stale.
+    settings_.collect();
+    if (run_.recountNeeded() && Dictionaries) Dictionaries->BuildDictionary();
+
+    FieldEditorContext c;
+    c.table = Table1.get();
+    c.textFields = commandLine_.textFields();
+    c.crossVariables = commandLine_.crosstabVariables();
+    c.infos = VariableInfos.get();
+    c.DictionaryEntries = &Counter->DictionaryEntries;
+    c.KeywordList = &Counter->KeywordList;
+    c.settings = &settings_;
+    c.words = engine::tokenizerOptions(settings_.options());
+    c.KeywordFilterText = KeywordFilterText;
+    const app::DictionaryLocks& locks = dictionariesPage().info().locks;
+    c.lockInclusion = locks.Inclusion;
+    c.lockExclusion = locks.Exclusion;
+    c.markRecountNeeded = [this] { run_.markRecountNeeded(); };
+    const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(settings_.options());
+    c.lemmatizer = lemmatizer.get();
+    c.addToDictionary = [this](const std::string& word) {
+        TChangeToDlg& dialog = dictionariesPage().changeToDlg();
+        dialog.FromStr->setText(QString::fromStdString(word));
+        dialog.Words->setChecked(true);
+        if (dialog.ShowForm(true, true) != 1) return false;
+        const std::string words = dialog.FromStr->text().toStdString();
+        if (engine::TrimBlanks(words).empty()) return false;
+        AddAllInclusionWOrds(words, dialog.LastCategory);
+        run_.markRecountNeeded();
+        settings_.collect();
+        if (Dictionaries) Dictionaries->BuildDictionary();
+        return true;
+    };
+    c.addToExclusion = [this](const std::string& word) {
+        const auto text = dictionariesPage().askNewWords(word);
+        if (!text || engine::TrimBlanks(*text).empty() || !Dictionaries) return false;
+        Dictionaries->AddExclusionText(*text);
+        run_.markRecountNeeded();
+        return true;
+    };
+    c.requestKwic = [this](const std::string& word) {
+        const QSignalBlocker quiet(KWICList);
+        app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
+        KwicUserWord->setText(QString::fromStdString(word));
+        if (Kwic) Kwic->KwicUserWordEdited();
+    };
+
+    // The case to show: the chosen KWIC row's, else the first case.
+    std::string field = c.textFields.front();
+    std::string startWord, startContext;
+    const engine::KwicList* list = Kwic ? Kwic->model().list() : nullptr;
+    const int row = KwicGrid->currentIndex().row();
+    if (Notebook->currentIndex() == kKwicPageIndex && list && row >= 0 && row < list->RowCount()) {
+        const engine::KwicRow& r = list->Row(row);
+        Table1->go(r.RecNo);
+        field = list->FieldName(row);
+        startWord = r.Keyword;
+        startContext = r.After;
+        if (app::currentChoice(*KWICList, engine::KwicChoice::Included) == engine::KwicChoice::Included)
+            c.kwicKeyword = KWICWord->currentText().toStdString();
+    } else {
+        Table1->first();
+    }
+
+    TFieldEditor editor(std::move(c), this);
+    editor.StartWord = startWord;
+    editor.StartContext = startContext;
+    {
+        const QSignalBlocker quiet(editor.VarNames);
+        const int at = editor.VarNames->findText(QString::fromStdString(field), Qt::MatchFixedString);
+        editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
+    }
+    const int result = platform::prompter().runModal(editor);
+    if (result == TFieldEditor::ShowInKwic) {
+        Notebook->setCurrentIndex(kKwicPageIndex);
+        {
+            const QSignalBlocker quiet(KWICList);
+            app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
+        }
+        Kwic->KWICListChange();
+        Kwic->GetKwicClick();
+        return;
+    }
+    Table1->cancel(); // the editor has posted; nothing may stay pending
+    Table1->first();
+    Recount->setEnabled(true);
+}

@@ -1,0 +1,102 @@
+// The main window's record filter: the Filter button, the rebuild of the
+// record index, the record status and the record source every run walks.
+#include "app/common/DialogResult.h"
+#include "app/mainwindow/MainWindow.h"
+#include "widgets/WaitCursor.h"
+
+#include "app/mainwindow/CaseFilterDialog.h"
+#include "session/HostIndex.h"
+#include "platform/DbfTable.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QLabel>
+
+namespace {
+
+using app::WaitCursor;
+
+} // namespace
+
+void TForm1::ShowRecordStatus()
+{
+    if (!Table1 || !Table1->isOpen()) return;
+    const engine::RecordStatus status =
+        engine::RecordStatusText(Table1->keyCount(), Table1->recordCount(), CaseFilterActive, CaseFilterText,
+                                 KeywordFilterText);
+    // A caption shows the doubled ampersand as one.
+    Panel1->setText(QString::fromStdString(status.caption).replace("&&", "&"));
+    Panel1->setToolTip(QString::fromStdString(status.hint));
+}
+
+std::unique_ptr<engine::DbfRecordSource> TForm1::caseSource()
+{
+    return std::make_unique<engine::DbfRecordSource>(*Table1, commandLine_.textFields(),
+                                                     commandLine_.crosstabVariables(), VariableInfos.get());
+}
+
+void TForm1::FilterButtonClick(TOpFilter& dialog)
+{
+    if (running_ || destroyed_ || !Table1 || !Table1->isOpen()) return;
+    // The focus goes to the status panel first, so that a path being typed on
+    // the Dictionaries page is taken (or refused) before the filter is chosen.
+    Info->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    std::vector<std::string> keywords;
+    {
+        const WaitCursor wait;
+        // The keyword lists follow the dictionary as it now stands.
+        if (run_.recountNeeded() && Dictionaries) Dictionaries->BuildDictionary();
+        if (Counter)
+            for (int i = 0; i < Counter->KeywordList.Count(); ++i) keywords.push_back(Counter->KeywordList[i]);
+    }
+    dialog.setTable(Table1.get());
+    dialog.CaseFilterText = CaseFilterText;
+    dialog.CaseFilterActive = CaseFilterActive;
+    dialog.prepare(CaseFilterText, keywords);
+    const int result = platform::prompter().runModal(dialog);
+    if (app::dialogResult(result) != app::DialogResult::Ok && result != TOpFilter::FilterOff) return;
+    CaseFilterText = dialog.CaseFilterText;
+    CaseFilterActive = dialog.CaseFilterActive;
+    KeywordFilterCodes = dialog.keywordChoice();
+    ApplyKeywordFilter();
+    run_.markRecountNeeded();
+    ShowRecordStatus();
+}
+
+void TForm1::ApplyKeywordFilter()
+{
+    if (!Table1 || !Table1->isOpen() || running_ || run_.busy()) return;
+    const engine::BusyGuard busy(run_);
+    running_ = true;
+    struct Done {
+        TForm1* form;
+        ~Done() { form->running_ = false; }
+    } done{this};
+
+    settings_.collect();
+    static const TN_StringList none{true};
+    const engine::KeywordFilterLists lists{Counter ? Counter->DictionaryEntries : none,
+                                           Counter ? Counter->ExclusionWords : none,
+                                           Counter ? &Counter->HighlightForms : nullptr};
+    const engine::RecordFilter filter{CaseFilterActive, CaseFilterText, KeywordFilterCodes};
+    KeywordFilterText.clear();
+    try {
+        const WaitCursor wait;
+        const engine::FilterResult result = engine::ApplyKeywordFilter(
+            *Table1, IndexFileName, filter, settings_.options(), commandLine_.textFields(), lists, run_);
+        KeywordFilterText = result.KeywordFilterText;
+        app::saveKeywordFilter(DataFilePath, KeywordFilterText);
+        if (result.outcome == engine::FilterOutcome::Stopped)
+            run_.showInfo("Keyword filter stopped: only the case filter is applied");
+    } catch (const std::exception& e) {
+        platform::prompter().error(e.what());
+        // The index file as it stands (the rebuild replaces it only when done)
+        // gives the records and the case filter back.
+        try {
+            takeFilterOf(app::OpenHostIndex(*Table1, IndexFileName));
+        } catch (const std::exception& again) {
+            platform::prompter().error(again.what());
+        }
+    }
+}

@@ -1,0 +1,723 @@
+// The main window's widgets: pages, option controls, grids and the bottom bar,
+// each control under its name and caption.
+#include "app/mainwindow/MainWindow.h"
+
+#include "session/Choices.h"
+#include "app/common/ComboChoice.h"
+#include "app/pages/FrequencyModel.h"
+#include "analysis/CrosstabBuilder.h"
+#include "engine/KwicContext.h"
+#include "engine/KwicSearch.h"
+
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
+#include "widgets/StringGrid.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked = false)
+{
+    auto* c = named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+    c->setChecked(checked);
+    return c;
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked = false)
+{
+    auto* r = named(new QRadioButton(QString::fromUtf8(caption), parent), name);
+    r->setChecked(checked);
+    return r;
+}
+
+QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items)
+{
+    auto* c = named(new QComboBox(parent), name);
+    for (const char* i : items) c->addItem(QString::fromUtf8(i));
+    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Never narrower than its longest item: a squeezed list would cut its
+    // items, and a list that fits its contents again (a moment after its items
+    // change) would then stretch over its neighbours until the next layout.
+    c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
+    return c;
+}
+
+// A drop-down list whose entries carry their choices (see ComboChoice.h).
+template <typename Choice>
+QComboBox* choiceDropDown(QWidget* parent, const char* name,
+                          std::initializer_list<std::pair<const char*, Choice>> entries)
+{
+    QComboBox* c = dropDown(parent, name, {});
+    app::addChoices(*c, entries);
+    return c;
+}
+
+QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
+{
+    auto* s = named(new QSpinBox(parent), name);
+    s->setRange(lo, hi);
+    s->setValue(value);
+    return s;
+}
+
+QToolButton* tool(QWidget* parent, const char* name, const char* text, const char* hint,
+                  QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
+{
+    auto* b = named(new QToolButton(parent), name);
+    b->setText(QString::fromUtf8(text));
+    b->setToolTip(QString::fromUtf8(hint));
+    if (icon != QStyle::SP_CustomBase) {
+        b->setIcon(parent->style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+    b->setAutoRaise(true);
+    return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "")
+{
+    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    if (*hint) b->setToolTip(QString::fromUtf8(hint));
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const char* name = nullptr)
+{
+    auto* l = new QLabel(QString::fromUtf8(text), parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    if (buddy) l->setBuddy(buddy);
+    return l;
+}
+
+// A printer in colour: the style's own print icon is grey, so that its
+// disabled form (greyed) could not be told from the enabled one.
+QIcon printIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(QPen(QColor(0x20, 0x30, 0x60), 0.8));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5)); // the sheet going in
+        p.setBrush(QColor(0x3a, 0x6e, 0xc8));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5); // the body
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4)); // the printed sheet
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x40, 0xd0, 0x40));
+        p.drawEllipse(QRectF(11.5, 7.8, 1.8, 1.8)); // the lamp
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers)
+{
+    platform::StringGridModel* m = grid->Grid();
+    m->SetColCount(static_cast<int>(headers.size()));
+    int c = 0;
+    for (const char* h : headers) m->SetCell(c++, 0, QString::fromUtf8(h));
+    grid->FitHeaders();
+}
+
+} // namespace
+
+void TForm1::buildWindow()
+{
+    setObjectName("Form1");
+    resize(920, 620);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    Notebook = named(new QTabWidget(central), "Notebook");
+    Notebook->addTab(buildDictionariesPage(), "&Dictionaries");
+    Notebook->addTab(buildOptionsPage(), "&Options");
+    Notebook->addTab(buildFrequenciesPage(), "&Frequencies");
+    Notebook->addTab(buildCrosstabPage(), "C&rosstab");
+    Notebook->addTab(buildKwicPage(), "&Key-Word-In-Context");
+    Notebook->addTab(buildPhrasePage(), "Phrase Finder");
+    layout->addWidget(Notebook, 1);
+    layout->addWidget(buildBottomBar());
+    setCentralWidget(central);
+    fitMinimumSize();
+}
+
+void TForm1::fitMinimumSize()
+{
+    // What the layouts of every page need, never below the window's own minimum.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(710, 315)));
+}
+
+bool TForm1::event(QEvent* event)
+{
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
+    return done;
+}
+
+QWidget* TForm1::buildDictionariesPage()
+{
+    auto* page = named(new QWidget, "TabDictionaries");
+    auto* v = new QVBoxLayout(page);
+
+    GroupBox1 = named(new QGroupBox("Dictionaries", page), "GroupBox1");
+    auto* g = new QGridLayout(GroupBox1);
+    SubstitutionActive = checkBox(GroupBox1, "SubstitutionActive", "Categori&zation:", true);
+    ChangeL = named(new QLineEdit(GroupBox1), "ChangeL");
+    OpenInclusionL = tool(GroupBox1, "OpenInclusionL", "...", "Open a categorization dictionary", QStyle::SP_DialogOpenButton);
+    NewInclusion = tool(GroupBox1, "NewInclusion", "New", "Create a new categorization dictionary", QStyle::SP_FileIcon);
+    SpeedButton2 = tool(GroupBox1, "SpeedButton2", "Undo", "Cancel all changes to the categorization dictionary",
+                        QStyle::SP_BrowserReload);
+    ExclusionActive = checkBox(GroupBox1, "ExclusionActive", "Exclus&ion:", true);
+    ExclusionL = named(new QLineEdit(GroupBox1), "ExclusionL");
+    OpenExclusionL = tool(GroupBox1, "OpenExclusionL", "...", "Open an exclusion list", QStyle::SP_DialogOpenButton);
+    NewExlcusion = tool(GroupBox1, "NewExlcusion", "New", "Create a new exclusion list", QStyle::SP_FileIcon);
+    SpeedButton1 = tool(GroupBox1, "SpeedButton1", "Undo", "Cancel all changes to the exclusion list",
+                        QStyle::SP_BrowserReload);
+    StemmingActive = checkBox(GroupBox1, "StemmingActive", "Stemming:");
+    StemmingList = dropDown(GroupBox1, "StemmingList", {});
+    EditStemming = button(GroupBox1, "EditStemming", "Adjust/Test");
+    IncludeLevel = spin(GroupBox1, "IncludeLevel", 1, 1, 1);
+    IncludeLevelLabel = label(GroupBox1, "Level of analysis:", IncludeLevel, "IncludeLevelLabel");
+    Collapse = checkBox(GroupBox1, "Collapse", "Use full path as category name");
+    CatOnly = checkBox(GroupBox1, "CatOnly", "Categories only");
+    DescribeBtn = button(GroupBox1, "DescribeBtn", "O&ptions", "Dictionary description and locks");
+
+    g->addWidget(SubstitutionActive, 0, 0);
+    g->addWidget(ChangeL, 0, 1, 1, 3);
+    g->addWidget(OpenInclusionL, 0, 4);
+    g->addWidget(NewInclusion, 0, 5);
+    g->addWidget(SpeedButton2, 0, 6);
+    g->addWidget(ExclusionActive, 1, 0);
+    g->addWidget(ExclusionL, 1, 1, 1, 3);
+    g->addWidget(OpenExclusionL, 1, 4);
+    g->addWidget(NewExlcusion, 1, 5);
+    g->addWidget(SpeedButton1, 1, 6);
+    g->addWidget(StemmingActive, 2, 0);
+    g->addWidget(StemmingList, 2, 1);
+    g->addWidget(EditStemming, 2, 2);
+    g->addWidget(DescribeBtn, 2, 4, 1, 3);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(IncludeLevelLabel);
+    levelRow->addWidget(IncludeLevel);
+    levelRow->addSpacing(12);
+    levelRow->addWidget(Collapse);
+    levelRow->addWidget(CatOnly);
+    levelRow->addStretch(1);
+    g->addLayout(levelRow, 3, 0, 1, 7);
+    g->setColumnStretch(3, 1);
+    v->addWidget(GroupBox1);
+
+    Panel4 = named(new QFrame(page), "Panel4");
+    auto* p4 = new QVBoxLayout(Panel4);
+    p4->setContentsMargins(0, 0, 0, 0);
+    GroupBox2 = named(new QGroupBox("Dictionary viewer", Panel4), "GroupBox2");
+    auto* viewer = new QVBoxLayout(GroupBox2);
+    auto* top = new QHBoxLayout;
+    ShowInclusion = radio(GroupBox2, "ShowInclusion", "Ca&tegorization dictionary", true);
+    ShowExclusion = radio(GroupBox2, "ShowExclusion", "E&xclusion list");
+    CanSelect = checkBox(GroupBox2, "CanSelect", "Select items");
+    Overlap = checkBox(GroupBox2, "Overlap", "Allow overlaps");
+    DragDrop = checkBox(GroupBox2, "DragDrop", "Dra&g && drop editing");
+    ViewDef = checkBox(GroupBox2, "ViewDef", "View definition");
+    MinButton = tool(GroupBox2, "MinButton", "Reduce", "Reduce the viewer", QStyle::SP_TitleBarNormalButton);
+    MinButton->hide();
+    MaxButton = tool(GroupBox2, "MaxButton", "Maximize", "Enlarge the viewer", QStyle::SP_TitleBarMaxButton);
+    top->addWidget(ShowInclusion);
+    top->addWidget(ShowExclusion);
+    top->addStretch(1);
+    top->addWidget(MinButton);
+    top->addWidget(MaxButton);
+    viewer->addLayout(top);
+    auto* switches = new QHBoxLayout;
+    for (QCheckBox* c : {CanSelect, Overlap, DragDrop, ViewDef}) switches->addWidget(c);
+    switches->addStretch(1);
+    viewer->addLayout(switches);
+
+    auto* body = new QHBoxLayout;
+    ListBox = named(new TOutlineCPlus(GroupBox2), "ListBox");
+    ListBox->SetCheckChildren(true);
+    EListBox = named(new TOutlinePlus(GroupBox2), "EListBox");
+    EListBox->hide();
+    body->addWidget(ListBox, 1);
+    body->addWidget(EListBox, 1);
+    auto* commands = new QVBoxLayout;
+    AddBtn = button(GroupBox2, "AddBtn", "&Add", "Add words or categories");
+    EditButton = button(GroupBox2, "EditButton", "&Edit", "Edit the selected item");
+    RemoveBtn = button(GroupBox2, "RemoveBtn", "Re&move", "Remove the selected item");
+    SortBtn = button(GroupBox2, "SortBtn", "&Sort", "Sort the dictionary");
+    SuggestBtn = button(GroupBox2, "SuggestBtn", "S&uggest", "Suggest words for the categories");
+    for (QPushButton* b : {AddBtn, EditButton, RemoveBtn, SortBtn, SuggestBtn}) commands->addWidget(b);
+    commands->addStretch(1);
+    body->addLayout(commands);
+    viewer->addLayout(body, 1);
+    p4->addWidget(GroupBox2);
+    v->addWidget(Panel4, 1);
+    return page;
+}
+
+QWidget* TForm1::buildOptionsPage()
+{
+    auto* page = named(new QWidget, "TabOptions");
+    auto* v = new QVBoxLayout(page);
+    OvcNotebook1 = named(new QTabWidget(page), "OvcNotebook1");
+    v->addWidget(OvcNotebook1);
+
+    // --- Analysis
+    auto* analysis = named(new QWidget, "TabAnalysis");
+    auto* grid = new QGridLayout(analysis);
+
+    GroupBox3 = named(new QGroupBox("Keywords", analysis), "GroupBox3");
+    auto* g3 = new QGridLayout(GroupBox3);
+    ForceInclude = checkBox(GroupBox3, "ForceInclude", "Add words with:");
+    ForceInclude->setTristate(true);
+    MinStatF = radio(GroupBox3, "MinStatF", "frequency", true);
+    MinStatR = radio(GroupBox3, "MinStatR", "case occurrence higher or equal to:");
+    MinStat = spin(GroupBox3, "MinStat", 1, 10000, 30);
+    ForceExclude = checkBox(GroupBox3, "ForceExclude", " Remove words with:");
+    MinStatF2 = radio(GroupBox3, "MinStatF2", "frequency", true);
+    MinStatR2 = radio(GroupBox3, "MinStatR2", "case occurrence less than:");
+    MinStat2 = spin(GroupBox3, "MinStat2", 1, 10000, 30);
+    ExcludeCName = checkBox(GroupBox3, "ExcludeCName", "Exclude words equal to category names from categories", true);
+    for (auto [a, b] : {std::pair{MinStatF, MinStatR}, std::pair{MinStatF2, MinStatR2}}) {
+        auto* group = new QButtonGroup(GroupBox3);
+        group->addButton(a);
+        group->addButton(b);
+    }
+    g3->addWidget(ForceInclude, 0, 0);
+    g3->addWidget(MinStatF, 0, 1);
+    g3->addWidget(MinStatR, 0, 2);
+    g3->addWidget(MinStat, 0, 3);
+    g3->addWidget(ForceExclude, 1, 0);
+    g3->addWidget(MinStatF2, 1, 1);
+    g3->addWidget(MinStatR2, 1, 2);
+    g3->addWidget(MinStat2, 1, 3);
+    g3->addWidget(ExcludeCName, 2, 0, 1, 4);
+    g3->setColumnStretch(4, 1);
+
+    GroupBox4 = named(new QGroupBox("Text", analysis), "GroupBox4");
+    auto* g4 = new QGridLayout(GroupBox4);
+    InBraces = checkBox(GroupBox4, "InBraces", "Don't process text within &braces");
+    InBracket = checkBox(GroupBox4, "InBracket", "Process only &text within brackets");
+    IgnoreBracket = checkBox(GroupBox4, "IgnoreBracket", "Don't process text within brackets");
+    ProcessNumeric = checkBox(GroupBox4, "ProcessNumeric", "Accept &numeric characters");
+    ValidChar2 = named(new QLineEdit("_'-", GroupBox4), "ValidChar2");
+    // Blanks and the letters are word characters already; they cannot be typed here.
+    ValidChar2->setValidator(new QRegularExpressionValidator(QRegularExpression("[^ A-Za-z]*"), ValidChar2));
+    CaseSensitive = checkBox(GroupBox4, "CaseSensitive", "Case sensitive");
+    UncodedInfo = checkBox(GroupBox4, "UncodedInfo", "Don't process uncoded words ");
+    int row = 0;
+    for (QCheckBox* c : {InBraces, InBracket, IgnoreBracket, ProcessNumeric}) g4->addWidget(c, row++, 0, 1, 2);
+    g4->addWidget(label(GroupBox4, "&Valid characters:", ValidChar2), row, 0);
+    g4->addWidget(ValidChar2, row++, 1);
+    g4->addWidget(CaseSensitive, row++, 0, 1, 2);
+    g4->addWidget(UncodedInfo, row++, 0, 1, 2);
+
+    GroupBox5 = named(new QGroupBox("Cases", analysis), "GroupBox5");
+    auto* g5 = new QGridLayout(GroupBox5);
+    SampleOnly = checkBox(GroupBox5, "SampleOnly", "Random &sample: 1 out of:");
+    SkipSize = spin(GroupBox5, "SkipSize", 1, 100, 5);
+    CrossInfo = checkBox(GroupBox5, "CrossInfo", "Disable crosstab and cluster (faster)");
+    g5->addWidget(SampleOnly, 0, 0);
+    g5->addWidget(SkipSize, 0, 1);
+    g5->addWidget(CrossInfo, 1, 0, 1, 2);
+    g5->setRowStretch(2, 1);
+
+    GroupBox6 = named(new QGroupBox("Work space", analysis), "GroupBox6");
+    auto* g6 = new QVBoxLayout(GroupBox6);
+    WorkInMemory = radio(GroupBox6, "WorkInMemory", "Memory (faster)", true);
+    WorkOnDisk = radio(GroupBox6, "WorkOnDisk", "Disk (slower)");
+    ViewText = checkBox(GroupBox6, "ViewText", "View highlight text under KWIC list", true);
+    g6->addWidget(WorkInMemory);
+    g6->addWidget(WorkOnDisk);
+    g6->addWidget(ViewText);
+    g6->addStretch(1);
+
+    grid->addWidget(GroupBox3, 0, 0, 1, 2);
+    grid->addWidget(GroupBox4, 1, 0, 2, 1);
+    grid->addWidget(GroupBox5, 1, 1);
+    grid->addWidget(GroupBox6, 2, 1);
+    grid->setRowStretch(3, 1);
+    OvcNotebook1->addTab(analysis, "Analysis");
+
+    // --- Speller/Thesaurus
+    auto* speller = named(new QWidget, "TabSpeller");
+    auto* sv = new QHBoxLayout(speller);
+    DictionaryList = named(new QListWidget(speller), "DictionaryList");
+    ConfirmAdd = checkBox(speller, "ConfirmAdd", "Confirm addition to user dictionary", true);
+    IgnoreNumbers = checkBox(speller, "IgnoreNumbers", "Ignore words containing numbers", true);
+    IgnoreUppercase = checkBox(speller, "IgnoreUppercase", "Ignore words in uppercase", true);
+    NoThesaurus = checkBox(speller, "NoThesaurus", "Disable English thesaurus");
+    MetaSpellBtn = button(speller, "MetaSpellBtn", "Find/Replace all misspelled words");
+    // The list under its label on the left, the switches from the list's top
+    // edge down on the right; the room left over goes to the list.
+    auto* dictionaries = label(speller, "Spelling dictionaries:", DictionaryList);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(dictionaries);
+    left->addWidget(DictionaryList, 1);
+    auto* right = new QVBoxLayout;
+    right->addSpacing(dictionaries->sizeHint().height() + left->spacing());
+    for (QWidget* w : std::initializer_list<QWidget*>{ConfirmAdd, IgnoreNumbers, IgnoreUppercase, NoThesaurus})
+        right->addWidget(w);
+    right->addWidget(MetaSpellBtn, 0, Qt::AlignLeft);
+    right->addStretch(1);
+    sv->addLayout(left, 1);
+    sv->addLayout(right, 1);
+    OvcNotebook1->addTab(speller, "Speller/Thesaurus");
+
+    // --- Others
+    auto* others = named(new QWidget, "TabOthers");
+    auto* ov = new QGridLayout(others);
+    NoteFields = dropDown(others, "NoteFields", {"<none>"});
+    NoteFieldsLabel = label(others, "Note taking field:", NoteFields, "NoteFieldsLabel");
+    PctDecimals = spin(others, "PctDecimals", 1, 3, 1);
+    FreqDecimals = spin(others, "FreqDecimals", 0, 3, 1);
+    Button3 = button(others, "Button3", "Check for updates");
+    ov->addWidget(NoteFieldsLabel, 0, 0);
+    ov->addWidget(NoteFields, 0, 1);
+    ov->addWidget(label(others, "Percent decimal places:", PctDecimals), 1, 0);
+    ov->addWidget(PctDecimals, 1, 1);
+    ov->addWidget(label(others, "Frequency decimal places:", FreqDecimals), 2, 0);
+    ov->addWidget(FreqDecimals, 2, 1);
+    ParagraphMarks = checkBox(others, "ParagraphMarks", "Show paragraph marks as \u00B6   (KWIC list)");
+    ov->addWidget(ParagraphMarks, 3, 0, 1, 2);
+    ov->addWidget(Button3, 4, 0);
+    ov->setColumnStretch(2, 1);
+    ov->setRowStretch(5, 1);
+    OvcNotebook1->addTab(others, "Others");
+    return page;
+}
+
+QWidget* TForm1::buildFrequenciesPage()
+{
+    auto* page = named(new QWidget, "TabFrequencies");
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    Show = choiceDropDown<app::FrequencyShow>(page, "Show",
+                                              {{"All", app::FrequencyShow::All},
+                                               {"Included", app::FrequencyShow::Included},
+                                               {"Leftover", app::FrequencyShow::Leftover}});
+    SortWordList = dropDown(page, "SortWordList", {"Word", "Frequency", "Case occurrence", "Dictionary Order", "Word ending"});
+    Button2 = tool(page, "Button2", "List", "Add to / remove from a list");
+    SaveWordBtn = tool(page, "SaveWordBtn", "Save", "Save word count table to disk", QStyle::SP_DialogSaveButton);
+    PrintWordBtn = tool(page, "PrintWordBtn", "Print", "Print word count table", QStyle::SP_FileDialogDetailedView);
+    PrintWordBtn->setIcon(printIcon());
+    bar->addWidget(label(page, "Display:", Show));
+    bar->addWidget(Show);
+    bar->addSpacing(12);
+    bar->addWidget(label(page, "&Sort by:", SortWordList));
+    bar->addWidget(SortWordList);
+    bar->addWidget(Button2);
+    bar->addStretch(1);
+    bar->addWidget(SaveWordBtn);
+    bar->addWidget(PrintWordBtn);
+    v->addLayout(bar);
+    frequencyModel_ = new app::FrequencyModel(this);
+    WordGrid = named(new platform::StringGrid(page, frequencyModel_), "WordGrid");
+    WordGrid->FitHeaders();
+    v->addWidget(WordGrid, 1);
+    return page;
+}
+
+QWidget* TForm1::buildCrosstabPage()
+{
+    auto* page = named(new QWidget, "TabCrosstab");
+    auto* v = new QVBoxLayout(page);
+    Panel3 = named(new QFrame(page), "Panel3");
+    auto* g = new QGridLayout(Panel3);
+    g->setContentsMargins(0, 0, 0, 0);
+    Lexitrak = choiceDropDown<app::Tabulate>(Panel3, "Lexitrak",
+                                             {{"Keyword frequency", app::Tabulate::KeywordFrequency},
+                                              {"Case occurrence", app::Tabulate::CaseOccurrence}});
+    CrossWith = choiceDropDown<analysis::CrossKind>(Panel3, "CrossWith",
+                                                    {{"<other keywords>", analysis::CrossKind::OtherKeywords},
+                                                     {"<cases number>", analysis::CrossKind::CaseNumbers}});
+    DisplayStat = choiceDropDown<analysis::CellDisplay>(Panel3, "DisplayStat",
+                                                        {{"Count", analysis::CellDisplay::Count},
+                                                         {"Row percent", analysis::CellDisplay::RowPercent},
+                                                         {"Column percent", analysis::CellDisplay::ColumnPercent},
+                                                         {"Total percent", analysis::CellDisplay::TotalPercent},
+                                                         {"Word percent", analysis::CellDisplay::WordPercent}});
+    SortTableList = choiceDropDown<app::CrosstabOrder>(Panel3, "SortTableList",
+                                                       {{"Keyword", app::ByKeyword},
+                                                        {"Keyword frequency", app::ByFrequency},
+                                                        {"Case occurrence", app::ByCases},
+                                                        {"Dictionary order", app::ByDictionary},
+                                                        {"Statistic", app::ByStatistic},
+                                                        {"Probability", app::ByProbability}});
+    StatType = dropDown(Panel3, "StatType",
+                        {"None", "Chi-square", "Likelihood ratio", "Student's F", "Tau-a", "Tau-b", "Tau-c", "Somers' D",
+                         "Somers' Dxy", "Somers' Dyx", "Gamma", "Spearman's Rho", "Pearson's R"});
+    StatType->setMaxVisibleItems(15);
+    Label1 = label(Panel3, "&Statistic:", StatType, "Label1");
+    AgreeType = dropDown(Panel3, "AgreeType",
+                         {"None", "Pct Agreement", "Cohen's Kappa", "Scott's Pi", "Free (nominal)", "Krippendorff's R",
+                          "Krippendorff's r-bar", "Free (ordinal)", "Intraclass r"});
+    AgreeType->setMaxVisibleItems(12);
+    Label13 = label(Panel3, "Agreement:", AgreeType, "Label13");
+    AgreeType->hide();
+    Label13->hide();
+    Label3 = label(Panel3, "Probability:", nullptr, "Label3");
+    OneTail = radio(Panel3, "OneTail", "&1 tail", true);
+    TwoTails = radio(Panel3, "TwoTails", "&2 tails");
+    FreqPanel = named(new QGroupBox("Frequency:", Panel3), "FreqPanel");
+    auto* fp = new QHBoxLayout(FreqPanel);
+    fp->setContentsMargins(4, 0, 4, 0);
+    AbsFreq = radio(FreqPanel, "AbsFreq", "Absolute");
+    RelFreq = radio(FreqPanel, "RelFreq", "Relative", true);
+    fp->addWidget(AbsFreq);
+    fp->addWidget(RelFreq);
+    ChartRow = tool(Panel3, "ChartRow", "Chart", "Chart selected rows");
+    PCOChart = tool(Panel3, "PCOChart", "Map", "Correspondence plot");
+    HeatBtn = tool(Panel3, "HeatBtn", "Heat map", "Clustering and heatmap");
+    DiscriminantBtn = tool(Panel3, "DiscriminantBtn", "Discriminant", "Discriminant analysis");
+    TreeButton = tool(Panel3, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
+    SaveCrossBtn = tool(Panel3, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
+    PrintCrossBtn = tool(Panel3, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
+    PrintCrossBtn->setIcon(printIcon());
+
+    g->addWidget(label(Panel3, "&Tabulate:", Lexitrak), 0, 0);
+    g->addWidget(Lexitrak, 0, 1);
+    g->addWidget(label(Panel3, "W&ith:", CrossWith), 0, 2);
+    g->addWidget(CrossWith, 0, 3);
+    g->addWidget(label(Panel3, "Displ&ay:", DisplayStat), 0, 4);
+    g->addWidget(DisplayStat, 0, 5);
+    g->addWidget(label(Panel3, "Sort &by:", SortTableList), 0, 6);
+    g->addWidget(SortTableList, 0, 7);
+    g->addWidget(Label1, 1, 0);
+    g->addWidget(StatType, 1, 1);
+    g->addWidget(Label13, 1, 2);
+    g->addWidget(AgreeType, 1, 3);
+    auto* tails = new QHBoxLayout;
+    tails->addWidget(Label3);
+    tails->addWidget(OneTail);
+    tails->addWidget(TwoTails);
+    g->addLayout(tails, 1, 4, 1, 2);
+    g->addWidget(FreqPanel, 1, 6, 1, 2);
+    auto* tools = new QHBoxLayout;
+    for (QToolButton* b : {ChartRow, PCOChart, HeatBtn, DiscriminantBtn, TreeButton}) tools->addWidget(b);
+    tools->addStretch(1);
+    tools->addWidget(SaveCrossBtn);
+    tools->addWidget(PrintCrossBtn);
+    g->addLayout(tools, 2, 0, 1, 9);
+    g->setColumnStretch(8, 1);
+    v->addWidget(Panel3);
+
+    CrossGrid = named(new platform::StringGrid(page), "CrossGrid");
+    CrossGrid->Grid()->SetColCount(2);
+    v->addWidget(CrossGrid, 1);
+    return page;
+}
+
+QWidget* TForm1::buildKwicPage()
+{
+    auto* page = named(new QWidget, "TabKwic");
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    KWICList = choiceDropDown<engine::KwicChoice>(page, "KWICList",
+                                                  {{"Included", engine::KwicChoice::Included},
+                                                   {"Leftover", engine::KwicChoice::Leftover},
+                                                   {"User defined", engine::KwicChoice::UserDefined}});
+    KWICWord = named(new QComboBox(page), "KWICWord");
+    KWICWord->setEditable(true);
+    KWICWord->setInsertPolicy(QComboBox::NoInsert);
+    KWICWord->setMinimumContentsLength(16);
+    KwicUserWord = named(new QLineEdit(page), "KwicUserWord");
+    KwicUserWord->hide();
+    Label12 = label(page, "Key&word:", KWICWord, "Label12");
+    KWICSort = dropDown(page, "KWICSort", {"Case number", "Keyword & Before", "Keyword & After"});
+    ContextDelimitor = choiceDropDown<engine::KwicDelimiter>(page, "ContextDelimitor",
+                                                             {{"None", engine::KwicDelimiter::None},
+                                                              {"Paragraph", engine::KwicDelimiter::Paragraph},
+                                                              {"Sentences", engine::KwicDelimiter::Sentences},
+                                                              {"Use defined", engine::KwicDelimiter::UserDefined},
+                                                              {"Window of n words", engine::KwicDelimiter::WordWindow}});
+    GetKwic = tool(page, "GetKwic", "  &Go", "Search text for keywords");
+    GetKwic->setAutoRaise(false);
+    ReportBTN = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
+    PrintKwicBtn = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
+    PrintKwicBtn->setIcon(printIcon());
+    SaveKWICBtn = tool(page, "SaveKWICBtn", "Save", "Save KWIK list", QStyle::SP_DialogSaveButton);
+    bar->addWidget(label(page, "&List:", KWICList));
+    bar->addWidget(KWICList);
+    bar->addWidget(Label12);
+    bar->addWidget(KWICWord, 1);
+    bar->addWidget(KwicUserWord, 1);
+    bar->addWidget(GetKwic);
+    v->addLayout(bar);
+    auto* order = new QHBoxLayout;
+    order->addWidget(label(page, "&Sort by:", KWICSort));
+    order->addWidget(KWICSort);
+    order->addWidget(label(page, "Context delimiter:", ContextDelimitor));
+    order->addWidget(ContextDelimitor);
+    order->addStretch(1);
+    for (QToolButton* b : {ReportBTN, PrintKwicBtn, SaveKWICBtn}) order->addWidget(b);
+    v->addLayout(order);
+
+    Splitter2 = named(new QSplitter(Qt::Vertical, page), "Splitter2");
+    Panel6 = named(new QFrame(Splitter2), "Panel6");
+    auto* p6 = new QVBoxLayout(Panel6);
+    p6->setContentsMargins(0, 0, 0, 0);
+    KwicGrid = named(new platform::StringGrid(Panel6), "KwicGrid");
+    setHeaders(KwicGrid, {"RECNO", "", "KEYWORD", ""});
+    p6->addWidget(KwicGrid);
+    KwicMemo = named(new QPlainTextEdit(Splitter2), "KwicMemo");
+    KwicMemo->setReadOnly(true);
+    Splitter2->addWidget(Panel6);
+    Splitter2->addWidget(KwicMemo);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setSizes({300, 75});
+    v->addWidget(Splitter2, 1);
+    return page;
+}
+
+QWidget* TForm1::buildPhrasePage()
+{
+    auto* page = named(new QWidget, "TabPhrases");
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    MinWords = spin(page, "MinWords", 2, 100, 2);
+    MaxWords = spin(page, "MaxWords", 2, 100, 6);
+    MinFreqPhrase = spin(page, "MinFreqPhrase", 2, 9999, 2);
+    SortPhraseBy = choiceDropDown<app::PhraseOrder>(page, "SortPhraseBy",
+                                                    {{"Phrases", app::PhraseOrder::Phrase},
+                                                     {"Frequency", app::PhraseOrder::Frequency},
+                                                     {"Case occurrence", app::PhraseOrder::Cases},
+                                                     {"Phrase length", app::PhraseOrder::Length}});
+    RemoveEndWithStop = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
+    RemoveInCat = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
+    FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");
+    FindPhrasesBtn->setAutoRaise(false);
+    AddPhraseToListBtn = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
+    SavePhrasesBtn = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);
+    PrintPhrasesBtn = tool(page, "PrintPhrasesBtn", "Print", "Print phrases", QStyle::SP_FileDialogDetailedView);
+    PrintPhrasesBtn->setIcon(printIcon());
+    bar->addWidget(label(page, "Min words:", MinWords));
+    bar->addWidget(MinWords);
+    bar->addWidget(label(page, "Max words:", MaxWords));
+    bar->addWidget(MaxWords);
+    bar->addWidget(label(page, "Min frequency:", MinFreqPhrase));
+    bar->addWidget(MinFreqPhrase);
+    bar->addWidget(label(page, "&Sort by:", SortPhraseBy));
+    bar->addWidget(SortPhraseBy);
+    bar->addWidget(FindPhrasesBtn);
+    bar->addStretch(1);
+    for (QToolButton* b : {AddPhraseToListBtn, SavePhrasesBtn, PrintPhrasesBtn}) bar->addWidget(b);
+    v->addLayout(bar);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(RemoveEndWithStop);
+    boxes->addWidget(RemoveInCat);
+    boxes->addStretch(1);
+    v->addLayout(boxes);
+    PhraseGrid = named(new platform::StringGrid(page), "PhraseGrid");
+    setHeaders(PhraseGrid, {"", "FREQUENCY", "NB CASES", "% CASES", "LENGTH"});
+    v->addWidget(PhraseGrid, 1);
+    return page;
+}
+
+QWidget* TForm1::buildBottomBar()
+{
+    Panel2 = named(new QFrame, "Panel2");
+    auto* h = new QHBoxLayout(Panel2);
+    h->setContentsMargins(0, 2, 0, 0);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    Info = named(new QLabel(Panel2), "Info");
+    Info->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPixelSize(12);
+    Info->setFont(mono);
+    Info->setMinimumWidth(120);
+    Info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Panel1 = named(new QLabel(Panel2), "Panel1");
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* meter = new QHBoxLayout(Panel1);
+    meter->setContentsMargins(1, 1, 1, 1);
+    Gauge1 = named(new QProgressBar(Panel1), "Gauge1");
+    Gauge1->setRange(0, 100);
+    Gauge1->setTextVisible(false);
+    Gauge1->hide();
+    meter->addWidget(Gauge1);
+    left->addWidget(Info);
+    left->addWidget(Panel1);
+    h->addLayout(left, 1);
+
+    CommandStack = named(new QStackedWidget(Panel2), "CommandStack");
+    Panel5 = named(new QFrame(CommandStack), "Panel5");
+    auto* buttons = new QGridLayout(Panel5);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(3);
+    BitBtn2 = button(Panel5, "BitBtn2", "&Close", "Select output and return to Numeris");
+    Recount = button(Panel5, "Recount", "Recount", "Count words again and refresh table");
+    Recount->setEnabled(false);
+    SaveBtn = button(Panel5, "SaveBtn", "Export", "Export or append to data file");
+    SaveBtn->setEnabled(false);
+    BitBtn3 = button(Panel5, "BitBtn3", "Cancel", "Cancel operation and return to Numeris");
+    BitBtn4 = button(Panel5, "BitBtn4", "Help", "Display help file");
+    EditBtn = button(Panel5, "EditBtn", "Edit", "View or edit text field");
+    FilterButton = button(Panel5, "FilterButton", "Filter", "Select cases");
+    buttons->addWidget(BitBtn2, 0, 0);
+    buttons->addWidget(Recount, 0, 1);
+    buttons->addWidget(SaveBtn, 0, 2);
+    buttons->addWidget(EditBtn, 0, 3);
+    buttons->addWidget(BitBtn3, 1, 0);
+    buttons->addWidget(BitBtn4, 1, 1);
+    buttons->addWidget(FilterButton, 1, 2);
+
+    auto* stopPlace = new QWidget(CommandStack);
+    auto* sp = new QHBoxLayout(stopPlace);
+    sp->setContentsMargins(0, 0, 0, 0);
+    StopButton = button(stopPlace, "StopButton", "Stop", "Stop");
+    StopButton->hide();
+    sp->addStretch(1);
+    sp->addWidget(StopButton);
+    sp->addStretch(1);
+    CommandStack->addWidget(Panel5);
+    CommandStack->addWidget(stopPlace);
+    h->addWidget(CommandStack);
+    return Panel2;
+}

@@ -1,0 +1,828 @@
+// The main window's pages and options: page changes that recount stale
+// results, the option controls and their common rule (a change makes the
+// results stale), the Recount and Stop buttons, and the bridge between the
+// controls and the options snapshot.
+#include "app/mainwindow/MainWindow.h"
+
+#include "app/language/LemmaBenchDialog.h"
+#include "app/language/UnknownWordsDialog.h"
+
+#include "app/pages/CrosstabModel.h"
+#include "app/pages/CrosstabPage.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/multivariate/DiscriminantDialog.h"
+#include "app/pages/FrequencyModel.h"
+#include "app/common/Help.h"
+#include "app/pages/KwicPage.h"
+#include "app/common/PrintSave.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/mainwindow/WebUpdateDialog.h"
+#include "engine/Dictionary.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
+#include "platform/DbfTable.h"
+#include "platform/Folders.h"
+#include "platform/Prompter.h"
+#include "widgets/StringGrid.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run's progress repaints the status line and the meter at most this often.
+constexpr qint64 kRepaintMs = 100;
+// And lets pending messages through at most this often.
+constexpr qint64 kEventsMs = 5;
+
+enum Page { DictionariesPage, OptionsPage, FrequenciesPage, CrosstabPage, KwicPage, PhrasePage };
+
+bool fileExists(const QString& path)
+{
+    if (path.trimmed().isEmpty()) return false;
+    std::error_code ec;
+    return fs::is_regular_file(platform::folders::resolveNoCase(path.trimmed().toStdString()), ec);
+}
+
+// The text of a grid cell, row 0 being the header row (any model).
+QString cellText(const QAbstractItemView* grid, int col, int row)
+{
+    const QAbstractItemModel* m = grid->model();
+    if (!m) return {};
+    if (row == 0) return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    return m->index(row - 1, col).data().toString();
+}
+
+// Sets a control without running its change handlers.
+template <class W, class F>
+void quietly(W* w, F set)
+{
+    const QSignalBlocker block(w);
+    set(w);
+}
+
+void setChecked(QAbstractButton* b, bool on)
+{
+    quietly(b, [on](QAbstractButton* w) { w->setChecked(on); });
+}
+
+void setIndex(QComboBox* c, int index)
+{
+    quietly(c, [index](QComboBox* w) { w->setCurrentIndex(index < w->count() ? index : -1); });
+}
+
+void setValue(QSpinBox* s, int value)
+{
+    quietly(s, [value](QSpinBox* w) { w->setValue(value); });
+}
+
+void setText(QLineEdit* e, const std::string& text)
+{
+    quietly(e, [&text](QLineEdit* w) { w->setText(QString::fromStdString(text)); });
+}
+
+std::string text(const QLineEdit* e)
+{
+    return e->text().toStdString();
+}
+
+engine::ListChoice choiceOf(const QComboBox* c)
+{
+    engine::ListChoice choice;
+    for (int i = 0; i < c->count(); ++i) choice.items.push_back(c->itemText(i).toStdString());
+    choice.index = c->currentIndex();
+    return choice;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- handlers
+
+void TForm1::connectHandlers()
+{
+    runViewTimer_ = new QTimer(this);
+    runViewTimer_->setSingleShot(true);
+    runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
+    connect(runViewTimer_, &QTimer::timeout, this, &TForm1::flushRunView);
+    connect(Notebook, &QTabWidget::currentChanged, this, &TForm1::NotebookPageChanged);
+    connect(Recount, &QPushButton::clicked, this, &TForm1::RecountClick);
+    connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
+    // Esc presses the Stop button while a run shows it.
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (StopButton->isVisible()) StopButton->click();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
+    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(EditBtn, &QPushButton::clicked, this, &TForm1::EditButtonClick);
+    connect(Button2, &QToolButton::clicked, this, &TForm1::Button2Click);
+    connect(DiscriminantBtn, &QToolButton::clicked, this, &TForm1::DiscriminantBtnClick);
+
+    connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);
+    connect(IncludeLevel, &QSpinBox::valueChanged, this, &TForm1::IncludeLevelChange);
+    connect(CaseSensitive, &QCheckBox::clicked, this, &TForm1::CaseSensitiveClick);
+    connect(CanSelect, &QCheckBox::clicked, this, &TForm1::CanSelectClick);
+    ListBox->OnChecked = [this](int) { ListBoxChecked(); };
+    connect(UncodedInfo, &QCheckBox::clicked, this, &TForm1::UncodedInfoClick);
+    connect(InBracket, &QCheckBox::clicked, this, &TForm1::InBracketClick);
+    connect(IgnoreBracket, &QCheckBox::clicked, this, &TForm1::IgnoreBracketClick);
+    connect(CrossInfo, &QCheckBox::clicked, this, &TForm1::CrossInfoClick);
+    connect(ViewText, &QCheckBox::clicked, this, &TForm1::ViewTextClick);
+    connect(EditStemming, &QPushButton::clicked, this, &TForm1::EditStemmingClick);
+    connect(MetaSpellBtn, &QPushButton::clicked, this, &TForm1::MetaSpellBtnClick);
+    connect(ForceInclude, &QCheckBox::clicked, this, [this] {
+        forceIncludeOwn_ = !forceIncludeOwn_;
+        showForceInclude();
+        SimplyReActivate();
+    });
+    ValidChar2->installEventFilter(this);
+
+    // Every other option makes the results stale.
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             ExclusionActive, Collapse, CatOnly, StemmingActive, Overlap, MinStatF, MinStatR, ForceExclude, MinStatF2,
+             MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric, WorkInMemory, WorkOnDisk})
+        connect(b, &QAbstractButton::clicked, this, &TForm1::SimplyReActivate);
+    for (QSpinBox* s : {MinStat, MinStat2, SkipSize})
+        connect(s, &QSpinBox::valueChanged, this, &TForm1::SimplyReActivate);
+    connect(StemmingList, &QComboBox::activated, this, &TForm1::SimplyReActivate);
+    for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &TForm1::SimplyReActivate);
+
+    connect(PrintWordBtn, &QToolButton::clicked, this, &TForm1::PrintWordBtnClick);
+    connect(PrintCrossBtn, &QToolButton::clicked, this, &TForm1::PrintCrossBtnClick);
+    connect(PrintKwicBtn, &QToolButton::clicked, this, &TForm1::PrintKwicBtnClick);
+    connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
+    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &TForm1::FreqDecimalsChange);
+    connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key typed into the valid characters makes the results stale, even
+    // one the field refuses.
+    if (watched == ValidChar2 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty()) SimplyReActivate();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::SimplyReActivate()
+{
+    QPalette palette = ExclusionL->palette();
+    if (fileExists(ExclusionL->text())) {
+        palette.setColor(QPalette::Text, Qt::black);
+    } else {
+        setChecked(ExclusionActive, false);
+        palette.setColor(QPalette::Text, Qt::red);
+    }
+    ExclusionL->setPalette(palette);
+    run_.markRecountNeeded();
+}
+
+void TForm1::CaseSensitiveClick()
+{
+    settings_.options().FoldToUpper = !CaseSensitive->isChecked();
+    SimplyReActivate();
+}
+
+void TForm1::CanSelectClick()
+{
+    ListBox->SetShowCheckBox(CanSelect->isChecked());
+    ListBox->setContextMenuPolicy(CanSelect->isChecked() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    SimplyReActivate();
+}
+
+void TForm1::ListBoxChecked()
+{
+    try {
+        SimplyReActivate();
+    } catch (...) {
+    }
+}
+
+void TForm1::UncodedInfoClick()
+{
+    SimplyReActivate();
+}
+
+void TForm1::InBracketClick()
+{
+    if (InBracket->isChecked()) setChecked(IgnoreBracket, false);
+    SimplyReActivate();
+}
+
+void TForm1::IgnoreBracketClick()
+{
+    if (IgnoreBracket->isChecked()) setChecked(InBracket, false);
+    SimplyReActivate();
+}
+
+void TForm1::SubstitutionActiveClick()
+{
+    if (!fileExists(ChangeL->text())) setChecked(SubstitutionActive, false);
+    SimplyReActivate();
+    applyDependentControls();
+}
+
+void TForm1::IncludeLevelChange()
+{
+    SimplyReActivate();
+    applyDependentControls();
+}
+
+void TForm1::CrossInfoClick()
+{
+    TreeButton->setEnabled(!CrossInfo->isChecked());
+    Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
+    SimplyReActivate();
+}
+
+void TForm1::ViewTextClick()
+{
+    KwicMemo->setVisible(ViewText->isChecked());
+}
+
+void TForm1::EditStemmingClick()
+{
+    TTestLemDLG dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
+    platform::prompter().runModal(dialog);
+}
+
+void TForm1::MetaSpellBtnClick()
+{
+    TMetaSpellDlg dialog(app::metaSpellHost(*this), this);
+    platform::prompter().runModal(dialog);
+}
+
+void TForm1::DiscriminantBtnClick()
+{
+    if (!Crosstab || running() || Crosstab->busy()) return;
+    const int variable = Crosstab->chosenVariable();
+    if (variable < -1) return;
+    std::string variableName;
+    if (variable >= 0) {
+        const std::vector<std::string> names = commandLine_.crosstabVariables();
+        if (variable < static_cast<int>(names.size())) variableName = names[static_cast<std::size_t>(variable)];
+    }
+    app::DiscriminantSource source;
+    source.groupingVariable = CrossWith->currentText().toStdString();
+    source.build = [this, variable, variableName] {
+        const analysis::PerCaseData* data = Crosstab->caseData();
+        if (!data) throw std::runtime_error("There are no counted cases: count the words first.");
+        engine::VariableInfos* infos = VariableInfos.get();
+        const int index = infos && !variableName.empty() ? infos->FindVariable(variableName) : -1;
+        // The host's missing values of the grouping variable.
+        const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
+        return analysis::BuildDiscriminantCases(*data, variable, isMissing);
+    };
+    TDiscriminantDlg dialog(std::move(source), this);
+    platform::prompter().runModal(dialog);
+}
+
+void TForm1::BitBtn4Click()
+{
+    app::showHelp(app::help::FirstPage + Notebook->currentIndex());
+}
+
+void TForm1::showForceInclude()
+{
+    quietly(ForceInclude, [this](QCheckBox* c) {
+        c->setCheckState(!SubstitutionActive->isChecked() ? Qt::PartiallyChecked
+                         : forceIncludeOwn_                ? Qt::Checked
+                                                           : Qt::Unchecked);
+    });
+}
+
+void TForm1::applyDependentControls()
+{
+    engine::Options o;
+    o.SubstitutionActive = SubstitutionActive->isChecked();
+    o.IncludeLevel = IncludeLevel->value();
+    const engine::DependentControls d = engine::dependentControls(o);
+    showForceInclude();
+    IncludeLevelLabel->setVisible(d.includeLevelVisible);
+    IncludeLevel->setVisible(d.includeLevelVisible);
+    Collapse->setVisible(d.collapseVisible);
+    CatOnly->setVisible(d.collapseVisible);
+}
+
+// ---------------------------------------------------------------- pages
+
+void TForm1::NotebookPageChanged(int page)
+{
+    EditBtn->show();
+    SaveBtn->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
+    Panel2->show();
+
+    switch (page) {
+    case DictionariesPage:
+    case OptionsPage:
+        if (run_.recountNeeded()) (ShowExclusion->isChecked() ? static_cast<QWidget*>(EListBox) : ListBox)->update();
+        if (page == OptionsPage) OvcNotebook1->setCurrentIndex(0);
+        break;
+    case FrequenciesPage:
+        if (run_.recountNeeded()) CountWords(FirstTextField());
+        break;
+    case CrosstabPage:
+        if (CrossInfo->isChecked()) {
+            platform::prompter().error("Crosstabulation disabled");
+            Notebook->setCurrentIndex(DictionariesPage);
+            return;
+        }
+        Crosstab->PageEntered();
+        break;
+    case KwicPage:
+        if (run_.recountNeeded()) CountWords(FirstTextField());
+        Kwic->PageEntered();
+        break;
+    case PhrasePage:
+        RemoveEndWithStop->setEnabled(ExclusionActive->isChecked());
+        RemoveInCat->setEnabled(SubstitutionActive->isChecked());
+        break;
+    default:
+        break;
+    }
+    UpdateTableButtons();
+}
+
+void TForm1::RecountClick()
+{
+    // The crosstab counts and builds its table again; every other page counts
+    // the words, so that the results are fresh when a result page is opened.
+    if (Notebook->currentIndex() == CrosstabPage)
+        Crosstab->RecountClick();
+    else
+        CountWords(FirstTextField());
+}
+
+void TForm1::StopButtonClick()
+{
+    run_.requestStop();
+    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    StopButton->hide();
+}
+
+int TForm1::FirstTextField() const
+{
+    const std::vector<std::string> fields = commandLine_.textFields();
+    if (!Table1 || !Table1->isOpen() || fields.empty()) return -1;
+    return Table1->fieldIndex(fields.front());
+}
+
+void TForm1::CountWords(int FirstField)
+{
+    if (running_ || run_.busy() || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
+        return;
+    running_ = true;
+    eventsClock_.invalidate();
+    struct Done {
+        TForm1* form;
+        ~Done() { form->running_ = false; }
+    } done{this};
+
+    setIndex(StatType, 0);
+    for (QWidget* w : {static_cast<QWidget*>(FreqPanel), static_cast<QWidget*>(Label3),
+                       static_cast<QWidget*>(OneTail), static_cast<QWidget*>(TwoTails)})
+        w->hide();
+    WordGrid->SetItalic(false);
+    CrossGrid->SetItalic(false);
+    QPalette running = WordGrid->palette();
+    running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
+    WordGrid->setPalette(running);
+
+    settings_.collect();
+    engine::Options& options = settings_.options();
+    const bool overlapBefore = options.Overlap;
+    try {
+        const engine::BusyGuard busy(run_); // the count itself: the pages refuse to start their runs meanwhile
+        const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
+        engine::CountRequest request;
+        request.FirstField = FirstField;
+        request.buildDictionary = [this](engine::Options& run) {
+            const bool go = Dictionaries->BuildDictionary();
+            run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
+            return go;
+        };
+        Counter->CountWords(options, *source, request);
+    } catch (const std::exception& e) {
+        platform::prompter().error(e.what());
+    }
+    optionsToControls(options); // switches unticked for missing files, overlaps allowed
+    // Overlaps allowed by the answer to the overlap question go with the
+    // dictionary, so that the next session does not ask again.
+    if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
+    WordGrid->setPalette(QPalette());
+    FillFrequencyGrid();
+    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void TForm1::FillFrequencyGrid()
+{
+    if (!Counter) return;
+    frequencyModel_->setTable(&Counter->frequencyGrid());
+    // The words' column as wide as its longest words, at most half the grid.
+    const engine::FrequencyGrid& rows = Counter->frequencyGrid();
+    std::vector<std::size_t> longest;
+    for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
+    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows.word(a).size() > rows.word(b).size(); };
+    const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
+    const QFontMetrics metrics(WordGrid->font());
+    int width = 125;
+    for (std::size_t i = 0; i < measured; ++i)
+        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(std::string(rows.word(longest[i])))) + 12);
+    WordGrid->setColumnWidth(0, std::min(width, std::max(125, WordGrid->viewport()->width() / 2)));
+    UpdateTableButtons();
+    WordGrid->setFocus();
+}
+
+void TForm1::ShowChange()
+{
+    UpdateSortCaptions();
+    if (!Counter || running_) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    FillFrequencyGrid();
+}
+
+void TForm1::FreqDecimalsChange()
+{
+    if (!Counter || running_ || Counter->frequencyGrid().empty()) return;
+    settings_.collect();
+    Counter->FillFrequencyGrid(settings_.options());
+    frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
+}
+
+void TForm1::SortWordList2Click()
+{
+    if (!Counter || running_) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    engine::SortWordList(Counter->WordList, Counter->KeywordList, SortWordList->currentIndex());
+    QApplication::restoreOverrideCursor();
+    ShowChange();
+}
+
+app::PrintSave& TForm1::printSave()
+{
+    if (!printSave_) printSave_ = std::make_unique<app::PrintSave>();
+    return *printSave_;
+}
+
+void TForm1::PrintWordBtnClick()
+{
+    const QString title = Show->currentText() + " words sorted by " + SortWordList->currentText().toLower();
+    printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
+}
+
+void TForm1::PrintCrossBtnClick()
+{
+    // The column last sorted by a header click names the order, else the sort choice.
+    const int sorted = Crosstab->model().sortColumn();
+    const QString order = sorted >= 0 ? CrossGrid->model()->headerData(sorted, Qt::Horizontal).toString()
+                                      : SortTableList->currentText().toLower();
+    const QString title = DisplayStat->currentText() + " of " + Lexitrak->currentText().toLower() + " by " +
+                          CrossWith->currentText() + " (sorted by " + order + ")";
+    printSave().PrintTheGrid(title.toStdString(), *CrossGrid->model(), app::CrossGridPrintSettings());
+}
+
+void TForm1::PrintKwicBtnClick()
+{
+    const std::string title =
+        "Key-Word-in-context for " + Kwic->search().KwicKeyword + " sorted by " + KWICSort->currentText().toStdString();
+    printSave().PrintTheGrid(title, *KwicGrid->model(), app::KwicGridPrintSettings());
+}
+
+void TForm1::UpdateTableButtons()
+{
+    const bool phrases = !cellText(PhraseGrid, 1, 1).isEmpty();
+    for (QToolButton* b : {SavePhrasesBtn, PrintPhrasesBtn, AddPhraseToListBtn}) b->setEnabled(phrases);
+    const bool kwic = !cellText(KwicGrid, 0, 1).isEmpty();
+    for (QToolButton* b : {SaveKWICBtn, PrintKwicBtn, ReportBTN}) b->setEnabled(kwic);
+    const bool cross = !cellText(CrossGrid, 0, 1).isEmpty();
+    for (QToolButton* b : {SaveCrossBtn, PrintCrossBtn}) b->setEnabled(cross);
+    const bool words = !cellText(WordGrid, 1, 1).isEmpty();
+    for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
+}
+
+void TForm1::FitComboDropWidth(QComboBox* combo)
+{
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
+    const int scrollBar = combo->count() > combo->maxVisibleItems() ? 20 : 8;
+    combo->view()->setMinimumWidth(std::max(widest + scrollBar, combo->width()));
+}
+
+void TForm1::UpdateSortCaptions()
+{
+    const auto [word, ending] = engine::UpdateSortCaptions(Show->currentIndex());
+    SortWordList->setItemText(0, QString::fromStdString(word));
+    SortWordList->setItemText(4, QString::fromStdString(ending));
+}
+
+// ---------------------------------------------------------------- run view
+
+namespace {
+
+bool due(const QElapsedTimer& clock)
+{
+    return !clock.isValid() || clock.elapsed() >= kRepaintMs;
+}
+
+// The part of a status text before its first digit: texts that differ only in
+// their numbers are the same message in progress.
+QStringView statusKey(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && !text[i].isDigit()) ++i;
+    return QStringView(text).left(i);
+}
+
+} // namespace
+
+void TForm1::showMeter(bool visible, int percent)
+{
+    if (visible == Gauge1->isHidden()) { // shown or hidden: at once
+        Gauge1->setValue(percent);
+        Gauge1->setVisible(visible);
+        meterClock_.start();
+        pendingMeter_ = -1;
+        return;
+    }
+    if (!visible || percent == Gauge1->value()) {
+        pendingMeter_ = -1;
+    } else if (due(meterClock_)) {
+        Gauge1->setValue(percent);
+        meterClock_.start();
+        pendingMeter_ = -1;
+    } else {
+        pendingMeter_ = percent;
+        if (!runViewTimer_->isActive()) runViewTimer_->start();
+    }
+}
+
+void TForm1::showStatus(const std::string& text)
+{
+    const QString status = QString::fromStdString(text);
+    // A new message shows at once; the same message with new numbers when due.
+    if (statusKey(status) != statusKey(Info->text()) || due(statusClock_)) {
+        statusPending_ = false;
+        if (status == Info->text()) return;
+        Info->setText(status);
+        Info->repaint();
+        statusClock_.start();
+    } else {
+        pendingStatus_ = status;
+        statusPending_ = true;
+        if (!runViewTimer_->isActive()) runViewTimer_->start();
+    }
+}
+
+void TForm1::showStatusNow(const std::string& text)
+{
+    statusPending_ = false;
+    Info->setText(QString::fromStdString(text));
+    Info->repaint();
+    statusClock_.start();
+}
+
+void TForm1::flushRunView()
+{
+    if (statusPending_) {
+        statusPending_ = false;
+        Info->setText(pendingStatus_);
+        Info->repaint();
+        statusClock_.start();
+    }
+    if (pendingMeter_ >= 0 && !Gauge1->isHidden()) {
+        Gauge1->setValue(pendingMeter_);
+        meterClock_.start();
+    }
+    pendingMeter_ = -1;
+}
+
+void TForm1::setRecountEnabled(bool enabled)
+{
+    Recount->setEnabled(enabled);
+}
+
+void TForm1::showStopButton(bool shown)
+{
+    CommandStack->setCurrentIndex(shown ? 1 : 0);
+    StopButton->setVisible(shown);
+}
+
+void TForm1::processEvents()
+{
+    // During a count messages go through every few milliseconds: often enough
+    // for a Stop press or a repaint to be seen at once, rarely enough that a
+    // count asking every hundred words does not spend its time in the event loop.
+    if (running_ && eventsClock_.isValid() && eventsClock_.elapsed() < kEventsMs) return;
+    QCoreApplication::processEvents();
+    eventsClock_.start();
+}
+
+// ---------------------------------------------------------------- options
+
+void TForm1::controlsToOptions(engine::Options& o) const
+{
+    o.Maximized = isMaximized();
+    if (!o.Maximized) {
+        o.Width = width();
+        o.Height = height();
+        o.Top = y();
+        o.Left = x();
+    }
+    o.ChangeL = text(ChangeL);
+    o.SubstitutionActive = SubstitutionActive->isChecked();
+    o.IncludeLevel = IncludeLevel->value();
+    o.StemmingActive = StemmingActive->isChecked();
+    o.StemmingList = choiceOf(StemmingList);
+    o.ExclusionL = text(ExclusionL);
+    o.ExclusionActive = ExclusionActive->isChecked();
+    o.Collapse = Collapse->isChecked();
+    o.CatOnly = CatOnly->isChecked();
+    o.CanSelect = CanSelect->isChecked();
+    o.Overlap = Overlap->isChecked();
+
+    o.InBraces = InBraces->isChecked();
+    o.InBracket = InBracket->isChecked();
+    o.IgnoreBracket = IgnoreBracket->isChecked();
+    o.ProcessNumeric = ProcessNumeric->isChecked();
+    o.SkipSize = SkipSize->value();
+    o.SampleOnly = SampleOnly->isChecked();
+    o.CaseSensitive = CaseSensitive->isChecked();
+    o.FoldToUpper = !o.CaseSensitive;
+    o.ForceInclude = forceIncludeOwn_;
+    o.MinStatF = MinStatF->isChecked();
+    o.MinStat = MinStat->value();
+    o.ForceExclude = ForceExclude->isChecked();
+    o.MinStatF2 = MinStatF2->isChecked();
+    o.MinStat2 = MinStat2->value();
+    o.ExcludeCName = ExcludeCName->isChecked();
+    o.CrossInfo = CrossInfo->isChecked();
+    o.UncodedInfo = UncodedInfo->isChecked();
+    o.WorkOnDisk = WorkOnDisk->isChecked();
+    o.ValidChar2 = text(ValidChar2);
+    o.NoThesaurus = NoThesaurus->isChecked();
+    o.NoteFields = choiceOf(NoteFields);
+    o.PctDecimals = PctDecimals->value();
+    o.FreqDecimals = FreqDecimals->value();
+
+    o.DictionaryList.items.clear();
+    o.DictionaryList.checked.clear();
+    for (int i = 0; i < DictionaryList->count(); ++i) {
+        o.DictionaryList.items.push_back(DictionaryList->item(i)->text().toStdString());
+        o.DictionaryList.setChecked(static_cast<std::size_t>(i), DictionaryList->item(i)->checkState() == Qt::Checked);
+    }
+    o.ConfirmAdd = ConfirmAdd->isChecked();
+    o.IgnoreNumbers = IgnoreNumbers->isChecked();
+    o.IgnoreUppercase = IgnoreUppercase->isChecked();
+
+    o.MinFreqPhrase = MinFreqPhrase->value();
+    o.MinWords = MinWords->value();
+    o.RemoveEndWithStop = RemoveEndWithStop->isChecked();
+    o.RemoveInCat = RemoveInCat->isChecked();
+    o.SortPhraseBy = SortPhraseBy->currentIndex();
+
+    o.Show = Show->currentIndex();
+    o.SortWordList = SortWordList->currentIndex();
+    o.Lexitrak = Lexitrak->currentIndex();
+    o.DisplayStat = DisplayStat->currentIndex();
+    o.SortTableList = SortTableList->currentIndex();
+    o.StatType = StatType->currentIndex();
+    o.AgreeType = AgreeType->currentIndex();
+    o.KWICList = KWICList->currentIndex();
+    o.KWICSort = KWICSort->currentIndex();
+    o.KwicUserWord = text(KwicUserWord);
+    o.ContextDelimitor = ContextDelimitor->currentIndex();
+    o.ViewText = ViewText->isChecked();
+    if (const QList<int> sizes = Splitter2->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
+    o.OneTail = OneTail->isChecked();
+    o.RelFreq = RelFreq->isChecked();
+}
+
+void TForm1::optionsToControls(const engine::Options& o)
+{
+    if (o.Maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else if (o.Width > 0 && o.Height > 0) {
+        resize(o.Width, o.Height);
+        move(o.Left, o.Top);
+    }
+    setText(ChangeL, o.ChangeL);
+    setChecked(SubstitutionActive, o.SubstitutionActive);
+    // The stored level may be deeper than the range of the dictionary shown
+    // so far: loading the dictionary brings it within that one's depth.
+    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), std::min(o.IncludeLevel, engine::MaxDictionaryLevels)));
+    setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
+    setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
+    setIndex(StemmingList, o.StemmingList.index);
+    setText(ExclusionL, o.ExclusionL);
+    setChecked(ExclusionActive, o.ExclusionActive);
+    setChecked(Collapse, o.Collapse);
+    setChecked(CatOnly, o.CatOnly);
+    setChecked(CanSelect, o.CanSelect);
+    ListBox->SetShowCheckBox(o.CanSelect);
+    setChecked(Overlap, o.Overlap);
+
+    setChecked(InBraces, o.InBraces);
+    setChecked(InBracket, o.InBracket);
+    setChecked(IgnoreBracket, o.IgnoreBracket);
+    setChecked(ProcessNumeric, o.ProcessNumeric);
+    setValue(SkipSize, o.SkipSize);
+    setChecked(SampleOnly, o.SampleOnly);
+    setChecked(CaseSensitive, o.CaseSensitive);
+    forceIncludeOwn_ = o.ForceInclude;
+    setChecked(MinStatF, o.MinStatF);
+    setChecked(MinStatR, !o.MinStatF);
+    setValue(MinStat, o.MinStat);
+    setChecked(ForceExclude, o.ForceExclude);
+    setChecked(MinStatF2, o.MinStatF2);
+    setChecked(MinStatR2, !o.MinStatF2);
+    setValue(MinStat2, o.MinStat2);
+    setChecked(ExcludeCName, o.ExcludeCName);
+    setChecked(CrossInfo, o.CrossInfo);
+    setChecked(UncodedInfo, o.UncodedInfo);
+    TreeButton->setEnabled(!o.CrossInfo);
+    Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
+    setChecked(WorkOnDisk, o.WorkOnDisk);
+    setChecked(WorkInMemory, !o.WorkOnDisk);
+    setText(ValidChar2, o.ValidChar2);
+    setChecked(NoThesaurus, o.NoThesaurus);
+    setIndex(NoteFields, o.NoteFields.index);
+    NoteFields->setVisible(o.NoteFieldsVisible);
+    NoteFieldsLabel->setVisible(o.NoteFieldsVisible);
+    setValue(PctDecimals, o.PctDecimals);
+    setValue(FreqDecimals, o.FreqDecimals);
+
+    for (int i = 0; i < DictionaryList->count(); ++i)
+        DictionaryList->item(i)->setCheckState(o.DictionaryList.isChecked(static_cast<std::size_t>(i)) ? Qt::Checked
+                                                                                                     : Qt::Unchecked);
+    setChecked(ConfirmAdd, o.ConfirmAdd);
+    setChecked(IgnoreNumbers, o.IgnoreNumbers);
+    setChecked(IgnoreUppercase, o.IgnoreUppercase);
+
+    setValue(MinFreqPhrase, o.MinFreqPhrase);
+    setValue(MinWords, o.MinWords);
+    setChecked(RemoveEndWithStop, o.RemoveEndWithStop);
+    setChecked(RemoveInCat, o.RemoveInCat);
+    setIndex(SortPhraseBy, o.SortPhraseBy);
+
+    setIndex(Show, o.Show);
+    setIndex(SortWordList, o.SortWordList);
+    setIndex(Lexitrak, o.Lexitrak);
+    setIndex(DisplayStat, o.DisplayStat);
+    setIndex(SortTableList, o.SortTableList);
+    setIndex(StatType, o.StatType);
+    setIndex(AgreeType, o.AgreeType);
+    setIndex(KWICList, o.KWICList);
+    setIndex(KWICSort, o.KWICSort);
+    setText(KwicUserWord, o.KwicUserWord);
+    setIndex(ContextDelimitor, o.ContextDelimitor);
+    setChecked(ViewText, o.ViewText);
+    KwicMemo->setVisible(o.ViewText);
+    if (o.KwicMemo > 0) Splitter2->setSizes({std::max(Splitter2->height() - o.KwicMemo, 100), o.KwicMemo});
+    setChecked(OneTail, o.OneTail);
+    setChecked(TwoTails, !o.OneTail);
+    setChecked(RelFreq, o.RelFreq);
+    setChecked(AbsFreq, !o.RelFreq);
+
+    applyDependentControls();
+    UpdateSortCaptions();
+}
+
+void TForm1::Button3Click()
+{
+    // The check downloads into the user's download folder, so the current
+    // folder does not matter to it.
+    app::TWebUpdateDlg dialog(app::TWebUpdateDlg::programSetup(settings().globalIniPath()), this);
+    platform::prompter().runModal(dialog);
+}

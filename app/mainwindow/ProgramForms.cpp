@@ -1,0 +1,204 @@
+#include "app/mainwindow/ProgramForms.h"
+
+#include "app/editor/DataEditDialog.h"
+
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/charts/ChartOptionsDialog.h"
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/cluster/DendrogramWindow.h"
+#include "app/mainwindow/DendrogramMainHost.h"
+#include "app/mainwindow/CaseFilterDialog.h"
+#include "app/dictionary/CategoryEditDialog.h"
+#include "app/charts/ChartWindow.h"
+#include "app/dictionary/DictionaryInfoDialog.h"
+#include "app/dictionary/DragDictDialog.h"
+#include "widgets/FindReplaceDialog.h"
+#include "app/common/HelpWindow.h"
+#include "app/output/ExportDialog.h"
+#include "app/mainwindow/ExportMainHost.h"
+#include "app/heatmap/HeatmapScaleDialog.h"
+#include "app/pages/KwicWindow.h"
+#include "app/language/LemmaBenchDialog.h"
+#include "app/mainwindow/MainWindow.h"
+#include "app/output/OutputDialog.h"
+#include "app/dictionary/OverlapList.h"
+#include "app/output/ReportWindow.h"
+#include "app/language/SpellerSetup.h"
+#include "app/dictionary/SuggestDialog.h"
+#include "app/dictionary/WordDialogs.h"
+#include "engine/Options.h"
+#include "engine/Settings.h"
+#include "platform/Prompter.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace app {
+namespace {
+
+QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
+    auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
+    // Unbound by the window itself when it goes (before or with the main window).
+    dendrogram->bindOptions(main.settings());
+    QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
+    return dendrogram;
+}
+
+// Created after the dendrogram window: its creation sets up both concept maps
+// from the global settings file.
+QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
+{
+    auto* dendrogram = dynamic_cast<TDendrogram*>(forms.find("Dendrogram"));
+    if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
+    auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
+    dendrogram->setChartOptions([dialog](const std::string& chartName) {
+        dialog->ChartName = chartName;
+        dialog->LoadChartSetting();
+        dialog->Notebook->setCurrentIndex(0);
+        return platform::prompter().runModal(*dialog);
+    });
+    return dialog;
+}
+
+QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
+{
+    auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
+    auto* dialog = new TSaveInfoDlg(host, main.runControl(), &main, &main.settings());
+    QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
+    QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
+    QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
+    QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
+    QObject::connect(main.SavePhrasesBtn, &QToolButton::clicked, dialog, [&main] { main.SavePhrasesBtnClick(); });
+    return dialog;
+}
+
+QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
+QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
+QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
+QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
+QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
+
+QDialog* makeDefWindow(TForm1& main, ProgramForms&)
+{
+    auto* window = new TDefWindow(&main);
+    window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->prefixWords = [&main](std::string_view prefix) {
+        platform::Speller& speller = AddictSpell();
+        if (speller.dictionaryCount() == 0) {
+            engine::Options o = main.settings().options();
+            main.controlsToOptions(o);
+            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+        }
+        return speller.PrefixWords(prefix);
+    };
+    return window;
+}
+
+QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
+QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
+
+QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
+{
+    auto* editor = new TDragDictDlg(main);
+    InstallGridMenus(main, *editor);
+    return editor;
+}
+
+QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+{
+    auto* dialog = new TSuggestDlg(&main);
+    app::bindSuggestDialog(main, *dialog);
+    return dialog;
+}
+
+QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
+QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
+QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
+
+QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+{
+    auto* filter = new TOpFilter(&main);
+    filter->setTable(main.table());
+    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
+    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    return filter;
+}
+
+} // namespace
+
+const std::vector<FormSpec>& longLivedForms()
+{
+    static const std::vector<FormSpec> forms = {
+        {"ChangeToDlg", "Add Words / Categories", makeChangeToDlg},
+        {"NewWord", "Add new words", makeNewWord},
+        {"SaveInfoDlg", "Export to data file", makeSaveInfoDlg},
+        {"Dendrogram", "Dendrogram & Concept maps", makeDendrogram},
+        {"SuggestDlg", "Suggested words", makeSuggestDlg},
+        {"OpFilter", "Case Filter", makeOpFilter},
+        {"DefWindow", "Definitions", makeDefWindow},
+        {"KWICwindow", "Window definition", makeKwicWindow},
+        {"DataEdit", "Data Editing", [](TForm1& main, ProgramForms&) -> QDialog* { return new TDataEdit(&main); }},
+        {"DictInfo", "Information", makeDictInfo},
+        {"OpChartDlg", "Chart Options", makeOpChartDlg},
+        {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
+        {"EditCatDlg", "Edit Category", makeEditCatDlg},
+        {"GraphDlg", "Chart", makeGraphDlg},
+        {"HeatmapScaleDlg", "Heatmap Scale Limits", makeHeatmapScaleDlg},
+        {"OverlapDlg", "List of Overlaps", makeOverlapDlg},
+        {"SelectCategoryDlg", "Select category", makeSelectCategoryDlg},
+        {"ReplaceWithDlg", "Replace Word", makeReplaceWithDlg},
+    };
+    return forms;
+}
+
+const std::vector<DialogSpec>& mainWindowDialogs()
+{
+    static const std::vector<DialogSpec> dialogs = {
+        {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
+        {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
+        {"HelpWindow", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"DictNotFound", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TDictNotFound>(&main); }},
+        {"EnterExceptionDlg", // the lemmatiser bench's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TEnterExceptionDlg>(&main); }},
+        {"FindReplaceDialog", // the report window's
+         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
+    };
+    return dialogs;
+}
+
+ProgramForms::ProgramForms(TForm1& main)
+{
+    for (const FormSpec& definition : longLivedForms()) {
+        QDialog* form = definition.make(main, *this);
+        form->setObjectName(definition.name);
+        forms_.emplace_back(form);
+    }
+}
+
+ProgramForms::~ProgramForms()
+{
+    // The windows go first: they hold references to the kept objects.
+    for (auto& f : forms_) delete f.data();
+    forms_.clear();
+    kept_.clear();
+}
+
+QDialog* ProgramForms::find(std::string_view name) const
+{
+    for (const auto& f : forms_)
+        if (f && f->objectName().toStdString() == name) return f;
+    return nullptr;
+}
+
+std::vector<QDialog*> ProgramForms::all() const
+{
+    std::vector<QDialog*> forms;
+    for (const auto& f : forms_)
+        if (f) forms.push_back(f);
+    return forms;
+}
+
+} // namespace app

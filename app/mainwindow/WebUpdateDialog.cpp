@@ -1,0 +1,174 @@
+#include "app/mainwindow/WebUpdateDialog.h"
+#include "app/common/DialogResult.h"
+
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#ifndef LEXITRAK_VERSION
+#define LEXITRAK_VERSION "0"
+#endif
+
+namespace app {
+
+TWebUpdateDlg::Setup TWebUpdateDlg::programSetup(const std::filesystem::path& settingsFile)
+{
+    Setup setup;
+    setup.settingsFile = settingsFile;
+    {
+        const platform::IniFile ini(settingsFile);
+        setup.check.address = QString::fromStdString(ini.readString("LexitrakUpdate", "Address"));
+    }
+    setup.check.currentVersion = QStringLiteral(LEXITRAK_VERSION);
+    setup.check.downloadFolder = downloadFolder();
+    return setup;
+}
+
+std::filesystem::path TWebUpdateDlg::downloadFolder()
+{
+    QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (downloads.isEmpty())
+        downloads = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    return downloads.toStdString();
+}
+
+TWebUpdateDlg::TWebUpdateDlg(Setup setup, QWidget* parent)
+    : QDialog(parent), setup_(std::move(setup)), check_(std::make_unique<UpdateCheck>(setup_.check))
+{
+    setObjectName("WebUpdateDlg");
+    setWindowTitle("Web update");
+    Image1 = new QLabel(this);
+    Image1->setObjectName("Image1");
+    Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
+    Label1 = new QLabel("Checking for updates", this);
+    Label1->setObjectName("Label1");
+    Filelbl = new QLabel("File:", this);
+    Filelbl->setObjectName("Filelbl");
+    Filelbl->setVisible(false);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setVisible(false);
+    Button1 = new QPushButton("Cancel", this);
+    Button1->setObjectName("Button1");
+    Panel1 = new QLabel(this);
+    Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    Panel1->setWordWrap(true);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(Image1);
+    top->addWidget(Label1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Filelbl);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(Button1, 0, Qt::AlignCenter);
+    layout->addWidget(Panel1);
+    resize(380, 200);
+
+    openFolder = [](const std::filesystem::path& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+    check_->onStatus = [this](const QString& text, int code) { WebUpdate1Status(text, code); };
+    check_->onFileProgress = [this](const QString& name, qint64 size, qint64 position) {
+        WebUpdate1FileProgress(name, size, position);
+    };
+    check_->onSuccess = [this](const std::filesystem::path& file, const QString& version) {
+        WebUpdate1Success(file, version);
+    };
+    check_->onChecked = [this] {
+        if (setup_.settingsFile.empty())
+            return;
+        platform::IniFile ini(setup_.settingsFile);
+        ini.writeString("LexitrakUpdate", "Date", QDate::currentDate().toString("dd/MM/yyyy").toStdString());
+        (void)ini.save(); // the date is a convenience: a failure to keep it is not worth a message
+    };
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+}
+
+TWebUpdateDlg::~TWebUpdateDlg() = default;
+
+void TWebUpdateDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    }
+}
+
+void TWebUpdateDlg::FormActivate()
+{
+    Cancelled = false;
+    Button1->setText("Cancel");
+    check_->start();
+}
+
+void TWebUpdateDlg::WebUpdate1Status(const QString& text, int code)
+{
+    Panel1->setText(text);
+    switch (code) {
+    case UpdateCheck::NoNewVersion:
+        platform::prompter().information("No new version available");
+        app::finish(*this, app::DialogResult::Ok);
+        break;
+    case UpdateCheck::Failed:
+        platform::prompter().information((text + "\nUpdate discontinued").toStdString());
+        Button1->setText("Close");
+        break;
+    default:
+        break;
+    }
+}
+
+void TWebUpdateDlg::WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position)
+{
+    if (fileName.contains(".INF", Qt::CaseInsensitive))
+        return;
+    Filelbl->setVisible(true);
+    ProgressBar1->setVisible(true);
+    Filelbl->setText("File progress: " + QString::fromStdString(std::filesystem::path(fileName.toStdString()).filename().string()));
+    if (size > 0) {
+        // The bar counts in kilobytes so that large files stay within its range.
+        ProgressBar1->setMaximum(static_cast<int>(std::min<qint64>(size / 1024 + 1, INT_MAX)));
+        ProgressBar1->setValue(static_cast<int>(std::min<qint64>(position / 1024, ProgressBar1->maximum())));
+    } else {
+        ProgressBar1->setMaximum(0); // size unknown: a busy bar
+    }
+}
+
+void TWebUpdateDlg::WebUpdate1Success(const std::filesystem::path& file, const QString& version)
+{
+    if (Cancelled)
+        return;
+    Panel1->setText("Downloaded and verified: " + QString::fromStdString(file.string()));
+    platform::prompter().information("Version " + version.toStdString() + " was downloaded to\n" + file.string() +
+                                     "\nand its SHA-256 checksum matches. The program does not install it: "
+                                     "install it yourself when you are ready.",
+                                     "Update downloaded");
+    if (openFolder)
+        openFolder(file.parent_path());
+    app::finish(*this, app::DialogResult::Ok);
+}
+
+void TWebUpdateDlg::Button1Click()
+{
+    Cancelled = true;
+    check_->cancel();
+    app::finish(*this, app::DialogResult::Cancel);
+}
+
+} // namespace app

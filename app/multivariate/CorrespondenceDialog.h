@@ -1,0 +1,171 @@
+#pragma once
+// The correspondence-analysis dialog of the Crosstab page: on its first
+// activation it analyses the keyword-by-group table shown on the page, writes
+// the eigenvalues and the coordinates of the groups and of the keywords into
+// its report memo, and draws the keywords and groups on a 2D map (any two of
+// the first three axes) and on a 3D map that turns by mouse drag or swings
+// to and fro by itself.
+
+#include "analysis/CorrespondenceAnalysis.h"
+#include "app/common/PrintSave.h"
+#include "engine/RunControl.h"
+
+#include <QDialog>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace analysis {
+class CrosstabMatrix;
+}
+
+namespace app {
+class TOpChartDlg;
+}
+
+namespace platform::chart {
+class ChartScatter2D;
+class ChartPoints3D;
+class ChartView;
+} // namespace platform::chart
+
+class TPcoDLG : public QDialog {
+    Q_OBJECT
+
+public:
+    // `table` (keywords by groups) must outlive the dialog; `groupLabels`
+    // names its columns. The maps' look is kept in `settingsFile` (the global
+    // settings file; none when empty), sections [Correspondence Chart1] and
+    // [Correspondence Chart2].
+    TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
+            std::filesystem::path settingsFile = {});
+    ~TPcoDLG() override;
+
+    // The whole analysis: the report, then the maps.
+    void Button1Click();
+
+    // ---- the maps --------------------------------------------------------------
+    // The points of the 2D map for the pair of axes chosen (Cat2D, Group2D).
+    void Redraw2D();
+    // The points of the 3D map (Cat3D, Group3D) and the axes through the origin.
+    void Redraw3D();
+    // The 2D map's range: the extremes of the last Redraw2D, widened by a tenth.
+    void Rescale2D();
+    void WhichAxisChange();
+    void Zoom2DBtnClick();
+    void Resize2DClick();
+    void Zoom3DBtnClick();
+    void BitBtn5Click();
+    void RotateBtnClick();
+    void CheckBox1Click(); // the walls
+    void AnimateBtnClick();
+    void Copyasbitmap1Click();
+    void CopyasMetafile1Click();
+    void BitBtn3Click(); // print the 2D map
+    void BitBtn2Click(); // print the 3D map
+    void SpeedButton2Click(); // save the 2D map
+    void SpeedButton1Click(); // save the 3D map
+    // "Edit chart": the chart options of the 2D or 3D map, and from their
+    // "Advance editing" the series editor.
+    void EditChartBtnClick();
+    void EditChartBtn2Click();
+    void PrintDendoClick();
+    // Saves the report as a text file.
+    void SaveStatsClick();
+
+    const analysis::CorrespondenceResult& result() const { return result_; }
+    // Options of the analysis (tests choose the keyword coordinates' method).
+    analysis::CorrespondenceOptions options;
+    // The extremes of the points on the 2D map.
+    double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
+
+    QTabWidget* OvcNotebook1 = nullptr;
+    // Page 0: the 2D map.
+    QWidget* Map2DPage = nullptr;
+    platform::chart::ChartScatter2D* Chart1 = nullptr;
+    QToolButton* Zoom2DBtn = nullptr;
+    QPushButton* Resize2D = nullptr;
+    QLabel* AxisLabel = nullptr;
+    QComboBox* WhichAxis = nullptr;
+    QCheckBox* Cat2D = nullptr;
+    QCheckBox* Group2D = nullptr;
+    QPushButton* CopyChart = nullptr;
+    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* EditChartBtn = nullptr;
+    QPushButton* BitBtn3 = nullptr;
+    QPushButton* BitBtn1 = nullptr;
+    // Page 1: the 3D map.
+    QWidget* Map3DPage = nullptr;
+    platform::chart::ChartPoints3D* Chart2 = nullptr;
+    QToolButton* Zoom3DBtn = nullptr;
+    QPushButton* BitBtn5 = nullptr;
+    QToolButton* ViewWalls = nullptr;
+    QToolButton* RotateBtn = nullptr;
+    QToolButton* AnimateBtn = nullptr;
+    QCheckBox* Cat3D = nullptr;
+    QCheckBox* Group3D = nullptr;
+    QPushButton* CopyChart2 = nullptr;
+    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* EditChartBtn2 = nullptr;
+    QPushButton* BitBtn2 = nullptr;
+    QPushButton* BitBtn4 = nullptr;
+    // Page 2: the report.
+    QWidget* StatisticsPage = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* PrintDendo = nullptr;
+    QPushButton* SaveStats = nullptr;
+    QPushButton* OKBtn = nullptr;
+    // The maps' chart options.
+    app::TOpChartDlg* ChartOptions = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    // The run's meter and Stop button.
+    QProgressBar* Gauge = nullptr;
+    QPushButton* StopBtn = nullptr;
+
+    // The series of the maps.
+    enum Series2D { CrossLine1, CrossLine2, Series1, Series2 };
+    enum Series3D { Point3DSeries1, Series3, Series4 };
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    class Progress;
+
+    void build2DPage();
+    void build3DPage();
+    void buildStatisticsPage();
+    // The red lines of the 2D map for its current range: the cross through
+    // the origin, or with one axis the diagonal and a short line across it.
+    void updateCrossLines();
+    platform::chart::ChartView* currentChart() const;
+    void printChart(platform::chart::ChartView& chart);
+    void closeDialog();
+    void editChart(const std::string& name);
+
+    const analysis::CrosstabMatrix& table_;
+    std::vector<std::string> groupLabels_;
+    analysis::CorrespondenceResult result_;
+    // The points' masses (shares of the table's total): keywords, groups.
+    std::vector<double> keywordMass_;
+    std::vector<double> groupMass_;
+    engine::RunControl control_;
+    std::unique_ptr<Progress> progress_;
+    app::PrintSave print_;
+    bool FirstActivation = true;
+    bool running_ = false;
+    bool closeAsked_ = false;
+};

@@ -1,0 +1,453 @@
+#include "app/multivariate/DiscriminantDialog.h"
+#include "widgets/WaitCursor.h"
+
+#include "foundation/NumberFormat.h"
+#include "foundation/WordList.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <numeric>
+
+namespace {
+
+using app::WaitCursor;
+
+constexpr int kResultsPage = 1;
+
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked)
+{
+    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setChecked(checked);
+    return box;
+}
+
+} // namespace
+
+TDiscriminantDlg::TDiscriminantDlg(app::DiscriminantSource source, QWidget* parent)
+    : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero)
+{
+    setObjectName(QStringLiteral("DiscriminantDlg"));
+    setWindowTitle(QStringLiteral("Classification analysis"));
+    resize(771, 550);
+
+    auto* layout = new QVBoxLayout(this);
+    Result = new QTabWidget(this);
+    Result->setObjectName(QStringLiteral("Result"));
+    layout->addWidget(Result, 1);
+    OptionsPage = new QWidget;
+    OptionsPage->setObjectName(QStringLiteral("OptionsPage"));
+    Classification = new QWidget;
+    Classification->setObjectName(QStringLiteral("Classification"));
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    Result->addTab(OptionsPage, QStringLiteral("Analysis"));
+    Result->addTab(Classification, QStringLiteral("Results"));
+    Result->addTab(TabSheet1, QStringLiteral("Rules"));
+    buildOptionsPage();
+    buildResultsPage();
+    buildRulesPage();
+
+    // Status text, meter and Stop under the pages.
+    Info = new QFrame(this);
+    Info->setObjectName(QStringLiteral("Info"));
+    Info->setFrameShape(QFrame::StyledPanel);
+    auto* info = new QHBoxLayout(Info);
+    info->setContentsMargins(4, 2, 4, 2);
+    InfoText = new QLabel(Info);
+    InfoText->setObjectName(QStringLiteral("InfoText"));
+    Progress = new QProgressBar(Info);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setRange(0, 100);
+    Progress->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: blue; }"));
+    Progress->hide();
+    StopBtn = new QPushButton(QStringLiteral("Stop"), Info);
+    StopBtn->setObjectName(QStringLiteral("StopBtn"));
+    StopBtn->hide();
+    info->addWidget(InfoText, 1);
+    info->addWidget(Progress, 1);
+    info->addWidget(StopBtn);
+    layout->addWidget(Info);
+
+    connect(Result, &QTabWidget::currentChanged, this, [this] { ResultChange(); });
+    connect(StopBtn, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+    FormCreate();
+}
+
+TDiscriminantDlg::~TDiscriminantDlg()
+{
+    // The leading-zero setting is the dialog's own while it is open.
+    DropLeadingZero = savedDropLeadingZero_;
+}
+
+void TDiscriminantDlg::buildOptionsPage()
+{
+    auto* page = new QVBoxLayout(OptionsPage);
+    auto* bar = new QToolBar(OptionsPage);
+    bar->addWidget(new QLabel(QStringLiteral("Analysis: "), bar));
+    AnalType = new QComboBox(bar);
+    AnalType->setObjectName(QStringLiteral("AnalType"));
+    AnalType->addItem(QStringLiteral("Discriminant analysis"));
+    bar->addWidget(AnalType);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    bar->addWidget(BitBtn1);
+    page->addWidget(bar);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseDlg(); });
+
+    auto* body = new QHBoxLayout;
+    page->addLayout(body, 1);
+    Predictors = new QGroupBox(QStringLiteral("Predictors"), OptionsPage);
+    Predictors->setObjectName(QStringLiteral("Predictors"));
+    auto* predictors = new QVBoxLayout(Predictors);
+    PredList = new QListWidget(Predictors);
+    PredList->setObjectName(QStringLiteral("PredList"));
+    QFont listFont(QStringLiteral("Arial"));
+    listFont.setPointSize(12);
+    PredList->setFont(listFont);
+    PredList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Selectall1 = new QAction(QStringLiteral("Select all"), PredList);
+    Selectall1->setObjectName(QStringLiteral("Selectall1"));
+    Deselectall1 = new QAction(QStringLiteral("Deselect all"), PredList);
+    Deselectall1->setObjectName(QStringLiteral("Deselectall1"));
+    PredList->addAction(Selectall1);
+    PredList->addAction(Deselectall1);
+    predictors->addWidget(PredList);
+    body->addWidget(Predictors, 1);
+    connect(Selectall1, &QAction::triggered, this, [this] { Selectall1Click(); });
+    connect(Deselectall1, &QAction::triggered, this, [this] { Deselectall1Click(); });
+    connect(PredList, &QListWidget::itemChanged, this, [this] {
+        if (!filling_) PredListClickCheck();
+    });
+
+    auto* right = new QVBoxLayout;
+    body->addLayout(right, 1);
+    auto* priors = new QGroupBox(QStringLiteral("Prior proportions"), OptionsPage);
+    auto* priorLayout = new QVBoxLayout(priors);
+    PriorEqual = new QRadioButton(QStringLiteral("Equal proportions"), priors);
+    PriorEqual->setObjectName(QStringLiteral("PriorEqual"));
+    PriorEqual->setChecked(true);
+    PriorAsData = new QRadioButton(QStringLiteral("Same as data"), priors);
+    PriorAsData->setObjectName(QStringLiteral("PriorAsData"));
+    priorLayout->addWidget(PriorEqual);
+    priorLayout->addWidget(PriorAsData);
+    right->addWidget(priors);
+
+    auto* output = new QGroupBox(QStringLiteral("Output:"), OptionsPage);
+    auto* outputLayout = new QVBoxLayout(output);
+    AnovaChk = checkBox(output, "AnovaChk", "Univariate ANOVAs", false);
+    PCovChk = checkBox(output, "PCovChk", "Pooled within covariance matrix", false);
+    TotCova = checkBox(output, "TotCova", "Total covariance matrix", false);
+    ClassTbl = checkBox(output, "ClassTbl", "Classification table", true);
+    ClassCases = checkBox(output, "ClassCases", "Classification of cases", false);
+    ClassCoeff = checkBox(output, "ClassCoeff", "Classification coefficients", true);
+    RawCoeff = checkBox(output, "RawCoeff", "Unstandardized coefficients", false);
+    StandardCoeff = checkBox(output, "StandardCoeff", "Standardized coefficients", false);
+    Correl = checkBox(output, "Correl", "Variables x functions correlations", false);
+    for (QCheckBox* box :
+         {AnovaChk, PCovChk, TotCova, ClassTbl, ClassCases, ClassCoeff, RawCoeff, StandardCoeff, Correl}) {
+        outputLayout->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this] { settingModified(); });
+    }
+    for (QRadioButton* b : {PriorEqual, PriorAsData})
+        connect(b, &QRadioButton::clicked, this, [this] { settingModified(); });
+    right->addWidget(output);
+    Auto = checkBox(OptionsPage, "Auto", "Automatic computation", false);
+    right->addWidget(Auto);
+    right->addStretch(1);
+}
+
+void TDiscriminantDlg::buildResultsPage()
+{
+    auto* page = new QVBoxLayout(Classification);
+    auto* bar = new QToolBar(Classification);
+    CopyBtn = new QToolButton(bar);
+    CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
+    CopyBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    CopyBtn->setText(QStringLiteral("Copy"));
+    CopyBtn->setToolTip(QStringLiteral("Copy to clipboard"));
+    PrintBtn = new QToolButton(bar);
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    PrintBtn->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    PrintBtn->setText(QStringLiteral("Print"));
+    PrintBtn->setToolTip(QStringLiteral("Print"));
+    bar->addWidget(CopyBtn);
+    bar->addWidget(PrintBtn);
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    bar->addWidget(BitBtn2);
+    page->addWidget(bar);
+    connect(CopyBtn, &QToolButton::clicked, this, [this] { CopyBtnClick(); });
+    connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { CloseDlg(); });
+
+    ClassificationEdit = new QPlainTextEdit(Classification);
+    ClassificationEdit->setObjectName(QStringLiteral("ClassificationEdit"));
+    QFont mono(QStringLiteral("Courier New"));
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFixedPitch(true);
+    mono.setPixelSize(12);
+    if (!QFontInfo(mono).fixedPitch()) {
+        const int size = mono.pixelSize();
+        mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        mono.setPixelSize(size);
+    }
+    ClassificationEdit->setFont(mono);
+    ClassificationEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ClassificationEdit->setReadOnly(true);
+    ClassificationEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ClassificationEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page->addWidget(ClassificationEdit, 1);
+}
+
+void TDiscriminantDlg::buildRulesPage()
+{
+    auto* page = new QVBoxLayout(TabSheet1);
+    RulesGrid = new QTableWidget(1, 3, TabSheet1);
+    RulesGrid->setObjectName(QStringLiteral("RulesGrid"));
+    RulesGrid->setHorizontalHeaderLabels(
+        {QStringLiteral("RULE NAME"), QStringLiteral("TYPE"), QStringLiteral("FORMULA")});
+    RulesGrid->horizontalHeader()->setStretchLastSection(true);
+    RulesGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    page->addWidget(RulesGrid, 1);
+}
+
+void TDiscriminantDlg::FormCreate()
+{
+    FirstActivation = true;
+    AnalType->setCurrentIndex(0);
+}
+
+void TDiscriminantDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (FirstActivation) FormActivate();
+}
+
+void TDiscriminantDlg::FormActivate()
+{
+    if (!FirstActivation) return;
+    DropLeadingZero = true;
+    ResultsCurrent = false;
+    WaitCursor wait;
+    QCoreApplication::processEvents();
+    Result->setCurrentIndex(0);
+    filling_ = true;
+    PredList->clear();
+    GroupingVariable = source_.groupingVariable;
+    try {
+        cases_ = source_.build ? source_.build() : analysis::DiscriminantCases();
+    } catch (const std::exception& e) {
+        cases_ = analysis::DiscriminantCases();
+        platform::prompter().error(e.what(), "Classification analysis");
+    }
+    // The keywords in word order, each item knowing its keyword's index.
+    const auto& keywords = cases_.keywords();
+    std::vector<int> order(keywords.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return foundation::compareWords(keywords[static_cast<std::size_t>(a)], keywords[static_cast<std::size_t>(b)]) <
+               0;
+    });
+    for (int k : order) {
+        auto* item = new QListWidgetItem(QString::fromStdString(keywords[static_cast<std::size_t>(k)]), PredList);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        item->setCheckState(Qt::Checked);
+        item->setData(Qt::UserRole, k);
+    }
+    filling_ = false;
+    InfoText->setText(
+        QString::fromStdString(" " + std::to_string(cases_.caseCount()) + " cases, grouped by " + GroupingVariable));
+    FirstActivation = false;
+}
+
+std::vector<int> TDiscriminantDlg::SelectedPredictors() const
+{
+    std::vector<int> selected;
+    for (int i = 0; i < PredList->count(); ++i) {
+        const QListWidgetItem* item = PredList->item(i);
+        if (item->checkState() == Qt::Checked) selected.push_back(item->data(Qt::UserRole).toInt());
+    }
+    return selected;
+}
+
+analysis::DiscriminantOptions TDiscriminantDlg::options() const
+{
+    analysis::DiscriminantOptions o;
+    o.priorsAsData = PriorAsData->isChecked();
+    o.anova = AnovaChk->isChecked();
+    o.pooledCovariance = PCovChk->isChecked();
+    o.totalCovariance = TotCova->isChecked();
+    o.classificationTable = ClassTbl->isChecked();
+    o.classificationOfCases = ClassCases->isChecked();
+    o.classificationCoefficients = ClassCoeff->isChecked();
+    o.rawCoefficients = RawCoeff->isChecked();
+    o.standardizedCoefficients = StandardCoeff->isChecked();
+    o.correlations = Correl->isChecked();
+    o.dropLeadingZero = DropLeadingZero;
+    return o;
+}
+
+void TDiscriminantDlg::setBusy(bool busy)
+{
+    computing_ = busy;
+    OptionsPage->setEnabled(!busy);
+    BitBtn2->setEnabled(!busy);
+    CopyBtn->setEnabled(!busy);
+    PrintBtn->setEnabled(!busy);
+    Result->tabBar()->setEnabled(!busy);
+    Progress->setValue(0);
+    Progress->setVisible(busy);
+    StopBtn->setVisible(busy);
+}
+
+void TDiscriminantDlg::ComputeDF()
+{
+    if (computing_ || FirstActivation) return;
+    WaitCursor wait;
+    QCoreApplication::processEvents();
+    ClassificationEdit->clear();
+    stopRequested_ = false;
+    setBusy(true);
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const analysis::StepCheck step = [this, &sinceEvents](std::size_t done, std::size_t total) {
+        Progress->setValue(
+            total > 0 ? static_cast<int>(std::lround(100.0 * static_cast<double>(done) / static_cast<double>(total)))
+                      : 0);
+        if (sinceEvents.elapsed() >= 50) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+        return stopRequested_;
+    };
+    result_ = analysis::ComputeDF(cases_, SelectedPredictors(), options(), step);
+    setBusy(false);
+    if (result_.stopped) {
+        InfoText->setText(QStringLiteral(" Stopped"));
+    } else if (!result_.error.empty()) {
+        InfoText->clear();
+        platform::prompter().warning(result_.error, "Classification analysis");
+    } else {
+        QString text;
+        for (const std::string& line : result_.lines) {
+            text += QString::fromStdString(line);
+            text += QLatin1Char('\n');
+        }
+        ClassificationEdit->setPlainText(text);
+        InfoText->setText(QString::fromStdString(result_.status));
+        ResultsCurrent = true;
+    }
+    if (closeRequested_) {
+        closeRequested_ = false;
+        QDialog::reject();
+    }
+}
+
+void TDiscriminantDlg::ResultChange()
+{
+    QCoreApplication::processEvents();
+    if (Result->currentIndex() == kResultsPage && !ResultsCurrent) ComputeDF();
+}
+
+void TDiscriminantDlg::settingModified()
+{
+    ResultsCurrent = false;
+}
+
+void TDiscriminantDlg::PredListClickCheck()
+{
+    settingModified();
+    if (Auto->isChecked()) ComputeDF();
+}
+
+void TDiscriminantDlg::Selectall1Click()
+{
+    filling_ = true;
+    for (int i = 0; i < PredList->count(); ++i) PredList->item(i)->setCheckState(Qt::Checked);
+    filling_ = false;
+    PredListClickCheck();
+}
+
+void TDiscriminantDlg::Deselectall1Click()
+{
+    filling_ = true;
+    for (int i = 0; i < PredList->count(); ++i) PredList->item(i)->setCheckState(Qt::Unchecked);
+    filling_ = false;
+    PredListClickCheck();
+}
+
+void TDiscriminantDlg::CloseDlg()
+{
+    close();
+}
+
+void TDiscriminantDlg::closeEvent(QCloseEvent* event)
+{
+    if (computing_) {
+        // Stop first; the dialog closes when the analysis has ended.
+        stopRequested_ = true;
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TDiscriminantDlg::reject()
+{
+    if (computing_) {
+        stopRequested_ = true;
+        closeRequested_ = true;
+        return;
+    }
+    QDialog::reject();
+}
+
+void TDiscriminantDlg::CopyBtnClick()
+{
+    QApplication::clipboard()->setText(ClassificationEdit->toPlainText());
+}
+
+void TDiscriminantDlg::PrintBtnClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Classification analysis"));
+    QPrintDialog dialog(&printer, this);
+    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    ClassificationEdit->document()->print(&printer);
+}

@@ -1,0 +1,453 @@
+#include "app/output/ExportDialog.h"
+#include "app/common/DialogResult.h"
+
+#include "session/DataExport.h"
+#include "app/common/Help.h"
+#include "engine/CaseData.h"
+#include "engine/KwicList.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace app {
+namespace fs = std::filesystem;
+
+TSaveInfoDlg* SaveInfoDlg = nullptr;
+
+namespace {
+
+constexpr int kMaxKeywords = 2000;
+constexpr int kMaxFields = 2000;
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+std::string upperAscii(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+// The chosen table name, with ".DBF" when it has no extension.
+fs::path withDbfExtension(const std::string& chosen)
+{
+    fs::path p = chosen;
+    if (p.extension().empty()) p += ".DBF";
+    return p;
+}
+
+bool prefixCharacter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+} // namespace
+
+bool SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid, int& FilterIndex)
+{
+    if (!Ask) return false;
+    const auto chosen = platform::prompter().saveFileWithFilter(Title, "", GridSaveFilter(), FilterIndex);
+    if (!chosen) return false;
+    const GridFileChoice choice = ChooseGridFile(*chosen, FilterIndex);
+    try {
+        const WaitCursor wait;
+        WriteGridFile(Grid, choice.Path, choice.Format, Title);
+    } catch (const std::exception& e) {
+        platform::prompter().error(e.what());
+        return false;
+    }
+    return true;
+}
+
+TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* parent, engine::Settings* settings)
+    : QDialog(parent), host_(host), run_(run), settings_(settings)
+{
+    setObjectName("SaveInfoDlg");
+    setWindowTitle("Export to data file");
+
+    SaveWord = new QCheckBox("Save keyword count", this);
+    SaveWord->setChecked(true);
+    Label1 = new QLabel("Destination:", this);
+    AppendTo = new QRadioButton("Append to current file", this);
+    CreateNew = new QRadioButton("Create a new data file", this);
+    Label2 = new QLabel("Data to save:", this);
+    TypeOfData = new QComboBox(this);
+    Label4 = new QLabel("Variable names:", this);
+    UsePrefix = new QRadioButton("Prefix", this);
+    UseWord = new QRadioButton("Keyword", this);
+    VarPrefix = new QLineEdit("WORD", this);
+    VarPrefix->setMaxLength(6);
+    VarPrefix->setMaximumWidth(80);
+    SaveKwic = new QCheckBox("Save KWIC list in a new data file", this);
+    SaveKwic->setChecked(true);
+    AllWords = new QRadioButton("All included keywords", this);
+    CurrentWord = new QRadioButton("Current KWIC list", this);
+    OKBtn = new QPushButton("OK", this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton("Cancel", this);
+    HelpBtn = new QPushButton("&Help", this);
+
+    const std::pair<QWidget*, const char*> names[] = {
+        {SaveWord, "SaveWord"},   {Label1, "Label1"},     {AppendTo, "AppendTo"},   {CreateNew, "CreateNew"},
+        {Label2, "Label2"},       {TypeOfData, "TypeOfData"}, {Label4, "Label4"},   {UsePrefix, "UsePrefix"},
+        {UseWord, "UseWord"},     {VarPrefix, "VarPrefix"}, {SaveKwic, "SaveKwic"}, {AllWords, "AllWords"},
+        {CurrentWord, "CurrentWord"}, {OKBtn, "OKBtn"},   {CancelBtn, "CancelBtn"}, {HelpBtn, "HelpBtn"},
+    };
+    for (const auto& [w, n] : names) w->setObjectName(n);
+    // Each pair of radio buttons is a choice of its own.
+    for (const auto& [a, b] : {std::pair{AppendTo, CreateNew}, std::pair{UsePrefix, UseWord}, std::pair{AllWords, CurrentWord}}) {
+        auto* group = new QButtonGroup(this);
+        group->addButton(a);
+        group->addButton(b);
+    }
+
+    // Two groups of radio buttons in one box each.
+    auto* words = new QGroupBox(this);
+    auto* wl = new QGridLayout(words);
+    wl->addWidget(SaveWord, 0, 0, 1, 3);
+    wl->addWidget(Label1, 1, 0);
+    auto* destination = new QWidget(words);
+    auto* dl = new QVBoxLayout(destination);
+    dl->setContentsMargins(0, 0, 0, 0);
+    dl->addWidget(AppendTo);
+    dl->addWidget(CreateNew);
+    wl->addWidget(destination, 1, 1, 1, 2);
+    wl->addWidget(Label2, 2, 0);
+    wl->addWidget(TypeOfData, 2, 1, 1, 2);
+    wl->addWidget(Label4, 3, 0);
+    auto* naming = new QWidget(words);
+    auto* nl = new QHBoxLayout(naming);
+    nl->setContentsMargins(0, 0, 0, 0);
+    nl->addWidget(UsePrefix);
+    nl->addWidget(VarPrefix);
+    nl->addWidget(UseWord);
+    nl->addStretch(1);
+    wl->addWidget(naming, 3, 1, 1, 2);
+
+    auto* kwic = new QGroupBox(this);
+    auto* kl = new QVBoxLayout(kwic);
+    kl->addWidget(SaveKwic);
+    auto* which = new QWidget(kwic);
+    auto* hl = new QHBoxLayout(which);
+    hl->setContentsMargins(16, 0, 0, 0);
+    hl->addWidget(AllWords);
+    hl->addWidget(CurrentWord);
+    hl->addStretch(1);
+    kl->addWidget(which);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(words);
+    layout->addWidget(kwic);
+    layout->addLayout(buttons);
+
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::ExportDialog); });
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(SaveWord), static_cast<QAbstractButton*>(SaveKwic),
+                               static_cast<QAbstractButton*>(UsePrefix), static_cast<QAbstractButton*>(UseWord)})
+        connect(b, &QAbstractButton::toggled, this, [this] { ResetElements(); });
+    connect(VarPrefix, &QLineEdit::textEdited, this, [this](const QString& text) {
+        // Pasted text is filtered as typed text is.
+        QString prefix;
+        for (const QChar c : text)
+            if (prefixCharacter(c)) prefix += c.toUpper();
+        const int at = VarPrefix->cursorPosition() - static_cast<int>(text.size() - prefix.size());
+        VarPrefix->setText(prefix);
+        VarPrefix->setCursorPosition(std::max(0, at));
+    });
+    VarPrefix->installEventFilter(this);
+    CreateNew->setChecked(true);
+    UsePrefix->setChecked(true);
+    CurrentWord->setChecked(true);
+
+    FormCreate();
+    SaveInfoDlg = this;
+    if (settings_) settings_->bind(this);
+}
+
+TSaveInfoDlg::~TSaveInfoDlg()
+{
+    if (settings_) settings_->unbind(this);
+    if (SaveInfoDlg == this) SaveInfoDlg = nullptr;
+}
+
+void TSaveInfoDlg::FormCreate()
+{
+    TypeOfData->clear();
+    TypeOfData->addItems({"Word frequency", "Case occurrence", "Percent of all words"});
+    TypeOfData->setCurrentIndex(0);
+}
+
+void TSaveInfoDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    ResetElements();
+}
+
+bool TSaveInfoDlg::VarPrefixKeyPress(const QKeyEvent& key)
+{
+    // Characters are filtered, not keys: Delete and shortcuts carry control
+    // characters (or none) as their text and are let through.
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    for (const QChar c : key.text())
+        if (c.isPrint() && !prefixCharacter(c)) return false;
+    return true;
+}
+
+bool TSaveInfoDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == VarPrefix && event->type() == QEvent::KeyPress &&
+        !VarPrefixKeyPress(static_cast<const QKeyEvent&>(*event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSaveInfoDlg::ResetElements()
+{
+    const bool words = SaveWord->isChecked();
+    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label4),
+                       static_cast<QWidget*>(CreateNew), static_cast<QWidget*>(TypeOfData),
+                       static_cast<QWidget*>(UsePrefix), static_cast<QWidget*>(UseWord)})
+        w->setEnabled(words);
+    const std::string data = upperAscii(host_.dataFile().string());
+    AppendTo->setEnabled(words && data.find("KXDTEMP.DBF") == std::string::npos);
+    if (!AppendTo->isEnabled() && AppendTo->isChecked()) CreateNew->setChecked(true);
+    VarPrefix->setVisible(UsePrefix->isChecked());
+    AllWords->setEnabled(SaveKwic->isChecked() && !host_.keywords().empty());
+    const engine::KwicList* list = host_.kwicList();
+    CurrentWord->setEnabled(SaveKwic->isChecked() && list && list->RowCount() > 0);
+}
+
+void TSaveInfoDlg::controlsToOptions(engine::Options& o) const
+{
+    o.SaveWord = SaveWord->isChecked();
+    o.SaveKwic = SaveKwic->isChecked();
+    o.AllWords = AllWords->isChecked();
+    o.AppendTo = AppendTo->isChecked();
+    o.TypeOfData = TypeOfData->currentIndex();
+    o.UsePrefix = UsePrefix->isChecked();
+    o.VarPrefix = VarPrefix->text().toStdString();
+}
+
+void TSaveInfoDlg::optionsToControls(const engine::Options& o)
+{
+    SaveWord->setChecked(o.SaveWord);
+    SaveKwic->setChecked(o.SaveKwic);
+    (o.AllWords ? AllWords : CurrentWord)->setChecked(true);
+    (o.AppendTo ? AppendTo : CreateNew)->setChecked(true);
+    TypeOfData->setCurrentIndex(std::clamp(o.TypeOfData, 0, 2));
+    (o.UsePrefix ? UsePrefix : UseWord)->setChecked(true);
+    QString prefix;
+    for (QChar c : QString::fromStdString(o.VarPrefix).toUpper())
+        if (prefixCharacter(c)) prefix += c;
+    VarPrefix->setText(prefix.left(6));
+    ResetElements();
+}
+
+std::string TSaveInfoDlg::prefix() const
+{
+    const std::string p = VarPrefix->text().toUpper().toStdString();
+    return p.empty() ? "WORD" : p;
+}
+
+std::vector<platform::DbfFieldDef> TSaveInfoDlg::crosstabFields() const
+{
+    const std::vector<platform::DbfFieldDef> fields = host_.tableFields();
+    std::vector<platform::DbfFieldDef> out;
+    for (const std::string& name : host_.crosstabVariables()) {
+        const auto it = std::find_if(fields.begin(), fields.end(),
+                                     [&](const auto& f) { return upperAscii(f.name) == upperAscii(name); });
+        if (it != fields.end()) out.push_back(*it);
+    }
+    return out;
+}
+
+bool TSaveInfoDlg::leavesDataTableAlone(const fs::path& file) const
+{
+    if (!WritesDataTableFile(file, host_.dataFile(), host_.indexFile())) return true;
+    platform::prompter().error(file.filename().string() + " would replace a file of the data table " +
+                                  host_.dataFile().filename().string() + ": choose another name");
+    return false;
+}
+
+// ---------------------------------------------------------------- the export
+
+void TSaveInfoDlg::SaveFile()
+{
+    // The KWIC choices that can be offered.
+    const bool haveKeywords = !host_.keywords().empty();
+    const engine::KwicList* list = host_.kwicList();
+    const bool haveList = list && list->RowCount() > 0;
+    SaveKwic->setEnabled(haveKeywords || haveList);
+    CurrentWord->setEnabled(haveList);
+    AllWords->setEnabled(haveKeywords);
+    if (!AllWords->isEnabled()) CurrentWord->setChecked(true);
+    if (!CurrentWord->isEnabled()) AllWords->setChecked(true);
+
+    if (app::dialogResult(platform::prompter().runModal(*this)) != app::DialogResult::Ok) {
+        run_.setProgress(0);
+        return;
+    }
+    if (settings_) settings_->collect();
+    if (SaveWord->isChecked() && !saveKeywords()) return;
+    if (SaveKwic->isChecked() && SaveKwic->isEnabled()) saveKwicList();
+}
+
+bool TSaveInfoDlg::saveKeywords()
+{
+    struct PartEnd {
+        engine::RunControl& run;
+        ~PartEnd() { run.setProgress(0); }
+    } end{run_};
+    if (!host_.caseData()) {
+        platform::prompter().error("There are no counts to export: count the words first");
+        return true;
+    }
+    if (static_cast<int>(host_.keywords().size()) > kMaxKeywords) {
+        platform::prompter().error("Too many included words");
+        return true;
+    }
+    return CreateNew->isChecked() || !AppendTo->isEnabled() ? newTable() : appendToTable();
+}
+
+bool TSaveInfoDlg::newTable()
+{
+    const auto chosen = platform::prompter().saveFile("Save Word Frequency List As",
+                                                      host_.dataFile().parent_path().string(),
+                                                      "XBase file (*.dbf *.DBF)");
+    if (!chosen) return true;
+    const fs::path file = withDbfExtension(*chosen);
+    if (!leavesDataTableAlone(file)) return true;
+    KeywordExport what;
+    what.keywords = host_.keywords();
+    what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
+    what.usePrefix = UsePrefix->isChecked();
+    what.prefix = prefix();
+    what.crosstab = crosstabFields();
+    run_.showInfo("Saving data file");
+    try {
+        const WaitCursor wait;
+        WriteKeywordTable(file, what, *host_.caseData(), ReadDescriptionFile(DescriptionFileOf(host_.dataFile())),
+                          [this](int percent) {
+                              run_.setProgress(percent);
+                              run_.processEvents();
+                          });
+    } catch (const std::exception& e) {
+        run_.showInfo("");
+        platform::prompter().error("Unable to create " + file.string() + "\n\n" + e.what());
+        return false;
+    }
+    run_.showInfo("");
+    return true;
+}
+
+bool TSaveInfoDlg::appendToTable()
+{
+    KeywordExport what;
+    what.keywords = host_.keywords();
+    what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
+    what.usePrefix = UsePrefix->isChecked();
+    what.prefix = prefix();
+    const fs::path data = host_.dataFile();
+    const AppendPlan plan = PlanAppend(what, host_.tableFields(), ReadDescriptionFile(DescriptionFileOf(data)));
+    if (static_cast<int>(plan.newFields.size()) + plan.tableFields > kMaxFields) {
+        platform::prompter().error("Too many variables");
+        return false;
+    }
+    if (!platform::prompter().confirm(plan.Question())) return true;
+
+    const std::vector<bool> records = host_.recordsInOrder();
+    bool ok = true;
+    {
+        const WaitCursor wait;
+        host_.closeTable();
+        run_.showInfo(plan.newFields.empty() ? "Entering new values" : "Creating new variables");
+        try {
+            AppendKeywordFields(data, plan, what.kind, *host_.caseData(), what.keywords, &records, [this](int percent) {
+                run_.setProgress(percent);
+                run_.processEvents();
+            });
+        } catch (const std::exception& e) {
+            ok = false;
+            run_.showInfo("");
+            host_.reopenTable();
+            platform::prompter().error(e.what());
+        }
+        if (ok) host_.reopenTable();
+    }
+    run_.showInfo(ok ? "Data saved" : "");
+    return true;
+}
+
+void TSaveInfoDlg::saveKwicList()
+{
+    run_.setProgress(0);
+    const auto chosen = platform::prompter().saveFile("Save KWIC List As", host_.dataFile().parent_path().string(),
+                                                      "XBase file (*.dbf *.DBF)");
+    if (!chosen) return;
+    const fs::path file = withDbfExtension(*chosen);
+    if (!leavesDataTableAlone(file)) return;
+    try {
+        KwicTableWriter writer(file, crosstabFields());
+        if (AllWords->isChecked()) {
+            const std::vector<std::string> words = host_.kwicKeywords();
+            run_.showStopButton();
+            run_.clearStop();
+            host_.showKwicGrid(false);
+            struct LoopEnd {
+                TSaveInfoDlg& d;
+                ~LoopEnd()
+                {
+                    d.host_.showKwicGrid(true);
+                    d.run_.hideStopButton();
+                    d.run_.showInfo("");
+                    d.run_.setProgress(0);
+                }
+            } loopEnd{*this};
+            for (std::size_t i = 0; i < words.size() && !run_.stopRequested(); ++i) {
+                run_.setProgress(static_cast<double>(i + 1) / static_cast<double>(words.size()) * 100.0);
+                run_.showInfo(words[i]);
+                run_.processEvents();
+                if (!host_.searchKwic(static_cast<int>(i))) continue;
+                if (const engine::KwicList* l = host_.kwicList()) writer.AddRows(*l, host_.kwicKeyword(), host_.table());
+            }
+        } else if (const engine::KwicList* l = host_.kwicList()) {
+            writer.AddRows(*l, host_.kwicKeyword(), host_.table());
+        }
+        writer.Commit();
+    } catch (const std::exception& e) {
+        platform::prompter().error("Unable to create " + file.string() + "\n\n" + e.what());
+    }
+    run_.setProgress(0);
+}
+
+bool TSaveInfoDlg::SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid)
+{
+    return app::SaveTableToDisk(Ask, Title, Grid, gridFilter_);
+}
+
+bool TSaveInfoDlg::SaveTableToDisk(bool Ask, const std::string& Title, const QAbstractItemModel& Grid)
+{
+    return SaveTableToDisk(Ask, Title, ModelTable(Grid));
+}
+
+} // namespace app

@@ -1,0 +1,86 @@
+#include "app/output/OutputDialog.h"
+#include "app/common/DialogResult.h"
+
+#include "app/common/Help.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(name);
+    return w;
+}
+
+QCheckBox* choice(QWidget* parent, const char* name, const char* caption, bool checked)
+{
+    auto* box = named(new QCheckBox(QString::fromUtf8(caption), parent), name);
+    box->setChecked(checked);
+    return box;
+}
+
+QLabel* choiceLabel(QWidget* parent, const char* name)
+{
+    auto* label = named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText); // "&" shown as it is
+    label->setIndent(20);
+    return label;
+}
+
+} // namespace
+
+TOutputDlg::TOutputDlg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("OutputDlg");
+    setWindowTitle("Output Dialog");
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(497, 177);
+
+    GroupBox1 = named(new QGroupBox("Output to NUMERIS notebook", this), "GroupBox1");
+    auto* group = new QVBoxLayout(GroupBox1);
+    group->setSpacing(1);
+    SaveFrequencyMatrix = choice(GroupBox1, "SaveFrequencyMatrix", "Current frequency matrix:", true);
+    Label2 = choiceLabel(GroupBox1, "Label2");
+    SaveCrossMatrix = choice(GroupBox1, "SaveCrossMatrix", "Current crosstabulation matrix:", true);
+    Label3 = choiceLabel(GroupBox1, "Label3");
+    SaveKwic = choice(GroupBox1, "SaveKwic", "Current keyword-in-context matrix:", true);
+    Label1 = choiceLabel(GroupBox1, "Label1");
+    SaveLexitrak = choice(GroupBox1, "SaveLexitrak", "Keyword frequency statistics", true);
+    SaveLexitrak->hide();
+    OutputDendrogram = choice(GroupBox1, "OutputDendrogram", "Keyword dendrogram", false);
+    OutputDendrogram->hide();
+    for (QWidget* w : std::initializer_list<QWidget*>{SaveFrequencyMatrix, Label2, SaveCrossMatrix, Label3, SaveKwic,
+                                                      Label1, SaveLexitrak, OutputDendrogram})
+        group->addWidget(w);
+
+    OKBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this), "OKBtn");
+    OKBtn->setDefault(true);
+    CancelBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "CancelBtn");
+    HelpBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), "&Help", this), "HelpBtn");
+    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::OutputDialog); });
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    buttons->addWidget(HelpBtn);
+    buttons->addStretch(1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(GroupBox1, 1);
+    layout->addLayout(buttons);
+}
+
+app::OutputChoices TOutputDlg::choices() const
+{
+    return {SaveFrequencyMatrix->isChecked(), SaveCrossMatrix->isChecked(), SaveKwic->isChecked(),
+            SaveLexitrak->isChecked(), OutputDendrogram->isChecked()};
+}

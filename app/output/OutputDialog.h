@@ -1,0 +1,40 @@
+#pragma once
+// The output dialog: what goes back to the host program when the main window
+// closes with output (the frequency table, the crosstab, the keyword-in-context
+// list; the statistics and the dendrogram by hidden choices). The caller sets
+// the three labels, runs it modally and reads the check boxes on OK.
+
+#include "app/common/DialogResult.h"
+#include "session/OutputReport.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class TOutputDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TOutputDlg(QWidget* parent = nullptr);
+
+    // The ticked choices (hidden boxes included).
+    app::OutputChoices choices() const;
+    // Esc and the window's close box give the Cancel result.
+    void reject() override { app::finish(*this, app::DialogResult::Cancel); }
+
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* SaveFrequencyMatrix = nullptr;
+    QLabel* Label2 = nullptr;
+    QCheckBox* SaveCrossMatrix = nullptr;
+    QLabel* Label3 = nullptr;
+    QCheckBox* SaveKwic = nullptr;
+    QLabel* Label1 = nullptr;
+    QCheckBox* SaveLexitrak = nullptr;
+    QCheckBox* OutputDendrogram = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+};

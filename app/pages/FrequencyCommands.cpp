@@ -1,0 +1,415 @@
+#include "app/pages/FrequencyCommands.h"
+
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/common/ComboChoice.h"
+#include "app/pages/CrosstabModel.h"
+#include "app/pages/CrosstabPage.h"
+#include "app/common/CurrentRow.h"
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/FrequencyModel.h"
+#include "app/pages/KwicPage.h"
+#include "app/mainwindow/MainWindow.h"
+#include "engine/DictionaryRemoval.h"
+#include "engine/Tokenizer.h"
+#include "widgets/CheckOutlineControl.h"
+#include "platform/Prompter.h"
+#include "widgets/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+FrequencyShow shown(const QComboBox& show)
+{
+    return currentChoice(show, FrequencyShow::All);
+}
+
+} // namespace
+
+WordMenuEnables WordMenuState(const WordMenuInput& in)
+{
+    WordMenuEnables e{};
+    e.dragDrop = !(in.show == FrequencyShow::Included && !in.forceInclude && in.dictionaryActive) &&
+                 !(in.dictionaryLocked && in.exclusionLocked);
+    e.toDictionary = !in.dictionaryLocked && !(in.show == FrequencyShow::Included && in.categoryName);
+    e.remove = !in.dictionaryLocked && (in.categoryName || in.show == FrequencyShow::Included);
+    e.kwic = in.selectedRows < 2;
+    e.toExclusion = !in.exclusionLocked;
+    return e;
+}
+
+CrossMenuEnables CrossMenuState(bool dictionaryLocked, bool exclusionLocked, bool forceInclude, bool dictionaryActive)
+{
+    CrossMenuEnables e{};
+    e.addVisible = forceInclude || !dictionaryActive;
+    e.add = !dictionaryLocked;
+    e.toExclusion = !exclusionLocked;
+    e.remove = !dictionaryLocked;
+    e.dragDrop = !dictionaryLocked;
+    return e;
+}
+
+FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
+{
+    TForm1& f = form_;
+    PopupMenu1 = new QMenu(f.WordGrid);
+    PopupMenu1->setObjectName("PopupMenu1");
+    ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,
+                                               &FrequencyCommands::ToSubstitutionListClick);
+    ToRemoveList = PopupMenu1->addAction("To exclusion list", this, &FrequencyCommands::ToRemoveListClick);
+    DragWordBtn = PopupMenu1->addAction("Drag && drop editor...", this, &FrequencyCommands::DragWordBtnClick);
+    PopupMenu1->addSeparator();
+    Remove = PopupMenu1->addAction("Remove from categorization", this, &FrequencyCommands::RemoveClick);
+    PopupMenu1->addSeparator();
+    WordKwic = PopupMenu1->addAction("Key-Word-In-Context", this, [this] {
+        if (form_.Kwic) form_.Kwic->NotAva();
+    });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu1Popup);
+
+    PopupMenu2 = new QMenu(f.CrossGrid);
+    PopupMenu2->setObjectName("PopupMenu2");
+    Toexclusionlist1 = PopupMenu2->addAction("Add to exclusion list", this, &FrequencyCommands::Toexclusionlist1Click);
+    Addtoincluded1 = PopupMenu2->addAction("Add to categorization dictionary...", this,
+                                           &FrequencyCommands::Addtoincluded1Click);
+    RemovefromInclusionlist1 = PopupMenu2->addAction("Remove from categorization", this,
+                                                     &FrequencyCommands::RemovefromInclusionlist1Click);
+    DragandDropEditor1 = PopupMenu2->addAction("Drag and drop editor...", this,
+                                               &FrequencyCommands::DragandDropEditor1Click);
+    PopupMenu2->addSeparator();
+    CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] {
+        if (form_.Kwic) form_.Kwic->KeyWordInContect1Click();
+    });
+    ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);
+    DragWordBtn->setObjectName("DragWordBtn");
+    WordKwic->setObjectName("NotAva");
+    DragandDropEditor1->setObjectName("DragandDropEditor1");
+    CrossKwic->setObjectName("KeyWordInContect1");
+    ChartSelectedRows->setObjectName("ChartSelectedRows");
+    // The crosstab's chart of its selected rows.
+    openChart = [this] {
+        if (form_.Crosstab) form_.Crosstab->ChartRowClick();
+    };
+    // Hidden until the program gives the editor.
+    for (QAction* a : {DragWordBtn, DragandDropEditor1}) a->setVisible(false);
+    PopupMenu1->setToolTipsVisible(true);
+    PopupMenu2->setToolTipsVisible(true);
+
+    for (auto [grid, menu] : {std::pair{f.WordGrid, PopupMenu1}, std::pair{f.CrossGrid, PopupMenu2}}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
+    }
+    f.WordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    f.WordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    f.WordGrid->installEventFilter(this);
+    keepCurrentRow(*f.WordGrid);
+    // Selected rows on the button shadow with the highlighted-text colour
+    // (a style sheet: the count sets and resets the grid's palette).
+    f.WordGrid->setStyleSheet(QStringLiteral(
+        "QTableView { selection-background-color: palette(dark); selection-color: palette(highlighted-text); }"));
+    QHeaderView* header = f.WordGrid->horizontalHeader();
+    header->setSectionsClickable(true);
+    connect(header, &QHeaderView::sectionClicked, this, &FrequencyCommands::WordGridClickSort);
+    connect(f.WordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) WordGridSelectCell(current.row());
+            });
+    f.SortWordList->installEventFilter(this);
+    connect(f.SortWordList, &QComboBox::activated, this, [this] {
+        setSortChoiceGrey(false);
+        form_.WordGrid->horizontalHeader()->setSortIndicatorShown(false);
+        form_.WordGrid->setFocus();
+    });
+}
+
+FrequencyCommands::~FrequencyCommands() = default;
+
+void FrequencyCommands::setDragDropEditor(std::function<void(bool crosstab, int source)> open)
+{
+    openDragDropEditor = std::move(open);
+    for (QAction* a : {DragWordBtn, DragandDropEditor1}) {
+        a->setVisible(static_cast<bool>(openDragDropEditor));
+        a->setEnabled(static_cast<bool>(openDragDropEditor));
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+bool FrequencyCommands::IsCategoryName(const std::string& Word) const
+{
+    return form_.Counter && !Word.empty() && form_.Counter->DictionaryEntries.IndexOfItemText(Word) >= 0;
+}
+
+std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
+{
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : form_.WordGrid;
+    std::vector<int> rows;
+    for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.push_back(i.row());
+    if (rows.empty() && grid->currentIndex().isValid()) rows.push_back(grid->currentIndex().row());
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+std::string FrequencyCommands::wordOf(bool crosstab, int row) const
+{
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : form_.WordGrid;
+    return grid->model()->index(row, 0).data().toString().trimmed().toStdString();
+}
+
+void FrequencyCommands::markChanged(bool crosstab)
+{
+    form_.runControl().markRecountNeeded();
+    (crosstab ? form_.CrossGrid : form_.WordGrid)->SetItalic(true);
+}
+
+void FrequencyCommands::setSortChoiceGrey(bool grey)
+{
+    QPalette palette = form_.SortWordList->palette();
+    const QColor text = grey ? QColor(Qt::gray) : QApplication::palette().color(QPalette::ButtonText);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Text, grey ? QColor(Qt::gray) : QApplication::palette().color(QPalette::Text));
+    form_.SortWordList->setPalette(palette);
+    form_.SortWordList->setProperty("sortGrey", grey);
+}
+
+std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
+{
+    TForm1& f = form_;
+    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    const bool upper = !f.CaseSensitive->isChecked();
+    std::vector<int> added;
+    for (const int row : selectedRowsLastFirst(crosstab)) {
+        const std::string word = engine::FoldCase(wordOf(crosstab, row), upper);
+        if (word.empty()) continue;
+        dialog.Words->setChecked(true);
+        dialog.FromStr->setText(QString::fromStdString(word));
+        if (dialog.ShowForm(true, true) != 1) continue;
+        const std::string words = dialog.FromStr->text().trimmed().toStdString();
+        if (words.empty()) continue;
+        f.AddAllInclusionWOrds(words, dialog.LastCategory);
+        added.push_back(row);
+    }
+    return added;
+}
+
+int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
+{
+    TForm1& f = form_;
+    if (!f.Dictionaries || f.Dictionaries->dictionaryFile().empty()) return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int removed = engine::RemoveWordFromDictionary(*f.ListBox, Word);
+    if (removed > 0) f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile());
+    f.ListBox->viewport()->update();
+    QApplication::restoreOverrideCursor();
+    return removed;
+}
+
+// ---------------------------------------------------------------- word grid
+
+void FrequencyCommands::PopupMenu1Popup()
+{
+    TForm1& f = form_;
+    const DictionaryLocks& locks = f.dictionariesPage().info().locks;
+    const QModelIndex current = f.WordGrid->currentIndex();
+    WordMenuInput in;
+    in.dictionaryLocked = locks.Inclusion;
+    in.exclusionLocked = locks.Exclusion;
+    in.show = shown(*f.Show);
+    in.forceInclude = f.ForceInclude->checkState() == Qt::Checked;
+    in.dictionaryActive = f.SubstitutionActive->isChecked();
+    in.categoryName = current.isValid() && IsCategoryName(wordOf(false, current.row()));
+    in.selectedRows = static_cast<int>(f.WordGrid->selectionModel()->selectedRows().size());
+    const WordMenuEnables e = WordMenuState(in);
+    DragWordBtn->setEnabled(e.dragDrop && openDragDropEditor);
+    ToSubstitutionList->setEnabled(e.toDictionary);
+    Remove->setEnabled(e.remove);
+    WordKwic->setEnabled(e.kwic);
+    ToRemoveList->setEnabled(e.toExclusion);
+    // The row commands need a row (an empty table has none).
+    if (!current.isValid())
+        for (QAction* a : {ToSubstitutionList, Remove, WordKwic, ToRemoveList}) a->setEnabled(false);
+}
+
+void FrequencyCommands::ToSubstitutionListClick()
+{
+    const std::vector<int> added = addToDictionary(false);
+    if (added.empty()) return;
+    form_.frequencyModel().removeRows(added);
+    markChanged(false);
+}
+
+void FrequencyCommands::ToRemoveListClick()
+{
+    const std::vector<int> rows = selectedRowsLastFirst(false);
+    std::vector<std::string> words;
+    for (const int row : rows)
+        if (std::string w = wordOf(false, row); !w.empty()) words.push_back(std::move(w));
+    if (words.empty()) return;
+    form_.dictionariesPage().AddExclusionWords(words);
+    markChanged(false);
+    if (shown(*form_.Show) == FrequencyShow::Leftover) form_.frequencyModel().removeRows(rows);
+}
+
+void FrequencyCommands::DragWordBtnClick()
+{
+    if (openDragDropEditor) openDragDropEditor(false, form_.Show->currentIndex());
+}
+
+void FrequencyCommands::RemoveClick()
+{
+    const std::vector<int> rows = selectedRowsLastFirst(false);
+    if (rows.empty()) return;
+    for (const int row : rows) RemoveWordFromDictionary(wordOf(false, row));
+    markChanged(false);
+    if (shown(*form_.Show) == FrequencyShow::Included) form_.frequencyModel().removeRows(rows);
+}
+
+bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
+{
+    if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
+    TForm1& f = form_;
+    const QModelIndex current = f.WordGrid->currentIndex();
+    if (shown(*f.Show) != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
+    const int at = f.Counter->KeywordList.IndexOf(wordOf(false, current.row()));
+    if (at < 0) return true;
+    f.Counter->KeywordList.Delete(at);
+    f.settings().collect();
+    f.Counter->FillFrequencyGrid(f.settings().options());
+    f.FillFrequencyGrid();
+    return true;
+}
+
+void FrequencyCommands::WordGridSelectCell(int row)
+{
+    TForm1& f = form_;
+    auto* window = f.findChild<TDefWindow*>("DefWindow");
+    if (!window) return;
+    if (!f.ViewDef->isChecked()) {
+        window->hide();
+        return;
+    }
+    const std::string word = wordOf(false, row);
+    if (word.empty()) return;
+    if (shown(*f.Show) == FrequencyShow::Included && IsCategoryName(word))
+        ShowCategoryDefinition(*window, word, f.dictionariesPage().info().GetCategoryDescription(word));
+    else
+        ShowWordDefinition(*window, word);
+}
+
+void FrequencyCommands::WordGridClickSort(int column)
+{
+    TForm1& f = form_;
+    QHeaderView* header = f.WordGrid->horizontalHeader();
+    FrequencyModel& model = f.frequencyModel();
+    // Text ascending first, numbers descending first; a second click turns the order.
+    Qt::SortOrder order = column == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    if (model.sortColumn() == column)
+        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, order);
+    model.sort(column, order);
+    if (model.rowCount() > 0) f.WordGrid->setCurrentIndex(model.index(0, 0));
+    setSortChoiceGrey(true); // the table no longer follows the choice
+}
+
+void FrequencyCommands::SortWordListDropDown() { setSortChoiceGrey(false); }
+
+bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == form_.WordGrid && event->type() == QEvent::KeyPress &&
+        WordGridKeyDown(*static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == form_.SortWordList &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+        SortWordListDropDown();
+    return QObject::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- crosstab grid
+
+void FrequencyCommands::PopupMenu2Popup()
+{
+    TForm1& f = form_;
+    const DictionaryLocks& locks = f.dictionariesPage().info().locks;
+    const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion,
+                                              f.ForceInclude->checkState() == Qt::Checked,
+                                              f.SubstitutionActive->isChecked());
+    Addtoincluded1->setVisible(e.addVisible);
+    Addtoincluded1->setEnabled(e.add);
+    Toexclusionlist1->setEnabled(e.toExclusion);
+    RemovefromInclusionlist1->setEnabled(e.remove);
+    DragandDropEditor1->setEnabled(e.dragDrop && openDragDropEditor);
+    ChartSelectedRows->setEnabled(static_cast<bool>(openChart));
+    if (!f.CrossGrid->currentIndex().isValid())
+        for (QAction* a : {Addtoincluded1, Toexclusionlist1, RemovefromInclusionlist1, CrossKwic, ChartSelectedRows})
+            a->setEnabled(false);
+}
+
+void FrequencyCommands::Addtoincluded1Click()
+{
+    const std::vector<int> added = addToDictionary(true);
+    if (added.empty()) return;
+    removeCrosstabRows(added);
+    markChanged(true);
+}
+
+void FrequencyCommands::removeCrosstabRows(const std::vector<int>& rows)
+{
+    if (form_.Crosstab) form_.Crosstab->model().removeGridRows(rows);
+}
+
+void FrequencyCommands::Toexclusionlist1Click()
+{
+    std::vector<std::string> words;
+    for (const int row : selectedRowsLastFirst(true))
+        if (std::string w = wordOf(true, row); !w.empty()) words.push_back(std::move(w));
+    if (words.empty()) return;
+    form_.dictionariesPage().AddExclusionWords(words);
+    removeCrosstabRows(selectedRowsLastFirst(true));
+    markChanged(true);
+}
+
+void FrequencyCommands::RemovefromInclusionlist1Click()
+{
+    // The selected keywords really leave the dictionary, as from the word grid.
+    int removed = 0;
+    for (const int row : selectedRowsLastFirst(true)) removed += RemoveWordFromDictionary(wordOf(true, row));
+    if (removed == 0) {
+        platform::prompter().information("The selected keywords are not in the categorization dictionary.");
+        return;
+    }
+    markChanged(true);
+}
+
+void FrequencyCommands::DragandDropEditor1Click()
+{
+    if (openDragDropEditor) openDragDropEditor(true, form_.Show->currentIndex());
+}
+
+void FrequencyCommands::ChartSelectedRowsClick()
+{
+    if (openChart) openChart();
+}
+
+} // namespace app
+
+void TForm1::Button2Click()
+{
+    if (Commands) Commands->PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
+}

@@ -1,0 +1,576 @@
+// The concept map pages of the dendrogram window and the chart options dialog.
+#include "app/charts/ChartOptionsDialog.h"
+#include "app/charts/ChartSeriesEditor.h"
+#include "app/cluster/DendrogramWindow.h"
+#include "app/common/PrintSave.h"
+
+#include "analysis/ClusterFixture.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartScatter2D.h"
+#include "platform/FontString.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDial>
+#include <QFontDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabBar>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+using namespace app;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct MapHost : DendrogramHost {
+    TN_StringList keywords{true};
+    analysis::CaseWordsList data;
+    analysis::ClusterFolders dirs;
+    PrintSave print;
+    const TN_StringList& keywordList() const override { return keywords; }
+    const analysis::CaseWordsSource* caseData() const override { return &data; }
+    void recount() override {}
+    PrintSave& printSave() override { return print; }
+    analysis::ClusterFolders folders() const override { return dirs; }
+};
+
+struct ConceptMaps : ::testing::Test {
+    clusterfixture::ClusterRun files;
+    engine::RunControl control;
+    MapHost host;
+    platform::ScopedScriptedPrompter prompter;
+    std::unique_ptr<TDendrogram> window;
+
+    void SetUp() override
+    {
+        host.data = clusterfixture::byCase({{"APPLE", "CHERRY"},
+                                            {"APPLE", "CHERRY", "BANANA"},
+                                            {"BANANA", "ELDER"},
+                                            {"BANANA", "ELDER", "DATE"},
+                                            {"APPLE", "CHERRY", "FIG"},
+                                            {"DATE", "FIG"},
+                                            {"GRAPE", "DATE", "ELDER"}});
+        clusterfixture::fillFrom(host.keywords, host.data);
+        host.dirs = files.options.folders;
+        window = std::make_unique<TDendrogram>(host, control);
+        window->resize(800, 600);
+        window->show();
+        window->RandomSeed->setValue(4711);
+    }
+    void turnTo(int page) { window->OvcNotebook1->setCurrentIndex(page); }
+    const platform::chart::Series& flat() { return window->Chart1->series(0); }
+    const platform::chart::Series& deep() { return window->Chart2->series(0); }
+};
+
+bool near(QColor a, QColor b, int tolerance = 10)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+} // namespace
+
+TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
+{
+    turnTo(TDendrogram::Map2DPage);
+    ASSERT_TRUE(window->MapValid());
+    ASSERT_NE(window->config2D(), nullptr);
+    const int n = static_cast<int>(window->itemLabels().size());
+    ASSERT_EQ(n, 7);
+    ASSERT_EQ(flat().points.size(), 7u);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(flat().points[i].label.toStdString(), window->itemLabels()[i]);
+        EXPECT_EQ(flat().points[i].color, analysis::ClusterColour(window->itemClusters()[i]));
+    }
+    EXPECT_EQ(window->InfoPanel->text().left(9), QStringLiteral("Stress = "));
+    EXPECT_TRUE(window->InfoPanel->text().contains(QStringLiteral("R² = ")));
+    ASSERT_EQ(window->SeedHistory->count(), 1);
+    EXPECT_TRUE(window->SeedHistory->item(0)->text().endsWith(QStringLiteral("Seed: 4711")));
+    EXPECT_TRUE(window->RsqBtn->isVisible());
+    EXPECT_FALSE(window->Computing);
+    // After a computation the 3D view no longer turns with the mouse.
+    EXPECT_FALSE(window->RotateBtn->isChecked());
+    EXPECT_FALSE(window->Chart2->rotateMode());
+    // The axes show 1.1 times the largest radius either way.
+    EXPECT_GT(window->MaxRadius, 0);
+    EXPECT_NEAR(window->Chart1->axisRange().right(), 1.1 * window->MaxRadius, 1e-12);
+
+    // The same typed seed gives the same map and history line again.
+    const auto first = window->config2D()->x;
+    window->Recompute2D();
+    EXPECT_EQ(window->config2D()->x, first);
+    EXPECT_EQ(window->SeedHistory->count(), 1);
+}
+
+TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
+{
+    turnTo(TDendrogram::Map2DPage);
+    const analysis::Configuration& c = *window->config2D();
+    for (const auto& [angle, expect] :
+         {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
+        window->Wheel1->setValue(angle);
+        for (int i = 0; i < c.items; ++i) {
+            const double x = c.at(i, 0), y = c.at(i, 1);
+            const double ex = expect == 0 ? x : expect == 1 ? y : -x;
+            const double ey = expect == 0 ? y : expect == 1 ? -x : -y;
+            EXPECT_NEAR(flat().points[i].x, ex, 1e-12) << angle;
+            EXPECT_NEAR(flat().points[i].y, ey, 1e-12) << angle;
+        }
+    }
+}
+
+TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
+{
+    turnTo(TDendrogram::Map3DPage);
+    ASSERT_TRUE(window->Map3DValid());
+    ASSERT_NE(window->config3D(), nullptr);
+    analysis::Configuration& c = *window->config3D();
+    ASSERT_EQ(deep().points.size(), static_cast<std::size_t>(c.items));
+    // At the knob's 180: x and z rounded after the scaling by 100, y not.
+    for (int i = 0; i < c.items; ++i) {
+        EXPECT_DOUBLE_EQ(deep().points[i].x, std::nearbyint(-100 * c.at(i, 0) + 0.0));
+        EXPECT_NEAR(deep().points[i].y, -100 * c.at(i, 1), 1e-9);
+        EXPECT_DOUBLE_EQ(deep().points[i].z, std::nearbyint(100 * c.at(i, 2)));
+    }
+    // "Flip axes" at 180: (x, y, z) becomes (-y, z, -x); the knob goes to 181.
+    const analysis::Configuration before = c;
+    window->FlipAxesClick();
+    EXPECT_EQ(window->Wheel2->value(), 181);
+    for (int i = 0; i < c.items; ++i) {
+        EXPECT_NEAR(c.at(i, 0), -before.at(i, 1), 1e-12);
+        EXPECT_NEAR(c.at(i, 1), before.at(i, 2), 1e-12);
+        EXPECT_NEAR(c.at(i, 2), -before.at(i, 0), 1e-12);
+    }
+    // One cluster: every point in cluster 1's colour, and the count shared.
+    window->NbCluster2->setValue(1);
+    EXPECT_EQ(window->MapClusterCount(), 1);
+    EXPECT_EQ(window->clusterState().ClusterCount, 1);
+    for (const auto& p : deep().points)
+        EXPECT_EQ(p.color, analysis::ClusterColour(1));
+    turnTo(TDendrogram::Map2DPage);
+    EXPECT_EQ(window->NbCluster1->value(), 1);
+}
+
+TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
+{
+    turnTo(TDendrogram::Map3DPage);
+    window->Chart2->resize(600, 450);
+    const QImage image = window->Chart2->toImage(QSize(600, 450));
+    EXPECT_TRUE(near(image.pixelColor(3, 3), QColor(128, 255, 255)));
+    const auto& p = deep().points.front();
+    const QPointF at = window->Chart2->toPixels(p.x, p.y, p.z, QSize(600, 450));
+    // The marker (5 x 5) in its cluster's colour, unless a nearer point covers it.
+    bool found = false;
+    for (int dy = -2; dy <= 2 && !found; ++dy)
+        for (int dx = -2; dx <= 2 && !found; ++dx)
+            found = near(image.pixelColor(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy), p.color, 40);
+    EXPECT_TRUE(found);
+    // The whole window paints on every page.
+    for (int page : {TDendrogram::Map2DPage, TDendrogram::Map3DPage}) {
+        turnTo(page);
+        EXPECT_FALSE(window->grab().isNull());
+    }
+}
+
+TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
+{
+    window->setChartOptions([](const std::string&) { return 1; });
+    turnTo(TDendrogram::Map3DPage);
+    window->SetAllButtons(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{window->NbCluster1, window->NbCluster2, window->Shuffle3,
+                                                      window->CopyChart, window->SaveChart3, window->BitBtn2,
+                                                      window->BitBtn4, window->ZoomOut3, window->Zoom3DBtn,
+                                                      window->RotateBtn, window->FlipAxes})
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_FALSE(window->OvcNotebook1->tabBar()->isEnabled());
+    EXPECT_TRUE(window->Wheel2->isHidden());
+    EXPECT_FALSE(window->RSQ->isVisible());
+    // The animation and the chart options stay usable.
+    EXPECT_TRUE(window->AnimateBtn->isEnabled());
+    EXPECT_TRUE(window->SpeedButton1->isEnabled());
+    window->SetAllButtons(true);
+    EXPECT_TRUE(window->FlipAxes->isEnabled());
+    EXPECT_TRUE(window->RSQ->isVisible());
+}
+
+TEST_F(ConceptMaps, RsqClimbsThenRunsTheScalingAgain)
+{
+    turnTo(TDendrogram::Map2DPage);
+    const auto before = analysis::MapCorrelation(window->mapDissimilarity(), *window->config2D());
+    ASSERT_TRUE(before);
+    window->RsqBtnClick();
+    EXPECT_EQ(window->RsqBtn->text(), QStringLiteral("MDS"));
+    EXPECT_TRUE(window->InfoPanel->text().startsWith(QStringLiteral("R² = ")));
+    const auto after = analysis::MapCorrelation(window->mapDissimilarity(), *window->config2D());
+    EXPECT_GE(*after, *before - 1e-12);
+    EXPECT_GT(window->MoveCount, 0);
+    window->RsqBtnClick();
+    EXPECT_EQ(window->RsqBtn->text(), QStringLiteral("RSQ"));
+    EXPECT_TRUE(window->InfoPanel->text().startsWith(QStringLiteral("Stress = ")));
+    // The page's status comes back when the user returns to it.
+    const QString shown = window->InfoPanel->text();
+    turnTo(TDendrogram::DendrogramPage);
+    turnTo(TDendrogram::Map2DPage);
+    EXPECT_EQ(window->InfoPanel->text(), shown);
+}
+
+TEST_F(ConceptMaps, ARedrawAskedForDuringARedrawIsRepeated)
+{
+    turnTo(TDendrogram::Map2DPage);
+    window->Wheel1->setValue(0);
+    // The knob moves while the redraw lets messages through.
+    QTimer::singleShot(0, window.get(), [this] { window->Wheel1->setValue(90); });
+    window->DisplayMDS();
+    const analysis::Configuration& c = *window->config2D();
+    EXPECT_NEAR(flat().points[0].x, c.at(0, 1), 1e-12);
+    EXPECT_NEAR(flat().points[0].y, -c.at(0, 0), 1e-12);
+}
+
+TEST_F(ConceptMaps, CopySaveAndPrint)
+{
+    turnTo(TDendrogram::Map3DPage);
+    // A copy keeps the user's background.
+    window->Chart2->panelColor = QColor(10, 200, 30);
+    window->Copyasbitmap2Click();
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_TRUE(near(copied.pixelColor(2, 2), QColor(10, 200, 30)));
+    EXPECT_EQ(window->Chart2->panelColor, QColor(10, 200, 30));
+    window->Copyasmetafile2Click();
+    EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
+
+    // Saved as PNG, and as SVG in vectors.
+    QTemporaryDir dir;
+    const fs::path png = fs::path(dir.path().toStdString()) / "map.png";
+    const fs::path svg = fs::path(dir.path().toStdString()) / "map.svg";
+    prompter->texts.push_back(png.string());
+    window->SaveChart3Click();
+    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).size() == window->Chart2->size());
+    prompter->texts.push_back(svg.string());
+    window->SaveChart3Click();
+    std::ifstream in(svg);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<svg"), std::string::npos);
+    EXPECT_EQ(text.str().find("<image"), std::string::npos);
+
+    // Print opens the preview only; the 2D map is previewed on white and
+    // gets its colour back.
+    std::vector<std::string> kinds;
+    const auto preview = [&](QDialog& d) {
+        kinds.push_back(dynamic_cast<QPrintPreviewDialog*>(&d) ? "preview" : "other");
+        return 0;
+    };
+    prompter->dialogs.push_back(preview);
+    window->BitBtn2Click();
+    prompter->dialogs.push_back(preview);
+    window->BitBtn3Click();
+    EXPECT_EQ(kinds, (std::vector<std::string>{"preview", "preview"}));
+    EXPECT_EQ(window->Chart1->panelColor, QColor(128, 255, 255));
+}
+
+TEST_F(ConceptMaps, WallsZoomRotationAndAnimation)
+{
+    turnTo(TDendrogram::Map3DPage);
+    window->ViewWalls->click(); // up: white, walls off
+    EXPECT_FALSE(window->Chart2->walls.visible);
+    EXPECT_EQ(window->Chart2->panelColor, QColor(Qt::white));
+    EXPECT_FALSE(deep().clipPoints);
+    window->ViewWalls->click(); // down: the colour back
+    EXPECT_TRUE(window->Chart2->walls.visible);
+    EXPECT_EQ(window->Chart2->panelColor, QColor(128, 255, 255));
+
+    window->RotateBtn->click();
+    EXPECT_TRUE(window->Chart2->rotateMode());
+    window->Zoom3DBtn->click();
+    EXPECT_TRUE(window->Chart2->zoomMode());
+    EXPECT_FALSE(window->RotateBtn->isChecked());
+    window->Chart2->view.zoom = 200;
+    window->ZoomOut3Click();
+    EXPECT_EQ(window->Chart2->view.zoom, 73);
+
+    window->AnimateBtn->click();
+    EXPECT_TRUE(window->Chart2->animated());
+    window->Chart2->coin = [] { return false; };
+    window->Chart2->animationTick();
+    EXPECT_EQ(window->Chart2->view.rotation, 335);
+    turnTo(TDendrogram::Map2DPage); // not the 3D page: the view stays
+    window->Chart2->animationTick();
+    EXPECT_EQ(window->Chart2->view.rotation, 335);
+    window->AnimateBtn->click();
+    EXPECT_FALSE(window->Chart2->animated());
+}
+
+// ---- chart options --------------------------------------------------------------------
+
+struct ChartOptions : ConceptMaps {
+    QTemporaryDir dir;
+    fs::path ini;
+    void SetUp() override
+    {
+        ConceptMaps::SetUp();
+        ini = fs::path(dir.path().toStdString()) / "Lexitrak.ini";
+    }
+    std::string read(const std::string& section, const std::string& key)
+    {
+        const platform::IniFile file(ini);
+        return file.readString(section, key, "<none>");
+    }
+};
+
+TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
+{
+    const QColor before = window->Chart1->panelColor;
+    TOpChartDlg dialog(*window, ini);
+    EXPECT_TRUE(dialog.ChartName.empty());
+    EXPECT_EQ(window->Chart1->panelColor, before);
+    EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
+    EXPECT_TRUE(dialog.SpeedButton1->isVisibleTo(&dialog)); // "Advance editing"
+    EXPECT_FALSE(dialog.grab().isNull());
+
+    dialog.ChartName = "Chart1";
+    dialog.LoadChartSetting();
+    dialog.PointStyle->setCurrentIndex(6); // Diamond, applied at once
+    EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
+    dialog.TitleText->setPlainText(QStringLiteral("Line one\nLine [two]\\"));
+    dialog.BitBtn1Click();
+    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(read("Chart1", "Point style"), "6");
+    EXPECT_EQ(read("Chart1", "Title"), "Line one\\nLine [two]\\\\");
+    for (const char* key : {"Mark transparent", "Mark background", "Mark frame", "Mark gap", "Point visible",
+                            "Point 3D", "Point size", "Background", "Wall visible", "Wall transparent", "Wall 3D",
+                            "Show Title", "Title font", "Marks font"})
+        EXPECT_NE(read("Chart1", key), "<none>") << key;
+    EXPECT_EQ(read("Chart2", "Point style"), "<none>");
+    // The file has no stray section from the title.
+    const platform::IniFile file(ini);
+    EXPECT_EQ(file.sectionNames().size(), 1u);
+
+    // A new start sets the map up from the file, the title's lines included.
+    window->Chart1->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
+    TOpChartDlg again(*window, ini);
+    EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_EQ(window->Chart1->title.lines, (QStringList{"Line one", "Line [two]\\"}));
+}
+
+TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
+{
+    EXPECT_FALSE(window->SpeedButton1->isEnabled()); // nothing to open yet
+    TOpChartDlg dialog(*window, ini);
+    window->setChartOptions([&](const std::string& name) {
+        dialog.ChartName = name;
+        dialog.LoadChartSetting();
+        return platform::prompter().runModal(dialog);
+    });
+    std::vector<std::string> opened;
+    for (int i = 0; i < 2; ++i)
+        prompter->dialogs.push_back([&](QDialog& d) {
+            opened.push_back(dynamic_cast<TOpChartDlg&>(d).ChartName);
+            EXPECT_FALSE(d.grab().isNull());
+            return 1;
+        });
+    window->SpeedButton1->click();
+    window->SpeedButton2->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"Chart2", "Chart1"}));
+    EXPECT_FALSE(dialog.Dark3D->isEnabled()); // the 2D map has no shadow
+}
+
+TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
+{
+    TOpChartDlg dialog(*window, ini);
+    window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
+    prompter->dialogs.push_back([](QDialog& d) {
+        auto& options = dynamic_cast<TOpChartDlg&>(d);
+        EXPECT_EQ(options.Notebook->currentIndex(), 0);
+        options.SpeedButton1->click(); // "Advance editing"
+        return options.result();
+    });
+    prompter->dialogs.push_back([&](QDialog& d) {
+        auto& editor = dynamic_cast<ChartSeriesEditor&>(d);
+        EXPECT_EQ(editor.windowTitle(), "2D Multidimensional Scaling Chart");
+        EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
+        editor.PointStyle->setCurrentIndex(1); // Circle
+        editor.PointSize->setValue(9);
+        editor.ShowAxes->setChecked(true);
+        editor.SeriesTitle->setText("Words");
+        emit editor.SeriesTitle->textEdited("Words");
+        return 1;
+    });
+    window->SpeedButton2->click();
+    EXPECT_EQ(prompter->count("dialog"), 2);
+    const auto& series = window->Chart1->series(0);
+    EXPECT_EQ(series.pointer.style, platform::chart::PointStyle::Circle);
+    EXPECT_EQ(series.pointer.width, 9);
+    EXPECT_EQ(series.title, "Words");
+    EXPECT_TRUE(window->Chart1->showAxes);
+    // "Advance editing" writes nothing.
+    EXPECT_FALSE(fs::exists(ini));
+    // Closed without it, no editor follows.
+    prompter->dialogs.push_back([](QDialog&) { return 1; });
+    window->SpeedButton1->click();
+    EXPECT_EQ(prompter->count("dialog"), 3);
+}
+
+TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
+{
+    // Thirty items within a hair of each other in the middle of the 2D map.
+    auto& series = window->Chart1->series(0);
+    series.clear();
+    for (int i = 0; i < 30; ++i)
+        series.add(0.01 * std::cos(i * 2.4) * std::sqrt(i), 0.01 * std::sin(i * 2.4) * std::sqrt(i),
+                   QStringLiteral("WORD%1").arg(i), Qt::red);
+    window->Chart1->setAxisRange(-1, 1, -1, 1);
+    const QSize size(700, 500);
+    const QImage picture = window->Chart1->toImage(size);
+    ASSERT_FALSE(picture.isNull());
+    const platform::chart::LabelLayout& layout = window->Chart1->labelLayout();
+    ASSERT_EQ(layout.labels.size(), 30u);
+    const int w = series.pointer.width, h = series.pointer.height;
+    int shown = 0;
+    for (std::size_t i = 0; i < 30; ++i) {
+        if (!layout.labels[i].shown)
+            continue;
+        ++shown;
+        const QRectF box = layout.labels[i].box;
+        for (std::size_t j = 0; j < 30; ++j) {
+            const QPointF at = window->Chart1->toPixels(series.points[j].x, series.points[j].y, size);
+            EXPECT_FALSE(box.intersects(QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h))) << i << " " << j;
+            if (j > i && layout.labels[j].shown)
+                EXPECT_FALSE(box.intersects(layout.labels[j].box)) << i << " " << j;
+        }
+    }
+    EXPECT_EQ(shown + layout.hiddenCount, 30);
+    EXPECT_GT(shown, 20);
+}
+
+TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
+{
+    TOpChartDlg dialog(*window, ini);
+    dialog.ChartName = "Chart2";
+    dialog.LoadChartSetting();
+    EXPECT_TRUE(dialog.Dark3D->isEnabled());
+    dialog.PointerSize->setValue(5);
+    EXPECT_EQ(window->Chart2->series(0).depth, 3);
+    dialog.PointerSize->setValue(20);
+    EXPECT_EQ(window->Chart2->series(0).depth, 12);
+    EXPECT_EQ(window->Chart2->series(0).pointer.width, 20);
+    dialog.WallTransparent->setChecked(true);
+    EXPECT_EQ(window->Chart2->walls.thickness, 0);
+    dialog.WallTransparent->setChecked(false);
+    EXPECT_EQ(window->Chart2->walls.thickness, 10);
+    dialog.WallVisible->setChecked(false);
+    EXPECT_FALSE(window->Chart2->walls.visible);
+    EXPECT_FALSE(window->Chart2->series(0).marks.clip);
+    dialog.FrameColor->choose(TColorButton::palette()[11]); // yellow
+    EXPECT_EQ(window->Chart2->panelColor, QColor(255, 255, 0));
+    // "&Other": any colour from the colour dialog; cancelled, nothing changes.
+    prompter->dialogs.push_back([](QDialog& d) {
+        dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(1, 2, 3));
+        return 1;
+    });
+    dialog.MarksBackColor->chooseOther();
+    EXPECT_EQ(window->Chart2->series(0).marks.background, QColor(1, 2, 3));
+    prompter->dialogs.push_back([](QDialog&) { return 0; });
+    dialog.MarksBackColor->chooseOther();
+    EXPECT_EQ(window->Chart2->series(0).marks.background, QColor(1, 2, 3));
+    dialog.PointStyle->setCurrentIndex(7);
+    dialog.BitBtn1Click();
+    EXPECT_EQ(read("Chart2", "Point style"), "7");
+    EXPECT_EQ(read("Chart2", "Background"), std::to_string(255 + 255 * 256));
+}
+
+TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
+{
+    TOpChartDlg dialog(*window, ini);
+    dialog.ChartName = "Chart1";
+    dialog.LoadChartSetting();
+    QFont chosen(QStringLiteral("Courier New"));
+    chosen.setPointSize(14);
+    prompter->dialogs.push_back([&](QDialog& d) {
+        dynamic_cast<QFontDialog&>(d).setCurrentFont(chosen);
+        return 1;
+    });
+    dialog.ChangeMarksFontClick();
+    EXPECT_EQ(window->Chart1->series(0).marks.font.font.pointSize(), 14);
+    // Cancelled: the dialog holds the edited map's font again (not the 3D map's).
+    window->Chart2->series(0).marks.font.font.setPointSize(30);
+    dialog.MarksFont.font.setPointSize(6);
+    prompter->dialogs.push_back([](QDialog&) { return 0; });
+    dialog.ChangeMarksFontClick();
+    EXPECT_EQ(dialog.MarksFont.font.pointSize(), 14);
+    EXPECT_EQ(window->Chart1->series(0).marks.font.font.pointSize(), 14);
+}
+
+TEST(TitleLines, EscapedSoThatALineBreakNeverReachesTheFile)
+{
+    const std::vector<std::pair<QString, std::string>> cases = {
+        {"", ""},
+        {"One", "One"},
+        {"One\nTwo", "One\\nTwo"},
+        {"One\r\nTwo", "One\\nTwo"},
+        {"a\\n", "a\\\\n"},
+        {"[Chart1]\nkey=1", "[Chart1]\\nkey=1"},
+    };
+    for (const auto& [text, stored] : cases) {
+        EXPECT_EQ(EscapeLines(text), stored);
+        EXPECT_EQ(UnescapeLines(stored), QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    // A stray backslash in a damaged value is kept as it is.
+    EXPECT_EQ(UnescapeLines("a\\qb\\"), QStringLiteral("a\\qb\\"));
+}
+
+TEST_F(ConceptMaps, CasesAndTheClassicalStart)
+{
+    // The cases of the table clustered and mapped; a classical start keeps no
+    // seed history and shows no "New random location".
+    window->ClusterRecords->setChecked(true);
+    window->Classic->setChecked(true);
+    EXPECT_TRUE(window->Shuffle2->isHidden());
+    turnTo(TDendrogram::Map2DPage);
+    ASSERT_TRUE(window->MapValid());
+    EXPECT_EQ(flat().points.size(), 7u); // seven cases
+    EXPECT_EQ(window->SeedHistory->count(), 0);
+    turnTo(TDendrogram::Map3DPage);
+    ASSERT_TRUE(window->Map3DValid());
+    EXPECT_EQ(deep().points.size(), 7u);
+    // A change of the options makes both maps stale.
+    window->ClusterWord->setChecked(true);
+    EXPECT_FALSE(window->MapValid());
+    EXPECT_FALSE(window->Map3DValid());
+}
+
+TEST_F(ConceptMaps, MaxIterationsZeroShowsTheStart)
+{
+    window->MaxIterations->setValue(0);
+    turnTo(TDendrogram::Map2DPage);
+    ASSERT_TRUE(window->MapValid());
+    // The random start of seed 4711: 10 u - 5 from std::mt19937.
+    std::mt19937 reference(4711u);
+    const analysis::Configuration& c = *window->config2D();
+    for (int i = 0; i < c.items; ++i)
+        for (int k = 0; k < 2; ++k)
+            EXPECT_DOUBLE_EQ(c.at(i, k), 10 * (reference() / 4294967296.0) - 5);
+}

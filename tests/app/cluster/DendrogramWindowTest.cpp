@@ -1,0 +1,287 @@
+#include "app/cluster/DendrogramWindow.h"
+
+#include "analysis/ClusterFixture.h"
+#include "app/cluster/DendrogramModels.h"
+#include "app/common/PrintSave.h"
+#include "widgets/PictureControl.h"
+#include "platform/Prompter.h"
+#include "platform/TextCodec.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace app;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FakeHost : DendrogramHost {
+    explicit FakeHost(engine::RunControl& c) : control(c) {}
+    engine::RunControl& control;
+    TN_StringList keywords{true};
+    analysis::CaseWordsList data;
+    TN_StringList entries{false, TDuplicates::dupAccept};
+    analysis::ClusterFolders dirs;
+    PrintSave print;
+    int recounts = 0;
+
+    const TN_StringList& keywordList() const override { return keywords; }
+    const analysis::CaseWordsSource* caseData() const override { return &data; }
+    void recount() override
+    {
+        ++recounts;
+        control.countCompleted(control.changeNumber());
+    }
+    PrintSave& printSave() override { return print; }
+    const TN_StringList* dictionaryEntries() const override { return &entries; }
+    analysis::ClusterFolders folders() const override { return dirs; }
+};
+
+// The five-keyword fixture of the engine tests in the window.
+struct DendrogramWindow : ::testing::Test {
+    clusterfixture::ClusterRun files; // folders and the decimal separator
+    engine::RunControl control;
+    FakeHost host{control};
+    platform::ScopedScriptedPrompter prompter;
+    std::unique_ptr<TDendrogram> window;
+
+    void SetUp() override
+    {
+        host.data = clusterfixture::byCase({{"APPLE", "CHERRY"},
+                                            {"APPLE", "CHERRY", "BANANA"},
+                                            {"BANANA", "ELDER"},
+                                            {"BANANA", "ELDER", "DATE"},
+                                            {"APPLE", "CHERRY"},
+                                            {"DATE"}});
+        clusterfixture::fillFrom(host.keywords, host.data);
+        host.dirs = files.options.folders;
+        window = std::make_unique<TDendrogram>(host, control);
+        window->resize(800, 600);
+        window->show();
+    }
+    void turnTo(int page) { window->OvcNotebook1->setCurrentIndex(page); }
+    std::vector<std::string> statisticsColumn(int col)
+    {
+        std::vector<std::string> cells;
+        for (int r = 1; r < window->statisticsModel().gridRows(); ++r)
+            cells.push_back(window->statisticsModel().cell(r, col));
+        return cells;
+    }
+};
+
+} // namespace
+
+TEST_F(DendrogramWindow, ResultPageClustersWithTheOptionsChosen)
+{
+    EXPECT_FALSE(window->ClusterValid());
+    window->Coefficient->setCurrentIndex(1); // Sorensen
+    turnTo(TDendrogram::StatisticsPage);
+    ASSERT_TRUE(window->ClusterValid());
+    EXPECT_EQ(window->clusterState().CoefficientCode, 2);
+    // BANANA and ELDER: 2 x 2 / (3 + 2)
+    EXPECT_EQ(window->clusterState().MergeList[1], "BANANA\tELDER\t0.800");
+
+    const auto& stats = window->statisticsModel();
+    EXPECT_EQ(stats.gridRows(), 3 * 5 + 14);
+    EXPECT_EQ(stats.cell(1, 0), "CLUSTER ANALYSIS");
+    EXPECT_EQ(stats.cell(2, 0), "   Cooccurrence : By case");
+    EXPECT_EQ(stats.cell(3, 0), "   Sorensen's coefficient ");
+    EXPECT_EQ(stats.cell(5, 0), "Cooccurrence matrix");
+    EXPECT_EQ(stats.cell(6, 2), "BANANA");
+    EXPECT_EQ(stats.cell(7, 0), "APPLE");
+    EXPECT_EQ(stats.cell(9, 1), "3");  // CHERRY with APPLE
+    EXPECT_EQ(stats.cell(7, 2), "");   // above the diagonal
+    EXPECT_EQ(stats.cell(13, 0), "Similarity matrix : Sorensen's coefficient");
+    EXPECT_EQ(stats.cell(19, 2), "0.800"); // ELDER with BANANA
+    EXPECT_TRUE(stats.boldRow(13));
+    EXPECT_FALSE(stats.boldRow(14));
+    EXPECT_EQ(stats.cell(21, 0), "Clustering progress");
+    EXPECT_TRUE(stats.boldRow(21));
+    EXPECT_EQ(stats.cell(23, 1), "Group 1");
+    EXPECT_EQ(stats.cell(24, 1), " APPLE");
+    EXPECT_EQ(stats.cell(26, 1), " Node 2"); // BANANA, last merged at step 2
+    EXPECT_EQ(stats.cell(27, 2), " Node 3");
+
+    window->MatrixType->setCurrentIndex(0); // co-occurrences only
+    EXPECT_EQ(window->statisticsModel().gridRows(), 2 * 5 + 11);
+    EXPECT_EQ(window->statisticsModel().cell(13, 0), "Clustering progress");
+}
+
+TEST_F(DendrogramWindow, OccurrenceChangeCountsAgainFirst)
+{
+    turnTo(TDendrogram::DendrogramPage);
+    EXPECT_EQ(host.recounts, 0);
+    window->OccIndicator->setCurrentIndex(2); // same sentence
+    EXPECT_FALSE(window->ClusterValid());
+    turnTo(TDendrogram::ProximityPage);
+    EXPECT_EQ(host.recounts, 1);
+    EXPECT_TRUE(window->ClusterValid());
+}
+
+TEST_F(DendrogramWindow, StatisticsNodesMatchWholeLabels)
+{
+    // CAT is part of the label CATS merged before it, yet a group of its own
+    host.data = clusterfixture::byCase({{"CATS", "DOGS"}, {"CATS", "DOGS"}, {"CAT", "DOGS"}, {"CAT"}, {"CAT", "EMU"}});
+    clusterfixture::fillFrom(host.keywords, host.data);
+    turnTo(TDendrogram::StatisticsPage);
+    const auto& merges = window->clusterState().MergeList;
+    ASSERT_TRUE(merges.front().starts_with("CATS\tDOGS\t"));
+    const auto groups = statisticsColumn(1);
+    const auto withCat = std::find_if(merges.begin() + 1, merges.end(),
+                                      [](const std::string& m) { return m.starts_with("CAT\t"); });
+    ASSERT_NE(withCat, merges.end());
+    EXPECT_NE(std::find(groups.begin(), groups.end(), " CAT"), groups.end());
+}
+
+TEST_F(DendrogramWindow, ClusterNumbersAndTheDictionaryOfClusters)
+{
+    turnTo(TDendrogram::DendrogramPage);
+    ASSERT_TRUE(window->ClusterValid());
+    // items APPLE BANANA CHERRY DATE ELDER; leaves APPLE CHERRY BANANA ELDER DATE
+    window->NbCluster3->setValue(1);
+    EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 1, 1, 1, 1}));
+    window->NbCluster3->setValue(5);
+    EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 3, 2, 5, 4}));
+    window->NbCluster3->setValue(3);
+    EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 2, 1, 3, 2}));
+    EXPECT_EQ(window->clusterState().ClusterCount, 3);
+
+    // BANANA is the category of two dictionary entries
+    host.entries.AddObject("PLANTAIN", ItemTypeS{{2.4, 0, 0, 0}, "BANANA"});
+    host.entries.AddObject("APPLE", ItemTypeS{{1, 0, 0, 0}, "FRUIT"});
+    host.entries.AddObject("BANANA*", ItemTypeS{{1, 0, 0, 0}, "BANANA"});
+    prompter->texts.push_back((files.path() / "clusters").string());
+    window->BitBtn6Click();
+    EXPECT_EQ(clusterfixture::readBytes(files.path() / "clusters.CAT"),
+              "CLUSTER1\r\n\tAPPLE (1)\r\n\tCHERRY (1)\r\n"
+              "CLUSTER2\r\n\tBANANA\r\n\t\tPLANTAIN (2)\r\n\t\tBANANA* (1)\r\n\tELDER (1)\r\n"
+              "CLUSTER3\r\n\tDATE (1)\r\n");
+}
+
+TEST_F(DendrogramWindow, ProximityTableAndPlot)
+{
+    turnTo(TDendrogram::ProximityPage);
+    ASSERT_EQ(window->TheWordList->count(), 5);
+    window->TheWordList->setCurrentIndex(window->TheWordList->findText("BANANA"));
+    const auto& model = window->coocModel();
+    ASSERT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.item(0, 0)->text(), "ELDER"); // most similar first
+    EXPECT_EQ(model.item(0, 1)->text(), "2");
+    EXPECT_EQ(model.item(0, 2)->text(), "0");     // ELDER never without BANANA
+    EXPECT_EQ(model.item(0, 3)->text(), "1");     // BANANA once without ELDER
+    EXPECT_EQ(model.item(0, 4)->text(), "0.667");
+    EXPECT_EQ(model.item(0, 5)->text(), QString(33, QChar(0x2022)));
+    EXPECT_EQ(model.horizontalHeaderItem(4)->text(), "Jaccard");
+    EXPECT_FALSE(window->CoocGrid->isColumnHidden(1));
+    const QStringList plot = window->CoocMemo->toPlainText().split('\n');
+    EXPECT_EQ(plot[0], " BANANA");
+    EXPECT_EQ(plot[1], QString(120 - 80 + 2, ' ') + "ELDER");
+
+    window->OvcNotebook1->setCurrentIndex(TDendrogram::OptionsPage);
+    window->Coefficient->setCurrentIndex(3); // cosine: counts hidden
+    turnTo(TDendrogram::ProximityPage);
+    for (int c = 1; c <= 3; ++c)
+        EXPECT_TRUE(window->CoocGrid->isColumnHidden(c)) << c;
+    EXPECT_FALSE(window->CoocGrid->isColumnHidden(4));
+    EXPECT_EQ(window->coocModel().horizontalHeaderItem(4)->text(), "Cosine");
+}
+
+TEST_F(DendrogramWindow, TallTreeScrollsAndPaintsTheVisibleSlice)
+{
+    std::vector<std::vector<std::string>> cases;
+    for (int k = 0; k < 300; ++k)
+        cases.push_back({"W" + std::to_string(k), "W" + std::to_string((k * 7) % 300)});
+    host.data = clusterfixture::byCase(cases);
+    clusterfixture::fillFrom(host.keywords, host.data);
+    turnTo(TDendrogram::DendrogramPage);
+    ASSERT_TRUE(window->ClusterValid());
+    const auto* layout = window->treeLayout();
+    ASSERT_NE(layout, nullptr);
+    EXPECT_GT(layout->size().height(), 10 * window->WTree->viewport()->height());
+    EXPECT_TRUE(window->TreeScroll->isVisible());
+    // the control holds only what is seen
+    EXPECT_EQ(window->WTree->Picture().size(), window->WTree->viewport()->size());
+    window->TreeScroll->setValue(window->TreeScroll->maximum());
+    const QRect bottom(QPoint(0, window->TreeScroll->value()), window->WTree->viewport()->size());
+    EXPECT_EQ(window->WTree->Picture(), layout->render(bottom));
+}
+
+TEST_F(DendrogramWindow, RefusalsAndStops)
+{
+    // more than 5,000 keywords and fewer than two cases: refused with a notice
+    std::vector<clusterfixture::Keyword> many;
+    for (int k = 0; k <= analysis::MaxClusterItems; ++k)
+        many.push_back({"W" + std::to_string(k), 1, 1});
+    clusterfixture::fill(host.keywords, many);
+    host.data = clusterfixture::byCase({{"W1"}});
+    window->FormActivate();
+    EXPECT_FALSE(window->ClusterWord->isEnabled());
+    EXPECT_FALSE(window->ClusterRecords->isEnabled());
+    turnTo(TDendrogram::DendrogramPage);
+    EXPECT_FALSE(window->ClusterValid());
+    EXPECT_EQ(prompter->count("information"), 1);
+    EXPECT_NE(prompter->lastText().find("5000"), std::string::npos);
+
+    // Esc stops a run; the tree button clears a stop left over
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &esc);
+    EXPECT_TRUE(control.stopRequested());
+    window->TreeButtonClick();
+    EXPECT_FALSE(control.stopRequested());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(DendrogramWindow, SeedHistoryAndOptions)
+{
+    window->RandomLocation->setChecked(true);
+    window->AddSeedHistory("2D - Stress: 0.12345678  Seed: 4711");
+    window->AddSeedHistory("2D - Stress: 0.12345678  Seed: 4711");
+    ASSERT_EQ(window->SeedHistory->count(), 1);
+    window->SeedHistory->setCurrentRow(0);
+    window->SeedHistoryDblClick();
+    EXPECT_EQ(window->RandomSeed->value(), 4711);
+    EXPECT_EQ(window->ToleranceV->text(), "0.000001");
+
+    engine::Options o;
+    o.OccIndicator = 4;
+    o.WindowWord = 7;
+    o.ClusterWord = false;
+    o.Leaves = 1;
+    o.VarList.items = {"<none>", "GONE"};
+    o.VarList.index = 1;
+    window->optionsToControls(o);
+    EXPECT_FALSE(window->WindowWord->isHidden());
+    EXPECT_TRUE(window->ClusterRecords->isChecked());
+    EXPECT_EQ(window->VarList->currentIndex(), 0); // a field not offered: "<none>"
+    engine::Options back;
+    window->controlsToOptions(back);
+    EXPECT_EQ(back.WindowWord, 7);
+    EXPECT_EQ(back.Leaves, 1);
+    EXPECT_FALSE(back.ClusterWord);
+    EXPECT_EQ(back.VarList.text(), "<none>");
+}
+
+TEST_F(DendrogramWindow, ReportSection)
+{
+    const fs::path report = files.path() / "LEXITRAK.OUT";
+    platform::files::writeFileAtomic(report, "KEYWORD FREQUENCY ANALYSIS: TEXT\r\n");
+    ASSERT_TRUE(window->DendrogramToReport(report)); // clusters first
+    const auto lines = platform::text::splitLines(clusterfixture::readBytes(report));
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[2], " Dendrogram");
+    EXPECT_EQ(lines[3], "   Agglomeration Order: Jaccard's coefficient (occurrence)");
+    EXPECT_EQ(lines[5].substr(0, 8), "  APPLE ");
+    EXPECT_EQ(lines.back().substr(0, 8), "   DATE ");
+}
+

@@ -1,0 +1,104 @@
+// Drop-down lists that carry their choices as item data: the helpers, and the
+// main window's fixed lists, whose entries must stand at the positions the
+// options file saves and carry the choice their caption names.
+#include "session/Choices.h"
+#include "app/common/ComboChoice.h"
+#include "analysis/CrosstabBuilder.h"
+#include "engine/KwicContext.h"
+#include "engine/KwicSearch.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QComboBox>
+
+namespace {
+
+enum class Fruit { Apple = 3, Pear = 7 };
+
+TEST(ComboChoice, ReadsAndSetsTheChoiceNotThePosition)
+{
+    QComboBox combo;
+    EXPECT_EQ(app::currentChoice(combo, Fruit::Apple), Fruit::Apple); // empty: nothing chosen
+    combo.addItem("<none>");                                          // an entry without a choice
+    app::addChoices<Fruit>(combo, {{"Pear", Fruit::Pear}, {"Apple", Fruit::Apple}});
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(app::currentChoice(combo, Fruit::Apple), Fruit::Apple);
+
+    EXPECT_TRUE(app::setCurrentChoice(combo, Fruit::Apple));
+    EXPECT_EQ(combo.currentIndex(), 2);
+    EXPECT_EQ(combo.currentText(), "Apple");
+    combo.setItemText(2, "Green apple"); // a caption changes, the choice does not
+    EXPECT_EQ(app::currentChoice(combo, Fruit::Pear), Fruit::Apple);
+
+    EXPECT_FALSE(app::setCurrentChoice(combo, static_cast<Fruit>(5)));
+    EXPECT_EQ(combo.currentIndex(), 2); // no such entry: the list stays as it was
+}
+
+class ChoiceListsTest : public apptest::MainFormTest {};
+
+struct ListEntry {
+    const char* list; // the list's object name
+    const char* caption;
+    int choice; // also its position, as the options file saves it
+};
+
+TEST_F(ChoiceListsTest, FixedListsCarryTheirChoicesAtTheSavedPositions)
+{
+    using analysis::CellDisplay;
+    using analysis::CrossKind;
+    using engine::KwicChoice;
+    using engine::KwicDelimiter;
+    const auto n = [](auto choice) { return static_cast<int>(choice); };
+    const ListEntry entries[] = {
+        {"Show", "All", n(app::FrequencyShow::All)},
+        {"Show", "Included", n(app::FrequencyShow::Included)},
+        {"Show", "Leftover", n(app::FrequencyShow::Leftover)},
+        {"Lexitrak", "Keyword frequency", n(app::Tabulate::KeywordFrequency)},
+        {"Lexitrak", "Case occurrence", n(app::Tabulate::CaseOccurrence)},
+        {"SortTableList", "Keyword", app::ByKeyword},
+        {"SortTableList", "Keyword frequency", app::ByFrequency},
+        {"SortTableList", "Case occurrence", app::ByCases},
+        {"SortTableList", "Dictionary order", app::ByDictionary},
+        {"DisplayStat", "Count", n(CellDisplay::Count)},
+        {"DisplayStat", "Row percent", n(CellDisplay::RowPercent)},
+        {"DisplayStat", "Column percent", n(CellDisplay::ColumnPercent)},
+        {"DisplayStat", "Total percent", n(CellDisplay::TotalPercent)},
+        {"KWICList", "Included", n(KwicChoice::Included)},
+        {"KWICList", "Leftover", n(KwicChoice::Leftover)},
+        {"KWICList", "User defined", n(KwicChoice::UserDefined)},
+        {"SortPhraseBy", "Phrases", n(app::PhraseOrder::Phrase)},
+        {"SortPhraseBy", "Frequency", n(app::PhraseOrder::Frequency)},
+        {"SortPhraseBy", "Case occurrence", n(app::PhraseOrder::Cases)},
+        {"SortPhraseBy", "Phrase length", n(app::PhraseOrder::Length)},
+        {"ContextDelimitor", "None", n(KwicDelimiter::None)},
+        {"ContextDelimitor", "Paragraph", n(KwicDelimiter::Paragraph)},
+        {"ContextDelimitor", "Sentences", n(KwicDelimiter::Sentences)},
+        {"ContextDelimitor", "Use defined", n(KwicDelimiter::UserDefined)},
+        {"ContextDelimitor", "Window of n words", n(KwicDelimiter::WordWindow)},
+    };
+    TForm1& f = startFromHost();
+    for (const ListEntry& e : entries) {
+        SCOPED_TRACE(std::string(e.list) + ": " + e.caption);
+        auto* list = f.findChild<QComboBox*>(e.list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_LT(e.choice, list->count());
+        EXPECT_EQ(list->itemText(e.choice), e.caption);
+        EXPECT_EQ(list->itemData(e.choice).toInt(), e.choice);
+    }
+
+    // "With:": the fixed entries, the table's variable, then the text fields.
+    const struct {
+        const char* caption;
+        CrossKind kind;
+    } with[] = {{"<other keywords>", CrossKind::OtherKeywords},
+                {"<cases number>", CrossKind::CaseNumbers},
+                {"GROUP", CrossKind::Variable},
+                {"<variables>", CrossKind::TextFields}};
+    ASSERT_EQ(f.CrossWith->count(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(f.CrossWith->itemText(i), with[i].caption);
+        f.CrossWith->setCurrentIndex(i);
+        EXPECT_EQ(app::currentChoice(*f.CrossWith, CrossKind::OtherKeywords), with[i].kind) << with[i].caption;
+    }
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+// The suggestion run on the main window's dictionary, the "Suggested words"
+// dialog, the small word dialogs and the speller's set-up.
+#include "app/pages/DictionariesPage.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/language/SpellerSetup.h"
+#include "app/dictionary/SuggestDialog.h"
+#include "app/dictionary/WordDialogs.h"
+#include "engine/Options.h"
+#include "engine/Thesaurus.h"
+#include "widgets/CheckOutlineControl.h"
+#include "tests/app/dictionary/DictionaryTestSupport.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The words of a check tree: "category: child, child | ...".
+std::string treeText(const TOutlineCPlus& tree)
+{
+    std::string out;
+    for (int i = 1; i <= tree.ItemCount(); ++i) {
+        const TOutlineNodePlus& n = tree.Items(i);
+        if (n.Level() == 1)
+            out += (out.empty() ? "" : " | ") + n.Text() + ":";
+        else
+            out += " " + n.Text();
+    }
+    return out;
+}
+
+int itemOf(const TOutlineCPlus& tree, const std::string& text)
+{
+    for (int i = 1; i <= tree.ItemCount(); ++i)
+        if (tree.Items(i).Text() == text) return i;
+    return 0;
+}
+
+TEST(SuggestDialog, ChecksCountersAddAndRefresh)
+{
+    platform::ScopedScriptedPrompter prompts;
+    TSuggestDlg dialog;
+    std::vector<std::pair<std::string, std::string>> added;
+    int refreshed = 0, saved = 0;
+    dialog.addWords = [&](const std::string& w, const std::string& c) { added.emplace_back(w, c); };
+    dialog.afterAdd = [&] { ++saved; };
+    dialog.runSuggestions = [&] { ++refreshed; };
+    std::vector<std::string> defined;
+    dialog.viewDefinitions = [] { return true; };
+    dialog.showDefinition = [&](const std::string& w) { defined.push_back(w); };
+
+    dialog.beginRun();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.StopButton->isVisible());
+    EXPECT_FALSE(dialog.AddBtn->isVisible());
+    dialog.addSynonymGroup("EMOTION", {"CHEERFUL (3)", "PLEASED (1)"});
+    dialog.addSynonymGroup("PLACES\\HOMES", {"DWELLING (1)"});
+    dialog.addInflectedGroup("EMOTION");
+    dialog.addInflectedWord("HAPPIER");
+    dialog.addInflectedGroup(""); // words at the top level of the dictionary
+    dialog.addInflectedWord("HOUSES");
+    dialog.StopButton->click();
+    EXPECT_TRUE(dialog.progress(1, 2)); // Stop reaches the run
+    dialog.endRun();
+    EXPECT_FALSE(dialog.StopButton->isVisible());
+    EXPECT_TRUE(dialog.AddBtn->isVisible());
+    EXPECT_FALSE(dialog.AddBtn->isEnabled());
+    EXPECT_EQ(treeText(*dialog.Suggestions), "EMOTION: CHEERFUL (3) PLEASED (1) | PLACES\\HOMES: DWELLING (1)");
+    EXPECT_FALSE(dialog.grab().toImage().isNull());
+
+    TOutlineCPlus& s = *dialog.Suggestions;
+    // A category cannot be checked.
+    s.ToggleChecked(itemOf(s, "EMOTION"));
+    EXPECT_FALSE(s.Items(itemOf(s, "EMOTION")).Checked());
+    EXPECT_EQ(dialog.SynonymsChecked, 0);
+    // Two words checked, one unchecked: Add stays enabled; both: disabled.
+    s.ToggleChecked(itemOf(s, "CHEERFUL (3)"));
+    s.ToggleChecked(itemOf(s, "DWELLING (1)"));
+    EXPECT_EQ(dialog.SynonymsChecked, 2);
+    s.ToggleChecked(itemOf(s, "DWELLING (1)"));
+    EXPECT_TRUE(dialog.AddBtn->isEnabled());
+    s.ToggleChecked(itemOf(s, "CHEERFUL (3)"));
+    EXPECT_FALSE(dialog.AddBtn->isEnabled());
+
+    // Clicking a word shows its category in the caption and its definition.
+    s.FullExpand();
+    s.SetSelectedItem(itemOf(s, "PLEASED (1)"));
+    dialog.SuggestionsClick();
+    EXPECT_EQ(dialog.windowTitle(), "Suggested words - EMOTION");
+    EXPECT_EQ(defined, (std::vector<std::string>{"PLEASED"}));
+
+    s.ToggleChecked(itemOf(s, "CHEERFUL (3)"));
+    s.ToggleChecked(itemOf(s, "PLEASED (1)"));
+    s.ToggleChecked(itemOf(s, "DWELLING (1)"));
+    dialog.AddBtn->click();
+    // One call per category, the words without their counts, in tree order.
+    EXPECT_EQ(added, (std::vector<std::pair<std::string, std::string>>{{"DWELLING", "PLACES\\HOMES"},
+                                                                       {"CHEERFUL PLEASED", "EMOTION"}}));
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(treeText(s), "EMOTION: | PLACES\\HOMES:");
+    EXPECT_EQ(dialog.SynonymsChecked, 0);
+    EXPECT_FALSE(dialog.AddBtn->isEnabled());
+    EXPECT_TRUE(dialog.RefreshBtn->isVisible());
+    dialog.RefreshBtn->click();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_FALSE(dialog.RefreshBtn->isVisible());
+
+    // With the thesaurus disabled the dialog opens on "Inflected Forms".
+    dialog.hide();
+    dialog.noThesaurus = [] { return true; };
+    dialog.show();
+    EXPECT_EQ(dialog.OvcNotebook1->currentIndex(), 1);
+    EXPECT_FALSE(dialog.OvcNotebook1->isTabEnabled(0));
+    EXPECT_EQ(treeText(*dialog.Suggestions2), "EMOTION: HAPPIER | <ROOT>: HOUSES");
+    dialog.Suggestions2->ToggleChecked(itemOf(*dialog.Suggestions2, "HOUSES"));
+    dialog.AddBtn->click();
+    EXPECT_EQ(added.back(), (std::pair<std::string, std::string>{"HOUSES", ""}));
+
+    // During a run Refresh is refused, and Add does nothing.
+    dialog.beginRun();
+    dialog.RefreshBtnClick();
+    dialog.AddBtnClick();
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(saved, 2);
+    // Closing the dialog during a run stops the run.
+    dialog.close();
+    EXPECT_TRUE(dialog.SuggestStopped);
+    dialog.endRun();
+}
+
+TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
+{
+    platform::ScopedScriptedPrompter prompts;
+    TNewWord newWord;
+    bool upper = true;
+    newWord.foldToUpper = [&] { return upper; };
+    newWord.show();
+    QTest::keyClicks(newWord.Edit1, "abc");
+    EXPECT_EQ(newWord.Edit1->text(), "ABC");
+    newWord.hide();
+    upper = false;
+    newWord.Edit1->clear();
+    newWord.show();
+    QTest::keyClicks(newWord.Edit1, "abc");
+    EXPECT_EQ(newWord.Edit1->text(), "abc");
+    EXPECT_FALSE(newWord.grab().toImage().isNull());
+    newWord.OKBtn->click();
+    EXPECT_EQ(newWord.result(), 1);
+
+    TDictNotFound missing;
+    missing.setFileName("fr_FR");
+    EXPECT_EQ(missing.Panel1->text(), "fr_FR dictionary file not found!");
+    QString opened;
+    missing.openUrl = [&](const QString& url) { opened = url; };
+    missing.WebLinkClick();
+    EXPECT_EQ(opened, TDictNotFound::kDownloadPage);
+    missing.show();
+    EXPECT_FALSE(missing.grab().toImage().isNull());
+
+    TReplaceWithDlg replace;
+    replace.prepare("teh", {"the", "ten"});
+    EXPECT_EQ(replace.FromStr->text(), "teh");
+    EXPECT_TRUE(replace.FromStr->isReadOnly());
+    EXPECT_FALSE(replace.OkBtn->isEnabled());
+    replace.ToStr->setText("   ");
+    EXPECT_FALSE(replace.OkBtn->isEnabled());
+    replace.Suggested->setCurrentRow(1);
+    replace.SpeedButton1->click();
+    EXPECT_EQ(replace.ToStr->text(), "ten");
+    EXPECT_TRUE(replace.OkBtn->isEnabled());
+    replace.show();
+    EXPECT_FALSE(replace.grab().toImage().isNull());
+}
+
+TEST(SpellerSetup, MissingDictionaryIsShownAndTheOthersStay)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const fs::path folder = testfiles::freshFolder();
+    fs::create_directories(folder / "Proof");
+    std::ofstream(folder / "Proof" / "tiny.aff") << "SET UTF-8\n";
+    std::ofstream(folder / "Proof" / "tiny.dic") << "1\nlexitrak\n";
+    engine::Options o;
+    o.DictionaryList = {{"tiny", "no_such_dictionary", "unticked"}, {true, true, false}};
+    o.IgnoreUppercase = false;
+    platform::Speller speller;
+    bool ready = true;
+    std::string shownPanel;
+    prompts->dialogs.push_back([&](QDialog& d) {
+        if (auto* missing = dynamic_cast<TDictNotFound*>(&d)) shownPanel = missing->Panel1->text().toStdString();
+        return 1;
+    });
+    EXPECT_FALSE(app::ConfigureSpeller(speller, ready, o, folder));
+    EXPECT_FALSE(ready);
+    EXPECT_EQ(shownPanel, "no_such_dictionary dictionary file not found!");
+    EXPECT_EQ(speller.dictionaryCount(), 1u);
+    EXPECT_TRUE(speller.isKnown("lexitrak"));
+    EXPECT_EQ(speller.customDictionary().filename(), "CUSTOM.DIC");
+
+    // None ticked: the default English dictionary.
+    o.DictionaryList.checked = {false, false, false};
+    if (!app::spellDictionaryFile(app::kDefaultSpellDictionary, folder).empty()) {
+        EXPECT_TRUE(app::ConfigureSpeller(speller, ready, o, folder));
+        EXPECT_TRUE(speller.isKnown("house"));
+    }
+}
+
+class SuggestRunTest : public apptest::MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        cat = table.parent_path() / "SURVEY DICT.CAT";
+        apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n\tDINNER (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n\tWAITER* (1)\r\n");
+        apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\n");
+    }
+    void writeThesaurus()
+    {
+        std::vector<engine::thesaurus::WriterEntry> entries = {
+            {"FOOD", {"FARE", "NOURISHMENT", "MEAL"}},
+            {"DINNER", {"FARE", "SUPPER"}},
+            {"STAFF", {"PERSONNEL", "WAITERS"}},
+            {"FARE", {}}, {"NOURISHMENT", {}}, {"MEAL", {}}, {"SUPPER", {}}, {"PERSONNEL", {}}, {"WAITERS", {}},
+        };
+        apptest::writeFile(programFolder / "English.Ths", engine::thesaurus::writeFile(entries, "Test\r\n"));
+    }
+    platform::ScopedScriptedPrompter prompts;
+    fs::path cat;
+};
+
+TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* dialog = dynamic_cast<TSuggestDlg*>(forms.find("SuggestDlg"));
+    ASSERT_NE(dialog, nullptr);
+
+    // Without the thesaurus file nothing runs.
+    f.dictionariesPage().Basic1->trigger();
+    EXPECT_EQ(prompts->lastText(), "ENGLISH.THS file not found");
+    EXPECT_FALSE(dialog->isVisible());
+
+    writeThesaurus();
+    f.dictionariesPage().Basic1->trigger();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->running());
+    // FARE came from two words of MEAL; MEAL is not an entry; WAITERS matches WAITER*.
+    EXPECT_EQ(treeText(*dialog->Suggestions),
+              "MEAL: FARE (2) MEAL (1) NOURISHMENT (1) SUPPER (1) | SERVICE: PERSONNEL (1)");
+    if (!app::spellDictionaryFile(app::kDefaultSpellDictionary, programFolder).empty()) {
+        const std::string inflected = treeText(*dialog->Suggestions2);
+        EXPECT_NE(inflected.find("MEAL:"), std::string::npos) << inflected;
+        EXPECT_NE(inflected.find(" FOODS"), std::string::npos) << inflected;
+        EXPECT_NE(inflected.find(" DINNERS"), std::string::npos) << inflected;
+        EXPECT_EQ(inflected.find(" FOOD "), std::string::npos) << inflected; // an entry already
+        EXPECT_EQ(inflected.find("WAITERS"), std::string::npos) << inflected; // matches WAITER*
+    }
+    EXPECT_FALSE(dialog->grab().toImage().isNull());
+
+    TOutlineCPlus& s = *dialog->Suggestions;
+    dialog->OvcNotebook1->setCurrentIndex(0);
+    s.ToggleChecked(itemOf(s, "FARE (2)"));
+    s.ToggleChecked(itemOf(s, "PERSONNEL (1)"));
+    dialog->AddBtn->click();
+    const std::string written = apptest::readLines(cat);
+    EXPECT_NE(written.find("\tFARE ("), std::string::npos) << written;
+    EXPECT_NE(written.find("\tPERSONNEL ("), std::string::npos) << written;
+    EXPECT_EQ(written.find("SUPPER"), std::string::npos) << written;
+
+    // Refresh runs again: the added words are no longer proposed.
+    dialog->RefreshBtn->click();
+    EXPECT_EQ(treeText(*dialog->Suggestions), "MEAL: MEAL (1) NOURISHMENT (1) SUPPER (1)");
+
+    // A damaged thesaurus file is reported and nothing runs.
+    apptest::writeFile(programFolder / "English.Ths", "Test\x1A\x09\xFE short");
+    dialog->hide();
+    f.dictionariesPage().Basic1->trigger();
+    EXPECT_NE(prompts->lastText().find("Could not open thesaurus"), std::string::npos);
+}
+
+TEST_F(SuggestRunTest, SelectCategoryListsTheCategoriesWithRoot)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* dialog = dynamic_cast<TSelectCategoryDlg*>(forms.find("SelectCategoryDlg"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    ASSERT_EQ(dialog->ToStr->ItemCount(), 3);
+    EXPECT_EQ(dialog->ToStr->Items(1).Text(), "<ROOT>");
+    EXPECT_EQ(dialog->ToStr->Items(3).FullPath(), "SERVICE");
+    dialog->ToStr->SetSelectedItem(3);
+    dialog->CheckButtons();
+    EXPECT_TRUE(dialog->OkBtn->isEnabled());
+    EXPECT_FALSE(dialog->grab().toImage().isNull());
+    dialog->OkBtn->click();
+    EXPECT_EQ(app::SelectedCategory(), "SERVICE");
+    EXPECT_EQ(dialog->result(), 1);
+
+    auto* newWord = dynamic_cast<TNewWord*>(forms.find("NewWord"));
+    ASSERT_NE(newWord, nullptr);
+    auto* replace = dynamic_cast<TReplaceWithDlg*>(forms.find("ReplaceWithDlg"));
+    ASSERT_NE(replace, nullptr);
+}
+
+} // namespace

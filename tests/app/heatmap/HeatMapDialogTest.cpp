@@ -1,0 +1,510 @@
+// The heat-map dialog: the clustered grid with its trees, cell colours and
+// cluster borders sampled from an offscreen render; the scale controls and
+// the scale-limits dialog; the picture; the settings; and, from the Crosstab
+// page of the survey table, the list of hits.
+#include "app/pages/CrosstabModel.h"
+#include "app/pages/CrosstabPage.h"
+#include "app/heatmap/HeatMapDialog.h"
+#include "app/heatmap/HeatMapWidgets.h"
+#include "app/heatmap/HeatmapScaleDialog.h"
+#include "app/heatmap/HitListDialog.h"
+#include "app/common/PrintSave.h"
+#include "widgets/PictureControl.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "foundation/WordList.h"
+#include "platform/IniFile.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QPrinter>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+namespace fs = std::filesystem;
+using analysis::ColumnValue;
+
+// Twelve keywords in three plain groups of rows, by four groups.
+HeatMapSource twelveByFour(const fs::path& ini)
+{
+    std::vector<std::string> rows;
+    for (int i = 0; i < 12; ++i) rows.push_back("WORD" + std::to_string(i));
+    std::vector<ColumnValue> columns = {{"1", 1, 10, 100}, {"2", 2, 10, 100}, {"3", 3, 10, 100}, {"4", 4, 10, 100}};
+    analysis::CrosstabMatrix table(rows, columns, analysis::CrosstabMatrix::Storage::Dense);
+    for (int r = 0; r < 12; ++r) {
+        const int group = r % 3; // rows 0, 3, 6, 9 alike, and so on
+        table.add(r + 1, group + 1, 2 + r);
+        table.add(r + 1, 4, group == 2 ? 9 : 1);
+    }
+    HeatMapSource source;
+    source.table = std::move(table);
+    source.headers = {"North", "South", "East", "West"};
+    source.caseOccurrence = true;
+    source.crossWithText = "REGION";
+    source.globalIni = ini;
+    return source;
+}
+
+void showAndPaint(QWidget& w)
+{
+    w.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(w.grab().toImage().isNull());
+}
+
+bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+
+class HeatMapDialogTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    fs::path ini() const { return fs::path(dir.path().toStdString()) / "Lexitrak.ini"; }
+    platform::ScopedScriptedPrompter prompter;
+};
+
+// The status line names each stage of the build, the matrix preparation
+// before the clustering of rows and columns, and is cleared at the end.
+TEST_F(HeatMapDialogTest, TheStatusLineFollowsTheBuild)
+{
+    struct Statuses : engine::RunView {
+        std::vector<std::string> shown;
+        void showStatus(const std::string& text) override { shown.push_back(text); }
+    } view;
+    engine::RunControl run;
+    run.setView(&view);
+    HeatMapSource source = twelveByFour(ini());
+    source.run = &run;
+    THeatMapDlg dialog(std::move(source));
+    dialog.Build();
+    std::vector<std::string> stages;
+    for (const std::string& s : view.shown)
+        if (stages.empty() || stages.back() != s) stages.push_back(s);
+    EXPECT_EQ(stages, (std::vector<std::string>{"Reading map", "Clustering", "Preparing matrix", "Clustering rows",
+                                                "Clustering columns", ""}));
+}
+
+TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
+{
+    HeatMapSource source = twelveByFour(ini());
+    source.table.add(5, 2, HUGE_VAL);
+    THeatMapDlg dialog(std::move(source));
+    try {
+        dialog.Build();
+        ADD_FAILURE() << "the map was built";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "The count of \"WORD4\" in group \"2\" is not a finite number: the heat map cannot be drawn.");
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
+{
+    THeatMapDlg dialog(twelveByFour(ini()));
+    dialog.Build();
+    showAndPaint(dialog);
+    EXPECT_EQ(dialog.windowTitle(), "Heatmap on case occurrence");
+    EXPECT_DOUBLE_EQ(dialog.HeatDataMax, 130); // 13 of 10 cases, whole
+
+    // Rows and columns follow their trees.
+    const auto& leaves = dialog.rowClustering().leafOrder;
+    ASSERT_EQ(dialog.rowOrder().size(), 12u);
+    for (std::size_t p = 0; p < leaves.size(); ++p) EXPECT_EQ(dialog.rowOrder()[p], leaves[p] - 1);
+    EXPECT_EQ(dialog.columnOrder().size(), 4u);
+
+    // Three row clusters: the alike rows stand together, with a red border
+    // between clusters only.
+    dialog.NbW->setValue(3);
+    EXPECT_EQ(dialog.WNbCluster->value(), 3);
+    QApplication::processEvents();
+    app::HeatGridView& grid = *dialog.HeatGrid;
+    const QImage shot = grid.viewport()->grab().toImage();
+    int borders = 0;
+    for (int p = 0; p < std::min(12, grid.VisibleRows()); ++p) {
+        const QRect cell = grid.CellRect(p, 0);
+        const bool border = analysis::ClusterBorderBefore(dialog.rowOrder(), dialog.rowClusters(), p);
+        EXPECT_EQ(isRed(shot.pixelColor(cell.center().x(), cell.top())), border) << "row " << p;
+        borders += border ? 1 : 0;
+        // The cell's colour is its value's on the ramp.
+        const int row = dialog.rowOrder()[static_cast<std::size_t>(p)];
+        const int col = dialog.columnOrder()[1];
+        const QColor expected = analysis::HeatColor(0, analysis::HeatPosition(dialog.percents().at(row, col), dialog.legend()));
+        EXPECT_EQ(shot.pixelColor(grid.CellRect(p, 1).center()), expected) << "row " << p;
+    }
+    EXPECT_EQ(borders, 2);
+    EXPECT_FALSE(analysis::ClusterBorderBefore(dialog.rowOrder(), dialog.rowClusters(), 0));
+
+    // The left tree's leaves end on the rows' middles, at the grid's edge.
+    const QImage left = dialog.LeftTree->grab().toImage();
+    const QPoint origin = grid.viewport()->mapTo(&dialog, QPoint(0, 0)) - dialog.LeftTree->mapTo(&dialog, QPoint(0, 0));
+    for (int p = 0; p < std::min(12, grid.VisibleRows()); ++p) {
+        const int y = origin.y() + grid.CellRect(p, 0).center().y();
+        if (y >= left.height()) break;
+        const QColor c = left.pixelColor(left.width() - 4, y);
+        EXPECT_LT(c.lightness(), 100) << "leaf of row " << p;
+        const QColor between = left.pixelColor(left.width() - 4, origin.y() + grid.CellRect(p, 0).top());
+        EXPECT_GT(between.lightness(), 200) << "between rows " << p;
+    }
+
+    // Selecting with the keys: a cell, then Shift+Down and Shift+Right.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &down); // the first cell
+    QApplication::sendEvent(&grid, &down);
+    QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    QKeyEvent shiftRight(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+    QApplication::sendEvent(&grid, &shiftDown);
+    QApplication::sendEvent(&grid, &shiftRight);
+    EXPECT_EQ(dialog.selectedRows(), (std::vector<int>{dialog.rowOrder()[1], dialog.rowOrder()[2]}));
+    EXPECT_EQ(dialog.selectedColumns(), (std::vector<int>{dialog.columnOrder()[0], dialog.columnOrder()[1]}));
+
+    // Another scheme recolours the cells.
+    dialog.ColorScheme->setCurrentIndex(5);
+    QApplication::processEvents();
+    const int row = dialog.rowOrder()[0];
+    const int col = dialog.columnOrder()[0];
+    EXPECT_EQ(grid.viewport()->grab().toImage().pixelColor(grid.CellRect(0, 0).center()),
+              analysis::HeatColor(5, analysis::HeatPosition(dialog.percents().at(row, col), dialog.legend())));
+
+    // Every page paints.
+    for (int page = 0; page < dialog.Notebook->count(); ++page) {
+        dialog.Notebook->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.grab().toImage().isNull());
+    }
+    for (int sub = 0; sub < dialog.StatPages->count(); ++sub) {
+        dialog.StatPages->setCurrentIndex(sub);
+        QApplication::processEvents();
+        EXPECT_FALSE(dialog.grab().toImage().isNull());
+    }
+    EXPECT_EQ(dialog.StatGrid->model()->rowCount(), 11 + 3 + 8);
+    EXPECT_FALSE(dialog.WTree->Picture().isNull());
+}
+
+TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
+{
+    THeatMapDlg dialog(twelveByFour(ini()));
+    dialog.Build();
+    showAndPaint(dialog);
+    dialog.HeatDataMax = 40;
+    dialog.MinVal->setValue(20);
+    dialog.MaxVal->setValue(60);
+    EXPECT_EQ(dialog.legend().labels[0], "8.0%");
+    EXPECT_EQ(dialog.legend().labels[10], "24.0%");
+    // Each bar pushes the other.
+    dialog.MinVal->setValue(60);
+    EXPECT_EQ(dialog.MaxVal->value(), 61);
+    dialog.MaxVal->setValue(30);
+    EXPECT_EQ(dialog.MinVal->value(), 29);
+
+    // "Set limits...": equal values are refused, then 10 to 30 taken.
+    EXPECT_EQ(HeatmapScaleDlg, nullptr); // no long-lived form here: the map makes its own
+    auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
+    prompts.dialogs.push_back([&](QDialog& d) {
+        auto& scale = dynamic_cast<THeatmapScaleDlg&>(d);
+        showAndPaint(scale);
+        EXPECT_DOUBLE_EQ(scale.ToXEdit->value(), 40);
+        scale.FromXEdit->setValue(20);
+        scale.ToXEdit->setValue(20);
+        scale.ElPopupButton1Click();
+        EXPECT_EQ(prompts.lastText(), "The minimum value must be lower than the maximum value");
+        EXPECT_TRUE(scale.isVisible());
+        scale.FromXEdit->setValue(10);
+        scale.ToXEdit->setValue(30);
+        scale.ElPopupButton1Click();
+        return scale.result();
+    });
+    dialog.MinVal->setValue(0);
+    dialog.MaxVal->setValue(100);
+    dialog.ElPopupButton1Click();
+    EXPECT_DOUBLE_EQ(dialog.HeatDataMin, 10);
+    EXPECT_DOUBLE_EQ(dialog.HeatDataMax, 30);
+    EXPECT_EQ(dialog.legend().labels[0], "10.0%");
+    EXPECT_EQ(dialog.legend().labels[10], "30.0%");
+
+    // Rows not clustered: by keyword, the tree hidden.
+    dialog.ClusterRow->setChecked(false);
+    dialog.ClusterRowClick();
+    EXPECT_FALSE(dialog.LeftTree->isVisible());
+    EXPECT_TRUE(dialog.SortOrder->isVisible());
+    ASSERT_EQ(dialog.rowOrder().size(), 12u);
+    EXPECT_EQ(dialog.rowOrder()[0], 0);  // WORD0
+    EXPECT_EQ(dialog.rowOrder()[1], 1);  // WORD1
+    EXPECT_EQ(dialog.rowOrder()[2], 10); // WORD10
+    // Columns not clustered: the crosstab's order, no group page.
+    dialog.ClusterCol->setChecked(false);
+    dialog.ClusterColClick();
+    EXPECT_EQ(dialog.columnOrder(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(dialog.Notebook->isTabVisible(2));
+    QApplication::processEvents();
+    EXPECT_FALSE(dialog.grab().toImage().isNull());
+
+    // The picture holds the grid; saved as PNG.
+    const QImage picture = dialog.MapPicture();
+    EXPECT_EQ(picture.width(), dialog.HeatGrid->ColWidth0() + 4 * dialog.HeatGrid->ColWidth());
+    EXPECT_EQ(picture.height(), dialog.HeatGrid->RowHeight0() + 12 * dialog.HeatGrid->RowHeight());
+}
+
+TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
+{
+    auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
+    const fs::path png = fs::path(dir.path().toStdString()) / "map.png";
+    app::PrintSave printing;
+    {
+        HeatMapSource source = twelveByFour(ini());
+        source.printSave = &printing;
+        THeatMapDlg dialog(std::move(source));
+        dialog.Build();
+        showAndPaint(dialog);
+        prompts.texts.push_back(png.string());
+        dialog.SaveBtnClick();
+        const QImage saved(QString::fromStdString(png.string()));
+        EXPECT_EQ(saved.size(), dialog.MapPicture().size());
+        // Printed on one page.
+        const fs::path pdf = fs::path(dir.path().toStdString()) / "map.pdf";
+        printing.PicturePrinter().setOutputFormat(QPrinter::PdfFormat);
+        printing.PicturePrinter().setOutputFileName(QString::fromStdString(pdf.string()));
+        prompts.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
+        dialog.PrintBtnClick();
+        EXPECT_GT(fs::file_size(pdf), 0u);
+        dialog.ColorScheme->setCurrentIndex(3);
+        dialog.ClusterCol->setChecked(false);
+        dialog.ClusterColClick();
+        dialog.ZoomInClick();
+        EXPECT_EQ(dialog.fontSize(), 10);
+    }
+    platform::IniFile file(ini());
+    EXPECT_EQ(file.readInteger("OPTIONS", "Heatmap colors", -1), 3);
+    EXPECT_FALSE(file.readBool("OPTIONS", "Cluster columns", true));
+    EXPECT_EQ(file.readInteger("OPTIONS", "Heat Font Size", -1), 10);
+    EXPECT_FALSE(file.readString("OPTIONS", "Heatmap").empty());
+    THeatMapDlg again(twelveByFour(ini()));
+    again.Build();
+    EXPECT_EQ(again.ColorScheme->currentIndex(), 3);
+    EXPECT_FALSE(again.ClusterCol->isChecked());
+    EXPECT_EQ(again.columnOrder(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(again.fontSize(), 10);
+}
+
+TEST_F(HeatMapDialogTest, FrequencyOrderSortsTheKeywordListAsWell)
+{
+    TN_StringList keywords(false);
+    for (int i = 0; i < 12; ++i) {
+        ItemValues v;
+        v.Field[0] = (i * 7) % 12; // frequency
+        v.Field[1] = 1;
+        keywords.AddObject("WORD" + std::to_string(i), v);
+    }
+    HeatMapSource source = twelveByFour(ini());
+    source.keywordList = &keywords;
+    THeatMapDlg dialog(std::move(source));
+    dialog.Build();
+    showAndPaint(dialog);
+    dialog.ClusterRow->setChecked(false);
+    dialog.SortOrder->setCurrentIndex(1); // "Frequency"
+    dialog.ClusterRowClick();
+    // Descending frequency: WORD5 (11), WORD10 (10), WORD3 (9), ...
+    ASSERT_EQ(dialog.rowOrder().size(), 12u);
+    EXPECT_EQ(dialog.rowOrder()[0], 5);
+    EXPECT_EQ(dialog.rowOrder()[1], 10);
+    EXPECT_EQ(dialog.rowOrder()[2], 3);
+    EXPECT_EQ(keywords[0], "WORD5");
+    EXPECT_EQ(keywords[11], "WORD0");
+    // Clustered again: the tree's order.
+    dialog.ClusterRow->setChecked(true);
+    dialog.ClusterRowClick();
+    EXPECT_EQ(dialog.rowOrder()[0], dialog.rowClustering().leafOrder[0] - 1);
+}
+
+// ---- from the Crosstab page ------------------------------------------------------
+
+class HeatMapFromCrosstab : public apptest::MainFormTest {
+protected:
+    platform::ScopedScriptedPrompter prompter;
+    platform::ScriptedPrompter& prompts() { return dynamic_cast<platform::ScriptedPrompter&>(platform::prompter()); }
+};
+
+TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    ASSERT_NE(HeatmapScaleDlg, nullptr);
+    f.Notebook->setCurrentIndex(3);
+    QApplication::processEvents();
+    ASSERT_EQ(f.CrossWith->currentIndex(), 2); // GROUP
+    ASSERT_TRUE(f.HeatBtn->isEnabled());
+    const std::int64_t current = f.table()->recNo();
+
+    bool opened = false;
+    prompts().dialogs.push_back([&](QDialog& d) {
+        auto& map = dynamic_cast<THeatMapDlg&>(d);
+        opened = true;
+        showAndPaint(map);
+        // Select the GOOD row across both groups.
+        int good = -1;
+        for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
+            if (map.source().table.rowName(map.rowOrder()[p] + 1) == "GOOD") good = static_cast<int>(p);
+        EXPECT_GE(good, 0);
+        map.selectCells(good, 0, good, 1);
+        prompts().dialogs.push_back([&](QDialog& h) {
+            auto& hits = dynamic_cast<THitDlg&>(h);
+            showAndPaint(hits);
+            // GOOD: in record 1's answer and remark, record 3's answer and
+            // remark, record 4's answer.
+            EXPECT_EQ(hits.HitGrid->rowCount(), 5);
+            EXPECT_EQ(hits.HitGrid->horizontalHeaderItem(2)->text(), "GROUP");
+            EXPECT_EQ(hits.windowTitle(), "List of hits - (5 hits)");
+            hits.HitGrid->setCurrentCell(0, 0);
+            hits.HitGridSelectCell(0);
+            EXPECT_TRUE(hits.FMemo2->toPlainText().contains("good", Qt::CaseInsensitive));
+            EXPECT_FALSE(hits.FMemo2->extraSelections().isEmpty());
+            EXPECT_EQ(f.table()->recNo(), current);
+            const int remark = hits.AddVar->findText("REMARK");
+            EXPECT_GT(remark, 0);
+            EXPECT_EQ(hits.AddVar->findText("GROUP"), -1);
+            hits.AddVar->setCurrentIndex(remark);
+            hits.AddVarChange();
+            EXPECT_EQ(hits.HitGrid->columnCount(), 5);
+            hits.AddVar->setCurrentIndex(hits.AddVar->findText("ANSWER"));
+            hits.AddVarChange();
+            EXPECT_TRUE(hits.addedMemoLike());
+            QApplication::processEvents();
+            EXPECT_FALSE(hits.grab().toImage().isNull());
+            hits.AddVar->setCurrentIndex(0);
+            hits.AddVarChange();
+            EXPECT_EQ(hits.HitGrid->columnCount(), 4);
+            EXPECT_EQ(f.table()->recNo(), current);
+            hits.AddVar->setCurrentIndex(remark);
+            hits.AddVarChange();
+            // Saved as a file.
+            const fs::path csv = root / "hits.csv";
+            prompts().texts.push_back(csv.string());
+            hits.SaveBtnClick();
+            std::ifstream in(csv);
+            std::string header;
+            std::getline(in, header);
+            EXPECT_EQ(header.substr(0, 24), "RECNO,KEYWORD,GROUP,VARI");
+            return 1;
+        });
+        map.ShowHits();
+        // The added variable is kept for the next list.
+        prompts().dialogs.push_back([&](QDialog& h) {
+            auto& hits = dynamic_cast<THitDlg&>(h);
+            EXPECT_EQ(hits.AddVar->currentText(), "REMARK");
+            EXPECT_EQ(hits.HitGrid->columnCount(), 5);
+            return 1;
+        });
+        map.ShowHits();
+        // A cell without entries: SLOW is only in group 2's cases.
+        int slow = -1;
+        for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
+            if (map.source().table.rowName(map.rowOrder()[p] + 1) == "SLOW") slow = static_cast<int>(p);
+        const auto firstGroup = std::find(map.columnOrder().begin(), map.columnOrder().end(), 0) - map.columnOrder().begin();
+        map.selectCells(slow, static_cast<int>(firstGroup), slow, static_cast<int>(firstGroup));
+        map.ShowHits();
+        EXPECT_EQ(prompts().lastText(), "No hit!");
+        return 1;
+    });
+    f.HeatBtn->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(prompts().count("information"), 1);
+    EXPECT_EQ(platform::IniFile(settings->globalIniPath()).readString("OPTIONS", "Hit var"), "REMARK");
+    EXPECT_TRUE(platform::IniFile(settings->globalIniPath()).valueExists("OPTIONS", "Heatmap colors"));
+}
+} // namespace
+
+namespace {
+
+TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
+{
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(3);
+    QApplication::processEvents();
+    f.CrossWith->setCurrentIndex(3); // "<variables>": the text fields
+    emit f.CrossWith->activated(3);
+    ASSERT_TRUE(f.HeatBtn->isEnabled());
+    bool opened = false;
+    prompts().dialogs.push_back([&](QDialog& d) {
+        auto& map = dynamic_cast<THeatMapDlg&>(d);
+        opened = true;
+        showAndPaint(map);
+        EXPECT_EQ(map.source().headers, (std::vector<std::string>{"ANSWER", "REMARK"}));
+        // The columns follow their tree like any others.
+        const auto& leaves = map.columnClustering().leafOrder;
+        EXPECT_EQ(map.columnOrder().size(), 2u);
+        EXPECT_EQ(map.columnOrder()[0], leaves[0] - 1);
+        int good = -1;
+        for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
+            if (map.source().table.rowName(map.rowOrder()[p] + 1) == "GOOD") good = static_cast<int>(p);
+        const auto remark = std::find(map.columnOrder().begin(), map.columnOrder().end(), 1) - map.columnOrder().begin();
+        map.selectCells(good, static_cast<int>(remark), good, static_cast<int>(remark));
+        prompts().dialogs.push_back([&](QDialog& h) {
+            auto& hits = dynamic_cast<THitDlg&>(h);
+            showAndPaint(hits);
+            EXPECT_EQ(hits.HitGrid->rowCount(), 2); // records 1 and 3
+            EXPECT_EQ(hits.HitGrid->item(0, 3)->text(), "REMARK");
+            return 1;
+        });
+        map.ShowHits();
+        return 1;
+    });
+    f.HeatBtn->click();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(prompts().count("information"), 0);
+}
+
+TEST_F(HeatMapDialogTest, ADrawingFailureIsReportedOnceAfterThePaint)
+{
+    THeatMapDlg dialog(twelveByFour(ini()));
+    auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
+    dialog.reportDrawingFailure("100 0");
+    dialog.reportDrawingFailure("100 0");
+    EXPECT_EQ(prompts.count("error"), 0); // not while painting
+    QApplication::processEvents();
+    EXPECT_EQ(prompts.count("error"), 1);
+    EXPECT_EQ(prompts.lastText(), "100 0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HeatMapDialogTest, TinyTablesOpenWithoutTrees)
+{
+    for (int keywords : {0, 1}) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < keywords; ++i) rows.push_back("ONLY");
+        HeatMapSource source;
+        source.table = analysis::CrosstabMatrix(rows, {{"1", 1, 3, 0}}, analysis::CrosstabMatrix::Storage::Dense);
+        if (keywords) source.table.add(1, 1, 2);
+        source.headers = {"One"};
+        source.caseOccurrence = true;
+        THeatMapDlg dialog(std::move(source));
+        dialog.Build();
+        showAndPaint(dialog);
+        EXPECT_TRUE(dialog.rowClustering().merges.left.empty());
+        EXPECT_EQ(dialog.statistics().size(), 8u);
+        EXPECT_FALSE(dialog.MapPicture().isNull());
+        dialog.NbW->setValue(2);
+        for (int page = 0; page < dialog.Notebook->count(); ++page) {
+            dialog.Notebook->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        EXPECT_FALSE(dialog.grab().toImage().isNull());
+    }
+}
+
+} // namespace

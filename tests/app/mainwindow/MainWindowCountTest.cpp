@@ -1,0 +1,175 @@
+// The main window's counting: result pages that recount stale results, one
+// run at a time, closing during a run, and a picture of the frequency table.
+#include "app/pages/FrequencyModel.h"
+#include "widgets/StringGrid.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::MainFormTest;
+
+constexpr int kFrequencies = 2;
+
+// The word grid's rows: word -> frequency.
+std::map<std::string, std::string> frequencies(const TForm1& f)
+{
+    std::map<std::string, std::string> rows;
+    const QAbstractItemModel* m = f.WordGrid->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        rows[m->index(r, 0).data().toString().toStdString()] = m->index(r, 1).data().toString().trimmed().toStdString();
+    return rows;
+}
+
+TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
+{
+    TForm1& f = startFromHost();
+    ASSERT_TRUE(f.runControl().recountNeeded());
+    f.Notebook->setCurrentIndex(kFrequencies);
+    EXPECT_FALSE(f.runControl().recountNeeded());
+    EXPECT_FALSE(f.Recount->isEnabled());
+    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    auto rows = frequencies(f);
+    EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
+    EXPECT_EQ(rows.count("Good"), 0u);
+    EXPECT_TRUE(f.PrintWordBtn->isEnabled());
+    EXPECT_NE(f.Info->text().indexOf("Shown: "), -1);
+
+    // Opening the page again without a change does not count again.
+    const auto firstRun = f.Counter->state.StartTime;
+    f.Notebook->setCurrentIndex(0);
+    f.Notebook->setCurrentIndex(kFrequencies);
+    EXPECT_EQ(f.Counter->state.StartTime, firstRun);
+
+    // An option change makes the results stale; the page counts again.
+    f.Notebook->setCurrentIndex(1);
+    f.CaseSensitive->click();
+    EXPECT_TRUE(f.Recount->isEnabled());
+    f.Notebook->setCurrentIndex(kFrequencies);
+    EXPECT_NE(f.Counter->state.StartTime, firstRun);
+    rows = frequencies(f);
+    EXPECT_EQ(rows["good"], "6.0");
+    EXPECT_EQ(rows["Good"], "1.0");
+    EXPECT_FALSE(f.Recount->isEnabled());
+
+    // Recount counts on the Frequencies page whatever the state.
+    const auto secondRun = f.Counter->state.StartTime;
+    f.Recount->setEnabled(true);
+    f.Recount->click();
+    EXPECT_NE(f.Counter->state.StartTime, secondRun);
+}
+
+// Recount enabled on a page that shows no results (stale after an option
+// change) counts there too, so the press is never lost.
+TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
+{
+    TForm1& f = startFromHost();
+    for (const int page : {0, 1, 4, 5}) {
+        f.Notebook->setCurrentIndex(page);
+        f.CaseSensitive->click(); // an option change while the page is shown
+        ASSERT_TRUE(f.runControl().recountNeeded()) << page;
+        ASSERT_TRUE(f.Recount->isEnabled()) << page;
+        f.Recount->click();
+        EXPECT_FALSE(f.runControl().recountNeeded()) << page;
+        EXPECT_FALSE(f.Recount->isEnabled()) << page;
+        EXPECT_EQ(f.Counter->state.CaseCount, 4) << page;
+    }
+}
+
+TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
+{
+    TForm1& f = startFromHost();
+    f.show();
+    f.Notebook->setCurrentIndex(1);
+    EXPECT_EQ(f.FreqDecimals->value(), 1); // "Freq Decimals" unset: 1
+    f.OvcNotebook1->setCurrentWidget(f.FreqDecimals->parentWidget());
+    EXPECT_TRUE(f.FreqDecimals->isVisible());
+    for (const auto& [decimals, shown] : {std::pair{0, "7"}, {2, "7.00"}, {1, "7.0"}}) {
+        f.FreqDecimals->setValue(decimals);
+        f.Notebook->setCurrentIndex(kFrequencies);
+        f.Recount->setEnabled(true);
+        f.Recount->click();
+        EXPECT_EQ(frequencies(f)["GOOD"], shown) << decimals;
+        EXPECT_EQ(f.settings().options().FreqDecimals, decimals);
+        f.Notebook->setCurrentIndex(1);
+    }
+    // A change shows the table of the last count again, without a recount.
+    const auto lastRun = f.Counter->state.StartTime;
+    f.FreqDecimals->setValue(3);
+    EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
+    EXPECT_EQ(f.Counter->state.StartTime, lastRun);
+    EXPECT_EQ(f.focusWidget() == f.WordGrid, false);
+}
+
+TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
+{
+    TForm1& f = startFromHost();
+    f.show();
+    int tries = 0;
+    bool runningMeanwhile = false;
+    QTimer::singleShot(0, &f, [&] {
+        runningMeanwhile = f.running();
+        ++tries;
+        f.CountWords(f.FirstTextField());
+        f.RecountClick();
+        f.Notebook->setCurrentIndex(4); // another result page while stale
+    });
+    f.CountWords(f.FirstTextField());
+    EXPECT_EQ(tries, 1);
+    EXPECT_TRUE(runningMeanwhile);
+    EXPECT_FALSE(f.running());
+    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(frequencies(f)["GOOD"], "7.0");
+}
+
+TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)
+{
+    TForm1& f = startFromHost();
+    f.show();
+    bool closedMeanwhile = true;
+    QTimer::singleShot(0, &f, [&] {
+        f.close();
+        closedMeanwhile = f.isHidden();
+    });
+    f.CountWords(f.FirstTextField());
+    EXPECT_FALSE(closedMeanwhile); // the run was going on: the window stayed
+    EXPECT_LT(f.Counter->state.CaseCount, 4);
+    EXPECT_TRUE(f.table()->isOpen());
+    // The run has ended; now the window closes, saves the options and lets the table go.
+    for (int i = 0; i < 5 && !f.isHidden(); ++i) QApplication::processEvents();
+    EXPECT_TRUE(f.isHidden());
+    EXPECT_FALSE(f.table()->isOpen());
+    EXPECT_TRUE(fs::exists(table.parent_path() / "SURVEY.OPT"));
+}
+
+TEST_F(MainFormTest, PictureOfTheFrequencyTable)
+{
+    TForm1& f = startFromHost();
+    f.resize(900, 560);
+    f.show();
+    f.Notebook->setCurrentIndex(kFrequencies);
+    f.Show->setCurrentIndex(0);
+    f.ShowChange();
+    ASSERT_GT(f.WordGrid->model()->rowCount(), 10);
+    const QImage picture = f.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.width(), f.width());
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots" / "MainWindow-Frequencies.png";
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+} // namespace

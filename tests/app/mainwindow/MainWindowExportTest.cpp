@@ -1,0 +1,72 @@
+#include "MainWindowFixture.h"
+
+#include "session/DataExport.h"
+#include "app/output/ExportDialog.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "common/TestFiles.h"
+#include "widgets/StringGrid.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+using apptest::MainFormTest;
+namespace fs = std::filesystem;
+
+TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* dialog = dynamic_cast<app::TSaveInfoDlg*>(forms.find("SaveInfoDlg"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(app::SaveInfoDlg, dialog);
+    f.CountWords(f.FirstTextField());
+    ASSERT_GT(f.Counter->KeywordList.Count(), 0);
+
+    platform::ScopedScriptedPrompter script;
+    // The frequency grid as a web page.
+    ASSERT_TRUE(f.SaveWordBtn->isEnabled());
+    script->texts.push_back((root / "words.html").string());
+    f.SaveWordBtn->click();
+    const std::string html = testfiles::readBytes(root / "words.html");
+    EXPECT_NE(html.find("<title>Save Word count table</title>"), std::string::npos);
+    EXPECT_NE(html.find("<td>GOOD</td>"), std::string::npos) << html;
+
+    // Keyword frequencies added to the data table; the KWIC list of every keyword.
+    script->dialogs.push_back([](QDialog& d) {
+        auto& s = static_cast<app::TSaveInfoDlg&>(d);
+        s.AppendTo->setChecked(true);
+        s.AllWords->setChecked(true);
+        return 1;
+    });
+    script->answers.push_back(platform::Answer::Yes);
+    script->texts.push_back((root / "KWIC.DBF").string());
+    const int keywords = f.Counter->KeywordList.Count();
+    f.SaveBtn->setEnabled(true);
+    f.SaveBtn->click();
+    EXPECT_EQ(script->count("error"), 0) << script->lastText();
+    ASSERT_TRUE(f.table() && f.table()->isOpen()); // opened again after the rewrite
+    EXPECT_EQ(f.table()->fieldCount(), 3 + keywords);
+    const auto str = app::ReadDescriptionFile(root / "data" / "SURVEY.STR");
+    int good = -1;
+    for (int i = 0; i < keywords; ++i)
+        if (f.Counter->KeywordList[i] == "GOOD") good = i;
+    ASSERT_GE(good, 0);
+    const std::string name = "WORD" + std::to_string(good + 1);
+    EXPECT_NE(app::FindDescriptionLine(str, name), -1);
+    f.table()->go(3); // "Good food, good wine, good company" and "good"
+    EXPECT_EQ(f.table()->text(name), "4");
+
+    platform::DbfTable kwic;
+    kwic.open(root / "KWIC.DBF", platform::DbfOpenMode::ReadOnly);
+    EXPECT_GT(kwic.recordCount(), keywords - 1);
+    int goodRows = 0;
+    for (kwic.first(); !kwic.eof(); kwic.next()) goodRows += kwic.text("CATEGORY") == "GOOD";
+    EXPECT_EQ(goodRows, 7);
+    EXPECT_TRUE(f.KwicGrid->isVisibleTo(&f) || !f.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,424 @@
+#include "app/common/Help.h"
+#include "app/cluster/DendrogramWindow.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
+#include "platform/IniFile.h"
+#include "widgets/StringGrid.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+#include "common/TestFiles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::MainFormTest;
+using Items = std::vector<std::string>;
+
+Items items(const QComboBox* c)
+{
+    Items all;
+    for (int i = 0; i < c->count(); ++i) all.push_back(c->itemText(i).toStdString());
+    return all;
+}
+
+Items headers(const QAbstractItemView* grid)
+{
+    Items all;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        all.push_back(grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString());
+    return all;
+}
+
+// Remembers the URLs the help would open; the help is the one laid out
+// beside the built program.
+struct HelpCapture {
+    std::vector<QUrl> opened;
+    app::UrlOpener previous;
+    fs::path previousFolder = platform::folders::programFolder();
+    HelpCapture()
+    {
+        platform::folders::setProgramFolder(LEXITRAK_PROGRAM_DIR);
+        previous = app::setUrlOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    ~HelpCapture()
+    {
+        app::setUrlOpener(std::move(previous));
+        platform::folders::setProgramFolder(previousFolder);
+    }
+};
+
+TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
+{
+    TForm1& f = startFromHost();
+    const Items pages = {"&Dictionaries", "&Options", "&Frequencies", "C&rosstab", "&Key-Word-In-Context", "Phrase Finder"};
+    ASSERT_EQ(f.Notebook->count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Notebook->tabText(i).toStdString(), pages[std::size_t(i)]);
+    ASSERT_EQ(f.OvcNotebook1->count(), 3);
+    EXPECT_EQ(f.OvcNotebook1->tabText(1), "Speller/Thesaurus");
+    const struct {
+        const char* name;
+        const char* caption;
+    } buttons[] = {{"BitBtn2", "&Close"}, {"Recount", "Recount"}, {"SaveBtn", "Export"}, {"BitBtn3", "Cancel"},
+                   {"BitBtn4", "Help"},   {"EditBtn", "Edit"},     {"FilterButton", "Filter"}, {"StopButton", "Stop"}};
+    for (const auto& b : buttons) {
+        auto* w = f.findChild<QPushButton*>(b.name);
+        ASSERT_NE(w, nullptr) << b.name;
+        EXPECT_EQ(w->text().toStdString(), b.caption);
+    }
+    for (const char* name : {"SubstitutionActive", "ExclusionActive", "InBraces", "InBracket", "IgnoreBracket",
+                             "CaseSensitive", "CrossInfo", "UncodedInfo", "ViewText", "ExcludeCName", "ForceInclude"})
+        EXPECT_NE(f.findChild<QCheckBox*>(name), nullptr) << name;
+    EXPECT_EQ(f.findChild<QCheckBox*>("UncodedInfo")->text(), "Don't process uncoded words ");
+    EXPECT_EQ(f.findChild<QLineEdit*>("ValidChar2")->text(), "_-'"); // the options' default
+    EXPECT_FALSE(f.StopButton->isVisibleTo(&f));
+    EXPECT_FALSE(f.Gauge1->isVisibleTo(&f));
+    EXPECT_EQ(f.windowTitle(), "Lexitrak v4.0.13b - SURVEY.DBF");
+    EXPECT_EQ(f.Panel1->text(), "4/4 records");
+    EXPECT_EQ(haltCode, -1);
+}
+
+TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
+{
+    TForm1& f = startFromHost();
+    EXPECT_EQ(f.TextFieldCount, 2);
+    EXPECT_EQ(f.CrossVarCount, 1);
+    EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
+    EXPECT_EQ(f.CrossWith->currentIndex(), 2);
+    // Chart and the heat map open on a variable's columns.
+    EXPECT_TRUE(f.ChartRow->isEnabled());
+    EXPECT_TRUE(f.HeatBtn->isEnabled());
+
+    EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
+    EXPECT_EQ(f.KwicGrid->columnWidth(0), 46);
+    EXPECT_GE(f.KwicGrid->columnWidth(4), 45); // and as wide as its header
+    EXPECT_GE(f.KwicGrid->columnWidth(4), f.KwicGrid->fontMetrics().horizontalAdvance("GROUP"));
+    EXPECT_GE(f.KwicGrid->columnWidth(5), 57); // and as wide as its header
+    EXPECT_GE(f.KwicGrid->columnWidth(5), f.KwicGrid->fontMetrics().horizontalAdvance("VARIABLE"));
+    EXPECT_EQ(items(f.KWICSort), (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP",
+                                      "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
+    EXPECT_EQ(f.WordGrid->columnWidth(0), 125);
+    EXPECT_EQ(items(f.NoteFields), (Items{"<none>", "ANSWER", "REMARK"}));
+    ASSERT_NE(f.VariableInfos, nullptr);
+    EXPECT_EQ(f.VariableInfos->size(), 3);
+    EXPECT_EQ(f.Show->currentIndex(), 1);
+    EXPECT_EQ(f.SortWordList->itemText(0), "Keyword");
+    EXPECT_FALSE(f.InBraces->isChecked()); // ticked before the options, which say otherwise
+    EXPECT_TRUE(f.runControl().recountNeeded());
+    EXPECT_TRUE(f.Recount->isEnabled());
+}
+
+TEST_F(MainFormTest, OneTextFieldWithoutVariables)
+{
+    TForm1& f = start({table.string(), "ANSWER"});
+    EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>"}));
+    EXPECT_EQ(f.CrossWith->currentIndex(), 0);
+    EXPECT_FALSE(f.ChartRow->isEnabled());
+    EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", ""}));
+    EXPECT_EQ(items(f.KWICSort), (Items{"Case number", "Keyword & Before", "Keyword & After"}));
+}
+
+TEST_F(MainFormTest, WithoutTwoParametersTheProgramEnds)
+{
+    {
+        platform::ScopedScriptedPrompter prompter;
+        start({table.string()});
+        EXPECT_EQ(prompter->count("error"), 1);
+        EXPECT_EQ(prompter->lastText(), "No variable selected");
+        EXPECT_EQ(haltCode, 0);
+        EXPECT_FALSE(form->table());
+    }
+    for (const bool yes : {true, false}) {
+        platform::ScopedScriptedPrompter prompter;
+        prompter->answers.push_back(yes ? platform::Answer::Yes : platform::Answer::No);
+        HelpCapture help;
+        haltCode = -1;
+        start({});
+        ASSERT_EQ(prompter->count("confirm"), 1);
+        EXPECT_NE(prompter->shown.front().text.find("not a standalone application"), std::string::npos);
+        EXPECT_EQ(haltCode, 0);
+        if (yes) {
+            EXPECT_EQ(prompter->lastText(), "Click OK to close the application");
+            ASSERT_EQ(help.opened.size(), 1u);
+            EXPECT_EQ(help.opened[0].fragment(), "context-490");
+        } else {
+            EXPECT_EQ(prompter->count("information"), 0);
+            EXPECT_TRUE(help.opened.empty());
+        }
+    }
+}
+
+TEST_F(MainFormTest, ATableThatCannotBeOpenedIsReported)
+{
+    platform::ScopedScriptedPrompter prompter;
+    start({(root / "data" / "MISSING.DBF").string(), "ANSWER"});
+    EXPECT_EQ(prompter->count("error"), 1);
+    EXPECT_NE(prompter->lastText().find("MISSING.DBF"), std::string::npos);
+    EXPECT_EQ(haltCode, 1);
+}
+
+TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
+{
+    {
+        platform::DbfTable t;
+        t.open(table);
+        t.createIndex(table.parent_path() / "CASES.IDX", {"SURVEY", "RECNO()", "(GROUP=1) .AND. !DELETED()", false});
+    }
+    platform::IniFile host(windowsFolder / "Numer32.ini");
+    host.writeString("Lexitrak", "IndexName", "CASES.IDX");
+    ASSERT_TRUE(host.save().ok);
+
+    TForm1& f = startFromHost();
+    EXPECT_EQ(f.IndexFileName, table.parent_path() / "CASES.IDX");
+    EXPECT_TRUE(f.CaseFilterActive);
+    EXPECT_EQ(f.CaseFilterText, "(GROUP=1)");
+    EXPECT_EQ(f.Panel1->text(), "2/4 records ((GROUP=1))");
+}
+
+TEST_F(MainFormTest, BracketOptionsExcludeEachOther)
+{
+    TForm1& f = startFromHost();
+    f.IgnoreBracket->click();
+    ASSERT_TRUE(f.IgnoreBracket->isChecked());
+    f.InBracket->click();
+    EXPECT_TRUE(f.InBracket->isChecked());
+    EXPECT_FALSE(f.IgnoreBracket->isChecked());
+    f.IgnoreBracket->click();
+    EXPECT_FALSE(f.InBracket->isChecked());
+}
+
+TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
+{
+    TForm1& f = startFromHost();
+    f.runControl().countCompleted(f.runControl().changeNumber());
+    ASSERT_FALSE(f.Recount->isEnabled());
+    f.ValidChar2->setFocus();
+    f.ValidChar2->end(false);
+    QTest::keyClicks(f.ValidChar2, "a ");
+    EXPECT_EQ(f.ValidChar2->text(), "_-'");
+    EXPECT_TRUE(f.Recount->isEnabled());
+    QTest::keyClicks(f.ValidChar2, "#");
+    EXPECT_EQ(f.ValidChar2->text(), "_-'#");
+}
+
+TEST_F(MainFormTest, MissingExclusionListTurnsRedAndSwitchesExclusionOff)
+{
+    TForm1& f = startFromHost();
+    f.ExclusionActive->setChecked(true);
+    f.ExclusionL->setText(QString::fromStdString((root / "NONE.EXC").string()));
+    f.SimplyReActivate();
+    EXPECT_FALSE(f.ExclusionActive->isChecked());
+    EXPECT_EQ(f.ExclusionL->palette().color(QPalette::Text), QColor(Qt::red));
+}
+
+TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
+{
+    platform::ScopedScriptedPrompter prompter;
+    TForm1& f = startFromHost();
+    f.CrossInfo->click();
+    EXPECT_FALSE(f.Notebook->isTabEnabled(3));
+    EXPECT_FALSE(f.TreeButton->isEnabled());
+    f.Notebook->setCurrentIndex(3);
+    EXPECT_EQ(prompter->lastText(), "Crosstabulation disabled");
+    EXPECT_EQ(f.Notebook->currentIndex(), 0);
+}
+
+TEST_F(MainFormTest, CategorizationWithoutDictionaryHidesItsOptions)
+{
+    TForm1& f = startFromHost();
+    f.ChangeL->clear();
+    f.SubstitutionActive->setChecked(false);
+    f.SubstitutionActive->click(); // ticking it without a dictionary file unticks it again
+    EXPECT_FALSE(f.SubstitutionActive->isChecked());
+    EXPECT_EQ(f.ForceInclude->checkState(), Qt::PartiallyChecked);
+    EXPECT_FALSE(f.IncludeLevel->isVisibleTo(&f));
+    EXPECT_FALSE(f.Collapse->isVisibleTo(&f));
+}
+
+TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
+{
+    {
+        TForm1& f = startFromHost();
+        f.SkipSize->setValue(17);
+        f.CaseSensitive->click();
+        f.Show->setCurrentIndex(2);
+        f.close();
+        EXPECT_TRUE(f.isHidden());
+    }
+    const fs::path opt = table.parent_path() / "SURVEY.OPT";
+    ASSERT_TRUE(fs::exists(opt));
+    platform::IniFile ini(opt);
+    EXPECT_EQ(ini.readInteger("Lexitrak", "Nb Records to skip", 0), 17);
+    EXPECT_TRUE(ini.readBool("Lexitrak", "Case sensitive", false));
+
+    form.reset();
+    TForm1& again = startFromHost();
+    EXPECT_EQ(again.SkipSize->value(), 17);
+    EXPECT_TRUE(again.CaseSensitive->isChecked());
+    EXPECT_FALSE(again.settings().options().FoldToUpper);
+}
+
+TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
+{
+    TForm1& f = startFromHost();
+    f.CancelBtnClick();
+    EXPECT_EQ(haltCode, 0);
+    EXPECT_FALSE(f.table()->isOpen());
+    EXPECT_EQ(f.Counter, nullptr);
+    f.FormDestroy();
+    form.reset(); // the destruction runs the release again: nothing left to free
+    platform::DbfTable t;
+    EXPECT_NO_THROW(t.open(table)); // no lock is left on the table
+    // Cancel saves no options.
+    EXPECT_FALSE(fs::exists(table.parent_path() / "SURVEY.OPT"));
+}
+
+TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdit)
+{
+    apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
+    TForm1& f = startFromHost();
+    EXPECT_EQ(fs::path(f.ExclusionL->text().toStdString()), programFolder / "Dict" / "Default.exc");
+    ASSERT_NE(f.Counter, nullptr);
+    EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
+    EXPECT_EQ(f.EListBox->ItemCount(), 3);
+    EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
+    f.Dictionaries->AddExclusionWord("OF");
+    EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
+}
+
+TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirstEdit)
+{
+    apptest::writeFile(root / "data" / "FOOD.CAT", "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
+    platform::IniFile opt(table.parent_path() / "SURVEY.OPT");
+    opt.writeString("Lexitrak", "Category List", (root / "data" / "FOOD.CAT").string());
+    ASSERT_TRUE(opt.save().ok);
+    TForm1& f = startFromHost();
+    EXPECT_TRUE(f.SubstitutionActive->isChecked());
+    EXPECT_EQ(f.ListBox->ItemCount(), 6);
+    EXPECT_EQ(f.IncludeLevel->maximum(), 3);
+    EXPECT_FALSE(fs::exists(root / "data" / "FOOD.~AT")); // starting writes nothing
+    ASSERT_TRUE(f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile()));
+    EXPECT_EQ(testfiles::readBytes(root / "data" / "FOOD.~AT"),
+              "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
+}
+
+TEST_F(MainFormTest, SavedLevelDeeperThanFourIsKeptForADeepDictionary)
+{
+    // Six levels: A > B > C > D > E > entry.
+    apptest::writeFile(root / "data" / "DEEP.CAT",
+                       "A\r\n\tB\r\n\t\tC\r\n\t\t\tD\r\n\t\t\t\tE\r\n\t\t\t\t\tWORD (1)\r\n");
+    platform::IniFile opt(table.parent_path() / "SURVEY.OPT");
+    opt.writeString("Lexitrak", "Category List", (root / "data" / "DEEP.CAT").string());
+    opt.writeInteger("Lexitrak", "Level", 6);
+    ASSERT_TRUE(opt.save().ok);
+    TForm1& f = startFromHost();
+    EXPECT_EQ(f.IncludeLevel->maximum(), 6);
+    EXPECT_EQ(f.IncludeLevel->value(), 6);
+    EXPECT_EQ(f.settings().options().IncludeLevel, 6);
+}
+
+TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
+{
+    TForm1& f = startFromHost();
+    HelpCapture help;
+    platform::ScopedScriptedPrompter prompter;
+    f.Notebook->setCurrentIndex(1);
+    f.BitBtn4->click();
+    f.CrossInfo->setChecked(false);
+    f.Notebook->setCurrentIndex(3);
+    f.BitBtn4->click();
+    ASSERT_EQ(help.opened.size(), 2u);
+    EXPECT_EQ(help.opened[0].fragment(), "context-6");
+    EXPECT_EQ(help.opened[1].fragment(), "context-8");
+}
+
+TEST(Help, MissingHelpFileIsReported)
+{
+    HelpCapture help;
+    platform::folders::setProgramFolder(fs::temp_directory_path() / "no-such-program-folder");
+    platform::ScopedScriptedPrompter prompter;
+    app::showHelp(app::help::CaseFilter);
+    EXPECT_TRUE(help.opened.empty());
+    EXPECT_EQ(prompter->count("error"), 1);
+}
+
+TEST(Help, EveryContextHasItsSection)
+{
+    const std::string html = testfiles::readBytes(fs::path(LEXITRAK_SOURCE_DIR) / "data" / "Help" / "Lexitrak.html");
+    ASSERT_FALSE(html.empty());
+    for (int context : app::helpContexts())
+        EXPECT_NE(html.find("id=\"context-" + std::to_string(context) + "\""), std::string::npos) << context;
+}
+
+TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
+{
+    start({table.string(), "ANSWER"});
+    const app::ProgramForms forms(*form);
+    const std::vector<QDialog*> all = forms.all();
+    ASSERT_EQ(all.size(), app::longLivedForms().size());
+    EXPECT_EQ(all.front()->objectName(), "ChangeToDlg");
+    EXPECT_EQ(all.front()->windowTitle(), "Add Words / Categories");
+    EXPECT_EQ(all.back()->objectName(), "ReplaceWithDlg");
+    ASSERT_NE(forms.find("OpFilter"), nullptr);
+    EXPECT_EQ(forms.find("OpFilter")->windowTitle(), "Case Filter");
+    EXPECT_EQ(forms.find("Nothing"), nullptr);
+    // A form with its own window is made, not stood in for.
+    EXPECT_NE(dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram")), nullptr);
+}
+
+// Two main windows over one settings object, one after the other: the forms of
+// the first leave no binding behind, so the second's loads and saves (and the
+// save on close) reach only live windows.
+TEST_F(MainFormTest, TwoMainWindowsInTurnOverOneSettings)
+{
+    engine::Settings shared(programFolder);
+    const engine::OptionsBinding* firstDendrogram = nullptr;
+    {
+        TForm1 first(app::CommandLine{hostParams()}, shared);
+        first.FormActivate();
+        const app::ProgramForms forms(first);
+        auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
+        ASSERT_NE(dendrogram, nullptr);
+        firstDendrogram = dendrogram;
+        EXPECT_TRUE(shared.isBound(dendrogram));
+        EXPECT_TRUE(shared.isBound(&first));
+    }
+    EXPECT_FALSE(shared.isBound(firstDendrogram));
+    {
+        // The forms last as long as the window here: they go with it.
+        TForm1 second(app::CommandLine{hostParams()}, shared);
+        second.FormActivate();
+        second.FormPaint();
+        auto forms = std::make_unique<app::ProgramForms>(second);
+        auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms->find("Dendrogram"));
+        ASSERT_NE(dendrogram, nullptr);
+        EXPECT_TRUE(shared.isBound(dendrogram));
+        shared.loadOptions(true);
+        shared.collect();
+        EXPECT_TRUE(shared.saveOptions(root / "data" / "SECOND.OPT").ok);
+        forms.reset();
+        EXPECT_FALSE(shared.isBound(dendrogram));
+        shared.collect(); // only the main window is left
+    }
+    shared.collect(); // nothing bound
+    shared.loadOptions(true);
+}
+
+} // namespace

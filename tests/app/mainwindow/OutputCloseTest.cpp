@@ -1,0 +1,271 @@
+// The Close command with output: the output dialog through the prompter,
+// the report written on OK only, and a failed write that keeps the program.
+#include "app/mainwindow/OutputClose.h"
+#include "app/pages/KwicPage.h"
+#include "app/output/OutputDialog.h"
+#include "app/dictionary/OverlapList.h"
+#include "engine/Options.h"
+#include "widgets/StringGrid.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+#include "common/TestFiles.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::MainFormTest;
+using app::CloseOutcome;
+
+std::vector<std::string> folderEntries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    return names;
+}
+
+struct FakeWindow : app::CloseOutputWindow {
+    std::vector<std::string> infos;
+    int saves = 0;
+    app::CloseOutputState state;
+    engine::Options options;
+    app::ReportGrid frequency;
+
+    FakeWindow()
+    {
+        state.StartedFromHost = true;
+        state.NonExcludedTotal = 12;
+        state.FrequencyLabel = "Included keywords sorted by Keyword";
+        state.CrosstabLabel = "Keyword frequency by <cases number> sorted by Keyword (Count)";
+        state.KwicLabel = "GOOD sorted by Case number";
+        frequency.Rows = {{"", "FREQUENCY"}, {"GOOD", "7"}};
+    }
+    void showInfo(const std::string& text) override { infos.push_back(text); }
+    void saveOptions() override { ++saves; }
+    app::CloseOutputState outputState() override { return state; }
+    app::OutputReport report(const app::OutputChoices& choices) override
+    {
+        app::OutputReport r;
+        r.TextFields = "ANSWER";
+        r.Options = &options;
+        r.Choices = choices;
+        r.Frequency = frequency;
+        r.FrequencyTitle = app::FrequencyTitle("Included", "Keyword");
+        return r;
+    }
+};
+
+class OutputCloseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path().toStdString();
+        file = folder / "LEXITRAK.OUT";
+    }
+    QTemporaryDir dir;
+    fs::path folder, file;
+    FakeWindow window;
+    platform::ScopedScriptedPrompter script;
+};
+
+TEST_F(OutputCloseTest, NothingToSendEndsWithoutDialogOrReport)
+{
+    const struct {
+        bool fromHost;
+        double total;
+    } cases[] = {{false, 12}, {true, 0}};
+    for (const auto& c : cases) {
+        window.state.StartedFromHost = c.fromHost;
+        window.state.NonExcludedTotal = c.total;
+        EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::NoOutput);
+    }
+    EXPECT_EQ(window.saves, 2); // the options are saved all the same
+    EXPECT_EQ(script->count("dialog"), 0);
+    EXPECT_FALSE(fs::exists(file));
+}
+
+TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
+{
+    window.state.CrosstabReady = false;
+    window.state.KwicReady = true;
+    window.state.ClusterValid = true;
+    script->dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<TOutputDlg&>(d);
+        EXPECT_EQ(dialog.windowTitle(), "Output Dialog");
+        EXPECT_EQ(dialog.GroupBox1->title(), "Output to NUMERIS notebook");
+        EXPECT_EQ(dialog.Label2->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dialog.Label1->text(), "GOOD sorted by Case number");
+        EXPECT_FALSE(dialog.SaveCrossMatrix->isEnabled());
+        EXPECT_FALSE(dialog.Label3->isEnabled());
+        EXPECT_TRUE(dialog.SaveKwic->isEnabled());
+        EXPECT_TRUE(dialog.OutputDendrogram->isChecked());
+        EXPECT_FALSE(dialog.OutputDendrogram->isVisibleTo(&dialog));
+        EXPECT_TRUE(dialog.SaveLexitrak->isChecked());
+        dialog.OKBtn->click();
+        return dialog.result();
+    });
+    EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
+    EXPECT_EQ(window.saves, 2);
+    EXPECT_EQ(window.infos, (std::vector<std::string>{"Save ini", "Total Word > 0"}));
+    app::OutputReport expected = window.report({true, true, true, true, true});
+    EXPECT_EQ(testfiles::readBytes(file), app::OutputReportBytes(expected));
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"LEXITRAK.OUT"});
+}
+
+TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
+{
+    script->dialogs.push_back([](QDialog& d) {
+        dynamic_cast<TOutputDlg&>(d).SaveFrequencyMatrix->setChecked(false);
+        return 1;
+    });
+    EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
+    const std::string report = testfiles::readBytes(file);
+    EXPECT_NE(report.find(" Word Count Statistics"), std::string::npos);
+    EXPECT_EQ(report.find("Frequency table"), std::string::npos);
+}
+
+TEST_F(OutputCloseTest, CancelWritesNothing)
+{
+    script->dialogs.push_back([](QDialog& d) {
+        dynamic_cast<TOutputDlg&>(d).CancelBtn->click();
+        return d.result();
+    });
+    EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Cancelled);
+    EXPECT_EQ(window.saves, 1);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(script->count("error"), 0);
+}
+
+TEST_F(OutputCloseTest, AFailedWriteIsReportedAndLeavesNoReport)
+{
+    fs::create_directories(file / "busy"); // the report's name is taken by a folder
+    script->dialogs.push_back([](QDialog&) { return 1; });
+    EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Failed);
+    EXPECT_EQ(script->count("error"), 1);
+    EXPECT_NE(script->lastText().find("LEXITRAK.OUT"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(file / "busy"));
+    EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"LEXITRAK.OUT"}); // no temporary file left
+}
+
+// ---- on the main window -------------------------------------------------------------
+
+constexpr int kFrequencies = 2;
+constexpr int kCrosstab = 3;
+
+TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
+{
+    platform::ScopedScriptedPrompter script;
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(kFrequencies);
+    ASSERT_GT(f.Counter->state.NonExcludedTotal, 0);
+    const fs::path report = programFolder / "LEXITRAK.OUT";
+
+    // Cancel: back to the window, nothing written.
+    script->dialogs.push_back([](QDialog&) { return 2; });
+    f.BitBtn2Click();
+    EXPECT_EQ(haltCode, -1);
+    EXPECT_FALSE(fs::exists(report));
+    EXPECT_TRUE(f.table()->isOpen());
+
+    // A report that cannot be written: the error, and the window stays.
+    fs::create_directories(report / "busy");
+    script->dialogs.push_back([](QDialog&) { return 1; });
+    f.BitBtn2Click();
+    EXPECT_EQ(haltCode, -1);
+    EXPECT_EQ(script->count("error"), 1);
+    EXPECT_TRUE(f.table()->isOpen());
+    fs::remove_all(report);
+
+    // OK: the report, then the end.
+    script->dialogs.push_back([](QDialog& d) {
+        EXPECT_EQ(dynamic_cast<TOutputDlg&>(d).Label2->text(), "Included keywords sorted by Keyword");
+        return 1;
+    });
+    f.BitBtn2Click();
+    EXPECT_EQ(haltCode, 0);
+    EXPECT_FALSE(f.table()->isOpen());
+    const std::string text = testfiles::readBytes(report);
+    EXPECT_EQ(text.rfind("KEYWORD FREQUENCY ANALYSIS: ANSWERREMARK\r\n\r\n Options\r\n\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\n Word Count Statistics\r\n\r\n          Total words processed: "), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n Frequency table of Included words sorted by Keyword\r\n\r\n"), std::string::npos);
+    EXPECT_NE(text.find("           GOOD    7.0   "), std::string::npos);
+    EXPECT_EQ(text.find("Key-Word-in-context"), std::string::npos); // no list was made
+}
+
+TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
+{
+    platform::ScopedScriptedPrompter script;
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
+    ASSERT_TRUE(f.Counter->state.CrosstabReady);
+    // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
+    f.KWICList->setCurrentIndex(2);
+    f.KwicUserWord->setText("WINE");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+
+    std::string crossLabel;
+    script->dialogs.push_back([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TOutputDlg&>(d);
+        EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
+        EXPECT_TRUE(dialog.SaveKwic->isEnabled());
+        crossLabel = dialog.Label3->text().toStdString();
+        return 1;
+    });
+    f.BitBtn2Click();
+    EXPECT_EQ(haltCode, 0);
+    const std::string text = testfiles::readBytes(programFolder / "LEXITRAK.OUT");
+    EXPECT_NE(crossLabel.find(" by "), std::string::npos);
+    EXPECT_EQ(crossLabel, "Keyword frequency by GROUP sorted by Keyword (Count)");
+    EXPECT_NE(text.find("\r\n\r\n " + crossLabel + "\r\n\r\n                   1         2     \r\n\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\r\n           GOOD    6.0       1.0   \r\n"), std::string::npos);
+    const auto kwicTitle = text.find("\r\n\r\nKey-Word-in-context for ");
+    ASSERT_NE(kwicTitle, std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(20, ' ') + "Good food, good  WINE   , good company", kwicTitle),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 17), "   1    ANSWER \r\n");
+}
+
+// ---- the list of overlaps ---------------------------------------------------------
+
+TEST(OverlapDlg, ShowsTheLinesModallyAndEmptiesAfterwards)
+{
+    platform::ScopedScriptedPrompter script;
+    TOverlapDlg dialog;
+    ASSERT_EQ(OverlapDlg, &dialog);
+    std::string shown;
+    script->dialogs.push_back([&](QDialog& d) {
+        shown = dynamic_cast<TOverlapDlg&>(d).Memo1->toPlainText().toStdString();
+        return 1;
+    });
+    app::ShowOverlapList({"GOOD -> FOOD  SERVICE", "WAIT -> SERVICE  TIME"});
+    EXPECT_EQ(shown, "GOOD -> FOOD  SERVICE\nWAIT -> SERVICE  TIME");
+    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(dialog.windowTitle(), "List of Overlaps");
+}
+
+TEST(OverlapDlg, ResizingKeepsTheMemoMarginsAndTheButtonCentred)
+{
+    TOverlapDlg dialog;
+    for (const QSize size : {QSize(426, 439), QSize(700, 600)}) {
+        dialog.resize(size);
+        dialog.FormResize();
+        EXPECT_EQ(dialog.Panel1->geometry(), QRect(0, size.height() - 29, size.width(), 29));
+        EXPECT_EQ(dialog.OkBtn->x(), (size.width() - 75) / 2);
+        EXPECT_EQ(dialog.Memo1->geometry(), QRect(8, 8, size.width() - 16, size.height() - 29 - 16));
+    }
+}
+
+} // namespace

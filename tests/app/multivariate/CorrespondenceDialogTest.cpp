@@ -1,0 +1,536 @@
+// The correspondence-analysis dialog: the analysis at its first showing, the
+// report in the memo, refused tables, and the dialog opened from the
+// Crosstab page's Map button.
+#include "analysis/CrosstabMatrix.h"
+#include "app/charts/ChartOptionsDialog.h"
+#include "app/charts/ChartSeriesEditor.h"
+#include "app/multivariate/CorrespondenceDialog.h"
+#include "app/pages/CrosstabPage.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartScatter2D.h"
+#include "platform/IniFile.h"
+#include "platform/Prompter.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/common/TestFiles.h"
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <fstream>
+#include <random>
+
+namespace {
+
+analysis::CrosstabMatrix makeTable(const std::vector<std::vector<double>>& cells, std::vector<std::string> rows)
+{
+    std::vector<analysis::ColumnValue> columns;
+    for (std::size_t j = 0; j < cells.front().size(); ++j)
+        columns.push_back(analysis::makeColumnValue(std::to_string(j + 1)));
+    analysis::CrosstabMatrix table(std::move(rows), columns, analysis::CrosstabMatrix::Storage::Dense);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        for (std::size_t j = 0; j < cells[i].size(); ++j)
+            if (cells[i][j] != 0) table.add(static_cast<int>(i + 1), static_cast<int>(j + 1), cells[i][j]);
+    return table;
+}
+
+// Shows the dialog and lets its first activation run the analysis.
+void showAndRun(TPcoDLG& dialog)
+{
+    dialog.show();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.result().status != analysis::CorrespondenceResult::Status::Refused ||
+                                 !dialog.result().message.empty(),
+                             5000);
+    QCoreApplication::processEvents();
+}
+
+const std::vector<std::vector<double>> Smoking = {
+    {4, 2, 3, 2}, {4, 3, 7, 4}, {25, 10, 12, 4}, {18, 24, 33, 13}, {10, 6, 7, 2}};
+
+bool reddish(QRgb c)
+{
+    return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+// A red pixel within `radius` pixels of `at`.
+bool redNear(const QImage& image, QPointF at, int radius)
+{
+    for (int dx = -radius; dx <= radius; ++dx)
+        for (int dy = -radius; dy <= radius; ++dy) {
+            const QPoint p(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy);
+            if (image.rect().contains(p) && reddish(image.pixel(p))) return true;
+        }
+    return false;
+}
+
+using Series = platform::chart::Series;
+
+} // namespace
+
+TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    EXPECT_EQ(dialog.windowTitle(), "Correspondence Analysis");
+    showAndRun(dialog);
+    ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
+    EXPECT_EQ(prompts->shown.size(), 0u);
+
+    const QStringList lines = dialog.Memo1->toPlainText().split('\n');
+    ASSERT_GE(lines.size(), 27);
+    EXPECT_EQ(lines[1], "EIGENVALUES");
+    EXPECT_TRUE(lines[5].startsWith("       0.075"));
+    EXPECT_EQ(lines[9], "VARIABLES COORDINATES");
+    EXPECT_TRUE(lines[13].startsWith("   None              "));
+    EXPECT_EQ(lines[18], "WORDS/CATEGORIES COORDINATES");
+    EXPECT_TRUE(lines[26].startsWith("   SC                "));
+    EXPECT_EQ(dialog.Memo1->textCursor().position(), 0);
+    EXPECT_TRUE(dialog.Memo1->font().fixedPitch() || dialog.Memo1->font().styleHint() == QFont::TypeWriter);
+
+    EXPECT_EQ(dialog.OvcNotebook1->currentWidget(), dialog.Map2DPage);
+    EXPECT_TRUE(dialog.OvcNotebook1->isTabVisible(1)); // three axes
+    EXPECT_FALSE(dialog.Gauge->isVisible());
+    EXPECT_FALSE(dialog.StopBtn->isVisible());
+
+    const QImage picture = dialog.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), dialog.size());
+
+    dialog.OKBtn->click();
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
+{
+    // 300 keywords by 1,000 groups: a run long enough to press Stop in.
+    std::vector<std::vector<double>> cells(300, std::vector<double>(1000));
+    std::mt19937 rng(5);
+    for (auto& row : cells)
+        for (auto& cell : row) cell = static_cast<double>(rng() % 12) + (rng() % 7 == 0);
+    std::vector<std::string> keywords, groups;
+    for (int i = 0; i < 300; ++i) keywords.push_back("K" + std::to_string(i));
+    for (int j = 0; j < 1000; ++j) groups.push_back("G" + std::to_string(j));
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(cells, keywords);
+    TPcoDLG dialog(table, groups);
+    // Past half way the Stop button is clicked through the event queue, so
+    // the click lands only if the run lets events through after that point.
+    int highest = 0;
+    bool stopVisible = false;
+    QObject::connect(dialog.Gauge, &QProgressBar::valueChanged, [&](int value) {
+        highest = std::max(highest, value);
+        if (value < 50 || stopVisible) return;
+        stopVisible = dialog.StopBtn->isVisible();
+        QMetaObject::invokeMethod(dialog.StopBtn, &QPushButton::click, Qt::QueuedConnection);
+    });
+    showAndRun(dialog);
+    EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Stopped);
+    EXPECT_TRUE(stopVisible);
+    EXPECT_LT(highest, 70);
+    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog.StopBtn->isVisible());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(prompts->shown.size(), 0u);
+}
+
+TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable({{1, 2, 3}, {0, 0, 0}, {4, 1, 1}}, {"LOVE", "HATE", "FEAR"});
+    TPcoDLG dialog(table, {"A", "B", "C"});
+    showAndRun(dialog);
+    EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Refused);
+    ASSERT_EQ(prompts->count("information"), 1);
+    EXPECT_EQ(prompts->lastText(), "ALL VALUES IN ROW \"HATE\" ARE 0: PLS. REMOVE");
+    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_FALSE(dialog.grab().isNull());
+}
+
+TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    showAndRun(dialog);
+    const analysis::CorrespondenceResult& r = dialog.result();
+    ASSERT_EQ(r.status, analysis::CorrespondenceResult::Status::Done);
+    EXPECT_TRUE(dialog.WhichAxis->isVisible());
+    EXPECT_TRUE(dialog.AxisLabel->isVisible());
+
+    const Series& keywords = dialog.Chart1->series(TPcoDLG::Series1);
+    const Series& groups = dialog.Chart1->series(TPcoDLG::Series2);
+    ASSERT_EQ(keywords.points.size(), 5u);
+    ASSERT_EQ(groups.points.size(), 4u);
+    EXPECT_EQ(keywords.points[2].label, "SE");
+    EXPECT_EQ(keywords.points[2].x, r.keywordCoords[2][0]);
+    EXPECT_EQ(keywords.points[2].y, r.keywordCoords[2][1]);
+    EXPECT_EQ(groups.points[3].label, "Heavy");
+
+    // "Axis 2 vs Axis 3": axis 2 across, axis 3 up; the range is the points'
+    // range and a tenth of it on each side.
+    dialog.WhichAxis->setCurrentIndex(2);
+    emit dialog.WhichAxis->activated(2);
+    EXPECT_EQ(keywords.points[2].x, r.keywordCoords[2][1]);
+    EXPECT_EQ(keywords.points[2].y, r.keywordCoords[2][2]);
+    double minX = 0, maxX = 0;
+    for (const auto& k : r.keywordCoords) minX = std::min(minX, k[1]), maxX = std::max(maxX, k[1]);
+    for (const auto& g : r.groupCoords) minX = std::min(minX, g[1]), maxX = std::max(maxX, g[1]);
+    const QRectF range = dialog.Chart1->axisRange();
+    EXPECT_DOUBLE_EQ(range.left(), minX - 0.1 * (maxX - minX));
+    EXPECT_DOUBLE_EQ(range.right(), maxX + 0.1 * (maxX - minX));
+
+    // The red cross through the origin, on a light cyan map.
+    dialog.Group2D->click();
+    dialog.Cat2D->click();
+    EXPECT_TRUE(keywords.points.empty());
+    EXPECT_TRUE(groups.points.empty());
+    const QSize size(600, 400);
+    const QImage picture = dialog.Chart1->toImage(size);
+    EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(128, 255, 255));
+    const QPointF origin = dialog.Chart1->toPixels(0, 0, size);
+    EXPECT_TRUE(redNear(picture, origin + QPointF(0, 60), 1));  // the vertical line
+    EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
+    EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
+    EXPECT_TRUE(dialog.EditChartBtn->isEnabled());
+    EXPECT_FALSE(dialog.EditChartBtn->isHidden());
+    EXPECT_FALSE(dialog.EditChartBtn2->isHidden());
+}
+
+TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable({{10, 2}, {3, 9}, {5, 5}, {1, 7}}, {"A", "B", "C", "D"});
+    TPcoDLG dialog(table, {"Yes", "No"});
+    showAndRun(dialog);
+    ASSERT_EQ(dialog.result().axisCount, 1);
+    EXPECT_FALSE(dialog.OvcNotebook1->isTabVisible(1));
+    EXPECT_FALSE(dialog.WhichAxis->isVisible());
+    for (const Series* s : {&dialog.Chart1->series(TPcoDLG::Series1), &dialog.Chart1->series(TPcoDLG::Series2)})
+        for (const auto& p : s->points) EXPECT_EQ(p.x, p.y);
+    const QSize size(500, 500);
+    const QImage picture = dialog.Chart1->toImage(size);
+    const QRectF range = dialog.Chart1->axisRange();
+    // The diagonal from corner to corner, and the short line across it at the origin.
+    const QPointF a = dialog.Chart1->toPixels(range.left(), range.top(), size);
+    const QPointF b = dialog.Chart1->toPixels(range.right(), range.bottom(), size);
+    EXPECT_TRUE(redNear(picture, (a * 3 + b) / 4, 1));
+    const QPointF origin = dialog.Chart1->toPixels(0, 0, size);
+    const QPointF across = dialog.Chart1->toPixels(range.width() / 60, -range.height() / 60, size);
+    EXPECT_TRUE(redNear(picture, across, 1));
+    EXPECT_FALSE(redNear(picture, origin + QPointF(0, 40), 2)); // no cross
+}
+
+TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    showAndRun(dialog);
+    const analysis::CorrespondenceResult& r = dialog.result();
+    const Series& keywords = dialog.Chart2->series(TPcoDLG::Point3DSeries1);
+    const Series& groups = dialog.Chart2->series(TPcoDLG::Series3);
+    const Series& origin = dialog.Chart2->series(TPcoDLG::Series4);
+    ASSERT_EQ(keywords.points.size(), 5u);
+    EXPECT_EQ(keywords.points[1].z, std::nearbyint(100 * r.keywordCoords[1][2]));
+    EXPECT_EQ(keywords.points[1].label, "JM");
+    EXPECT_EQ(groups.points.size(), 4u);
+    ASSERT_EQ(origin.points.size(), 8u);
+    EXPECT_TRUE(origin.lineVisible);
+    EXPECT_EQ(origin.lineColor, QColor(Qt::red));
+
+    // Without keyword labels the keywords still span the axes; without groups
+    // no group is added.
+    const auto before = origin.points;
+    dialog.Cat3D->click();
+    dialog.Group3D->click();
+    EXPECT_EQ(keywords.points.size(), 5u);
+    EXPECT_EQ(keywords.points[1].label, " ");
+    EXPECT_TRUE(groups.points.empty());
+    double minZ = 0;
+    for (const auto& k : r.keywordCoords) minZ = std::min(minZ, k[2]);
+    EXPECT_EQ(origin.points[6].z, std::nearbyint(100 * minZ));
+
+    // Walls off: a white chart with a border.
+    dialog.ViewWalls->click();
+    EXPECT_FALSE(dialog.Chart2->walls.visible);
+    EXPECT_EQ(dialog.Chart2->panelColor, QColor(Qt::white));
+    EXPECT_TRUE(dialog.Chart2->panelBorder);
+
+    // The swing moves the view only while the 3D page is shown.
+    dialog.AnimateBtn->click();
+    EXPECT_TRUE(dialog.Chart2->animated());
+    const int start = dialog.Chart2->view.rotation;
+    dialog.Chart2->animationTick();
+    EXPECT_EQ(dialog.Chart2->view.rotation, start);
+    dialog.OvcNotebook1->setCurrentIndex(1);
+    dialog.Chart2->animationTick();
+    EXPECT_NE(dialog.Chart2->view.rotation, start);
+    const QImage picture = dialog.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_FALSE(dialog.Chart2->toImage(QSize(400, 300)).isNull());
+    dialog.AnimateBtn->click();
+    EXPECT_FALSE(dialog.Chart2->animated());
+}
+
+TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    showAndRun(dialog);
+    const auto folder = testfiles::freshFolder();
+    prompts->texts.push_back((folder / "map2d.png").string());
+    dialog.SpeedButton2->click();
+    prompts->texts.push_back((folder / "map3d.bmp").string());
+    dialog.SpeedButton1->click();
+    EXPECT_FALSE(QImage(QString::fromStdString((folder / "map2d.png").string())).isNull());
+    EXPECT_FALSE(QImage(QString::fromStdString((folder / "map3d.bmp").string())).isNull());
+
+    // Printing shows the preview on a white chart and gives the colour back.
+    QColor printedColour;
+    prompts->dialogs.push_back([&](QDialog&) {
+        printedColour = dialog.Chart1->panelColor;
+        return 0;
+    });
+    dialog.BitBtn3->click();
+    EXPECT_EQ(prompts->count("dialog"), 1);
+    EXPECT_EQ(printedColour, QColor(Qt::white));
+    EXPECT_EQ(dialog.Chart1->panelColor, QColor(128, 255, 255));
+    // The report asks for the printer first; cancelled, nothing is printed.
+    prompts->dialogs.push_back([](QDialog&) { return 0; });
+    dialog.PrintDendo->click();
+    EXPECT_EQ(prompts->count("dialog"), 2);
+
+    // The report is saved as a text file.
+    prompts->texts.push_back((folder / "smoking").string()); // ".txt" is added
+    dialog.SaveStats->click();
+    std::ifstream in(folder / "smoking.txt", std::ios::binary);
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string expected;
+    for (const std::string& line : dialog.result().report) expected += line + "\n";
+    EXPECT_EQ(saved, expected);
+    EXPECT_EQ(prompts->count("error"), 0);
+
+    // A folder that is not there: the error is shown and no file is left.
+    prompts->texts.push_back((folder / "missing" / "report.txt").string());
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+    // Cancelled: nothing.
+    prompts->texts.push_back(std::nullopt);
+    dialog.SaveStats->click();
+    EXPECT_EQ(prompts->count("error"), 1);
+}
+
+namespace {
+
+// Thirty words of six novels: most are used alike in every novel and crowd
+// the map's centre, six belong to one novel each.
+analysis::CrosstabMatrix novels()
+{
+    const std::vector<std::string> words = {
+        "SAID",   "LITTLE", "TIME",   "GREAT",  "MAN",    "LADY",   "HOUSE",  "HAND",      "THTHIN", "EYES",
+        "NIGHT",  "DAY",    "HEART",  "MOTHER", "FATHER", "SISTER", "MONEY",  "FIRST TWO", "ROOM",   "DOOR",
+        "WINDOW", "GARDEN", "CHURCH", "LETTER", "SEA",    "SHIP",   "WAR",    "KING",      "GHOST",  "WHALE"};
+    const double profile[6] = {0.20, 0.15, 0.18, 0.17, 0.12, 0.18};
+    std::vector<std::vector<double>> cells;
+    for (int i = 0; i < 30; ++i) {
+        std::vector<double> row(6);
+        const double size = 60 + (i * 37) % 200;
+        for (int j = 0; j < 6; ++j) {
+            const double wobble = 1 + 0.04 * (((i * 5 + j * 3) % 7) - 3) / 3.0;
+            row[static_cast<std::size_t>(j)] = std::round(size * profile[j] * wobble);
+        }
+        if (i >= 24) row[static_cast<std::size_t>(i - 24)] += 3 * size; // a novel's own word
+        cells.push_back(row);
+    }
+    return makeTable(cells, words);
+}
+
+// The shown labels of a map lie in its plot, clear of each other and of the
+// box kept round every point (worked out here from the points' positions).
+void expectLabelsApart(const platform::chart::ChartView& chart, const std::vector<QPointF>& points, QSizeF marker)
+{
+    const platform::chart::LabelLayout& layout = chart.labelLayout();
+    std::vector<QRectF> shown;
+    for (const platform::chart::PlacedLabel& l : layout.labels)
+        if (l.shown) shown.push_back(l.box);
+    ASSERT_FALSE(shown.empty());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i].intersects(shown[j])) << i << " " << j;
+        for (const QPointF& p : points)
+            EXPECT_FALSE(shown[i].intersects(QRectF(p - QPointF(marker.width() / 2, marker.height() / 2), marker)))
+                << i << " covers the point at " << p.x() << "," << p.y();
+    }
+}
+
+} // namespace
+
+TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = novels();
+    TPcoDLG dialog(table, {"Emma", "Dracula", "Persuasion", "Middlemarch", "Ivanhoe", "Moby"});
+    showAndRun(dialog);
+    ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
+    ASSERT_FALSE(dialog.grab().isNull()); // paints the map at its size on screen
+    const QSize size = dialog.Chart1->size();
+    std::vector<QPointF> points;
+    for (int s : {TPcoDLG::Series1, TPcoDLG::Series2})
+        for (const auto& p : dialog.Chart1->series(s).points) points.push_back(dialog.Chart1->toPixels(p.x, p.y, size));
+    ASSERT_EQ(points.size(), 36u);
+    expectLabelsApart(*dialog.Chart1, points, QSizeF(4, 4));
+    const platform::chart::LabelLayout& layout = dialog.Chart1->labelLayout();
+    int shown = 0;
+    for (const platform::chart::PlacedLabel& l : layout.labels) shown += l.shown ? 1 : 0;
+    EXPECT_EQ(shown + layout.hiddenCount, 36);
+
+    // The centre is crowded: the simple placement (above, below, right or
+    // left of each point, else above) lets labels cover one another here.
+    std::vector<QPointF> anchors;
+    std::vector<QSizeF> sizes;
+    for (std::size_t i = 0; i < layout.labels.size(); ++i)
+        if (layout.labels[i].shown || layout.labels[i].hidden) {
+            anchors.push_back(points[i]);
+            sizes.push_back(layout.labels[i].shown ? layout.labels[i].box.size() : QSizeF(40, 14));
+        }
+    const std::vector<QRectF> simple = platform::chart::placeLabels(anchors, sizes, 8);
+    bool overlap = false;
+    for (std::size_t i = 0; i < simple.size(); ++i)
+        for (std::size_t j = i + 1; j < simple.size(); ++j) overlap = overlap || simple[i].intersects(simple[j]);
+    EXPECT_TRUE(overlap);
+
+    // The 3D map places its labels the same way.
+    dialog.OvcNotebook1->setCurrentIndex(1);
+    ASSERT_FALSE(dialog.grab().isNull());
+    const QSize deep = dialog.Chart2->size();
+    std::vector<QPointF> projected;
+    for (int s : {TPcoDLG::Point3DSeries1, TPcoDLG::Series3})
+        for (const auto& p : dialog.Chart2->series(s).points) projected.push_back(dialog.Chart2->toPixels(p.x, p.y, p.z, deep));
+    expectLabelsApart(*dialog.Chart2, projected, QSizeF(4, 4));
+}
+
+TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    const auto folder = testfiles::freshFolder();
+    const std::filesystem::path ini = folder / "Lexitrak.ini";
+    {
+        TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+        showAndRun(dialog);
+        // The options edit the keywords (not the red lines) and act at once;
+        // "Close dialog" writes the map's section.
+        prompts->dialogs.push_back([&](QDialog& d) {
+            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            EXPECT_EQ(options.ChartName, "Chart1");
+            EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
+            options.PointsVisible->setChecked(true);
+            options.PointStyle->setCurrentIndex(6); // Diamond
+            EXPECT_TRUE(dialog.Chart1->series(TPcoDLG::Series1).pointer.visible);
+            options.BitBtn1Click();
+            return options.result();
+        });
+        dialog.EditChartBtn->click();
+        EXPECT_EQ(dialog.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+        EXPECT_FALSE(dialog.Chart1->series(TPcoDLG::CrossLine1).pointer.visible);
+        const platform::IniFile file(ini);
+        EXPECT_EQ(file.readString("Correspondence Chart1", "Point style", "<none>"), "6");
+        EXPECT_EQ(file.readString("Chart1", "Point style", "<none>"), "<none>"); // the concept map's own
+
+        // "Advance editing": the series editor on the 3D map; its series are
+        // kept, so none can be deleted.
+        prompts->dialogs.push_back([](QDialog& d) {
+            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            EXPECT_EQ(options.ChartName, "Chart2");
+            options.SpeedButton1->click();
+            return options.result();
+        });
+        prompts->dialogs.push_back([&](QDialog& d) {
+            auto& editor = dynamic_cast<app::ChartSeriesEditor&>(d);
+            EXPECT_EQ(editor.windowTitle(), "3D Correspondence Plot Chart");
+            EXPECT_EQ(editor.SeriesList->count(), 3);
+            EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
+            EXPECT_FALSE(editor.ShowAxes->isChecked());
+            editor.ShowAxes->setChecked(true); // the axes through the origin
+            editor.SeriesList->setCurrentRow(TPcoDLG::Series3);
+            editor.LabelsVisible->setChecked(false);
+            prompts->dialogs.push_back([](QDialog& c) {
+                auto& colours = dynamic_cast<QColorDialog&>(c);
+                colours.setCurrentColor(QColor(10, 20, 30));
+                colours.accept();
+                return 1;
+            });
+            editor.ColorBtn->click();
+            return 1;
+        });
+        dialog.OvcNotebook1->setCurrentIndex(1);
+        dialog.EditChartBtn2->click();
+        EXPECT_EQ(prompts->count("dialog"), 4);
+        EXPECT_FALSE(dialog.Chart2->series(TPcoDLG::Series3).marks.visible);
+        EXPECT_EQ(dialog.Chart2->series(TPcoDLG::Series3).color, QColor(10, 20, 30));
+        EXPECT_EQ(dialog.Chart2->seriesList.size(), 3u);
+        EXPECT_TRUE(dialog.Chart2->showOriginAxes);
+        dialog.OKBtn->click();
+    }
+    // The next dialog's 2D map comes up as it was left.
+    TPcoDLG again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+    EXPECT_EQ(again.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_TRUE(again.Chart1->series(TPcoDLG::Series1).pointer.visible);
+}
+
+class CorrespondenceFromCrosstab : public apptest::MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        // GROUP has value labels.
+        apptest::writeFile(table.parent_path() / "SURVEY.STR",
+                           "Variables of SURVEY\r\nGROUP\t1\t0\t2\t0\t\t\t\t\t\t\t\t0\tGroup\r\n");
+        apptest::writeFile(table.parent_path() / "SURVEY.VLB", "GROUP\t2\r\n1 = 'Pleased'\r\n2 = 'Annoyed'\r\n");
+    }
+};
+
+TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
+{
+    platform::ScopedScriptedPrompter prompts;
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(3);
+    ASSERT_TRUE(f.Crosstab->CrosstabReady());
+    ASSERT_EQ(f.CrossWith->currentText(), "GROUP");
+    ASSERT_TRUE(f.PCOChart->isEnabled());
+
+    QString report;
+    bool thirdMap = true;
+    QImage picture, map;
+    prompts->dialogs.push_back([&](QDialog& d) {
+        auto& dialog = dynamic_cast<TPcoDLG&>(d);
+        showAndRun(dialog);
+        report = dialog.Memo1->toPlainText();
+        thirdMap = dialog.OvcNotebook1->isTabVisible(1);
+        picture = dialog.grab().toImage();
+        map = dialog.Chart1->toImage(QSize(400, 300));
+        return 2;
+    });
+    f.PCOChart->click();
+    ASSERT_EQ(prompts->count("dialog"), 1);
+    // Two groups: one axis holding all the inertia, labelled by the value labels.
+    EXPECT_TRUE(report.contains("100.000          100.000")) << report.toStdString();
+    EXPECT_TRUE(report.contains("   Pleased           ")) << report.toStdString();
+    EXPECT_TRUE(report.contains("   Annoyed           "));
+    EXPECT_TRUE(report.contains("   GOOD              "));
+    EXPECT_FALSE(thirdMap);
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_FALSE(map.isNull());
+}

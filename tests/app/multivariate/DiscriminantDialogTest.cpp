@@ -1,0 +1,233 @@
+// The classification-analysis dialog: its predictor list, options and
+// report, automatic computation, refusals shown through the prompter, the
+// leading-zero setting given back when it closes, Copy and Print, its pages
+// painted; and the whole way from the Crosstab page's button over the count's
+// per-case data in memory and on disk.
+#include "app/multivariate/DiscriminantDialog.h"
+#include "app/pages/CrosstabPage.h"
+#include "foundation/NumberFormat.h"
+#include "foundation/WordList.h"
+#include "platform/Prompter.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three keywords over 30 cases in two groups coded 4 and 7; one case has no code.
+app::DiscriminantSource source()
+{
+    app::DiscriminantSource s;
+    s.groupingVariable = "GROUP";
+    s.build = [] {
+        analysis::DiscriminantCases cases({"beta", "Alpha", "GAMMA"});
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(0, 0.02);
+        for (int c = 0; c < 30; ++c) {
+            const bool first = c % 3 != 0;
+            const std::optional<double> code = c == 7 ? std::nullopt : std::optional<double>(first ? 4 : 7);
+            cases.addCase(code, {{0, u(rng) + (first ? 0.02 : 0)}, {1, u(rng)}, {2, u(rng) + (first ? 0 : 0.01)}});
+        }
+        return cases;
+    };
+    return s;
+}
+
+std::string report(const TDiscriminantDlg& d)
+{
+    return d.ClassificationEdit->toPlainText().toStdString();
+}
+
+void savePicture(QWidget& w, const std::string& name)
+{
+    const QImage picture = w.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots" / name;
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST(DiscriminantDialog, PredictorsOptionsAndReport)
+{
+    platform::ScopedScriptedPrompter prompter;
+    DropLeadingZero = false; // as the main window leaves it
+    {
+        TDiscriminantDlg d(source());
+        EXPECT_EQ(d.windowTitle(), "Classification analysis");
+        d.show();
+        EXPECT_FALSE(d.FirstActivation);
+        EXPECT_TRUE(DropLeadingZero);
+        // The keywords in word order, all checked; each knows its own column.
+        ASSERT_EQ(d.PredList->count(), 3);
+        for (int i = 0; i + 1 < 3; ++i)
+            EXPECT_LT(foundation::compareWords(d.PredList->item(i)->text().toStdString(),
+                                               d.PredList->item(i + 1)->text().toStdString()),
+                      0);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(d.PredList->item(i)->checkState(), Qt::Checked);
+        std::vector<std::string> names;
+        for (int k : d.SelectedPredictors()) names.push_back(d.cases().keywords()[static_cast<std::size_t>(k)]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(names[static_cast<std::size_t>(i)], d.PredList->item(i)->text().toStdString());
+        savePicture(d, "DiscriminantDialog-Analysis.png");
+
+        // Opening the Results page computes.
+        d.Result->setCurrentIndex(1);
+        EXPECT_TRUE(d.ResultsCurrent);
+        const std::string text = report(d);
+        EXPECT_EQ(text.rfind("DISCRIMINANT FUNCTION ANALYSIS\n", 0), 0u);
+        EXPECT_NE(text.find("Groups: 1 = code 4 (19 cases), 2 = code 7 (10 cases)"), std::string::npos);
+        EXPECT_NE(text.find("Cases without a group code left out: 1"), std::string::npos);
+        EXPECT_NE(text.find("CLASSIFICATION TABLE"), std::string::npos);
+        EXPECT_EQ(text.find("UNIVARIATE TEST"), std::string::npos);
+        // Values below 1 lose their zero in the report...
+        const std::string wilks = text.substr(text.find("Sig.\n\n") + 6, 13);
+        EXPECT_EQ(wilks.find("0."), std::string::npos) << wilks;
+        EXPECT_NE(wilks.find(" ."), std::string::npos) << wilks;
+        EXPECT_EQ(d.InfoText->text().toStdString(), d.lastResult().status);
+        EXPECT_FALSE(d.Progress->isVisible());
+        savePicture(d, "DiscriminantDialog-Results.png");
+
+        // Copy puts the report on the clipboard; Print prints it.
+        d.CopyBtnClick();
+        EXPECT_EQ(QApplication::clipboard()->text().toStdString(), text);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("report.pdf");
+        prompter->dialogs.push_back([&pdf](QDialog& dialog) {
+            auto& print = dynamic_cast<QPrintDialog&>(dialog);
+            print.printer()->setOutputFormat(QPrinter::PdfFormat);
+            print.printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        d.PrintBtnClick();
+        EXPECT_GT(fs::file_size(pdf.toStdString()), 0u);
+
+        // An option only marks the results outdated; the page recomputes.
+        d.Result->setCurrentIndex(0);
+        d.AnovaChk->click();
+        d.PriorAsData->click();
+        EXPECT_FALSE(d.ResultsCurrent);
+        EXPECT_EQ(report(d), text);
+        d.Result->setCurrentIndex(1);
+        EXPECT_NE(report(d).find("UNIVARIATE TEST OF EQUALITY OF GROUP MEANS"), std::string::npos);
+        EXPECT_NEAR(d.lastResult().priors[0], 19.0 / 29, 1e-15);
+
+        // With automatic computation an unchecked keyword leaves the report at once.
+        d.Result->setCurrentIndex(0);
+        d.Auto->click();
+        d.PredList->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_TRUE(d.ResultsCurrent);
+        EXPECT_EQ(d.lastResult().predictors, 2);
+        EXPECT_EQ(report(d).find(" " + d.PredList->item(0)->text().toStdString() + " "), std::string::npos);
+
+        // No predictor: refused with a message.
+        d.Deselectall1->trigger();
+        EXPECT_EQ(prompter->count("warning"), 1);
+        EXPECT_NE(prompter->lastText().find("predictor"), std::string::npos);
+        EXPECT_FALSE(d.ResultsCurrent);
+        d.Selectall1->trigger();
+        EXPECT_EQ(d.lastResult().predictors, 3);
+
+        d.Result->setCurrentIndex(2);
+        savePicture(d, "DiscriminantDialog-Rules.png");
+        // The rule commands do nothing yet: none is shown.
+        EXPECT_NE(d.TabSheet1->findChild<QWidget*>("RulesGrid"), nullptr);
+        for (QPushButton* b : d.TabSheet1->findChildren<QPushButton*>())
+            EXPECT_FALSE(b->isVisibleTo(&d)) << b->objectName().toStdString();
+    }
+    // ...and the program's setting is given back when the dialog closes.
+    EXPECT_FALSE(DropLeadingZero);
+    DropLeadingZero = true;
+}
+
+TEST(DiscriminantDialog, StopEndsTheAnalysisAndAFailedReadIsShown)
+{
+    platform::ScopedScriptedPrompter prompter;
+    app::DiscriminantSource big;
+    big.groupingVariable = "G";
+    big.build = [] {
+        analysis::DiscriminantCases cases({"A", "B"});
+        for (int c = 0; c < 5000; ++c) cases.addCase(c % 2 + 1, {{0, (c % 7) / 100.0}, {1, (c % 5) / 100.0}});
+        return cases;
+    };
+    TDiscriminantDlg d(big);
+    d.show();
+    // The first report of progress presses Stop.
+    QObject::connect(d.Progress, &QProgressBar::valueChanged, &d, [&d] { d.StopBtn->click(); });
+    d.Result->setCurrentIndex(1);
+    EXPECT_TRUE(d.lastResult().stopped);
+    EXPECT_FALSE(d.ResultsCurrent);
+    EXPECT_EQ(d.InfoText->text(), " Stopped");
+    EXPECT_TRUE(d.OptionsPage->isEnabled());
+
+    app::DiscriminantSource failing;
+    failing.build = []() -> analysis::DiscriminantCases { throw std::runtime_error("no cases here"); };
+    TDiscriminantDlg f(failing);
+    f.show();
+    EXPECT_EQ(prompter->count("error"), 1);
+    EXPECT_EQ(f.PredList->count(), 0);
+}
+
+class DiscriminantFromCrosstab : public apptest::MainFormTest {};
+
+TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
+{
+    apptest::writeFile(programFolder / "Discrim.on", "");
+    TForm1& f = startFromHost();
+    f.Notebook->setCurrentIndex(3);
+    ASSERT_TRUE(f.DiscriminantBtn->isVisibleTo(&f));
+    ASSERT_TRUE(f.DiscriminantBtn->isEnabled());
+
+    platform::ScopedScriptedPrompter prompter;
+    std::string memoryReport, diskReport;
+    auto run = [&](std::string& out) {
+        prompter->dialogs.push_back([&out](QDialog& dialog) {
+            auto& d = dynamic_cast<TDiscriminantDlg&>(dialog);
+            d.show();
+            EXPECT_EQ(d.GroupingVariable, "GROUP");
+            // GOOD and WAIT only.
+            d.Deselectall1->trigger();
+            for (int i = 0; i < d.PredList->count(); ++i)
+                if (d.PredList->item(i)->text() == "GOOD" || d.PredList->item(i)->text() == "WAIT")
+                    d.PredList->item(i)->setCheckState(Qt::Checked);
+            d.Result->setCurrentIndex(1);
+            out = d.ClassificationEdit->toPlainText().toStdString();
+            d.BitBtn2->click();
+            return 2;
+        });
+        f.DiscriminantBtn->click();
+    };
+    run(memoryReport);
+    EXPECT_NE(memoryReport.find("Groups: 1 = code 1 (2 cases), 2 = code 2 (2 cases)"), std::string::npos)
+        << memoryReport;
+    EXPECT_NE(memoryReport.find("                GOOD"), std::string::npos);
+    EXPECT_NE(memoryReport.find("                WAIT"), std::string::npos);
+
+    f.Notebook->setCurrentIndex(1);
+    f.WorkOnDisk->click();
+    f.Notebook->setCurrentIndex(3);
+    run(diskReport);
+    EXPECT_EQ(diskReport, memoryReport);
+    EXPECT_EQ(prompter->count("dialog"), 2);
+}
+
+} // namespace

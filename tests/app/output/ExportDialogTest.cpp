@@ -1,0 +1,400 @@
+#include "app/output/ExportDialog.h"
+
+#include "session/DataExport.h"
+#include "common/TestFiles.h"
+#include "engine/CaseData.h"
+#include "engine/KwicList.h"
+#include "engine/WordTable.h"
+#include "platform/Prompter.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QRadioButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::DbfTable;
+
+// The main window as the export sees it: a data table of three records,
+// a count of two keywords in records 1 and 3, and a KWIC list.
+struct FakeHost : app::ExportHost {
+    fs::path folder;
+    fs::path data;
+    engine::WordTable words;
+    engine::MemoryCaseStore store;
+    std::vector<std::string> keywordList = {"LOVE", "MONEY"};
+    engine::KwicList list{{"GROUP"}, {"ANSWER"}};
+    std::string listKeyword = "LOVE";
+    std::unique_ptr<DbfTable> open = std::make_unique<DbfTable>();
+    int closed = 0, reopened = 0, searches = 0;
+    std::vector<std::string> searched;
+    fs::path index;
+
+    explicit FakeHost(fs::path dir, const std::string& name = "SURVEY.DBF") : folder(std::move(dir))
+    {
+        data = folder / name;
+        DbfTable::create(data, {{"ANSWER", 'C', 80, 0}, {"GROUP", 'N', 2, 0}});
+        DbfTable t;
+        t.open(data);
+        for (int i = 1; i <= 3; ++i) {
+            t.append();
+            t.setText("ANSWER", "answer " + std::to_string(i));
+            t.setNumber("GROUP", i);
+        }
+        t.post();
+        t.close();
+        const auto love = words.intern("LOVE");
+        const auto money = words.intern("MONEY");
+        store.beginRun(words, 1, {{"GROUP", 'N', 2, 0}}, "cp1252");
+        const std::vector<engine::CaseEntry> c1 = {{2, love, 1, 0}};
+        const std::vector<engine::CaseEntry> c3 = {{1, love, 1, 0}, {4, money, 1, 0}};
+        store.addCase(1, 10, {"1"}, c1);
+        store.addCase(3, 8, {"3"}, c3);
+        store.endRun();
+        list.Add({3, "before", "love", "after", {"3"}, 0});
+        open->open(data);
+    }
+
+    std::vector<std::string> keywords() const override { return keywordList; }
+    const engine::CaseData* caseData() const override { return &store; }
+    fs::path dataFile() const override { return data; }
+    std::vector<platform::DbfFieldDef> tableFields() const override
+    {
+        std::vector<platform::DbfFieldDef> f;
+        for (int i = 0; i < open->fieldCount(); ++i) f.push_back(open->fieldDef(i));
+        return f;
+    }
+    fs::path indexFile() const override { return index; }
+    std::vector<std::string> crosstabVariables() const override { return {"GROUP"}; }
+    std::vector<bool> recordsInOrder() override { return {false, true, true, true}; }
+    void closeTable() override
+    {
+        ++closed;
+        open->close();
+    }
+    void reopenTable() override
+    {
+        ++reopened;
+        open->open(data);
+    }
+    DbfTable* table() override { return open->isOpen() ? open.get() : nullptr; }
+    const engine::KwicList* kwicList() const override { return &list; }
+    std::string kwicKeyword() const override { return listKeyword; }
+    std::vector<std::string> kwicKeywords() override { return keywordList; }
+    bool searchKwic(int item) override
+    {
+        ++searches;
+        listKeyword = keywordList[static_cast<std::size_t>(item)];
+        searched.push_back(listKeyword);
+        list.Clear();
+        list.Add({1, "b", listKeyword, "a", {"1"}, 0});
+        return true;
+    }
+};
+
+// The dialog's answer for appending the counts to the data table, without a KWIC table.
+int appendOnly(QDialog& d)
+{
+    auto& s = static_cast<app::TSaveInfoDlg&>(d);
+    s.AppendTo->setChecked(true);
+    s.SaveKwic->setChecked(false);
+    return 1;
+}
+
+struct ExportDialog : ::testing::Test {
+    fs::path dir = testfiles::freshFolder();
+    engine::RunControl run;
+    platform::ScopedScriptedPrompter script;
+};
+
+TEST_F(ExportDialog, ShowsItsControlsAndTheirRules)
+{
+    FakeHost host(dir);
+    app::TSaveInfoDlg dlg(host, run);
+    EXPECT_EQ(app::SaveInfoDlg, &dlg);
+    EXPECT_EQ(dlg.objectName(), "SaveInfoDlg");
+    EXPECT_EQ(dlg.windowTitle(), "Export to data file");
+    ASSERT_EQ(dlg.TypeOfData->count(), 3);
+    EXPECT_EQ(dlg.TypeOfData->itemText(2), "Percent of all words");
+    EXPECT_TRUE(dlg.CreateNew->isChecked());
+    EXPECT_EQ(dlg.VarPrefix->text(), "WORD");
+    dlg.show();
+    const QPixmap picture = dlg.grab();
+    EXPECT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 100);
+
+    dlg.UseWord->setChecked(true);
+    EXPECT_FALSE(dlg.VarPrefix->isVisible());
+    dlg.UsePrefix->setChecked(true);
+    EXPECT_TRUE(dlg.VarPrefix->isVisible());
+    dlg.SaveWord->setChecked(false);
+    EXPECT_FALSE(dlg.TypeOfData->isEnabled());
+    EXPECT_FALSE(dlg.AppendTo->isEnabled());
+    dlg.SaveWord->setChecked(true);
+    EXPECT_TRUE(dlg.AppendTo->isEnabled());
+    dlg.SaveKwic->setChecked(false);
+    EXPECT_FALSE(dlg.AllWords->isEnabled());
+    EXPECT_FALSE(dlg.CurrentWord->isEnabled());
+
+    // The prefix takes letters and "_" only, in upper case.
+    const struct {
+        int key;
+        const char* text;
+        bool passes;
+    } keys[] = {{Qt::Key_A, "a", true}, {Qt::Key_Z, "Z", true}, {Qt::Key_Underscore, "_", true},
+                {Qt::Key_5, "5", false}, {Qt::Key_Minus, "-", false}, {Qt::Key_Space, " ", false},
+                {Qt::Key_Backspace, "\b", true}, {Qt::Key_Left, "", true}};
+    for (const auto& k : keys) {
+        const QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
+        EXPECT_EQ(app::TSaveInfoDlg::VarPrefixKeyPress(e), k.passes) << k.text;
+    }
+    engine::Options o;
+    o.VarPrefix = "ab1_cdefgh";
+    o.AppendTo = true;
+    dlg.optionsToControls(o);
+    EXPECT_EQ(dlg.VarPrefix->text(), "AB_CDE");
+    engine::Options back;
+    dlg.controlsToOptions(back);
+    EXPECT_TRUE(back.AppendTo);
+    EXPECT_EQ(back.VarPrefix, "AB_CDE");
+}
+
+TEST_F(ExportDialog, AWorkCopyOfTheHostCannotBeAppendedTo)
+{
+    FakeHost host(dir, "KXDTEMP.DBF");
+    app::TSaveInfoDlg dlg(host, run);
+    dlg.ResetElements();
+    EXPECT_FALSE(dlg.AppendTo->isEnabled());
+    EXPECT_TRUE(dlg.CreateNew->isEnabled());
+}
+
+TEST_F(ExportDialog, SaveFileWritesTheKeywordTableAndTheKwicTable)
+{
+    FakeHost host(dir);
+    app::TSaveInfoDlg dlg(host, run);
+    script->dialogs.push_back([](QDialog& d) {
+        auto& s = static_cast<app::TSaveInfoDlg&>(d);
+        s.CreateNew->setChecked(true);
+        s.TypeOfData->setCurrentIndex(1);
+        s.CurrentWord->setChecked(true);
+        return 1;
+    });
+    script->texts.push_back((dir / "COUNTS").string()); // ".DBF" added
+    script->texts.push_back((dir / "KWIC.DBF").string());
+    dlg.SaveFile();
+    EXPECT_EQ(script->count("error"), 0) << script->lastText();
+
+    DbfTable counts;
+    counts.open(dir / "COUNTS.DBF", platform::DbfOpenMode::ReadOnly);
+    ASSERT_EQ(counts.recordCount(), 2);
+    counts.go(2);
+    EXPECT_EQ(counts.number("CASENO"), 3.0);
+    EXPECT_EQ(counts.number("GROUP"), 3.0);
+    EXPECT_EQ(counts.number("WORD1"), 1.0); // case occurrence
+    EXPECT_EQ(counts.number("WORD2"), 1.0);
+    EXPECT_TRUE(fs::exists(dir / "COUNTS.STR"));
+
+    DbfTable kwic;
+    kwic.open(dir / "KWIC.DBF", platform::DbfOpenMode::ReadOnly);
+    ASSERT_EQ(kwic.recordCount(), 1);
+    kwic.first();
+    EXPECT_EQ(kwic.text("CATEGORY"), "LOVE");
+    EXPECT_EQ(kwic.number("GROUP"), 3.0); // from the data table's record 3
+    EXPECT_EQ(host.closed, 0);            // a new table leaves the data table alone
+}
+
+TEST_F(ExportDialog, AppendAsksThenRewritesTheDataTable)
+{
+    FakeHost host(dir);
+    app::TSaveInfoDlg dlg(host, run);
+    script->dialogs.push_back(appendOnly);
+    script->answers.push_back(platform::Answer::Yes);
+    dlg.SaveFile();
+    ASSERT_EQ(script->count("confirm"), 1);
+    EXPECT_EQ(script->shown.back().text, "Add 2 and replace 0 variables?\n\nAdded: WORD1, WORD2");
+    EXPECT_EQ(host.closed, 1);
+    EXPECT_EQ(host.reopened, 1);
+    ASSERT_TRUE(host.table());
+    DbfTable& t = *host.table();
+    t.go(1);
+    EXPECT_EQ(t.text("WORD1"), "2");
+    t.go(2);
+    EXPECT_EQ(t.text("WORD1"), "0"); // in the table's order, not counted
+    t.go(3);
+    EXPECT_EQ(t.text("WORD2"), "4");
+
+    // Answered No: nothing changes.
+    const std::string before = testfiles::readBytes(host.data);
+    script->dialogs.push_back([](QDialog&) { return 1; });
+    script->answers.push_back(platform::Answer::No);
+    dlg.SaveFile();
+    EXPECT_EQ(host.closed, 1);
+}
+
+// An export named like the data table, in any letter case, or like its index,
+// is refused before anything is written: every file of the table stays as it
+// was, and no other file appears.
+TEST_F(ExportDialog, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
+{
+    FakeHost host(dir, "HOST.DBF");
+    host.index = dir / "BYGROUP.IDX";
+    std::ofstream(dir / "HOST.STR", std::ios::binary) << "1111111\r\nGROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tR\xE9gion\r\n";
+    std::ofstream(dir / "HOST.VLB", std::ios::binary) << "GROUP\t1\r\n1 = 'North'\r\n";
+    std::ofstream(dir / "HOST.DBT", std::ios::binary) << std::string(512, '\0');
+    std::ofstream(dir / "BYGROUP.IDX", std::ios::binary) << "LEXITRAK INDEX 1\nTAG MAIN\nKEY GROUP\nEND\n";
+    const auto files = [&] {
+        std::map<std::string, std::string> all;
+        for (const auto& e : fs::directory_iterator(dir)) all[e.path().filename().string()] = testfiles::readBytes(e.path());
+        return all;
+    };
+    const auto before = files();
+    app::TSaveInfoDlg dlg(host, run);
+    for (const char* name : {"host.dbf", "Host", "HOST.str", "host.vlb", "Host.Dbt", "bygroup.idx"}) {
+        for (const bool kwic : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (kwic ? ", KWIC table" : ", keyword table"));
+            script->dialogs.push_back([kwic](QDialog& d) {
+                auto& s = static_cast<app::TSaveInfoDlg&>(d);
+                s.SaveWord->setChecked(!kwic);
+                s.CreateNew->setChecked(true);
+                s.SaveKwic->setChecked(kwic);
+                s.CurrentWord->setChecked(true);
+                return 1;
+            });
+            script->texts.push_back((dir / name).string());
+            const int errors = script->count("error");
+            dlg.SaveFile();
+            ASSERT_EQ(script->count("error"), errors + 1);
+            EXPECT_NE(script->lastText().find("would replace a file of the data table HOST.DBF"), std::string::npos)
+                << script->lastText();
+            EXPECT_EQ(files(), before);
+        }
+    }
+}
+
+// The confirmation of a large append stays on the screen: the count, the
+// first names and how many more.
+TEST_F(ExportDialog, TheAppendQuestionStaysSmallForManyNames)
+{
+    FakeHost host(dir);
+    host.keywordList.clear();
+    for (int i = 1; i <= 417; ++i) host.keywordList.push_back("KEYWORD" + std::to_string(i));
+    app::TSaveInfoDlg dlg(host, run);
+    script->dialogs.push_back(appendOnly);
+    script->answers.push_back(platform::Answer::No);
+    dlg.SaveFile();
+    ASSERT_EQ(script->count("confirm"), 1);
+    const std::string question = script->lastText();
+    EXPECT_EQ(question.substr(0, 33), "Add 417 and replace 0 variables?\n");
+    EXPECT_NE(question.find("Added: WORD1, WORD2, "), std::string::npos) << question;
+    EXPECT_NE(question.find(" and " + std::to_string(417 - app::AppendPlan::kQuestionNames) + " more"),
+              std::string::npos)
+        << question;
+    EXPECT_EQ(question.find("WORD417"), std::string::npos);
+    QMessageBox box(QMessageBox::Question, "Lexitrak", QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No);
+    EXPECT_LT(box.sizeHint().height(), 400);
+}
+
+// Only characters are filtered: keys that type none (Delete, Ctrl+A, moves)
+// reach the edit.
+TEST_F(ExportDialog, ThePrefixFiltersCharactersNotKeys)
+{
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        const char* text;
+        bool through;
+    } cases[] = {
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", true}, {Qt::Key_A, Qt::ControlModifier, "\x01", true},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", true}, {Qt::Key_Left, Qt::NoModifier, "", true},
+        {Qt::Key_End, Qt::ShiftModifier, "", true},     {Qt::Key_V, Qt::ControlModifier, "\x16", true},
+        {Qt::Key_A, Qt::NoModifier, "a", true},          {Qt::Key_Underscore, Qt::ShiftModifier, "_", true},
+        {Qt::Key_1, Qt::NoModifier, "1", false},         {Qt::Key_Space, Qt::NoModifier, " ", false},
+        {Qt::Key_Minus, Qt::NoModifier, "-", false},     {Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", false},
+    };
+    for (const Case& c : cases) {
+        const QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers, QString::fromUtf8(c.text));
+        EXPECT_EQ(app::TSaveInfoDlg::VarPrefixKeyPress(key), c.through) << c.key << " " << c.text;
+    }
+
+    // In the dialog: Ctrl+A, then Delete, empties the box; letters come in upper case.
+    FakeHost host(dir);
+    app::TSaveInfoDlg dlg(host, run);
+    dlg.show();
+    dlg.VarPrefix->setFocus();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(dlg.VarPrefix, &event);
+    };
+    ASSERT_EQ(dlg.VarPrefix->text(), "WORD");
+    press(Qt::Key_A, Qt::ControlModifier, "\x01");
+    EXPECT_EQ(dlg.VarPrefix->selectedText(), "WORD");
+    press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(dlg.VarPrefix->text(), "");
+    for (const char typed : std::string("v1ar _")) press(std::toupper(typed), Qt::NoModifier, QString(QChar(typed)));
+    EXPECT_EQ(dlg.VarPrefix->text(), "VAR_");
+    press(Qt::Key_Home, Qt::NoModifier, "");
+    press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
+    EXPECT_EQ(dlg.VarPrefix->text(), "AR_");
+
+    // Pasted text keeps only the characters a prefix may hold.
+    QApplication::clipboard()->setText("x1-y z");
+    dlg.VarPrefix->clear();
+    dlg.VarPrefix->paste();
+    EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
+}
+
+TEST_F(ExportDialog, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
+{
+    FakeHost host(dir);
+    host.keywordList.clear();
+    for (int i = 0; i < 2001; ++i) host.keywordList.push_back("W" + std::to_string(i));
+    app::TSaveInfoDlg dlg(host, run);
+    script->dialogs.push_back([](QDialog& d) {
+        static_cast<app::TSaveInfoDlg&>(d).AllWords->setChecked(true);
+        return 1;
+    });
+    script->texts.push_back((dir / "ALL.DBF").string());
+    dlg.SaveFile();
+    ASSERT_EQ(script->count("error"), 1);
+    for (const auto& shown : script->shown) {
+        if (shown.kind == "error") {
+            EXPECT_EQ(shown.text, "Too many included words");
+        }
+    }
+    EXPECT_EQ(host.searches, 2001);
+    DbfTable kwic;
+    kwic.open(dir / "ALL.DBF", platform::DbfOpenMode::ReadOnly);
+    EXPECT_EQ(kwic.recordCount(), 2001);
+    kwic.last();
+    EXPECT_EQ(kwic.text("CATEGORY"), "W2000");
+}
+
+TEST_F(ExportDialog, CancelWritesNothing)
+{
+    FakeHost host(dir);
+    app::TSaveInfoDlg dlg(host, run);
+    script->dialogs.push_back([](QDialog&) { return 2; });
+    dlg.SaveFile();
+    script->dialogs.push_back([](QDialog&) { return 1; }); // then both file choices cancelled
+    dlg.SaveFile();
+    EXPECT_EQ(script->count("save"), 2);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1); // the data table alone
+}
+
+} // namespace

@@ -1,0 +1,272 @@
+// The report window: what the keyword-in-context page writes through it,
+// its menu, search and replace, and saving and opening documents.
+#include "app/output/ReportWindow.h"
+#include "widgets/FindReplaceDialog.h"
+
+#include "platform/Prompter.h"
+#include "platform/RtfReader.h"
+#include "common/TestFiles.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTextCursor>
+#include <QImage>
+#include <QAction>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TextRun {
+    QString text;
+    QTextCharFormat format;
+};
+std::vector<TextRun> runs(const QTextBlock& block)
+{
+    std::vector<TextRun> out;
+    for (auto it = block.begin(); !it.atEnd(); ++it) out.push_back({it.fragment().text(), it.fragment().charFormat()});
+    return out;
+}
+
+void writeKwicEntry(TReportDlg& r)
+{
+    r.AddText("", 100);
+    r.AppendText("Case #12", 1);
+    r.AddText("", 300);
+    r.AppendText("the food was ", 2);
+    r.AppendText("GOOD", 3);
+    r.AppendText(" and cheap", 2);
+}
+
+void expectArial9(const QTextCharFormat& f)
+{
+    EXPECT_EQ(f.fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(f.fontPointSize(), 9);
+}
+
+TEST(ReportDlg, KwicEntryMakesTwoParagraphs)
+{
+    TReportDlg r;
+    r.ClearText();
+    writeKwicEntry(r);
+    QTextDocument* doc = r.RtfMemo->document();
+    ASSERT_EQ(doc->blockCount(), 2);
+
+    const QTextBlock first = doc->firstBlock();
+    const auto label = runs(first);
+    ASSERT_EQ(label.size(), 1u);
+    EXPECT_EQ(label[0].text, "Case #12");
+    EXPECT_EQ(label[0].format.foreground().color(), TReportDlg::ColourTable()[3]);
+    expectArial9(label[0].format);
+    EXPECT_DOUBLE_EQ(first.blockFormat().leftMargin(), 100 / 15.0);
+    EXPECT_DOUBLE_EQ(first.blockFormat().textIndent(), 100 / 15.0);
+    EXPECT_EQ(first.blockFormat().alignment(), Qt::AlignJustify);
+
+    const QTextBlock second = first.next();
+    EXPECT_EQ(second.text(), "the food was GOOD and cheap");
+    EXPECT_DOUBLE_EQ(second.blockFormat().leftMargin(), 300 / 15.0);
+    EXPECT_DOUBLE_EQ(second.blockFormat().textIndent(), 300 / 15.0);
+    const auto parts = runs(second);
+    ASSERT_EQ(parts.size(), 3u);
+    for (const TextRun& part : parts) {
+        expectArial9(part.format);
+        EXPECT_EQ(part.format.fontWeight() >= QFont::Bold, part.text == "GOOD") << part.text.toStdString();
+        EXPECT_FALSE(part.format.hasProperty(QTextFormat::ForegroundBrush)) << part.text.toStdString();
+    }
+    // The current attributes themselves are unchanged.
+    EXPECT_NE(r.CurrentAttributes().fontWeight(), QFont::Bold);
+    EXPECT_EQ(r.Page().left, 720);
+    EXPECT_EQ(r.Page().bottom, 720);
+}
+
+TEST(ReportDlg, FileNewEmptiesAsClearTextDoes)
+{
+    TReportDlg r;
+    EXPECT_EQ(r.CurrentAttributes().fontPointSize(), 11);
+    EXPECT_EQ(r.Page().top, 1440);
+    r.RtfMemo->setPlainText("old report");
+    r.New1->trigger();
+    EXPECT_TRUE(r.RtfMemo->document()->isEmpty());
+    expectArial9(r.CurrentAttributes());
+    EXPECT_DOUBLE_EQ(r.RtfMemo->document()->firstBlock().blockFormat().textIndent(), 100 / 15.0);
+    EXPECT_EQ(r.Page().left, 720);
+    EXPECT_EQ(r.Page().right, 720);
+}
+
+TEST(ReportDlg, MenuItems)
+{
+    TReportDlg r;
+    EXPECT_EQ(r.windowTitle(), "Report");
+    const struct {
+        QAction* item;
+        const char* caption;
+        const char* keys;
+    } items[] = {
+        {r.New1, "&New", "Ctrl+N"},       {r.Open1, "&Open...", "Ctrl+O"},   {r.Save1, "&Save", "Ctrl+S"},
+        {r.Saveas1, "&Save as...", ""},   {r.Print1, "Page setup...", ""},   {r.Print2, "&Print", "Ctrl+P"},
+        {r.Close1, "&Close", "Ctrl+Q"},   {r.Cut1, "&Cut", "Ctrl+X"},        {r.Copy1, "C&opy", "Ctrl+C"},
+        {r.Paste1, "&Paste", "Ctrl+V"},   {r.Erase1, "&Erase", "Del"},       {r.Selectall1, "Select &All", "Ctrl+A"},
+        {r.Find1, "&Find...", "Ctrl+F"},  {r.Replace1, "&Replace...", "Ctrl+R"},
+    };
+    for (const auto& i : items) {
+        EXPECT_EQ(i.item->text(), i.caption);
+        EXPECT_EQ(i.item->shortcut(), QKeySequence(i.keys)) << i.caption;
+    }
+    EXPECT_FALSE(r.Printersetup1->isVisible());
+    const QList<QAction*> menus = r.MainMenu1->actions();
+    ASSERT_EQ(menus.size(), 3);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(menus[2]->text(), "&Search");
+}
+
+TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
+{
+    platform::ScopedScriptedPrompter script;
+    TReportDlg r;
+    r.RtfMemo->setPlainText("good food, good wine\nno more");
+    EXPECT_TRUE(r.FindNext("good"));
+    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+    EXPECT_TRUE(r.FindNext("good"));
+    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 11);
+    EXPECT_TRUE(r.FindNext("good")); // from the top again
+    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+
+    // The find dialog: not found is said; the replace part hidden.
+    r.Find1->trigger();
+    auto* find = r.findChild<app::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->ReplaceEdit->isVisible());
+    EXPECT_FALSE(find->grab().toImage().isNull());
+    find->FindEdit->setText("absent");
+    find->FindNextBtn->click();
+    EXPECT_EQ(script->count("information"), 1);
+
+    // Replace All in the replace dialog, one undo step.
+    r.Replace1->trigger();
+    EXPECT_TRUE(find->ReplaceEdit->isVisible());
+    find->FindEdit->setText("good");
+    find->ReplaceEdit->setText("goodgood");
+    find->ReplaceAllBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "goodgood food, goodgood wine\nno more");
+    EXPECT_EQ(script->lastText(), "2 replaced");
+    r.RtfMemo->undo();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "good food, good wine\nno more");
+}
+
+TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
+{
+    platform::ScopedScriptedPrompter script;
+    TReportDlg r;
+    r.RtfMemo->setPlainText("Good goods, good wine, GOOD");
+    r.Replace1->trigger();
+    auto* find = r.findChild<app::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    find->FindEdit->setText("good");
+    const auto selected = [&r] { return r.RtfMemo->textCursor().selectionStart(); };
+
+    // Whole words: "goods" is skipped; any case: "Good" and "GOOD" count.
+    find->WholeWord->setChecked(true);
+    find->FindNextBtn->click();
+    EXPECT_EQ(selected(), 0);
+    find->FindNextBtn->click();
+    EXPECT_EQ(selected(), 12);
+    find->MatchCase->setChecked(true);
+    find->FindNextBtn->click();
+    EXPECT_EQ(selected(), 12); // the only lower-case whole word: found again from the top
+
+    // Replace: the found one, then the cursor on the next (none left: said so).
+    find->ReplaceEdit->setText("fine");
+    find->ReplaceBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "Good goods, fine wine, GOOD");
+    EXPECT_EQ(script->count("information"), 1);
+
+    // Without the choices every "good" goes, "goods" too.
+    find->WholeWord->setChecked(false);
+    find->MatchCase->setChecked(false);
+    find->ReplaceAllBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "fine fines, fine wine, fine");
+}
+
+TEST(ReportDlg, TheFindDialogSearchesUpAndGoesOnFromTheEnd)
+{
+    platform::ScopedScriptedPrompter script;
+    TReportDlg r;
+    r.RtfMemo->setPlainText("good food, good wine, good company");
+    QTextCursor c = r.RtfMemo->textCursor();
+    c.setPosition(20); // in "wine"
+    r.RtfMemo->setTextCursor(c);
+    r.Replace1->trigger();
+    auto* find = r.findChild<app::FindReplaceDialog*>();
+    ASSERT_NE(find, nullptr);
+    find->FindEdit->setText("good");
+    find->UpBtn->setChecked(true);
+    std::vector<int> found;
+    for (int i = 0; i < 4; ++i) {
+        find->FindNextBtn->click();
+        found.push_back(r.RtfMemo->textCursor().selectionStart());
+    }
+    EXPECT_EQ(found, (std::vector<int>{11, 0, 22, 11})); // past the start: on from the end
+    // Replace searching up: the hit replaced, then the one before it (not the replacement).
+    find->ReplaceEdit->setText("good good");
+    find->ReplaceBtn->click();
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "good food, good good wine, good company");
+    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(script->count("information"), 0);
+}
+
+TEST(ReportDlg, SavesAndOpensDocuments)
+{
+    platform::ScopedScriptedPrompter script;
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    TReportDlg r;
+    r.ClearText();
+    writeKwicEntry(r);
+
+    // Save as without an extension: rich text, which becomes the document's file.
+    script->texts = {(folder / "report").string()};
+    r.Saveas1->trigger();
+    const fs::path rtf = folder / "report.rtf";
+    EXPECT_EQ(r.FileName(), rtf);
+    const std::string bytes = testfiles::readBytes(rtf);
+    EXPECT_EQ(platform::rtf::readRtf(bytes).text, "Case #12\r\nthe food was GOOD and cheap");
+    EXPECT_NE(bytes.find("\\red0\\green128\\blue0;"), std::string::npos);
+    EXPECT_NE(bytes.find("\\b GOOD}"), std::string::npos);
+    EXPECT_NE(bytes.find("\\margl720\\margr720"), std::string::npos);
+
+    const fs::path txt = folder / "report.txt";
+    ASSERT_TRUE(r.SaveToFile(txt));
+    EXPECT_EQ(testfiles::readBytes(txt), "Case #12\r\nthe food was GOOD and cheap\r\n");
+    ASSERT_TRUE(r.SaveToFile(folder / "report.pdf"));
+    EXPECT_EQ(testfiles::readBytes(folder / "report.pdf").rfind("%PDF", 0), 0u);
+    ASSERT_TRUE(r.SaveToFile(folder / "report.html"));
+    EXPECT_NE(testfiles::readBytes(folder / "report.html").find("GOOD"), std::string::npos);
+
+    // Opening the rich text again gives its text.
+    TReportDlg other;
+    script->texts = {rtf.string()};
+    other.Open1->trigger();
+    EXPECT_EQ(other.RtfMemo->toPlainText(), "Case #12\nthe food was GOOD and cheap");
+    EXPECT_EQ(other.FileName(), rtf);
+
+    // A folder that does not exist: the error, and no file.
+    EXPECT_FALSE(r.SaveToFile(folder / "missing" / "x.rtf"));
+    EXPECT_EQ(script->count("error"), 1);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+} // namespace

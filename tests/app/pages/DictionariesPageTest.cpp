@@ -1,0 +1,409 @@
+// The Dictionaries page on an offscreen main window: locks from the
+// information file, editing with the add and edit dialogs, undo, recount,
+// the path fields, drag and drop, and the external dictionary builder.
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/dictionary/CategoryEditDialog.h"
+#include "app/dictionary/DictionaryInfoDialog.h"
+#include "app/dictionary/WordDialogs.h"
+#include "widgets/CheckOutlineControl.h"
+#include "platform/IniFile.h"
+#include "widgets/StringGrid.h"
+#include "tests/app/dictionary/DictionaryTestSupport.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QMenu>
+#include <QAction>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::readBytes;
+using apptest::readLines;
+
+constexpr int kFrequencies = 2;
+constexpr const char* kSurveyDictionary = "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n";
+
+class DictionariesPageTest : public apptest::MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        cat = table.parent_path() / "SURVEY DICT.CAT";
+        exc = table.parent_path() / "SURVEY.EXC";
+        apptest::writeFile(cat, kSurveyDictionary);
+        apptest::writeFile(exc, "THE\r\nWAS\r\n");
+        apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() +
+                                                                   "\r\nExclusion List=" + exc.string() + "\r\n");
+    }
+
+    TForm1& startPage()
+    {
+        TForm1& f = startFromHost();
+        f.ListBox->FullExpand();
+        return f;
+    }
+    int item(const TForm1& f, const std::string& path) const
+    {
+        for (int i = 1; i <= f.ListBox->ItemCount(); ++i)
+            if (f.ListBox->Items(i).FullPath() == path) return i;
+        return 0;
+    }
+    void select(TForm1& f, const std::string& path) { f.ListBox->SetSelectedItem(item(f, path)); }
+
+    // The frequency of a keyword after a recount ("" when it is not shown).
+    std::string counted(TForm1& f, const std::string& keyword)
+    {
+        f.Notebook->setCurrentIndex(kFrequencies);
+        std::string frequency;
+        const QAbstractItemModel* m = f.WordGrid->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 0).data().toString().toStdString() == keyword)
+                frequency = m->index(r, 1).data().toString().trimmed().toStdString();
+        f.Notebook->setCurrentIndex(0);
+        return frequency;
+    }
+
+    platform::ScopedScriptedPrompter prompts;
+    fs::path cat, exc;
+};
+
+TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
+{
+    apptest::writeFile(table.parent_path() / "SURVEY DICT.NFO", "[PROTECTION]\r\nInclusion=1\r\nInclude Level=1\r\n");
+    TForm1& f = startPage();
+    EXPECT_FALSE(f.AddBtn->isEnabled());
+    for (QWidget* w : std::initializer_list<QWidget*>{f.EditButton, f.RemoveBtn, f.SortBtn, f.SuggestBtn, f.DragDrop,
+                                                      f.IncludeLevel})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(f.ExclusionL->isEnabled());
+
+    // The exclusion list is not locked.
+    f.ShowExclusion->click();
+    EXPECT_TRUE(f.AddBtn->isEnabled());
+    EXPECT_TRUE(f.RemoveBtn->isEnabled());
+    EXPECT_FALSE(f.SortBtn->isVisibleTo(&f));
+    f.ShowInclusion->click();
+    EXPECT_FALSE(f.AddBtn->isEnabled());
+
+    // Unlocked in the information dialog: the commands come back and the file says so.
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& info = dynamic_cast<TDictInfo&>(d);
+        EXPECT_TRUE(info.LockInclusion->isChecked());
+        info.LockInclusion->setChecked(false);
+        info.CloseBtn->click();
+        return 1;
+    });
+    f.DescribeBtn->click();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.AddBtn, f.EditButton, f.RemoveBtn, f.SortBtn, f.DragDrop})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(f.IncludeLevel->isEnabled());
+    EXPECT_FALSE(platform::IniFile(table.parent_path() / "SURVEY DICT.NFO").readBool("PROTECTION", "Inclusion", true));
+
+    // Locking again switches drag and drop off.
+    f.DragDrop->setChecked(true);
+    f.dictionariesPage().info().locks.Inclusion = true;
+    f.dictionariesPage().LockComponents();
+    EXPECT_FALSE(f.DragDrop->isChecked());
+    EXPECT_FALSE(f.DragDrop->isEnabled());
+}
+
+TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
+{
+    TForm1& f = startPage();
+    EXPECT_EQ(counted(f, "MEAL"), "3.0");
+
+    // Add WINE to MEAL with the add dialog (selected category: the entry's).
+    select(f, "MEAL\\FOOD (1)");
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& add = dynamic_cast<TChangeToDlg&>(d);
+        EXPECT_EQ(add.selectedCategory(), "MEAL");
+        add.FromStr->setText("WINE");
+        add.AddBtn->click();
+        add.CloseBtn->click();
+        return 1;
+    });
+    f.AddBtn->click();
+    EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
+    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_EQ(counted(f, "MEAL"), "4.0");
+
+    // Removing an entry asks nothing.
+    select(f, "MEAL\\FOOD (1)");
+    f.RemoveBtn->click();
+    EXPECT_EQ(prompts->count("confirm"), 0);
+    EXPECT_EQ(readLines(cat), "MEAL\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
+    EXPECT_EQ(counted(f, "MEAL"), "1.0");
+
+    // Undo: the dictionary as it was loaded, and the count with it.
+    prompts->answers.push_back(platform::Answer::Yes);
+    f.SpeedButton2->click();
+    EXPECT_EQ(readBytes(cat), kSurveyDictionary);
+    EXPECT_EQ(f.ListBox->ItemCount(), 4);
+    EXPECT_EQ(counted(f, "MEAL"), "3.0");
+
+    // The exclusion list: a word added, then every change undone.
+    f.ShowExclusion->click();
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& newWord = dynamic_cast<TNewWord&>(d);
+        EXPECT_EQ(newWord.windowTitle(), "Add new words");
+        newWord.Edit1->setText("good");
+        return 1;
+    });
+    f.AddBtn->click();
+    EXPECT_EQ(readLines(exc), "GOOD\nTHE\nWAS");
+    prompts->answers.push_back(platform::Answer::Yes);
+    f.SpeedButton1->click();
+    EXPECT_EQ(readBytes(exc), "THE\r\nWAS\r\n");
+    EXPECT_EQ(f.EListBox->ItemCount(), 2);
+
+    // Without an undo copy there is nothing to undo.
+    fs::remove(engine::undoCopyPath(cat));
+    f.SpeedButton2->click();
+    EXPECT_EQ(prompts->lastText(), "Backup file not found!");
+}
+
+TEST_F(DictionariesPageTest, EditCategoryAndEntry)
+{
+    TForm1& f = startPage();
+    // A category: its name and description.
+    select(f, "SERVICE");
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& edit = dynamic_cast<TEditCatDlg&>(d);
+        EXPECT_EQ(edit.name(), "SERVICE");
+        edit.CatName->setText("STAFFING");
+        edit.CatDesc->setPlainText("People\nat work");
+        edit.BitBtn1->click();
+        return 1;
+    });
+    f.EditButton->click();
+    EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\nSTAFFING\n\tSTAFF (1)");
+    EXPECT_NE(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING=People\xB6" "at work"),
+              std::string::npos);
+
+    // An entry, from the F2 key: its word, weight and category in the add dialog.
+    select(f, "MEAL\\FOOD (1)");
+    f.ListBox->setFocus();
+    prompts->dialogs.push_back([](QDialog& d) {
+        auto& change = dynamic_cast<TChangeToDlg&>(d);
+        EXPECT_EQ(change.FromStr->text(), "FOOD");
+        EXPECT_EQ(change.selectedCategory(), "MEAL");
+        change.FromStr->setText("DINNER");
+        change.ToWeight->setValue(2);
+        change.OKBtn->click();
+        return 1;
+    });
+    QTest::keyClick(f.ListBox, Qt::Key_F2);
+    EXPECT_EQ(readLines(cat), "MEAL\n\tDINNER (2)\nSTAFFING\n\tSTAFF (1)");
+
+    // A new word the dictionary holds already: the entry stays.
+    select(f, "MEAL\\DINNER (2)");
+    prompts->dialogs.push_back([](QDialog& d) {
+        dynamic_cast<TChangeToDlg&>(d).FromStr->setText("STAFF");
+        return 1;
+    });
+    f.EditButton->click();
+    EXPECT_EQ(prompts->lastText(), "Word : STAFF already exists");
+    EXPECT_EQ(readLines(cat), "MEAL\n\tDINNER (2)\nSTAFFING\n\tSTAFF (1)");
+
+    // Removing a category with entries asks first, and takes its description.
+    select(f, "STAFFING");
+    prompts->answers.push_back(platform::Answer::No);
+    f.RemoveBtn->click();
+    EXPECT_EQ(f.ListBox->ItemCount(), 4);
+    prompts->answers.push_back(platform::Answer::Yes);
+    f.RemoveBtn->click();
+    EXPECT_EQ(readLines(cat), "MEAL\n\tDINNER (2)");
+    EXPECT_EQ(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING="), std::string::npos);
+}
+
+TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
+{
+    TForm1& f = startPage();
+    const fs::path folder = table.parent_path();
+
+    f.dictionariesPage().ChangeLEnter();
+    f.ChangeL->setText(QString::fromStdString((folder / "notes.txt").string()));
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->lastText(), "Invalid Extension - (.CAT)");
+
+    // A new name: created on Yes, without the current keywords on No.
+    f.ChangeL->setText(QString::fromStdString((folder / "Fresh").string()));
+    prompts->answers = {platform::Answer::Yes, platform::Answer::No};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+    EXPECT_TRUE(fs::exists(folder / "Fresh.CAT"));
+    EXPECT_EQ(f.ListBox->ItemCount(), 0);
+    EXPECT_EQ(readBytes(cat), kSurveyDictionary); // the old dictionary is left alone
+
+    // A file that cannot be written: reported, the old path comes back, nothing changed.
+    f.dictionariesPage().ChangeLEnter();
+    f.ChangeL->setText(QString::fromStdString((folder / "missing" / "Other").string()));
+    prompts->answers = {platform::Answer::Yes};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->shown.back().kind, "error");
+    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+
+    // Declined: the old path comes back.
+    f.dictionariesPage().ChangeLEnter();
+    f.ChangeL->setText(QString::fromStdString((folder / "Other").string()));
+    prompts->answers = {platform::Answer::No};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+    EXPECT_FALSE(fs::exists(folder / "Other.CAT"));
+
+    // The exclusion list: STOP becomes STOP.EXC, made empty on request.
+    f.dictionariesPage().ExclusionLEnter();
+    f.ExclusionL->setText(QString::fromStdString((folder / "STOP").string()));
+    prompts->answers = {platform::Answer::Yes, platform::Answer::No};
+    f.dictionariesPage().ExclusionLExit();
+    EXPECT_EQ(f.ExclusionL->text().toStdString(), (folder / "STOP.EXC").string());
+    EXPECT_EQ(readBytes(folder / "STOP.EXC"), "");
+    EXPECT_FALSE(fs::exists(folder / "STOP.~XC")); // made at the list's first edit
+    EXPECT_EQ(f.EListBox->ItemCount(), 0);
+}
+
+TEST_F(DictionariesPageTest, DeclinedNewDictionaryRestoresThePathTheFieldHeldFromActivation)
+{
+    TForm1& f = startPage();
+    const QString shown = f.ChangeL->text();
+    ASSERT_FALSE(shown.isEmpty());
+    // The field holds the focus since the window was activated: that
+    // focus-in is no entry into the field, but typing still begins an edit.
+    QFocusEvent activation(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(f.ChangeL, &activation);
+    f.ChangeL->selectAll();
+    QTest::keyClicks(f.ChangeL, QString::fromStdString((table.parent_path() / "Other").string()));
+    prompts->answers = {platform::Answer::No};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->lastText(), "Do you want to create a new categorization dictionary?");
+    EXPECT_EQ(f.ChangeL->text(), shown);
+    engine::Options o;
+    f.controlsToOptions(o);
+    EXPECT_EQ(o.ChangeL, shown.toStdString()); // what Close would save
+    EXPECT_FALSE(fs::exists(table.parent_path() / "Other.CAT"));
+
+    // An edit after an error goes on from the typed text: leaving again
+    // still offers the file, and No still brings the first path back.
+    f.ChangeL->selectAll();
+    QTest::keyClicks(f.ChangeL, "notes.txt");
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(prompts->lastText(), "Invalid Extension - (.CAT)");
+    QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(f.ChangeL, &back);
+    QTest::keyClick(f.ChangeL, Qt::Key_End);
+    QTest::keyClicks(f.ChangeL, ".cat");
+    prompts->answers = {platform::Answer::No};
+    f.dictionariesPage().ChangeLExit();
+    EXPECT_EQ(f.ChangeL->text(), shown);
+}
+
+TEST_F(DictionariesPageTest, DraggingAnEntryOntoACategoryMovesIt)
+{
+    TForm1& f = startPage();
+    f.show();
+    f.DragDrop->setChecked(true);
+    QWidget* viewport = f.ListBox->viewport();
+    const auto rowPoint = [&](const std::string& path) {
+        const int row = f.ListBox->RowOfNode(f.ListBox->Items(item(f, path)));
+        return QPoint(f.ListBox->CellLeft() + 40, (row - f.ListBox->TopRow()) * f.ListBox->RowHeight() + f.ListBox->RowHeight() / 2);
+    };
+    const QPoint from = rowPoint("SERVICE\\STAFF (1)");
+    const QPoint to = rowPoint("MEAL");
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(0, -10));
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tSTAFF (1)\nSERVICE");
+    EXPECT_EQ(f.ListBox->SelectedNode().FullPath(), "MEAL\\STAFF (1)");
+    EXPECT_TRUE(f.runControl().recountNeeded());
+}
+
+TEST_F(DictionariesPageTest, TheDictionaryBuilderGetsThePathAsOneArgument)
+{
+    TForm1& f = startPage();
+    f.dictionariesPage().Advanced1->trigger();
+    EXPECT_NE(prompts->lastText().find("Glossmith was not found"), std::string::npos) << prompts->lastText();
+
+    // A builder that adds a category, and fails unless given exactly one argument.
+    const fs::path builder = programFolder / "Glossmith";
+    apptest::writeFile(builder, "#!/bin/sh\n[ $# -eq 1 ] || exit 2\nprintf 'DRINK\\r\\n\\tWINE (1)\\r\\n' >> \"$1\"\n");
+    fs::permissions(builder, fs::perms::owner_all);
+    f.dictionariesPage().Advanced1->trigger();
+    EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\nSERVICE\n\tSTAFF (1)\nDRINK\n\tWINE (1)");
+    EXPECT_EQ(f.ListBox->ItemCount(), 6);
+
+    // A builder that fails is reported, and the tree stays as it was.
+    apptest::writeFile(builder, "#!/bin/sh\nexit 3\n");
+    const int shown = prompts->count("error");
+    f.dictionariesPage().Advanced1->trigger();
+    EXPECT_EQ(prompts->count("error"), shown + 1);
+    EXPECT_NE(prompts->lastText().find("error code 3"), std::string::npos) << prompts->lastText();
+    EXPECT_EQ(f.ListBox->ItemCount(), 6);
+}
+
+// "Advanced..." starts the outside builder: the Suggest menu shows it only
+// when the builder and its word file are both in the program folder.
+TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
+{
+    TForm1& f = startPage();
+    f.show();
+    QAction* advanced = f.dictionariesPage().Advanced1;
+    const struct {
+        bool builder, words, shown;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        std::error_code ec;
+        fs::remove(programFolder / "Glossmith", ec);
+        fs::remove_all(programFolder / "proof", ec);
+        if (c.builder) apptest::writeFile(programFolder / "Glossmith", "#!/bin/sh\n");
+        if (c.words) {
+            fs::create_directories(programFolder / "proof");
+            apptest::writeFile(programFolder / "proof" / "wweb16.wwd", "words");
+        }
+        f.SuggestBtn->click();
+        EXPECT_EQ(advanced->isVisible(), c.shown) << c.builder << c.words;
+        EXPECT_TRUE(f.dictionariesPage().Basic1->isVisible());
+        f.dictionariesPage().SuggestMenu->close();
+    }
+}
+
+// Allowing overlaps when the count asks is kept with the dictionary: the next
+// session counts without asking again.
+TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionary)
+{
+    apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n\tFOOD (1)\r\n");
+    {
+        TForm1& f = startPage();
+        EXPECT_FALSE(f.Overlap->isChecked());
+        prompts->answers.push_back(platform::Answer::Yes);
+        counted(f, "FOOD");
+        ASSERT_EQ(prompts->count("ask"), 1);
+        EXPECT_TRUE(std::any_of(prompts->shown.begin(), prompts->shown.end(),
+                                [](const auto& s) { return s.text.find("overlap(s)") != std::string::npos; }));
+        EXPECT_TRUE(f.Overlap->isChecked());
+    }
+    const std::string info = readLines(app::DictionaryInfo::nfoFileFor(cat));
+    EXPECT_NE(info.find("Overlap=1"), std::string::npos) << info;
+
+    TForm1& again = startPage();
+    EXPECT_TRUE(again.Overlap->isChecked());
+    counted(again, "FOOD");
+    EXPECT_EQ(prompts->count("ask"), 1); // not asked again
+}
+
+} // namespace

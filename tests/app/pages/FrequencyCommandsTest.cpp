@@ -1,0 +1,347 @@
+// The commands of the word and crosstab grids on an offscreen main window:
+// the menus' enable rules, to the dictionary (once per row, last row first),
+// to the exclusion list, removal from the dictionary, Ctrl+Delete, the greyed
+// sort choice, the definitions window; and the bottom bar's buttons.
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/FrequencyCommands.h"
+#include "app/pages/FrequencyModel.h"
+#include "app/common/HelpWindow.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "widgets/StringGrid.h"
+#include "tests/app/dictionary/DictionaryTestSupport.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::WordMenuEnables;
+using app::WordMenuInput;
+using Show = app::FrequencyShow;
+
+TEST(FrequencyMenus, EnableRules)
+{
+    const struct {
+        WordMenuInput in;
+        WordMenuEnables out; // toDictionary, toExclusion, dragDrop, remove, kwic
+    } rows[] = {
+        // Leftover words, nothing locked: all but removal.
+        {{false, false, Show::Leftover, false, true, false, 1}, {true, true, true, false, true}},
+        // Included, a category name: removal, not "to the dictionary"; no
+        // drag and drop while the dictionary decides what is included.
+        {{false, false, Show::Included, false, true, true, 1}, {false, true, false, true, true}},
+        // ... unless "Add words with:" is ticked.
+        {{false, false, Show::Included, true, true, true, 1}, {false, true, true, true, true}},
+        // All, a category name: both.
+        {{false, false, Show::All, false, true, true, 1}, {true, true, true, true, true}},
+        // Dictionary locked.
+        {{true, false, Show::All, false, true, true, 1}, {false, true, true, false, true}},
+        // Both locked: no drag and drop, no exclusion; two rows: no KWIC.
+        {{true, true, Show::Leftover, false, true, false, 2}, {false, false, false, false, false}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(app::WordMenuState(r.in), r.out) << static_cast<int>(r.in.show) << r.in.selectedRows;
+
+    // Crosstab: "add" shows with "Add words with:" or without categorisation.
+    EXPECT_EQ(app::CrossMenuState(false, false, false, true), (app::CrossMenuEnables{false, true, true, true, true}));
+    EXPECT_EQ(app::CrossMenuState(false, false, true, true), (app::CrossMenuEnables{true, true, true, true, true}));
+    EXPECT_EQ(app::CrossMenuState(true, true, false, false), (app::CrossMenuEnables{true, false, false, false, false}));
+}
+
+class FrequencyCommandsTest : public apptest::MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        cat = table.parent_path() / "SURVEY.CAT";
+        exc = table.parent_path() / "SURVEY.EXC";
+        apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n\tWINE\r\nSERVICE\r\n\tSTAFF (1)\r\n");
+        apptest::writeFile(exc, "THE\r\nWAS\r\n");
+        apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() +
+                                                                   "\r\nExclusion List=" + exc.string() + "\r\n");
+    }
+
+    TForm1& frequencies(int show)
+    {
+        TForm1& f = startFromHost();
+        f.Notebook->setCurrentIndex(2);
+        f.Show->setCurrentIndex(show);
+        f.ShowChange();
+        return f;
+    }
+    static std::vector<std::string> words(TForm1& f)
+    {
+        std::vector<std::string> out;
+        for (int r = 0; r < f.WordGrid->model()->rowCount(); ++r) out.push_back(f.frequencyModel().word(r));
+        return out;
+    }
+    static int rowOf(TForm1& f, const std::string& word)
+    {
+        const auto w = words(f);
+        const auto it = std::find(w.begin(), w.end(), word);
+        return it == w.end() ? -1 : static_cast<int>(it - w.begin());
+    }
+    static void select(TForm1& f, std::vector<int> rows)
+    {
+        f.WordGrid->clearSelection();
+        f.WordGrid->selectionModel()->setCurrentIndex(f.WordGrid->model()->index(rows.front(), 0),
+                                                      QItemSelectionModel::NoUpdate);
+        for (const int r : rows)
+            f.WordGrid->selectionModel()->select(f.WordGrid->model()->index(r, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    platform::ScopedScriptedPrompter prompts;
+    fs::path cat, exc;
+};
+
+TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
+{
+    TForm1& f = frequencies(2); // Leftover
+    const std::vector<std::string> before = words(f);
+    ASSERT_GE(before.size(), 3u);
+    select(f, {0, 1, 2});
+    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    std::vector<std::string> shown;
+    const auto add = [&](QDialog&) {
+        shown.push_back(dialog.FromStr->text().toStdString());
+        EXPECT_TRUE(dialog.selectCategory("MEAL"));
+        dialog.OKBtn->click();
+        return 1;
+    };
+    prompts->dialogs.push_back(add);
+    prompts->dialogs.push_back([&](QDialog&) {
+        shown.push_back(dialog.FromStr->text().toStdString());
+        return 2; // cancelled: its row stays
+    });
+    prompts->dialogs.push_back(add);
+    f.Commands->PopupMenu1Popup();
+    ASSERT_TRUE(f.Commands->ToSubstitutionList->isEnabled());
+    f.Commands->ToSubstitutionList->trigger();
+
+    EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
+    EXPECT_EQ(words(f).size(), before.size() - 2);
+    EXPECT_EQ(f.frequencyModel().word(0), before[1]);
+    const std::string file = apptest::readLines(cat);
+    EXPECT_NE(file.find("\t" + before[0]), std::string::npos) << file;
+    EXPECT_NE(file.find("\t" + before[2]), std::string::npos) << file;
+    EXPECT_EQ(file.find("\t" + before[1] + "\r"), std::string::npos) << file;
+    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.WordGrid->font().italic());
+}
+
+TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
+{
+    TForm1& f = frequencies(0); // All
+    const std::vector<std::string> all = words(f);
+    select(f, {0});
+    f.Commands->ToRemoveList->trigger();
+    EXPECT_EQ(words(f), all);
+    EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
+
+    f.Show->setCurrentIndex(2);
+    f.ShowChange();
+    const std::vector<std::string> leftover = words(f);
+    select(f, {1});
+    f.Commands->ToRemoveList->trigger();
+    EXPECT_EQ(words(f).size(), leftover.size() - 1);
+    EXPECT_EQ(rowOf(f, leftover[1]), -1);
+    EXPECT_NE(apptest::readLines(exc).find(leftover[1]), std::string::npos);
+}
+
+TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
+{
+    TForm1& f = frequencies(1); // Included: the categories
+    const int meal = rowOf(f, "MEAL");
+    ASSERT_GE(meal, 0);
+    select(f, {meal});
+    f.Commands->PopupMenu1Popup();
+    EXPECT_TRUE(f.Commands->Remove->isEnabled());
+    EXPECT_FALSE(f.Commands->ToSubstitutionList->isEnabled()); // a category name while Included
+    f.Commands->Remove->trigger();
+    EXPECT_EQ(rowOf(f, "MEAL"), -1);
+    const std::string file = apptest::readLines(cat);
+    EXPECT_EQ(file.find("MEAL"), std::string::npos) << file;
+    EXPECT_EQ(file.find("WINE"), std::string::npos) << file; // with everything under it
+    EXPECT_NE(file.find("STAFF"), std::string::npos) << file;
+
+    // Ctrl+Delete takes the keyword out of the list in memory, only while Included shows.
+    QKeyEvent ctrlDelete(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    const int service = rowOf(f, "SERVICE");
+    ASSERT_GE(service, 0);
+    select(f, {service});
+    f.Show->setCurrentIndex(0);
+    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_GE(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
+    f.Show->setCurrentIndex(1);
+    f.ShowChange();
+    const int serviceIncluded = rowOf(f, "SERVICE");
+    select(f, {serviceIncluded});
+    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_LT(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
+    EXPECT_EQ(rowOf(f, "SERVICE"), -1);
+    EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
+
+    // The refilled table keeps a current row where SERVICE was: a second
+    // Ctrl+Delete, without a new click, takes that keyword out too.
+    const QModelIndex next = f.WordGrid->currentIndex();
+    ASSERT_TRUE(next.isValid());
+    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.WordGrid->model()->rowCount() - 1));
+    EXPECT_TRUE(f.WordGrid->selectionModel()->isRowSelected(next.row(), {}));
+    const std::string word = next.data().toString().trimmed().toStdString();
+    ASSERT_GE(f.Counter->KeywordList.IndexOf(word), 0) << word;
+    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_LT(f.Counter->KeywordList.IndexOf(word), 0) << word;
+}
+
+TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTheRow)
+{
+    TForm1& f = frequencies(2);
+    const app::ProgramForms forms(f);
+    f.Commands->WordGridClickSort(1);
+    EXPECT_TRUE(f.SortWordList->property("sortGrey").toBool());
+    const auto sorted = words(f);
+    for (std::size_t r = 1; r < sorted.size(); ++r)
+        EXPECT_GE(f.WordGrid->model()->index(int(r) - 1, 1).data().toString().toDouble(),
+                  f.WordGrid->model()->index(int(r), 1).data().toString().toDouble());
+    EXPECT_EQ(f.WordGrid->currentIndex().row(), 0);
+    f.Commands->SortWordListDropDown();
+    EXPECT_FALSE(f.SortWordList->property("sortGrey").toBool());
+
+    f.ViewDef->setChecked(true);
+    f.Commands->WordGridSelectCell(0);
+    auto* window = f.findChild<TDefWindow*>("DefWindow");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
+    f.ViewDef->setChecked(false);
+    f.Commands->WordGridSelectCell(0);
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
+{
+    TForm1& f = frequencies(1);
+    const app::ProgramForms forms(f);
+    f.Commands->PopupMenu2Popup();
+    EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
+    // No crosstab yet: no row for the row commands.
+    EXPECT_FALSE(f.Commands->Toexclusionlist1->isEnabled());
+    EXPECT_FALSE(f.Commands->ChartSelectedRows->isEnabled());
+    EXPECT_FALSE(f.Commands->CrossKwic->isEnabled());
+    f.dictionariesPage().info().locks.Inclusion = true;
+    f.Commands->PopupMenu2Popup();
+    EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
+    f.dictionariesPage().info().locks.Inclusion = false;
+
+    // On the Crosstab page: to the exclusion list takes the rows out of the grid;
+    // removal really takes the keyword out of the dictionary.
+    f.Notebook->setCurrentIndex(3);
+    QAbstractItemModel* cross = f.CrossGrid->model();
+    std::vector<std::string> keywords;
+    for (int r = 0; r < cross->rowCount(); ++r) keywords.push_back(cross->index(r, 0).data().toString().toStdString());
+    ASSERT_GE(keywords.size(), 2u) << "crosstab rows";
+    const auto crossRow = [&](const std::string& k) {
+        for (int r = 0; r < cross->rowCount(); ++r)
+            if (cross->index(r, 0).data().toString().toStdString() == k) return r;
+        return -1;
+    };
+    f.Commands->PopupMenu2Popup();
+    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
+    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
+    const auto pick = [&](int row) {
+        f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    // "Chart selected rows" charts them in the chart window.
+    pick(crossRow("MEAL"));
+    const int shown = prompts->count("dialog");
+    f.Commands->ChartSelectedRows->trigger();
+    auto* chart = f.findChild<QDialog*>("GraphDlg");
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
+    EXPECT_EQ(prompts->count("information"), 0);
+    pick(crossRow("MEAL"));
+    f.Commands->RemovefromInclusionlist1->trigger();
+    EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
+    pick(crossRow("SERVICE"));
+    f.Commands->Toexclusionlist1->trigger();
+    EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
+    EXPECT_EQ(crossRow("SERVICE"), -1);
+    EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
+    cross->sort(0, Qt::DescendingOrder); // the rows left sort as before
+    EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
+    EXPECT_TRUE(f.CrossGrid->font().italic());
+
+    f.show();
+    f.Commands->PopupMenu1Popup();
+    EXPECT_FALSE(f.Commands->PopupMenu1->grab().toImage().isNull());
+    // "List" on the Frequencies page opens the word grid's menu below itself.
+    f.Notebook->setCurrentIndex(1);
+    ASSERT_TRUE(f.Button2->isEnabled());
+    f.Button2->click();
+    EXPECT_TRUE(f.Commands->PopupMenu1->isVisible());
+    EXPECT_GE(f.Commands->PopupMenu1->pos().y(), f.Button2->mapToGlobal(QPoint(0, f.Button2->height())).y());
+    f.Commands->PopupMenu1->close();
+    EXPECT_FALSE(f.Commands->PopupMenu2->grab().toImage().isNull());
+}
+
+TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
+{
+    TForm1& f = frequencies(2);
+    { const app::ProgramForms forms(f); }
+    const std::string word = f.frequencyModel().word(0);
+    select(f, {0});
+    f.Commands->ToRemoveList->trigger(); // reads the options of every bound window
+    EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
+}
+
+TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
+{
+    TForm1& f = frequencies(1);
+    const app::ProgramForms forms(f);
+    std::vector<std::string> opened;
+    const auto record = [&](QDialog& d) {
+        opened.push_back(d.metaObject()->className());
+        EXPECT_FALSE(d.grab().toImage().isNull());
+        return 2;
+    };
+    for (QPushButton* b : {f.EditBtn, f.FilterButton, f.SaveBtn}) {
+        ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+        prompts->dialogs.push_back(record);
+        b->click();
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"TFieldEditor", "TOpFilter", "app::TSaveInfoDlg"}));
+
+    // Help on the Crosstab page: its own context.
+    const fs::path folder = platform::folders::programFolder();
+    platform::folders::setProgramFolder(LEXITRAK_PROGRAM_DIR);
+    struct Back {
+        fs::path folder;
+        ~Back() { platform::folders::setProgramFolder(folder); }
+    } back{folder};
+    f.show();
+    f.Notebook->setCurrentIndex(3);
+    f.BitBtn4->click();
+    auto* help = f.findChild<app::HelpWindow*>("HelpWindow");
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->Browser->source().fragment(), "context-8");
+}
+
+} // namespace

@@ -1,0 +1,346 @@
+// The Key-Word-In-Context page on the survey table: word choices, the search
+// and its rows, re-sorting, the record text with its highlights, the typed
+// phrase, the word window settings, the report; the definitions window.
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/KwicModel.h"
+#include "app/pages/KwicPage.h"
+#include "app/pages/KwicWindow.h"
+#include "session/OutputReport.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/output/ReportWindow.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/StringGrid.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::MainFormTest;
+
+constexpr int kKwic = 4;
+
+std::string cell(const TForm1& f, int row, int col)
+{
+    return f.KwicGrid->model()->index(row, col).data().toString().toStdString();
+}
+
+class KwicPageTest : public MainFormTest {
+protected:
+    TForm1& openPage()
+    {
+        TForm1& f = startFromHost();
+        f.KWICList->setCurrentIndex(0); // "Included": without a dictionary every word is a keyword
+        f.Notebook->setCurrentIndex(kKwic);
+        return f;
+    }
+    platform::ScopedScriptedPrompter prompter;
+};
+
+TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
+{
+    TForm1& f = openPage();
+    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    ASSERT_GT(f.KWICWord->count(), 10);
+    EXPECT_NE(f.KWICWord->findText("GOOD"), -1);
+    EXPECT_EQ(f.Label12->text(), "Key&word:");
+
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    const QAbstractItemModel* m = f.KwicGrid->model();
+    ASSERT_EQ(m->rowCount(), 7); // five in the answers, two in the remarks
+    ASSERT_EQ(m->columnCount(), 6);
+    EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "RECNO");
+    EXPECT_EQ(m->headerData(4, Qt::Horizontal).toString(), "GROUP");
+    EXPECT_EQ(m->headerData(5, Qt::Horizontal).toString(), "VARIABLE");
+    // By case number: the answer's occurrence before the remark's.
+    EXPECT_EQ(cell(f, 0, 0), "1");
+    EXPECT_EQ(cell(f, 0, 1), "The service was");
+    EXPECT_EQ(cell(f, 0, 2), "good");
+    EXPECT_EQ(cell(f, 0, 3), "and the staff was kind");
+    EXPECT_EQ(cell(f, 0, 4), "1");
+    EXPECT_EQ(cell(f, 0, 5), "ANSWER");
+    EXPECT_EQ(cell(f, 1, 5), "REMARK");
+    EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
+    EXPECT_TRUE(f.ReportBTN->isEnabled());
+    EXPECT_TRUE(f.Kwic->search().KwicReady);
+    EXPECT_GT(f.KwicGrid->columnWidth(1), 0);
+
+    // "Keyword & After": empty after-texts first, in the order found.
+    f.KWICSort->setCurrentIndex(2);
+    f.Kwic->KWICSortChange();
+    EXPECT_EQ(cell(f, 0, 0) + cell(f, 0, 5), "3REMARK");
+    EXPECT_EQ(cell(f, 1, 0) + cell(f, 1, 5), "4ANSWER");
+    EXPECT_EQ(cell(f, 2, 3), "and the staff was kind");
+    EXPECT_EQ(cell(f, 3, 3), "company");
+    EXPECT_EQ(cell(f, 6, 3), "wine, good company");
+
+    // The record text of a row, every "good" of it highlighted.
+    f.ViewText->setChecked(true);
+    f.KwicGrid->setCurrentIndex(m->index(3, 0));
+    EXPECT_EQ(f.KwicMemo->toPlainText(), "Good food, good wine, good company");
+    EXPECT_EQ(f.KwicMemo->extraSelections().size(), 3);
+}
+
+TEST_F(KwicPageTest, PictureOfTheKwicPage)
+{
+    TForm1& f = startFromHost();
+    f.resize(900, 560);
+    f.show();
+    f.Notebook->setCurrentIndex(kKwic);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(4, 0));
+    ASSERT_EQ(f.KwicMemo->extraSelections().size(), 3);
+    // The context columns share the grid's width.
+    EXPECT_EQ(f.KwicGrid->columnWidth(1), f.KwicGrid->columnWidth(3));
+    EXPECT_GT(f.KwicGrid->columnWidth(1), 150);
+    const QImage picture = f.grab().toImage();
+    ASSERT_FALSE(picture.isNull());
+    const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots" / "MainWindow-KWIC.png";
+    fs::create_directories(file.parent_path());
+    EXPECT_TRUE(picture.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
+{
+    TForm1& f = openPage();
+    f.KWICList->setCurrentIndex(2);
+    f.Kwic->KWICListChange();
+    EXPECT_TRUE(f.KwicUserWord->isVisibleTo(&f));
+    EXPECT_FALSE(f.KWICWord->isVisibleTo(&f));
+    QTest::keyClicks(f.KwicUserWord, "long wait");
+    EXPECT_EQ(f.KwicUserWord->text(), "LONG_WAIT");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(f, 0, 0), "2");
+    EXPECT_EQ(cell(f, 0, 1), "Slow service, cold food and a");
+    EXPECT_EQ(cell(f, 0, 2), "long wait");
+    // Folded as the count folds its words: "ß" stays.
+    f.KwicUserWord->clear();
+    QTest::keyClicks(f.KwicUserWord, QString::fromUtf8("stra\u00DFe"));
+    EXPECT_EQ(f.KwicUserWord->text(), QString::fromUtf8("STRA\u00DFE"));
+}
+
+TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
+{
+    TForm1& f = openPage();
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    ASSERT_TRUE(f.ReportBTN->isEnabled());
+    prompter->dialogs.push_back([](QDialog& d) {
+        auto& window = dynamic_cast<TKWICwindow&>(d);
+        EXPECT_EQ(window.NbWords->value(), 5);
+        EXPECT_EQ(window.NbWords->maximum(), 50);
+        window.NbWords->setValue(2);
+        return 1;
+    });
+    f.ContextDelimitor->setCurrentIndex(4);
+    f.Kwic->ContextDelimitorChange();
+    EXPECT_EQ(prompter->count("dialog"), 1);
+    EXPECT_FALSE(f.ReportBTN->isEnabled());
+    EXPECT_EQ(f.settings().options().KwicWindowWords, 2);
+    f.Kwic->GetKwicClick();
+    EXPECT_EQ(cell(f, 0, 1), "service was");
+    EXPECT_EQ(cell(f, 0, 3), "and the");
+    EXPECT_TRUE(f.ReportBTN->isEnabled());
+}
+
+TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
+{
+    TForm1& f = openPage();
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    std::string report;
+    prompter->dialogs.push_back([&report](QDialog& d) {
+        report = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
+        return 1;
+    });
+    f.Kwic->ReportBTNClick();
+    EXPECT_NE(report.find("[Case #1  GROUP = 1  VARIABLE = ANSWER]"), std::string::npos) << report;
+    EXPECT_NE(report.find("The service was good and the staff was kind"), std::string::npos);
+    EXPECT_NE(report.find("[Case #3  GROUP = 1  VARIABLE = REMARK]"), std::string::npos);
+    EXPECT_NE(report.find("Good food, good wine, good company"), std::string::npos);
+    EXPECT_FALSE(f.Gauge1->isVisible());
+}
+
+// Long answers whose lines end in lone LFs and which hold a tab.
+class LongAnswersTest : public KwicPageTest {
+protected:
+    void SetUp() override
+    {
+        KwicPageTest::SetUp();
+        std::string filler;
+        for (int i = 0; i < 12; ++i) filler += "alpha beta gamma delta ";
+        fs::remove(table);
+        platform::DbfTable::create(table, {{"ANSWER", 'M', 10, 0}, {"REMARK", 'C', 60, 0}, {"GROUP", 'N', 2, 0}});
+        platform::DbfTable t;
+        t.open(table);
+        for (const std::string& answer : {filler + "then a long\nwait here.\nAfter that line.",
+                                          "intro / " + filler + "line\nbreak NOTEWORD after\ttab / end"}) {
+            t.append();
+            t.setText("ANSWER", answer);
+            t.setText("REMARK", "none");
+            t.setNumber("GROUP", 1);
+        }
+        t.post();
+        t.close();
+    }
+
+    std::string report(TForm1& f)
+    {
+        std::string text;
+        prompter->dialogs.push_back([&text](QDialog& d) {
+            text = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
+            return 1;
+        });
+        f.Kwic->ReportBTNClick();
+        return text;
+    }
+};
+
+TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
+{
+    TForm1& f = openPage();
+    // A phrase across a line break: the record holds "long\nwait", so the
+    // report cannot find "long wait" there and keeps the list's context
+    // rather than starting at the beginning of the field.
+    f.KWICList->setCurrentIndex(2);
+    f.Kwic->KWICListChange();
+    QTest::keyClicks(f.KwicUserWord, "long wait");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(f, 0, 3), "here. After that line.");
+    EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 12), "delta then a");
+    std::string text = report(f);
+    EXPECT_NE(text.find("delta then a long wait here. After that line."), std::string::npos) << text;
+    // LEXITRAK.OUT's KWIC section: title, blank, header, blank, one line per row.
+    const std::vector<std::string> lines =
+        app::WriteKwicToOutput(app::GridFromModel(*f.KwicGrid->model()), "T", true);
+    ASSERT_EQ(lines.size(), 5u);
+    for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << line;
+
+    // A user-defined section across a line break and a tab, long enough to be
+    // taken again from the record: still one line.
+    f.ContextDelimitor->setCurrentIndex(3);
+    f.Kwic->ContextDelimitorChange();
+    f.KWICList->setCurrentIndex(0);
+    f.Kwic->ShowKeyword("NOTEWORD", engine::KwicChoice::Included);
+    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(cell(f, 0, 3), "after tab");
+    EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 10), "line break");
+    text = report(f);
+    EXPECT_NE(text.find("delta line break NOTEWORD after tab"), std::string::npos) << text;
+}
+
+TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
+{
+    const std::string text = "First line.\r\nMr. Smith saw a dog. It ran off. The end";
+    app::RecordContext c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::None);
+    EXPECT_EQ(c.before, "Mr. Smith saw a ");
+    EXPECT_EQ(c.after, ". It ran off. The end");
+    // Sentences: "J." would go on, "Mr." does not.
+    c = app::ContextFromRecord(text, "dog", ". It ran off", engine::KwicDelimiter::Sentences);
+    EXPECT_EQ(c.before, "Smith saw a ");
+    EXPECT_EQ(c.after, ".");
+    c = app::ContextFromRecord(text, "dog", ". It", engine::KwicDelimiter::WordWindow); // a word window scans nothing
+    EXPECT_EQ(c.before + "|" + c.after, "|");
+    c = app::ContextFromRecord("a/b dog c/d", "dog", " c", engine::KwicDelimiter::UserDefined);
+    EXPECT_EQ(c.before + "|" + c.after, "b | c");
+    EXPECT_TRUE(c.found);
+    // Not there: nothing, not the field's start.
+    c = app::ContextFromRecord("a/b dog c/d", "cat", " c", engine::KwicDelimiter::UserDefined);
+    EXPECT_FALSE(c.found);
+    EXPECT_EQ(c.before + "|" + c.after, "|");
+    const std::string names = "He met J. Smith. Then Mr. Li left. Done";
+    c = app::ContextFromRecord(names, "Smith", ". Then", engine::KwicDelimiter::Sentences); // back over an initial
+    EXPECT_EQ(c.before + "|" + c.after, "He met J. |.");
+    c = app::ContextFromRecord(names, "Then", " Mr", engine::KwicDelimiter::Sentences); // on over a two-letter word
+    EXPECT_EQ(c.before + "|" + c.after, "| Mr. Li left.");
+}
+
+TEST(DefinitionsWindow, SensesOfAnEntryAndTheCandidatesOfAPattern)
+{
+    TDefWindow window;
+    window.spellingDictionary = [] { return std::string("en_US"); };
+    window.FindWordList("HOUSE (2)");
+    ASSERT_EQ(window.WordList->count(), 1);
+    EXPECT_EQ(window.WordList->item(0)->text(), "HOUSE");
+    EXPECT_EQ(window.Panel1->text(), "HOUSE");
+    if (window.Definition->count() == 0) GTEST_SKIP() << "no WordNet database";
+    EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSE (noun)  - a dwelling")) << window.Definition->item(0)->text().toStdString();
+
+    window.FindWordList("HOUSEHOL*");
+    ASSERT_GE(window.WordList->count(), 1);
+    EXPECT_EQ(window.WordList->item(0)->text(), "HOUSEHOLD");
+    EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSEHOLD (noun)  - "));
+
+    bool closed = false;
+    window.onClosed = [&closed] { closed = true; };
+    app::ShowWordDefinition(window, "HOUSE");
+    EXPECT_EQ(window.windowTitle(), " WordNet definition(s) of HOUSE");
+    window.close();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
+{
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(DefWindow, window);
+    EXPECT_NE(dynamic_cast<TKWICwindow*>(forms.find("KWICwindow")), nullptr);
+    EXPECT_EQ(&f.Kwic->windowSettings(), KWICwindow);
+
+    f.ViewDef->setChecked(true);
+    app::ShowCategoryDefinition(*window, "JOY", "Words of joy");
+    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
+    EXPECT_EQ(window->CatPanel->toPlainText(), "Words of joy");
+    EXPECT_EQ(window->windowTitle(), " Definition of category JOY");
+    window->close();
+    EXPECT_FALSE(f.ViewDef->isChecked());
+}
+
+TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
+{
+    const fs::path cat = table.parent_path() / "SURVEY.CAT";
+    apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n");
+    apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\n");
+    TForm1& f = startFromHost();
+    const app::ProgramForms forms(f);
+    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    ASSERT_NE(window, nullptr);
+    f.ListBox->FullExpand();
+    ASSERT_EQ(f.ListBox->ItemCount(), 2);
+    f.ViewDef->setChecked(true);
+
+    f.ListBox->SetSelectedItem(2);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
+    ASSERT_EQ(window->WordList->count(), 1);
+    EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
+
+    f.ListBox->SetSelectedItem(1);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
+    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
+
+    f.ViewDef->setChecked(false);
+    f.dictionariesPage().ListBoxClick();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace

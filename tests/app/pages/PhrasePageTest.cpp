@@ -1,0 +1,232 @@
+// The Phrase Finder page on an offscreen main window: a run over the table,
+// the grid's rows, order and trimming, Ctrl+Delete, and the menu commands to
+// the dictionary, the exclusion list and the keyword-in-context page.
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/PhrasePage.h"
+#include "tests/app/dictionary/DictionaryTestSupport.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+#include "widgets/StringGrid.h"
+
+#include <QItemSelectionModel>
+
+#include <QAction>
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPhrasePage = 5;
+
+void makePhraseTable(const fs::path& file)
+{
+    fs::remove(file);
+    fs::remove(fs::path(file).replace_extension(".FPT"));
+    fs::remove(fs::path(file).replace_extension(".DBT"));
+    platform::DbfTable::create(file, {{"ANSWER", 'M', 10, 0}, {"REMARK", 'C', 60, 0}, {"GROUP", 'N', 2, 0}});
+    platform::DbfTable t;
+    t.open(file);
+    const std::pair<const char*, const char*> rows[] = {
+        {"Red fox jumps over the dog", "red fox"},
+        {"A red fox jumps high", "blue bird"},
+        {"The blue bird sings", "red fox"},
+        {"Blue bird", ""},
+    };
+    int group = 0;
+    for (const auto& [answer, remark] : rows) {
+        t.append();
+        t.setText("ANSWER", answer);
+        t.setText("REMARK", remark);
+        t.setNumber("GROUP", ++group % 2 + 1);
+    }
+    t.post();
+}
+
+class PhrasePageTest : public apptest::MainFormTest {
+protected:
+    void SetUp() override
+    {
+        MainFormTest::SetUp();
+        makePhraseTable(table);
+        cat = table.parent_path() / "SURVEY.CAT";
+        exc = table.parent_path() / "SURVEY.EXC";
+        apptest::writeFile(cat, "ANIMALS\r\n\tDOG (1)\r\n");
+        apptest::writeFile(exc, "OVER\r\n");
+        apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() +
+                                                                   "\r\nExclusion List=" + exc.string() + "\r\n");
+    }
+
+    TForm1& run(int minWords = 2, int maxWords = 3)
+    {
+        TForm1& f = startFromHost();
+        f.Notebook->setCurrentIndex(kPhrasePage);
+        f.MaxWords->setValue(maxWords);
+        f.MinWords->setValue(minWords);
+        f.MinFreqPhrase->setValue(2);
+        f.SortPhraseBy->setCurrentIndex(1);
+        f.FindPhrasesBtn->click();
+        return f;
+    }
+    static std::vector<std::string> rows(const TForm1& f)
+    {
+        std::vector<std::string> out;
+        const QAbstractItemModel* m = f.PhraseGrid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            std::string row;
+            for (int c = 0; c < m->columnCount(); ++c)
+                row += (c ? "|" : "") + m->index(r, c).data().toString().toStdString();
+            out.push_back(row);
+        }
+        return out;
+    }
+    void selectRows(TForm1& f, std::initializer_list<int> which)
+    {
+        f.PhraseGrid->clearSelection();
+        for (const int r : which)
+            f.PhraseGrid->selectionModel()->select(f.PhraseGrid->model()->index(r, 0),
+                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        f.PhraseGrid->selectionModel()->setCurrentIndex(f.PhraseGrid->model()->index(*which.begin(), 0),
+                                                        QItemSelectionModel::NoUpdate);
+    }
+
+    platform::ScopedScriptedPrompter prompts;
+    fs::path cat, exc;
+};
+
+TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
+{
+    TForm1& f = run();
+    EXPECT_TRUE(f.Phrases->PhrasesReady);
+    EXPECT_EQ(f.PhraseGrid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
+    // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
+    EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
+                                                 "RED FOX JUMPS|2|2|50.0%|3"}));
+    EXPECT_EQ(f.Info->text(), "3 phrases");
+    EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
+    EXPECT_TRUE(f.PrintPhrasesBtn->isEnabled());
+    EXPECT_TRUE(f.AddPhraseToListBtn->isEnabled());
+
+    f.SortPhraseBy->setCurrentIndex(3);
+    f.Phrases->SortPhraseByChange();
+    EXPECT_EQ(rows(f).front(), "RED FOX JUMPS|2|2|50.0%|3"); // the longest first
+    f.SortPhraseBy->setCurrentIndex(0);
+    f.Phrases->SortPhraseByChange();
+    EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
+
+    // Raising the minimum frequency trims without a run; lowering it brings nothing back.
+    f.MinFreqPhrase->setValue(3);
+    EXPECT_EQ(rows(f).size(), 2u);
+    f.MinFreqPhrase->setValue(2);
+    EXPECT_EQ(rows(f).size(), 2u);
+    EXPECT_EQ(f.Info->text(), "2 phrases");
+    // Min words 3 leaves nothing: one empty row, the result buttons off.
+    f.MinWords->setValue(3);
+    EXPECT_EQ(f.MaxWords->minimum(), 3);
+    EXPECT_EQ(rows(f), (std::vector<std::string>{"||||"}));
+    EXPECT_EQ(f.Info->text(), "0 phrases");
+    EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
+
+    // The page and its menu are painted.
+    f.show();
+    EXPECT_FALSE(f.grab().toImage().isNull());
+    f.Phrases->PhraseGridPopupPopup();
+    EXPECT_FALSE(f.Phrases->PhraseGridPopup->grab().toImage().isNull());
+}
+
+TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
+{
+    TForm1& f = run(2, 4);
+    // "JUMPS OVER" would end with an excluded word; "OVER THE" starts with one.
+    for (const std::string& r : rows(f)) EXPECT_EQ(r.find("OVER"), std::string::npos) << r;
+    f.MaxWords->setValue(2);
+    EXPECT_EQ(f.MinWords->maximum(), 2);
+    EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2"}));
+}
+
+TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
+{
+    TForm1& f = run();
+    selectRows(f, {0});
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
+    f.Show->setCurrentIndex(0); // "All"
+    f.Phrases->PhraseGridKeyDown(press);
+    EXPECT_EQ(rows(f).size(), 3u);
+    f.Show->setCurrentIndex(1); // "Included"
+    f.Phrases->PhraseGridKeyDown(press);
+    EXPECT_EQ(rows(f).size(), 2u);
+    EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
+    // The row that took its place is current: Ctrl+Delete again removes it.
+    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), 0);
+    f.Phrases->PhraseGridKeyDown(press);
+    EXPECT_EQ(rows(f).size(), 1u);
+    // From the last row, the row above becomes current.
+    f.MinFreqPhrase->setValue(2);
+    f.FindPhrasesBtn->click();
+    const int last = static_cast<int>(rows(f).size()) - 1;
+    f.PhraseGrid->setCurrentIndex(f.PhraseGrid->model()->index(last, 0));
+    f.Phrases->PhraseGridKeyDown(press);
+    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), last - 1);
+}
+
+TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
+{
+    TForm1& f = run();
+    selectRows(f, {0, 2});
+    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    std::vector<std::string> shown;
+    // The last row first: added under ANIMALS; then the first row: cancelled.
+    prompts->dialogs.push_back([&](QDialog&) {
+        shown.push_back(dialog.FromStr->text().toStdString());
+        EXPECT_TRUE(dialog.Words->isChecked());
+        EXPECT_TRUE(dialog.selectCategory("ANIMALS"));
+        dialog.OKBtn->click();
+        return 1;
+    });
+    prompts->dialogs.push_back([&](QDialog&) {
+        shown.push_back(dialog.FromStr->text().toStdString());
+        return 2;
+    });
+    f.Phrases->PhraseGridPopupPopup();
+    ASSERT_TRUE(f.Phrases->ToDictionary->isEnabled());
+    f.Phrases->ToDictionary->trigger();
+    EXPECT_EQ(shown, (std::vector<std::string>{"RED_FOX_JUMPS", "RED_FOX"}));
+    EXPECT_EQ(rows(f).size(), 2u); // the cancelled row stays
+    EXPECT_NE(apptest::readLines(cat).find("\tRED_FOX_JUMPS"), std::string::npos) << apptest::readLines(cat);
+}
+
+TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
+{
+    TForm1& f = run();
+    selectRows(f, {1});
+    f.Phrases->ToExclusion->trigger();
+    EXPECT_EQ(rows(f).size(), 2u);
+    EXPECT_NE(apptest::readLines(exc).find("BLUE_BIRD"), std::string::npos) << apptest::readLines(exc);
+
+    // The dictionary information locks the lists: the commands go grey.
+    f.dictionariesPage().info().locks.Inclusion = true;
+    f.Phrases->PhraseGridPopupPopup();
+    EXPECT_FALSE(f.Phrases->ToDictionary->isEnabled());
+    EXPECT_TRUE(f.Phrases->ToExclusion->isEnabled());
+    EXPECT_FALSE(f.Phrases->DragPhrase->isEnabled());
+    f.dictionariesPage().info().locks.Inclusion = false;
+
+    selectRows(f, {0});
+    f.Phrases->ShowPhraseKwic();
+    EXPECT_EQ(f.Notebook->currentIndex(), 4);
+    EXPECT_EQ(f.KWICList->currentIndex(), 2);
+    EXPECT_EQ(f.KwicUserWord->text(), "RED_FOX");
+    EXPECT_EQ(f.KwicGrid->model()->rowCount(), 4);
+}
+
+} // namespace
