@@ -38,12 +38,12 @@ int main(int argc, char** argv)
           commandLine.params.empty() ? std::filesystem::path() : std::filesystem::path(commandLine.params[0]).parent_path()})
         if (!folder.empty()) platform::files::recoverFolder(folder);
     // A download of an update killed part way left a hidden partial file.
-    if (const std::filesystem::path downloads = app::TWebUpdateDlg::downloadFolder(); !downloads.empty())
+    if (const std::filesystem::path downloads = app::WebUpdateDialog::downloadFolder(); !downloads.empty())
         platform::files::removeLeftovers(downloads);
 
     // The runs' errors and questions go to the user through the prompter.
     const app::ScopedPrompterDecisions decisions;
-    TForm1 form(commandLine);
+    MainWindow form(commandLine);
     const app::ProgramForms forms(form);
     form.show();
 

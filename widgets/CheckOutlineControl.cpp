@@ -23,20 +23,20 @@ QPixmap checkGlyph(bool ticked)
 
 } // namespace
 
-TOutlineCPlus::TOutlineCPlus(QWidget* parent) : TOutlinePlus(parent)
+CheckOutlineControl::CheckOutlineControl(QWidget* parent) : OutlineControl(parent)
 {
     SetPicture(TOutlineBitmap::obPlus, checkGlyph(true));
     SetPicture(TOutlineBitmap::obMinus, checkGlyph(false));
     SetShowCheckBox(false);
 }
 
-void TOutlineCPlus::SetShowCheckBox(bool show)
+void CheckOutlineControl::SetShowCheckBox(bool show)
 {
     showCheckBox_ = show;
     SetCheckColumn(show ? 15 : 0, 3);
 }
 
-int TOutlineCPlus::GetItemAt(int X, int Y)
+int CheckOutlineControl::GetItemAt(int X, int Y)
 {
     if (ItemCount() == 0) return -1;
     const int row = RowAt(Y);

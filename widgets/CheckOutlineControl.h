@@ -7,11 +7,11 @@
 
 #include "widgets/OutlineControl.h"
 
-class TOutlineCPlus : public TOutlinePlus {
+class CheckOutlineControl : public OutlineControl {
     Q_OBJECT
 
 public:
-    explicit TOutlineCPlus(QWidget* parent = nullptr);
+    explicit CheckOutlineControl(QWidget* parent = nullptr);
 
     bool ShowCheckBox() const { return showCheckBox_; }
     // Shows or hides the glyphs (15 pixels wide); the text keeps a 3-pixel margin.

@@ -122,7 +122,7 @@ int mulDiv(int a, int b, int c)
 
 } // namespace
 
-TOutlinePlus::TOutlinePlus(QWidget* parent) : QAbstractScrollArea(parent)
+OutlineControl::OutlineControl(QWidget* parent) : QAbstractScrollArea(parent)
 {
     for (int k = 0; k < 5; ++k)
         pictures_[static_cast<size_t>(k)] = defaultPicture(static_cast<TOutlineBitmap>(k));
@@ -133,36 +133,36 @@ TOutlinePlus::TOutlinePlus(QWidget* parent) : QAbstractScrollArea(parent)
     SetScrollBars(TScrollStyle::ssBoth);
 }
 
-TOutlinePlus::~TOutlinePlus() = default;
+OutlineControl::~OutlineControl() = default;
 
-void TOutlinePlus::SetOutlineStyle(TOutlineStyle style)
+void OutlineControl::SetOutlineStyle(TOutlineStyle style)
 {
     if (style == outlineStyle_) return;
     outlineStyle_ = style;
     OutlineChanged();
 }
 
-void TOutlinePlus::SetOptions(TOutlineOptions options)
+void OutlineControl::SetOptions(TOutlineOptions options)
 {
     if (options == options_) return;
     options_ = options;
     OutlineChanged();
 }
 
-void TOutlinePlus::SetStyle(TOutlineType style)
+void OutlineControl::SetStyle(TOutlineType style)
 {
     if (style == style_) return;
     style_ = style;
     updateRowHeight();
 }
 
-void TOutlinePlus::SetItemHeight(int height)
+void OutlineControl::SetItemHeight(int height)
 {
     itemHeight_ = height;
     updateRowHeight();
 }
 
-void TOutlinePlus::SetScrollBars(TScrollStyle bars)
+void OutlineControl::SetScrollBars(TScrollStyle bars)
 {
     scrollBars_ = bars;
     const bool horizontal = bars == TScrollStyle::ssHorizontal || bars == TScrollStyle::ssBoth;
@@ -172,13 +172,13 @@ void TOutlinePlus::SetScrollBars(TScrollStyle bars)
     OutlineChanged();
 }
 
-void TOutlinePlus::SetPicture(TOutlineBitmap kind, const QPixmap& picture)
+void OutlineControl::SetPicture(TOutlineBitmap kind, const QPixmap& picture)
 {
     pictures_[static_cast<size_t>(kind)] = picture;
     viewport()->update();
 }
 
-void TOutlinePlus::SetCheckColumn(int width, int margin)
+void OutlineControl::SetCheckColumn(int width, int margin)
 {
     checkColumn_ = true;
     checkWidth_ = width;
@@ -186,12 +186,12 @@ void TOutlinePlus::SetCheckColumn(int width, int margin)
     OutlineChanged();
 }
 
-foundation::OutlineRowMetrics TOutlinePlus::RowMetrics() const
+foundation::OutlineRowMetrics OutlineControl::RowMetrics() const
 {
     return {rowHeight_, fontHeight_, outlineStyle_, options_, checkColumn_, checkWidth_, checkMargin_};
 }
 
-void TOutlinePlus::updateRowHeight()
+void OutlineControl::updateRowHeight()
 {
     if (style_ == TOutlineType::otOwnerDraw) {
         rowHeight_ = std::max(1, itemHeight_);
@@ -206,30 +206,30 @@ void TOutlinePlus::updateRowHeight()
     OutlineChanged();
 }
 
-int TOutlinePlus::TopRow() const
+int OutlineControl::TopRow() const
 {
     return verticalScrollBar()->value();
 }
 
-int TOutlinePlus::CellLeft() const
+int OutlineControl::CellLeft() const
 {
     return -horizontalScrollBar()->value();
 }
 
-int TOutlinePlus::RowAt(int y) const
+int OutlineControl::RowAt(int y) const
 {
     if (y < 0) return -1;
     const int row = TopRow() + y / rowHeight_;
     return row < VisibleCount() ? row : -1;
 }
 
-int TOutlinePlus::ColumnWidth()
+int OutlineControl::ColumnWidth()
 {
     if (columnDirty_) computeColumnWidth();
     return columnWidth_;
 }
 
-void TOutlinePlus::OutlineChanged()
+void OutlineControl::OutlineChanged()
 {
     columnDirty_ = true;
     updateScrollBars();
@@ -245,7 +245,7 @@ void TOutlinePlus::OutlineChanged()
     viewport()->update();
 }
 
-void TOutlinePlus::updateScrollBars()
+void OutlineControl::updateScrollBars()
 {
     const int fullRows = std::max(1, viewport()->height() / rowHeight_);
     verticalScrollBar()->setRange(0, std::max(0, RowCount() - fullRows));
@@ -255,7 +255,7 @@ void TOutlinePlus::updateScrollBars()
 
 // The column width walks every visible node: it is worked out once the
 // current burst of changes is over.
-void TOutlinePlus::scheduleColumnWidth()
+void OutlineControl::scheduleColumnWidth()
 {
     if (columnQueued_) return;
     columnQueued_ = true;
@@ -268,7 +268,7 @@ void TOutlinePlus::scheduleColumnWidth()
         Qt::QueuedConnection);
 }
 
-void TOutlinePlus::computeColumnWidth()
+void OutlineControl::computeColumnWidth()
 {
     columnDirty_ = false;
     const bool fitsClient = scrollBars_ == TScrollStyle::ssNone || scrollBars_ == TScrollStyle::ssVertical ||
@@ -295,14 +295,14 @@ void TOutlinePlus::computeColumnWidth()
     horizontalScrollBar()->setSingleStep(std::max(1, rowHeight_));
 }
 
-int TOutlinePlus::textWidth(const TOutlineNodePlus& node) const
+int OutlineControl::textWidth(const TOutlineNodePlus& node) const
 {
     if (node.cachedWidth < 0)
         node.cachedWidth = fontMetrics().horizontalAdvance(QString::fromStdString(node.Text())) + 1;
     return node.cachedWidth;
 }
 
-void TOutlinePlus::forgetTextWidths()
+void OutlineControl::forgetTextWidths()
 {
     const auto walk = [](auto& self, const TOutlineNodePlus& node) -> void {
         node.cachedWidth = -1;
@@ -311,27 +311,27 @@ void TOutlinePlus::forgetTextWidths()
     walk(walk, RootNode());
 }
 
-void TOutlinePlus::resizeEvent(QResizeEvent* event)
+void OutlineControl::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
     computeColumnWidth();
 }
 
-void TOutlinePlus::changeEvent(QEvent* event)
+void OutlineControl::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) updateRowHeight();
 }
 
-void TOutlinePlus::scrollContentsBy(int, int)
+void OutlineControl::scrollContentsBy(int, int)
 {
     viewport()->update();
 }
 
 // --- drawing ------------------------------------------------------------------------
 
-void TOutlinePlus::paintEvent(QPaintEvent*)
+void OutlineControl::paintEvent(QPaintEvent*)
 {
     if (columnDirty_) computeColumnWidth();
     QPainter painter(viewport());
@@ -348,7 +348,7 @@ void TOutlinePlus::paintEvent(QPaintEvent*)
     }
 }
 
-void TOutlinePlus::drawRow(QPainter& painter, int row, const QRect& cell)
+void OutlineControl::drawRow(QPainter& painter, int row, const QRect& cell)
 {
     const QPalette& pal = palette();
     if (ItemCount() == 0) {
@@ -405,7 +405,7 @@ void TOutlinePlus::drawRow(QPainter& painter, int row, const QRect& cell)
     }
 }
 
-void TOutlinePlus::drawPicture(QPainter& painter, const QPixmap& picture, int x, int rowTop) const
+void OutlineControl::drawPicture(QPainter& painter, const QPixmap& picture, int x, int rowTop) const
 {
     if (picture.isNull()) return;
     const int F = fontHeight_;
@@ -420,7 +420,7 @@ void TOutlinePlus::drawPicture(QPainter& painter, const QPixmap& picture, int x,
     painter.drawPixmap(x, y, picture, 0, 0, w, h);
 }
 
-void TOutlinePlus::drawTreeLines(QPainter& painter, const TOutlineNodePlus& node, int x0, int top) const
+void OutlineControl::drawTreeLines(QPainter& painter, const TOutlineNodePlus& node, int x0, int top) const
 {
     const int H = rowHeight_;
     const int R = (options_ & ooDrawTreeRoot) ? 1 : 0;
@@ -448,7 +448,7 @@ void TOutlinePlus::drawTreeLines(QPainter& painter, const TOutlineNodePlus& node
 // Errors of the outline or of an event handler end the user's action with a
 // message; they never leave an event handler.
 template <typename Action>
-void TOutlinePlus::guarded(Action action)
+void OutlineControl::guarded(Action action)
 {
     try {
         action();
@@ -457,12 +457,12 @@ void TOutlinePlus::guarded(Action action)
     }
 }
 
-void TOutlinePlus::keyPressEvent(QKeyEvent* event)
+void OutlineControl::keyPressEvent(QKeyEvent* event)
 {
     guarded([&] { keyAction(event); });
 }
 
-void TOutlinePlus::keyAction(QKeyEvent* event)
+void OutlineControl::keyAction(QKeyEvent* event)
 {
     const int key = event->key();
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
@@ -539,14 +539,14 @@ void TOutlinePlus::keyAction(QKeyEvent* event)
     if (!handled && !gridKey) QAbstractScrollArea::keyPressEvent(event);
 }
 
-void TOutlinePlus::mousePressEvent(QMouseEvent* event)
+void OutlineControl::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = true;
     pressAt(event);
 }
 
 // The grid moves the current row to the row clicked; the selection follows it.
-void TOutlinePlus::pressAt(QMouseEvent* event)
+void OutlineControl::pressAt(QMouseEvent* event)
 {
     const int row = RowAt(event->position().toPoint().y());
     if (row >= 0) SetCurrentRow(row);
@@ -564,7 +564,7 @@ void TOutlinePlus::pressAt(QMouseEvent* event)
     }
 }
 
-void TOutlinePlus::mouseReleaseEvent(QMouseEvent* event)
+void OutlineControl::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!pressed_) return;
     pressed_ = false;
@@ -575,7 +575,7 @@ void TOutlinePlus::mouseReleaseEvent(QMouseEvent* event)
     });
 }
 
-void TOutlinePlus::mouseDoubleClickEvent(QMouseEvent* event)
+void OutlineControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     pressed_ = false; // no click after a double click
     pressAt(event);

@@ -38,7 +38,7 @@ enum class TOutlineBitmap { obPlus, obMinus, obOpen, obClosed, obLeaf };
 
 enum class TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 
-struct TOwnerDrawState {
+struct OwnerDrawState {
     bool selected = false;
     bool focused = false;
 };
@@ -79,12 +79,12 @@ bool InCheckArea(const OutlineRowMetrics& metrics, const OutlineRowLayout& layou
 
 } // namespace foundation
 
-class TOutlinePlus : public QAbstractScrollArea, public foundation::OutlineModel {
+class OutlineControl : public QAbstractScrollArea, public foundation::OutlineModel {
     Q_OBJECT
 
 public:
-    explicit TOutlinePlus(QWidget* parent = nullptr);
-    ~TOutlinePlus() override;
+    explicit OutlineControl(QWidget* parent = nullptr);
+    ~OutlineControl() override;
 
     TOutlineStyle OutlineStyle() const { return outlineStyle_; }
     void SetOutlineStyle(TOutlineStyle style);
@@ -115,7 +115,7 @@ public:
     // Asked for every picture about to be drawn; may replace it.
     std::function<void(TOutlineNodePlus& Node, TOutlineBitmap Kind, QPixmap& Bitmap)> OnGetBitmap;
     // With otOwnerDraw, draws each row in place of the standard drawing.
-    std::function<void(QPainter& Painter, int Index, const QRect& Rect, TOwnerDrawState State)> OnDrawItem;
+    std::function<void(QPainter& Painter, int Index, const QRect& Rect, OwnerDrawState State)> OnDrawItem;
 
 signals:
     void clicked();

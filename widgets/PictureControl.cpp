@@ -85,7 +85,7 @@ int FitZoom(QSize client, QSize picture)
 
 using foundation::ImageView;
 
-TImagePlus::TImagePlus(QWidget* parent) : QAbstractScrollArea(parent)
+PictureControl::PictureControl(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -97,7 +97,7 @@ TImagePlus::TImagePlus(QWidget* parent) : QAbstractScrollArea(parent)
     resize(105, 105);
 }
 
-void TImagePlus::SetZoom(int value)
+void PictureControl::SetZoom(int value)
 {
     value = std::max(1, value);
     if (value == zoom_) return;
@@ -106,7 +106,7 @@ void TImagePlus::SetZoom(int value)
     PictureChanged();
 }
 
-void TImagePlus::SetAutoFit(bool value)
+void PictureControl::SetAutoFit(bool value)
 {
     if (value == autoFit_) return;
     autoFit_ = value;
@@ -118,32 +118,32 @@ void TImagePlus::SetAutoFit(bool value)
     PictureChanged();
 }
 
-void TImagePlus::SetScrollBar(bool value)
+void PictureControl::SetScrollBar(bool value)
 {
     if (value == scrollBar_) return;
     scrollBar_ = value;
     PictureChanged();
 }
 
-void TImagePlus::SetTransparent(bool value)
+void PictureControl::SetTransparent(bool value)
 {
     if (value == transparent_) return;
     transparent_ = value;
     PictureChanged();
 }
 
-void TImagePlus::SetPicture(const QImage& picture)
+void PictureControl::SetPicture(const QImage& picture)
 {
     picture_ = picture.convertToFormat(QImage::Format_RGB32);
     PictureChanged();
 }
 
-ImageView TImagePlus::View() const
+ImageView PictureControl::View() const
 {
     return foundation::ComputeImageView(viewport()->size(), picture_.size(), zoom_, offset_);
 }
 
-QPoint TImagePlus::ClientToPicture(QPoint client) const
+QPoint PictureControl::ClientToPicture(QPoint client) const
 {
     const ImageView view = View();
     if (view.Dest.isEmpty()) return view.Source.topLeft();
@@ -154,7 +154,7 @@ QPoint TImagePlus::ClientToPicture(QPoint client) const
             view.Source.y() + scale(client.y(), view.Source.height(), view.Dest.height())};
 }
 
-void TImagePlus::PictureChanged()
+void PictureControl::PictureChanged()
 {
     const ImageView view = View();
     offset_ = view.Source.topLeft();
@@ -163,7 +163,7 @@ void TImagePlus::PictureChanged()
     if (!drawing_) viewport()->update();
 }
 
-void TImagePlus::UpdateScrollBars(const ImageView& view)
+void PictureControl::UpdateScrollBars(const ImageView& view)
 {
     if (drawing_) return;
     // Changing a policy lays the control out again, which may resize the
@@ -192,7 +192,7 @@ void TImagePlus::UpdateScrollBars(const ImageView& view)
     settingBars_ = false;
 }
 
-void TImagePlus::scrollContentsBy(int, int)
+void PictureControl::scrollContentsBy(int, int)
 {
     if (settingBars_) return;
     const QPoint position(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -201,7 +201,7 @@ void TImagePlus::scrollContentsBy(int, int)
     PictureChanged();
 }
 
-void TImagePlus::paintEvent(QPaintEvent*)
+void PictureControl::paintEvent(QPaintEvent*)
 {
     struct DrawingFlag {
         bool& flag;
@@ -226,21 +226,21 @@ void TImagePlus::paintEvent(QPaintEvent*)
     painter.fillRect(client, palette().color(QPalette::Button));
 }
 
-void TImagePlus::resizeEvent(QResizeEvent* event)
+void PictureControl::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     PictureChanged();
     if (OnResize) OnResize();
 }
 
-void TImagePlus::mousePressEvent(QMouseEvent* event)
+void PictureControl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) pressed_ = true;
     if (OnMouseDown) OnMouseDown(event->button(), event->modifiers(), event->position().toPoint());
     event->accept();
 }
 
-void TImagePlus::mouseReleaseEvent(QMouseEvent* event)
+void PictureControl::mouseReleaseEvent(QMouseEvent* event)
 {
     const bool click = pressed_ && event->button() == Qt::LeftButton &&
                        viewport()->rect().contains(event->position().toPoint());
@@ -250,14 +250,14 @@ void TImagePlus::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void TImagePlus::mouseDoubleClickEvent(QMouseEvent* event)
+void PictureControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && OnDblClick) OnDblClick();
     if (OnMouseDown) OnMouseDown(event->button(), event->modifiers(), event->position().toPoint());
     event->accept();
 }
 
-void TImagePlus::mouseMoveEvent(QMouseEvent* event)
+void PictureControl::mouseMoveEvent(QMouseEvent* event)
 {
     if (OnMouseMove) OnMouseMove(event->modifiers(), event->position().toPoint());
     event->accept();

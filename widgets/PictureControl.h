@@ -1,5 +1,5 @@
 #pragma once
-// TImagePlus: a picture control that shows a bitmap at a zoom factor, scrolls
+// PictureControl: a picture control that shows a bitmap at a zoom factor, scrolls
 // over it with its own scroll bars when it does not fit, and lets its owner
 // draw over it after each paint. Owners draw straight into Picture() and call
 // PictureChanged() afterwards.
@@ -29,9 +29,9 @@ int FitZoom(QSize client, QSize picture);
 
 } // namespace foundation
 
-class TImagePlus : public QAbstractScrollArea {
+class PictureControl : public QAbstractScrollArea {
 public:
-    explicit TImagePlus(QWidget* parent = nullptr);
+    explicit PictureControl(QWidget* parent = nullptr);
 
     // Percent, at least 1. Setting it switches AutoFit off.
     int Zoom() const { return zoom_; }

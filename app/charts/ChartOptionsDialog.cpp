@@ -193,7 +193,7 @@ QIcon swatch(const QColor& color)
 
 } // namespace
 
-TColorButton::TColorButton(QWidget* parent) : QToolButton(parent)
+ColorButton::ColorButton(QWidget* parent) : QToolButton(parent)
 {
     setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(this);
@@ -223,7 +223,7 @@ TColorButton::TColorButton(QWidget* parent) : QToolButton(parent)
     setColor(Qt::white);
 }
 
-const std::array<QColor, 20>& TColorButton::palette()
+const std::array<QColor, 20>& ColorButton::palette()
 {
     static const std::array<QColor, 20> colours = {
         QColor(255, 255, 255), QColor(255, 0, 0),     QColor(0, 255, 0),     QColor(0, 0, 255),
@@ -235,20 +235,20 @@ const std::array<QColor, 20>& TColorButton::palette()
     return colours;
 }
 
-void TColorButton::setColor(const QColor& color)
+void ColorButton::setColor(const QColor& color)
 {
     color_ = color;
     setIcon(swatch(color));
 }
 
-void TColorButton::choose(const QColor& color)
+void ColorButton::choose(const QColor& color)
 {
     setColor(color);
     if (onChange)
         onChange();
 }
 
-void TColorButton::chooseOther()
+void ColorButton::chooseOther()
 {
     QColorDialog dialog(color_, this);
     if (platform::prompter().runModal(dialog) == QDialog::Accepted && dialog.currentColor().isValid())
@@ -257,7 +257,7 @@ void TColorButton::chooseOther()
 
 // ---- the dialog -------------------------------------------------------------------------
 
-TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent,
+ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent,
                          std::string sectionPrefix)
     : QDialog(parent), charts_(charts), settingsFile_(std::move(settingsFile)), sectionPrefix_(std::move(sectionPrefix))
 {
@@ -291,7 +291,7 @@ TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QW
     ChangeMarksFont = new QPushButton(QStringLiteral("Font..."), labels);
     ChangeMarksFont->setAutoDefault(false);
     lf->addRow(ChangeMarksFont);
-    MarksBackColor = new TColorButton(labels);
+    MarksBackColor = new ColorButton(labels);
     lf->addRow(QStringLiteral("Background:"), MarksBackColor);
     MarkLength = new QSpinBox(labels);
     MarkLength->setRange(0, 100);
@@ -304,7 +304,7 @@ TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QW
     wf->addRow(WallVisible);
     WallTransparent = new QCheckBox(QStringLiteral("Transparent"), walls);
     wf->addRow(WallTransparent);
-    FrameColor = new TColorButton(walls);
+    FrameColor = new ColorButton(walls);
     wf->addRow(QStringLiteral("Background color:"), FrameColor);
     WallDark3D = new QCheckBox(QStringLiteral("Dark 3D"), walls);
     wf->addRow(WallDark3D);
@@ -365,14 +365,14 @@ TOpChartDlg::TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QW
     ChartName.clear();
 }
 
-ChartView* TOpChartDlg::chart(const std::string& name) const
+ChartView* ChartOptionsDialog::chart(const std::string& name) const
 {
     if (name.empty())
         return nullptr;
     return charts_.findChild<ChartView*>(QString::fromStdString(name));
 }
 
-MapChartSettings TOpChartDlg::fromControls() const
+MapChartSettings ChartOptionsDialog::fromControls() const
 {
     MapChartSettings s;
     s.markTransparent = MarksTransparent->isChecked();
@@ -394,7 +394,7 @@ MapChartSettings TOpChartDlg::fromControls() const
     return s;
 }
 
-void TOpChartDlg::toControls(const MapChartSettings& s)
+void ChartOptionsDialog::toControls(const MapChartSettings& s)
 {
     const bool was = suppressed_;
     suppressed_ = true;
@@ -419,7 +419,7 @@ void TOpChartDlg::toControls(const MapChartSettings& s)
     suppressed_ = was;
 }
 
-int TOpChartDlg::Open(const std::string& chartName)
+int ChartOptionsDialog::Open(const std::string& chartName)
 {
     ChartName = chartName;
     LoadChartSetting();
@@ -434,13 +434,13 @@ void EditMapSeries(ChartView& chart, const QString& title, QWidget* parent)
     platform::prompter().runModal(editor);
 }
 
-void TOpChartDlg::LoadChartSetting()
+void ChartOptionsDialog::LoadChartSetting()
 {
     if (ChartView* c = chart(ChartName))
         toControls(MapChartSettings::fromChart(*c, is3D()));
 }
 
-void TOpChartDlg::SaveChartSetting()
+void ChartOptionsDialog::SaveChartSetting()
 {
     if (suppressed_)
         return;
@@ -448,7 +448,7 @@ void TOpChartDlg::SaveChartSetting()
         fromControls().applyTo(*c, is3D());
 }
 
-void TOpChartDlg::ReadChartSection(const std::string& name)
+void ChartOptionsDialog::ReadChartSection(const std::string& name)
 {
     ChartName = name;
     LoadChartSetting();
@@ -461,7 +461,7 @@ void TOpChartDlg::ReadChartSection(const std::string& name)
     SaveChartSetting();
 }
 
-void TOpChartDlg::BitBtn2Click()
+void ChartOptionsDialog::BitBtn2Click()
 {
     if (ChartName.empty() || settingsFile_.empty())
         return;
@@ -472,13 +472,13 @@ void TOpChartDlg::BitBtn2Click()
         platform::prompter().error(result.error);
 }
 
-void TOpChartDlg::BitBtn1Click()
+void ChartOptionsDialog::BitBtn1Click()
 {
     BitBtn2Click();
     app::finish(*this, app::DialogResult::Ok);
 }
 
-bool TOpChartDlg::pickFont(platform::chart::ChartFont& font, bool marks)
+bool ChartOptionsDialog::pickFont(platform::chart::ChartFont& font, bool marks)
 {
     QFontDialog dialog(font.font, this);
     if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
@@ -493,13 +493,13 @@ bool TOpChartDlg::pickFont(platform::chart::ChartFont& font, bool marks)
     return false;
 }
 
-void TOpChartDlg::ChangeMarksFontClick()
+void ChartOptionsDialog::ChangeMarksFontClick()
 {
     if (pickFont(MarksFont, true))
         SaveChartSetting();
 }
 
-void TOpChartDlg::Button2Click()
+void ChartOptionsDialog::Button2Click()
 {
     if (pickFont(TitleFont, false))
         SaveChartSetting();

@@ -1,5 +1,5 @@
 #pragma once
-// TOpChartDlg, "Chart Options": the look of the two concept maps of the
+// ChartOptionsDialog, "Chart Options": the look of the two concept maps of the
 // dendrogram window ("Chart1", the 2D map, and "Chart2", the 3D map), one map
 // at a time: data points, data labels, walls and background, title. Every
 // change is applied to the map at once; "Close dialog" writes the map's
@@ -74,9 +74,9 @@ QString UnescapeLines(const std::string& value);
 
 // A colour button: a palette of 20 colours in 4 columns and 5 rows, and
 // "&Other" for any colour (the colour dialog).
-class TColorButton : public QToolButton {
+class ColorButton : public QToolButton {
 public:
-    explicit TColorButton(QWidget* parent = nullptr);
+    explicit ColorButton(QWidget* parent = nullptr);
     static const std::array<QColor, 20>& palette();
     QColor color() const { return color_; }
     void setColor(const QColor& color); // no change handler
@@ -89,14 +89,14 @@ private:
     QColor color_;
 };
 
-class TOpChartDlg : public QDialog {
+class ChartOptionsDialog : public QDialog {
 public:
     // The maps are found by name ("Chart1", "Chart2") among the children of
     // `charts` (the dendrogram window, or another window with maps of those
     // names); the settings live in `settingsFile`, in the sections named
     // `sectionPrefix` + the map's name (none without a file). Creation reads
     // both sections into the maps.
-    TOpChartDlg(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
+    ChartOptionsDialog(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
                 std::string sectionPrefix = {});
 
     // The map being edited (its name); empty before the first use.
@@ -129,11 +129,11 @@ public:
     QCheckBox* MarksTransparent = nullptr;
     QCheckBox* MarksFrameVisible = nullptr;
     QPushButton* ChangeMarksFont = nullptr;
-    TColorButton* MarksBackColor = nullptr;
+    ColorButton* MarksBackColor = nullptr;
     QSpinBox* MarkLength = nullptr;
     QCheckBox* WallVisible = nullptr;
     QCheckBox* WallTransparent = nullptr;
-    TColorButton* FrameColor = nullptr;
+    ColorButton* FrameColor = nullptr;
     QCheckBox* WallDark3D = nullptr;
     QCheckBox* ShowTitle = nullptr;
     QPushButton* Button2 = nullptr;

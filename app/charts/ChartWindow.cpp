@@ -95,7 +95,7 @@ bool SaveChartToDisk(const pc::ChartBars& Chart, std::string& folder)
     }
 }
 
-TGraphDlg::TGraphDlg(QWidget* parent) : QDialog(parent)
+ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("GraphDlg");
     setWindowTitle("Chart");
@@ -185,23 +185,23 @@ TGraphDlg::TGraphDlg(QWidget* parent) : QDialog(parent)
     connect(CopyasMetafile1, &QAction::triggered, this, [this] { CopyasMetafile1Click(); });
 }
 
-TGraphDlg::~TGraphDlg() = default;
+ChartWindow::~ChartWindow() = default;
 
-QPrinter& TGraphDlg::printer()
+QPrinter& ChartWindow::printer()
 {
     if (!printer_)
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer_;
 }
 
-void TGraphDlg::ClearChart()
+void ChartWindow::ClearChart()
 {
     BarChart->seriesList.clear();
     BarChart->bottomAxis.automatic = true;
     BarChart->update();
 }
 
-int TGraphDlg::ChartTheRows(const ChartRowsInput& input)
+int ChartWindow::ChartTheRows(const ChartRowsInput& input)
 {
     ClearChart();
     int result = 0;
@@ -236,19 +236,19 @@ int TGraphDlg::ChartTheRows(const ChartRowsInput& input)
     return result;
 }
 
-void TGraphDlg::showEvent(QShowEvent* event)
+void ChartWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
 }
 
-void TGraphDlg::FormActivate()
+void ChartWindow::FormActivate()
 {
     if (AsLineChart->isChecked())
         AsLineChartClick();
 }
 
-void TGraphDlg::AsLineChartClick()
+void ChartWindow::AsLineChartClick()
 {
     pc::ChartBars& c = *BarChart;
     int i = 0;
@@ -273,7 +273,7 @@ void TGraphDlg::AsLineChartClick()
     View3DClick();
 }
 
-void TGraphDlg::AsBarChartClick()
+void ChartWindow::AsBarChartClick()
 {
     pc::ChartBars& c = *BarChart;
     for (pc::Series& s : c.seriesList) {
@@ -285,7 +285,7 @@ void TGraphDlg::AsBarChartClick()
     View3DClick();
 }
 
-void TGraphDlg::View3DClick()
+void ChartWindow::View3DClick()
 {
     pc::ChartBars& c = *BarChart;
     const bool down = View3D->isChecked();
@@ -300,7 +300,7 @@ void TGraphDlg::View3DClick()
     c.update();
 }
 
-void TGraphDlg::SwitchClick()
+void ChartWindow::SwitchClick()
 {
     pc::ChartBars& c = *BarChart;
     if (c.seriesList.empty() || c.seriesList.front().points.empty()) {
@@ -312,7 +312,7 @@ void TGraphDlg::SwitchClick()
     View3DClick();
 }
 
-void TGraphDlg::SpeedButton4Click()
+void ChartWindow::SpeedButton4Click()
 {
     const auto chosen = platform::prompter().openFile("Open chart", ChartFolder, "Lexitrak chart (*.LKX *.lkx)");
     if (!chosen || chosen->empty())
@@ -334,12 +334,12 @@ void TGraphDlg::SpeedButton4Click()
     (lines ? AsLineChart : AsBarChart)->setChecked(true);
 }
 
-void TGraphDlg::SpeedButton2Click()
+void ChartWindow::SpeedButton2Click()
 {
     SaveChartToDisk(*BarChart, ChartFolder);
 }
 
-void TGraphDlg::HelpBtnClick()
+void ChartWindow::HelpBtnClick()
 {
     pc::ChartPrintSettings settings;
     settings.marginPercent = 5;
@@ -347,28 +347,28 @@ void TGraphDlg::HelpBtnClick()
     pc::previewChart(*BarChart, printer(), settings);
 }
 
-void TGraphDlg::SpeedButton1Click()
+void ChartWindow::SpeedButton1Click()
 {
     int result = 0;
     {
-        TChartOptions dialog(*this, this);
+        ChartWindowOptions dialog(*this, this);
         dialog.SetChartConfig(*BarChart);
         result = platform::prompter().runModal(dialog);
     }
-    if (result == TChartOptions::AdvancedEditing) {
+    if (result == ChartWindowOptions::AdvancedEditing) {
         ChartSeriesEditor editor(*BarChart, this);
         platform::prompter().runModal(editor);
     }
 }
 
-void TGraphDlg::CopyChartClick()
+void ChartWindow::CopyChartClick()
 {
     const QPoint at(qRound(x() + Panel1->x() + CopyChart->x() + CopyChart->width() * 1.0),
                     qRound(y() + CopyChart->y() + 1.5 * CopyChart->height()));
     PopupMenu1->popup(at);
 }
 
-void TGraphDlg::copyChart(bool asVector)
+void ChartWindow::copyChart(bool asVector)
 {
     BarChart->panelColor = Qt::white;
     BarChart->copyToClipboard(asVector);
@@ -376,22 +376,22 @@ void TGraphDlg::copyChart(bool asVector)
     BarChart->update();
 }
 
-void TGraphDlg::Copyasbitmap1Click()
+void ChartWindow::Copyasbitmap1Click()
 {
     copyChart(false);
 }
 
-void TGraphDlg::CopyasMetafile1Click()
+void ChartWindow::CopyasMetafile1Click()
 {
     copyChart(true);
 }
 
-void TGraphDlg::OKBtnClick()
+void ChartWindow::OKBtnClick()
 {
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TGraphDlg::BarChartMouseDown(QPoint at)
+void ChartWindow::BarChartMouseDown(QPoint at)
 {
     pressedAt_ = at;
     pressedRotation_ = BarChart->view.rotation;
@@ -399,7 +399,7 @@ void TGraphDlg::BarChartMouseDown(QPoint at)
     turning_ = View3D->isChecked();
 }
 
-void TGraphDlg::BarChartMouseMove(QPoint at)
+void ChartWindow::BarChartMouseMove(QPoint at)
 {
     if (!turning_)
         return;
@@ -411,14 +411,14 @@ void TGraphDlg::BarChartMouseMove(QPoint at)
     BarChart->update();
 }
 
-void TGraphDlg::BarChartMouseUp(QPoint)
+void ChartWindow::BarChartMouseUp(QPoint)
 {
     pressedRotation_ = BarChart->view.rotation;
     pressedElevation_ = BarChart->view.elevation;
     turning_ = false;
 }
 
-bool TGraphDlg::eventFilter(QObject* watched, QEvent* event)
+bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == BarChart) {
         switch (event->type()) {

@@ -32,12 +32,12 @@ namespace app {
 // False when cancelled or failed (a failure is reported; no file is left).
 bool SaveChartToDisk(const platform::chart::ChartBars& Chart, std::string& folder);
 
-class TGraphDlg : public QDialog {
+class ChartWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TGraphDlg(QWidget* parent = nullptr);
-    ~TGraphDlg() override;
+    explicit ChartWindow(QWidget* parent = nullptr);
+    ~ChartWindow() override;
 
     QWidget* Panel1 = nullptr;
     QRadioButton* AsBarChart = nullptr;

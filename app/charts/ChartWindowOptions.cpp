@@ -69,7 +69,7 @@ QStringList memoLines(const QPlainTextEdit* memo)
 
 } // namespace
 
-TChartOptions::TChartOptions(TGraphDlg& graph, QWidget* parent) : QDialog(parent), graph_(graph)
+ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QDialog(parent), graph_(graph)
 {
     setObjectName("ChartOptions");
     setWindowTitle("Chart options");
@@ -231,12 +231,12 @@ TChartOptions::TChartOptions(TGraphDlg& graph, QWidget* parent) : QDialog(parent
     Top();
 }
 
-bool TChartOptions::barChart() const
+bool ChartWindowOptions::barChart() const
 {
     return graph_.AsBarChart->isChecked();
 }
 
-void TChartOptions::SetChartConfig(pc::ChartBars& Chart)
+void ChartWindowOptions::SetChartConfig(pc::ChartBars& Chart)
 {
     chart_ = &Chart;
     filling_ = true;
@@ -273,7 +273,7 @@ void TChartOptions::SetChartConfig(pc::ChartBars& Chart)
     filling_ = false;
 }
 
-void TChartOptions::ApplyChartConfig(pc::ChartBars& Chart)
+void ChartWindowOptions::ApplyChartConfig(pc::ChartBars& Chart)
 {
     if (filling_)
         return;
@@ -306,13 +306,13 @@ void TChartOptions::ApplyChartConfig(pc::ChartBars& Chart)
     Chart.update();
 }
 
-void TChartOptions::ApplyChange()
+void ChartWindowOptions::ApplyChange()
 {
     if (chart_)
         ApplyChartConfig(*chart_);
 }
 
-void TChartOptions::Location_TopClick()
+void ChartWindowOptions::Location_TopClick()
 {
     const bool was = filling_;
     filling_ = true;
@@ -322,7 +322,7 @@ void TChartOptions::Location_TopClick()
     ApplyChange();
 }
 
-void TChartOptions::Location_LeftClick()
+void ChartWindowOptions::Location_LeftClick()
 {
     const bool was = filling_;
     filling_ = true;
@@ -332,7 +332,7 @@ void TChartOptions::Location_LeftClick()
     ApplyChange();
 }
 
-void TChartOptions::Top()
+void ChartWindowOptions::Top()
 {
     const std::pair<QRadioButton*, std::pair<QPlainTextEdit*, QPushButton*>> titles[] = {
         {Title1, {TopTitle, SB1}}, {Title2, {BottomTitle, SB2}}, {Title3, {LeftTitle, SB3}}, {Title4, {RightTitle, SB4}}};
@@ -342,7 +342,7 @@ void TChartOptions::Top()
     }
 }
 
-void TChartOptions::chooseFont(pc::ChartFont& font)
+void ChartWindowOptions::chooseFont(pc::ChartFont& font)
 {
     QFontDialog dialog(font.font, this);
     if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
@@ -352,37 +352,37 @@ void TChartOptions::chooseFont(pc::ChartFont& font)
     }
 }
 
-void TChartOptions::SB1Click()
+void ChartWindowOptions::SB1Click()
 {
     if (chart_)
         chooseFont(chart_->title.font);
 }
 
-void TChartOptions::SB2Click()
+void ChartWindowOptions::SB2Click()
 {
     if (chart_)
         chooseFont(chart_->bottomAxis.title.font);
 }
 
-void TChartOptions::SB3Click()
+void ChartWindowOptions::SB3Click()
 {
     if (chart_)
         chooseFont(chart_->leftAxis.title.font);
 }
 
-void TChartOptions::SB4Click()
+void ChartWindowOptions::SB4Click()
 {
     if (chart_)
         chooseFont(chart_->rightAxis.title.font);
 }
 
-void TChartOptions::showEvent(QShowEvent* event)
+void ChartWindowOptions::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
 }
 
-void TChartOptions::FormActivate()
+void ChartWindowOptions::FormActivate()
 {
     pc::ChartBars& c = *graph_.BarChart;
     const bool was = filling_;
@@ -409,7 +409,7 @@ void TChartOptions::FormActivate()
     filling_ = was;
 }
 
-void TChartOptions::isOrthogonalClick()
+void ChartWindowOptions::isOrthogonalClick()
 {
     pc::ChartBars& c = *graph_.BarChart;
     c.view.orthogonal = isOrthogonal->isChecked();
@@ -418,7 +418,7 @@ void TChartOptions::isOrthogonalClick()
     c.update();
 }
 
-void TChartOptions::Zoom3DChange()
+void ChartWindowOptions::Zoom3DChange()
 {
     if (filling_)
         return;
@@ -426,7 +426,7 @@ void TChartOptions::Zoom3DChange()
     graph_.BarChart->update();
 }
 
-void TChartOptions::Pct3DChange()
+void ChartWindowOptions::Pct3DChange()
 {
     if (filling_)
         return;
@@ -434,7 +434,7 @@ void TChartOptions::Pct3DChange()
     graph_.BarChart->update();
 }
 
-void TChartOptions::Perspective3DChange()
+void ChartWindowOptions::Perspective3DChange()
 {
     if (filling_)
         return;
@@ -442,7 +442,7 @@ void TChartOptions::Perspective3DChange()
     graph_.BarChart->update();
 }
 
-void TChartOptions::Dark3DClick()
+void ChartWindowOptions::Dark3DClick()
 {
     if (filling_ || !barChart())
         return;
@@ -450,7 +450,7 @@ void TChartOptions::Dark3DClick()
     graph_.BarChart->update();
 }
 
-void TChartOptions::BarWidthChange()
+void ChartWindowOptions::BarWidthChange()
 {
     if (filling_ || !barChart())
         return;
@@ -458,7 +458,7 @@ void TChartOptions::BarWidthChange()
     graph_.BarChart->update();
 }
 
-void TChartOptions::BarDepthChange()
+void ChartWindowOptions::BarDepthChange()
 {
     if (filling_ || !barChart())
         return;
@@ -467,12 +467,12 @@ void TChartOptions::BarDepthChange()
     graph_.BarChart->update();
 }
 
-void TChartOptions::SpeedButton1Click()
+void ChartWindowOptions::SpeedButton1Click()
 {
     done(AdvancedEditing);
 }
 
-void TChartOptions::SpeedButton2Click()
+void ChartWindowOptions::SpeedButton2Click()
 {
     app::finish(*this, app::DialogResult::Ok);
 }

@@ -23,9 +23,9 @@ struct ChartFont;
 
 namespace app {
 
-class TGraphDlg;
+class ChartWindow;
 
-class TChartOptions : public QDialog {
+class ChartWindowOptions : public QDialog {
     Q_OBJECT
 
 public:
@@ -33,7 +33,7 @@ public:
     // (the caller opens the series editor).
     enum Result : int { AdvancedEditing = 2 };
 
-    TChartOptions(TGraphDlg& graph, QWidget* parent = nullptr);
+    ChartWindowOptions(ChartWindow& graph, QWidget* parent = nullptr);
 
     QTabWidget* Notebook = nullptr;
     // Left Axis
@@ -107,7 +107,7 @@ private:
     void chooseFont(platform::chart::ChartFont& font);
     bool barChart() const;
 
-    TGraphDlg& graph_;
+    ChartWindow& graph_;
     platform::chart::ChartBars* chart_ = nullptr;
     bool filling_ = false;
 };

@@ -190,7 +190,7 @@ QImage DendrogramLayout::render(const QRect& area) const
     return image;
 }
 
-void DrawDendrogram(TImagePlus& Image, const DendrogramInput& input, int& LabelWidth)
+void DrawDendrogram(PictureControl& Image, const DendrogramInput& input, int& LabelWidth)
 {
     const DendrogramLayout layout(input, Image.viewport()->size());
     LabelWidth = layout.labelWidth();

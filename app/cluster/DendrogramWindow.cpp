@@ -145,7 +145,7 @@ void DendrogramHost::saveTable(const std::string& title, const QAbstractItemMode
 
 // ---- construction -------------------------------------------------------------
 
-TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWidget* parent)
+DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& control, QWidget* parent)
     : QDialog(parent), host_(host), control_(control), coocModel_(std::make_unique<QStandardItemModel>()),
       statistics_(std::make_unique<ClusterStatisticsModel>())
 {
@@ -203,20 +203,20 @@ TDendrogram::TDendrogram(DendrogramHost& host, engine::RunControl& control, QWid
     SetOptions();
 }
 
-TDendrogram::~TDendrogram()
+DendrogramWindow::~DendrogramWindow()
 {
     if (boundSettings_) boundSettings_->unbind(this);
     control_.setClusterMeter(nullptr);
 }
 
-void TDendrogram::bindOptions(engine::Settings& settings)
+void DendrogramWindow::bindOptions(engine::Settings& settings)
 {
     if (boundSettings_) boundSettings_->unbind(this);
     boundSettings_ = &settings;
     settings.bind(this);
 }
 
-void TDendrogram::buildOptionsPage(QWidget* page)
+void DendrogramWindow::buildOptionsPage(QWidget* page)
 {
     auto* layout = new QHBoxLayout(page);
 
@@ -315,7 +315,7 @@ void TDendrogram::buildOptionsPage(QWidget* page)
     connect(close, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
-void TDendrogram::buildDendrogramPage(QWidget* page)
+void DendrogramWindow::buildDendrogramPage(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
@@ -348,7 +348,7 @@ void TDendrogram::buildDendrogramPage(QWidget* page)
     auto* panel = new QHBoxLayout(Panel9);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(0);
-    WTree = new TImagePlus(Panel9);
+    WTree = new PictureControl(Panel9);
     WTree->SetScrollBar(false); // the tree scrolls by TreeScroll, painting what is seen
     TreeScroll = new QScrollBar(Qt::Vertical, Panel9);
     TreeScroll->hide();
@@ -388,7 +388,7 @@ void TDendrogram::buildDendrogramPage(QWidget* page)
     });
 }
 
-void TDendrogram::buildProximityPage(QWidget* page)
+void DendrogramWindow::buildProximityPage(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -464,7 +464,7 @@ void TDendrogram::buildProximityPage(QWidget* page)
     connect(BitBtn11, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
-void TDendrogram::buildStatisticsPage(QWidget* page)
+void DendrogramWindow::buildStatisticsPage(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
@@ -502,7 +502,7 @@ void TDendrogram::buildStatisticsPage(QWidget* page)
 
 // ---- form events ----------------------------------------------------------------
 
-void TDendrogram::TreeButtonClick()
+void DendrogramWindow::TreeButtonClick()
 {
     if (isVisible()) {
         CloseWindow();
@@ -516,7 +516,7 @@ void TDendrogram::TreeButtonClick()
     show();
 }
 
-void TDendrogram::FormActivate()
+void DendrogramWindow::FormActivate()
 {
     const int keywords = host_.keywordList().Count();
     const auto* data = host_.caseData();
@@ -533,7 +533,7 @@ void TDendrogram::FormActivate()
     fillCaseLabelFields();
 }
 
-void TDendrogram::fillCaseLabelFields()
+void DendrogramWindow::fillCaseLabelFields()
 {
     const QString chosen = VarList->currentText();
     QStringList items{QStringLiteral("<none>")};
@@ -552,21 +552,21 @@ void TDendrogram::fillCaseLabelFields()
     VarList->setCurrentIndex(std::max(0, VarList->findText(chosen)));
 }
 
-void TDendrogram::showEvent(QShowEvent* event)
+void DendrogramWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
     OvcNotebook1->setCurrentIndex(OptionsPage);
 }
 
-void TDendrogram::changeEvent(QEvent* event)
+void DendrogramWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !busy_)
         FormActivate();
 }
 
-void TDendrogram::keyPressEvent(QKeyEvent* event)
+void DendrogramWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         control_.requestStop();
@@ -575,7 +575,7 @@ void TDendrogram::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void TDendrogram::OKBtnClick()
+void DendrogramWindow::OKBtnClick()
 {
     if (Computing) {
         QApplication::beep();
@@ -584,7 +584,7 @@ void TDendrogram::OKBtnClick()
     close();
 }
 
-void TDendrogram::closeEvent(QCloseEvent* event)
+void DendrogramWindow::closeEvent(QCloseEvent* event)
 {
     if (Computing) {
         QApplication::beep();
@@ -595,7 +595,7 @@ void TDendrogram::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TDendrogram::CloseWindow()
+void DendrogramWindow::CloseWindow()
 {
     if (Computing) {
         QApplication::beep();
@@ -609,7 +609,7 @@ void TDendrogram::CloseWindow()
     mapsStale();
 }
 
-void TDendrogram::mapsStale()
+void DendrogramWindow::mapsStale()
 {
     state_.MapValid = false;
     map3DValid_ = false;
@@ -617,7 +617,7 @@ void TDendrogram::mapsStale()
 
 // ---- options ------------------------------------------------------------------
 
-void TDendrogram::ClusterWordClick()
+void DendrogramWindow::ClusterWordClick()
 {
     const bool words = ClusterWord->isChecked();
     RecordClusterPanel->setVisible(!words);
@@ -628,14 +628,14 @@ void TDendrogram::ClusterWordClick()
     mapsStale();
 }
 
-void TDendrogram::followOccurrence()
+void DendrogramWindow::followOccurrence()
 {
     const bool window = OccIndicator->currentIndex() == analysis::WordWindow;
     WindowWord->setVisible(window);
     WindowWordLabel->setVisible(window);
 }
 
-void TDendrogram::OccIndicatorChange()
+void DendrogramWindow::OccIndicatorChange()
 {
     followOccurrence();
     control_.markRecountNeeded(); // the count stores the units of co-occurrence
@@ -643,30 +643,30 @@ void TDendrogram::OccIndicatorChange()
     mapsStale();
 }
 
-void TDendrogram::WindowWordChange()
+void DendrogramWindow::WindowWordChange()
 {
     state_.ClusterValid = false;
     mapsStale();
 }
 
-void TDendrogram::CoefficientChange()
+void DendrogramWindow::CoefficientChange()
 {
     state_.CoefficientCode = Coefficient->currentIndex() + 1;
     state_.ClusterValid = false;
     mapsStale();
 }
 
-bool TDendrogram::similarityScale() const
+bool DendrogramWindow::similarityScale() const
 {
     return currentChoice(*Leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
 }
 
-std::string TDendrogram::caseLabelField() const
+std::string DendrogramWindow::caseLabelField() const
 {
     return s(currentName(*VarList));
 }
 
-void TDendrogram::VarListChange()
+void DendrogramWindow::VarListChange()
 {
     state_.ClusterValid = false;
     mapsStale();
@@ -674,17 +674,17 @@ void TDendrogram::VarListChange()
         host_.loadVariableInfo(field);
 }
 
-void TDendrogram::WidthDendrogramChange()
+void DendrogramWindow::WidthDendrogramChange()
 {
     state_.ClusterValid = false;
 }
 
-void TDendrogram::ToleranceValueChange()
+void DendrogramWindow::ToleranceValueChange()
 {
     ToleranceV->setText(q(toleranceText(ToleranceValue->value())));
 }
 
-void TDendrogram::SeedHistoryDblClick()
+void DendrogramWindow::SeedHistoryDblClick()
 {
     QListWidgetItem* item = SeedHistory->currentItem();
     if (!item)
@@ -700,7 +700,7 @@ void TDendrogram::SeedHistoryDblClick()
     SeedHistory->clearSelection();
 }
 
-void TDendrogram::SetOptions()
+void DendrogramWindow::SetOptions()
 {
     SeedHistory->clearSelection();
     const bool random = RandomLocation->isChecked();
@@ -711,13 +711,13 @@ void TDendrogram::SetOptions()
     Shuffle3->setVisible(random);
 }
 
-void TDendrogram::AddSeedHistory(const std::string& line)
+void DendrogramWindow::AddSeedHistory(const std::string& line)
 {
     if (RandomLocation->isChecked() && SeedHistory->findItems(q(line), Qt::MatchExactly).isEmpty())
         SeedHistory->addItem(q(line));
 }
 
-void TDendrogram::controlsToOptions(engine::Options& o) const
+void DendrogramWindow::controlsToOptions(engine::Options& o) const
 {
     o.WidthDendrogram = WidthDendrogram->value();
     o.FontSize = FontSize->value();
@@ -735,7 +735,7 @@ void TDendrogram::controlsToOptions(engine::Options& o) const
     o.Leaves = Leaves->currentIndex();
 }
 
-void TDendrogram::optionsToControls(const engine::Options& o)
+void DendrogramWindow::optionsToControls(const engine::Options& o)
 {
     const QSignalBlocker blockWidth(WidthDendrogram), blockFont(FontSize), blockOcc(OccIndicator),
         blockWindow(WindowWord), blockVar(VarList), blockLeaves(Leaves);
@@ -758,13 +758,13 @@ void TDendrogram::optionsToControls(const engine::Options& o)
     SetOptions();
 }
 
-void TDendrogram::showMeter(bool visible, int percent)
+void DendrogramWindow::showMeter(bool visible, int percent)
 {
     Gauge1->setVisible(visible);
     Gauge1->setValue(percent);
 }
 
-std::string TDendrogram::occurrenceText() const
+std::string DendrogramWindow::occurrenceText() const
 {
     std::string text = s(OccIndicator->currentText());
     if (OccIndicator->currentIndex() == analysis::WordWindow)
@@ -772,14 +772,14 @@ std::string TDendrogram::occurrenceText() const
     return text;
 }
 
-std::string TDendrogram::coefficientText() const
+std::string DendrogramWindow::coefficientText() const
 {
     return s(Coefficient->currentText());
 }
 
 // ---- pages --------------------------------------------------------------------
 
-void TDendrogram::OvcNotebook1PageChanged(int page)
+void DendrogramWindow::OvcNotebook1PageChanged(int page)
 {
     RSQ->setVisible(map3DValid_ && page == Map3DPage);
     RsqBtn->setVisible(state_.MapValid && page == Map2DPage);
@@ -825,7 +825,7 @@ void TDendrogram::OvcNotebook1PageChanged(int page)
     }
 }
 
-bool TDendrogram::runClustering()
+bool DendrogramWindow::runClustering()
 {
     const auto* data = host_.caseData();
     if (!data) {
@@ -910,7 +910,7 @@ bool TDendrogram::runClustering()
     return true;
 }
 
-void TDendrogram::ReadMatrix()
+void DendrogramWindow::ReadMatrix()
 {
     const BusyCursor busy;
     SeedHistory->clear();
@@ -944,14 +944,14 @@ void TDendrogram::ReadMatrix()
     DisplayMDS();
 }
 
-void TDendrogram::SetMDSColor()
+void DendrogramWindow::SetMDSColor()
 {
     itemCluster_ = analysis::ClusterNumbers(static_cast<int>(labels_.size()), merges_, leafOrder_, mapClusterCount_);
 }
 
 // ---- dendrogram page ------------------------------------------------------------
 
-void TDendrogram::PaintDendrogram(bool fromSpin)
+void DendrogramWindow::PaintDendrogram(bool fromSpin)
 {
     if (labels_.empty())
         return;
@@ -967,7 +967,7 @@ void TDendrogram::PaintDendrogram(bool fromSpin)
     Button1Click();
 }
 
-void TDendrogram::Button1Click()
+void DendrogramWindow::Button1Click()
 {
     if (labels_.empty())
         return;
@@ -999,7 +999,7 @@ void TDendrogram::Button1Click()
     }
 }
 
-void TDendrogram::showTreeSlice()
+void DendrogramWindow::showTreeSlice()
 {
     if (!layout_)
         return;
@@ -1008,7 +1008,7 @@ void TDendrogram::showTreeSlice()
     WTree->SetPicture(layout_->render(QRect(QPoint(0, top), view)));
 }
 
-QImage TDendrogram::wholeTree() const
+QImage DendrogramWindow::wholeTree() const
 {
     QImage image;
     if (layout_)
@@ -1018,26 +1018,26 @@ QImage TDendrogram::wholeTree() const
     return image;
 }
 
-void TDendrogram::FontSizeChange()
+void DendrogramWindow::FontSizeChange()
 {
     DZoomIn->setEnabled(FontSize->value() < 30);
     DZoomOut->setEnabled(FontSize->value() > 4);
     Button1Click();
 }
 
-void TDendrogram::PrintDendoClick()
+void DendrogramWindow::PrintDendoClick()
 {
     if (const QImage image = wholeTree(); !image.isNull())
         host_.printSave().PrintGraphicOnPages(image);
 }
 
-void TDendrogram::SpeedButton3Click()
+void DendrogramWindow::SpeedButton3Click()
 {
     if (const QImage image = wholeTree(); !image.isNull())
         host_.printSave().SavePicture(image);
 }
 
-void TDendrogram::BitBtn6Click()
+void DendrogramWindow::BitBtn6Click()
 {
     if (labels_.empty())
         return;
@@ -1060,14 +1060,14 @@ void TDendrogram::BitBtn6Click()
 
 // ---- proximity page -------------------------------------------------------------
 
-std::shared_ptr<analysis::CrossDatFile> TDendrogram::crossFile()
+std::shared_ptr<analysis::CrossDatFile> DendrogramWindow::crossFile()
 {
     if (!cross_)
         cross_ = std::make_shared<analysis::CrossDatFile>(host_.folders().crossFile());
     return cross_;
 }
 
-void TDendrogram::TheWordListChange()
+void DendrogramWindow::TheWordListChange()
 {
     if (!state_.ClusterValid || TheWordList->count() == 0)
         return;
@@ -1128,7 +1128,7 @@ void TDendrogram::TheWordListChange()
     CoocScale->update();
 }
 
-void TDendrogram::drawScale(QPainter& painter)
+void DendrogramWindow::drawScale(QPainter& painter)
 {
     const QFontMetrics metrics(CoocMemo->font());
     const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
@@ -1148,12 +1148,12 @@ void TDendrogram::drawScale(QPainter& painter)
     }
 }
 
-void TDendrogram::SaveBtnClick()
+void DendrogramWindow::SaveBtnClick()
 {
     host_.saveTable("Co-occurrences with " + s(TheWordList->currentText()), *coocModel_);
 }
 
-void TDendrogram::PrintBtnClick()
+void DendrogramWindow::PrintBtnClick()
 {
     GridPrintSettings settings;
     settings.JobName = "Lexitrak co-occurrences";
@@ -1163,7 +1163,7 @@ void TDendrogram::PrintBtnClick()
 
 // ---- statistics page ------------------------------------------------------------
 
-void TDendrogram::MatrixTypeChange()
+void DendrogramWindow::MatrixTypeChange()
 {
     if (!state_.ClusterValid)
         return;
@@ -1182,14 +1182,14 @@ void TDendrogram::MatrixTypeChange()
     CGrid->setColumnWidth(0, 200);
 }
 
-void TDendrogram::BitBtn5Click()
+void DendrogramWindow::BitBtn5Click()
 {
     GridPrintSettings settings;
     settings.JobName = "Lexitrak cluster analysis";
     host_.printSave().PrintTheGrid("Cluster Analysis Statistics", *statistics_, settings);
 }
 
-void TDendrogram::BitBtn9Click()
+void DendrogramWindow::BitBtn9Click()
 {
     host_.saveTable("Cluster Analysis Statistics", *statistics_);
 }
@@ -1229,7 +1229,7 @@ std::pair<double, double> turned(double x, double y, int degrees)
 
 } // namespace
 
-void TDendrogram::buildMapPage(QWidget* page, bool threeD)
+void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
 {
     using platform::chart::PointStyle;
     auto* layout = new QVBoxLayout(page);
@@ -1372,17 +1372,17 @@ void TDendrogram::buildMapPage(QWidget* page, bool threeD)
     connect(close, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
-void TDendrogram::ComputeMDS()
+void DendrogramWindow::ComputeMDS()
 {
     computeMap(2);
 }
 
-void TDendrogram::ComputeMDS3()
+void DendrogramWindow::ComputeMDS3()
 {
     computeMap(3);
 }
 
-void TDendrogram::computeMap(int dims)
+void DendrogramWindow::computeMap(int dims)
 {
     if (dissimilarity_.items() < 2)
         return;
@@ -1439,7 +1439,7 @@ void TDendrogram::computeMap(int dims)
     Computing = false;
 }
 
-void TDendrogram::DisplayMDS()
+void DendrogramWindow::DisplayMDS()
 {
     if (displaying_) {
         displayAgain_ = true; // drawn again when the running redraw ends
@@ -1486,7 +1486,7 @@ void TDendrogram::DisplayMDS()
     displaying_ = false;
 }
 
-void TDendrogram::RescaleMDS()
+void DendrogramWindow::RescaleMDS()
 {
     if (MaxRadius > 0) {
         const double r = 1.1 * MaxRadius;
@@ -1494,7 +1494,7 @@ void TDendrogram::RescaleMDS()
     }
 }
 
-void TDendrogram::SetAllButtons(bool value)
+void DendrogramWindow::SetAllButtons(bool value)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
              OvcNotebook1->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, BitBtn1, BitBtn2, BitBtn3,
@@ -1510,23 +1510,23 @@ void TDendrogram::SetAllButtons(bool value)
     OvcNotebook1->repaint();
 }
 
-void TDendrogram::setMapStep(bool threeD, MapStep step)
+void DendrogramWindow::setMapStep(bool threeD, MapStep step)
 {
     (threeD ? step3D_ : step2D_) = step;
     (threeD ? RSQ : RsqBtn)->setText(step == MapStep::RsqClimb ? QStringLiteral("RSQ") : QStringLiteral("MDS"));
 }
 
-void TDendrogram::RsqBtnClick()
+void DendrogramWindow::RsqBtnClick()
 {
     rsq(2);
 }
 
-void TDendrogram::RSQClick()
+void DendrogramWindow::RSQClick()
 {
     rsq(3);
 }
 
-void TDendrogram::rsq(int dims)
+void DendrogramWindow::rsq(int dims)
 {
     const bool threeD = dims == 3;
     analysis::Configuration* config = threeD ? config3D_.get() : config2D_.get();
@@ -1613,7 +1613,7 @@ void TDendrogram::rsq(int dims)
     Computing = false;
 }
 
-void TDendrogram::NbCluster1Change()
+void DendrogramWindow::NbCluster1Change()
 {
     mapClusterCount_ = NbCluster1->value();
     state_.ClusterCount = mapClusterCount_;
@@ -1621,7 +1621,7 @@ void TDendrogram::NbCluster1Change()
     DisplayMDS();
 }
 
-void TDendrogram::NbCluster2Change()
+void DendrogramWindow::NbCluster2Change()
 {
     mapClusterCount_ = NbCluster2->value();
     state_.ClusterCount = mapClusterCount_;
@@ -1629,30 +1629,30 @@ void TDendrogram::NbCluster2Change()
     DisplayMDS();
 }
 
-void TDendrogram::Wheel1Change()
+void DendrogramWindow::Wheel1Change()
 {
     DisplayMDS();
 }
 
-void TDendrogram::Wheel2Change()
+void DendrogramWindow::Wheel2Change()
 {
     if (map3DValid_)
         DisplayMDS();
 }
 
-void TDendrogram::Recompute2D()
+void DendrogramWindow::Recompute2D()
 {
     state_.MapValid = false;
     ComputeMDS();
 }
 
-void TDendrogram::RecomputeMDS()
+void DendrogramWindow::RecomputeMDS()
 {
     map3DValid_ = false;
     ComputeMDS3();
 }
 
-void TDendrogram::Zoom2DClick()
+void DendrogramWindow::Zoom2DClick()
 {
     Chart2->setRotateMode(false);
     RotateBtn->setChecked(false);
@@ -1660,24 +1660,24 @@ void TDendrogram::Zoom2DClick()
     Chart1->update();
 }
 
-void TDendrogram::ZoomOut2Click()
+void DendrogramWindow::ZoomOut2Click()
 {
     RescaleMDS();
 }
 
-void TDendrogram::Zoom3DBtnClick()
+void DendrogramWindow::Zoom3DBtnClick()
 {
     RotateBtn->setChecked(false);
     Chart2->setZoomMode(Zoom3DBtn->isChecked());
     Chart2->update();
 }
 
-void TDendrogram::ZoomOut3Click()
+void DendrogramWindow::ZoomOut3Click()
 {
     Chart2->resetZoom();
 }
 
-void TDendrogram::RotateBtnClick()
+void DendrogramWindow::RotateBtnClick()
 {
     Zoom3DBtn->setChecked(false);
     Chart2->setZoomMode(false);
@@ -1685,12 +1685,12 @@ void TDendrogram::RotateBtnClick()
     Chart2->update();
 }
 
-void TDendrogram::AnimateClick()
+void DendrogramWindow::AnimateClick()
 {
     Chart2->setAnimated(AnimateBtn->isChecked());
 }
 
-void TDendrogram::FlipAxesClick()
+void DendrogramWindow::FlipAxesClick()
 {
     if (!config3D_)
         return;
@@ -1708,7 +1708,7 @@ void TDendrogram::FlipAxesClick()
     DisplayMDS();
 }
 
-void TDendrogram::ViewWallsClick()
+void DendrogramWindow::ViewWallsClick()
 {
     const bool on = ViewWalls->isChecked();
     Chart2->walls.visible = on;
@@ -1728,54 +1728,54 @@ void TDendrogram::ViewWallsClick()
     Chart2->update();
 }
 
-void TDendrogram::CopyChart2Click()
+void DendrogramWindow::CopyChart2Click()
 {
     PopupMenu1->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
 }
 
-void TDendrogram::CopyChartClick()
+void DendrogramWindow::CopyChartClick()
 {
     PopupMenu2->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
 }
 
-void TDendrogram::copyChart(bool threeD, bool asVector)
+void DendrogramWindow::copyChart(bool threeD, bool asVector)
 {
     // The map as it is shown, in the user's colours.
     platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(Chart2) : Chart1;
     chart->copyToClipboard(asVector);
 }
 
-void TDendrogram::Copyasbitmap1Click()
+void DendrogramWindow::Copyasbitmap1Click()
 {
     copyChart(false, false);
 }
 
-void TDendrogram::CopyasMetafile1Click()
+void DendrogramWindow::CopyasMetafile1Click()
 {
     copyChart(false, true);
 }
 
-void TDendrogram::Copyasbitmap2Click()
+void DendrogramWindow::Copyasbitmap2Click()
 {
     copyChart(true, false);
 }
 
-void TDendrogram::Copyasmetafile2Click()
+void DendrogramWindow::Copyasmetafile2Click()
 {
     copyChart(true, true);
 }
 
-void TDendrogram::SaveChart2Click()
+void DendrogramWindow::SaveChart2Click()
 {
     host_.printSave().SaveChartToDisk(*Chart1);
 }
 
-void TDendrogram::SaveChart3Click()
+void DendrogramWindow::SaveChart3Click()
 {
     host_.printSave().SaveChartToDisk(*Chart2);
 }
 
-void TDendrogram::BitBtn3Click()
+void DendrogramWindow::BitBtn3Click()
 {
     // Printed on white; the map's colours come back afterwards.
     const QColor panel = Chart1->panelColor;
@@ -1790,7 +1790,7 @@ void TDendrogram::BitBtn3Click()
     Chart1->update();
 }
 
-void TDendrogram::BitBtn2Click()
+void DendrogramWindow::BitBtn2Click()
 {
     // The preview only: the user prints from it.
     platform::chart::ChartPrintSettings settings;
@@ -1798,7 +1798,7 @@ void TDendrogram::BitBtn2Click()
     platform::chart::previewChart(*Chart2, host_.printSave().PicturePrinter(), settings);
 }
 
-void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
+void DendrogramWindow::setChartOptions(std::function<int(const std::string&)> open)
 {
     chartOptions_ = std::move(open);
     for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
@@ -1808,26 +1808,26 @@ void TDendrogram::setChartOptions(std::function<int(const std::string&)> open)
     }
 }
 
-void TDendrogram::SpeedButton2Click()
+void DendrogramWindow::SpeedButton2Click()
 {
-    if (chartOptions_ && chartOptions_("Chart1") == TOpChartDlg::AdvancedEditing)
+    if (chartOptions_ && chartOptions_("Chart1") == ChartOptionsDialog::AdvancedEditing)
         EditMapSeries(*Chart1, QStringLiteral("2D Multidimensional Scaling Chart"), this);
 }
 
-void TDendrogram::SpeedButton1Click()
+void DendrogramWindow::SpeedButton1Click()
 {
-    if (chartOptions_ && chartOptions_("Chart2") == TOpChartDlg::AdvancedEditing)
+    if (chartOptions_ && chartOptions_("Chart2") == ChartOptionsDialog::AdvancedEditing)
         EditMapSeries(*Chart2, QStringLiteral("3D Multidimensional Scaling Chart"), this);
 }
 
 // ---- the report ---------------------------------------------------------------
 
-bool TDendrogram::DendrogramToReport(const std::filesystem::path& reportFile)
+bool DendrogramWindow::DendrogramToReport(const std::filesystem::path& reportFile)
 {
     return analysis::DendrogramToReport(reportFile, DendrogramSection());
 }
 
-std::vector<std::string> TDendrogram::DendrogramSection()
+std::vector<std::string> DendrogramWindow::DendrogramSection()
 {
     if (!state_.ClusterValid && !runClustering())
         return {};

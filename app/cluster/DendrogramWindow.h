@@ -1,5 +1,5 @@
 #pragma once
-// TDendrogram: the window "Dendrogram & Concept maps". The user clusters the
+// DendrogramWindow: the window "Dendrogram & Concept maps". The user clusters the
 // keywords (or categories) or the cases of the last count and looks at the
 // result: the options, the dendrogram, the concept maps, a proximity table
 // and plot for one item, and the statistics of the clustering. Turning to a
@@ -44,7 +44,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class TImagePlus;
+class PictureControl;
 class TN_StringList;
 
 namespace platform::chart {
@@ -85,13 +85,13 @@ public:
     virtual analysis::ClusterFolders folders() const { return analysis::ClusterFolders::standard(); }
 };
 
-class TDendrogram : public QDialog, public engine::OptionsBinding, public engine::ProgressMeter {
+class DendrogramWindow : public QDialog, public engine::OptionsBinding, public engine::ProgressMeter {
 public:
     enum Page { OptionsPage = 0, DendrogramPage, Map2DPage, Map3DPage, ProximityPage, StatisticsPage };
 
-    explicit TDendrogram(DendrogramHost& host, engine::RunControl& control = engine::runControl(),
+    explicit DendrogramWindow(DendrogramHost& host, engine::RunControl& control = engine::runControl(),
                          QWidget* parent = nullptr);
-    ~TDendrogram() override;
+    ~DendrogramWindow() override;
 
     // The main window's tree button: closes the window when shown, lets the
     // next run choose the number of clusters, and shows the window with
@@ -161,7 +161,7 @@ public:
     QPushButton* SpeedButton3 = nullptr;
     QPushButton* PrintDendo = nullptr;
     QWidget* Panel9 = nullptr;
-    TImagePlus* WTree = nullptr;
+    PictureControl* WTree = nullptr;
     QScrollBar* TreeScroll = nullptr;
     // Proximity page
     QComboBox* TheWordList = nullptr;

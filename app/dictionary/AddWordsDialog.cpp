@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-TChangeToDlg* ChangeToDlg = nullptr;
+AddWordsDialog* ChangeToDlg = nullptr;
 
 namespace app {
 namespace {
@@ -42,7 +42,7 @@ void setDictionaryEditor(DictionaryEditor* editor)
 
 } // namespace app
 
-TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
+AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
 {
     ChangeToDlg = this;
     setObjectName("ChangeToDlg");
@@ -71,7 +71,7 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
     ToWeight->setValue(1);
     Weight->setBuddy(ToWeight);
     Label1 = new QLabel("&Location:", this);
-    ToStr = new TOutlinePlus(this);
+    ToStr = new OutlineControl(this);
     ToStr->setObjectName("ToStr");
     ToStr->SetItemSeparator("\\");
     ToStr->OnGetBitmap = [this](TOutlineNodePlus&, TOutlineBitmap kind, QPixmap& bitmap) {
@@ -111,26 +111,26 @@ TChangeToDlg::TChangeToDlg(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : {OKBtn, CloseBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
     grid->addLayout(buttons, 5, 0, 1, 2);
 
-    connect(Words, &QRadioButton::toggled, this, &TChangeToDlg::ResetButtons);
-    connect(Categories, &QRadioButton::toggled, this, &TChangeToDlg::ResetButtons);
-    connect(MainCategory, &QRadioButton::clicked, this, &TChangeToDlg::MainCategoryClick);
-    connect(FromStr, &QLineEdit::textChanged, this, &TChangeToDlg::FromStrChange);
-    connect(AddBtn, &QPushButton::clicked, this, &TChangeToDlg::AddWords);
+    connect(Words, &QRadioButton::toggled, this, &AddWordsDialog::ResetButtons);
+    connect(Categories, &QRadioButton::toggled, this, &AddWordsDialog::ResetButtons);
+    connect(MainCategory, &QRadioButton::clicked, this, &AddWordsDialog::MainCategoryClick);
+    connect(FromStr, &QLineEdit::textChanged, this, &AddWordsDialog::FromStrChange);
+    connect(AddBtn, &QPushButton::clicked, this, &AddWordsDialog::AddWords);
     connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::AddWords); });
     // Alt+X adds and closes.
     auto* addClose = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), this);
-    connect(addClose, &QShortcut::activated, this, &TChangeToDlg::AddCloseClick);
+    connect(addClose, &QShortcut::activated, this, &AddWordsDialog::AddCloseClick);
 }
 
-TChangeToDlg::~TChangeToDlg()
+AddWordsDialog::~AddWordsDialog()
 {
     if (ChangeToDlg == this) ChangeToDlg = nullptr;
 }
 
-int TChangeToDlg::ShowForm(bool AddMode, bool confirmMode)
+int AddWordsDialog::ShowForm(bool AddMode, bool confirmMode)
 {
     ConfirmMode = AddMode && confirmMode;
     for (QWidget* w : std::initializer_list<QWidget*>{AddBtn, Words, Categories, MainCategory}) w->setVisible(AddMode);
@@ -156,7 +156,7 @@ int TChangeToDlg::ShowForm(bool AddMode, bool confirmMode)
     return platform::prompter().runModal(*this);
 }
 
-void TChangeToDlg::FormActivate()
+void AddWordsDialog::FormActivate()
 {
     app::DictionaryEditor* editor = app::dictionaryEditor();
     fromFilter_->setUpperCase(!editor || editor->foldToUpper());
@@ -184,7 +184,7 @@ void TChangeToDlg::FormActivate()
     FromStr->setFocus();
 }
 
-std::string TChangeToDlg::selectedCategory() const
+std::string AddWordsDialog::selectedCategory() const
 {
     const int item = ToStr->SelectedItem();
     if (item < 1) return {};
@@ -193,7 +193,7 @@ std::string TChangeToDlg::selectedCategory() const
     return cut == std::string::npos ? std::string() : path.substr(cut + 1);
 }
 
-bool TChangeToDlg::selectCategory(const std::string& path)
+bool AddWordsDialog::selectCategory(const std::string& path)
 {
     if (ToStr->ItemCount() == 0) return false;
     const std::string wanted = std::string(app::kRoot) + "\\" + path;
@@ -206,28 +206,28 @@ bool TChangeToDlg::selectCategory(const std::string& path)
     return path.empty();
 }
 
-void TChangeToDlg::CloseBtnClick()
+void AddWordsDialog::CloseBtnClick()
 {
     LastCategory = selectedCategory();
 }
 
-void TChangeToDlg::done(int result)
+void AddWordsDialog::done(int result)
 {
     CloseBtnClick();
     QDialog::done(result);
 }
 
-double TChangeToDlg::weight() const
+double AddWordsDialog::weight() const
 {
     return ToWeight->value();
 }
 
-void TChangeToDlg::setWeight(double weight)
+void AddWordsDialog::setWeight(double weight)
 {
     ToWeight->setValue(weight);
 }
 
-void TChangeToDlg::AddWords()
+void AddWordsDialog::AddWords()
 {
     app::DictionaryEditor* editor = app::dictionaryEditor();
     app::DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr;
@@ -252,26 +252,26 @@ void TChangeToDlg::AddWords()
     FromStr->clear();
 }
 
-void TChangeToDlg::AddCloseClick()
+void AddWordsDialog::AddCloseClick()
 {
     AddWords();
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TChangeToDlg::ResetButtons()
+void AddWordsDialog::ResetButtons()
 {
     const bool words = Words->isChecked();
     Weight->setVisible(words);
     ToWeight->setVisible(words);
 }
 
-void TChangeToDlg::MainCategoryClick()
+void AddWordsDialog::MainCategoryClick()
 {
     if (ToStr->ItemCount() > 0) ToStr->SetSelectedItem(1);
     ResetButtons();
 }
 
-void TChangeToDlg::FromStrChange()
+void AddWordsDialog::FromStrChange()
 {
     if (!ConfirmMode) return;
     const bool filled = !FromStr->text().isEmpty();

@@ -6,7 +6,7 @@
 //
 // Callers preset `Words` and `FromStr`, call ShowForm, and after an OK read
 // `FromStr` and `LastCategory` and add the words themselves
-// (TForm1::AddAllInclusionWOrds).
+// (MainWindow::AddAllInclusionWOrds).
 
 #include "session/DictionaryModel.h"
 #include "foundation/WordList.h"
@@ -21,7 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TOutlinePlus;
+class OutlineControl;
 
 namespace app {
 
@@ -45,12 +45,12 @@ void setDictionaryEditor(DictionaryEditor* editor);
 
 } // namespace app
 
-class TChangeToDlg : public QDialog {
+class AddWordsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TChangeToDlg(QWidget* parent = nullptr);
-    ~TChangeToDlg() override;
+    explicit AddWordsDialog(QWidget* parent = nullptr);
+    ~AddWordsDialog() override;
 
     // Sets the buttons and texts for adding (AddMode) or changing one entry,
     // then shows the dialog modally; returns its modal result (1 OK or Close,
@@ -94,7 +94,7 @@ public:
     QLabel* Weight = nullptr;
     QDoubleSpinBox* ToWeight = nullptr;
     QLabel* Label1 = nullptr;
-    TOutlinePlus* ToStr = nullptr;
+    OutlineControl* ToStr = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
@@ -107,4 +107,4 @@ private:
 };
 
 // The dialog of the run (the last one made), nullptr when there is none.
-extern TChangeToDlg* ChangeToDlg;
+extern AddWordsDialog* ChangeToDlg;

@@ -9,9 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-TEditCatDlg* EditCatDlg = nullptr;
+CategoryEditDialog* EditCatDlg = nullptr;
 
-TEditCatDlg::TEditCatDlg(QWidget* parent) : QDialog(parent)
+CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)
 {
     EditCatDlg = this;
     setObjectName("EditCatDlg");
@@ -39,12 +39,12 @@ TEditCatDlg::TEditCatDlg(QWidget* parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
 }
 
-TEditCatDlg::~TEditCatDlg()
+CategoryEditDialog::~CategoryEditDialog()
 {
     if (EditCatDlg == this) EditCatDlg = nullptr;
 }
 
-void TEditCatDlg::setCategory(const std::string& name, const std::string& description, bool upperCase)
+void CategoryEditDialog::setCategory(const std::string& name, const std::string& description, bool upperCase)
 {
     nameFilter_->setUpperCase(upperCase);
     CatName->setText(QString::fromStdString(name));
@@ -54,12 +54,12 @@ void TEditCatDlg::setCategory(const std::string& name, const std::string& descri
     CatName->setFocus();
 }
 
-std::string TEditCatDlg::name() const
+std::string CategoryEditDialog::name() const
 {
     return CatName->text().toStdString();
 }
 
-std::string TEditCatDlg::description() const
+std::string CategoryEditDialog::description() const
 {
     QString text = CatDesc->toPlainText();
     text.replace("\n", "\r\n");

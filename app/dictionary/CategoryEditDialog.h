@@ -14,12 +14,12 @@ namespace app {
 class TypedTextFilter;
 }
 
-class TEditCatDlg : public QDialog {
+class CategoryEditDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TEditCatDlg(QWidget* parent = nullptr);
-    ~TEditCatDlg() override;
+    explicit CategoryEditDialog(QWidget* parent = nullptr);
+    ~CategoryEditDialog() override;
 
     // Fills the fields; typed letters turn to upper case with `upperCase`.
     void setCategory(const std::string& name, const std::string& description, bool upperCase);
@@ -36,4 +36,4 @@ private:
     app::TypedTextFilter* nameFilter_ = nullptr;
 };
 
-extern TEditCatDlg* EditCatDlg;
+extern CategoryEditDialog* EditCatDlg;

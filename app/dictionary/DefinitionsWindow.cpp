@@ -11,7 +11,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-TDefWindow* DefWindow = nullptr;
+DefinitionsWindow* DefWindow = nullptr;
 
 namespace {
 
@@ -44,7 +44,7 @@ QString trimmedBlanks(const QString& s)
 
 } // namespace
 
-TDefWindow::TDefWindow(QWidget* parent, const std::filesystem::path& database)
+DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::path& database)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint), wordnet_(database)
 {
     setObjectName("DefWindow");
@@ -91,18 +91,18 @@ TDefWindow::TDefWindow(QWidget* parent, const std::filesystem::path& database)
     if (!DefWindow) DefWindow = this;
 }
 
-TDefWindow::~TDefWindow()
+DefinitionsWindow::~DefinitionsWindow()
 {
     if (DefWindow == this) DefWindow = nullptr;
 }
 
-std::string TDefWindow::SenseLine(const platform::WordSense& sense)
+std::string DefinitionsWindow::SenseLine(const platform::WordSense& sense)
 {
     return QString::fromStdString(sense.headword).toUpper().toStdString() + partOfSpeechText(sense.pos) + " - " +
            sense.gloss;
 }
 
-void TDefWindow::FindWordList(const std::string& Word)
+void DefinitionsWindow::FindWordList(const std::string& Word)
 {
     const QSignalBlocker quiet(WordList);
     WordList->clear();
@@ -132,7 +132,7 @@ void TDefWindow::FindWordList(const std::string& Word)
     }
 }
 
-void TDefWindow::ShowDefinition(const std::string& Word)
+void DefinitionsWindow::ShowDefinition(const std::string& Word)
 {
     Definition->clear();
     Panel1->setText(QString::fromStdString(Word));
@@ -140,12 +140,12 @@ void TDefWindow::ShowDefinition(const std::string& Word)
         Definition->addItem(QString::fromStdString(SenseLine(sense)));
 }
 
-void TDefWindow::WordListClick()
+void DefinitionsWindow::WordListClick()
 {
     if (const QListWidgetItem* item = WordList->currentItem()) ShowDefinition(item->text().toStdString());
 }
 
-void TDefWindow::FormActivate()
+void DefinitionsWindow::FormActivate()
 {
     if (placed_) return;
     placed_ = true;
@@ -155,13 +155,13 @@ void TDefWindow::FormActivate()
     setGeometry(width * 15 / 100, 20, width * 70 / 100, height());
 }
 
-void TDefWindow::showEvent(QShowEvent* event)
+void DefinitionsWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
 }
 
-void TDefWindow::closeEvent(QCloseEvent* event)
+void DefinitionsWindow::closeEvent(QCloseEvent* event)
 {
     QDialog::closeEvent(event);
     if (onClosed) onClosed();
@@ -169,7 +169,7 @@ void TDefWindow::closeEvent(QCloseEvent* event)
 
 namespace app {
 
-void ShowWordDefinition(TDefWindow& window, const std::string& Word)
+void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word)
 {
     if (window.isHidden()) window.show();
     window.CatPanel->hide();
@@ -179,7 +179,7 @@ void ShowWordDefinition(TDefWindow& window, const std::string& Word)
     window.raise();
 }
 
-void ShowCategoryDefinition(TDefWindow& window, const std::string& Category, const std::string& Description)
+void ShowCategoryDefinition(DefinitionsWindow& window, const std::string& Category, const std::string& Description)
 {
     if (window.isHidden()) window.show();
     window.WordPanel->hide();

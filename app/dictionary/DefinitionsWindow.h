@@ -23,14 +23,14 @@ class QPlainTextEdit;
 class QSplitter;
 class QWidget;
 
-class TDefWindow : public QDialog {
+class DefinitionsWindow : public QDialog {
     Q_OBJECT
 
 public:
     // `database`: the WordNet folder (the system's by default).
-    explicit TDefWindow(QWidget* parent = nullptr,
+    explicit DefinitionsWindow(QWidget* parent = nullptr,
                         const std::filesystem::path& database = platform::WordNet::defaultFolder());
-    ~TDefWindow() override;
+    ~DefinitionsWindow() override;
 
     // Fills WordList with the candidate words of Word and shows the senses
     // of the first.
@@ -73,12 +73,12 @@ private:
 };
 
 // The window of the run (nullptr when none was made).
-extern TDefWindow* DefWindow;
+extern DefinitionsWindow* DefWindow;
 
 namespace app {
 // What the callers do: show the window (word panel) with the senses of Word,
 // captioned " WordNet definition(s) of " + Word, in front.
-void ShowWordDefinition(TDefWindow& window, const std::string& Word);
+void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word);
 // The same for a category's description (category panel).
-void ShowCategoryDefinition(TDefWindow& window, const std::string& Category, const std::string& Description);
+void ShowCategoryDefinition(DefinitionsWindow& window, const std::string& Category, const std::string& Description);
 } // namespace app

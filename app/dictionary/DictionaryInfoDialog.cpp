@@ -12,7 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TDictInfo* DictInfo = nullptr;
+DictionaryInfoDialog* DictInfo = nullptr;
 
 namespace {
 
@@ -38,21 +38,21 @@ QGroupBox* group(QWidget* parent, const char* caption, const char* note, std::in
 
 } // namespace
 
-const TDictInfo::Binding TDictInfo::kBindings[] = {
-    {&TDictInfo::LockStemming, &app::DictionaryLocks::Stemming},
-    {&TDictInfo::LockExclusionList, &app::DictionaryLocks::ExclusionList},
-    {&TDictInfo::LockIncludeLevel, &app::DictionaryLocks::IncludeLevel},
-    {&TDictInfo::LockOverlap, &app::DictionaryLocks::Overlap},
-    {&TDictInfo::LockCatOnly, &app::DictionaryLocks::CatOnly},
-    {&TDictInfo::LockExcludeWord, &app::DictionaryLocks::ExcludeWord},
-    {&TDictInfo::LockProcessNumeric, &app::DictionaryLocks::ProcessNumeric},
-    {&TDictInfo::LockValidChar, &app::DictionaryLocks::ValidChar},
-    {&TDictInfo::LockCaseSensitive, &app::DictionaryLocks::CaseSensitive},
-    {&TDictInfo::LockExclusion, &app::DictionaryLocks::Exclusion},
-    {&TDictInfo::LockInclusion, &app::DictionaryLocks::Inclusion},
+const DictionaryInfoDialog::Binding DictionaryInfoDialog::kBindings[] = {
+    {&DictionaryInfoDialog::LockStemming, &app::DictionaryLocks::Stemming},
+    {&DictionaryInfoDialog::LockExclusionList, &app::DictionaryLocks::ExclusionList},
+    {&DictionaryInfoDialog::LockIncludeLevel, &app::DictionaryLocks::IncludeLevel},
+    {&DictionaryInfoDialog::LockOverlap, &app::DictionaryLocks::Overlap},
+    {&DictionaryInfoDialog::LockCatOnly, &app::DictionaryLocks::CatOnly},
+    {&DictionaryInfoDialog::LockExcludeWord, &app::DictionaryLocks::ExcludeWord},
+    {&DictionaryInfoDialog::LockProcessNumeric, &app::DictionaryLocks::ProcessNumeric},
+    {&DictionaryInfoDialog::LockValidChar, &app::DictionaryLocks::ValidChar},
+    {&DictionaryInfoDialog::LockCaseSensitive, &app::DictionaryLocks::CaseSensitive},
+    {&DictionaryInfoDialog::LockExclusion, &app::DictionaryLocks::Exclusion},
+    {&DictionaryInfoDialog::LockInclusion, &app::DictionaryLocks::Inclusion},
 };
 
-TDictInfo::TDictInfo(QWidget* parent) : QDialog(parent)
+DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
 {
     DictInfo = this;
     setObjectName("DictInfo");
@@ -107,12 +107,12 @@ TDictInfo::TDictInfo(QWidget* parent) : QDialog(parent)
     connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::DictionaryInformation); });
 }
 
-TDictInfo::~TDictInfo()
+DictionaryInfoDialog::~DictionaryInfoDialog()
 {
     if (DictInfo == this) DictInfo = nullptr;
 }
 
-void TDictInfo::showInfo(const app::DictionaryInfo& info)
+void DictionaryInfoDialog::showInfo(const app::DictionaryInfo& info)
 {
     for (const Binding& b : kBindings) (this->*b.box)->setChecked(info.locks.*b.lock);
     ShowDescription->setChecked(info.ShowDescription);
@@ -121,7 +121,7 @@ void TDictInfo::showInfo(const app::DictionaryInfo& info)
     DictDescription->setPlainText(lines.join('\n'));
 }
 
-void TDictInfo::takeInfo(app::DictionaryInfo& info) const
+void DictionaryInfoDialog::takeInfo(app::DictionaryInfo& info) const
 {
     for (const Binding& b : kBindings) info.locks.*b.lock = (this->*b.box)->isChecked();
     info.ShowDescription = ShowDescription->isChecked();
@@ -131,7 +131,7 @@ void TDictInfo::takeInfo(app::DictionaryInfo& info) const
         for (const QString& line : text.split('\n')) info.Description.push_back(line.toStdString());
 }
 
-void TDictInfo::FormActivate()
+void DictionaryInfoDialog::FormActivate()
 {
     Pages->setCurrentIndex(0);
 }

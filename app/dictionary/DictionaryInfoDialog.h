@@ -14,12 +14,12 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
-class TDictInfo : public QDialog {
+class DictionaryInfoDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TDictInfo(QWidget* parent = nullptr);
-    ~TDictInfo() override;
+    explicit DictionaryInfoDialog(QWidget* parent = nullptr);
+    ~DictionaryInfoDialog() override;
 
     // Shows `info` in the controls.
     void showInfo(const app::DictionaryInfo& info);
@@ -51,10 +51,10 @@ public:
 
 private:
     struct Binding {
-        QCheckBox* TDictInfo::*box;
+        QCheckBox* DictionaryInfoDialog::*box;
         bool app::DictionaryLocks::*lock;
     };
     static const Binding kBindings[];
 };
 
-extern TDictInfo* DictInfo;
+extern DictionaryInfoDialog* DictInfo;

@@ -51,7 +51,7 @@
 
 namespace fs = std::filesystem;
 
-TDragDictDlg* DragDictDlg = nullptr;
+DragDictDialog* DragDictDlg = nullptr;
 
 namespace app {
 
@@ -86,7 +86,7 @@ protected:
 // The word table: a header and rows of texts.
 class WordTableModel : public QAbstractTableModel {
 public:
-    explicit WordTableModel(const TDragDictDlg* owner, QObject* parent) : QAbstractTableModel(parent), owner_(owner) {}
+    explicit WordTableModel(const DragDictDialog* owner, QObject* parent) : QAbstractTableModel(parent), owner_(owner) {}
 
     void reset(QStringList header, std::vector<QStringList> rows, bool pathView)
     {
@@ -152,7 +152,7 @@ public:
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
 
 private:
-    const TDragDictDlg* owner_;
+    const DragDictDialog* owner_;
     QStringList header_;
     std::vector<QStringList> rows_;
     bool pathView_ = false;
@@ -197,7 +197,7 @@ using app::qs;
 
 // ---------------------------------------------------------------- the window
 
-TDragDictDlg::TDragDictDlg(TForm1& main) : QDialog(&main), main_(main)
+DragDictDialog::DragDictDialog(MainWindow& main) : QDialog(&main), main_(main)
 {
     DragDictDlg = this;
     setObjectName("DragDictDlg");
@@ -208,12 +208,12 @@ TDragDictDlg::TDragDictDlg(TForm1& main) : QDialog(&main), main_(main)
     buildWindow();
 }
 
-TDragDictDlg::~TDragDictDlg()
+DragDictDialog::~DragDictDialog()
 {
     if (DragDictDlg == this) DragDictDlg = nullptr;
 }
 
-void TDragDictDlg::buildWindow()
+void DragDictDialog::buildWindow()
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 0);
@@ -246,7 +246,7 @@ void TDragDictDlg::buildWindow()
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setObjectName("Splitter1");
-    AllCat = new TOutlineCPlus(Splitter1);
+    AllCat = new CheckOutlineControl(Splitter1);
     AllCat->setObjectName("AllCat");
     AllCat->SetStyle(TOutlineType::otOwnerDraw); // rows of a fixed height, drawn the standard way
     AllCat->SetItemHeight(20);
@@ -320,25 +320,25 @@ void TDragDictDlg::buildWindow()
     StatusBar1->setSizeGripEnabled(true);
     layout->addWidget(StatusBar1);
 
-    connect(UndoBtn, &QToolButton::clicked, this, &TDragDictDlg::UndoBtnClick);
-    connect(AddCat, &QToolButton::clicked, this, &TDragDictDlg::AddCatClick);
-    connect(MoveToDict, &QToolButton::clicked, this, &TDragDictDlg::MoveToDictClick);
-    connect(LoadWhat, &QComboBox::activated, this, &TDragDictDlg::LoadWhatClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &TDragDictDlg::BitBtn7Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TDragDictDlg::BitBtn3Click);
-    connect(Keywordincontext1, &QAction::triggered, this, &TDragDictDlg::Keywordincontext1Click);
+    connect(UndoBtn, &QToolButton::clicked, this, &DragDictDialog::UndoBtnClick);
+    connect(AddCat, &QToolButton::clicked, this, &DragDictDialog::AddCatClick);
+    connect(MoveToDict, &QToolButton::clicked, this, &DragDictDialog::MoveToDictClick);
+    connect(LoadWhat, &QComboBox::activated, this, &DragDictDialog::LoadWhatClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &DragDictDialog::BitBtn7Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &DragDictDialog::BitBtn3Click);
+    connect(Keywordincontext1, &QAction::triggered, this, &DragDictDialog::Keywordincontext1Click);
     // The word under the menu is the current row: none, no command.
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Keywordincontext1->setEnabled(!currentWord().empty()); });
     connect(WGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(WGrid->viewport()->mapToGlobal(at)); });
-    connect(WGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDragDictDlg::WGridSelectCell);
-    connect(AllCat, &TOutlinePlus::clicked, this, &TDragDictDlg::ShowCatHint);
-    connect(Splitter1, &QSplitter::splitterMoved, this, &TDragDictDlg::Splitter1Moved);
+    connect(WGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DragDictDialog::WGridSelectCell);
+    connect(AllCat, &OutlineControl::clicked, this, &DragDictDialog::ShowCatHint);
+    connect(Splitter1, &QSplitter::splitterMoved, this, &DragDictDialog::Splitter1Moved);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
     connect(help, &QShortcut::activated, this, [] { app::showHelp(app::help::DragDropEditor); });
 }
 
-void TDragDictDlg::SetPhraseFinder(std::function<void()> findPhrases)
+void DragDictDialog::SetPhraseFinder(std::function<void()> findPhrases)
 {
     findPhrases_ = std::move(findPhrases);
     auto* items = qobject_cast<QStandardItemModel*>(LoadWhat->model());
@@ -351,7 +351,7 @@ void TDragDictDlg::SetPhraseFinder(std::function<void()> findPhrases)
 
 // ---------------------------------------------------------------- opening
 
-void TDragDictDlg::OpenFor(const QAbstractItemModel& grid, int loadWhat)
+void DragDictDialog::OpenFor(const QAbstractItemModel& grid, int loadWhat)
 {
     if (!isVisible()) {
         const QSignalBlocker quiet(LoadWhat);
@@ -363,14 +363,14 @@ void TDragDictDlg::OpenFor(const QAbstractItemModel& grid, int loadWhat)
     activateWindow();
 }
 
-void TDragDictDlg::FormActivate()
+void DragDictDialog::FormActivate()
 {
     // The undo steps go on from the newest pending step: nothing to reset.
     UndoBtn->setEnabled(!PendingMoves.empty());
     UpdateUndoHint();
 }
 
-bool TDragDictDlg::event(QEvent* event)
+bool DragDictDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) FormActivate();
     return QDialog::event(event);
@@ -378,7 +378,7 @@ bool TDragDictDlg::event(QEvent* event)
 
 // ---------------------------------------------------------------- the tree and the table
 
-void TDragDictDlg::LoadDict()
+void DragDictDialog::LoadDict()
 {
     const app::DictionaryLocks& locks = main_.dictionariesPage().info().locks;
     foundation::OutlineModel dictionary;
@@ -393,7 +393,7 @@ void TDragDictDlg::LoadDict()
     app::BuildCategoryTree(*AllCat, read ? &dictionary : nullptr, locks.Inclusion, locks.Exclusion);
 }
 
-void TDragDictDlg::LoadGrid(const QAbstractItemModel& source)
+void DragDictDialog::LoadGrid(const QAbstractItemModel& source)
 {
     const WaitCursor wait;
     LoadDict();
@@ -415,14 +415,14 @@ void TDragDictDlg::LoadGrid(const QAbstractItemModel& source)
     fitColumns();
 }
 
-void TDragDictDlg::fitColumns()
+void DragDictDialog::fitColumns()
 {
     WGrid->resizeColumnsToContents();
     const int half = std::max(40, WGrid->viewport()->width() / 2);
     if (WGrid->columnWidth(0) > half) WGrid->setColumnWidth(0, half);
 }
 
-void TDragDictDlg::BitBtn1Click()
+void DragDictDialog::BitBtn1Click()
 {
     const std::string start = main_.ChangeL->text().trimmed().toStdString();
     const auto name = platform::prompter().openFile(
@@ -442,7 +442,7 @@ void TDragDictDlg::BitBtn1Click()
     fitColumns();
 }
 
-void TDragDictDlg::LoadWhatClick()
+void DragDictDialog::LoadWhatClick()
 {
     const int source = LoadWhat->currentIndex();
     if (source == DictionaryFile) {
@@ -470,7 +470,7 @@ void TDragDictDlg::LoadWhatClick()
 
 // ---------------------------------------------------------------- moves
 
-void TDragDictDlg::MoveToDictClick()
+void DragDictDialog::MoveToDictClick()
 {
     const int item = AllCat->ItemCount() > 0 ? AllCat->SelectedItem() : 0;
     QModelIndexList selected = WGrid->selectionModel()->selectedRows(0);
@@ -489,7 +489,7 @@ void TDragDictDlg::MoveToDictClick()
     UpdateUndoHint();
 }
 
-void TDragDictDlg::UndoBtnClick()
+void DragDictDialog::UndoBtnClick()
 {
     const PendingMoveList::Undone undone = PendingMoves.Undo();
     if (undone.step == 0) return;
@@ -503,24 +503,24 @@ void TDragDictDlg::UndoBtnClick()
     UpdateUndoHint();
 }
 
-void TDragDictDlg::UpdateUndoHint()
+void DragDictDialog::UpdateUndoHint()
 {
     UndoBtn->setToolTip(qs(PendingMoves.UndoHint()));
 }
 
-void TDragDictDlg::AddCatClick()
+void DragDictDialog::AddCatClick()
 {
     main_.dictionariesPage().AddFromEditor();
     LoadDict();
 }
 
-void TDragDictDlg::dropRows(const std::vector<std::string>& words)
+void DragDictDialog::dropRows(const std::vector<std::string>& words)
 {
     if (words.empty()) return;
     table_->removeWords(std::unordered_set<std::string>(words.begin(), words.end()));
 }
 
-void TDragDictDlg::BitBtn7Click()
+void DragDictDialog::BitBtn7Click()
 {
     app::ApplyOutcome outcome;
     std::vector<std::string> applied;
@@ -559,7 +559,7 @@ void TDragDictDlg::BitBtn7Click()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TDragDictDlg::BitBtn3Click()
+void DragDictDialog::BitBtn3Click()
 {
     PendingMoves.Clear();
     shown_->refilter();
@@ -570,13 +570,13 @@ void TDragDictDlg::BitBtn3Click()
 
 // ---------------------------------------------------------------- words and categories
 
-std::string TDragDictDlg::currentWord() const
+std::string DragDictDialog::currentWord() const
 {
     const QModelIndex current = WGrid->currentIndex();
     return current.isValid() ? shown_->index(current.row(), 0).data().toString().toStdString() : std::string();
 }
 
-void TDragDictDlg::Keywordincontext1Click()
+void DragDictDialog::Keywordincontext1Click()
 {
     const std::string word = currentWord();
     if (word.empty() || !main_.Kwic) return;
@@ -584,7 +584,7 @@ void TDragDictDlg::Keywordincontext1Click()
     if (isMaximized()) showNormal();
 }
 
-void TDragDictDlg::ShowCatHint()
+void DragDictDialog::ShowCatHint()
 {
     const int item = AllCat->ItemCount() > 0 ? AllCat->SelectedItem() : 0;
     if (item <= 0) return;
@@ -607,7 +607,7 @@ void TDragDictDlg::ShowCatHint()
     }
 }
 
-void TDragDictDlg::WGridSelectCell()
+void DragDictDialog::WGridSelectCell()
 {
     if (!::DefWindow) return;
     if (!main_.ViewDef->isChecked()) {
@@ -620,17 +620,17 @@ void TDragDictDlg::WGridSelectCell()
 
 // ---------------------------------------------------------------- the table as shown
 
-int TDragDictDlg::shownRows() const
+int DragDictDialog::shownRows() const
 {
     return shown_->rowCount();
 }
 
-std::string TDragDictDlg::shownCell(int column, int row) const
+std::string DragDictDialog::shownCell(int column, int row) const
 {
     return shown_->index(row, column).data().toString().toStdString();
 }
 
-void TDragDictDlg::selectWords(const std::vector<std::string>& words)
+void DragDictDialog::selectWords(const std::vector<std::string>& words)
 {
     const std::unordered_set<std::string> wanted(words.begin(), words.end());
     QItemSelection selection;
@@ -640,7 +640,7 @@ void TDragDictDlg::selectWords(const std::vector<std::string>& words)
     WGrid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-bool TDragDictDlg::selectNode(const std::string& path)
+bool DragDictDialog::selectNode(const std::string& path)
 {
     for (int i = 1; i <= AllCat->ItemCount(); ++i)
         if (AllCat->Items(i).FullPath() == path) {
@@ -652,7 +652,7 @@ bool TDragDictDlg::selectNode(const std::string& path)
 
 // ---------------------------------------------------------------- drag and drop
 
-bool TDragDictDlg::dragEvent(QEvent* event)
+bool DragDictDialog::dragEvent(QEvent* event)
 {
     const auto ours = [this](const QMimeData* mime) {
         return mime && mime->hasFormat(app::kRowsMime) &&
@@ -704,7 +704,7 @@ bool TDragDictDlg::dragEvent(QEvent* event)
     }
 }
 
-bool TDragDictDlg::eventFilter(QObject* watched, QEvent* event)
+bool DragDictDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == AllCat->viewport()) return dragEvent(event);
     return QDialog::eventFilter(watched, event);
@@ -712,7 +712,7 @@ bool TDragDictDlg::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- placement
 
-void TDragDictDlg::Splitter1Moved()
+void DragDictDialog::Splitter1Moved()
 {
     const int handle = AllCat->width() + Splitter1->handleWidth() / 2 + Splitter1->x() - Panel1->x();
     const int left = AddCat->geometry().right() + 12;
@@ -725,13 +725,13 @@ void TDragDictDlg::Splitter1Moved()
     LoadWhat->resize(std::max(LoadWhat->sizeHint().width(), 140), 26);
 }
 
-void TDragDictDlg::resizeEvent(QResizeEvent* event)
+void DragDictDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     Splitter1Moved();
 }
 
-void TDragDictDlg::restorePlacement()
+void DragDictDialog::restorePlacement()
 {
     const QRect owner = main_.frameGeometry();
     QRect place(0, 0, owner.width() * 9 / 10, owner.height() * 9 / 10);
@@ -752,7 +752,7 @@ void TDragDictDlg::restorePlacement()
     if (maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TDragDictDlg::savePlacement() const
+void DragDictDialog::savePlacement() const
 {
     if (main_.ConfigFile.empty()) return;
     platform::IniFile cfg(main_.ConfigFile);
@@ -765,7 +765,7 @@ void TDragDictDlg::savePlacement() const
     cfg.save();
 }
 
-void TDragDictDlg::showEvent(QShowEvent* event)
+void DragDictDialog::showEvent(QShowEvent* event)
 {
     if (!placed_) {
         placed_ = true;
@@ -775,7 +775,7 @@ void TDragDictDlg::showEvent(QShowEvent* event)
     Splitter1Moved();
 }
 
-void TDragDictDlg::hideEvent(QHideEvent* event)
+void DragDictDialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) savePlacement();
@@ -785,18 +785,18 @@ void TDragDictDlg::hideEvent(QHideEvent* event)
 
 namespace app {
 
-void InstallGridMenus(TForm1& f, TDragDictDlg& editor)
+void InstallGridMenus(MainWindow& f, DragDictDialog& editor)
 {
     // The grids' menus are the main window's (FrequencyCommands, PhrasePage);
     // their drag-and-drop commands open this editor while it exists.
-    const QPointer<TDragDictDlg> live(&editor);
+    const QPointer<DragDictDialog> live(&editor);
     if (f.Commands)
         f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
             if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.WordGrid->model(), source);
         });
     if (f.Phrases)
         f.Phrases->setDragDropEditor([&f, live] {
-            if (live) live->OpenFor(*f.PhraseGrid->model(), TDragDictDlg::IncludedWords);
+            if (live) live->OpenFor(*f.PhraseGrid->model(), DragDictDialog::IncludedWords);
         });
     editor.SetPhraseFinder([&f] {
         if (f.Phrases) f.Phrases->FindPhrasesBtnClick();

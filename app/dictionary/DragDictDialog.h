@@ -27,15 +27,15 @@ class QStatusBar;
 class QTableView;
 class QToolButton;
 class QWidget;
-class TForm1;
-class TOutlineCPlus;
+class MainWindow;
+class CheckOutlineControl;
 
 namespace app {
 class WordTableModel;
 class WordTableFilter;
 } // namespace app
 
-class TDragDictDlg : public QDialog {
+class DragDictDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -43,8 +43,8 @@ public:
     // frequency table's display choices (FrequencyShow), in its order.
     enum Source { AllWords, IncludedWords, LeftoverWords, Phrases, DictionaryFile };
 
-    explicit TDragDictDlg(TForm1& main);
-    ~TDragDictDlg() override;
+    explicit DragDictDialog(MainWindow& main);
+    ~DragDictDialog() override;
 
     // What the word, crosstab and phrase grids do: when the window is not
     // shown yet, `LoadWhat` := loadWhat; then the grid is loaded and the
@@ -95,7 +95,7 @@ public:
     QToolButton* MoveToDict = nullptr;
     QComboBox* LoadWhat = nullptr;
     QSplitter* Splitter1 = nullptr;
-    TOutlineCPlus* AllCat = nullptr;
+    CheckOutlineControl* AllCat = nullptr;
     QTableView* WGrid = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* Keywordincontext1 = nullptr;
@@ -122,7 +122,7 @@ private:
     void savePlacement() const;
     bool dragEvent(QEvent* event);
 
-    TForm1& main_;
+    MainWindow& main_;
     app::WordTableModel* table_ = nullptr;
     app::WordTableFilter* shown_ = nullptr;
     std::function<void()> findPhrases_;
@@ -130,7 +130,7 @@ private:
 };
 
 // The window of the run (nullptr when none was made).
-extern TDragDictDlg* DragDictDlg;
+extern DragDictDialog* DragDictDlg;
 
 namespace app {
 
@@ -142,6 +142,6 @@ bool WordGridDragEnabled(int show, bool forceInclude, bool dictionaryActive, boo
 
 // The word and crosstab grids' popup menus with their editor command and
 // their "Key-Word-In-Context" command.
-void InstallGridMenus(TForm1& main, TDragDictDlg& editor);
+void InstallGridMenus(MainWindow& main, DragDictDialog& editor);
 
 } // namespace app

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-TOverlapDlg* OverlapDlg = nullptr;
+OverlapList* OverlapDlg = nullptr;
 
 namespace {
 constexpr int kPanelHeight = 29;
@@ -17,7 +17,7 @@ constexpr int kMemoLeft = 8;
 constexpr int kMemoTop = 8;
 } // namespace
 
-TOverlapDlg::TOverlapDlg(QWidget* parent) : QDialog(parent)
+OverlapList::OverlapList(QWidget* parent) : QDialog(parent)
 {
     setObjectName("OverlapDlg");
     setWindowTitle("List of Overlaps");
@@ -38,18 +38,18 @@ TOverlapDlg::TOverlapDlg(QWidget* parent) : QDialog(parent)
     if (!OverlapDlg) OverlapDlg = this;
 }
 
-TOverlapDlg::~TOverlapDlg()
+OverlapList::~OverlapList()
 {
     if (OverlapDlg == this) OverlapDlg = nullptr;
 }
 
-void TOverlapDlg::resizeEvent(QResizeEvent* event)
+void OverlapList::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     FormResize();
 }
 
-void TOverlapDlg::FormResize()
+void OverlapList::FormResize()
 {
     Panel1->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
     OkBtn->move((Panel1->width() - OkBtn->width()) / 2, (kPanelHeight - OkBtn->height()) / 2);
@@ -60,10 +60,10 @@ namespace app {
 
 void ShowOverlapList(const std::vector<std::string>& lines)
 {
-    std::unique_ptr<TOverlapDlg> own;
-    TOverlapDlg* dialog = OverlapDlg;
+    std::unique_ptr<OverlapList> own;
+    OverlapList* dialog = OverlapDlg;
     if (!dialog) {
-        own = std::make_unique<TOverlapDlg>();
+        own = std::make_unique<OverlapList>();
         dialog = own.get();
     }
     dialog->Memo1->clear();

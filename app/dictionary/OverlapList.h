@@ -12,12 +12,12 @@ class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 
-class TOverlapDlg : public QDialog {
+class OverlapList : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TOverlapDlg(QWidget* parent = nullptr);
-    ~TOverlapDlg() override;
+    explicit OverlapList(QWidget* parent = nullptr);
+    ~OverlapList() override;
 
     // Keeps the memo's margins and the OK button centred.
     void FormResize();
@@ -31,7 +31,7 @@ protected:
 };
 
 // The run's instance (nullptr before it is made and after it is gone).
-extern TOverlapDlg* OverlapDlg;
+extern OverlapList* OverlapDlg;
 
 namespace app {
 // Empties the list, shows `lines` modally, and empties it again. Uses the

@@ -35,9 +35,9 @@ namespace {
 // The group of the words at the top level of the dictionary.
 constexpr const char* kTopLevel = "<ROOT>";
 
-TOutlineCPlus* checkTree(QWidget* parent, const char* name)
+CheckOutlineControl* checkTree(QWidget* parent, const char* name)
 {
-    auto* tree = new TOutlineCPlus(parent);
+    auto* tree = new CheckOutlineControl(parent);
     tree->setObjectName(name);
     tree->SetItemSeparator("\\");
     tree->SetShowCheckBox(true);
@@ -59,7 +59,7 @@ struct DefaultUnchecked {
 
 } // namespace
 
-TSuggestDlg::TSuggestDlg(QWidget* parent) : QDialog(parent)
+SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SuggestDlg");
     setWindowTitle("Suggested words");
@@ -104,8 +104,8 @@ TSuggestDlg::TSuggestDlg(QWidget* parent) : QDialog(parent)
 
     Suggestions->OnChecked = [this](int index) { SuggestionsChecked(index); };
     Suggestions2->OnChecked = [this](int index) { Suggestions2Checked(index); };
-    connect(Suggestions, &TOutlinePlus::clicked, this, [this] { SuggestionsClick(); });
-    connect(Suggestions2, &TOutlinePlus::clicked, this, [this] { Suggestions2Click(); });
+    connect(Suggestions, &OutlineControl::clicked, this, [this] { SuggestionsClick(); });
+    connect(Suggestions2, &OutlineControl::clicked, this, [this] { Suggestions2Click(); });
     connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this] { OvcNotebook1PageChanged(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
@@ -115,28 +115,28 @@ TSuggestDlg::TSuggestDlg(QWidget* parent) : QDialog(parent)
     resize(420, 460);
 }
 
-void TSuggestDlg::showEvent(QShowEvent* event)
+void SuggestDialog::showEvent(QShowEvent* event)
 {
     if (const QScreen* s = screen()) setMaximumSize(s->availableSize());
     FormActivate();
     QDialog::showEvent(event);
 }
 
-void TSuggestDlg::closeEvent(QCloseEvent* event)
+void SuggestDialog::closeEvent(QCloseEvent* event)
 {
     // Closing during a run stops it; the run ends after the current word.
     if (running_) SuggestStopped = true;
     QDialog::closeEvent(event);
 }
 
-void TSuggestDlg::FormActivate()
+void SuggestDialog::FormActivate()
 {
     const bool disabled = noThesaurus && noThesaurus();
     OvcNotebook1->setTabEnabled(0, !disabled);
     if (disabled) OvcNotebook1->setCurrentIndex(1);
 }
 
-void TSuggestDlg::beginRun()
+void SuggestDialog::beginRun()
 {
     running_ = true;
     Suggestions->Clear();
@@ -158,7 +158,7 @@ void TSuggestDlg::beginRun()
     raise();
 }
 
-void TSuggestDlg::endRun()
+void SuggestDialog::endRun()
 {
     running_ = false;
     Gauge->hide();
@@ -171,7 +171,7 @@ void TSuggestDlg::endRun()
 
 namespace {
 // Suggestions start unticked.
-int addUnchecked(TOutlineCPlus& tree, int parent, const std::string& text)
+int addUnchecked(CheckOutlineControl& tree, int parent, const std::string& text)
 {
     const int item = tree.AddChild(parent, text);
     TOutlineNodePlus& node = tree.Items(item);
@@ -180,23 +180,23 @@ int addUnchecked(TOutlineCPlus& tree, int parent, const std::string& text)
 }
 } // namespace
 
-void TSuggestDlg::addSynonymGroup(const std::string& category, const std::vector<std::string>& entries)
+void SuggestDialog::addSynonymGroup(const std::string& category, const std::vector<std::string>& entries)
 {
     const int node = addUnchecked(*Suggestions, 0, category.empty() ? kTopLevel : category);
     for (const std::string& e : entries) addUnchecked(*Suggestions, node, e);
 }
 
-void TSuggestDlg::addInflectedGroup(const std::string& parent)
+void SuggestDialog::addInflectedGroup(const std::string& parent)
 {
     inflectedGroup_ = addUnchecked(*Suggestions2, 0, parent.empty() ? kTopLevel : parent);
 }
 
-void TSuggestDlg::addInflectedWord(const std::string& word)
+void SuggestDialog::addInflectedWord(const std::string& word)
 {
     addUnchecked(*Suggestions2, inflectedGroup_, word);
 }
 
-bool TSuggestDlg::progress(int done, int total)
+bool SuggestDialog::progress(int done, int total)
 {
     Gauge->setMaximum(std::max(total, 1));
     Gauge->setValue(done);
@@ -209,7 +209,7 @@ bool TSuggestDlg::progress(int done, int total)
     return SuggestStopped;
 }
 
-void TSuggestDlg::checked(TOutlineCPlus& tree, int index, int& counter)
+void SuggestDialog::checked(CheckOutlineControl& tree, int index, int& counter)
 {
     if (index < 1 || index > tree.ItemCount()) return;
     TOutlineNodePlus& node = tree.Items(index);
@@ -223,17 +223,17 @@ void TSuggestDlg::checked(TOutlineCPlus& tree, int index, int& counter)
     AddBtn->setEnabled(counter > 0);
 }
 
-void TSuggestDlg::SuggestionsChecked(int index)
+void SuggestDialog::SuggestionsChecked(int index)
 {
     checked(*Suggestions, index, SynonymsChecked);
 }
 
-void TSuggestDlg::Suggestions2Checked(int index)
+void SuggestDialog::Suggestions2Checked(int index)
 {
     checked(*Suggestions2, index, InflectedChecked);
 }
 
-void TSuggestDlg::clicked(TOutlineCPlus& tree, int counter)
+void SuggestDialog::clicked(CheckOutlineControl& tree, int counter)
 {
     if (tree.ItemCount() == 0) return;
     AddBtn->setEnabled(counter > 0);
@@ -246,17 +246,17 @@ void TSuggestDlg::clicked(TOutlineCPlus& tree, int counter)
     if (viewDefinitions && viewDefinitions() && showDefinition && !top) showDefinition(wordOf(node.Text()));
 }
 
-void TSuggestDlg::SuggestionsClick()
+void SuggestDialog::SuggestionsClick()
 {
     clicked(*Suggestions, SynonymsChecked);
 }
 
-void TSuggestDlg::Suggestions2Click()
+void SuggestDialog::Suggestions2Click()
 {
     clicked(*Suggestions2, InflectedChecked);
 }
 
-void TSuggestDlg::OvcNotebook1PageChanged()
+void SuggestDialog::OvcNotebook1PageChanged()
 {
     if (OvcNotebook1->currentIndex() == 0)
         SuggestionsClick();
@@ -264,21 +264,21 @@ void TSuggestDlg::OvcNotebook1PageChanged()
         Suggestions2Click();
 }
 
-TOutlineCPlus& TSuggestDlg::shownTree() const
+CheckOutlineControl& SuggestDialog::shownTree() const
 {
     return OvcNotebook1->currentIndex() == 0 ? *Suggestions : *Suggestions2;
 }
 
-int& TSuggestDlg::shownCounter()
+int& SuggestDialog::shownCounter()
 {
     return OvcNotebook1->currentIndex() == 0 ? SynonymsChecked : InflectedChecked;
 }
 
-void TSuggestDlg::AddBtnClick()
+void SuggestDialog::AddBtnClick()
 {
     if (running_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    TOutlineCPlus& tree = shownTree();
+    CheckOutlineControl& tree = shownTree();
     // The checked words by category, each category written once.
     std::map<std::string, std::vector<std::string>> words;
     std::vector<std::string> order;
@@ -305,18 +305,18 @@ void TSuggestDlg::AddBtnClick()
     QApplication::restoreOverrideCursor();
 }
 
-void TSuggestDlg::StopButtonClick()
+void SuggestDialog::StopButtonClick()
 {
     SuggestStopped = true;
 }
 
-void TSuggestDlg::OKBtnClick()
+void SuggestDialog::OKBtnClick()
 {
     if (running_) SuggestStopped = true;
     close();
 }
 
-void TSuggestDlg::RefreshBtnClick()
+void SuggestDialog::RefreshBtnClick()
 {
     if (running_) return; // one run at a time
     RefreshBtn->hide();
@@ -336,7 +336,7 @@ std::string folded(std::string_view w, bool upper)
 
 } // namespace
 
-void SuggestWords(TForm1& form, TSuggestDlg& dialog)
+void SuggestWords(MainWindow& form, SuggestDialog& dialog)
 {
     if (dialog.running()) {
         dialog.raise();
@@ -362,7 +362,7 @@ void SuggestWords(TForm1& form, TSuggestDlg& dialog)
     std::vector<engine::SuggestItem> items;
     std::set<std::string> entries;
     std::vector<std::string> wildcards;
-    TOutlineCPlus& tree = *form.ListBox;
+    CheckOutlineControl& tree = *form.ListBox;
     for (int i = 1; i <= tree.ItemCount(); ++i) {
         const TOutlineNodePlus& node = tree.Items(i);
         const bool category = node.HasItems() || !node.IsEntry();
@@ -393,18 +393,18 @@ void SuggestWords(TForm1& form, TSuggestDlg& dialog)
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const DefaultUnchecked unchecked;
     dialog.beginRun();
-    const QPointer<TSuggestDlg> alive(&dialog);
+    const QPointer<SuggestDialog> alive(&dialog);
     engine::SuggestWords(items, sources, dialog);
     if (alive) dialog.endRun();
     QApplication::restoreOverrideCursor();
 }
 
-void bindSuggestDialog(TForm1& form, TSuggestDlg& dialog)
+void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
 {
     dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
     dialog.viewDefinitions = [&form] { return form.ViewDef->isChecked(); };
     dialog.showDefinition = [&form](const std::string& word) {
-        if (auto* window = dynamic_cast<TDefWindow*>(form.findChild<QDialog*>("DefWindow")))
+        if (auto* window = dynamic_cast<DefinitionsWindow*>(form.findChild<QDialog*>("DefWindow")))
             ShowWordDefinition(*window, word);
     };
     dialog.addWords = [&form](const std::string& words, const std::string& category) {

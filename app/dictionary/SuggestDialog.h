@@ -17,14 +17,14 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class TForm1;
-class TOutlineCPlus;
+class MainWindow;
+class CheckOutlineControl;
 
-class TSuggestDlg : public QDialog, public engine::SuggestSink {
+class SuggestDialog : public QDialog, public engine::SuggestSink {
     Q_OBJECT
 
 public:
-    explicit TSuggestDlg(QWidget* parent = nullptr);
+    explicit SuggestDialog(QWidget* parent = nullptr);
 
     // What the dialog asks of its owner.
     std::function<bool()> noThesaurus;                     // "Disable English thesaurus"
@@ -61,8 +61,8 @@ public:
     void RefreshBtnClick();
 
     QTabWidget* OvcNotebook1 = nullptr;
-    TOutlineCPlus* Suggestions = nullptr;
-    TOutlineCPlus* Suggestions2 = nullptr;
+    CheckOutlineControl* Suggestions = nullptr;
+    CheckOutlineControl* Suggestions2 = nullptr;
     QPushButton* AddBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* StopButton = nullptr;
@@ -77,9 +77,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void checked(TOutlineCPlus& tree, int index, int& counter);
-    void clicked(TOutlineCPlus& tree, int counter);
-    TOutlineCPlus& shownTree() const;
+    void checked(CheckOutlineControl& tree, int index, int& counter);
+    void clicked(CheckOutlineControl& tree, int counter);
+    CheckOutlineControl& shownTree() const;
     int& shownCounter();
 
     bool running_ = false;
@@ -90,7 +90,7 @@ private:
 namespace app {
 // The suggestion run for the main window's dictionary (the Dictionaries
 // page's "&Basic..."), shown in `dialog`.
-void SuggestWords(TForm1& form, TSuggestDlg& dialog);
+void SuggestWords(MainWindow& form, SuggestDialog& dialog);
 // Binds the dialog to the main window (the long-lived form's maker).
-void bindSuggestDialog(TForm1& form, TSuggestDlg& dialog);
+void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog);
 } // namespace app

@@ -27,7 +27,7 @@ std::string& SelectedCategory()
 
 // ---------------------------------------------------------------- Add new words
 
-TNewWord::TNewWord(QWidget* parent) : QDialog(parent)
+NewWordDialog::NewWordDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("NewWord");
     setWindowTitle("Add new words");
@@ -56,7 +56,7 @@ TNewWord::TNewWord(QWidget* parent) : QDialog(parent)
     resize(360, sizeHint().height());
 }
 
-void TNewWord::showEvent(QShowEvent* event)
+void NewWordDialog::showEvent(QShowEvent* event)
 {
     const bool upper = foldToUpper ? foldToUpper() : (app::dictionaryEditor() ? app::dictionaryEditor()->foldToUpper() : true);
     filter_->setUpperCase(upper);
@@ -67,7 +67,7 @@ void TNewWord::showEvent(QShowEvent* event)
 
 // ---------------------------------------------------------------- Dictionary not found
 
-TDictNotFound::TDictNotFound(QWidget* parent) : QDialog(parent)
+DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DictNotFound");
     setWindowTitle("Dictionary not found!");
@@ -95,12 +95,12 @@ TDictNotFound::TDictNotFound(QWidget* parent) : QDialog(parent)
     v->addWidget(BitBtn1, 0, Qt::AlignCenter);
 }
 
-void TDictNotFound::setFileName(const std::string& name)
+void DictionaryNotFoundDialog::setFileName(const std::string& name)
 {
     Panel1->setText(QString::fromStdString(name) + " dictionary file not found!");
 }
 
-void TDictNotFound::WebLinkClick()
+void DictionaryNotFoundDialog::WebLinkClick()
 {
     if (openUrl)
         openUrl(kDownloadPage);
@@ -110,7 +110,7 @@ void TDictNotFound::WebLinkClick()
 
 // ---------------------------------------------------------------- Replace Word
 
-TReplaceWithDlg::TReplaceWithDlg(QWidget* parent) : QDialog(parent)
+ReplaceWithDialog::ReplaceWithDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("ReplaceWithDlg");
     setWindowTitle("Replace Word");
@@ -160,7 +160,7 @@ TReplaceWithDlg::TReplaceWithDlg(QWidget* parent) : QDialog(parent)
     resize(320, 360);
 }
 
-void TReplaceWithDlg::prepare(const std::string& word, const std::vector<std::string>& suggestions)
+void ReplaceWithDialog::prepare(const std::string& word, const std::vector<std::string>& suggestions)
 {
     FromStr->setText(QString::fromStdString(word));
     ToStr->clear();
@@ -170,25 +170,25 @@ void TReplaceWithDlg::prepare(const std::string& word, const std::vector<std::st
     ToStrChange();
 }
 
-void TReplaceWithDlg::SpeedButton1Click()
+void ReplaceWithDialog::SpeedButton1Click()
 {
     if (QListWidgetItem* item = Suggested->currentItem()) ToStr->setText(item->text());
 }
 
-void TReplaceWithDlg::ToStrChange()
+void ReplaceWithDialog::ToStrChange()
 {
     OkBtn->setEnabled(!ToStr->text().trimmed().isEmpty());
 }
 
 // ---------------------------------------------------------------- Select category
 
-TSelectCategoryDlg::TSelectCategoryDlg(QWidget* parent) : QDialog(parent)
+SelectCategoryDialog::SelectCategoryDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SelectCategoryDlg");
     setWindowTitle("Select category");
     auto* v = new QVBoxLayout(this);
     v->addWidget(new QLabel("Move words to the following category:", this));
-    ToStr = new TOutlinePlus(this);
+    ToStr = new OutlineControl(this);
     ToStr->setObjectName("ToStr");
     ToStr->SetItemSeparator("\\");
     v->addWidget(ToStr, 1);
@@ -202,8 +202,8 @@ TSelectCategoryDlg::TSelectCategoryDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
     v->addLayout(buttons);
-    connect(ToStr, &TOutlinePlus::clicked, this, [this] { CheckButtons(); });
-    connect(ToStr, &TOutlinePlus::doubleClicked, this, [this] {
+    connect(ToStr, &OutlineControl::clicked, this, [this] { CheckButtons(); });
+    connect(ToStr, &OutlineControl::doubleClicked, this, [this] {
         if (OkBtn->isEnabled()) OkBtnClick();
     });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
@@ -211,13 +211,13 @@ TSelectCategoryDlg::TSelectCategoryDlg(QWidget* parent) : QDialog(parent)
     resize(320, 400);
 }
 
-void TSelectCategoryDlg::showEvent(QShowEvent* event)
+void SelectCategoryDialog::showEvent(QShowEvent* event)
 {
     FormActivate();
     QDialog::showEvent(event);
 }
 
-void TSelectCategoryDlg::FormActivate()
+void SelectCategoryDialog::FormActivate()
 {
     ToStr->BeginUpdate();
     ToStr->Clear();
@@ -239,12 +239,12 @@ void TSelectCategoryDlg::FormActivate()
     CheckButtons();
 }
 
-void TSelectCategoryDlg::CheckButtons()
+void SelectCategoryDialog::CheckButtons()
 {
     OkBtn->setEnabled(ToStr->SelectedItem() > 0);
 }
 
-void TSelectCategoryDlg::OkBtnClick()
+void SelectCategoryDialog::OkBtnClick()
 {
     const int item = ToStr->SelectedItem();
     if (item < 1) return;

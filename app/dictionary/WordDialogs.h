@@ -13,7 +13,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
-class TOutlinePlus;
+class OutlineControl;
 
 namespace app {
 class TypedTextFilter;
@@ -21,11 +21,11 @@ class TypedTextFilter;
 
 // "Add new words": one or more words. Callers put the proposed words into
 // Edit1, show the dialog modally and read Edit1 when it returns 1.
-class TNewWord : public QDialog {
+class NewWordDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TNewWord(QWidget* parent = nullptr);
+    explicit NewWordDialog(QWidget* parent = nullptr);
     // Whether typed letters become capitals (the analysis folds words);
     // asked each time the dialog is shown.
     std::function<bool()> foldToUpper;
@@ -44,7 +44,7 @@ private:
 };
 
 // "Dictionary not found!": names a spelling dictionary that is missing.
-class TDictNotFound : public QDialog {
+class DictionaryNotFoundDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -52,7 +52,7 @@ public:
     // package per language); a missing dictionary goes there or into Proof.
     static constexpr const char* kDownloadPage = "file:///usr/share/hunspell";
 
-    explicit TDictNotFound(QWidget* parent = nullptr);
+    explicit DictionaryNotFoundDialog(QWidget* parent = nullptr);
     // Panel1 := name + " dictionary file not found!"
     void setFileName(const std::string& name);
     void WebLinkClick();
@@ -67,11 +67,11 @@ public:
 
 // "Replace Word": the replacement for a word, typed or chosen among the
 // speller's suggestions.
-class TReplaceWithDlg : public QDialog {
+class ReplaceWithDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TReplaceWithDlg(QWidget* parent = nullptr);
+    explicit ReplaceWithDialog(QWidget* parent = nullptr);
     // Fills the dialog for one word.
     void prepare(const std::string& word, const std::vector<std::string>& suggestions);
     void SpeedButton1Click();
@@ -87,17 +87,17 @@ public:
 
 // "Select category": the categories of the dictionary, with "<ROOT>" for the
 // top level. The tree is built in memory from the dictionary editor's tree.
-class TSelectCategoryDlg : public QDialog {
+class SelectCategoryDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TSelectCategoryDlg(QWidget* parent = nullptr);
+    explicit SelectCategoryDialog(QWidget* parent = nullptr);
     // Loads the category tree (done when the dialog is shown).
     void FormActivate();
     void CheckButtons();
     void OkBtnClick();
 
-    TOutlinePlus* ToStr = nullptr;
+    OutlineControl* ToStr = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 

@@ -65,7 +65,7 @@ void showColour(QToolButton* button, const QColor& c)
 
 } // namespace
 
-TColorDlg::TColorDlg(TN_StringList& KeywordList, engine::Settings& settings, QWidget* parent)
+ColorCodesDialog::ColorCodesDialog(TN_StringList& KeywordList, engine::Settings& settings, QWidget* parent)
     : QDialog(parent), keywords_(KeywordList), settings_(settings), colours_(keywordColours(KeywordList))
 {
     setObjectName("ColorDlg");
@@ -113,15 +113,15 @@ TColorDlg::TColorDlg(TN_StringList& KeywordList, engine::Settings& settings, QWi
     buttons->addWidget(BitBtn2);
     layout->addLayout(buttons);
 
-    connect(BitBtn4, &QPushButton::clicked, this, &TColorDlg::BitBtn4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TColorDlg::BitBtn3Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TColorDlg::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &ColorCodesDialog::BitBtn4Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &ColorCodesDialog::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &ColorCodesDialog::BitBtn2Click);
     connect(ColorGrid, &QTableWidget::currentCellChanged, this, [this](int row) { ColorGridSelectCell(row); });
     FormActivate();
 }
 
 // A palette of 20 colours in 4 columns and 5 rows, and "&Other".
-void TColorDlg::choose(QToolButton* button, bool font)
+void ColorCodesDialog::choose(QToolButton* button, bool font)
 {
     auto* menu = new QMenu(button);
     auto* grid = new QWidget(menu);
@@ -150,7 +150,7 @@ void TColorDlg::choose(QToolButton* button, bool font)
     button->setMenu(menu);
 }
 
-void TColorDlg::FormActivate()
+void ColorCodesDialog::FormActivate()
 {
     ColorGrid->setRowCount(static_cast<int>(colours_.size()));
     for (int row = 0; row < static_cast<int>(colours_.size()); ++row) {
@@ -161,7 +161,7 @@ void TColorDlg::FormActivate()
     showButtons();
 }
 
-void TColorDlg::paintRow(int row)
+void ColorCodesDialog::paintRow(int row)
 {
     QTableWidgetItem* item = ColorGrid->item(row, 0);
     if (!item) return;
@@ -170,7 +170,7 @@ void TColorDlg::paintRow(int row)
     item->setBackground(colour::fromWindowsValue(static_cast<long long>(c.background)));
 }
 
-void TColorDlg::showButtons()
+void ColorCodesDialog::showButtons()
 {
     const int row = ColorGrid->currentRow();
     if (row < 0 || row >= static_cast<int>(colours_.size())) return;
@@ -183,12 +183,12 @@ void TColorDlg::showButtons()
     ColoursUpdating = false;
 }
 
-void TColorDlg::ColorGridSelectCell(int)
+void ColorCodesDialog::ColorGridSelectCell(int)
 {
     showButtons();
 }
 
-void TColorDlg::FColorColorChange(const QColor& c)
+void ColorCodesDialog::FColorColorChange(const QColor& c)
 {
     if (ColoursUpdating) return;
     const int row = ColorGrid->currentRow();
@@ -198,7 +198,7 @@ void TColorDlg::FColorColorChange(const QColor& c)
     showButtons();
 }
 
-void TColorDlg::BColorColorChange(const QColor& c)
+void ColorCodesDialog::BColorColorChange(const QColor& c)
 {
     if (ColoursUpdating) return;
     const int row = ColorGrid->currentRow();
@@ -208,7 +208,7 @@ void TColorDlg::BColorColorChange(const QColor& c)
     showButtons();
 }
 
-void TColorDlg::BitBtn4Click()
+void ColorCodesDialog::BitBtn4Click()
 {
     for (auto& c : colours_) {
         c.background = colour::kWindowColour;
@@ -218,7 +218,7 @@ void TColorDlg::BitBtn4Click()
     showButtons();
 }
 
-void TColorDlg::BitBtn2Click()
+void ColorCodesDialog::BitBtn2Click()
 {
     setKeywordColours(keywords_, colours_);
     const auto written = settings_.saveWordColours(colours_);
@@ -227,7 +227,7 @@ void TColorDlg::BitBtn2Click()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TColorDlg::BitBtn3Click()
+void ColorCodesDialog::BitBtn3Click()
 {
     app::finish(*this, app::DialogResult::Cancel);
 }

@@ -31,11 +31,11 @@ void setKeywordColours(TN_StringList& KeywordList, const std::vector<engine::Key
 // LoadWordColours: the colours of the options file into the keyword list.
 void LoadWordColours(TN_StringList& KeywordList, const engine::Settings& settings);
 
-class TColorDlg : public QDialog {
+class ColorCodesDialog : public QDialog {
     Q_OBJECT
 
 public:
-    TColorDlg(TN_StringList& KeywordList, engine::Settings& settings, QWidget* parent = nullptr);
+    ColorCodesDialog(TN_StringList& KeywordList, engine::Settings& settings, QWidget* parent = nullptr);
 
     // Run after OK has saved the colours (the editor highlights again).
     std::function<void()> onSaved;

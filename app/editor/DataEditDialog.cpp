@@ -25,14 +25,14 @@
 
 #include <filesystem>
 
-TDataEdit* DataEdit = nullptr;
+DataEditDialog* DataEdit = nullptr;
 
-int TDataEdit::ValueDialogWidth = 330;
-int TDataEdit::ValueDialogHeight = 200;
-int TDataEdit::TextDialogWidth = 500;
-int TDataEdit::TextDialogHeight = 400;
+int DataEditDialog::ValueDialogWidth = 330;
+int DataEditDialog::ValueDialogHeight = 200;
+int DataEditDialog::TextDialogWidth = 500;
+int DataEditDialog::TextDialogHeight = 400;
 
-TDataEdit::TDataEdit(QWidget* parent) : QDialog(parent)
+DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("DataEdit");
     setWindowTitle("Data Editing");
@@ -101,12 +101,12 @@ TDataEdit::TDataEdit(QWidget* parent) : QDialog(parent)
     prepareValue({}, {}, {});
 }
 
-TDataEdit::~TDataEdit()
+DataEditDialog::~DataEditDialog()
 {
     if (DataEdit == this) DataEdit = nullptr;
 }
 
-void TDataEdit::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)
+void DataEditDialog::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)
 {
     Label1->setText(QString::fromStdString(name) + ":");
     dbMemoPanel->hide();
@@ -122,7 +122,7 @@ void TDataEdit::prepareValue(const std::string& name, const std::string& value, 
     }
 }
 
-void TDataEdit::prepareText(const std::string& name, const std::string& content, bool rich)
+void DataEditDialog::prepareText(const std::string& name, const std::string& content, bool rich)
 {
     Label1->setText(QString::fromStdString(name) + ":");
     rich_ = rich;
@@ -139,7 +139,7 @@ void TDataEdit::prepareText(const std::string& name, const std::string& content,
     dbMemo->document()->clearUndoRedoStacks();
 }
 
-void TDataEdit::addCommands(QToolBar& bar, bool withUndo)
+void DataEditDialog::addCommands(QToolBar& bar, bool withUndo)
 {
     const auto command = [&](const char* name, const QString& text, const QString& hint, auto handler) {
         connect(app::addToolButton(bar, name, text, hint), &QToolButton::clicked, this, handler);
@@ -159,7 +159,7 @@ void TDataEdit::addCommands(QToolBar& bar, bool withUndo)
     command("ReplaceBtn", "Replace", "Search and replace", [this] { ReplaceClick(); });
 }
 
-void TDataEdit::OpenClick()
+void DataEditDialog::OpenClick()
 {
     const auto file = platform::prompter().openFile(
         "Open", {}, rich_ ? "Rich text (*.rtf);;Text (*.txt);;All files (*)" : "ANSI document (*.txt);;All files (*)");
@@ -167,7 +167,7 @@ void TDataEdit::OpenClick()
     if (const auto document = app::readDocument(*file)) app::replaceContent(*dbMemo->document(), *document, rich_);
 }
 
-void TDataEdit::SaveClick()
+void DataEditDialog::SaveClick()
 {
     const auto file = platform::prompter().saveFile(
         "Save as", {}, rich_ ? "Rich text (*.rtf);;ANSI document (*.txt)" : "ANSI document (*.txt)");
@@ -177,42 +177,42 @@ void TDataEdit::SaveClick()
     app::saveDocument(*dbMemo->document(), path, rich_);
 }
 
-QPrinter& TDataEdit::printer()
+QPrinter& DataEditDialog::printer()
 {
     if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer_;
 }
 
-void TDataEdit::PrintClick()
+void DataEditDialog::PrintClick()
 {
     QPrintDialog dialog(&printer(), this);
     if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
     dbMemo->document()->print(&printer());
 }
 
-void TDataEdit::PrintSetupClick()
+void DataEditDialog::PrintSetupClick()
 {
     QPageSetupDialog dialog(&printer(), this);
     platform::prompter().runModal(dialog);
 }
 
-void TDataEdit::FindClick() { FindDialog->showFind(app::selectedWords(*dbMemo)); }
-void TDataEdit::ReplaceClick() { FindDialog->showReplace(app::selectedWords(*dbMemo)); }
+void DataEditDialog::FindClick() { FindDialog->showFind(app::selectedWords(*dbMemo)); }
+void DataEditDialog::ReplaceClick() { FindDialog->showReplace(app::selectedWords(*dbMemo)); }
 
-bool TDataEdit::textMode() const { return !dbMemoPanel->isHidden(); }
-bool TDataEdit::listMode() const { return !textMode() && !EditList->isHidden(); }
+bool DataEditDialog::textMode() const { return !dbMemoPanel->isHidden(); }
+bool DataEditDialog::listMode() const { return !textMode() && !EditList->isHidden(); }
 
-std::string TDataEdit::value() const
+std::string DataEditDialog::value() const
 {
     return (listMode() ? EditList->currentText() : Edit1->text()).toStdString();
 }
 
-std::string TDataEdit::content() const
+std::string DataEditDialog::content() const
 {
     return rich_ ? platform::rtf::writeRtf(*dbMemo->document()) : dbMemo->toPlainText().toStdString();
 }
 
-void TDataEdit::FormActivate()
+void DataEditDialog::FormActivate()
 {
     DialogSizing = true;
     if (textMode()) resize(TextDialogWidth, TextDialogHeight);
@@ -220,13 +220,13 @@ void TDataEdit::FormActivate()
     DialogSizing = false;
 }
 
-void TDataEdit::showEvent(QShowEvent* event)
+void DataEditDialog::showEvent(QShowEvent* event)
 {
     FormActivate();
     QDialog::showEvent(event);
 }
 
-void TDataEdit::resizeEvent(QResizeEvent* event)
+void DataEditDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     if (DialogSizing || !isVisible()) return;

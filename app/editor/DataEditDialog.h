@@ -27,12 +27,12 @@ class FindReplaceDialog;
 class TextRuler;
 }
 
-class TDataEdit : public QDialog {
+class DataEditDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TDataEdit(QWidget* parent = nullptr);
-    ~TDataEdit() override;
+    explicit DataEditDialog(QWidget* parent = nullptr);
+    ~DataEditDialog() override;
 
     // Value mode: `labels` (the value labels and an empty entry) shown as a
     // list when there are two or more, else the edit box.
@@ -84,4 +84,4 @@ private:
     bool DialogSizing = false;
 };
 
-extern TDataEdit* DataEdit;
+extern DataEditDialog* DataEdit;

@@ -52,10 +52,10 @@
 #include <optional>
 #include <set>
 
-int TFieldEditor::EditorWidth = 0;
-int TFieldEditor::EditorHeight = 0;
-int TFieldEditor::EditorTop = 0;
-int TFieldEditor::EditorLeft = 0;
+int FieldEditor::EditorWidth = 0;
+int FieldEditor::EditorHeight = 0;
+int FieldEditor::EditorTop = 0;
+int FieldEditor::EditorLeft = 0;
 
 namespace {
 
@@ -97,7 +97,7 @@ protected:
 
 // ---------------------------------------------------------------- creation
 
-TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
+FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
     : QDialog(parent), c_(std::move(context)), words_(c_.words)
 {
     setObjectName("FieldEditor");
@@ -160,13 +160,13 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
-    PopupMenu1->addAction("To &Categorization dictionary...", this, &TFieldEditor::ToDictionaryClick)->setObjectName("ToDictionary");
-    PopupMenu1->addAction("To &Exclusion list...", this, &TFieldEditor::ToExclusionClick)->setObjectName("ToExclusion");
-    PopupMenu1->addAction("&Key-Word-In-Context", this, &TFieldEditor::KwicClick);
+    PopupMenu1->addAction("To &Categorization dictionary...", this, &FieldEditor::ToDictionaryClick)->setObjectName("ToDictionary");
+    PopupMenu1->addAction("To &Exclusion list...", this, &FieldEditor::ToExclusionClick)->setObjectName("ToExclusion");
+    PopupMenu1->addAction("&Key-Word-In-Context", this, &FieldEditor::KwicClick);
     PopupMenu1->addSeparator();
-    PopupMenu1->addAction("Put within &Braces { }", this, &TFieldEditor::BracesClick);
-    PopupMenu1->addAction("Put within Brackets [ ]", this, &TFieldEditor::BracketsClick);
-    PopupMenu1->addAction("Join words with hyphens", this, &TFieldEditor::HyphensClick);
+    PopupMenu1->addAction("Put within &Braces { }", this, &FieldEditor::BracesClick);
+    PopupMenu1->addAction("Put within Brackets [ ]", this, &FieldEditor::BracketsClick);
+    PopupMenu1->addAction("Join words with hyphens", this, &FieldEditor::HyphensClick);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
         for (QAction* a : PopupMenu1->actions()) {
             if (a->objectName() == "ToDictionary") a->setEnabled(!c_.lockInclusion);
@@ -184,7 +184,7 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
     connect(NavPrior, &QToolButton::clicked, this, [this] { prior(); });
     connect(NavNext, &QToolButton::clicked, this, [this] { next(); });
     connect(NavLast, &QToolButton::clicked, this, [this] { last(); });
-    connect(OKbtn, &QToolButton::clicked, this, &TFieldEditor::OKBtnClick);
+    connect(OKbtn, &QToolButton::clicked, this, &FieldEditor::OKBtnClick);
     connect(ShowRecord, &QCheckBox::toggled, this, [this] { ShowRecordClick(); });
     connect(VarNames, &QComboBox::currentIndexChanged, this, [this] { VarNamesChange(); });
     connect(CategoryBox, &QComboBox::currentIndexChanged, this, [this] { CategoryBoxChange(); });
@@ -207,9 +207,9 @@ TFieldEditor::TFieldEditor(FieldEditorContext context, QWidget* parent)
     }
 }
 
-TFieldEditor::~TFieldEditor() = default;
+FieldEditor::~FieldEditor() = default;
 
-QWidget* TFieldEditor::buildHighlightPage()
+QWidget* FieldEditor::buildHighlightPage()
 {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
@@ -277,12 +277,12 @@ QWidget* TFieldEditor::buildHighlightPage()
         WordAtCaret();
         PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
     });
-    on("SpellDocumentBtn", &TFieldEditor::SpellDocumentClick);
-    on("SpellVariableBtn", &TFieldEditor::SpellVariableClick);
-    on("SpeedButton18", &TFieldEditor::SpeedButton18Click);
-    on("LoadButton", &TFieldEditor::LoadButtonClick);
-    on("PrintBtn", &TFieldEditor::PrintClick);
-    on("ColorBtn", &TFieldEditor::ColorBtnClick);
+    on("SpellDocumentBtn", &FieldEditor::SpellDocumentClick);
+    on("SpellVariableBtn", &FieldEditor::SpellVariableClick);
+    on("SpeedButton18", &FieldEditor::SpeedButton18Click);
+    on("LoadButton", &FieldEditor::LoadButtonClick);
+    on("PrintBtn", &FieldEditor::PrintClick);
+    on("ColorBtn", &FieldEditor::ColorBtnClick);
     connect(Fmemo, &QPlainTextEdit::undoAvailable, UndoBtn, &QToolButton::setEnabled);
     connect(Fmemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (!Fmemo->textCursor().hasSelection()) Fmemo->setTextCursor(Fmemo->cursorForPosition(p));
@@ -292,7 +292,7 @@ QWidget* TFieldEditor::buildHighlightPage()
     return page;
 }
 
-QWidget* TFieldEditor::buildEditPage()
+QWidget* FieldEditor::buildEditPage()
 {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
@@ -347,7 +347,7 @@ QWidget* TFieldEditor::buildEditPage()
     return page;
 }
 
-void TFieldEditor::fillCategoryBox(const std::string& keep)
+void FieldEditor::fillCategoryBox(const std::string& keep)
 {
     const QSignalBlocker quiet(CategoryBox);
     CategoryBox->clear();
@@ -363,7 +363,7 @@ void TFieldEditor::fillCategoryBox(const std::string& keep)
 
 // ---------------------------------------------------------------- showing
 
-void TFieldEditor::showEvent(QShowEvent* event)
+void FieldEditor::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (shown_) return;
@@ -375,7 +375,7 @@ void TFieldEditor::showEvent(QShowEvent* event)
     SearchFirst();
 }
 
-void TFieldEditor::FormShow()
+void FieldEditor::FormShow()
 {
     if (VarNames->currentIndex() < 0 && VarNames->count() > 0) {
         const QSignalBlocker quiet(VarNames);
@@ -385,7 +385,7 @@ void TFieldEditor::FormShow()
     ShowRecordHeader();
 }
 
-void TFieldEditor::SearchFirst()
+void FieldEditor::SearchFirst()
 {
     const bool several = VarNames->count() >= 2;
     VarNames->setVisible(several);
@@ -413,7 +413,7 @@ void TFieldEditor::SearchFirst()
     if (CategoryBox->currentIndex() < 0 && CategoryBox->count() > 1) CategoryBox->setCurrentIndex(1);
 }
 
-void TFieldEditor::VarNamesChange()
+void FieldEditor::VarNamesChange()
 {
     if (!c_.table) return;
     if (field_ >= 0 && !commit()) { // stay on the field whose text could not be stored
@@ -435,7 +435,7 @@ void TFieldEditor::VarNamesChange()
     HighLightWords();
 }
 
-void TFieldEditor::loadRecord()
+void FieldEditor::loadRecord()
 {
     loading_ = true;
     if (field_ >= 0 && onRecord()) {
@@ -457,12 +457,12 @@ void TFieldEditor::loadRecord()
     loading_ = false;
 }
 
-QString TFieldEditor::memoText() const
+QString FieldEditor::memoText() const
 {
     return rich_ ? RichMemo->toPlainText() : Fmemo->toPlainText();
 }
 
-bool TFieldEditor::commit()
+bool FieldEditor::commit()
 {
     if (field_ < 0 || !onRecord()) return true;
     QTextDocument* doc = rich_ ? RichMemo->document() : Fmemo->document();
@@ -490,7 +490,7 @@ bool TFieldEditor::commit()
 
 // ---------------------------------------------------------------- navigation
 
-bool TFieldEditor::moveCase(const std::function<void()>& step)
+bool FieldEditor::moveCase(const std::function<void()>& step)
 {
     if (!c_.table || !commit()) return false;
     step();
@@ -500,23 +500,23 @@ bool TFieldEditor::moveCase(const std::function<void()>& step)
 }
 
 // The table stands on a case (after last() its end flag is set, but the last case is current).
-bool TFieldEditor::onRecord() const
+bool FieldEditor::onRecord() const
 {
     return c_.table && c_.table->recNo() > 0;
 }
 
-bool TFieldEditor::first() { return moveCase([this] { c_.table->first(); }); }
-bool TFieldEditor::last() { return moveCase([this] { c_.table->last(); }); }
-bool TFieldEditor::next()
+bool FieldEditor::first() { return moveCase([this] { c_.table->first(); }); }
+bool FieldEditor::last() { return moveCase([this] { c_.table->last(); }); }
+bool FieldEditor::next()
 {
     return moveCase([this] {
         c_.table->next();
         if (c_.table->eof()) c_.table->last();
     });
 }
-bool TFieldEditor::prior() { return moveCase([this] { c_.table->prior(); }); }
+bool FieldEditor::prior() { return moveCase([this] { c_.table->prior(); }); }
 
-void TFieldEditor::ShowRecordHeader()
+void FieldEditor::ShowRecordHeader()
 {
     if (!c_.table) return;
     platform::DbfTable& t = *c_.table;
@@ -551,7 +551,7 @@ void TFieldEditor::ShowRecordHeader()
     if (rich_ && FMemo2->isVisible()) FMemo2->setPlainText(RichMemo->toPlainText());
 }
 
-void TFieldEditor::layoutGrid()
+void FieldEditor::layoutGrid()
 {
     DataGrid->resizeColumnToContents(0);
     DataGrid->resizeRowsToContents();
@@ -560,7 +560,7 @@ void TFieldEditor::layoutGrid()
     if (c_.settings && DataGrid->isVisible()) c_.settings->options().RecordWindow = DataGrid->width();
 }
 
-void TFieldEditor::ShowRecordClick()
+void FieldEditor::ShowRecordClick()
 {
     const bool on = ShowRecord->isChecked();
     if (c_.settings) c_.settings->options().ShowRecordText = on;
@@ -576,7 +576,7 @@ void TFieldEditor::ShowRecordClick()
 
 // ---------------------------------------------------------------- highlighting
 
-void TFieldEditor::HighLightWords()
+void FieldEditor::HighLightWords()
 {
     const WaitCursor wait;
     const bool all = app::currentName(*CategoryBox).isEmpty();
@@ -595,22 +595,22 @@ void TFieldEditor::HighLightWords()
     (rich_ ? richHighlighter_ : plainHighlighter_)->rehighlight();
 }
 
-void TFieldEditor::CategoryBoxChange()
+void FieldEditor::CategoryBoxChange()
 {
     HighLightWords();
 }
 
-void TFieldEditor::ColorBtnClick()
+void FieldEditor::ColorBtnClick()
 {
     if (!c_.KeywordList || !c_.settings) return;
-    app::TColorDlg dialog(*c_.KeywordList, *c_.settings, this);
+    app::ColorCodesDialog dialog(*c_.KeywordList, *c_.settings, this);
     dialog.onSaved = [this] { HighLightWords(); };
     platform::prompter().runModal(dialog);
 }
 
 // ---------------------------------------------------------------- keys and closing
 
-bool TFieldEditor::eventFilter(QObject* watched, QEvent* event)
+bool FieldEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress && (watched == Fmemo || watched == RichMemo)) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -641,7 +641,7 @@ bool TFieldEditor::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFieldEditor::OKBtnClick()
+void FieldEditor::OKBtnClick()
 {
     if (!commit()) return;
     EditorWidth = width();
@@ -651,7 +651,7 @@ void TFieldEditor::OKBtnClick()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TFieldEditor::reject()
+void FieldEditor::reject()
 {
     if (!commit()) return; // the error was shown; the window stays open with the edit
     app::finish(*this, app::DialogResult::Cancel);
@@ -659,21 +659,21 @@ void TFieldEditor::reject()
 
 // ---------------------------------------------------------------- the variable grid
 
-TDataEdit& TFieldEditor::dataEdit()
+DataEditDialog& FieldEditor::dataEdit()
 {
     if (::DataEdit) return *::DataEdit;
-    if (!ownDataEdit_) ownDataEdit_ = std::make_unique<TDataEdit>(this);
+    if (!ownDataEdit_) ownDataEdit_ = std::make_unique<DataEditDialog>(this);
     return *ownDataEdit_;
 }
 
-void TFieldEditor::DataGridDblClick(int row)
+void FieldEditor::DataGridDblClick(int row)
 {
     if (!onRecord() || row < 0 || row >= c_.table->fieldCount()) return;
     if (!commit()) return;
     platform::DbfTable& t = *c_.table;
     const int f = row;
     const std::string name = t.fieldDef(f).name;
-    TDataEdit& dialog = dataEdit();
+    DataEditDialog& dialog = dataEdit();
     const bool text = t.fieldDef(f).type == 'C' || t.isMemoField(f);
     if (text) {
         dialog.prepareText(name, t.isBlobField(f) ? t.bytes(f) : t.text(f), t.isBlobField(f));
@@ -700,12 +700,12 @@ void TFieldEditor::DataGridDblClick(int row)
 
 // ---------------------------------------------------------------- words under the caret
 
-QString TFieldEditor::selectedText() const
+QString FieldEditor::selectedText() const
 {
     return rich_ ? RichMemo->textCursor().selectedText() : Fmemo->textCursor().selectedText();
 }
 
-void TFieldEditor::selectRange(qsizetype start, qsizetype length)
+void FieldEditor::selectRange(qsizetype start, qsizetype length)
 {
     QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
     cursor.setPosition(static_cast<int>(start));
@@ -719,7 +719,7 @@ void TFieldEditor::selectRange(qsizetype start, qsizetype length)
     }
 }
 
-QString TFieldEditor::WordAtCaret()
+QString FieldEditor::WordAtCaret()
 {
     QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
     if (cursor.selectedText().size() > 1) return cursor.selectedText();
@@ -735,18 +735,18 @@ QString TFieldEditor::WordAtCaret()
     return blockText.mid(from, chars);
 }
 
-void TFieldEditor::showPopup(const QPoint& global)
+void FieldEditor::showPopup(const QPoint& global)
 {
     PopupMenu1->popup(global);
 }
 
-void TFieldEditor::replaceSelection(const QString& text)
+void FieldEditor::replaceSelection(const QString& text)
 {
     if (rich_) RichMemo->textCursor().insertText(text);
     else Fmemo->textCursor().insertText(text);
 }
 
-void TFieldEditor::ToDictionaryClick()
+void FieldEditor::ToDictionaryClick()
 {
     const QString word = WordAtCaret();
     if (word.isEmpty() || !c_.addToDictionary) return;
@@ -755,14 +755,14 @@ void TFieldEditor::ToDictionaryClick()
     HighLightWords();
 }
 
-void TFieldEditor::ToExclusionClick()
+void FieldEditor::ToExclusionClick()
 {
     const QString word = WordAtCaret();
     if (word.isEmpty() || !c_.addToExclusion) return;
     if (c_.addToExclusion(word.toStdString())) HighLightWords();
 }
 
-void TFieldEditor::KwicClick()
+void FieldEditor::KwicClick()
 {
     const QString word = WordAtCaret();
     if (word.isEmpty() || !commit()) return;
@@ -770,17 +770,17 @@ void TFieldEditor::KwicClick()
     done(ShowInKwic);
 }
 
-void TFieldEditor::BracesClick()
+void FieldEditor::BracesClick()
 {
     replaceSelection("{" + selectedText() + "}");
 }
 
-void TFieldEditor::BracketsClick()
+void FieldEditor::BracketsClick()
 {
     replaceSelection("[" + selectedText() + "]");
 }
 
-void TFieldEditor::HyphensClick()
+void FieldEditor::HyphensClick()
 {
     QString text = selectedText();
     if (text.size() > 255) {
@@ -796,7 +796,7 @@ void TFieldEditor::HyphensClick()
 
 // ---------------------------------------------------------------- search and replace
 
-void TFieldEditor::setSearch(const QString& find, const QString& replace, bool matchCase, bool wholeWord)
+void FieldEditor::setSearch(const QString& find, const QString& replace, bool matchCase, bool wholeWord)
 {
     FindDialog->FindEdit->setText(find);
     FindDialog->ReplaceEdit->setText(replace);
@@ -804,13 +804,13 @@ void TFieldEditor::setSearch(const QString& find, const QString& replace, bool m
     FindDialog->WholeWord->setChecked(wholeWord);
 }
 
-void TFieldEditor::notFound()
+void FieldEditor::notFound()
 {
     if (ReplaceCount > 0) platform::prompter().information(std::to_string(ReplaceCount) + " replacements");
     else platform::prompter().information(rich_ ? "Search string not found!" : "Search string not found");
 }
 
-void TFieldEditor::FindNext()
+void FieldEditor::FindNext()
 {
     const QString what = FindDialog->findText();
     if (what.isEmpty() || !c_.table) return;
@@ -835,7 +835,7 @@ void TFieldEditor::FindNext()
     selectRange(*later, what.size());
 }
 
-void TFieldEditor::ReplaceOne()
+void FieldEditor::ReplaceOne()
 {
     const QString what = FindDialog->findText();
     const Qt::CaseSensitivity cs = FindDialog->MatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
@@ -851,7 +851,7 @@ void TFieldEditor::ReplaceOne()
     FindNext();
 }
 
-void TFieldEditor::ReplaceAll()
+void FieldEditor::ReplaceAll()
 {
     const QString what = FindDialog->findText();
     if (what.isEmpty() || field_ < 0 || !onRecord()) return;
@@ -883,7 +883,7 @@ void TFieldEditor::ReplaceAll()
 
 // ---------------------------------------------------------------- files and printing
 
-void TFieldEditor::SpeedButton18Click()
+void FieldEditor::SpeedButton18Click()
 {
     const auto file = platform::prompter().saveFile("Save as", {}, "ANSI document (*.TXT)");
     if (!file) return;
@@ -893,7 +893,7 @@ void TFieldEditor::SpeedButton18Click()
     if (!written.ok) platform::prompter().error(written.error);
 }
 
-void TFieldEditor::LoadButtonClick()
+void FieldEditor::LoadButtonClick()
 {
     const auto file = platform::prompter().openFile("Import a document", {}, "Documents (*.txt *.rtf);;All files (*)");
     if (!file) return;
@@ -903,13 +903,13 @@ void TFieldEditor::LoadButtonClick()
     else if (!imported->isEmpty()) app::replaceContent(*Fmemo->document(), *imported, false);
 }
 
-void TFieldEditor::SpeedButton16Click()
+void FieldEditor::SpeedButton16Click()
 {
     const auto file = platform::prompter().saveFile("Export a document", {}, "Rich text (*.rtf);;Text (*.txt)");
     if (file) app::saveDocument(*RichMemo->document(), *file, true);
 }
 
-void TFieldEditor::PrintClick()
+void FieldEditor::PrintClick()
 {
     QPrinter printer;
     printer.setPageMargins(QMarginsF(0.75, 0.5, 0.75, 0.75), QPageLayout::Inch);
@@ -922,17 +922,17 @@ void TFieldEditor::PrintClick()
 
 // ---------------------------------------------------------------- spell check
 
-void TFieldEditor::SpellDocumentClick()
+void FieldEditor::SpellDocumentClick()
 {
     CallSpeller(true);
 }
 
-void TFieldEditor::SpellVariableClick()
+void FieldEditor::SpellVariableClick()
 {
     CallSpeller(false);
 }
 
-void TFieldEditor::CallSpeller(bool currentOnly)
+void FieldEditor::CallSpeller(bool currentOnly)
 {
     SpellStopped = false;
     if (!speller_) {

@@ -31,7 +31,7 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class TDataEdit;
+class DataEditDialog;
 class TLemmatizer;
 class TN_StringList;
 
@@ -71,7 +71,7 @@ struct FieldEditorContext {
     std::function<void(const std::string& word)> requestKwic;
 };
 
-class TFieldEditor : public QDialog {
+class FieldEditor : public QDialog {
     Q_OBJECT
 
 public:
@@ -79,8 +79,8 @@ public:
     // contexts of the word at the caret.
     enum Result : int { ShowInKwic = 3 };
 
-    TFieldEditor(FieldEditorContext context, QWidget* parent = nullptr);
-    ~TFieldEditor() override;
+    FieldEditor(FieldEditorContext context, QWidget* parent = nullptr);
+    ~FieldEditor() override;
 
     // Filled by the caller when opened from a KWIC row: the row's keyword and
     // the text after it.
@@ -185,7 +185,7 @@ private:
     QString selectedText() const;
     void selectRange(qsizetype start, qsizetype length);
     void notFound();
-    TDataEdit& dataEdit();
+    DataEditDialog& dataEdit();
 
     FieldEditorContext c_;
     engine::Tokenizer words_;
@@ -196,7 +196,7 @@ private:
     bool shown_ = false;
     app::KeywordHighlighter* plainHighlighter_ = nullptr;
     app::KeywordHighlighter* richHighlighter_ = nullptr;
-    std::unique_ptr<TDataEdit> ownDataEdit_;
+    std::unique_ptr<DataEditDialog> ownDataEdit_;
     std::unique_ptr<platform::Speller> speller_; // configured at the first spell check of this editor
     bool SpellStopped = false;
 };

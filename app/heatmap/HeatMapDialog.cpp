@@ -105,7 +105,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
 
 } // namespace
 
-THeatMapDlg::THeatMapDlg(HeatMapSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
+HeatMapDialog::HeatMapDialog(HeatMapSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
 {
     setObjectName("HeatMapDlg");
     setWindowTitle("Heatmap");
@@ -122,7 +122,7 @@ THeatMapDlg::THeatMapDlg(HeatMapSource source, QWidget* parent) : QDialog(parent
     resize(746, 675);
 }
 
-THeatMapDlg::~THeatMapDlg()
+HeatMapDialog::~HeatMapDialog()
 {
     try {
         writeSettings();
@@ -131,11 +131,11 @@ THeatMapDlg::~THeatMapDlg()
     }
 }
 
-int THeatMapDlg::fontSize() const { return HeatGrid->FontSize; }
+int HeatMapDialog::fontSize() const { return HeatGrid->FontSize; }
 
 // ---------------------------------------------------------------- pages
 
-void THeatMapDlg::buildMapPage()
+void HeatMapDialog::buildMapPage()
 {
     auto* page = new QWidget;
     page->setObjectName("MapPage");
@@ -251,28 +251,28 @@ void THeatMapDlg::buildMapPage()
     Splitter2->setSizes({90, 400});
     body->addWidget(Splitter1, 1);
 
-    connect(ZoomIn, &QToolButton::clicked, this, &THeatMapDlg::ZoomInClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &THeatMapDlg::ZoomOutClick);
-    connect(GetKwic, &QPushButton::clicked, this, &THeatMapDlg::ShowHits);
-    connect(PrintBtn, &QToolButton::clicked, this, &THeatMapDlg::PrintBtnClick);
-    connect(SaveBtn, &QToolButton::clicked, this, &THeatMapDlg::SaveBtnClick);
+    connect(ZoomIn, &QToolButton::clicked, this, &HeatMapDialog::ZoomInClick);
+    connect(SpeedButton3, &QToolButton::clicked, this, &HeatMapDialog::ZoomOutClick);
+    connect(GetKwic, &QPushButton::clicked, this, &HeatMapDialog::ShowHits);
+    connect(PrintBtn, &QToolButton::clicked, this, &HeatMapDialog::PrintBtnClick);
+    connect(SaveBtn, &QToolButton::clicked, this, &HeatMapDialog::SaveBtnClick);
     connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(ColorScheme, &QComboBox::currentIndexChanged, this, &THeatMapDlg::MaxValChange);
-    connect(MaxVal, &QSlider::valueChanged, this, &THeatMapDlg::MaxValChange);
-    connect(MinVal, &QSlider::valueChanged, this, &THeatMapDlg::MinValChange);
-    connect(ElPopupButton1, &QPushButton::clicked, this, &THeatMapDlg::ElPopupButton1Click);
-    connect(ClusterRow, &QCheckBox::clicked, this, &THeatMapDlg::ClusterRowClick);
-    connect(ClusterCol, &QCheckBox::clicked, this, &THeatMapDlg::ClusterColClick);
-    connect(SortOrder, &QComboBox::activated, this, &THeatMapDlg::SortOrderChange);
+    connect(ColorScheme, &QComboBox::currentIndexChanged, this, &HeatMapDialog::MaxValChange);
+    connect(MaxVal, &QSlider::valueChanged, this, &HeatMapDialog::MaxValChange);
+    connect(MinVal, &QSlider::valueChanged, this, &HeatMapDialog::MinValChange);
+    connect(ElPopupButton1, &QPushButton::clicked, this, &HeatMapDialog::ElPopupButton1Click);
+    connect(ClusterRow, &QCheckBox::clicked, this, &HeatMapDialog::ClusterRowClick);
+    connect(ClusterCol, &QCheckBox::clicked, this, &HeatMapDialog::ClusterColClick);
+    connect(SortOrder, &QComboBox::activated, this, &HeatMapDialog::SortOrderChange);
     connect(NbW, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(true, v); });
     connect(NbG, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(false, v); });
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
     HeatGrid->PopupMenu = new QMenu(HeatGrid);
-    HeatGrid->PopupMenu->addAction("Show hits", this, &THeatMapDlg::ShowHits);
+    HeatGrid->PopupMenu->addAction("Show hits", this, &HeatMapDialog::ShowHits);
 }
 
-void THeatMapDlg::buildDendrogramPage(bool rows)
+void HeatMapDialog::buildDendrogramPage(bool rows)
 {
     auto* page = new QWidget;
     page->setObjectName(rows ? "WordPage" : "GroupPage");
@@ -307,7 +307,7 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     bar->addStretch();
     bar->addWidget(close);
     v->addLayout(bar);
-    auto* tree = new TImagePlus(page);
+    auto* tree = new PictureControl(page);
     tree->setObjectName(rows ? "WTree" : "GTree");
     v->addWidget(tree, 1);
 
@@ -343,7 +343,7 @@ void THeatMapDlg::buildDendrogramPage(bool rows)
     };
 }
 
-void THeatMapDlg::buildStatPage()
+void HeatMapDialog::buildStatPage()
 {
     auto* page = new QWidget;
     page->setObjectName("StatPage");
@@ -375,14 +375,14 @@ void THeatMapDlg::buildStatPage()
     GroupStatPage = GroupGrid;
     StatGrid = grid("StatGrid", "Clustering");
     v->addWidget(StatPages, 1);
-    connect(SpeedButton10, &QToolButton::clicked, this, &THeatMapDlg::printStatGrid);
-    connect(SpeedButton11, &QToolButton::clicked, this, &THeatMapDlg::saveStatGrid);
+    connect(SpeedButton10, &QToolButton::clicked, this, &HeatMapDialog::printStatGrid);
+    connect(SpeedButton11, &QToolButton::clicked, this, &HeatMapDialog::saveStatGrid);
     connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
 }
 
 // ---------------------------------------------------------------- data
 
-void THeatMapDlg::Build()
+void HeatMapDialog::Build()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     status("Reading map");
@@ -401,7 +401,7 @@ void THeatMapDlg::Build()
     ResizeGrid();
 }
 
-void THeatMapDlg::RunClusterClick()
+void HeatMapDialog::RunClusterClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int K = percents_.rows;
@@ -467,24 +467,24 @@ void THeatMapDlg::RunClusterClick()
     QApplication::restoreOverrideCursor();
 }
 
-void THeatMapDlg::status(const std::string& text)
+void HeatMapDialog::status(const std::string& text)
 {
     if (source_.run) source_.run->showInfo(text);
 }
 
-void THeatMapDlg::progress(int percent)
+void HeatMapDialog::progress(int percent)
 {
     if (!source_.run || percent == shownProgress_) return;
     shownProgress_ = percent;
     source_.run->setProgress(percent);
 }
 
-void THeatMapDlg::SetClusterColor(bool rows, int count)
+void HeatMapDialog::SetClusterColor(bool rows, int count)
 {
     (rows ? rowNumbers_ : columnNumbers_) = analysis::HeatClusterNumbers(rows ? rows_ : columns_, count);
 }
 
-void THeatMapDlg::clusterCountChanged(bool rows, int value)
+void HeatMapDialog::clusterCountChanged(bool rows, int value)
 {
     if (syncing_) return;
     syncing_ = true;
@@ -498,7 +498,7 @@ void THeatMapDlg::clusterCountChanged(bool rows, int value)
     repaintMap();
 }
 
-void THeatMapDlg::ShowStat()
+void HeatMapDialog::ShowStat()
 {
     stat_ = analysis::ClusteringStatistics(rows_, columns_);
     if (QAbstractItemModel* old = StatGrid->model()) old->deleteLater();
@@ -520,7 +520,7 @@ void THeatMapDlg::ShowStat()
     for (int c = 1; c < 4; ++c) StatGrid->setColumnWidth(c, 140);
 }
 
-void THeatMapDlg::ClusterRowClick()
+void HeatMapDialog::ClusterRowClick()
 {
     const bool ticked = ClusterRow->isChecked();
     Label12->setVisible(!ticked);
@@ -538,7 +538,7 @@ void THeatMapDlg::ClusterRowClick()
     repaintMap();
 }
 
-void THeatMapDlg::SortOrderChange()
+void HeatMapDialog::SortOrderChange()
 {
     if (ClusterRow->isChecked()) return;
     const int K = percents_.rows;
@@ -567,7 +567,7 @@ void THeatMapDlg::SortOrderChange()
     repaintMap();
 }
 
-void THeatMapDlg::ClusterColClick()
+void HeatMapDialog::ClusterColClick()
 {
     const bool ticked = ClusterCol->isChecked();
     TopTree->setVisible(ticked);
@@ -586,30 +586,30 @@ void THeatMapDlg::ClusterColClick()
 
 // ---------------------------------------------------------------- display
 
-void THeatMapDlg::UpdateLegend()
+void HeatMapDialog::UpdateLegend()
 {
     legend_ = analysis::UpdateLegend(HeatDataMin, HeatDataMax, MinVal->value(), MaxVal->value());
     Legend->update();
 }
 
-void THeatMapDlg::repaintMap()
+void HeatMapDialog::repaintMap()
 {
     HeatGrid->viewport()->update();
     LeftTree->update();
     TopTree->update();
 }
 
-void THeatMapDlg::ResizeGrid()
+void HeatMapDialog::ResizeGrid()
 {
     HeatGrid->UpdateGeometry();
     DrawLeftTree();
     DrawTopTree();
 }
 
-void THeatMapDlg::DrawLeftTree() { LeftTree->update(); }
-void THeatMapDlg::DrawTopTree() { TopTree->update(); }
+void HeatMapDialog::DrawLeftTree() { LeftTree->update(); }
+void HeatMapDialog::DrawTopTree() { TopTree->update(); }
 
-analysis::DendrogramInput THeatMapDlg::dendrogramInput(bool rows) const
+analysis::DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
 {
     const analysis::HeatClustering& c = rows ? rows_ : columns_;
     analysis::DendrogramInput input;
@@ -632,7 +632,7 @@ namespace {
 
 // The size a dendrogram is drawn for: its control's, but never so narrow that
 // the tree has no room beside its labels (a page not laid out yet).
-QSize treeControlSize(const TImagePlus& tree)
+QSize treeControlSize(const PictureControl& tree)
 {
     const QSize client = tree.viewport()->size();
     return QSize(std::max(client.width(), 400), std::max(client.height(), 100));
@@ -640,7 +640,7 @@ QSize treeControlSize(const TImagePlus& tree)
 
 } // namespace
 
-void THeatMapDlg::RedrawTree()
+void HeatMapDialog::RedrawTree()
 {
     if (!built_) return;
     rowLayout_ = analysis::DendrogramLayout(dendrogramInput(true), treeControlSize(*WTree));
@@ -650,7 +650,7 @@ void THeatMapDlg::RedrawTree()
     LeftTree->update();
 }
 
-void THeatMapDlg::RedrawTreeGroup()
+void HeatMapDialog::RedrawTreeGroup()
 {
     if (!built_) return;
     columnLayout_ = analysis::DendrogramLayout(dendrogramInput(false), treeControlSize(*GTree));
@@ -660,22 +660,22 @@ void THeatMapDlg::RedrawTreeGroup()
     TopTree->update();
 }
 
-void THeatMapDlg::WZoom(int delta) { WFontSize->setValue(WFontSize->value() + delta); }
-void THeatMapDlg::GZoom(int delta) { GFontSize->setValue(GFontSize->value() + delta); }
+void HeatMapDialog::WZoom(int delta) { WFontSize->setValue(WFontSize->value() + delta); }
+void HeatMapDialog::GZoom(int delta) { GFontSize->setValue(GFontSize->value() + delta); }
 
-void THeatMapDlg::ZoomInClick()
+void HeatMapDialog::ZoomInClick()
 {
     ++HeatGrid->FontSize;
     ResizeGrid();
 }
 
-void THeatMapDlg::ZoomOutClick()
+void HeatMapDialog::ZoomOutClick()
 {
     if (HeatGrid->FontSize > 1) --HeatGrid->FontSize;
     ResizeGrid();
 }
 
-void THeatMapDlg::MaxValChange()
+void HeatMapDialog::MaxValChange()
 {
     if (HeatInitialising) return;
     if (MinVal->value() >= MaxVal->value()) MinVal->setValue(MaxVal->value() - 1);
@@ -683,7 +683,7 @@ void THeatMapDlg::MaxValChange()
     repaintMap();
 }
 
-void THeatMapDlg::MinValChange()
+void HeatMapDialog::MinValChange()
 {
     if (HeatInitialising) return;
     if (MaxVal->value() <= MinVal->value()) MaxVal->setValue(MinVal->value() + 1);
@@ -691,11 +691,11 @@ void THeatMapDlg::MinValChange()
     repaintMap();
 }
 
-void THeatMapDlg::ElPopupButton1Click()
+void HeatMapDialog::ElPopupButton1Click()
 {
-    THeatmapScaleDlg* dialog = HeatmapScaleDlg;
+    HeatmapScaleDialog* dialog = HeatmapScaleDlg;
     if (!dialog) {
-        if (!ownScaleDlg_) ownScaleDlg_ = std::make_unique<THeatmapScaleDlg>(this);
+        if (!ownScaleDlg_) ownScaleDlg_ = std::make_unique<HeatmapScaleDialog>(this);
         dialog = ownScaleDlg_.get();
     }
     dialog->setLimits(HeatDataMin, HeatDataMax);
@@ -706,7 +706,7 @@ void THeatMapDlg::ElPopupButton1Click()
     repaintMap();
 }
 
-void THeatMapDlg::reportDrawingFailure(const std::string& text)
+void HeatMapDialog::reportDrawingFailure(const std::string& text)
 {
     // Shown once, after the paint that failed.
     if (pendingFailure_) return;
@@ -720,7 +720,7 @@ void THeatMapDlg::reportDrawingFailure(const std::string& text)
 
 // ---------------------------------------------------------------- selection and hits
 
-std::vector<int> THeatMapDlg::selectedRows() const
+std::vector<int> HeatMapDialog::selectedRows() const
 {
     std::vector<int> rows;
     if (!HeatGrid->hasSelection()) return rows;
@@ -729,7 +729,7 @@ std::vector<int> THeatMapDlg::selectedRows() const
     return rows;
 }
 
-std::vector<int> THeatMapDlg::selectedColumns() const
+std::vector<int> HeatMapDialog::selectedColumns() const
 {
     std::vector<int> columns;
     if (!HeatGrid->hasSelection()) return columns;
@@ -738,9 +738,9 @@ std::vector<int> THeatMapDlg::selectedColumns() const
     return columns;
 }
 
-void THeatMapDlg::selectCells(int top, int left, int bottom, int right) { HeatGrid->SetSelection(top, left, bottom, right); }
+void HeatMapDialog::selectCells(int top, int left, int bottom, int right) { HeatGrid->SetSelection(top, left, bottom, right); }
 
-void THeatMapDlg::ShowHits()
+void HeatMapDialog::ShowHits()
 {
     if (!source_.caseData) {
         platform::prompter().information("No hit!");
@@ -776,7 +776,7 @@ void THeatMapDlg::ShowHits()
     hitSource.variables = source_.variables;
     hitSource.printSave = source_.printSave;
     hitSource.globalIni = source_.globalIni;
-    THitDlg dialog(std::move(hitSource), this);
+    HitListDialog dialog(std::move(hitSource), this);
     dialog.Initialize();
     platform::prompter().runModal(dialog);
 }
@@ -819,7 +819,7 @@ void app::PaintHeatTree(QPainter& painter, const analysis::DendrogramLayout& lay
     }
 }
 
-QImage THeatMapDlg::MapPicture() const
+QImage HeatMapDialog::MapPicture() const
 {
     const bool rowsClustered = ClusterRow->isChecked();
     const bool colsClustered = ClusterCol->isChecked();
@@ -889,7 +889,7 @@ QImage THeatMapDlg::MapPicture() const
     return image;
 }
 
-void THeatMapDlg::SaveBtnClick()
+void HeatMapDialog::SaveBtnClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QImage picture = MapPicture();
@@ -897,7 +897,7 @@ void THeatMapDlg::SaveBtnClick()
     if (source_.printSave) source_.printSave->SavePicture(picture);
 }
 
-void THeatMapDlg::PrintBtnClick()
+void HeatMapDialog::PrintBtnClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QImage picture = MapPicture();
@@ -905,14 +905,14 @@ void THeatMapDlg::PrintBtnClick()
     if (source_.printSave) source_.printSave->PrintGraphic(picture);
 }
 
-void THeatMapDlg::printStatGrid()
+void HeatMapDialog::printStatGrid()
 {
     auto* view = qobject_cast<QTableView*>(StatPages->currentWidget());
     if (view && view->model() && source_.printSave)
         source_.printSave->PrintTheGrid(StatPages->tabText(StatPages->currentIndex()).toStdString(), *view->model());
 }
 
-void THeatMapDlg::saveStatGrid()
+void HeatMapDialog::saveStatGrid()
 {
     auto* view = qobject_cast<QTableView*>(StatPages->currentWidget());
     if (!view || !view->model()) return;
@@ -924,7 +924,7 @@ void THeatMapDlg::saveStatGrid()
 
 // ---------------------------------------------------------------- settings
 
-void THeatMapDlg::Initialize()
+void HeatMapDialog::Initialize()
 {
     if (!HeatInitialising) return;
     QApplication::processEvents();
@@ -940,7 +940,7 @@ void THeatMapDlg::Initialize()
     }
 }
 
-void THeatMapDlg::readSettings()
+void HeatMapDialog::readSettings()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
@@ -960,7 +960,7 @@ void THeatMapDlg::readSettings()
     RedrawTreeGroup();
 }
 
-void THeatMapDlg::writeSettings()
+void HeatMapDialog::writeSettings()
 {
     if (source_.globalIni.empty() || HeatInitialising) return;
     platform::IniFile ini(source_.globalIni);

@@ -31,9 +31,9 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QPushButton;
-class TImagePlus;
+class PictureControl;
 class TN_StringList;
-class THeatmapScaleDlg;
+class HeatmapScaleDialog;
 
 namespace engine {
 class CaseData;
@@ -70,12 +70,12 @@ struct HeatMapSource {
     engine::RunControl* run = nullptr;     // the main window's meter and status line
 };
 
-class THeatMapDlg : public QDialog {
+class HeatMapDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit THeatMapDlg(HeatMapSource source, QWidget* parent = nullptr);
-    ~THeatMapDlg() override;
+    explicit HeatMapDialog(HeatMapSource source, QWidget* parent = nullptr);
+    ~HeatMapDialog() override;
 
     // The percent grid, both clusterings, the displays, the settings and the
     // legend (what the Heat map button does before showing the dialog). Throws
@@ -166,7 +166,7 @@ public:
     QToolButton* WZoomOut = nullptr;
     QToolButton* SpeedButton4 = nullptr; // print
     QToolButton* SpeedButton5 = nullptr; // save
-    TImagePlus* WTree = nullptr;
+    PictureControl* WTree = nullptr;
     // The group dendrogram page.
     QWidget* GroupPage = nullptr;
     QSpinBox* GNbCluster = nullptr;
@@ -176,7 +176,7 @@ public:
     QToolButton* GZoomOut = nullptr;
     QToolButton* SpeedButton7 = nullptr; // print
     QToolButton* SpeedButton8 = nullptr; // save
-    TImagePlus* GTree = nullptr;
+    PictureControl* GTree = nullptr;
     // The statistics page.
     QTabWidget* StatPages = nullptr;
     QWidget* GroupStatPage = nullptr;
@@ -228,5 +228,5 @@ private:
     int gridFilter_ = 1;
     int shownProgress_ = -1;
     std::optional<std::string> pendingFailure_;
-    std::unique_ptr<THeatmapScaleDlg> ownScaleDlg_;
+    std::unique_ptr<HeatmapScaleDialog> ownScaleDlg_;
 };

@@ -32,7 +32,7 @@ QPoint offsetIn(const QWidget* w, const QWidget* other)
 
 // ---------------------------------------------------------------- the grid
 
-HeatGridView::HeatGridView(THeatMapDlg& dialog, QWidget* parent) : QAbstractScrollArea(parent), dialog_(dialog)
+HeatGridView::HeatGridView(HeatMapDialog& dialog, QWidget* parent) : QAbstractScrollArea(parent), dialog_(dialog)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -278,7 +278,7 @@ void HeatGridView::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------- the tree bands
 
-HeatTreeBand::HeatTreeBand(THeatMapDlg& dialog, bool rows, QWidget* parent)
+HeatTreeBand::HeatTreeBand(HeatMapDialog& dialog, bool rows, QWidget* parent)
     : QWidget(parent), dialog_(dialog), rows_(rows)
 {
     setAutoFillBackground(false);
@@ -306,7 +306,7 @@ void HeatTreeBand::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------- the legend
 
-HeatLegendView::HeatLegendView(THeatMapDlg& dialog, QWidget* parent) : QWidget(parent), dialog_(dialog)
+HeatLegendView::HeatLegendView(HeatMapDialog& dialog, QWidget* parent) : QWidget(parent), dialog_(dialog)
 {
     setMinimumHeight(sizeHint().height());
 }

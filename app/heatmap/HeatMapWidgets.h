@@ -9,7 +9,7 @@
 
 #include <string>
 
-class THeatMapDlg;
+class HeatMapDialog;
 class QMenu;
 class QPainter;
 
@@ -30,7 +30,7 @@ class HeatGridView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    explicit HeatGridView(THeatMapDlg& dialog, QWidget* parent = nullptr);
+    explicit HeatGridView(HeatMapDialog& dialog, QWidget* parent = nullptr);
 
     // Font size of the headers (points) and the geometry that follows from it.
     int FontSize = 9;
@@ -71,7 +71,7 @@ private:
     std::pair<int, int> cellAt(QPoint p) const;
     void updateScrollBars();
 
-    THeatMapDlg& dialog_;
+    HeatMapDialog& dialog_;
     int r0_ = 20, rh_ = 16, c0_ = 60, cw_ = 19;
     int anchorRow_ = -1, anchorCol_ = -1;
 };
@@ -82,14 +82,14 @@ class HeatTreeBand : public QWidget {
     Q_OBJECT
 
 public:
-    HeatTreeBand(THeatMapDlg& dialog, bool rows, QWidget* parent = nullptr);
+    HeatTreeBand(HeatMapDialog& dialog, bool rows, QWidget* parent = nullptr);
     bool rows() const { return rows_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    THeatMapDlg& dialog_;
+    HeatMapDialog& dialog_;
     bool rows_;
 };
 
@@ -98,7 +98,7 @@ class HeatLegendView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit HeatLegendView(THeatMapDlg& dialog, QWidget* parent = nullptr);
+    explicit HeatLegendView(HeatMapDialog& dialog, QWidget* parent = nullptr);
     // Swatch k (0..10): 15 x 16 pixels.
     QRect SwatchRect(int k) const;
     QSize sizeHint() const override;
@@ -107,7 +107,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    THeatMapDlg& dialog_;
+    HeatMapDialog& dialog_;
 };
 
 } // namespace app

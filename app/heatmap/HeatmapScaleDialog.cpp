@@ -11,9 +11,9 @@
 
 #include <cmath>
 
-THeatmapScaleDlg* HeatmapScaleDlg = nullptr;
+HeatmapScaleDialog* HeatmapScaleDlg = nullptr;
 
-THeatmapScaleDlg::THeatmapScaleDlg(QWidget* parent) : QDialog(parent)
+HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("HeatmapScaleDlg");
     setWindowTitle("Heatmap Scale Limits");
@@ -41,28 +41,28 @@ THeatmapScaleDlg::THeatmapScaleDlg(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(OkBtn, &QPushButton::clicked, this, &THeatmapScaleDlg::ElPopupButton1Click);
+    connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::ElPopupButton1Click);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
     resize(245, 71);
     HeatmapScaleDlg = this;
 }
 
-THeatmapScaleDlg::~THeatmapScaleDlg()
+HeatmapScaleDialog::~HeatmapScaleDialog()
 {
     if (HeatmapScaleDlg == this) HeatmapScaleDlg = nullptr;
 }
 
-void THeatmapScaleDlg::setLimits(double minimum, double maximum)
+void HeatmapScaleDialog::setLimits(double minimum, double maximum)
 {
     // The fields take what the map shows, two decimals, within 0..100.
     FromXEdit->setValue(std::round(minimum * 100) / 100);
     ToXEdit->setValue(std::round(maximum * 100) / 100);
 }
 
-double THeatmapScaleDlg::minimum() const { return FromXEdit->value(); }
-double THeatmapScaleDlg::maximum() const { return ToXEdit->value(); }
+double HeatmapScaleDialog::minimum() const { return FromXEdit->value(); }
+double HeatmapScaleDialog::maximum() const { return ToXEdit->value(); }
 
-void THeatmapScaleDlg::ElPopupButton1Click()
+void HeatmapScaleDialog::ElPopupButton1Click()
 {
     if (ToXEdit->value() > FromXEdit->value()) {
         app::finish(*this, app::DialogResult::Ok);

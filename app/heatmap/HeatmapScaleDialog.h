@@ -9,12 +9,12 @@
 class QDoubleSpinBox;
 class QPushButton;
 
-class THeatmapScaleDlg : public QDialog {
+class HeatmapScaleDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit THeatmapScaleDlg(QWidget* parent = nullptr);
-    ~THeatmapScaleDlg() override;
+    explicit HeatmapScaleDialog(QWidget* parent = nullptr);
+    ~HeatmapScaleDialog() override;
 
     // "Ok": modal result 1 when the maximum is above the minimum; otherwise
     // the message, and the dialog stays open.
@@ -32,4 +32,4 @@ public:
 };
 
 // The run's instance (nullptr before it is made and after it is gone).
-extern THeatmapScaleDlg* HeatmapScaleDlg;
+extern HeatmapScaleDialog* HeatmapScaleDlg;

@@ -43,7 +43,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
 
 } // namespace
 
-THitDlg::THitDlg(HitListSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
+HitListDialog::HitListDialog(HitListSource source, QWidget* parent) : QDialog(parent), source_(std::move(source))
 {
     setObjectName("HitDlg");
     setSizeGripEnabled(true);
@@ -109,16 +109,16 @@ THitDlg::THitDlg(HitListSource source, QWidget* parent) : QDialog(parent), sourc
         }
     AddVar->setCurrentIndex(0);
 
-    connect(AddVar, &QComboBox::activated, this, &THitDlg::AddVarChange);
+    connect(AddVar, &QComboBox::activated, this, &HitListDialog::AddVarChange);
     connect(HitGrid, &QTableWidget::currentCellChanged, this, [this](int row) { HitGridSelectCell(row); });
     connect(HitGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { HitGrid->resizeRowsToContents(); });
-    connect(SaveBtn, &QToolButton::clicked, this, &THitDlg::SaveBtnClick);
-    connect(PrintBtn, &QToolButton::clicked, this, &THitDlg::PrintBtnClick);
+    connect(SaveBtn, &QToolButton::clicked, this, &HitListDialog::SaveBtnClick);
+    connect(PrintBtn, &QToolButton::clicked, this, &HitListDialog::PrintBtnClick);
     connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     resize(663, 493);
 }
 
-THitDlg::~THitDlg()
+HitListDialog::~HitListDialog()
 {
     try {
         writeSettings();
@@ -126,7 +126,7 @@ THitDlg::~THitDlg()
     }
 }
 
-std::string THitDlg::RecordText(std::int64_t record, const std::string& field) const
+std::string HitListDialog::RecordText(std::int64_t record, const std::string& field) const
 {
     platform::DbfTable* table = source_.dataTable;
     if (!table) return {};
@@ -137,7 +137,7 @@ std::string THitDlg::RecordText(std::int64_t record, const std::string& field) c
     return text;
 }
 
-void THitDlg::HitGridSelectCell(int row)
+void HitListDialog::HitGridSelectCell(int row)
 {
     FMemo2->clear();
     FMemo2->setExtraSelections({});
@@ -168,7 +168,7 @@ void THitDlg::HitGridSelectCell(int row)
     FMemo2->setExtraSelections(marks);
 }
 
-void THitDlg::AddVarChange()
+void HitListDialog::AddVarChange()
 {
     textLike_ = memoLike_ = false;
     if (app::currentName(*AddVar).isEmpty() || !source_.dataTable) {
@@ -198,7 +198,7 @@ void THitDlg::AddVarChange()
     HitGrid->resizeRowsToContents();
 }
 
-void THitDlg::fitMemoColumn()
+void HitListDialog::fitMemoColumn()
 {
     if (!memoLike_ || HitGrid->columnCount() < 5) return;
     int others = 0;
@@ -206,7 +206,7 @@ void THitDlg::fitMemoColumn()
     HitGrid->setColumnWidth(4, std::max(40, HitGrid->viewport()->width() - others - 20));
 }
 
-void THitDlg::resizeEvent(QResizeEvent* event)
+void HitListDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     if (memoLike_) {
@@ -215,14 +215,14 @@ void THitDlg::resizeEvent(QResizeEvent* event)
     }
 }
 
-void THitDlg::SaveBtnClick() { app::SaveTableToDisk(true, "Crosstabulation hits", app::ModelTable(*HitGrid->model()), gridFilter_); }
+void HitListDialog::SaveBtnClick() { app::SaveTableToDisk(true, "Crosstabulation hits", app::ModelTable(*HitGrid->model()), gridFilter_); }
 
-void THitDlg::PrintBtnClick()
+void HitListDialog::PrintBtnClick()
 {
     if (source_.printSave) source_.printSave->PrintTheGrid("Crosstabulation hits", *HitGrid->model());
 }
 
-void THitDlg::Initialize()
+void HitListDialog::Initialize()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
@@ -234,7 +234,7 @@ void THitDlg::Initialize()
     }
 }
 
-void THitDlg::writeSettings()
+void HitListDialog::writeSettings()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);

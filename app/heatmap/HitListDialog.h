@@ -45,12 +45,12 @@ struct HitListSource {
     std::filesystem::path globalIni;
 };
 
-class THitDlg : public QDialog {
+class HitListDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit THitDlg(HitListSource source, QWidget* parent = nullptr);
-    ~THitDlg() override;
+    explicit HitListDialog(HitListSource source, QWidget* parent = nullptr);
+    ~HitListDialog() override;
 
     // Reads the settings ("Hit", "Hit State", "Hit var").
     void Initialize();

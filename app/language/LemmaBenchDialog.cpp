@@ -63,7 +63,7 @@ QTableWidgetItem* numberItem(std::size_t n)
 
 // ---------------------------------------------------------------- Add exception
 
-TEnterExceptionDlg::TEnterExceptionDlg(QWidget* parent) : QDialog(parent)
+LemmaExceptionDialog::LemmaExceptionDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("EnterExceptionDlg");
     setWindowTitle("Add exception");
@@ -96,7 +96,7 @@ TEnterExceptionDlg::TEnterExceptionDlg(QWidget* parent) : QDialog(parent)
 
 // ---------------------------------------------------------------- the bench
 
-TTestLemDLG::TTestLemDLG(const fs::path& programFolder, const std::string& ruleName, QWidget* parent)
+LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::string& ruleName, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName("TestLemDLG");
@@ -244,7 +244,7 @@ TTestLemDLG::TTestLemDLG(const fs::path& programFolder, const std::string& ruleN
     resize(560, 420);
 }
 
-void TTestLemDLG::FormCreate()
+void LemmaBenchDialog::FormCreate()
 {
     ExList->clear();
     if (const auto text = platform::text::readTextFile(ExceptionFile)) {
@@ -254,7 +254,7 @@ void TTestLemDLG::FormCreate()
     ExceptionsChanged = false;
 }
 
-void TTestLemDLG::showPage(QWidget* page, const QString& title, bool shown)
+void LemmaBenchDialog::showPage(QWidget* page, const QString& title, bool shown)
 {
     const int at = Notebook->indexOf(page);
     if (shown && at < 0)
@@ -265,7 +265,7 @@ void TTestLemDLG::showPage(QWidget* page, const QString& title, bool shown)
     }
 }
 
-void TTestLemDLG::RefreshButtons()
+void LemmaBenchDialog::RefreshButtons()
 {
     SaveExcBtn->setEnabled(ExceptionsChanged);
     DelExcBtn->setEnabled(!ExList->selectedItems().isEmpty());
@@ -274,12 +274,12 @@ void TTestLemDLG::RefreshButtons()
     showPage(WordListPage, "WordList", modified);
 }
 
-void TTestLemDLG::Memo1Change()
+void LemmaBenchDialog::Memo1Change()
 {
     ApplyBtn->setEnabled(!running_ && !Memo1->document()->isEmpty());
 }
 
-void TTestLemDLG::ApplyBtnClick()
+void LemmaBenchDialog::ApplyBtnClick()
 {
     if (running_) return;
     std::vector<std::string> lines;
@@ -354,7 +354,7 @@ void TTestLemDLG::ApplyBtnClick()
     RefreshButtons();
 }
 
-void TTestLemDLG::RemoveInvariantBtnClick()
+void LemmaBenchDialog::RemoveInvariantBtnClick()
 {
     Gauge->show();
     const int rows = Grid1->rowCount();
@@ -367,7 +367,7 @@ void TTestLemDLG::RemoveInvariantBtnClick()
     RemoveInvariantBtn->setEnabled(false);
 }
 
-void TTestLemDLG::DelExcBtnClick()
+void LemmaBenchDialog::DelExcBtnClick()
 {
     const auto selected = ExList->selectedItems();
     if (selected.isEmpty()) return;
@@ -376,9 +376,9 @@ void TTestLemDLG::DelExcBtnClick()
     RefreshButtons();
 }
 
-void TTestLemDLG::SpeedButton5Click()
+void LemmaBenchDialog::SpeedButton5Click()
 {
-    TEnterExceptionDlg dialog(this);
+    LemmaExceptionDialog dialog(this);
     if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     const std::string from = dialog.FromS->text().toStdString();
     const std::string to = dialog.ToS->text().toStdString();
@@ -397,7 +397,7 @@ void TTestLemDLG::SpeedButton5Click()
     RefreshButtons();
 }
 
-void TTestLemDLG::SaveExcBtnClick()
+void LemmaBenchDialog::SaveExcBtnClick()
 {
     std::vector<std::string> lines;
     for (int i = 0; i < ExList->count(); ++i) lines.push_back(ExList->item(i)->text().toStdString());
@@ -410,7 +410,7 @@ void TTestLemDLG::SaveExcBtnClick()
     RefreshButtons();
 }
 
-void TTestLemDLG::SaveBtnClick()
+void LemmaBenchDialog::SaveBtnClick()
 {
     auto file = platform::prompter().saveFile("Save As", "", "Text file (*.txt);;All files (*)");
     if (!file || file->empty()) return;
@@ -428,7 +428,7 @@ void TTestLemDLG::SaveBtnClick()
     if (!written.ok) platform::prompter().error("Unable to save " + target.string() + ": " + written.error);
 }
 
-void TTestLemDLG::LoadButtonClick()
+void LemmaBenchDialog::LoadButtonClick()
 {
     const auto file = platform::prompter().openFile("Open", "", "Text file (*.txt);;All files (*)");
     if (!file || file->empty()) return;
@@ -442,7 +442,7 @@ void TTestLemDLG::LoadButtonClick()
     Memo1->setPlainText(lines.join('\n'));
 }
 
-bool TTestLemDLG::mayClose()
+bool LemmaBenchDialog::mayClose()
 {
     if (running_) {
         stop_ = true;
@@ -459,7 +459,7 @@ bool TTestLemDLG::mayClose()
     return true;
 }
 
-void TTestLemDLG::closeEvent(QCloseEvent* event)
+void LemmaBenchDialog::closeEvent(QCloseEvent* event)
 {
     if (!mayClose()) {
         event->ignore();
@@ -468,7 +468,7 @@ void TTestLemDLG::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TTestLemDLG::reject()
+void LemmaBenchDialog::reject()
 {
     if (mayClose()) QDialog::reject();
 }

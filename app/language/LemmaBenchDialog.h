@@ -22,23 +22,23 @@ class QToolButton;
 class QWidget;
 
 // "Add exception": an original word and its lemma (blanks cannot be typed).
-class TEnterExceptionDlg : public QDialog {
+class LemmaExceptionDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TEnterExceptionDlg(QWidget* parent = nullptr);
+    explicit LemmaExceptionDialog(QWidget* parent = nullptr);
     QLineEdit* FromS = nullptr;
     QLineEdit* ToS = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };
 
-class TTestLemDLG : public QDialog {
+class LemmaBenchDialog : public QDialog {
     Q_OBJECT
 
 public:
     // `ruleName`: the stemming choice (its ".lem" and ".lex" files in the Proof folder).
-    TTestLemDLG(const std::filesystem::path& programFolder, const std::string& ruleName, QWidget* parent = nullptr);
+    LemmaBenchDialog(const std::filesystem::path& programFolder, const std::string& ruleName, QWidget* parent = nullptr);
 
     // Seconds, for the timing (a steady clock by default).
     std::function<double()> clock;

@@ -42,7 +42,7 @@ std::optional<std::pair<qsizetype, qsizetype>> nextUnknownWord(const QString& te
     return std::nullopt;
 }
 
-TSpellCheckDialog::TSpellCheckDialog(QWidget* parent) : QDialog(parent)
+SpellCheckDialog::SpellCheckDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("SpellCheckDlg");
     setWindowTitle("Spell check");
@@ -82,7 +82,7 @@ TSpellCheckDialog::TSpellCheckDialog(QWidget* parent) : QDialog(parent)
     connect(Suggestions, &QListWidget::itemDoubleClicked, this, [this] { done(Change); });
 }
 
-void TSpellCheckDialog::prepare(const QString& word, const std::vector<std::string>& suggestions)
+void SpellCheckDialog::prepare(const QString& word, const std::vector<std::string>& suggestions)
 {
     WordLabel->setText(word);
     Suggestions->clear();
@@ -91,7 +91,7 @@ void TSpellCheckDialog::prepare(const QString& word, const std::vector<std::stri
     if (Suggestions->count() > 0) Suggestions->setCurrentRow(0);
 }
 
-QString TSpellCheckDialog::replacement() const
+QString SpellCheckDialog::replacement() const
 {
     return ChangeTo->text();
 }
@@ -99,7 +99,7 @@ QString TSpellCheckDialog::replacement() const
 bool spellCheckText(const SpellCheckHooks& hooks, platform::Speller& speller, const engine::Tokenizer& words,
                     std::set<QString>& ignored, QWidget* parent)
 {
-    TSpellCheckDialog dialog(parent);
+    SpellCheckDialog dialog(parent);
     qsizetype from = 0;
     while (true) {
         const QString text = hooks.text();
@@ -110,20 +110,20 @@ bool spellCheckText(const SpellCheckHooks& hooks, platform::Speller& speller, co
         hooks.select(start, length);
         dialog.prepare(word, speller.suggest(word.toStdString()));
         switch (platform::prompter().runModal(dialog)) {
-        case TSpellCheckDialog::Change: {
+        case SpellCheckDialog::Change: {
             const QString with = dialog.replacement();
             hooks.replace(with);
             from = start + with.size();
             break;
         }
-        case TSpellCheckDialog::Ignore:
+        case SpellCheckDialog::Ignore:
             from = start + length;
             break;
-        case TSpellCheckDialog::IgnoreAll:
+        case SpellCheckDialog::IgnoreAll:
             ignored.insert(word);
             from = start + length;
             break;
-        case TSpellCheckDialog::Add: {
+        case SpellCheckDialog::Add: {
             std::string error;
             if (!speller.addCustomWord(word.toStdString(), &error)) platform::prompter().error(error);
             ignored.insert(word);

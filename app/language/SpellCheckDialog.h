@@ -33,14 +33,14 @@ std::optional<std::pair<qsizetype, qsizetype>> nextUnknownWord(const QString& te
                                                                const engine::Tokenizer& words,
                                                                const std::set<QString>& ignored);
 
-class TSpellCheckDialog : public QDialog {
+class SpellCheckDialog : public QDialog {
     Q_OBJECT
 
 public:
     // The modal results of the buttons.
     enum Action { Change = 1, Cancel = 2, Ignore = 3, IgnoreAll = 4, Add = 5 };
 
-    explicit TSpellCheckDialog(QWidget* parent = nullptr);
+    explicit SpellCheckDialog(QWidget* parent = nullptr);
 
     // Shows `word` with its suggestions.
     void prepare(const QString& word, const std::vector<std::string>& suggestions);

@@ -40,7 +40,7 @@ bool AddSpellDictionary(platform::Speller& Speller, const std::string& Name, con
     const fs::path file = spellDictionaryFile(Name, programFolder);
     if (!file.empty() && Speller.addDictionary(file)) return true;
     QApplication::beep();
-    TDictNotFound dialog;
+    DictionaryNotFoundDialog dialog;
     dialog.setFileName(Name);
     platform::prompter().runModal(dialog);
     return false;

@@ -46,7 +46,7 @@ constexpr const char* kArrow = " -> ";
 
 } // namespace
 
-TMetaSpellDlg::TMetaSpellDlg(Host host, QWidget* parent) : QDialog(parent), host_(std::move(host))
+UnknownWordsDialog::UnknownWordsDialog(Host host, QWidget* parent) : QDialog(parent), host_(std::move(host))
 {
     setObjectName("MetaSpellDlg");
     setWindowTitle("Find unknown words");
@@ -112,24 +112,24 @@ TMetaSpellDlg::TMetaSpellDlg(Host host, QWidget* parent) : QDialog(parent), host
     resize(640, 420);
 }
 
-std::string TMetaSpellDlg::wordOf(const QString& text)
+std::string UnknownWordsDialog::wordOf(const QString& text)
 {
     return text.left(text.indexOf(' ') < 0 ? text.size() : text.indexOf(' ')).toStdString();
 }
 
-void TMetaSpellDlg::addWordItem(const std::string& word, int frequency)
+void UnknownWordsDialog::addWordItem(const std::string& word, int frequency)
 {
     auto* item = new QListWidgetItem(QString::fromStdString(word + " (" + std::to_string(frequency) + ")"), WordGrid);
     item->setData(Qt::UserRole, frequency);
 }
 
-void TMetaSpellDlg::queue(const std::string& action, int frequency)
+void UnknownWordsDialog::queue(const std::string& action, int frequency)
 {
     auto* item = new QListWidgetItem(QString::fromStdString(action), Actionlist);
     item->setData(Qt::UserRole, frequency);
 }
 
-std::vector<QListWidgetItem*> TMetaSpellDlg::selectedWords() const
+std::vector<QListWidgetItem*> UnknownWordsDialog::selectedWords() const
 {
     std::vector<QListWidgetItem*> items;
     for (int i = 0; i < WordGrid->count(); ++i)
@@ -137,7 +137,7 @@ std::vector<QListWidgetItem*> TMetaSpellDlg::selectedWords() const
     return items;
 }
 
-void TMetaSpellDlg::CheckButtons()
+void UnknownWordsDialog::CheckButtons()
 {
     const bool words = !running_ && !WordGrid->selectedItems().isEmpty();
     ReplaceBtn->setEnabled(words);
@@ -148,7 +148,7 @@ void TMetaSpellDlg::CheckButtons()
     BitBtn5->setEnabled(!running_);
 }
 
-bool TMetaSpellDlg::progress(long done, long total)
+bool UnknownWordsDialog::progress(long done, long total)
 {
     Gauge->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -159,7 +159,7 @@ bool TMetaSpellDlg::progress(long done, long total)
     return stop_;
 }
 
-void TMetaSpellDlg::running(bool on)
+void UnknownWordsDialog::running(bool on)
 {
     running_ = on;
     stop_ = false;
@@ -173,7 +173,7 @@ void TMetaSpellDlg::running(bool on)
     CheckButtons();
 }
 
-void TMetaSpellDlg::FindPhrasesBtnClick()
+void UnknownWordsDialog::FindPhrasesBtnClick()
 {
     if (running_ || !host_.scanTexts) return;
     FindPhrasesBtn->setEnabled(false);
@@ -188,7 +188,7 @@ void TMetaSpellDlg::FindPhrasesBtnClick()
     CheckButtons();
 }
 
-void TMetaSpellDlg::ToSpellBtnClick()
+void UnknownWordsDialog::ToSpellBtnClick()
 {
     for (QListWidgetItem* item : selectedWords()) {
         queue(kAdd + wordOf(item->text()), item->data(Qt::UserRole).toInt());
@@ -197,7 +197,7 @@ void TMetaSpellDlg::ToSpellBtnClick()
     CheckButtons();
 }
 
-void TMetaSpellDlg::ToCatBtnClick()
+void UnknownWordsDialog::ToCatBtnClick()
 {
     if (!host_.selectCategory) return;
     const auto category = host_.selectCategory();
@@ -209,7 +209,7 @@ void TMetaSpellDlg::ToCatBtnClick()
     CheckButtons();
 }
 
-void TMetaSpellDlg::ReplaceBtnClick()
+void UnknownWordsDialog::ReplaceBtnClick()
 {
     if (!host_.replaceWith) return;
     for (QListWidgetItem* item : selectedWords()) {
@@ -227,7 +227,7 @@ void TMetaSpellDlg::ReplaceBtnClick()
     CheckButtons();
 }
 
-void TMetaSpellDlg::RemoveActionBtnClick()
+void UnknownWordsDialog::RemoveActionBtnClick()
 {
     const auto selected = Actionlist->selectedItems();
     for (QListWidgetItem* item : selected) {
@@ -240,13 +240,13 @@ void TMetaSpellDlg::RemoveActionBtnClick()
     CheckButtons();
 }
 
-void TMetaSpellDlg::KWIC()
+void UnknownWordsDialog::KWIC()
 {
     QListWidgetItem* item = WordGrid->currentItem();
     if (item && host_.kwic) host_.kwic(wordOf(item->text()));
 }
 
-void TMetaSpellDlg::BitBtn5Click()
+void UnknownWordsDialog::BitBtn5Click()
 {
     if (running_) return;
     Pairs pairs;
@@ -303,7 +303,7 @@ void TMetaSpellDlg::BitBtn5Click()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TMetaSpellDlg::reject()
+void UnknownWordsDialog::reject()
 {
     if (running_) {
         stop_ = true;
@@ -312,7 +312,7 @@ void TMetaSpellDlg::reject()
     QDialog::reject();
 }
 
-void TMetaSpellDlg::closeEvent(QCloseEvent* event)
+void UnknownWordsDialog::closeEvent(QCloseEvent* event)
 {
     if (running_) {
         stop_ = true;
@@ -326,15 +326,15 @@ void TMetaSpellDlg::closeEvent(QCloseEvent* event)
 
 namespace app {
 
-TMetaSpellDlg::Host metaSpellHost(TForm1& form)
+UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
 {
-    TMetaSpellDlg::Host h;
+    UnknownWordsDialog::Host h;
     const auto options = [&form] {
         engine::Options o = form.settings().options();
         form.controlsToOptions(o);
         return o;
     };
-    h.scanTexts = [&form, options](const TMetaSpellDlg::Progress& progress) {
+    h.scanTexts = [&form, options](const UnknownWordsDialog::Progress& progress) {
         std::map<std::string, int> counts;
         platform::DbfTable* table = form.table();
         if (!table) return counts;
@@ -360,7 +360,7 @@ TMetaSpellDlg::Host metaSpellHost(TForm1& form)
     h.addInclusionWord = [&form](const std::string& word, const std::string& category) {
         form.AddInclusionWord(word, category);
     };
-    h.applyReplacements = [&form](const TMetaSpellDlg::Pairs& pairs, const TMetaSpellDlg::Progress& progress) {
+    h.applyReplacements = [&form](const UnknownWordsDialog::Pairs& pairs, const UnknownWordsDialog::Progress& progress) {
         engine::ReplaceResult r;
         platform::DbfTable* table = form.table();
         if (!table) return r;
@@ -369,10 +369,10 @@ TMetaSpellDlg::Host metaSpellHost(TForm1& form)
         return r;
     };
     h.selectCategory = [&form]() -> std::optional<std::string> {
-        auto* dialog = form.findChild<TSelectCategoryDlg*>("SelectCategoryDlg");
-        std::unique_ptr<TSelectCategoryDlg> own;
+        auto* dialog = form.findChild<SelectCategoryDialog*>("SelectCategoryDlg");
+        std::unique_ptr<SelectCategoryDialog> own;
         if (!dialog) {
-            own = std::make_unique<TSelectCategoryDlg>(&form);
+            own = std::make_unique<SelectCategoryDialog>(&form);
             dialog = own.get();
         }
         if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
@@ -380,10 +380,10 @@ TMetaSpellDlg::Host metaSpellHost(TForm1& form)
     };
     h.replaceWith = [&form](const std::string& word,
                             const std::vector<std::string>& suggestions) -> std::optional<std::string> {
-        auto* dialog = form.findChild<TReplaceWithDlg*>("ReplaceWithDlg");
-        std::unique_ptr<TReplaceWithDlg> own;
+        auto* dialog = form.findChild<ReplaceWithDialog*>("ReplaceWithDlg");
+        std::unique_ptr<ReplaceWithDialog> own;
         if (!dialog) {
-            own = std::make_unique<TReplaceWithDlg>(&form);
+            own = std::make_unique<ReplaceWithDialog>(&form);
             dialog = own.get();
         }
         dialog->prepare(word, suggestions);

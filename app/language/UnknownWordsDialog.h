@@ -20,9 +20,9 @@ class QListWidget;
 class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
-class TForm1;
+class MainWindow;
 
-class TMetaSpellDlg : public QDialog {
+class UnknownWordsDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -53,7 +53,7 @@ public:
         std::function<void(const std::string&)> kwic;
     };
 
-    explicit TMetaSpellDlg(Host host, QWidget* parent = nullptr);
+    explicit UnknownWordsDialog(Host host, QWidget* parent = nullptr);
 
     void FindPhrasesBtnClick();
     void ToSpellBtnClick();
@@ -99,5 +99,5 @@ private:
 
 namespace app {
 // The finder's host for the main window.
-TMetaSpellDlg::Host metaSpellHost(TForm1& form);
+UnknownWordsDialog::Host metaSpellHost(MainWindow& form);
 } // namespace app

@@ -29,7 +29,7 @@
 
 #include <algorithm>
 
-TOpFilter* OpFilter = nullptr;
+CaseFilterDialog* OpFilter = nullptr;
 
 namespace fs = std::filesystem;
 
@@ -51,7 +51,7 @@ std::string savedKeywordFilter(const fs::path& table)
 {
     const fs::path file = currentOptionsFile(table);
     if (file.empty()) return {};
-    return platform::IniFile(file).readString(TOpFilter::kHistorySection, kKeywordFilterKey);
+    return platform::IniFile(file).readString(CaseFilterDialog::kHistorySection, kKeywordFilterKey);
 }
 
 void saveKeywordFilter(const fs::path& table, const std::string& text)
@@ -60,10 +60,10 @@ void saveKeywordFilter(const fs::path& table, const std::string& text)
     if (file.empty()) return;
     platform::IniFile ini(file);
     if (text.empty()) {
-        if (!ini.valueExists(TOpFilter::kHistorySection, kKeywordFilterKey)) return;
-        ini.deleteKey(TOpFilter::kHistorySection, kKeywordFilterKey);
+        if (!ini.valueExists(CaseFilterDialog::kHistorySection, kKeywordFilterKey)) return;
+        ini.deleteKey(CaseFilterDialog::kHistorySection, kKeywordFilterKey);
     } else {
-        ini.writeString(TOpFilter::kHistorySection, kKeywordFilterKey, text);
+        ini.writeString(CaseFilterDialog::kHistorySection, kKeywordFilterKey, text);
     }
     const auto saved = ini.save();
     if (!saved.ok) platform::prompter().error(saved.error);
@@ -131,7 +131,7 @@ QString decimalSeparator()
 
 } // namespace
 
-const std::vector<const char*>& TOpFilter::xbaseFunctions()
+const std::vector<const char*>& CaseFilterDialog::xbaseFunctions()
 {
     static const std::vector<const char*> functions = {
         "ALLTRIM(string)", "AT(searchstring,targetstring)", "CHR(integer)", "CTOD(string)", "DATE()",
@@ -145,7 +145,7 @@ const std::vector<const char*>& TOpFilter::xbaseFunctions()
     return functions;
 }
 
-TOpFilter::TOpFilter(QWidget* parent) : QDialog(parent)
+CaseFilterDialog::CaseFilterDialog(QWidget* parent) : QDialog(parent)
 {
     OpFilter = this;
     setObjectName("OpFilter");
@@ -158,18 +158,18 @@ TOpFilter::TOpFilter(QWidget* parent) : QDialog(parent)
     CodeList1Change(CodeList1->currentIndex());
 }
 
-TOpFilter::~TOpFilter()
+CaseFilterDialog::~CaseFilterDialog()
 {
     if (OpFilter == this) OpFilter = nullptr;
 }
 
-QToolButton* TOpFilter::speedButton(int number) const
+QToolButton* CaseFilterDialog::speedButton(int number) const
 {
     return number >= 0 && number < static_cast<int>(speedButtons_.size()) ? speedButtons_[static_cast<std::size_t>(number)]
                                                                           : nullptr;
 }
 
-void TOpFilter::buildWindow()
+void CaseFilterDialog::buildWindow()
 {
     GroupBox1 = new QGroupBox("Case &Filter:", this);
     GroupBox1->setObjectName("GroupBox1");
@@ -319,19 +319,19 @@ void TOpFilter::buildWindow()
     connect(CodeList2, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList2Change(i); });
 }
 
-void TOpFilter::setOptionsFile(fs::path file)
+void CaseFilterDialog::setOptionsFile(fs::path file)
 {
     optionsFile_ = std::move(file);
     LoadFilterHistory();
 }
 
-void TOpFilter::showEvent(QShowEvent* event)
+void CaseFilterDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
 }
 
-void TOpFilter::FormActivate()
+void CaseFilterDialog::FormActivate()
 {
     if (ListType->currentIndex() < 0) ListType->setCurrentIndex(0);
     FilterSelStart = 0;
@@ -341,7 +341,7 @@ void TOpFilter::FormActivate()
     ResetVarList();
 }
 
-bool TOpFilter::eventFilter(QObject* watched, QEvent* event)
+bool CaseFilterDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Condition1) {
         if (event->type() == QEvent::FocusOut) {
@@ -360,7 +360,7 @@ bool TOpFilter::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TOpFilter::prepare(const std::string& caseFilterText, const std::vector<std::string>& keywords)
+void CaseFilterDialog::prepare(const std::string& caseFilterText, const std::vector<std::string>& keywords)
 {
     std::vector<QString> items;
     items.reserve(keywords.size());
@@ -385,14 +385,14 @@ void TOpFilter::prepare(const std::string& caseFilterText, const std::vector<std
     updateCodeControls();
 }
 
-void TOpFilter::updateCodeControls()
+void CaseFilterDialog::updateCodeControls()
 {
     const bool second = !app::currentName(*CodeList1).isEmpty();
     CodeList2->setVisible(second);
     CodeBoolean->setVisible(second);
 }
 
-engine::KeywordFilterChoice TOpFilter::keywordChoice() const
+engine::KeywordFilterChoice CaseFilterDialog::keywordChoice() const
 {
     engine::KeywordFilterChoice choice;
     if (!app::currentName(*CodeList1).isEmpty()) {
@@ -406,7 +406,7 @@ engine::KeywordFilterChoice TOpFilter::keywordChoice() const
 
 // ---------------------------------------------------------------- editing
 
-void TOpFilter::InsertFilterText(const QString& Token)
+void CaseFilterDialog::InsertFilterText(const QString& Token)
 {
     if (selectionKept_) {
         // The edit lost the focus to a list: its caret and selection come back first.
@@ -444,7 +444,7 @@ void TOpFilter::InsertFilterText(const QString& Token)
     }
 }
 
-void TOpFilter::InsertFilterDigit(const QString& Digit)
+void CaseFilterDialog::InsertFilterDigit(const QString& Digit)
 {
     if (selectionKept_) {
         selectionKept_ = false;
@@ -463,7 +463,7 @@ void TOpFilter::InsertFilterDigit(const QString& Digit)
     InsertFilterText(inNumber ? Digit : " " + Digit);
 }
 
-void TOpFilter::FieldListClick(QListWidgetItem* item)
+void CaseFilterDialog::FieldListClick(QListWidgetItem* item)
 {
     if (!item) return;
     InsertFilterText(" " + item->text());
@@ -471,7 +471,7 @@ void TOpFilter::FieldListClick(QListWidgetItem* item)
     FieldList->setCurrentItem(nullptr);
 }
 
-void TOpFilter::FunctionListClick(QListWidgetItem* item)
+void CaseFilterDialog::FunctionListClick(QListWidgetItem* item)
 {
     if (!item) return;
     InsertFilterText(" " + item->text());
@@ -479,24 +479,24 @@ void TOpFilter::FunctionListClick(QListWidgetItem* item)
     FunctionList->setCurrentItem(nullptr);
 }
 
-void TOpFilter::ConditionChange(int index)
+void CaseFilterDialog::ConditionChange(int index)
 {
     if (index >= 0) Condition1->setText(Condition->itemText(index));
     Condition1->setFocus();
 }
 
-void TOpFilter::ListTypeChange()
+void CaseFilterDialog::ListTypeChange()
 {
     ResetVarList();
     Condition1->setFocus();
 }
 
-void TOpFilter::SortedClick()
+void CaseFilterDialog::SortedClick()
 {
     ResetVarList();
 }
 
-void TOpFilter::ResetVarList()
+void CaseFilterDialog::ResetVarList()
 {
     FieldList->setUpdatesEnabled(false);
     FieldList->setSortingEnabled(false);
@@ -513,7 +513,7 @@ void TOpFilter::ResetVarList()
     FieldList->setUpdatesEnabled(true);
 }
 
-void TOpFilter::CodeList1Change(int index)
+void CaseFilterDialog::CodeList1Change(int index)
 {
     FilterCode1 = index >= 0 ? CodeList1->itemText(index).toStdString() : std::string();
     if (index <= 0) {
@@ -524,14 +524,14 @@ void TOpFilter::CodeList1Change(int index)
     updateCodeControls();
 }
 
-void TOpFilter::CodeList2Change(int index)
+void CaseFilterDialog::CodeList2Change(int index)
 {
     FilterCode2 = index >= 0 ? CodeList2->itemText(index).toStdString() : std::string();
 }
 
 // ---------------------------------------------------------------- history
 
-void TOpFilter::AddToFilterHistory(QComboBox* Combo, const QString& Text, int Max)
+void CaseFilterDialog::AddToFilterHistory(QComboBox* Combo, const QString& Text, int Max)
 {
     if (!Text.isEmpty()) {
         const QSignalBlocker block(Combo);
@@ -543,7 +543,7 @@ void TOpFilter::AddToFilterHistory(QComboBox* Combo, const QString& Text, int Ma
     Combo->setEditText(Text);
 }
 
-void TOpFilter::SaveFilterHistory()
+void CaseFilterDialog::SaveFilterHistory()
 {
     if (optionsFile_.empty()) return;
     platform::IniFile ini(optionsFile_);
@@ -557,7 +557,7 @@ void TOpFilter::SaveFilterHistory()
     if (!saved.ok) platform::prompter().error(saved.error);
 }
 
-void TOpFilter::LoadFilterHistory()
+void CaseFilterDialog::LoadFilterHistory()
 {
     const QSignalBlocker block(Condition);
     const QString editing = Condition1->text();
@@ -575,7 +575,7 @@ void TOpFilter::LoadFilterHistory()
 
 // ---------------------------------------------------------------- Apply, Ignore
 
-void TOpFilter::OKBtnClick()
+void CaseFilterDialog::OKBtnClick()
 {
     const std::string text = engine::TrimBlanks(Condition1->text().toStdString());
     Condition1->setText(QString::fromStdString(text));
@@ -614,7 +614,7 @@ void TOpFilter::OKBtnClick()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TOpFilter::BitBtn1Click()
+void CaseFilterDialog::BitBtn1Click()
 {
     Condition->setEditText(Condition1->text());
     CaseFilterActive = false;

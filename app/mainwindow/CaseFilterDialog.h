@@ -31,7 +31,7 @@ namespace platform {
 class DbfTable;
 }
 
-class TOpFilter : public QDialog {
+class CaseFilterDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -43,8 +43,8 @@ public:
     static constexpr int kHistoryKeysRead = 21; // "Filter1" .. "Filter21" are read
     static constexpr const char* kHistorySection = "Lexitrak Filter";
 
-    explicit TOpFilter(QWidget* parent = nullptr);
-    ~TOpFilter() override;
+    explicit CaseFilterDialog(QWidget* parent = nullptr);
+    ~CaseFilterDialog() override;
 
     // The data table whose fields are listed and which checks the condition
     // (not owned; nullptr: no fields, and every condition is refused).
@@ -138,7 +138,7 @@ private:
     bool selectionKept_ = false; // the edit lost the focus: FilterSelStart/Length hold its selection
 };
 
-extern TOpFilter* OpFilter;
+extern CaseFilterDialog* OpFilter;
 
 namespace app {
 // The options file the option readers use for `table`: its ".XPJ" when that

@@ -6,7 +6,7 @@
 
 namespace app {
 
-DendrogramMainHost::DendrogramMainHost(TForm1& form) : form_(form) {}
+DendrogramMainHost::DendrogramMainHost(MainWindow& form) : form_(form) {}
 
 DendrogramMainHost::~DendrogramMainHost() = default;
 

@@ -7,7 +7,7 @@
 // The main window makes the window with it, binds the window to the options
 // and opens it from its tree button:
 //     auto host = std::make_unique<app::DendrogramMainHost>(*this);
-//     auto dendrogram = std::make_unique<app::TDendrogram>(*host, runControl(), this);
+//     auto dendrogram = std::make_unique<app::DendrogramWindow>(*host, runControl(), this);
 //     settings().bind(dendrogram.get());
 //     connect(TreeButton, &QToolButton::clicked, [&] { dendrogram->TreeButtonClick(); });
 
@@ -17,13 +17,13 @@
 
 #include <memory>
 
-class TForm1;
+class MainWindow;
 
 namespace app {
 
 class DendrogramMainHost : public DendrogramHost {
 public:
-    explicit DendrogramMainHost(TForm1& form);
+    explicit DendrogramMainHost(MainWindow& form);
     ~DendrogramMainHost() override;
 
     const TN_StringList& keywordList() const override;
@@ -39,7 +39,7 @@ public:
     void saveTable(const std::string& title, const QAbstractItemModel& grid) override;
 
 private:
-    TForm1& form_;
+    MainWindow& form_;
     TN_StringList noKeywords_{true};
     // A reader of the store the last count used (memory or work table).
     mutable const engine::CaseData* store_ = nullptr;

@@ -5,13 +5,13 @@
 
 #include "app/output/ExportDialog.h"
 
-class TForm1;
+class MainWindow;
 
 namespace app {
 
 class ExportMainHost : public ExportHost {
 public:
-    explicit ExportMainHost(TForm1& form) : form_(form) {}
+    explicit ExportMainHost(MainWindow& form) : form_(form) {}
 
     std::vector<std::string> keywords() const override;
     const engine::CaseData* caseData() const override;
@@ -30,7 +30,7 @@ public:
     void showKwicGrid(bool shown) override;
 
 private:
-    TForm1& form_;
+    MainWindow& form_;
 };
 
 } // namespace app

@@ -47,7 +47,7 @@
 
 #include <system_error>
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 
 namespace fs = std::filesystem;
 
@@ -82,17 +82,17 @@ void releaseStep(Step step)
 } // namespace
 
 template <class Action>
-auto TForm1::withOptions(Action action)
+auto MainWindow::withOptions(Action action)
 {
     settings_.collect();
     struct Back {
-        TForm1* form;
+        MainWindow* form;
         ~Back() { form->optionsToControls(form->settings_.options()); }
     } back{this};
     return action();
 }
 
-TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
+MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
     : QMainWindow(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run)
 {
     Form1 = this;
@@ -114,7 +114,7 @@ TForm1::TForm1(app::CommandLine commandLine, engine::Settings& settings, engine:
     FormCreate();
 }
 
-TForm1::~TForm1()
+MainWindow::~MainWindow()
 {
     FormDestroy();
     settings_.unbind(this);
@@ -124,7 +124,7 @@ TForm1::~TForm1()
     if (Form1 == this) Form1 = nullptr;
 }
 
-void TForm1::FormCreate()
+void MainWindow::FormCreate()
 {
     DescribeBtn->setVisible(true);
     setWindowTitle("Lexitrak v4.0.13b - ");
@@ -154,7 +154,7 @@ void TForm1::FormCreate()
     }
 }
 
-void TForm1::openTable()
+void MainWindow::openTable()
 {
     Table1 = std::make_unique<platform::DbfTable>();
     try {
@@ -166,7 +166,7 @@ void TForm1::openTable()
     }
 }
 
-void TForm1::OpenHostIndex()
+void MainWindow::OpenHostIndex()
 {
     const app::HostIndex index = app::OpenHostIndex(*Table1, app::hostIndexFile(Table1->path()));
     takeFilterOf(index);
@@ -174,7 +174,7 @@ void TForm1::OpenHostIndex()
     ShowRecordStatus();
 }
 
-void TForm1::takeFilterOf(const app::HostIndex& index)
+void MainWindow::takeFilterOf(const app::HostIndex& index)
 {
     IndexFileName = index.file;
     CaseFilterText = index.filter.text;
@@ -188,7 +188,7 @@ void TForm1::takeFilterOf(const app::HostIndex& index)
     }
 }
 
-void TForm1::fillNoteFields()
+void MainWindow::fillNoteFields()
 {
     NoteFields->clear();
     NoteFields->addItem("<none>");
@@ -198,7 +198,7 @@ void TForm1::fillNoteFields()
             NoteFields->addItem(QString::fromStdString(Table1->fieldDef(i).name));
 }
 
-void TForm1::FormActivate()
+void MainWindow::FormActivate()
 {
     if (!firstActivation_) return;
     firstActivation_ = false;
@@ -262,7 +262,7 @@ void TForm1::FormActivate()
     resize(size().expandedTo(minimumSize()));
 }
 
-void TForm1::fillStemmingList()
+void MainWindow::fillStemmingList()
 {
     StemmingList->clear();
     for (const std::string& name : engine::listFileNames(settings_.programFolder() / "Proof" / "*.lem"))
@@ -275,7 +275,7 @@ void TForm1::fillStemmingList()
     }
 }
 
-void TForm1::readGeometry()
+void MainWindow::readGeometry()
 {
     if (!geometryPending_) return;
     geometryPending_ = false;
@@ -289,7 +289,7 @@ void TForm1::readGeometry()
     move(std::max(left, 0), std::max(top, 0));
 }
 
-void TForm1::setUpVariables()
+void MainWindow::setUpVariables()
 {
     VariableInfos->readDescriptions(Table1->path());
     for (int i = 0; i < Table1->fieldCount(); ++i) VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
@@ -312,7 +312,7 @@ void TForm1::setUpVariables()
     KWICSort->setCurrentIndex(std::clamp(settings_.options().KWICSort, 0, KWICSort->count() - 1));
 }
 
-void TForm1::setUpGrids()
+void MainWindow::setUpGrids()
 {
     WordGrid->setColumnWidth(0, 125);
     CrossGrid->setColumnWidth(0, 125);
@@ -339,7 +339,7 @@ void TForm1::setUpGrids()
 }
 
 
-void TForm1::LoadDictionary(bool MakeBackup)
+void MainWindow::LoadDictionary(bool MakeBackup)
 {
     if (!Dictionaries) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -349,12 +349,12 @@ void TForm1::LoadDictionary(bool MakeBackup)
     QApplication::restoreOverrideCursor();
 }
 
-void TForm1::LoadExclusionList()
+void MainWindow::LoadExclusionList()
 {
     if (Dictionaries) withOptions([&] { return Dictionaries->LoadExclusionList(true); });
 }
 
-void TForm1::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (shownOnce_) return;
@@ -365,7 +365,7 @@ void TForm1::showEvent(QShowEvent* event)
     });
 }
 
-void TForm1::FormPaint()
+void MainWindow::FormPaint()
 {
     if (!firstPaint_) return;
     firstPaint_ = false;
@@ -391,14 +391,14 @@ void TForm1::FormPaint()
     }
 }
 
-void TForm1::Halt(int code)
+void MainWindow::Halt(int code)
 {
     halted_ = true;
     hide();
     if (onHalt) onHalt(code);
 }
 
-bool TForm1::FormCloseQuery()
+bool MainWindow::FormCloseQuery()
 {
     if (!Table1 || !Table1->isOpen() || halted_) return true;
     const platform::files::WriteResult r = settings_.saveOptions(settings_.optionsFile());
@@ -406,7 +406,7 @@ bool TForm1::FormCloseQuery()
     return true;
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (running_ || (Crosstab && Crosstab->busy())) {
         // The run stops first; the window closes when it has.
@@ -420,13 +420,13 @@ void TForm1::closeEvent(QCloseEvent* event)
     FormDestroy();
 }
 
-void TForm1::CancelBtnClick()
+void MainWindow::CancelBtnClick()
 {
     FormDestroy();
     Halt(0);
 }
 
-void TForm1::BitBtn2Click()
+void MainWindow::BitBtn2Click()
 {
     // Cancel in the output dialog, or a report that could not be written, keeps the program open.
     if (!app::CloseWithOutput(*this)) return;
@@ -434,7 +434,7 @@ void TForm1::BitBtn2Click()
     Halt(0);
 }
 
-void TForm1::FormDestroy()
+void MainWindow::FormDestroy()
 {
     if (destroyed_) return;
     destroyed_ = true;

@@ -45,9 +45,9 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class TOutlinePlus;
-class TOutlineCPlus;
-class TOpFilter;
+class OutlineControl;
+class CheckOutlineControl;
+class CaseFilterDialog;
 
 namespace app {
 class CrosstabPage;
@@ -63,16 +63,16 @@ class DbfTable;
 class StringGrid;
 } // namespace platform
 
-class TForm1 : public QMainWindow, public engine::OptionsBinding, public engine::RunView {
+class MainWindow : public QMainWindow, public engine::OptionsBinding, public engine::RunView {
     Q_OBJECT
 
 public:
     // Runs FormCreate: with a table and a text field on the command line the
     // table is opened with its host index. `settings` and `run` are the
     // program's unless a test gives its own.
-    explicit TForm1(app::CommandLine commandLine, engine::Settings& settings = engine::settings(),
+    explicit MainWindow(app::CommandLine commandLine, engine::Settings& settings = engine::settings(),
                     engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
-    ~TForm1() override;
+    ~MainWindow() override;
 
     // --- Lifecycle -------------------------------------------------------
     void FormCreate();
@@ -125,7 +125,7 @@ public:
     // --- Record filter (app/mainwindow/MainWindowFilter.cpp) -----------------------------
     // The Filter button: the case filter dialog, filled with the filter in
     // force; on Apply or Ignore the record index is rebuilt.
-    void FilterButtonClick(TOpFilter& dialog);
+    void FilterButtonClick(CaseFilterDialog& dialog);
     // Rebuilds the table's record index from the case filter and the keyword
     // filter in force (`KeywordFilterCodes`). A failure is reported and the
     // index file as it stands is opened again.
@@ -267,8 +267,8 @@ public:
     QGroupBox* GroupBox2 = nullptr;
     QRadioButton* ShowInclusion = nullptr;
     QRadioButton* ShowExclusion = nullptr;
-    TOutlineCPlus* ListBox = nullptr;
-    TOutlinePlus* EListBox = nullptr;
+    CheckOutlineControl* ListBox = nullptr;
+    OutlineControl* EListBox = nullptr;
     QPushButton* AddBtn = nullptr;
     QPushButton* EditButton = nullptr;
     QPushButton* RemoveBtn = nullptr;
@@ -472,4 +472,4 @@ private:
 };
 
 // The main window of the run (nullptr before it is made and after it is gone).
-extern TForm1* Form1;
+extern MainWindow* Form1;

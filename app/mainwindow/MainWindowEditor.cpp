@@ -25,7 +25,7 @@ namespace {
 constexpr int kKwicPageIndex = 4;
 } // namespace
 
-void TForm1::EditButtonClick()
+void MainWindow::EditButtonClick()
 {
     if (!Table1 || !Counter || running_ || commandLine_.textFields().empty()) return;
     // The options as the controls show them; the dictionary lists of the last
@@ -50,7 +50,7 @@ void TForm1::EditButtonClick()
     const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(settings_.options());
     c.lemmatizer = lemmatizer.get();
     c.addToDictionary = [this](const std::string& word) {
-        TChangeToDlg& dialog = dictionariesPage().changeToDlg();
+        AddWordsDialog& dialog = dictionariesPage().changeToDlg();
         dialog.FromStr->setText(QString::fromStdString(word));
         dialog.Words->setChecked(true);
         if (dialog.ShowForm(true, true) != 1) return false;
@@ -93,7 +93,7 @@ void TForm1::EditButtonClick()
         Table1->first();
     }
 
-    TFieldEditor editor(std::move(c), this);
+    FieldEditor editor(std::move(c), this);
     editor.StartWord = startWord;
     editor.StartContext = startContext;
     {
@@ -102,7 +102,7 @@ void TForm1::EditButtonClick()
         editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
     }
     const int result = platform::prompter().runModal(editor);
-    if (result == TFieldEditor::ShowInKwic) {
+    if (result == FieldEditor::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
         {
             const QSignalBlocker quiet(KWICList);

@@ -5,27 +5,27 @@
 #include "app/mainwindow/MainWindow.h"
 #include "widgets/StringGrid.h"
 
-void TForm1::SaveBtnClick()
+void MainWindow::SaveBtnClick()
 {
     if (app::SaveInfoDlg && !running_) app::SaveInfoDlg->SaveFile();
 }
 
-void TForm1::SaveWordBtnClick()
+void MainWindow::SaveWordBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Word count table", *WordGrid->model());
 }
 
-void TForm1::SaveCrossBtnClick()
+void MainWindow::SaveCrossBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
 }
 
-void TForm1::SaveKWICBtnClick()
+void MainWindow::SaveKWICBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", *KwicGrid->model());
 }
 
-void TForm1::SavePhrasesBtnClick()
+void MainWindow::SavePhrasesBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Phrase list", *PhraseGrid->model());
 }

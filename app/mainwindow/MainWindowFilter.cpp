@@ -18,7 +18,7 @@ using app::WaitCursor;
 
 } // namespace
 
-void TForm1::ShowRecordStatus()
+void MainWindow::ShowRecordStatus()
 {
     if (!Table1 || !Table1->isOpen()) return;
     const engine::RecordStatus status =
@@ -29,13 +29,13 @@ void TForm1::ShowRecordStatus()
     Panel1->setToolTip(QString::fromStdString(status.hint));
 }
 
-std::unique_ptr<engine::DbfRecordSource> TForm1::caseSource()
+std::unique_ptr<engine::DbfRecordSource> MainWindow::caseSource()
 {
     return std::make_unique<engine::DbfRecordSource>(*Table1, commandLine_.textFields(),
                                                      commandLine_.crosstabVariables(), VariableInfos.get());
 }
 
-void TForm1::FilterButtonClick(TOpFilter& dialog)
+void MainWindow::FilterButtonClick(CaseFilterDialog& dialog)
 {
     if (running_ || destroyed_ || !Table1 || !Table1->isOpen()) return;
     // The focus goes to the status panel first, so that a path being typed on
@@ -55,7 +55,7 @@ void TForm1::FilterButtonClick(TOpFilter& dialog)
     dialog.CaseFilterActive = CaseFilterActive;
     dialog.prepare(CaseFilterText, keywords);
     const int result = platform::prompter().runModal(dialog);
-    if (app::dialogResult(result) != app::DialogResult::Ok && result != TOpFilter::FilterOff) return;
+    if (app::dialogResult(result) != app::DialogResult::Ok && result != CaseFilterDialog::FilterOff) return;
     CaseFilterText = dialog.CaseFilterText;
     CaseFilterActive = dialog.CaseFilterActive;
     KeywordFilterCodes = dialog.keywordChoice();
@@ -64,13 +64,13 @@ void TForm1::FilterButtonClick(TOpFilter& dialog)
     ShowRecordStatus();
 }
 
-void TForm1::ApplyKeywordFilter()
+void MainWindow::ApplyKeywordFilter()
 {
     if (!Table1 || !Table1->isOpen() || running_ || run_.busy()) return;
     const engine::BusyGuard busy(run_);
     running_ = true;
     struct Done {
-        TForm1* form;
+        MainWindow* form;
         ~Done() { form->running_ = false; }
     } done{this};
 

@@ -161,7 +161,7 @@ void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> h
 
 } // namespace
 
-void TForm1::buildWindow()
+void MainWindow::buildWindow()
 {
     setObjectName("Form1");
     resize(920, 620);
@@ -183,20 +183,20 @@ void TForm1::buildWindow()
     fitMinimumSize();
 }
 
-void TForm1::fitMinimumSize()
+void MainWindow::fitMinimumSize()
 {
     // What the layouts of every page need, never below the window's own minimum.
     setMinimumSize(minimumSizeHint().expandedTo(QSize(710, 315)));
 }
 
-bool TForm1::event(QEvent* event)
+bool MainWindow::event(QEvent* event)
 {
     const bool done = QMainWindow::event(event);
     if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
     return done;
 }
 
-QWidget* TForm1::buildDictionariesPage()
+QWidget* MainWindow::buildDictionariesPage()
 {
     auto* page = named(new QWidget, "TabDictionaries");
     auto* v = new QVBoxLayout(page);
@@ -276,9 +276,9 @@ QWidget* TForm1::buildDictionariesPage()
     viewer->addLayout(switches);
 
     auto* body = new QHBoxLayout;
-    ListBox = named(new TOutlineCPlus(GroupBox2), "ListBox");
+    ListBox = named(new CheckOutlineControl(GroupBox2), "ListBox");
     ListBox->SetCheckChildren(true);
-    EListBox = named(new TOutlinePlus(GroupBox2), "EListBox");
+    EListBox = named(new OutlineControl(GroupBox2), "EListBox");
     EListBox->hide();
     body->addWidget(ListBox, 1);
     body->addWidget(EListBox, 1);
@@ -297,7 +297,7 @@ QWidget* TForm1::buildDictionariesPage()
     return page;
 }
 
-QWidget* TForm1::buildOptionsPage()
+QWidget* MainWindow::buildOptionsPage()
 {
     auto* page = named(new QWidget, "TabOptions");
     auto* v = new QVBoxLayout(page);
@@ -430,7 +430,7 @@ QWidget* TForm1::buildOptionsPage()
     return page;
 }
 
-QWidget* TForm1::buildFrequenciesPage()
+QWidget* MainWindow::buildFrequenciesPage()
 {
     auto* page = named(new QWidget, "TabFrequencies");
     auto* v = new QVBoxLayout(page);
@@ -461,7 +461,7 @@ QWidget* TForm1::buildFrequenciesPage()
     return page;
 }
 
-QWidget* TForm1::buildCrosstabPage()
+QWidget* MainWindow::buildCrosstabPage()
 {
     auto* page = named(new QWidget, "TabCrosstab");
     auto* v = new QVBoxLayout(page);
@@ -551,7 +551,7 @@ QWidget* TForm1::buildCrosstabPage()
     return page;
 }
 
-QWidget* TForm1::buildKwicPage()
+QWidget* MainWindow::buildKwicPage()
 {
     auto* page = named(new QWidget, "TabKwic");
     auto* v = new QVBoxLayout(page);
@@ -613,7 +613,7 @@ QWidget* TForm1::buildKwicPage()
     return page;
 }
 
-QWidget* TForm1::buildPhrasePage()
+QWidget* MainWindow::buildPhrasePage()
 {
     auto* page = named(new QWidget, "TabPhrases");
     auto* v = new QVBoxLayout(page);
@@ -657,7 +657,7 @@ QWidget* TForm1::buildPhrasePage()
     return page;
 }
 
-QWidget* TForm1::buildBottomBar()
+QWidget* MainWindow::buildBottomBar()
 {
     Panel2 = named(new QFrame, "Panel2");
     auto* h = new QHBoxLayout(Panel2);

@@ -122,40 +122,40 @@ engine::ListChoice choiceOf(const QComboBox* c)
 
 // ---------------------------------------------------------------- handlers
 
-void TForm1::connectHandlers()
+void MainWindow::connectHandlers()
 {
     runViewTimer_ = new QTimer(this);
     runViewTimer_->setSingleShot(true);
     runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
-    connect(runViewTimer_, &QTimer::timeout, this, &TForm1::flushRunView);
-    connect(Notebook, &QTabWidget::currentChanged, this, &TForm1::NotebookPageChanged);
-    connect(Recount, &QPushButton::clicked, this, &TForm1::RecountClick);
-    connect(StopButton, &QPushButton::clicked, this, &TForm1::StopButtonClick);
+    connect(runViewTimer_, &QTimer::timeout, this, &MainWindow::flushRunView);
+    connect(Notebook, &QTabWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
+    connect(Recount, &QPushButton::clicked, this, &MainWindow::RecountClick);
+    connect(StopButton, &QPushButton::clicked, this, &MainWindow::StopButtonClick);
     // Esc presses the Stop button while a run shows it.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] {
         if (StopButton->isVisible()) StopButton->click();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm1::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::CancelBtnClick);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(EditBtn, &QPushButton::clicked, this, &TForm1::EditButtonClick);
-    connect(Button2, &QToolButton::clicked, this, &TForm1::Button2Click);
-    connect(DiscriminantBtn, &QToolButton::clicked, this, &TForm1::DiscriminantBtnClick);
+    connect(BitBtn2, &QPushButton::clicked, this, &MainWindow::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &MainWindow::CancelBtnClick);
+    connect(BitBtn4, &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
+    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
+    connect(EditBtn, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
+    connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
+    connect(DiscriminantBtn, &QToolButton::clicked, this, &MainWindow::DiscriminantBtnClick);
 
-    connect(SubstitutionActive, &QCheckBox::clicked, this, &TForm1::SubstitutionActiveClick);
-    connect(IncludeLevel, &QSpinBox::valueChanged, this, &TForm1::IncludeLevelChange);
-    connect(CaseSensitive, &QCheckBox::clicked, this, &TForm1::CaseSensitiveClick);
-    connect(CanSelect, &QCheckBox::clicked, this, &TForm1::CanSelectClick);
+    connect(SubstitutionActive, &QCheckBox::clicked, this, &MainWindow::SubstitutionActiveClick);
+    connect(IncludeLevel, &QSpinBox::valueChanged, this, &MainWindow::IncludeLevelChange);
+    connect(CaseSensitive, &QCheckBox::clicked, this, &MainWindow::CaseSensitiveClick);
+    connect(CanSelect, &QCheckBox::clicked, this, &MainWindow::CanSelectClick);
     ListBox->OnChecked = [this](int) { ListBoxChecked(); };
-    connect(UncodedInfo, &QCheckBox::clicked, this, &TForm1::UncodedInfoClick);
-    connect(InBracket, &QCheckBox::clicked, this, &TForm1::InBracketClick);
-    connect(IgnoreBracket, &QCheckBox::clicked, this, &TForm1::IgnoreBracketClick);
-    connect(CrossInfo, &QCheckBox::clicked, this, &TForm1::CrossInfoClick);
-    connect(ViewText, &QCheckBox::clicked, this, &TForm1::ViewTextClick);
-    connect(EditStemming, &QPushButton::clicked, this, &TForm1::EditStemmingClick);
-    connect(MetaSpellBtn, &QPushButton::clicked, this, &TForm1::MetaSpellBtnClick);
+    connect(UncodedInfo, &QCheckBox::clicked, this, &MainWindow::UncodedInfoClick);
+    connect(InBracket, &QCheckBox::clicked, this, &MainWindow::InBracketClick);
+    connect(IgnoreBracket, &QCheckBox::clicked, this, &MainWindow::IgnoreBracketClick);
+    connect(CrossInfo, &QCheckBox::clicked, this, &MainWindow::CrossInfoClick);
+    connect(ViewText, &QCheckBox::clicked, this, &MainWindow::ViewTextClick);
+    connect(EditStemming, &QPushButton::clicked, this, &MainWindow::EditStemmingClick);
+    connect(MetaSpellBtn, &QPushButton::clicked, this, &MainWindow::MetaSpellBtnClick);
     connect(ForceInclude, &QCheckBox::clicked, this, [this] {
         forceIncludeOwn_ = !forceIncludeOwn_;
         showForceInclude();
@@ -167,21 +167,21 @@ void TForm1::connectHandlers()
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
              ExclusionActive, Collapse, CatOnly, StemmingActive, Overlap, MinStatF, MinStatR, ForceExclude, MinStatF2,
              MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric, WorkInMemory, WorkOnDisk})
-        connect(b, &QAbstractButton::clicked, this, &TForm1::SimplyReActivate);
+        connect(b, &QAbstractButton::clicked, this, &MainWindow::SimplyReActivate);
     for (QSpinBox* s : {MinStat, MinStat2, SkipSize})
-        connect(s, &QSpinBox::valueChanged, this, &TForm1::SimplyReActivate);
-    connect(StemmingList, &QComboBox::activated, this, &TForm1::SimplyReActivate);
-    for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &TForm1::SimplyReActivate);
+        connect(s, &QSpinBox::valueChanged, this, &MainWindow::SimplyReActivate);
+    connect(StemmingList, &QComboBox::activated, this, &MainWindow::SimplyReActivate);
+    for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &MainWindow::SimplyReActivate);
 
-    connect(PrintWordBtn, &QToolButton::clicked, this, &TForm1::PrintWordBtnClick);
-    connect(PrintCrossBtn, &QToolButton::clicked, this, &TForm1::PrintCrossBtnClick);
-    connect(PrintKwicBtn, &QToolButton::clicked, this, &TForm1::PrintKwicBtnClick);
-    connect(Show, &QComboBox::activated, this, &TForm1::ShowChange);
-    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &TForm1::FreqDecimalsChange);
-    connect(SortWordList, &QComboBox::activated, this, &TForm1::SortWordList2Click);
+    connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
+    connect(PrintCrossBtn, &QToolButton::clicked, this, &MainWindow::PrintCrossBtnClick);
+    connect(PrintKwicBtn, &QToolButton::clicked, this, &MainWindow::PrintKwicBtnClick);
+    connect(Show, &QComboBox::activated, this, &MainWindow::ShowChange);
+    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &MainWindow::FreqDecimalsChange);
+    connect(SortWordList, &QComboBox::activated, this, &MainWindow::SortWordList2Click);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     // Every key typed into the valid characters makes the results stale, even
     // one the field refuses.
@@ -192,7 +192,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::SimplyReActivate()
+void MainWindow::SimplyReActivate()
 {
     QPalette palette = ExclusionL->palette();
     if (fileExists(ExclusionL->text())) {
@@ -205,20 +205,20 @@ void TForm1::SimplyReActivate()
     run_.markRecountNeeded();
 }
 
-void TForm1::CaseSensitiveClick()
+void MainWindow::CaseSensitiveClick()
 {
     settings_.options().FoldToUpper = !CaseSensitive->isChecked();
     SimplyReActivate();
 }
 
-void TForm1::CanSelectClick()
+void MainWindow::CanSelectClick()
 {
     ListBox->SetShowCheckBox(CanSelect->isChecked());
     ListBox->setContextMenuPolicy(CanSelect->isChecked() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
     SimplyReActivate();
 }
 
-void TForm1::ListBoxChecked()
+void MainWindow::ListBoxChecked()
 {
     try {
         SimplyReActivate();
@@ -226,61 +226,61 @@ void TForm1::ListBoxChecked()
     }
 }
 
-void TForm1::UncodedInfoClick()
+void MainWindow::UncodedInfoClick()
 {
     SimplyReActivate();
 }
 
-void TForm1::InBracketClick()
+void MainWindow::InBracketClick()
 {
     if (InBracket->isChecked()) setChecked(IgnoreBracket, false);
     SimplyReActivate();
 }
 
-void TForm1::IgnoreBracketClick()
+void MainWindow::IgnoreBracketClick()
 {
     if (IgnoreBracket->isChecked()) setChecked(InBracket, false);
     SimplyReActivate();
 }
 
-void TForm1::SubstitutionActiveClick()
+void MainWindow::SubstitutionActiveClick()
 {
     if (!fileExists(ChangeL->text())) setChecked(SubstitutionActive, false);
     SimplyReActivate();
     applyDependentControls();
 }
 
-void TForm1::IncludeLevelChange()
+void MainWindow::IncludeLevelChange()
 {
     SimplyReActivate();
     applyDependentControls();
 }
 
-void TForm1::CrossInfoClick()
+void MainWindow::CrossInfoClick()
 {
     TreeButton->setEnabled(!CrossInfo->isChecked());
     Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
     SimplyReActivate();
 }
 
-void TForm1::ViewTextClick()
+void MainWindow::ViewTextClick()
 {
     KwicMemo->setVisible(ViewText->isChecked());
 }
 
-void TForm1::EditStemmingClick()
+void MainWindow::EditStemmingClick()
 {
-    TTestLemDLG dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
+    LemmaBenchDialog dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
     platform::prompter().runModal(dialog);
 }
 
-void TForm1::MetaSpellBtnClick()
+void MainWindow::MetaSpellBtnClick()
 {
-    TMetaSpellDlg dialog(app::metaSpellHost(*this), this);
+    UnknownWordsDialog dialog(app::metaSpellHost(*this), this);
     platform::prompter().runModal(dialog);
 }
 
-void TForm1::DiscriminantBtnClick()
+void MainWindow::DiscriminantBtnClick()
 {
     if (!Crosstab || running() || Crosstab->busy()) return;
     const int variable = Crosstab->chosenVariable();
@@ -301,16 +301,16 @@ void TForm1::DiscriminantBtnClick()
         const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
         return analysis::BuildDiscriminantCases(*data, variable, isMissing);
     };
-    TDiscriminantDlg dialog(std::move(source), this);
+    DiscriminantDialog dialog(std::move(source), this);
     platform::prompter().runModal(dialog);
 }
 
-void TForm1::BitBtn4Click()
+void MainWindow::BitBtn4Click()
 {
     app::showHelp(app::help::FirstPage + Notebook->currentIndex());
 }
 
-void TForm1::showForceInclude()
+void MainWindow::showForceInclude()
 {
     quietly(ForceInclude, [this](QCheckBox* c) {
         c->setCheckState(!SubstitutionActive->isChecked() ? Qt::PartiallyChecked
@@ -319,7 +319,7 @@ void TForm1::showForceInclude()
     });
 }
 
-void TForm1::applyDependentControls()
+void MainWindow::applyDependentControls()
 {
     engine::Options o;
     o.SubstitutionActive = SubstitutionActive->isChecked();
@@ -334,7 +334,7 @@ void TForm1::applyDependentControls()
 
 // ---------------------------------------------------------------- pages
 
-void TForm1::NotebookPageChanged(int page)
+void MainWindow::NotebookPageChanged(int page)
 {
     EditBtn->show();
     SaveBtn->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
@@ -371,7 +371,7 @@ void TForm1::NotebookPageChanged(int page)
     UpdateTableButtons();
 }
 
-void TForm1::RecountClick()
+void MainWindow::RecountClick()
 {
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
@@ -381,28 +381,28 @@ void TForm1::RecountClick()
         CountWords(FirstTextField());
 }
 
-void TForm1::StopButtonClick()
+void MainWindow::StopButtonClick()
 {
     run_.requestStop();
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     StopButton->hide();
 }
 
-int TForm1::FirstTextField() const
+int MainWindow::FirstTextField() const
 {
     const std::vector<std::string> fields = commandLine_.textFields();
     if (!Table1 || !Table1->isOpen() || fields.empty()) return -1;
     return Table1->fieldIndex(fields.front());
 }
 
-void TForm1::CountWords(int FirstField)
+void MainWindow::CountWords(int FirstField)
 {
     if (running_ || run_.busy() || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
         return;
     running_ = true;
     eventsClock_.invalidate();
     struct Done {
-        TForm1* form;
+        MainWindow* form;
         ~Done() { form->running_ = false; }
     } done{this};
 
@@ -443,7 +443,7 @@ void TForm1::CountWords(int FirstField)
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
-void TForm1::FillFrequencyGrid()
+void MainWindow::FillFrequencyGrid()
 {
     if (!Counter) return;
     frequencyModel_->setTable(&Counter->frequencyGrid());
@@ -463,7 +463,7 @@ void TForm1::FillFrequencyGrid()
     WordGrid->setFocus();
 }
 
-void TForm1::ShowChange()
+void MainWindow::ShowChange()
 {
     UpdateSortCaptions();
     if (!Counter || running_) return;
@@ -472,7 +472,7 @@ void TForm1::ShowChange()
     FillFrequencyGrid();
 }
 
-void TForm1::FreqDecimalsChange()
+void MainWindow::FreqDecimalsChange()
 {
     if (!Counter || running_ || Counter->frequencyGrid().empty()) return;
     settings_.collect();
@@ -480,7 +480,7 @@ void TForm1::FreqDecimalsChange()
     frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
 }
 
-void TForm1::SortWordList2Click()
+void MainWindow::SortWordList2Click()
 {
     if (!Counter || running_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -489,19 +489,19 @@ void TForm1::SortWordList2Click()
     ShowChange();
 }
 
-app::PrintSave& TForm1::printSave()
+app::PrintSave& MainWindow::printSave()
 {
     if (!printSave_) printSave_ = std::make_unique<app::PrintSave>();
     return *printSave_;
 }
 
-void TForm1::PrintWordBtnClick()
+void MainWindow::PrintWordBtnClick()
 {
     const QString title = Show->currentText() + " words sorted by " + SortWordList->currentText().toLower();
     printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
 }
 
-void TForm1::PrintCrossBtnClick()
+void MainWindow::PrintCrossBtnClick()
 {
     // The column last sorted by a header click names the order, else the sort choice.
     const int sorted = Crosstab->model().sortColumn();
@@ -512,14 +512,14 @@ void TForm1::PrintCrossBtnClick()
     printSave().PrintTheGrid(title.toStdString(), *CrossGrid->model(), app::CrossGridPrintSettings());
 }
 
-void TForm1::PrintKwicBtnClick()
+void MainWindow::PrintKwicBtnClick()
 {
     const std::string title =
         "Key-Word-in-context for " + Kwic->search().KwicKeyword + " sorted by " + KWICSort->currentText().toStdString();
     printSave().PrintTheGrid(title, *KwicGrid->model(), app::KwicGridPrintSettings());
 }
 
-void TForm1::UpdateTableButtons()
+void MainWindow::UpdateTableButtons()
 {
     const bool phrases = !cellText(PhraseGrid, 1, 1).isEmpty();
     for (QToolButton* b : {SavePhrasesBtn, PrintPhrasesBtn, AddPhraseToListBtn}) b->setEnabled(phrases);
@@ -531,7 +531,7 @@ void TForm1::UpdateTableButtons()
     for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
 }
 
-void TForm1::FitComboDropWidth(QComboBox* combo)
+void MainWindow::FitComboDropWidth(QComboBox* combo)
 {
     const QFontMetrics metrics(font());
     int widest = 0;
@@ -540,7 +540,7 @@ void TForm1::FitComboDropWidth(QComboBox* combo)
     combo->view()->setMinimumWidth(std::max(widest + scrollBar, combo->width()));
 }
 
-void TForm1::UpdateSortCaptions()
+void MainWindow::UpdateSortCaptions()
 {
     const auto [word, ending] = engine::UpdateSortCaptions(Show->currentIndex());
     SortWordList->setItemText(0, QString::fromStdString(word));
@@ -567,7 +567,7 @@ QStringView statusKey(const QString& text)
 
 } // namespace
 
-void TForm1::showMeter(bool visible, int percent)
+void MainWindow::showMeter(bool visible, int percent)
 {
     if (visible == Gauge1->isHidden()) { // shown or hidden: at once
         Gauge1->setValue(percent);
@@ -588,7 +588,7 @@ void TForm1::showMeter(bool visible, int percent)
     }
 }
 
-void TForm1::showStatus(const std::string& text)
+void MainWindow::showStatus(const std::string& text)
 {
     const QString status = QString::fromStdString(text);
     // A new message shows at once; the same message with new numbers when due.
@@ -605,7 +605,7 @@ void TForm1::showStatus(const std::string& text)
     }
 }
 
-void TForm1::showStatusNow(const std::string& text)
+void MainWindow::showStatusNow(const std::string& text)
 {
     statusPending_ = false;
     Info->setText(QString::fromStdString(text));
@@ -613,7 +613,7 @@ void TForm1::showStatusNow(const std::string& text)
     statusClock_.start();
 }
 
-void TForm1::flushRunView()
+void MainWindow::flushRunView()
 {
     if (statusPending_) {
         statusPending_ = false;
@@ -628,18 +628,18 @@ void TForm1::flushRunView()
     pendingMeter_ = -1;
 }
 
-void TForm1::setRecountEnabled(bool enabled)
+void MainWindow::setRecountEnabled(bool enabled)
 {
     Recount->setEnabled(enabled);
 }
 
-void TForm1::showStopButton(bool shown)
+void MainWindow::showStopButton(bool shown)
 {
     CommandStack->setCurrentIndex(shown ? 1 : 0);
     StopButton->setVisible(shown);
 }
 
-void TForm1::processEvents()
+void MainWindow::processEvents()
 {
     // During a count messages go through every few milliseconds: often enough
     // for a Stop press or a repaint to be seen at once, rarely enough that a
@@ -651,7 +651,7 @@ void TForm1::processEvents()
 
 // ---------------------------------------------------------------- options
 
-void TForm1::controlsToOptions(engine::Options& o) const
+void MainWindow::controlsToOptions(engine::Options& o) const
 {
     o.Maximized = isMaximized();
     if (!o.Maximized) {
@@ -729,7 +729,7 @@ void TForm1::controlsToOptions(engine::Options& o) const
     o.RelFreq = RelFreq->isChecked();
 }
 
-void TForm1::optionsToControls(const engine::Options& o)
+void MainWindow::optionsToControls(const engine::Options& o)
 {
     if (o.Maximized) {
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -819,10 +819,10 @@ void TForm1::optionsToControls(const engine::Options& o)
     UpdateSortCaptions();
 }
 
-void TForm1::Button3Click()
+void MainWindow::Button3Click()
 {
     // The check downloads into the user's download folder, so the current
     // folder does not matter to it.
-    app::TWebUpdateDlg dialog(app::TWebUpdateDlg::programSetup(settings().globalIniPath()), this);
+    app::WebUpdateDialog dialog(app::WebUpdateDialog::programSetup(settings().globalIniPath()), this);
     platform::prompter().runModal(dialog);
 }

@@ -18,7 +18,7 @@
 
 namespace app {
 
-void PrepareOutputDialog(TOutputDlg& dialog, const CloseOutputState& state)
+void PrepareOutputDialog(OutputDialog& dialog, const CloseOutputState& state)
 {
     dialog.SaveCrossMatrix->setEnabled(state.CrosstabReady);
     dialog.Label3->setEnabled(state.CrosstabReady);
@@ -37,7 +37,7 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
     const CloseOutputState state = window.outputState();
     if (!state.StartedFromHost || !(state.NonExcludedTotal > 0)) return CloseOutcome::NoOutput;
 
-    TOutputDlg dialog;
+    OutputDialog dialog;
     window.showInfo("Total Word > 0");
     PrepareOutputDialog(dialog, state);
     if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok)
@@ -67,17 +67,17 @@ std::string current(const QComboBox* combo) { return item(combo, combo->currentI
 bool hasRows(const platform::StringGrid* grid) { return grid->model() && grid->model()->rowCount() > 0; }
 
 // The dendrogram window, made by the main window as one of its children.
-TDendrogram* dendrogramOf(const TForm1& form)
+DendrogramWindow* dendrogramOf(const MainWindow& form)
 {
     for (QDialog* d : form.findChildren<QDialog*>())
-        if (auto* window = dynamic_cast<TDendrogram*>(d)) return window;
+        if (auto* window = dynamic_cast<DendrogramWindow*>(d)) return window;
     return nullptr;
 }
 
 // The main window as the Close command sees it.
 class MainWindowOutput : public CloseOutputWindow {
 public:
-    explicit MainWindowOutput(TForm1& form) : f_(form) {}
+    explicit MainWindowOutput(MainWindow& form) : f_(form) {}
 
     void showInfo(const std::string& text) override { f_.runControl().showInfo(text); }
 
@@ -96,7 +96,7 @@ public:
         // A list on the keyword-in-context page from a search that ran to its end.
         s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && hasRows(f_.KwicGrid) &&
                       !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
-        const TDendrogram* dendrogram = dendrogramOf(f_);
+        const DendrogramWindow* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), app::currentChoice(*f_.Show, app::FrequencyShow::All),
                                                  current(f_.SortWordList));
@@ -119,7 +119,7 @@ public:
             r.FrequencyTitle = FrequencyTitle(current(f_.Show), current(f_.SortWordList));
         }
         if (choices.OutputDendrogram)
-            if (TDendrogram* dendrogram = dendrogramOf(f_)) r.Dendrogram = dendrogram->DendrogramSection();
+            if (DendrogramWindow* dendrogram = dendrogramOf(f_)) r.Dendrogram = dendrogram->DendrogramSection();
         if (choices.SaveCrossMatrix && s.CrosstabReady) {
             r.Crosstab = GridFromModel(*f_.CrossGrid->model());
             r.CrosstabTitle = " " + s.CrosstabLabel;
@@ -143,12 +143,12 @@ private:
                    : current(f_.KWICWord);
     }
 
-    TForm1& f_;
+    MainWindow& f_;
 };
 
 } // namespace
 
-bool CloseWithOutput(TForm1& form)
+bool CloseWithOutput(MainWindow& form)
 {
     MainWindowOutput window(form);
     const CloseOutcome outcome = CloseWithOutput(window, form.OutputFileName);

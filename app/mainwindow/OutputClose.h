@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-class TForm1;
-class TOutputDlg;
+class MainWindow;
+class OutputDialog;
 
 namespace app {
 
@@ -47,12 +47,12 @@ enum class CloseOutcome {
 };
 
 // Sets up the output dialog from `state` (labels, enabled choices, the dendrogram tick).
-void PrepareOutputDialog(TOutputDlg& dialog, const CloseOutputState& state);
+void PrepareOutputDialog(OutputDialog& dialog, const CloseOutputState& state);
 
 // The Close command's steps up to the written report.
 CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::path& reportFile);
 
 // The same on the main window; true when the program may end.
-bool CloseWithOutput(TForm1& form);
+bool CloseWithOutput(MainWindow& form);
 
 } // namespace app

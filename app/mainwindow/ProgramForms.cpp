@@ -37,10 +37,10 @@
 namespace app {
 namespace {
 
-QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
+QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
-    auto* dendrogram = new TDendrogram(host, main.runControl(), &main);
+    auto* dendrogram = new DendrogramWindow(host, main.runControl(), &main);
     // Unbound by the window itself when it goes (before or with the main window).
     dendrogram->bindOptions(main.settings());
     QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
@@ -49,11 +49,11 @@ QDialog* makeDendrogram(TForm1& main, ProgramForms& keep)
 
 // Created after the dendrogram window: its creation sets up both concept maps
 // from the global settings file.
-QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
+QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
 {
-    auto* dendrogram = dynamic_cast<TDendrogram*>(forms.find("Dendrogram"));
+    auto* dendrogram = dynamic_cast<DendrogramWindow*>(forms.find("Dendrogram"));
     if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
-    auto* dialog = new TOpChartDlg(*dendrogram, main.settings().globalIniPath(), &main);
+    auto* dialog = new ChartOptionsDialog(*dendrogram, main.settings().globalIniPath(), &main);
     dendrogram->setChartOptions([dialog](const std::string& chartName) {
         dialog->ChartName = chartName;
         dialog->LoadChartSetting();
@@ -63,10 +63,10 @@ QDialog* makeOpChartDlg(TForm1& main, ProgramForms& forms)
     return dialog;
 }
 
-QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
+QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
-    auto* dialog = new TSaveInfoDlg(host, main.runControl(), &main, &main.settings());
+    auto* dialog = new ExportDialog(host, main.runControl(), &main, &main.settings());
     QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
     QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
     QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
@@ -75,15 +75,15 @@ QDialog* makeSaveInfoDlg(TForm1& main, ProgramForms& keep)
     return dialog;
 }
 
-QDialog* makeOverlapDlg(TForm1& main, ProgramForms&) { return new TOverlapDlg(&main); }
-QDialog* makeChangeToDlg(TForm1& main, ProgramForms&) { return new TChangeToDlg(&main); }
-QDialog* makeHeatmapScaleDlg(TForm1& main, ProgramForms&) { return new THeatmapScaleDlg(&main); }
-QDialog* makeDictInfo(TForm1& main, ProgramForms&) { return new TDictInfo(&main); }
-QDialog* makeEditCatDlg(TForm1& main, ProgramForms&) { return new TEditCatDlg(&main); }
+QDialog* makeOverlapDlg(MainWindow& main, ProgramForms&) { return new OverlapList(&main); }
+QDialog* makeChangeToDlg(MainWindow& main, ProgramForms&) { return new AddWordsDialog(&main); }
+QDialog* makeHeatmapScaleDlg(MainWindow& main, ProgramForms&) { return new HeatmapScaleDialog(&main); }
+QDialog* makeDictInfo(MainWindow& main, ProgramForms&) { return new DictionaryInfoDialog(&main); }
+QDialog* makeEditCatDlg(MainWindow& main, ProgramForms&) { return new CategoryEditDialog(&main); }
 
-QDialog* makeDefWindow(TForm1& main, ProgramForms&)
+QDialog* makeDefWindow(MainWindow& main, ProgramForms&)
 {
-    auto* window = new TDefWindow(&main);
+    auto* window = new DefinitionsWindow(&main);
     window->onClosed = [&main] { main.ViewDef->setChecked(false); };
     window->prefixWords = [&main](std::string_view prefix) {
         platform::Speller& speller = AddictSpell();
@@ -97,30 +97,30 @@ QDialog* makeDefWindow(TForm1& main, ProgramForms&)
     return window;
 }
 
-QDialog* makeKwicWindow(TForm1& main, ProgramForms&) { return new TKWICwindow(&main); }
-QDialog* makeGraphDlg(TForm1& main, ProgramForms&) { return new TGraphDlg(&main); }
+QDialog* makeKwicWindow(MainWindow& main, ProgramForms&) { return new KwicWindow(&main); }
+QDialog* makeGraphDlg(MainWindow& main, ProgramForms&) { return new ChartWindow(&main); }
 
-QDialog* makeDragDictDlg(TForm1& main, ProgramForms&)
+QDialog* makeDragDictDlg(MainWindow& main, ProgramForms&)
 {
-    auto* editor = new TDragDictDlg(main);
+    auto* editor = new DragDictDialog(main);
     InstallGridMenus(main, *editor);
     return editor;
 }
 
-QDialog* makeSuggestDlg(TForm1& main, ProgramForms&)
+QDialog* makeSuggestDlg(MainWindow& main, ProgramForms&)
 {
-    auto* dialog = new TSuggestDlg(&main);
+    auto* dialog = new SuggestDialog(&main);
     app::bindSuggestDialog(main, *dialog);
     return dialog;
 }
 
-QDialog* makeNewWord(TForm1& main, ProgramForms&) { return new TNewWord(&main); }
-QDialog* makeSelectCategoryDlg(TForm1& main, ProgramForms&) { return new TSelectCategoryDlg(&main); }
-QDialog* makeReplaceWithDlg(TForm1& main, ProgramForms&) { return new TReplaceWithDlg(&main); }
+QDialog* makeNewWord(MainWindow& main, ProgramForms&) { return new NewWordDialog(&main); }
+QDialog* makeSelectCategoryDlg(MainWindow& main, ProgramForms&) { return new SelectCategoryDialog(&main); }
+QDialog* makeReplaceWithDlg(MainWindow& main, ProgramForms&) { return new ReplaceWithDialog(&main); }
 
-QDialog* makeOpFilter(TForm1& main, ProgramForms&)
+QDialog* makeOpFilter(MainWindow& main, ProgramForms&)
 {
-    auto* filter = new TOpFilter(&main);
+    auto* filter = new CaseFilterDialog(&main);
     filter->setTable(main.table());
     filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
     QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
@@ -140,7 +140,7 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
-        {"DataEdit", "Data Editing", [](TForm1& main, ProgramForms&) -> QDialog* { return new TDataEdit(&main); }},
+        {"DataEdit", "Data Editing", [](MainWindow& main, ProgramForms&) -> QDialog* { return new DataEditDialog(&main); }},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
@@ -157,19 +157,19 @@ const std::vector<FormSpec>& longLivedForms()
 const std::vector<DialogSpec>& mainWindowDialogs()
 {
     static const std::vector<DialogSpec> dialogs = {
-        {"ReportDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TReportDlg>(&main); }},
-        {"OutputDlg", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<TOutputDlg>(&main); }},
-        {"HelpWindow", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
-        {"DictNotFound", [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TDictNotFound>(&main); }},
+        {"ReportDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<ReportWindow>(&main); }},
+        {"OutputDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<OutputDialog>(&main); }},
+        {"HelpWindow", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"DictNotFound", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<::DictionaryNotFoundDialog>(&main); }},
         {"EnterExceptionDlg", // the lemmatiser bench's
-         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<::TEnterExceptionDlg>(&main); }},
+         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<::LemmaExceptionDialog>(&main); }},
         {"FindReplaceDialog", // the report window's
-         [](TForm1& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
+         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
     };
     return dialogs;
 }
 
-ProgramForms::ProgramForms(TForm1& main)
+ProgramForms::ProgramForms(MainWindow& main)
 {
     for (const FormSpec& definition : longLivedForms()) {
         QDialog* form = definition.make(main, *this);

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-class TForm1;
+class MainWindow;
 
 namespace app {
 
@@ -22,7 +22,7 @@ class ProgramForms;
 // Makes the real window of a long-lived form. What the window needs besides
 // itself (a host object, say) is handed to `keep`, which lives as long as the
 // forms do.
-using FormMaker = std::function<QDialog*(::TForm1& main, ProgramForms& keep)>;
+using FormMaker = std::function<QDialog*(::MainWindow& main, ProgramForms& keep)>;
 
 struct FormSpec {
     const char* name;    // the global instance's name (objectName)
@@ -39,14 +39,14 @@ const std::vector<FormSpec>& longLivedForms();
 // name; a new window is added here.
 struct DialogSpec {
     const char* name;
-    std::function<std::unique_ptr<QDialog>(::TForm1& main)> make;
+    std::function<std::unique_ptr<QDialog>(::MainWindow& main)> make;
 };
 const std::vector<DialogSpec>& mainWindowDialogs();
 
 class ProgramForms {
 public:
     // Creates every form of longLivedForms(), owned by the main window.
-    explicit ProgramForms(::TForm1& main);
+    explicit ProgramForms(::MainWindow& main);
     ~ProgramForms();
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;

@@ -23,7 +23,7 @@
 
 namespace app {
 
-TWebUpdateDlg::Setup TWebUpdateDlg::programSetup(const std::filesystem::path& settingsFile)
+WebUpdateDialog::Setup WebUpdateDialog::programSetup(const std::filesystem::path& settingsFile)
 {
     Setup setup;
     setup.settingsFile = settingsFile;
@@ -36,7 +36,7 @@ TWebUpdateDlg::Setup TWebUpdateDlg::programSetup(const std::filesystem::path& se
     return setup;
 }
 
-std::filesystem::path TWebUpdateDlg::downloadFolder()
+std::filesystem::path WebUpdateDialog::downloadFolder()
 {
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
     if (downloads.isEmpty())
@@ -44,7 +44,7 @@ std::filesystem::path TWebUpdateDlg::downloadFolder()
     return downloads.toStdString();
 }
 
-TWebUpdateDlg::TWebUpdateDlg(Setup setup, QWidget* parent)
+WebUpdateDialog::WebUpdateDialog(Setup setup, QWidget* parent)
     : QDialog(parent), setup_(std::move(setup)), check_(std::make_unique<UpdateCheck>(setup_.check))
 {
     setObjectName("WebUpdateDlg");
@@ -99,9 +99,9 @@ TWebUpdateDlg::TWebUpdateDlg(Setup setup, QWidget* parent)
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
-TWebUpdateDlg::~TWebUpdateDlg() = default;
+WebUpdateDialog::~WebUpdateDialog() = default;
 
-void TWebUpdateDlg::showEvent(QShowEvent* event)
+void WebUpdateDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!started_) {
@@ -110,14 +110,14 @@ void TWebUpdateDlg::showEvent(QShowEvent* event)
     }
 }
 
-void TWebUpdateDlg::FormActivate()
+void WebUpdateDialog::FormActivate()
 {
     Cancelled = false;
     Button1->setText("Cancel");
     check_->start();
 }
 
-void TWebUpdateDlg::WebUpdate1Status(const QString& text, int code)
+void WebUpdateDialog::WebUpdate1Status(const QString& text, int code)
 {
     Panel1->setText(text);
     switch (code) {
@@ -134,7 +134,7 @@ void TWebUpdateDlg::WebUpdate1Status(const QString& text, int code)
     }
 }
 
-void TWebUpdateDlg::WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position)
+void WebUpdateDialog::WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position)
 {
     if (fileName.contains(".INF", Qt::CaseInsensitive))
         return;
@@ -150,7 +150,7 @@ void TWebUpdateDlg::WebUpdate1FileProgress(const QString& fileName, qint64 size,
     }
 }
 
-void TWebUpdateDlg::WebUpdate1Success(const std::filesystem::path& file, const QString& version)
+void WebUpdateDialog::WebUpdate1Success(const std::filesystem::path& file, const QString& version)
 {
     if (Cancelled)
         return;
@@ -164,7 +164,7 @@ void TWebUpdateDlg::WebUpdate1Success(const std::filesystem::path& file, const Q
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void TWebUpdateDlg::Button1Click()
+void WebUpdateDialog::Button1Click()
 {
     Cancelled = true;
     check_->cancel();

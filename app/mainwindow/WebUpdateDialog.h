@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace app {
 
-class TWebUpdateDlg : public QDialog {
+class WebUpdateDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -33,8 +33,8 @@ public:
     // The user's download folder (the home folder when there is none).
     static std::filesystem::path downloadFolder();
 
-    explicit TWebUpdateDlg(Setup setup, QWidget* parent = nullptr);
-    ~TWebUpdateDlg() override;
+    explicit WebUpdateDialog(Setup setup, QWidget* parent = nullptr);
+    ~WebUpdateDialog() override;
 
     QLabel* Image1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -98,9 +98,9 @@ double massOf(const std::vector<double>& masses, std::size_t i)
 
 // The dialog's own meter and Stop button (the main window's are behind the
 // modal dialog).
-class TPcoDLG::Progress : public engine::RunView {
+class CorrespondenceDialog::Progress : public engine::RunView {
 public:
-    explicit Progress(TPcoDLG& dialog) : dialog_(dialog) {}
+    explicit Progress(CorrespondenceDialog& dialog) : dialog_(dialog) {}
     void showMeter(bool visible, int percent) override
     {
         dialog_.Gauge->setVisible(visible);
@@ -109,10 +109,10 @@ public:
     void processEvents() override { QCoreApplication::processEvents(); }
 
 private:
-    TPcoDLG& dialog_;
+    CorrespondenceDialog& dialog_;
 };
 
-TPcoDLG::TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent,
+CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent,
                  std::filesystem::path settingsFile)
     : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), progress_(std::make_unique<Progress>(*this))
 {
@@ -153,15 +153,15 @@ TPcoDLG::TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string>
     connect(StopBtn, &QPushButton::clicked, this, [this] { control_.requestStop(); });
 
     // Created with the maps, so that their saved look is set up at once.
-    ChartOptions = new app::TOpChartDlg(*this, std::move(settingsFile), this, "Correspondence ");
+    ChartOptions = new app::ChartOptionsDialog(*this, std::move(settingsFile), this, "Correspondence ");
 }
 
-TPcoDLG::~TPcoDLG()
+CorrespondenceDialog::~CorrespondenceDialog()
 {
     control_.setView(nullptr);
 }
 
-void TPcoDLG::build2DPage()
+void CorrespondenceDialog::build2DPage()
 {
     auto* layout = new QVBoxLayout(Map2DPage);
     auto* bar = new QHBoxLayout;
@@ -231,7 +231,7 @@ void TPcoDLG::build2DPage()
     connect(BitBtn1, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
 
-void TPcoDLG::build3DPage()
+void CorrespondenceDialog::build3DPage()
 {
     auto* layout = new QVBoxLayout(Map3DPage);
     auto* bar = new QHBoxLayout;
@@ -301,7 +301,7 @@ void TPcoDLG::build3DPage()
     connect(BitBtn4, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
 
-void TPcoDLG::buildStatisticsPage()
+void CorrespondenceDialog::buildStatisticsPage()
 {
     auto* statistics = new QVBoxLayout(StatisticsPage);
     Memo1 = new QPlainTextEdit(StatisticsPage);
@@ -329,7 +329,7 @@ void TPcoDLG::buildStatisticsPage()
     connect(OKBtn, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
 
-void TPcoDLG::showEvent(QShowEvent* event)
+void CorrespondenceDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (!FirstActivation) return;
@@ -340,7 +340,7 @@ void TPcoDLG::showEvent(QShowEvent* event)
 
 // ---- the analysis --------------------------------------------------------------------
 
-void TPcoDLG::Button1Click()
+void CorrespondenceDialog::Button1Click()
 {
     if (running_) return;
     Memo1->clear();
@@ -393,7 +393,7 @@ void TPcoDLG::Button1Click()
 
 // ---- the maps ------------------------------------------------------------------------
 
-void TPcoDLG::Redraw2D()
+void CorrespondenceDialog::Redraw2D()
 {
     for (platform::chart::Series& s : Chart1->seriesList) s.clear();
     const analysis::Map2D map =
@@ -413,7 +413,7 @@ void TPcoDLG::Redraw2D()
     updateCrossLines();
 }
 
-void TPcoDLG::Rescale2D()
+void CorrespondenceDialog::Rescale2D()
 {
     analysis::AxisRange x = analysis::WidenedRange(MinX, MaxX);
     analysis::AxisRange y = analysis::WidenedRange(MinY, MaxY);
@@ -424,7 +424,7 @@ void TPcoDLG::Rescale2D()
     updateCrossLines();
 }
 
-void TPcoDLG::updateCrossLines()
+void CorrespondenceDialog::updateCrossLines()
 {
     platform::chart::Series& first = Chart1->series(CrossLine1);
     platform::chart::Series& second = Chart1->series(CrossLine2);
@@ -448,7 +448,7 @@ void TPcoDLG::updateCrossLines()
     Chart1->update();
 }
 
-void TPcoDLG::Redraw3D()
+void CorrespondenceDialog::Redraw3D()
 {
     const analysis::Map3D map = analysis::CorrespondenceMap3D(result_, Cat3D->isChecked(), Group3D->isChecked());
     for (platform::chart::Series& s : Chart2->seriesList) s.clear();
@@ -464,25 +464,25 @@ void TPcoDLG::Redraw3D()
     Chart2->update();
 }
 
-void TPcoDLG::WhichAxisChange()
+void CorrespondenceDialog::WhichAxisChange()
 {
     Redraw2D();
     Rescale2D();
 }
 
-void TPcoDLG::Zoom2DBtnClick()
+void CorrespondenceDialog::Zoom2DBtnClick()
 {
     Chart1->setZoomEnabled(Zoom2DBtn->isChecked());
     Chart1->setCursor(Zoom2DBtn->isChecked() ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
-void TPcoDLG::Resize2DClick()
+void CorrespondenceDialog::Resize2DClick()
 {
     Rescale2D();
     Zoom2DBtn->setFocus();
 }
 
-void TPcoDLG::Zoom3DBtnClick()
+void CorrespondenceDialog::Zoom3DBtnClick()
 {
     Rescale2D();
     RotateBtn->setChecked(false);
@@ -492,14 +492,14 @@ void TPcoDLG::Zoom3DBtnClick()
     Chart2->update();
 }
 
-void TPcoDLG::BitBtn5Click()
+void CorrespondenceDialog::BitBtn5Click()
 {
     Chart2->series(Point3DSeries1).depth = 3;
     Chart2->resetZoom();
     Zoom3DBtn->setFocus();
 }
 
-void TPcoDLG::RotateBtnClick()
+void CorrespondenceDialog::RotateBtnClick()
 {
     const bool rotate = RotateBtn->isChecked();
     Zoom3DBtn->setChecked(false);
@@ -508,7 +508,7 @@ void TPcoDLG::RotateBtnClick()
     Chart2->update();
 }
 
-void TPcoDLG::CheckBox1Click()
+void CorrespondenceDialog::CheckBox1Click()
 {
     const bool walls = ViewWalls->isChecked();
     Chart2->walls.visible = walls;
@@ -521,29 +521,29 @@ void TPcoDLG::CheckBox1Click()
     Chart2->update();
 }
 
-void TPcoDLG::AnimateBtnClick()
+void CorrespondenceDialog::AnimateBtnClick()
 {
     Chart2->setAnimated(AnimateBtn->isChecked());
 }
 
-ChartView* TPcoDLG::currentChart() const
+ChartView* CorrespondenceDialog::currentChart() const
 {
     if (OvcNotebook1->currentIndex() == Map2DIndex) return Chart1;
     if (OvcNotebook1->currentIndex() == Map3DIndex) return Chart2;
     return nullptr;
 }
 
-void TPcoDLG::Copyasbitmap1Click()
+void CorrespondenceDialog::Copyasbitmap1Click()
 {
     if (ChartView* chart = currentChart()) chart->copyToClipboard(false);
 }
 
-void TPcoDLG::CopyasMetafile1Click()
+void CorrespondenceDialog::CopyasMetafile1Click()
 {
     if (ChartView* chart = currentChart()) chart->copyToClipboard(true);
 }
 
-void TPcoDLG::printChart(ChartView& chart)
+void CorrespondenceDialog::printChart(ChartView& chart)
 {
     const QColor colour = chart.panelColor;
     chart.panelColor = Qt::white;
@@ -554,49 +554,49 @@ void TPcoDLG::printChart(ChartView& chart)
     chart.update();
 }
 
-void TPcoDLG::BitBtn3Click()
+void CorrespondenceDialog::BitBtn3Click()
 {
     printChart(*Chart1);
 }
 
-void TPcoDLG::BitBtn2Click()
+void CorrespondenceDialog::BitBtn2Click()
 {
     printChart(*Chart2);
 }
 
-void TPcoDLG::SpeedButton2Click()
+void CorrespondenceDialog::SpeedButton2Click()
 {
     print_.SavePicture(Chart1->toImage());
 }
 
-void TPcoDLG::SpeedButton1Click()
+void CorrespondenceDialog::SpeedButton1Click()
 {
     print_.SavePicture(Chart2->toImage());
 }
 
-void TPcoDLG::editChart(const std::string& name)
+void CorrespondenceDialog::editChart(const std::string& name)
 {
     const bool flat = name == "Chart1";
-    if (ChartOptions->Open(name) == app::TOpChartDlg::AdvancedEditing)
+    if (ChartOptions->Open(name) == app::ChartOptionsDialog::AdvancedEditing)
         app::EditMapSeries(flat ? static_cast<ChartView&>(*Chart1) : *Chart2,
                            flat ? QStringLiteral("2D Correspondence Plot Chart")
                                 : QStringLiteral("3D Correspondence Plot Chart"),
                            this);
 }
 
-void TPcoDLG::EditChartBtnClick()
+void CorrespondenceDialog::EditChartBtnClick()
 {
     editChart("Chart1");
 }
 
-void TPcoDLG::EditChartBtn2Click()
+void CorrespondenceDialog::EditChartBtn2Click()
 {
     editChart("Chart2");
 }
 
 // ---- the report ----------------------------------------------------------------------
 
-void TPcoDLG::SaveStatsClick()
+void CorrespondenceDialog::SaveStatsClick()
 {
     const auto chosen =
         platform::prompter().saveFile("Save statistics", "", "Text files (*.txt);;All files (*)");
@@ -609,7 +609,7 @@ void TPcoDLG::SaveStatsClick()
     if (!written.ok) platform::prompter().error("The statistics could not be saved: " + written.error);
 }
 
-void TPcoDLG::PrintDendoClick()
+void CorrespondenceDialog::PrintDendoClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
@@ -623,12 +623,12 @@ void TPcoDLG::PrintDendoClick()
     document.print(&printer);
 }
 
-void TPcoDLG::reject()
+void CorrespondenceDialog::reject()
 {
     closeDialog();
 }
 
-void TPcoDLG::closeDialog()
+void CorrespondenceDialog::closeDialog()
 {
     if (running_) {
         // The run ends first; the dialog closes when it has.

@@ -32,7 +32,7 @@ class CrosstabMatrix;
 }
 
 namespace app {
-class TOpChartDlg;
+class ChartOptionsDialog;
 }
 
 namespace platform::chart {
@@ -41,7 +41,7 @@ class ChartPoints3D;
 class ChartView;
 } // namespace platform::chart
 
-class TPcoDLG : public QDialog {
+class CorrespondenceDialog : public QDialog {
     Q_OBJECT
 
 public:
@@ -49,9 +49,9 @@ public:
     // names its columns. The maps' look is kept in `settingsFile` (the global
     // settings file; none when empty), sections [Correspondence Chart1] and
     // [Correspondence Chart2].
-    TPcoDLG(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
+    CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
             std::filesystem::path settingsFile = {});
-    ~TPcoDLG() override;
+    ~CorrespondenceDialog() override;
 
     // The whole analysis: the report, then the maps.
     void Button1Click();
@@ -128,7 +128,7 @@ public:
     QPushButton* SaveStats = nullptr;
     QPushButton* OKBtn = nullptr;
     // The maps' chart options.
-    app::TOpChartDlg* ChartOptions = nullptr;
+    app::ChartOptionsDialog* ChartOptions = nullptr;
     QMenu* PopupMenu1 = nullptr;
     // The run's meter and Stop button.
     QProgressBar* Gauge = nullptr;

@@ -52,7 +52,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool
 
 } // namespace
 
-TDiscriminantDlg::TDiscriminantDlg(app::DiscriminantSource source, QWidget* parent)
+DiscriminantDialog::DiscriminantDialog(app::DiscriminantSource source, QWidget* parent)
     : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero)
 {
     setObjectName(QStringLiteral("DiscriminantDlg"));
@@ -102,13 +102,13 @@ TDiscriminantDlg::TDiscriminantDlg(app::DiscriminantSource source, QWidget* pare
     FormCreate();
 }
 
-TDiscriminantDlg::~TDiscriminantDlg()
+DiscriminantDialog::~DiscriminantDialog()
 {
     // The leading-zero setting is the dialog's own while it is open.
     DropLeadingZero = savedDropLeadingZero_;
 }
 
-void TDiscriminantDlg::buildOptionsPage()
+void DiscriminantDialog::buildOptionsPage()
 {
     auto* page = new QVBoxLayout(OptionsPage);
     auto* bar = new QToolBar(OptionsPage);
@@ -188,7 +188,7 @@ void TDiscriminantDlg::buildOptionsPage()
     right->addStretch(1);
 }
 
-void TDiscriminantDlg::buildResultsPage()
+void DiscriminantDialog::buildResultsPage()
 {
     auto* page = new QVBoxLayout(Classification);
     auto* bar = new QToolBar(Classification);
@@ -234,7 +234,7 @@ void TDiscriminantDlg::buildResultsPage()
     page->addWidget(ClassificationEdit, 1);
 }
 
-void TDiscriminantDlg::buildRulesPage()
+void DiscriminantDialog::buildRulesPage()
 {
     auto* page = new QVBoxLayout(TabSheet1);
     RulesGrid = new QTableWidget(1, 3, TabSheet1);
@@ -246,19 +246,19 @@ void TDiscriminantDlg::buildRulesPage()
     page->addWidget(RulesGrid, 1);
 }
 
-void TDiscriminantDlg::FormCreate()
+void DiscriminantDialog::FormCreate()
 {
     FirstActivation = true;
     AnalType->setCurrentIndex(0);
 }
 
-void TDiscriminantDlg::showEvent(QShowEvent* event)
+void DiscriminantDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     if (FirstActivation) FormActivate();
 }
 
-void TDiscriminantDlg::FormActivate()
+void DiscriminantDialog::FormActivate()
 {
     if (!FirstActivation) return;
     DropLeadingZero = true;
@@ -295,7 +295,7 @@ void TDiscriminantDlg::FormActivate()
     FirstActivation = false;
 }
 
-std::vector<int> TDiscriminantDlg::SelectedPredictors() const
+std::vector<int> DiscriminantDialog::SelectedPredictors() const
 {
     std::vector<int> selected;
     for (int i = 0; i < PredList->count(); ++i) {
@@ -305,7 +305,7 @@ std::vector<int> TDiscriminantDlg::SelectedPredictors() const
     return selected;
 }
 
-analysis::DiscriminantOptions TDiscriminantDlg::options() const
+analysis::DiscriminantOptions DiscriminantDialog::options() const
 {
     analysis::DiscriminantOptions o;
     o.priorsAsData = PriorAsData->isChecked();
@@ -322,7 +322,7 @@ analysis::DiscriminantOptions TDiscriminantDlg::options() const
     return o;
 }
 
-void TDiscriminantDlg::setBusy(bool busy)
+void DiscriminantDialog::setBusy(bool busy)
 {
     computing_ = busy;
     OptionsPage->setEnabled(!busy);
@@ -335,7 +335,7 @@ void TDiscriminantDlg::setBusy(bool busy)
     StopBtn->setVisible(busy);
 }
 
-void TDiscriminantDlg::ComputeDF()
+void DiscriminantDialog::ComputeDF()
 {
     if (computing_ || FirstActivation) return;
     WaitCursor wait;
@@ -378,24 +378,24 @@ void TDiscriminantDlg::ComputeDF()
     }
 }
 
-void TDiscriminantDlg::ResultChange()
+void DiscriminantDialog::ResultChange()
 {
     QCoreApplication::processEvents();
     if (Result->currentIndex() == kResultsPage && !ResultsCurrent) ComputeDF();
 }
 
-void TDiscriminantDlg::settingModified()
+void DiscriminantDialog::settingModified()
 {
     ResultsCurrent = false;
 }
 
-void TDiscriminantDlg::PredListClickCheck()
+void DiscriminantDialog::PredListClickCheck()
 {
     settingModified();
     if (Auto->isChecked()) ComputeDF();
 }
 
-void TDiscriminantDlg::Selectall1Click()
+void DiscriminantDialog::Selectall1Click()
 {
     filling_ = true;
     for (int i = 0; i < PredList->count(); ++i) PredList->item(i)->setCheckState(Qt::Checked);
@@ -403,7 +403,7 @@ void TDiscriminantDlg::Selectall1Click()
     PredListClickCheck();
 }
 
-void TDiscriminantDlg::Deselectall1Click()
+void DiscriminantDialog::Deselectall1Click()
 {
     filling_ = true;
     for (int i = 0; i < PredList->count(); ++i) PredList->item(i)->setCheckState(Qt::Unchecked);
@@ -411,12 +411,12 @@ void TDiscriminantDlg::Deselectall1Click()
     PredListClickCheck();
 }
 
-void TDiscriminantDlg::CloseDlg()
+void DiscriminantDialog::CloseDlg()
 {
     close();
 }
 
-void TDiscriminantDlg::closeEvent(QCloseEvent* event)
+void DiscriminantDialog::closeEvent(QCloseEvent* event)
 {
     if (computing_) {
         // Stop first; the dialog closes when the analysis has ended.
@@ -428,7 +428,7 @@ void TDiscriminantDlg::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-void TDiscriminantDlg::reject()
+void DiscriminantDialog::reject()
 {
     if (computing_) {
         stopRequested_ = true;
@@ -438,12 +438,12 @@ void TDiscriminantDlg::reject()
     QDialog::reject();
 }
 
-void TDiscriminantDlg::CopyBtnClick()
+void DiscriminantDialog::CopyBtnClick()
 {
     QApplication::clipboard()->setText(ClassificationEdit->toPlainText());
 }
 
-void TDiscriminantDlg::PrintBtnClick()
+void DiscriminantDialog::PrintBtnClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Classification analysis"));

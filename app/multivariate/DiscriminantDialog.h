@@ -45,14 +45,14 @@ struct DiscriminantSource {
 
 } // namespace app
 
-class TDiscriminantDlg : public QDialog {
+class DiscriminantDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TDiscriminantDlg(app::DiscriminantSource source, QWidget* parent = nullptr);
+    explicit DiscriminantDialog(app::DiscriminantSource source, QWidget* parent = nullptr);
     // Frees the cases and gives the report formatter back its leading-zero
     // setting.
-    ~TDiscriminantDlg() override;
+    ~DiscriminantDialog() override;
 
     void FormCreate();
     // Only at the first activation: reads the cases and fills the predictor list.

@@ -26,7 +26,7 @@
 namespace app {
 namespace fs = std::filesystem;
 
-TSaveInfoDlg* SaveInfoDlg = nullptr;
+ExportDialog* SaveInfoDlg = nullptr;
 
 namespace {
 
@@ -72,7 +72,7 @@ bool SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid,
     return true;
 }
 
-TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* parent, engine::Settings* settings)
+ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* parent, engine::Settings* settings)
     : QDialog(parent), host_(host), run_(run), settings_(settings)
 {
     setObjectName("SaveInfoDlg");
@@ -184,26 +184,26 @@ TSaveInfoDlg::TSaveInfoDlg(ExportHost& host, engine::RunControl& run, QWidget* p
     if (settings_) settings_->bind(this);
 }
 
-TSaveInfoDlg::~TSaveInfoDlg()
+ExportDialog::~ExportDialog()
 {
     if (settings_) settings_->unbind(this);
     if (SaveInfoDlg == this) SaveInfoDlg = nullptr;
 }
 
-void TSaveInfoDlg::FormCreate()
+void ExportDialog::FormCreate()
 {
     TypeOfData->clear();
     TypeOfData->addItems({"Word frequency", "Case occurrence", "Percent of all words"});
     TypeOfData->setCurrentIndex(0);
 }
 
-void TSaveInfoDlg::showEvent(QShowEvent* event)
+void ExportDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     ResetElements();
 }
 
-bool TSaveInfoDlg::VarPrefixKeyPress(const QKeyEvent& key)
+bool ExportDialog::VarPrefixKeyPress(const QKeyEvent& key)
 {
     // Characters are filtered, not keys: Delete and shortcuts carry control
     // characters (or none) as their text and are let through.
@@ -213,7 +213,7 @@ bool TSaveInfoDlg::VarPrefixKeyPress(const QKeyEvent& key)
     return true;
 }
 
-bool TSaveInfoDlg::eventFilter(QObject* watched, QEvent* event)
+bool ExportDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == VarPrefix && event->type() == QEvent::KeyPress &&
         !VarPrefixKeyPress(static_cast<const QKeyEvent&>(*event)))
@@ -221,7 +221,7 @@ bool TSaveInfoDlg::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TSaveInfoDlg::ResetElements()
+void ExportDialog::ResetElements()
 {
     const bool words = SaveWord->isChecked();
     for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label4),
@@ -237,7 +237,7 @@ void TSaveInfoDlg::ResetElements()
     CurrentWord->setEnabled(SaveKwic->isChecked() && list && list->RowCount() > 0);
 }
 
-void TSaveInfoDlg::controlsToOptions(engine::Options& o) const
+void ExportDialog::controlsToOptions(engine::Options& o) const
 {
     o.SaveWord = SaveWord->isChecked();
     o.SaveKwic = SaveKwic->isChecked();
@@ -248,7 +248,7 @@ void TSaveInfoDlg::controlsToOptions(engine::Options& o) const
     o.VarPrefix = VarPrefix->text().toStdString();
 }
 
-void TSaveInfoDlg::optionsToControls(const engine::Options& o)
+void ExportDialog::optionsToControls(const engine::Options& o)
 {
     SaveWord->setChecked(o.SaveWord);
     SaveKwic->setChecked(o.SaveKwic);
@@ -263,13 +263,13 @@ void TSaveInfoDlg::optionsToControls(const engine::Options& o)
     ResetElements();
 }
 
-std::string TSaveInfoDlg::prefix() const
+std::string ExportDialog::prefix() const
 {
     const std::string p = VarPrefix->text().toUpper().toStdString();
     return p.empty() ? "WORD" : p;
 }
 
-std::vector<platform::DbfFieldDef> TSaveInfoDlg::crosstabFields() const
+std::vector<platform::DbfFieldDef> ExportDialog::crosstabFields() const
 {
     const std::vector<platform::DbfFieldDef> fields = host_.tableFields();
     std::vector<platform::DbfFieldDef> out;
@@ -281,7 +281,7 @@ std::vector<platform::DbfFieldDef> TSaveInfoDlg::crosstabFields() const
     return out;
 }
 
-bool TSaveInfoDlg::leavesDataTableAlone(const fs::path& file) const
+bool ExportDialog::leavesDataTableAlone(const fs::path& file) const
 {
     if (!WritesDataTableFile(file, host_.dataFile(), host_.indexFile())) return true;
     platform::prompter().error(file.filename().string() + " would replace a file of the data table " +
@@ -291,7 +291,7 @@ bool TSaveInfoDlg::leavesDataTableAlone(const fs::path& file) const
 
 // ---------------------------------------------------------------- the export
 
-void TSaveInfoDlg::SaveFile()
+void ExportDialog::SaveFile()
 {
     // The KWIC choices that can be offered.
     const bool haveKeywords = !host_.keywords().empty();
@@ -312,7 +312,7 @@ void TSaveInfoDlg::SaveFile()
     if (SaveKwic->isChecked() && SaveKwic->isEnabled()) saveKwicList();
 }
 
-bool TSaveInfoDlg::saveKeywords()
+bool ExportDialog::saveKeywords()
 {
     struct PartEnd {
         engine::RunControl& run;
@@ -329,7 +329,7 @@ bool TSaveInfoDlg::saveKeywords()
     return CreateNew->isChecked() || !AppendTo->isEnabled() ? newTable() : appendToTable();
 }
 
-bool TSaveInfoDlg::newTable()
+bool ExportDialog::newTable()
 {
     const auto chosen = platform::prompter().saveFile("Save Word Frequency List As",
                                                       host_.dataFile().parent_path().string(),
@@ -360,7 +360,7 @@ bool TSaveInfoDlg::newTable()
     return true;
 }
 
-bool TSaveInfoDlg::appendToTable()
+bool ExportDialog::appendToTable()
 {
     KeywordExport what;
     what.keywords = host_.keywords();
@@ -398,7 +398,7 @@ bool TSaveInfoDlg::appendToTable()
     return true;
 }
 
-void TSaveInfoDlg::saveKwicList()
+void ExportDialog::saveKwicList()
 {
     run_.setProgress(0);
     const auto chosen = platform::prompter().saveFile("Save KWIC List As", host_.dataFile().parent_path().string(),
@@ -414,7 +414,7 @@ void TSaveInfoDlg::saveKwicList()
             run_.clearStop();
             host_.showKwicGrid(false);
             struct LoopEnd {
-                TSaveInfoDlg& d;
+                ExportDialog& d;
                 ~LoopEnd()
                 {
                     d.host_.showKwicGrid(true);
@@ -440,12 +440,12 @@ void TSaveInfoDlg::saveKwicList()
     run_.setProgress(0);
 }
 
-bool TSaveInfoDlg::SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid)
+bool ExportDialog::SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid)
 {
     return app::SaveTableToDisk(Ask, Title, Grid, gridFilter_);
 }
 
-bool TSaveInfoDlg::SaveTableToDisk(bool Ask, const std::string& Title, const QAbstractItemModel& Grid)
+bool ExportDialog::SaveTableToDisk(bool Ask, const std::string& Title, const QAbstractItemModel& Grid)
 {
     return SaveTableToDisk(Ask, Title, ModelTable(Grid));
 }

@@ -71,13 +71,13 @@ public:
     virtual void showKwicGrid(bool /*shown*/) {}
 };
 
-class TSaveInfoDlg : public QDialog, public engine::OptionsBinding {
+class ExportDialog : public QDialog, public engine::OptionsBinding {
     Q_OBJECT
 
 public:
-    TSaveInfoDlg(ExportHost& host, engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr,
+    ExportDialog(ExportHost& host, engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr,
                  engine::Settings* settings = nullptr);
-    ~TSaveInfoDlg() override;
+    ~ExportDialog() override;
 
     // The whole export: the dialog, then the keyword counts and the KWIC list.
     void SaveFile();
@@ -139,7 +139,7 @@ private:
 };
 
 // The form's global instance (nullptr before it is made and after it is gone).
-extern TSaveInfoDlg* SaveInfoDlg;
+extern ExportDialog* SaveInfoDlg;
 
 // Asks for the file name of a grid (the prompter's save dialog with the
 // grid filter, `Title` as its caption, `FilterIndex` the entry offered and

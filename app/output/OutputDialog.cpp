@@ -37,7 +37,7 @@ QLabel* choiceLabel(QWidget* parent, const char* name)
 
 } // namespace
 
-TOutputDlg::TOutputDlg(QWidget* parent) : QDialog(parent)
+OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("OutputDlg");
     setWindowTitle("Output Dialog");
@@ -79,7 +79,7 @@ TOutputDlg::TOutputDlg(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-app::OutputChoices TOutputDlg::choices() const
+app::OutputChoices OutputDialog::choices() const
 {
     return {SaveFrequencyMatrix->isChecked(), SaveCrossMatrix->isChecked(), SaveKwic->isChecked(),
             SaveLexitrak->isChecked(), OutputDendrogram->isChecked()};

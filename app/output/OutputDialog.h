@@ -14,11 +14,11 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
-class TOutputDlg : public QDialog {
+class OutputDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TOutputDlg(QWidget* parent = nullptr);
+    explicit OutputDialog(QWidget* parent = nullptr);
 
     // The ticked choices (hidden boxes included).
     app::OutputChoices choices() const;

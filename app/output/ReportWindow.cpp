@@ -116,7 +116,7 @@ QString plainLines(const std::string& utf8)
 
 } // namespace
 
-TReportDlg::TReportDlg(QWidget* parent) : QDialog(parent)
+ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("ReportDlg");
     setWindowTitle("Report");
@@ -162,9 +162,9 @@ TReportDlg::TReportDlg(QWidget* parent) : QDialog(parent)
     applyPage();
 }
 
-TReportDlg::~TReportDlg() = default;
+ReportWindow::~ReportWindow() = default;
 
-void TReportDlg::buildMenu()
+void ReportWindow::buildMenu()
 {
     MainMenu1 = new QMenuBar(this);
     MainMenu1->setObjectName("MainMenu1");
@@ -193,20 +193,20 @@ void TReportDlg::buildMenu()
     Find1 = menuItem(search, "Find1", "&Find...", QKeySequence("Ctrl+F"));
     Replace1 = menuItem(search, "Replace1", "&Replace...", QKeySequence("Ctrl+R"));
 
-    const std::pair<QAction*, void (TReportDlg::*)()> handlers[] = {
-        {New1, &TReportDlg::New1Click},         {Open1, &TReportDlg::Open1Click},
-        {Save1, &TReportDlg::Save1Click},       {Saveas1, &TReportDlg::Saveas1Click},
-        {Print1, &TReportDlg::Print1Click},     {Printersetup1, &TReportDlg::Printersetup1Click},
-        {Print2, &TReportDlg::Print2Click},     {Close1, &TReportDlg::Close1Click},
-        {Cut1, &TReportDlg::Cut1Click},         {Copy1, &TReportDlg::Copy1Click},
-        {Paste1, &TReportDlg::Paste1Click},     {Erase1, &TReportDlg::Erase1Click},
-        {Selectall1, &TReportDlg::Selectall1Click}, {Find1, &TReportDlg::Find1Click},
-        {Replace1, &TReportDlg::Replace1Click},
+    const std::pair<QAction*, void (ReportWindow::*)()> handlers[] = {
+        {New1, &ReportWindow::New1Click},         {Open1, &ReportWindow::Open1Click},
+        {Save1, &ReportWindow::Save1Click},       {Saveas1, &ReportWindow::Saveas1Click},
+        {Print1, &ReportWindow::Print1Click},     {Printersetup1, &ReportWindow::Printersetup1Click},
+        {Print2, &ReportWindow::Print2Click},     {Close1, &ReportWindow::Close1Click},
+        {Cut1, &ReportWindow::Cut1Click},         {Copy1, &ReportWindow::Copy1Click},
+        {Paste1, &ReportWindow::Paste1Click},     {Erase1, &ReportWindow::Erase1Click},
+        {Selectall1, &ReportWindow::Selectall1Click}, {Find1, &ReportWindow::Find1Click},
+        {Replace1, &ReportWindow::Replace1Click},
     };
     for (const auto& [action, handler] : handlers) connect(action, &QAction::triggered, this, handler);
 }
 
-void TReportDlg::buildToolBars()
+void ReportWindow::buildToolBars()
 {
     auto* v = new QVBoxLayout(Panel1);
     v->setContentsMargins(2, 1, 2, 1);
@@ -215,23 +215,23 @@ void TReportDlg::buildToolBars()
     WPToolBar1 = new QToolBar(Panel1);
     WPToolBar1->setObjectName("WPToolBar1");
     WPToolBar1->setIconSize(QSize(16, 16));
-    const auto button = [this](QStyle::StandardPixmap icon, const char* hint, void (TReportDlg::*handler)()) {
+    const auto button = [this](QStyle::StandardPixmap icon, const char* hint, void (ReportWindow::*handler)()) {
         QAction* a = WPToolBar1->addAction(style()->standardIcon(icon), QString::fromUtf8(hint));
         a->setToolTip(QString::fromUtf8(hint));
         connect(a, &QAction::triggered, this, handler);
     };
-    button(QStyle::SP_FileIcon, "New", &TReportDlg::New1Click);
-    button(QStyle::SP_DialogOpenButton, "Open", &TReportDlg::Open1Click);
-    button(QStyle::SP_DialogSaveButton, "Save", &TReportDlg::Save1Click);
-    button(QStyle::SP_ComputerIcon, "Print", &TReportDlg::Print2Click);
-    button(QStyle::SP_FileDialogDetailedView, "Printer setup", &TReportDlg::Printersetup1Click);
+    button(QStyle::SP_FileIcon, "New", &ReportWindow::New1Click);
+    button(QStyle::SP_DialogOpenButton, "Open", &ReportWindow::Open1Click);
+    button(QStyle::SP_DialogSaveButton, "Save", &ReportWindow::Save1Click);
+    button(QStyle::SP_ComputerIcon, "Print", &ReportWindow::Print2Click);
+    button(QStyle::SP_FileDialogDetailedView, "Printer setup", &ReportWindow::Printersetup1Click);
     WPToolBar1->addSeparator();
-    button(QStyle::SP_FileDialogContentsView, "Copy", &TReportDlg::Copy1Click);
-    button(QStyle::SP_DialogDiscardButton, "Cut", &TReportDlg::Cut1Click);
-    button(QStyle::SP_DialogApplyButton, "Paste", &TReportDlg::Paste1Click);
+    button(QStyle::SP_FileDialogContentsView, "Copy", &ReportWindow::Copy1Click);
+    button(QStyle::SP_DialogDiscardButton, "Cut", &ReportWindow::Cut1Click);
+    button(QStyle::SP_DialogApplyButton, "Paste", &ReportWindow::Paste1Click);
     WPToolBar1->addSeparator();
-    button(QStyle::SP_FileDialogContentsView, "Find", &TReportDlg::Find1Click);
-    button(QStyle::SP_BrowserReload, "Replace", &TReportDlg::Replace1Click);
+    button(QStyle::SP_FileDialogContentsView, "Find", &ReportWindow::Find1Click);
+    button(QStyle::SP_BrowserReload, "Replace", &ReportWindow::Replace1Click);
 
     WPToolBar2 = new QToolBar(Panel1);
     WPToolBar2->setObjectName("WPToolBar2");
@@ -248,7 +248,7 @@ void TReportDlg::buildToolBars()
     v->addWidget(WPToolBar2);
 }
 
-const std::vector<QColor>& TReportDlg::ColourTable()
+const std::vector<QColor>& ReportWindow::ColourTable()
 {
     // The automatic colour, then the sixteen standard colours.
     static const std::vector<QColor> colours = {
@@ -263,7 +263,7 @@ const std::vector<QColor>& TReportDlg::ColourTable()
 
 // ---- what the keyword-in-context page writes through -----------------------------------
 
-void TReportDlg::ClearText()
+void ReportWindow::ClearText()
 {
     RtfMemo->clear();
     current_.setFontFamilies({QStringLiteral("Arial")});
@@ -278,7 +278,7 @@ void TReportDlg::ClearText()
     applyPage();
 }
 
-void TReportDlg::AppendText(const std::string& Text, int Kind)
+void ReportWindow::AppendText(const std::string& Text, int Kind)
 {
     QTextCharFormat f = current_;
     if (Kind == 1) {
@@ -295,7 +295,7 @@ void TReportDlg::AppendText(const std::string& Text, int Kind)
     c.insertText(QString::fromStdString(Text), f);
 }
 
-void TReportDlg::AddText(const std::string& Text, int Value)
+void ReportWindow::AddText(const std::string& Text, int Value)
 {
     QTextBlockFormat paragraph;
     paragraph.setAlignment(Qt::AlignJustify);
@@ -314,7 +314,7 @@ void TReportDlg::AddText(const std::string& Text, int Value)
 
 // ---- page and printer -----------------------------------------------------------------
 
-QPrinter& TReportDlg::printer()
+QPrinter& ReportWindow::printer()
 {
     if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -333,13 +333,13 @@ QPageLayout pageLayout(const platform::rtf::RtfPage& page)
 }
 } // namespace
 
-void TReportDlg::applyPage()
+void ReportWindow::applyPage()
 {
     RtfMemo->setLineWrapColumnOrWidth(static_cast<int>(twipsToPixels(page_.width - page_.left - page_.right)));
     if (printer_) printer_->setPageLayout(pageLayout(page_));
 }
 
-void TReportDlg::Print1Click()
+void ReportWindow::Print1Click()
 {
     QPageSetupDialog dialog(&printer(), this);
     if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
@@ -352,13 +352,13 @@ void TReportDlg::Print1Click()
     applyPage();
 }
 
-void TReportDlg::Printersetup1Click()
+void ReportWindow::Printersetup1Click()
 {
     QPrintDialog dialog(&printer(), this);
     platform::prompter().runModal(dialog);
 }
 
-void TReportDlg::Print2Click()
+void ReportWindow::Print2Click()
 {
     QPrintDialog dialog(&printer(), this);
     if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
@@ -367,7 +367,7 @@ void TReportDlg::Print2Click()
 
 // ---- files ----------------------------------------------------------------------------
 
-bool TReportDlg::LoadFromFile(const fs::path& file)
+bool ReportWindow::LoadFromFile(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -387,7 +387,7 @@ bool TReportDlg::LoadFromFile(const fs::path& file)
     return true;
 }
 
-bool TReportDlg::SaveToFile(const fs::path& file)
+bool ReportWindow::SaveToFile(const fs::path& file)
 {
     const std::string ext = lowerExtension(file);
     platform::files::WriteResult result;
@@ -426,20 +426,20 @@ bool TReportDlg::SaveToFile(const fs::path& file)
 
 // ---- menu commands --------------------------------------------------------------------
 
-void TReportDlg::New1Click()
+void ReportWindow::New1Click()
 {
     ClearText();
     fileName_.clear();
 }
 
-void TReportDlg::Open1Click()
+void ReportWindow::Open1Click()
 {
     const auto chosen = platform::prompter().openFile("Open", fileName_.parent_path().string(),
                                                       "Documents (*.rtf *.htm *.html *.txt);;All files (*)");
     if (chosen && !chosen->empty()) LoadFromFile(*chosen);
 }
 
-void TReportDlg::Save1Click()
+void ReportWindow::Save1Click()
 {
     if (fileName_.empty())
         Saveas1Click();
@@ -447,7 +447,7 @@ void TReportDlg::Save1Click()
         SaveToFile(fileName_);
 }
 
-void TReportDlg::Saveas1Click()
+void ReportWindow::Saveas1Click()
 {
     const auto chosen =
         platform::prompter().saveFile("Save as", fileName_.string(),
@@ -459,29 +459,29 @@ void TReportDlg::Saveas1Click()
     if (SaveToFile(file) && lowerExtension(file) != ".pdf") fileName_ = file;
 }
 
-void TReportDlg::Close1Click() { close(); }
-void TReportDlg::Cut1Click() { RtfMemo->cut(); }
-void TReportDlg::Copy1Click() { RtfMemo->copy(); }
-void TReportDlg::Paste1Click() { RtfMemo->paste(); }
-void TReportDlg::Erase1Click() { RtfMemo->textCursor().removeSelectedText(); }
-void TReportDlg::Selectall1Click() { RtfMemo->selectAll(); }
+void ReportWindow::Close1Click() { close(); }
+void ReportWindow::Cut1Click() { RtfMemo->cut(); }
+void ReportWindow::Copy1Click() { RtfMemo->copy(); }
+void ReportWindow::Paste1Click() { RtfMemo->paste(); }
+void ReportWindow::Erase1Click() { RtfMemo->textCursor().removeSelectedText(); }
+void ReportWindow::Selectall1Click() { RtfMemo->selectAll(); }
 
-bool TReportDlg::FindNext(const QString& text, QTextDocument::FindFlags flags)
+bool ReportWindow::FindNext(const QString& text, QTextDocument::FindFlags flags)
 {
     return app::findInEdit(*RtfMemo, text, flags);
 }
 
-bool TReportDlg::ReplaceNext(const QString& text, const QString& with, QTextDocument::FindFlags flags)
+bool ReportWindow::ReplaceNext(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
     return app::replaceInEdit(*RtfMemo, text, with, flags);
 }
 
-int TReportDlg::ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags)
+int ReportWindow::ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
     return app::replaceAllInEdit(*RtfMemo, text, with, flags);
 }
 
-app::FindReplaceDialog* TReportDlg::findDialog()
+app::FindReplaceDialog* ReportWindow::findDialog()
 {
     if (findDialog_) return findDialog_;
     findDialog_ = new app::FindReplaceDialog(this);
@@ -489,12 +489,12 @@ app::FindReplaceDialog* TReportDlg::findDialog()
     return findDialog_;
 }
 
-void TReportDlg::Find1Click()
+void ReportWindow::Find1Click()
 {
     findDialog()->showFind(app::selectedWords(*RtfMemo));
 }
 
-void TReportDlg::Replace1Click()
+void ReportWindow::Replace1Click()
 {
     findDialog()->showReplace(app::selectedWords(*RtfMemo));
 }

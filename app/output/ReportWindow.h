@@ -25,12 +25,12 @@ namespace app {
 class FindReplaceDialog;
 }
 
-class TReportDlg : public QDialog {
+class ReportWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TReportDlg(QWidget* parent = nullptr);
-    ~TReportDlg() override;
+    explicit ReportWindow(QWidget* parent = nullptr);
+    ~ReportWindow() override;
 
     // ---- what the keyword-in-context page writes through --------------------------
     // Empties the document: the current character attributes become Arial

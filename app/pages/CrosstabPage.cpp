@@ -130,7 +130,7 @@ public:
     {
         page_.busy_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        TForm1& f = page_.form_;
+        MainWindow& f = page_.form_;
         f.Panel3->setEnabled(false);
         QPalette grey = f.CrossGrid->palette();
         grey.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0));
@@ -139,7 +139,7 @@ public:
     }
     ~Busy()
     {
-        TForm1& f = page_.form_;
+        MainWindow& f = page_.form_;
         f.CrossGrid->setPalette(QPalette());
         f.Panel3->setEnabled(true);
         QApplication::restoreOverrideCursor();
@@ -158,9 +158,9 @@ private:
     engine::BusyGuard guard_;
 };
 
-CrosstabPage::CrosstabPage(TForm1& form) : form_(form), model_(new CrosstabModel(this))
+CrosstabPage::CrosstabPage(MainWindow& form) : form_(form), model_(new CrosstabModel(this))
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     f.CrossGrid->setModel(model_);
     f.CrossGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     keepCurrentRow(*f.CrossGrid);
@@ -247,7 +247,7 @@ bool CrosstabPage::agreementShown() const
 
 void CrosstabPage::applyVisibility()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const bool variable = groupsChosen(*f.CrossWith);
     const bool agreement = crossKind(*f.CrossWith) == analysis::CrossKind::TextFields;
     f.StatType->setVisible(variable && !agreement);
@@ -424,7 +424,7 @@ void CrosstabPage::AbsFreqClick()
 
 bool CrosstabPage::SortTableListDropDown()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     setSortListGrey(false);
     Entries items = kBaseOrders;
     if (f.StatType->currentIndex() != kNoStatistic && crossKind(*f.CrossWith) != analysis::CrossKind::OtherKeywords &&
@@ -439,7 +439,7 @@ bool CrosstabPage::SortTableListDropDown()
 
 void CrosstabPage::DisplayStatDropDown()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     Entries items = kBaseDisplays;
     const analysis::CrossKind kind = crossOptions().kind;
     if (groupsChosen(*f.CrossWith) && caseOccurrence(*f.Lexitrak))
@@ -451,7 +451,7 @@ void CrosstabPage::DisplayStatDropDown()
 
 bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (key.key() != Qt::Key_Delete || key.modifiers() != Qt::ControlModifier) return false;
     if (busy_ || !f.Counter || model_->rowCount() == 0) return false;
     if (currentChoice(*f.Show, FrequencyShow::All) != FrequencyShow::Included) return false;
@@ -715,14 +715,14 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 void CrosstabPage::PCOChartClick()
 {
     if (busy_ || form_.running() || form_.runControl().busy() || !built_) return;
-    TPcoDLG dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath());
+    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath());
     platform::prompter().runModal(dialog);
 }
 
 void CrosstabPage::ChartRowClick()
 {
     if (busy_ || form_.running() || form_.runControl().busy()) return;
-    auto* chart = form_.findChild<TGraphDlg*>("GraphDlg");
+    auto* chart = form_.findChild<ChartWindow*>("GraphDlg");
     if (!chart) return;
     std::set<int> rows;
     if (auto* selection = form_.CrossGrid->selectionModel())
@@ -776,9 +776,9 @@ void CrosstabPage::HeatBtnClick()
     source.globalIni = form_.settings().globalIniPath();
     source.run = &form_.runControl();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::unique_ptr<THeatMapDlg> dialog;
+    std::unique_ptr<HeatMapDialog> dialog;
     try {
-        dialog = std::make_unique<THeatMapDlg>(std::move(source), &form_);
+        dialog = std::make_unique<HeatMapDialog>(std::move(source), &form_);
         dialog->Build();
         QApplication::restoreOverrideCursor();
         platform::prompter().runModal(*dialog);
@@ -793,7 +793,7 @@ void CrosstabPage::HeatBtnClick()
 
 void CrosstabPage::layoutTail()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     QHeaderView* header = f.CrossGrid->horizontalHeader();
     FitCrosstabColumns(*header, *model_);
     if (f.CrossGrid->isVisible() && header->sectionSize(0) > f.CrossGrid->width() / 2)

@@ -24,7 +24,7 @@
 
 class QComboBox;
 class QKeyEvent;
-class TForm1;
+class MainWindow;
 
 namespace app {
 
@@ -40,7 +40,7 @@ class CrosstabPage : public QObject {
 
 public:
     // Binds to the page's controls of `form`, which must outlive the page.
-    explicit CrosstabPage(TForm1& form);
+    explicit CrosstabPage(MainWindow& form);
     ~CrosstabPage() override;
 
     // Opening the page: the controls are arranged, the rows go back to
@@ -149,7 +149,7 @@ private:
     void restoreWidths(const Widths& widths);
     void layoutTail();
 
-    TForm1& form_;
+    MainWindow& form_;
     CrosstabModel* model_;
     std::unique_ptr<analysis::PerCaseData> data_;
     // The count the data were read from.

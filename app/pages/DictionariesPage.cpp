@@ -103,7 +103,7 @@ struct DefaultCheck {
 
 } // namespace
 
-DictionariesPage::DictionariesPage(TForm1& form)
+DictionariesPage::DictionariesPage(MainWindow& form)
     : form_(form), model_(*form.ListBox, info_, form.runControl(),
                           {[this] { return saveTree(); }, [this] { return SaveDictInfo(); },
                            [this] {
@@ -112,7 +112,7 @@ DictionariesPage::DictionariesPage(TForm1& form)
       ruleBitmap_(drawRuleBitmap())
 {
     setDictionaryEditor(this);
-    TForm1& f = form_;
+    MainWindow& f = form_;
     connect(f.ShowInclusion, &QRadioButton::clicked, this, &DictionariesPage::ShowInclusionClick);
     connect(f.ShowExclusion, &QRadioButton::clicked, this, &DictionariesPage::ShowExclusionClick);
     connect(f.OpenInclusionL, &QToolButton::clicked, this, &DictionariesPage::OpenInclusionLClick);
@@ -130,7 +130,7 @@ DictionariesPage::DictionariesPage(TForm1& form)
     connect(f.MinButton, &QToolButton::clicked, this, &DictionariesPage::MaxButtonClick);
     connect(f.DescribeBtn, &QPushButton::clicked, this, &DictionariesPage::DescribeBtnClick);
     connect(f.ViewDef, &QCheckBox::clicked, this, &DictionariesPage::ListBoxClick);
-    connect(f.ListBox, &TOutlinePlus::clicked, this, &DictionariesPage::ListBoxClick);
+    connect(f.ListBox, &OutlineControl::clicked, this, &DictionariesPage::ListBoxClick);
     connect(f.ChangeL, &QLineEdit::returnPressed, this, &DictionariesPage::ChangeLExit);
     connect(f.ExclusionL, &QLineEdit::returnPressed, this, &DictionariesPage::ExclusionLExit);
     // Another page shows the bottom bar again: the viewer goes back to its size.
@@ -243,7 +243,7 @@ std::string DictionariesPage::startFor(const QString& path) const
 
 void DictionariesPage::selectItem(int index)
 {
-    TOutlinePlus& tree = *form_.ListBox;
+    OutlineControl& tree = *form_.ListBox;
     std::vector<TOutlineNodePlus*> ancestors;
     for (TOutlineNodePlus* a = tree.Items(index).Parent(); a && a->Parent(); a = a->Parent()) ancestors.push_back(a);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) (*it)->Expand();
@@ -256,21 +256,21 @@ void DictionariesPage::refreshView()
     else ShowInclusionClick();
 }
 
-TChangeToDlg& DictionariesPage::changeToDlg()
+AddWordsDialog& DictionariesPage::changeToDlg()
 {
-    if (!::ChangeToDlg) new TChangeToDlg(&form_); // owned by the main window
+    if (!::ChangeToDlg) new AddWordsDialog(&form_); // owned by the main window
     return *::ChangeToDlg;
 }
 
-TDictInfo& DictionariesPage::dictInfo()
+DictionaryInfoDialog& DictionariesPage::dictInfo()
 {
-    if (!::DictInfo) new TDictInfo(&form_);
+    if (!::DictInfo) new DictionaryInfoDialog(&form_);
     return *::DictInfo;
 }
 
-TEditCatDlg& DictionariesPage::editCatDlg()
+CategoryEditDialog& DictionariesPage::editCatDlg()
 {
-    if (!::EditCatDlg) new TEditCatDlg(&form_);
+    if (!::EditCatDlg) new CategoryEditDialog(&form_);
     return *::EditCatDlg;
 }
 
@@ -278,7 +278,7 @@ TEditCatDlg& DictionariesPage::editCatDlg()
 
 void DictionariesPage::ShowInclusionClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     {
         const QSignalBlocker block(f.ShowInclusion);
         f.ShowInclusion->setChecked(true);
@@ -292,7 +292,7 @@ void DictionariesPage::ShowInclusionClick()
 
 void DictionariesPage::ShowExclusionClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     {
         const QSignalBlocker block(f.ShowExclusion);
         f.ShowExclusion->setChecked(true);
@@ -306,7 +306,7 @@ void DictionariesPage::ShowExclusionClick()
 
 void DictionariesPage::LockComponents()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const DictionaryLocks& l = info_.locks;
     const struct {
         bool locked;
@@ -542,10 +542,10 @@ void DictionariesPage::SpeedButton2Click()
 
 std::optional<std::string> DictionariesPage::askNewWords(const std::string& proposed)
 {
-    auto* dialog = form_.findChild<TNewWord*>("NewWord");
-    std::unique_ptr<TNewWord> own;
+    auto* dialog = form_.findChild<NewWordDialog*>("NewWord");
+    std::unique_ptr<NewWordDialog> own;
     if (!dialog) {
-        own = std::make_unique<TNewWord>(&form_);
+        own = std::make_unique<NewWordDialog>(&form_);
         dialog = own.get();
     }
     dialog->Edit1->setText(QString::fromStdString(proposed));
@@ -555,7 +555,7 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
 
 void DictionariesPage::AddBtnClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (f.ShowExclusion->isChecked()) {
         const auto text = askNewWords({});
         if (text && !engine::TrimBlanks(*text).empty()) {
@@ -569,7 +569,7 @@ void DictionariesPage::AddBtnClick()
     if (f.ChangeL->text().trimmed().isEmpty()) NewInclusionClick();
     if (f.ChangeL->text().trimmed().isEmpty() || !dictionaries()) return;
 
-    TChangeToDlg& dialog = changeToDlg();
+    AddWordsDialog& dialog = changeToDlg();
     dialog.FromStr->clear();
     dialog.Words->setChecked(true);
     if (f.ListBox->SelectedItem() != 0) { // the selected category, or the entry's
@@ -583,10 +583,10 @@ void DictionariesPage::AddBtnClick()
 
 void DictionariesPage::AddFromEditor()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (f.ChangeL->text().trimmed().isEmpty()) NewInclusionClick();
     if (f.ChangeL->text().trimmed().isEmpty() || !dictionaries()) return;
-    TChangeToDlg& dialog = changeToDlg();
+    AddWordsDialog& dialog = changeToDlg();
     dialog.FromStr->clear();
     dialog.Words->setChecked(true);
     dialog.ShowForm(true, false);
@@ -620,7 +620,7 @@ void DictionariesPage::AddExclusionWords(const std::vector<std::string>& Words)
 
 void DictionariesPage::EditButtonClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (f.ShowExclusion->isChecked()) {
         const int item = f.EListBox->SelectedItem();
         if (item == 0) return;
@@ -642,7 +642,7 @@ void DictionariesPage::EditButtonClick()
     if (item == 0) return;
     const TOutlineNodePlus& node = f.ListBox->Items(item);
     if (DictionaryModel::isCategory(node)) {
-        TEditCatDlg& dialog = editCatDlg();
+        CategoryEditDialog& dialog = editCatDlg();
         dialog.setCategory(node.Text(), info_.GetCategoryDescription(DictionaryModel::pathOf(node)), foldToUpper());
         if (app::dialogResult(platform::prompter().runModal(dialog)) == app::DialogResult::Ok)
             model_.RenameCategory(item, dialog.name(), dialog.description());
@@ -651,7 +651,7 @@ void DictionariesPage::EditButtonClick()
         double weight = 0;
         const bool weighted = engine::parseEntry(node.Text(), word, weight);
         if (!weighted) word = node.Text().substr(0, node.Text().find(" ("));
-        TChangeToDlg& dialog = changeToDlg();
+        AddWordsDialog& dialog = changeToDlg();
         dialog.Words->setChecked(true);
         dialog.FromStr->setText(QString::fromStdString(engine::FoldCase(word, foldToUpper())));
         if (weighted) dialog.setWeight(weight);
@@ -668,7 +668,7 @@ void DictionariesPage::EditButtonClick()
 
 void DictionariesPage::RemoveBtnClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (f.ShowExclusion->isChecked()) {
         const int item = f.EListBox->SelectedItem();
         if (item == 0) return;
@@ -715,7 +715,7 @@ void DictionariesPage::SuggestBtnClick()
 
 void DictionariesPage::Basic1Click()
 {
-    auto* suggestions = form_.findChild<TSuggestDlg*>("SuggestDlg");
+    auto* suggestions = form_.findChild<SuggestDialog*>("SuggestDlg");
     if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
@@ -724,7 +724,7 @@ void DictionariesPage::Basic1Click()
     if (!saveTree()) return;
     if (!suggestions) {
         // No long-lived dialog (a window started without the program's forms).
-        suggestions = new TSuggestDlg(&form_);
+        suggestions = new SuggestDialog(&form_);
         bindSuggestDialog(form_, *suggestions);
     }
     SuggestWords(form_, *suggestions);
@@ -792,7 +792,7 @@ void DictionariesPage::Collapseall1Click()
 
 void DictionariesPage::MaxButtonClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     maximized_ = !maximized_;
     f.GroupBox1->setVisible(!maximized_);
     f.MinButton->setVisible(maximized_);
@@ -804,9 +804,9 @@ void DictionariesPage::MaxButtonClick()
 
 void DictionariesPage::ListBoxClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     f.EditButton->setEnabled(f.AddBtn->isEnabled() && f.ListBox->SelectedItem() != 0);
-    auto* window = dynamic_cast<TDefWindow*>(f.findChild<QDialog*>("DefWindow"));
+    auto* window = dynamic_cast<DefinitionsWindow*>(f.findChild<QDialog*>("DefWindow"));
     if (!window) return;
     if (!f.ViewDef->isChecked()) {
         window->hide();
@@ -829,7 +829,7 @@ void DictionariesPage::DescribeBtnClick()
 
 void DictionariesPage::ShowDefinition()
 {
-    TDictInfo& dialog = dictInfo();
+    DictionaryInfoDialog& dialog = dictInfo();
     dialog.showInfo(info_);
     dialog.FormActivate();
     platform::prompter().runModal(dialog);
@@ -870,7 +870,7 @@ void DictionariesPage::OldListBoxDragDrop(int source, int target, bool altHeld)
 
 bool DictionariesPage::dragEvent(QEvent* event)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
@@ -912,7 +912,7 @@ bool DictionariesPage::dragEvent(QEvent* event)
 
 bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const QEvent::Type type = event->type();
     if (watched == f.ListBox->viewport()) return dragEvent(event);
     if ((watched == f.ListBox || watched == f.EListBox) && type == QEvent::KeyPress) {
@@ -955,17 +955,17 @@ bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- main-window services
 
-void TForm1::AddInclusionWord(const std::string& Word, const std::string& Category)
+void MainWindow::AddInclusionWord(const std::string& Word, const std::string& Category)
 {
     dictionariesPage_->AddInclusionWord(Word, Category);
 }
 
-void TForm1::AddAllInclusionWOrds(const std::string& Words, const std::string& Category)
+void MainWindow::AddAllInclusionWOrds(const std::string& Words, const std::string& Category)
 {
     dictionariesPage_->AddAllInclusionWOrds(Words, Category);
 }
 
-void TForm1::ShowDefinition()
+void MainWindow::ShowDefinition()
 {
     dictionariesPage_->ShowDefinition();
 }

@@ -25,9 +25,9 @@
 
 class QAction;
 class QMenu;
-class TDictInfo;
-class TEditCatDlg;
-class TForm1;
+class DictionaryInfoDialog;
+class CategoryEditDialog;
+class MainWindow;
 
 namespace engine {
 class Dictionaries;
@@ -40,7 +40,7 @@ class DictionariesPage : public QObject, public DictionaryEditor {
     Q_OBJECT
 
 public:
-    explicit DictionariesPage(TForm1& form);
+    explicit DictionariesPage(MainWindow& form);
     ~DictionariesPage() override;
 
     DictionaryInfo& info() { return info_; }
@@ -112,9 +112,9 @@ public:
     bool builderPresent() const;
 
     // The long-lived dialogs (made here when the program made none).
-    TChangeToDlg& changeToDlg();
-    TDictInfo& dictInfo();
-    TEditCatDlg& editCatDlg();
+    AddWordsDialog& changeToDlg();
+    DictionaryInfoDialog& dictInfo();
+    CategoryEditDialog& editCatDlg();
     // "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
     std::optional<std::string> askNewWords(const std::string& proposed);
 
@@ -151,7 +151,7 @@ private:
     void setCheckAll(bool checked);
     bool dragEvent(QEvent* event);
 
-    TForm1& form_;
+    MainWindow& form_;
     DictionaryInfo info_;
     DictionaryModel model_;
     QPixmap ruleBitmap_;

@@ -63,9 +63,9 @@ CrossMenuEnables CrossMenuState(bool dictionaryLocked, bool exclusionLocked, boo
     return e;
 }
 
-FrequencyCommands::FrequencyCommands(TForm1& form) : QObject(&form), form_(form)
+FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(form)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     PopupMenu1 = new QMenu(f.WordGrid);
     PopupMenu1->setObjectName("PopupMenu1");
     ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,
@@ -190,8 +190,8 @@ void FrequencyCommands::setSortChoiceGrey(bool grey)
 
 std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 {
-    TForm1& f = form_;
-    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    MainWindow& f = form_;
+    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     const bool upper = !f.CaseSensitive->isChecked();
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst(crosstab)) {
@@ -210,7 +210,7 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 
 int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (!f.Dictionaries || f.Dictionaries->dictionaryFile().empty()) return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int removed = engine::RemoveWordFromDictionary(*f.ListBox, Word);
@@ -224,7 +224,7 @@ int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 
 void FrequencyCommands::PopupMenu1Popup()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const DictionaryLocks& locks = f.dictionariesPage().info().locks;
     const QModelIndex current = f.WordGrid->currentIndex();
     WordMenuInput in;
@@ -283,7 +283,7 @@ void FrequencyCommands::RemoveClick()
 bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const QModelIndex current = f.WordGrid->currentIndex();
     if (shown(*f.Show) != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
     const int at = f.Counter->KeywordList.IndexOf(wordOf(false, current.row()));
@@ -297,8 +297,8 @@ bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 
 void FrequencyCommands::WordGridSelectCell(int row)
 {
-    TForm1& f = form_;
-    auto* window = f.findChild<TDefWindow*>("DefWindow");
+    MainWindow& f = form_;
+    auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
     if (!window) return;
     if (!f.ViewDef->isChecked()) {
         window->hide();
@@ -314,7 +314,7 @@ void FrequencyCommands::WordGridSelectCell(int row)
 
 void FrequencyCommands::WordGridClickSort(int column)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     QHeaderView* header = f.WordGrid->horizontalHeader();
     FrequencyModel& model = f.frequencyModel();
     // Text ascending first, numbers descending first; a second click turns the order.
@@ -345,7 +345,7 @@ bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
 
 void FrequencyCommands::PopupMenu2Popup()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const DictionaryLocks& locks = f.dictionariesPage().info().locks;
     const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion,
                                               f.ForceInclude->checkState() == Qt::Checked,
@@ -409,7 +409,7 @@ void FrequencyCommands::ChartSelectedRowsClick()
 
 } // namespace app
 
-void TForm1::Button2Click()
+void MainWindow::Button2Click()
 {
     if (Commands) Commands->PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
 }

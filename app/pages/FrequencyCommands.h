@@ -17,7 +17,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
-class TForm1;
+class MainWindow;
 
 namespace app {
 
@@ -47,7 +47,7 @@ class FrequencyCommands : public QObject {
     Q_OBJECT
 
 public:
-    explicit FrequencyCommands(TForm1& form);
+    explicit FrequencyCommands(MainWindow& form);
     ~FrequencyCommands() override;
 
     // --- Word grid ----------------------------------------------------------
@@ -113,7 +113,7 @@ private:
     void removeCrosstabRows(const std::vector<int>& rows);
     void setSortChoiceGrey(bool grey);
 
-    TForm1& form_;
+    MainWindow& form_;
 };
 
 } // namespace app

@@ -75,9 +75,9 @@ protected:
 
 } // namespace
 
-KwicPage::KwicPage(TForm1& form) : QObject(&form), form_(form), model_(new KwicModel(this)), search_(form.runControl())
+KwicPage::KwicPage(MainWindow& form) : QObject(&form), form_(form), model_(new KwicModel(this)), search_(form.runControl())
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const CommandLine& line = f.commandLine();
     std::vector<std::string> headers;
     for (const GridColumn& c : kwicColumns(line.crosstabVariables(), line.textFieldCount())) headers.push_back(c.header);
@@ -113,10 +113,10 @@ bool KwicPage::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-TKWICwindow& KwicPage::windowSettings()
+KwicWindow& KwicPage::windowSettings()
 {
     if (KWICwindow) return *KWICwindow;
-    if (!ownWindow_) ownWindow_ = std::make_unique<TKWICwindow>(&form_);
+    if (!ownWindow_) ownWindow_ = std::make_unique<KwicWindow>(&form_);
     return *ownWindow_;
 }
 
@@ -126,7 +126,7 @@ void KwicPage::PageEntered() { KWICListChange(); }
 
 void KwicPage::KWICListChange()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const KwicChoice list = currentList(*f.KWICList);
     f.Label12->setText(list == KwicChoice::Included ? "Key&word:" : "&Word:");
     f.KWICWord->setVisible(list != KwicChoice::UserDefined);
@@ -178,7 +178,7 @@ void KwicPage::KwicUserWordEdited()
 
 void KwicPage::GetKwicClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (!f.Counter || !f.table() || !f.table()->isOpen() || search_.KwicBusy()) return;
     f.settings().collect();
     const engine::Options options = f.settings().options();
@@ -214,7 +214,7 @@ void KwicPage::GetKwicClick()
 
 bool KwicPage::SearchForExport(int item)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (!f.Counter || !f.table() || !f.table()->isOpen() || search_.KwicBusy() || item < 0 ||
         item >= f.KWICWord->count())
         return false;
@@ -388,7 +388,7 @@ RecordContext ContextFromRecord(const std::string& text, const std::string& keyw
     return r;
 }
 
-void KwicPage::WriteReport(TReportDlg& report)
+void KwicPage::WriteReport(ReportWindow& report)
 {
     const engine::KwicList& list = search_.List();
     const int rows = list.RowCount();
@@ -431,7 +431,7 @@ void KwicPage::WriteReport(TReportDlg& report)
 
 void KwicPage::ReportBTNClick()
 {
-    TReportDlg report(&form_);
+    ReportWindow report(&form_);
     {
         const WaitCursor wait;
         WriteReport(report);
@@ -442,7 +442,7 @@ void KwicPage::ReportBTNClick()
 void KwicPage::ContextDelimitorChange()
 {
     form_.ReportBTN->setEnabled(false);
-    TKWICwindow& window = windowSettings();
+    KwicWindow& window = windowSettings();
     engine::Options& o = form_.settings().options();
     window.NbWords->setValue(o.NbWords);
     window.WithinSentence->setChecked(o.WithinSentence);
@@ -458,7 +458,7 @@ void KwicPage::ContextDelimitorChange()
 
 void KwicPage::ShowKeyword(const std::string& Word, KwicChoice list)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     {
         const QSignalBlocker quiet(f.KWICList);
         setCurrentChoice(*f.KWICList, list);
@@ -476,7 +476,7 @@ void KwicPage::ShowKeyword(const std::string& Word, KwicChoice list)
 
 void KwicPage::ShowLeftoverOrUserWord(const std::string& Word)
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     ShowKeyword(Word, KwicChoice::Leftover);
     if (f.KWICWord->currentText().toStdString() == Word && currentList(*f.KWICList) == KwicChoice::Leftover) return;
     {
@@ -491,7 +491,7 @@ void KwicPage::ShowLeftoverOrUserWord(const std::string& Word)
 
 void KwicPage::NotAva()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const QModelIndex index = f.WordGrid->currentIndex();
     if (!index.isValid() || !f.Counter) return;
     const std::string word = f.WordGrid->model()->index(index.row(), 0).data().toString().toStdString();

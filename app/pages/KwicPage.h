@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-class TForm1;
-class TKWICwindow;
-class TReportDlg;
+class MainWindow;
+class KwicWindow;
+class ReportWindow;
 
 namespace app {
 
@@ -26,7 +26,7 @@ class KwicPage : public QObject {
 
 public:
     // Binds to the page's controls of `form`, which must outlive the page.
-    explicit KwicPage(TForm1& form);
+    explicit KwicPage(MainWindow& form);
     ~KwicPage() override;
 
     // Opening the page (after a count when results were stale): the word choices.
@@ -71,12 +71,12 @@ public:
     void ShowLeftoverOrUserWord(const std::string& Word);
 
     // Fills `report` with the keyword-out-of-context report of the list shown.
-    void WriteReport(TReportDlg& report);
+    void WriteReport(ReportWindow& report);
 
     engine::KwicSearch& search() { return search_; }
     const KwicModel& model() const { return *model_; }
     // The window settings dialog (the program's, or one of the page's own).
-    TKWICwindow& windowSettings();
+    KwicWindow& windowSettings();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -87,10 +87,10 @@ private:
     // The record's text of shown row `row`, from the row's own text field.
     std::string recordText(int row) const;
 
-    TForm1& form_;
+    MainWindow& form_;
     KwicModel* model_;
     engine::KwicSearch search_;
-    std::unique_ptr<TKWICwindow> ownWindow_;
+    std::unique_ptr<KwicWindow> ownWindow_;
 };
 
 // The context of a report row taken again from its record's text: the part

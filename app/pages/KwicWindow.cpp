@@ -8,9 +8,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-TKWICwindow* KWICwindow = nullptr;
+KwicWindow* KWICwindow = nullptr;
 
-TKWICwindow::TKWICwindow(QWidget* parent) : QDialog(parent)
+KwicWindow::KwicWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("KWICwindow");
     setWindowTitle("Window definition");
@@ -41,7 +41,7 @@ TKWICwindow::TKWICwindow(QWidget* parent) : QDialog(parent)
     if (!KWICwindow) KWICwindow = this;
 }
 
-TKWICwindow::~TKWICwindow()
+KwicWindow::~KwicWindow()
 {
     if (KWICwindow == this) KWICwindow = nullptr;
 }

@@ -10,12 +10,12 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-class TKWICwindow : public QDialog {
+class KwicWindow : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TKWICwindow(QWidget* parent = nullptr);
-    ~TKWICwindow() override;
+    explicit KwicWindow(QWidget* parent = nullptr);
+    ~KwicWindow() override;
 
     QLabel* Label1 = nullptr;
     QSpinBox* NbWords = nullptr;         // 1 to 50, 5 at first
@@ -24,4 +24,4 @@ public:
 };
 
 // The window of the run (nullptr when none was made).
-extern TKWICwindow* KWICwindow;
+extern KwicWindow* KWICwindow;

@@ -144,9 +144,9 @@ QVariant PhraseModel::headerData(int section, Qt::Orientation orientation, int r
 
 // ---------------------------------------------------------------- the page
 
-PhrasePage::PhrasePage(TForm1& form) : QObject(&form), form_(form), model_(new PhraseModel(this))
+PhrasePage::PhrasePage(MainWindow& form) : QObject(&form), form_(form), model_(new PhraseModel(this))
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     platform::StringGrid* grid = f.PhraseGrid;
     grid->setModel(model_);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -208,7 +208,7 @@ void PhrasePage::setDragDropEditor(std::function<void()> open)
 
 void PhrasePage::FindPhrasesBtnClick()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     if (busy_ || f.running() || f.runControl().busy() || !f.table() || !f.table()->isOpen()) return;
     const engine::BusyGuard guard(f.runControl());
     busy_ = true;
@@ -370,8 +370,8 @@ std::vector<int> PhrasePage::selectedRowsLastFirst() const
 
 void PhrasePage::Pha()
 {
-    TForm1& f = form_;
-    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    MainWindow& f = form_;
+    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     const bool upper = !f.CaseSensitive->isChecked();
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst()) {
@@ -409,7 +409,7 @@ void PhrasePage::DragPhraseBtnClick()
 
 void PhrasePage::ShowPhraseKwic()
 {
-    TForm1& f = form_;
+    MainWindow& f = form_;
     const QModelIndex current = f.PhraseGrid->currentIndex();
     if (!current.isValid() || current.row() >= model_->phraseCount() || !f.Kwic) return;
     const std::string_view text = model_->phrases()[static_cast<std::size_t>(current.row())].Text;

@@ -16,7 +16,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
-class TForm1;
+class MainWindow;
 
 namespace app {
 
@@ -60,7 +60,7 @@ class PhrasePage : public QObject {
 
 public:
     // Binds to the page's controls of `form`, which must outlive the page.
-    explicit PhrasePage(TForm1& form);
+    explicit PhrasePage(MainWindow& form);
     ~PhrasePage() override;
 
     // --- Handlers ---------------------------------------------------------
@@ -108,7 +108,7 @@ private:
     void trimmed();
     void selectFirstRow();
 
-    TForm1& form_;
+    MainWindow& form_;
     PhraseModel* model_;
     bool busy_ = false;
 };

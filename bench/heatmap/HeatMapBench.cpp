@@ -110,7 +110,7 @@ void openDialog(benchmark::State& state)
         source.table = table;
         for (int c = 1; c <= table.columnCount(); ++c) source.headers.push_back("Group " + std::to_string(c));
         source.caseOccurrence = true;
-        THeatMapDlg dialog(std::move(source));
+        HeatMapDialog dialog(std::move(source));
         dialog.Build();
         dialog.show();
         QApplication::processEvents();

@@ -51,7 +51,7 @@ struct Window {
     platform::ScopedScriptedPrompter prompter;
     engine::RunControl run;
     std::unique_ptr<engine::Settings> settings;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     Window()
     {
@@ -62,7 +62,7 @@ struct Window {
         fs::create_directories(program / "win");
         setenv("LEXITRAK_WINDIR", (program / "win").c_str(), 1);
         settings = std::make_unique<engine::Settings>(program);
-        form = std::make_unique<TForm1>(app::CommandLine{{c.table.string(), "TEXT"}}, *settings, run);
+        form = std::make_unique<MainWindow>(app::CommandLine{{c.table.string(), "TEXT"}}, *settings, run);
         form->onHalt = [](int) {};
         form->FormActivate();
         form->show();

@@ -36,7 +36,7 @@ std::unique_ptr<Outline> makeOutline(const char* file)
     return outline;
 }
 
-QPoint rowPoint(TOutlinePlus& outline, int row, int x)
+QPoint rowPoint(OutlineControl& outline, int row, int x)
 {
     return {outline.CellLeft() + x, row * outline.RowHeight() + outline.RowHeight() / 2};
 }
@@ -107,7 +107,7 @@ TEST(OutlineLayout, CheckGlyphPictureAndTextNeverOverlap)
 
 TEST(OutlineWidget, RowHeightOfOwnerDrawAndEmptyPaint)
 {
-    TOutlinePlus outline;
+    OutlineControl outline;
     outline.SetStyle(TOutlineType::otOwnerDraw);
     outline.SetItemHeight(15);
     EXPECT_EQ(outline.RowHeight(), 15);
@@ -119,10 +119,10 @@ TEST(OutlineWidget, RowHeightOfOwnerDrawAndEmptyPaint)
 
 TEST(OutlineWidget, Keys)
 {
-    auto outline = makeOutline<TOutlinePlus>("A\n\tA1\n\tA2\nB\nC\n");
+    auto outline = makeOutline<OutlineControl>("A\n\tA1\n\tA2\nB\nC\n");
     std::vector<int> expanded;
     outline->OnExpand = [&](int i) { expanded.push_back(i); };
-    TOutlinePlus& o = *outline;
+    OutlineControl& o = *outline;
     const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
         QTest::keyClick(&o, static_cast<Qt::Key>(k), mods);
         return o.SelectedItem();
@@ -150,14 +150,14 @@ TEST(OutlineWidget, Keys)
 
 TEST(OutlineWidget, ClicksOnCheckGlyphs)
 {
-    auto outline = makeOutline<TOutlineCPlus>("CAT\n\tA (1)\nB (1)\n");
-    TOutlineCPlus& o = *outline;
+    auto outline = makeOutline<CheckOutlineControl>("CAT\n\tA (1)\nB (1)\n");
+    CheckOutlineControl& o = *outline;
     o.SetShowCheckBox(true);
     o.SetOutlineStyle(TOutlineStyle::osTreePictureText);
     std::vector<int> toggled;
     o.OnChecked = [&](int i) { toggled.push_back(i); };
     int clicks = 0;
-    QObject::connect(&o, &TOutlinePlus::clicked, [&] { ++clicks; });
+    QObject::connect(&o, &OutlineControl::clicked, [&] { ++clicks; });
 
     const auto metrics = o.RowMetrics();
     const auto layout = LayoutOutlineRow(metrics, 1, false, false);
@@ -190,8 +190,8 @@ TEST(OutlineWidget, ClicksOnCheckGlyphs)
 
 TEST(OutlineWidget, DoubleClickExpandsAndGetItemAt)
 {
-    auto outline = makeOutline<TOutlineCPlus>("A\n\tA1\nB\n");
-    TOutlineCPlus& o = *outline;
+    auto outline = makeOutline<CheckOutlineControl>("A\n\tA1\nB\n");
+    CheckOutlineControl& o = *outline;
     std::vector<int> expanded;
     o.OnExpand = [&](int i) { expanded.push_back(i); };
     QTest::mouseDClick(o.viewport(), Qt::LeftButton, {}, rowPoint(o, 0, 40));
@@ -207,7 +207,7 @@ TEST(OutlineWidget, DoubleClickExpandsAndGetItemAt)
 
 TEST(OutlineWidget, PaintsEveryStyle)
 {
-    auto outline = makeOutline<TOutlineCPlus>("A\n\tA1\n\t\tA11\n\tA2\nB\n");
+    auto outline = makeOutline<CheckOutlineControl>("A\n\tA1\n\t\tA11\n\tA2\nB\n");
     outline->FullExpand();
     outline->SetShowCheckBox(true);
     int asked = 0;

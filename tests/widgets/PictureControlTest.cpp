@@ -73,7 +73,7 @@ QImage filled(int w, int h, QColor colour)
 // A shown control whose client (no frame) has the given size while no scroll
 // bar shows.
 struct ShownControl {
-    TImagePlus control;
+    PictureControl control;
     ShownControl(int w, int h)
     {
         control.resize(w, h);
@@ -92,7 +92,7 @@ struct ShownControl {
 TEST(PictureControl, ScrollBarsFollowTheOverflowAndPageByHalfTheClient)
 {
     ShownControl shown(200, 150);
-    TImagePlus& c = shown.control;
+    PictureControl& c = shown.control;
     c.SetPicture(filled(400, 300, Qt::white));
     EXPECT_FALSE(c.horizontalScrollBar()->isVisible());
     EXPECT_EQ(c.ScrollState(), 3);
@@ -150,7 +150,7 @@ TEST(PictureControl, ScrollBarsFollowTheOverflowAndPageByHalfTheClient)
 TEST(PictureControl, AutoFitZoomsOnceAndZoomSwitchesItOff)
 {
     ShownControl shown(200, 150);
-    TImagePlus& c = shown.control;
+    PictureControl& c = shown.control;
     c.SetScrollBar(true);
     c.SetPicture(filled(800, 300, Qt::white));
     shown.settle();
@@ -171,7 +171,7 @@ TEST(PictureControl, AutoFitZoomsOnceAndZoomSwitchesItOff)
 TEST(PictureControl, PaintDrawsThePictureThenTheHandlerThenFillsTheRest)
 {
     ShownControl shown(200, 150);
-    TImagePlus& c = shown.control;
+    PictureControl& c = shown.control;
     c.SetPicture(filled(100, 100, Qt::red));
     int resizes = 0;
     c.OnResize = [&] { ++resizes; };
@@ -194,7 +194,7 @@ TEST(PictureControl, PaintDrawsThePictureThenTheHandlerThenFillsTheRest)
 TEST(PictureControl, MouseEventsReportClientPointsAndClicks)
 {
     ShownControl shown(200, 150);
-    TImagePlus& c = shown.control;
+    PictureControl& c = shown.control;
     c.SetPicture(filled(400, 300, Qt::white));
     c.SetZoom(200);
     std::vector<QPoint> downs, ups;

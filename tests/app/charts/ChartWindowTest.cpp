@@ -169,7 +169,7 @@ protected:
     pc::ChartBars& chart() { return *dialog.BarChart; }
 
     platform::ScopedScriptedPrompter prompts;
-    app::TGraphDlg dialog;
+    app::ChartWindow dialog;
 };
 
 TEST_F(ChartWindowTest, ChartingRowsShowsThemAndRemovesThemAfterwards)
@@ -365,7 +365,7 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
     chart().title.lines = {"Old title"};
     bool ran = false;
     prompts->dialogs.push_back([&](QDialog& d) {
-        auto& o = dynamic_cast<app::TChartOptions&>(d);
+        auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
         ran = true;
         o.show();
         QApplication::processEvents();
@@ -409,7 +409,7 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
     // With the 3D view the 3D page acts on the window's chart.
     dialog.View3D->click();
     prompts->dialogs.push_back([&](QDialog& d) {
-        auto& o = dynamic_cast<app::TChartOptions&>(d);
+        auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
         o.show();
         EXPECT_TRUE(o.Notebook->isTabEnabled(3));
         EXPECT_EQ(o.BarDepth->value(), 40);
@@ -430,7 +430,7 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
 TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
 {
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& o = dynamic_cast<app::TChartOptions&>(d);
+        auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
         EXPECT_TRUE(o.SpeedButton1->isEnabled());
         o.SpeedButton1->click();
         return o.result();
@@ -483,7 +483,7 @@ protected:
 TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
 {
     platform::ScopedScriptedPrompter prompts;
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.Notebook->setCurrentIndex(3);
     ASSERT_TRUE(f.Crosstab->CrosstabReady());
@@ -509,7 +509,7 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
     std::vector<pc::Series> shown;
     QStringList title;
     prompts->dialogs.push_back([&](QDialog& d) {
-        auto& graph = dynamic_cast<app::TGraphDlg&>(d);
+        auto& graph = dynamic_cast<app::ChartWindow&>(d);
         graph.show();
         EXPECT_FALSE(graph.grab().toImage().isNull());
         shown = graph.BarChart->seriesList;
@@ -532,7 +532,7 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
     ASSERT_GT(static_cast<const app::CrosstabModel&>(f.Crosstab->model()).statisticColumns(), 0);
     selection->select(grid.index(0, 0), QItemSelectionModel::Select);
     prompts->dialogs.push_back([&](QDialog& d) {
-        shown = dynamic_cast<app::TGraphDlg&>(d).BarChart->seriesList;
+        shown = dynamic_cast<app::ChartWindow&>(d).BarChart->seriesList;
         return 1;
     });
     f.ChartRow->click();

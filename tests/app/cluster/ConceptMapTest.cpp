@@ -62,7 +62,7 @@ struct ConceptMaps : ::testing::Test {
     engine::RunControl control;
     MapHost host;
     platform::ScopedScriptedPrompter prompter;
-    std::unique_ptr<TDendrogram> window;
+    std::unique_ptr<DendrogramWindow> window;
 
     void SetUp() override
     {
@@ -75,7 +75,7 @@ struct ConceptMaps : ::testing::Test {
                                             {"GRAPE", "DATE", "ELDER"}});
         clusterfixture::fillFrom(host.keywords, host.data);
         host.dirs = files.options.folders;
-        window = std::make_unique<TDendrogram>(host, control);
+        window = std::make_unique<DendrogramWindow>(host, control);
         window->resize(800, 600);
         window->show();
         window->RandomSeed->setValue(4711);
@@ -95,7 +95,7 @@ bool near(QColor a, QColor b, int tolerance = 10)
 
 TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
 {
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     ASSERT_TRUE(window->MapValid());
     ASSERT_NE(window->config2D(), nullptr);
     const int n = static_cast<int>(window->itemLabels().size());
@@ -127,7 +127,7 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
 
 TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
 {
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     const analysis::Configuration& c = *window->config2D();
     for (const auto& [angle, expect] :
          {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
@@ -144,7 +144,7 @@ TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
 
 TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
 {
-    turnTo(TDendrogram::Map3DPage);
+    turnTo(DendrogramWindow::Map3DPage);
     ASSERT_TRUE(window->Map3DValid());
     ASSERT_NE(window->config3D(), nullptr);
     analysis::Configuration& c = *window->config3D();
@@ -170,13 +170,13 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
     for (const auto& p : deep().points)
         EXPECT_EQ(p.color, analysis::ClusterColour(1));
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     EXPECT_EQ(window->NbCluster1->value(), 1);
 }
 
 TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
 {
-    turnTo(TDendrogram::Map3DPage);
+    turnTo(DendrogramWindow::Map3DPage);
     window->Chart2->resize(600, 450);
     const QImage image = window->Chart2->toImage(QSize(600, 450));
     EXPECT_TRUE(near(image.pixelColor(3, 3), QColor(128, 255, 255)));
@@ -189,7 +189,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
             found = near(image.pixelColor(static_cast<int>(at.x()) + dx, static_cast<int>(at.y()) + dy), p.color, 40);
     EXPECT_TRUE(found);
     // The whole window paints on every page.
-    for (int page : {TDendrogram::Map2DPage, TDendrogram::Map3DPage}) {
+    for (int page : {DendrogramWindow::Map2DPage, DendrogramWindow::Map3DPage}) {
         turnTo(page);
         EXPECT_FALSE(window->grab().isNull());
     }
@@ -198,7 +198,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
 TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
 {
     window->setChartOptions([](const std::string&) { return 1; });
-    turnTo(TDendrogram::Map3DPage);
+    turnTo(DendrogramWindow::Map3DPage);
     window->SetAllButtons(false);
     for (QWidget* w : std::initializer_list<QWidget*>{window->NbCluster1, window->NbCluster2, window->Shuffle3,
                                                       window->CopyChart, window->SaveChart3, window->BitBtn2,
@@ -218,7 +218,7 @@ TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
 
 TEST_F(ConceptMaps, RsqClimbsThenRunsTheScalingAgain)
 {
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     const auto before = analysis::MapCorrelation(window->mapDissimilarity(), *window->config2D());
     ASSERT_TRUE(before);
     window->RsqBtnClick();
@@ -232,14 +232,14 @@ TEST_F(ConceptMaps, RsqClimbsThenRunsTheScalingAgain)
     EXPECT_TRUE(window->InfoPanel->text().startsWith(QStringLiteral("Stress = ")));
     // The page's status comes back when the user returns to it.
     const QString shown = window->InfoPanel->text();
-    turnTo(TDendrogram::DendrogramPage);
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::DendrogramPage);
+    turnTo(DendrogramWindow::Map2DPage);
     EXPECT_EQ(window->InfoPanel->text(), shown);
 }
 
 TEST_F(ConceptMaps, ARedrawAskedForDuringARedrawIsRepeated)
 {
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     window->Wheel1->setValue(0);
     // The knob moves while the redraw lets messages through.
     QTimer::singleShot(0, window.get(), [this] { window->Wheel1->setValue(90); });
@@ -251,7 +251,7 @@ TEST_F(ConceptMaps, ARedrawAskedForDuringARedrawIsRepeated)
 
 TEST_F(ConceptMaps, CopySaveAndPrint)
 {
-    turnTo(TDendrogram::Map3DPage);
+    turnTo(DendrogramWindow::Map3DPage);
     // A copy keeps the user's background.
     window->Chart2->panelColor = QColor(10, 200, 30);
     window->Copyasbitmap2Click();
@@ -294,7 +294,7 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
 
 TEST_F(ConceptMaps, WallsZoomRotationAndAnimation)
 {
-    turnTo(TDendrogram::Map3DPage);
+    turnTo(DendrogramWindow::Map3DPage);
     window->ViewWalls->click(); // up: white, walls off
     EXPECT_FALSE(window->Chart2->walls.visible);
     EXPECT_EQ(window->Chart2->panelColor, QColor(Qt::white));
@@ -317,7 +317,7 @@ TEST_F(ConceptMaps, WallsZoomRotationAndAnimation)
     window->Chart2->coin = [] { return false; };
     window->Chart2->animationTick();
     EXPECT_EQ(window->Chart2->view.rotation, 335);
-    turnTo(TDendrogram::Map2DPage); // not the 3D page: the view stays
+    turnTo(DendrogramWindow::Map2DPage); // not the 3D page: the view stays
     window->Chart2->animationTick();
     EXPECT_EQ(window->Chart2->view.rotation, 335);
     window->AnimateBtn->click();
@@ -344,7 +344,7 @@ struct ChartOptions : ConceptMaps {
 TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 {
     const QColor before = window->Chart1->panelColor;
-    TOpChartDlg dialog(*window, ini);
+    ChartOptionsDialog dialog(*window, ini);
     EXPECT_TRUE(dialog.ChartName.empty());
     EXPECT_EQ(window->Chart1->panelColor, before);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
@@ -371,7 +371,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 
     // A new start sets the map up from the file, the title's lines included.
     window->Chart1->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
-    TOpChartDlg again(*window, ini);
+    ChartOptionsDialog again(*window, ini);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
     EXPECT_EQ(window->Chart1->title.lines, (QStringList{"Line one", "Line [two]\\"}));
 }
@@ -379,7 +379,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 {
     EXPECT_FALSE(window->SpeedButton1->isEnabled()); // nothing to open yet
-    TOpChartDlg dialog(*window, ini);
+    ChartOptionsDialog dialog(*window, ini);
     window->setChartOptions([&](const std::string& name) {
         dialog.ChartName = name;
         dialog.LoadChartSetting();
@@ -388,7 +388,7 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
     std::vector<std::string> opened;
     for (int i = 0; i < 2; ++i)
         prompter->dialogs.push_back([&](QDialog& d) {
-            opened.push_back(dynamic_cast<TOpChartDlg&>(d).ChartName);
+            opened.push_back(dynamic_cast<ChartOptionsDialog&>(d).ChartName);
             EXPECT_FALSE(d.grab().isNull());
             return 1;
         });
@@ -400,10 +400,10 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 
 TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
 {
-    TOpChartDlg dialog(*window, ini);
+    ChartOptionsDialog dialog(*window, ini);
     window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
     prompter->dialogs.push_back([](QDialog& d) {
-        auto& options = dynamic_cast<TOpChartDlg&>(d);
+        auto& options = dynamic_cast<ChartOptionsDialog&>(d);
         EXPECT_EQ(options.Notebook->currentIndex(), 0);
         options.SpeedButton1->click(); // "Advance editing"
         return options.result();
@@ -468,7 +468,7 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
 
 TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 {
-    TOpChartDlg dialog(*window, ini);
+    ChartOptionsDialog dialog(*window, ini);
     dialog.ChartName = "Chart2";
     dialog.LoadChartSetting();
     EXPECT_TRUE(dialog.Dark3D->isEnabled());
@@ -484,7 +484,7 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
     dialog.WallVisible->setChecked(false);
     EXPECT_FALSE(window->Chart2->walls.visible);
     EXPECT_FALSE(window->Chart2->series(0).marks.clip);
-    dialog.FrameColor->choose(TColorButton::palette()[11]); // yellow
+    dialog.FrameColor->choose(ColorButton::palette()[11]); // yellow
     EXPECT_EQ(window->Chart2->panelColor, QColor(255, 255, 0));
     // "&Other": any colour from the colour dialog; cancelled, nothing changes.
     prompter->dialogs.push_back([](QDialog& d) {
@@ -504,7 +504,7 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 
 TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
 {
-    TOpChartDlg dialog(*window, ini);
+    ChartOptionsDialog dialog(*window, ini);
     dialog.ChartName = "Chart1";
     dialog.LoadChartSetting();
     QFont chosen(QStringLiteral("Courier New"));
@@ -549,11 +549,11 @@ TEST_F(ConceptMaps, CasesAndTheClassicalStart)
     window->ClusterRecords->setChecked(true);
     window->Classic->setChecked(true);
     EXPECT_TRUE(window->Shuffle2->isHidden());
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     ASSERT_TRUE(window->MapValid());
     EXPECT_EQ(flat().points.size(), 7u); // seven cases
     EXPECT_EQ(window->SeedHistory->count(), 0);
-    turnTo(TDendrogram::Map3DPage);
+    turnTo(DendrogramWindow::Map3DPage);
     ASSERT_TRUE(window->Map3DValid());
     EXPECT_EQ(deep().points.size(), 7u);
     // A change of the options makes both maps stale.
@@ -565,7 +565,7 @@ TEST_F(ConceptMaps, CasesAndTheClassicalStart)
 TEST_F(ConceptMaps, MaxIterationsZeroShowsTheStart)
 {
     window->MaxIterations->setValue(0);
-    turnTo(TDendrogram::Map2DPage);
+    turnTo(DendrogramWindow::Map2DPage);
     ASSERT_TRUE(window->MapValid());
     // The random start of seed 4711: 10 u - 5 from std::mt19937.
     std::mt19937 reference(4711u);

@@ -121,7 +121,7 @@ TEST(DendrogramPainting, TallTreePaintsOnlyWhatIsSeen)
 
 TEST(DendrogramPainting, PictureControlGetsTheWholeTree)
 {
-    TImagePlus image;
+    PictureControl image;
     image.resize(400, 200);
     int labelWidth = 0;
     DrawDendrogram(image, chain(30), labelWidth);

@@ -49,12 +49,12 @@ struct FakeHost : DendrogramHost {
 };
 
 // The five-keyword fixture of the engine tests in the window.
-struct DendrogramWindow : ::testing::Test {
+struct DendrogramWindowTest : ::testing::Test {
     clusterfixture::ClusterRun files; // folders and the decimal separator
     engine::RunControl control;
     FakeHost host{control};
     platform::ScopedScriptedPrompter prompter;
-    std::unique_ptr<TDendrogram> window;
+    std::unique_ptr<DendrogramWindow> window;
 
     void SetUp() override
     {
@@ -66,7 +66,7 @@ struct DendrogramWindow : ::testing::Test {
                                             {"DATE"}});
         clusterfixture::fillFrom(host.keywords, host.data);
         host.dirs = files.options.folders;
-        window = std::make_unique<TDendrogram>(host, control);
+        window = std::make_unique<DendrogramWindow>(host, control);
         window->resize(800, 600);
         window->show();
     }
@@ -82,11 +82,11 @@ struct DendrogramWindow : ::testing::Test {
 
 } // namespace
 
-TEST_F(DendrogramWindow, ResultPageClustersWithTheOptionsChosen)
+TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
 {
     EXPECT_FALSE(window->ClusterValid());
     window->Coefficient->setCurrentIndex(1); // Sorensen
-    turnTo(TDendrogram::StatisticsPage);
+    turnTo(DendrogramWindow::StatisticsPage);
     ASSERT_TRUE(window->ClusterValid());
     EXPECT_EQ(window->clusterState().CoefficientCode, 2);
     // BANANA and ELDER: 2 x 2 / (3 + 2)
@@ -118,23 +118,23 @@ TEST_F(DendrogramWindow, ResultPageClustersWithTheOptionsChosen)
     EXPECT_EQ(window->statisticsModel().cell(13, 0), "Clustering progress");
 }
 
-TEST_F(DendrogramWindow, OccurrenceChangeCountsAgainFirst)
+TEST_F(DendrogramWindowTest, OccurrenceChangeCountsAgainFirst)
 {
-    turnTo(TDendrogram::DendrogramPage);
+    turnTo(DendrogramWindow::DendrogramPage);
     EXPECT_EQ(host.recounts, 0);
     window->OccIndicator->setCurrentIndex(2); // same sentence
     EXPECT_FALSE(window->ClusterValid());
-    turnTo(TDendrogram::ProximityPage);
+    turnTo(DendrogramWindow::ProximityPage);
     EXPECT_EQ(host.recounts, 1);
     EXPECT_TRUE(window->ClusterValid());
 }
 
-TEST_F(DendrogramWindow, StatisticsNodesMatchWholeLabels)
+TEST_F(DendrogramWindowTest, StatisticsNodesMatchWholeLabels)
 {
     // CAT is part of the label CATS merged before it, yet a group of its own
     host.data = clusterfixture::byCase({{"CATS", "DOGS"}, {"CATS", "DOGS"}, {"CAT", "DOGS"}, {"CAT"}, {"CAT", "EMU"}});
     clusterfixture::fillFrom(host.keywords, host.data);
-    turnTo(TDendrogram::StatisticsPage);
+    turnTo(DendrogramWindow::StatisticsPage);
     const auto& merges = window->clusterState().MergeList;
     ASSERT_TRUE(merges.front().starts_with("CATS\tDOGS\t"));
     const auto groups = statisticsColumn(1);
@@ -144,9 +144,9 @@ TEST_F(DendrogramWindow, StatisticsNodesMatchWholeLabels)
     EXPECT_NE(std::find(groups.begin(), groups.end(), " CAT"), groups.end());
 }
 
-TEST_F(DendrogramWindow, ClusterNumbersAndTheDictionaryOfClusters)
+TEST_F(DendrogramWindowTest, ClusterNumbersAndTheDictionaryOfClusters)
 {
-    turnTo(TDendrogram::DendrogramPage);
+    turnTo(DendrogramWindow::DendrogramPage);
     ASSERT_TRUE(window->ClusterValid());
     // items APPLE BANANA CHERRY DATE ELDER; leaves APPLE CHERRY BANANA ELDER DATE
     window->NbCluster3->setValue(1);
@@ -169,9 +169,9 @@ TEST_F(DendrogramWindow, ClusterNumbersAndTheDictionaryOfClusters)
               "CLUSTER3\r\n\tDATE (1)\r\n");
 }
 
-TEST_F(DendrogramWindow, ProximityTableAndPlot)
+TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
 {
-    turnTo(TDendrogram::ProximityPage);
+    turnTo(DendrogramWindow::ProximityPage);
     ASSERT_EQ(window->TheWordList->count(), 5);
     window->TheWordList->setCurrentIndex(window->TheWordList->findText("BANANA"));
     const auto& model = window->coocModel();
@@ -188,23 +188,23 @@ TEST_F(DendrogramWindow, ProximityTableAndPlot)
     EXPECT_EQ(plot[0], " BANANA");
     EXPECT_EQ(plot[1], QString(120 - 80 + 2, ' ') + "ELDER");
 
-    window->OvcNotebook1->setCurrentIndex(TDendrogram::OptionsPage);
+    window->OvcNotebook1->setCurrentIndex(DendrogramWindow::OptionsPage);
     window->Coefficient->setCurrentIndex(3); // cosine: counts hidden
-    turnTo(TDendrogram::ProximityPage);
+    turnTo(DendrogramWindow::ProximityPage);
     for (int c = 1; c <= 3; ++c)
         EXPECT_TRUE(window->CoocGrid->isColumnHidden(c)) << c;
     EXPECT_FALSE(window->CoocGrid->isColumnHidden(4));
     EXPECT_EQ(window->coocModel().horizontalHeaderItem(4)->text(), "Cosine");
 }
 
-TEST_F(DendrogramWindow, TallTreeScrollsAndPaintsTheVisibleSlice)
+TEST_F(DendrogramWindowTest, TallTreeScrollsAndPaintsTheVisibleSlice)
 {
     std::vector<std::vector<std::string>> cases;
     for (int k = 0; k < 300; ++k)
         cases.push_back({"W" + std::to_string(k), "W" + std::to_string((k * 7) % 300)});
     host.data = clusterfixture::byCase(cases);
     clusterfixture::fillFrom(host.keywords, host.data);
-    turnTo(TDendrogram::DendrogramPage);
+    turnTo(DendrogramWindow::DendrogramPage);
     ASSERT_TRUE(window->ClusterValid());
     const auto* layout = window->treeLayout();
     ASSERT_NE(layout, nullptr);
@@ -217,7 +217,7 @@ TEST_F(DendrogramWindow, TallTreeScrollsAndPaintsTheVisibleSlice)
     EXPECT_EQ(window->WTree->Picture(), layout->render(bottom));
 }
 
-TEST_F(DendrogramWindow, RefusalsAndStops)
+TEST_F(DendrogramWindowTest, RefusalsAndStops)
 {
     // more than 5,000 keywords and fewer than two cases: refused with a notice
     std::vector<clusterfixture::Keyword> many;
@@ -228,7 +228,7 @@ TEST_F(DendrogramWindow, RefusalsAndStops)
     window->FormActivate();
     EXPECT_FALSE(window->ClusterWord->isEnabled());
     EXPECT_FALSE(window->ClusterRecords->isEnabled());
-    turnTo(TDendrogram::DendrogramPage);
+    turnTo(DendrogramWindow::DendrogramPage);
     EXPECT_FALSE(window->ClusterValid());
     EXPECT_EQ(prompter->count("information"), 1);
     EXPECT_NE(prompter->lastText().find("5000"), std::string::npos);
@@ -242,7 +242,7 @@ TEST_F(DendrogramWindow, RefusalsAndStops)
     EXPECT_TRUE(window->isVisible());
 }
 
-TEST_F(DendrogramWindow, SeedHistoryAndOptions)
+TEST_F(DendrogramWindowTest, SeedHistoryAndOptions)
 {
     window->RandomLocation->setChecked(true);
     window->AddSeedHistory("2D - Stress: 0.12345678  Seed: 4711");
@@ -272,7 +272,7 @@ TEST_F(DendrogramWindow, SeedHistoryAndOptions)
     EXPECT_EQ(back.VarList.text(), "<none>");
 }
 
-TEST_F(DendrogramWindow, ReportSection)
+TEST_F(DendrogramWindowTest, ReportSection)
 {
     const fs::path report = files.path() / "LEXITRAK.OUT";
     platform::files::writeFileAtomic(report, "KEYWORD FREQUENCY ANALYSIS: TEXT\r\n");

@@ -75,7 +75,7 @@ TEST_F(ChoiceListsTest, FixedListsCarryTheirChoicesAtTheSavedPositions)
         {"ContextDelimitor", "Use defined", n(KwicDelimiter::UserDefined)},
         {"ContextDelimitor", "Window of n words", n(KwicDelimiter::WordWindow)},
     };
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     for (const ListEntry& e : entries) {
         SCOPED_TRACE(std::string(e.list) + ": " + e.caption);
         auto* list = f.findChild<QComboBox*>(e.list);

@@ -41,7 +41,7 @@ void showPaintClose(QWidget& window, const std::string& name)
 TEST_F(MainFormTest, EveryWindowAndDialogShowsPaintsAndCloses)
 {
     platform::ScopedScriptedPrompter prompter; // no window may wait for an answer
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
 
     // The main window on each of its pages.
@@ -83,8 +83,8 @@ TEST_F(MainFormTest, TheReportWindowPaintsItsRulerBesideItsText)
 {
     // The ruler follows the text's left edge, which lies in another branch
     // of the window.
-    TForm1& f = startFromHost();
-    TReportDlg report(&f);
+    MainWindow& f = startFromHost();
+    ReportWindow report(&f);
     report.AppendText("A line of the report", 0);
     report.resize(640, 480);
     report.show();

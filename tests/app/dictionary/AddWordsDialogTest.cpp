@@ -17,7 +17,7 @@ namespace {
 using apptest::DictionaryFixture;
 
 struct DialogFixture : DictionaryFixture {
-    TChangeToDlg dialog;
+    AddWordsDialog dialog;
     DialogFixture() { dialog.FormActivate(); }
 
     bool select(const std::string& path) { return dialog.selectCategory(path); }

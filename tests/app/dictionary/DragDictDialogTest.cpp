@@ -54,9 +54,9 @@ protected:
 
     // The main window with its long-lived forms, on the Frequencies page
     // showing `show` (0 all, 1 included, 2 leftover words).
-    TDragDictDlg& open(int show)
+    DragDictDialog& open(int show)
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         forms = std::make_unique<app::ProgramForms>(f);
         f.Notebook->setCurrentIndex(kFrequencies);
         f.Show->setCurrentIndex(show);
@@ -66,7 +66,7 @@ protected:
         auto* drag = menu ? menu->findChild<QAction*>("DragWordBtn") : nullptr;
         EXPECT_NE(drag, nullptr);
         if (drag) drag->trigger();
-        auto* dialog = dynamic_cast<TDragDictDlg*>(forms->find("DragDictDlg"));
+        auto* dialog = dynamic_cast<DragDictDialog*>(forms->find("DragDictDlg"));
         EXPECT_EQ(dialog, DragDictDlg);
         return *dialog;
     }
@@ -74,7 +74,7 @@ protected:
     // The frequency of a keyword after a recount ("" when it is not shown).
     std::string counted(const std::string& keyword)
     {
-        TForm1& f = *form;
+        MainWindow& f = *form;
         f.Notebook->setCurrentIndex(0);
         f.Show->setCurrentIndex(1);
         f.Notebook->setCurrentIndex(kFrequencies);
@@ -86,13 +86,13 @@ protected:
         return {};
     }
 
-    static Words shownWords(const TDragDictDlg& d)
+    static Words shownWords(const DragDictDialog& d)
     {
         Words words;
         for (int r = 0; r < d.shownRows(); ++r) words.push_back(d.shownCell(0, r));
         return words;
     }
-    static bool shows(const TDragDictDlg& d, const std::string& word)
+    static bool shows(const DragDictDialog& d, const std::string& word)
     {
         const Words w = shownWords(d);
         return std::find(w.begin(), w.end(), word) != w.end();
@@ -100,7 +100,7 @@ protected:
 
     // Drags the selected rows of the table onto the tree node at `path`, as
     // the window system delivers a drag: enter, move, drop.
-    static void dragTo(TDragDictDlg& d, const std::string& path)
+    static void dragTo(DragDictDialog& d, const std::string& path)
     {
         int item = 0;
         for (int i = 1; i <= d.AllCat->ItemCount(); ++i)
@@ -136,7 +136,7 @@ protected:
 
 TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWrittenOnceByOk)
 {
-    TDragDictDlg& d = open(2); // the leftover words
+    DragDictDialog& d = open(2); // the leftover words
     const std::string before = counted("MEAL");
     form->Notebook->setCurrentIndex(kFrequencies);
     form->Show->setCurrentIndex(2);
@@ -194,7 +194,7 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
 
 TEST_F(DragDictDialogTest, CancelDropsTheMovesAndTheCloseBoxKeepsThem)
 {
-    TDragDictDlg& d = open(2);
+    DragDictDialog& d = open(2);
     d.selectWords({"GOOD"});
     dragTo(d, "<ROOT>\\SERVICE");
     d.close(); // the close box: hidden, the move kept
@@ -218,7 +218,7 @@ TEST_F(DragDictDialogTest, CancelDropsTheMovesAndTheCloseBoxKeepsThem)
 
 TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
 {
-    TDragDictDlg& d = open(2);
+    DragDictDialog& d = open(2);
     d.selectWords({"GOOD"});
     dragTo(d, "<ROOT>\\MEAL");
     d.selectWords({"KIND"});
@@ -237,23 +237,23 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
 
 TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
 {
-    TDragDictDlg& d = open(0);
+    DragDictDialog& d = open(0);
     EXPECT_EQ(d.LoadWhat->currentIndex(), 0);
 
     // "Phrases": the program gives the editor its phrase finder, which runs on an empty grid.
     auto* items = qobject_cast<QStandardItemModel*>(d.LoadWhat->model());
     ASSERT_NE(items, nullptr);
-    EXPECT_TRUE(items->item(TDragDictDlg::Phrases)->isEnabled());
-    EXPECT_FALSE(items->item(TDragDictDlg::Phrases)->toolTip().contains("not available", Qt::CaseInsensitive));
+    EXPECT_TRUE(items->item(DragDictDialog::Phrases)->isEnabled());
+    EXPECT_FALSE(items->item(DragDictDialog::Phrases)->toolTip().contains("not available", Qt::CaseInsensitive));
     int runs = 0;
     d.SetPhraseFinder([&] { ++runs; });
-    EXPECT_TRUE(items->item(TDragDictDlg::Phrases)->isEnabled());
-    d.LoadWhat->setCurrentIndex(TDragDictDlg::Phrases);
+    EXPECT_TRUE(items->item(DragDictDialog::Phrases)->isEnabled());
+    d.LoadWhat->setCurrentIndex(DragDictDialog::Phrases);
     d.LoadWhatClick();
     EXPECT_EQ(runs, 1);
 
     // Another list of the word grid: the main window follows.
-    d.LoadWhat->setCurrentIndex(TDragDictDlg::LeftoverWords);
+    d.LoadWhat->setCurrentIndex(DragDictDialog::LeftoverWords);
     d.LoadWhatClick();
     EXPECT_EQ(form->Show->currentIndex(), 2);
     EXPECT_TRUE(shows(d, "WINE"));
@@ -262,7 +262,7 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     const fs::path other = root / "OTHER.CAT";
     apptest::writeFile(other, "FOOD\r\n\tFRUIT\r\n\t\tAPPLE (1)\r\n\tBREAD (2)\r\nSOFT DRINK (1)\r\n");
     prompts->texts.push_back(other.string());
-    d.LoadWhat->setCurrentIndex(TDragDictDlg::DictionaryFile);
+    d.LoadWhat->setCurrentIndex(DragDictDialog::DictionaryFile);
     d.LoadWhatClick();
     ASSERT_EQ(d.shownRows(), 3);
     EXPECT_EQ(d.WGrid->model()->headerData(1, Qt::Horizontal).toString(), "Path");
@@ -306,7 +306,7 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
 
 TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
 {
-    TDragDictDlg& d = open(2);
+    DragDictDialog& d = open(2);
     // KWIC of a leftover word: the page shows it from the leftover list.
     for (int r = 0; r < d.shownRows(); ++r)
         if (d.shownCell(0, r) == "WINE") d.WGrid->setCurrentIndex(d.WGrid->model()->index(r, 0));
@@ -321,7 +321,7 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     const fs::path other = root / "OTHER.CAT";
     apptest::writeFile(other, "MEAL\r\n\tfood (1)\r\n");
     prompts->texts.push_back(other.string());
-    d.LoadWhat->setCurrentIndex(TDragDictDlg::DictionaryFile);
+    d.LoadWhat->setCurrentIndex(DragDictDialog::DictionaryFile);
     d.LoadWhatClick();
     ASSERT_EQ(d.shownRows(), 1);
     d.WGrid->setCurrentIndex(d.WGrid->model()->index(0, 0));
@@ -354,7 +354,7 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
 
 TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
 {
-    TDragDictDlg& d = open(0);
+    DragDictDialog& d = open(0);
     d.setGeometry(50, 60, 500, 400);
     d.BitBtn3->click();
     const platform::IniFile cfg(form->ConfigFile);
@@ -363,7 +363,7 @@ TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "State", -1), 0);
 
     // A new window (the next run) takes it back.
-    TDragDictDlg again(*form);
+    DragDictDialog again(*form);
     again.show();
     EXPECT_EQ(again.size(), QSize(500, 400));
     EXPECT_FALSE(again.grab().toImage().isNull());

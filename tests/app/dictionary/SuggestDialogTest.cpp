@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The words of a check tree: "category: child, child | ...".
-std::string treeText(const TOutlineCPlus& tree)
+std::string treeText(const CheckOutlineControl& tree)
 {
     std::string out;
     for (int i = 1; i <= tree.ItemCount(); ++i) {
@@ -39,7 +39,7 @@ std::string treeText(const TOutlineCPlus& tree)
     return out;
 }
 
-int itemOf(const TOutlineCPlus& tree, const std::string& text)
+int itemOf(const CheckOutlineControl& tree, const std::string& text)
 {
     for (int i = 1; i <= tree.ItemCount(); ++i)
         if (tree.Items(i).Text() == text) return i;
@@ -49,7 +49,7 @@ int itemOf(const TOutlineCPlus& tree, const std::string& text)
 TEST(SuggestDialog, ChecksCountersAddAndRefresh)
 {
     platform::ScopedScriptedPrompter prompts;
-    TSuggestDlg dialog;
+    SuggestDialog dialog;
     std::vector<std::pair<std::string, std::string>> added;
     int refreshed = 0, saved = 0;
     dialog.addWords = [&](const std::string& w, const std::string& c) { added.emplace_back(w, c); };
@@ -78,7 +78,7 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     EXPECT_EQ(treeText(*dialog.Suggestions), "EMOTION: CHEERFUL (3) PLEASED (1) | PLACES\\HOMES: DWELLING (1)");
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
-    TOutlineCPlus& s = *dialog.Suggestions;
+    CheckOutlineControl& s = *dialog.Suggestions;
     // A category cannot be checked.
     s.ToggleChecked(itemOf(s, "EMOTION"));
     EXPECT_FALSE(s.Items(itemOf(s, "EMOTION")).Checked());
@@ -141,7 +141,7 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
 TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
 {
     platform::ScopedScriptedPrompter prompts;
-    TNewWord newWord;
+    NewWordDialog newWord;
     bool upper = true;
     newWord.foldToUpper = [&] { return upper; };
     newWord.show();
@@ -157,17 +157,17 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     newWord.OKBtn->click();
     EXPECT_EQ(newWord.result(), 1);
 
-    TDictNotFound missing;
+    DictionaryNotFoundDialog missing;
     missing.setFileName("fr_FR");
     EXPECT_EQ(missing.Panel1->text(), "fr_FR dictionary file not found!");
     QString opened;
     missing.openUrl = [&](const QString& url) { opened = url; };
     missing.WebLinkClick();
-    EXPECT_EQ(opened, TDictNotFound::kDownloadPage);
+    EXPECT_EQ(opened, DictionaryNotFoundDialog::kDownloadPage);
     missing.show();
     EXPECT_FALSE(missing.grab().toImage().isNull());
 
-    TReplaceWithDlg replace;
+    ReplaceWithDialog replace;
     replace.prepare("teh", {"the", "ten"});
     EXPECT_EQ(replace.FromStr->text(), "teh");
     EXPECT_TRUE(replace.FromStr->isReadOnly());
@@ -196,7 +196,7 @@ TEST(SpellerSetup, MissingDictionaryIsShownAndTheOthersStay)
     bool ready = true;
     std::string shownPanel;
     prompts->dialogs.push_back([&](QDialog& d) {
-        if (auto* missing = dynamic_cast<TDictNotFound*>(&d)) shownPanel = missing->Panel1->text().toStdString();
+        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) shownPanel = missing->Panel1->text().toStdString();
         return 1;
     });
     EXPECT_FALSE(app::ConfigureSpeller(speller, ready, o, folder));
@@ -239,9 +239,9 @@ protected:
 
 TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* dialog = dynamic_cast<TSuggestDlg*>(forms.find("SuggestDlg"));
+    auto* dialog = dynamic_cast<SuggestDialog*>(forms.find("SuggestDlg"));
     ASSERT_NE(dialog, nullptr);
 
     // Without the thesaurus file nothing runs.
@@ -266,7 +266,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     }
     EXPECT_FALSE(dialog->grab().toImage().isNull());
 
-    TOutlineCPlus& s = *dialog->Suggestions;
+    CheckOutlineControl& s = *dialog->Suggestions;
     dialog->OvcNotebook1->setCurrentIndex(0);
     s.ToggleChecked(itemOf(s, "FARE (2)"));
     s.ToggleChecked(itemOf(s, "PERSONNEL (1)"));
@@ -289,9 +289,9 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
 
 TEST_F(SuggestRunTest, SelectCategoryListsTheCategoriesWithRoot)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* dialog = dynamic_cast<TSelectCategoryDlg*>(forms.find("SelectCategoryDlg"));
+    auto* dialog = dynamic_cast<SelectCategoryDialog*>(forms.find("SelectCategoryDlg"));
     ASSERT_NE(dialog, nullptr);
     dialog->show();
     ASSERT_EQ(dialog->ToStr->ItemCount(), 3);
@@ -305,9 +305,9 @@ TEST_F(SuggestRunTest, SelectCategoryListsTheCategoriesWithRoot)
     EXPECT_EQ(app::SelectedCategory(), "SERVICE");
     EXPECT_EQ(dialog->result(), 1);
 
-    auto* newWord = dynamic_cast<TNewWord*>(forms.find("NewWord"));
+    auto* newWord = dynamic_cast<NewWordDialog*>(forms.find("NewWord"));
     ASSERT_NE(newWord, nullptr);
-    auto* replace = dynamic_cast<TReplaceWithDlg*>(forms.find("ReplaceWithDlg"));
+    auto* replace = dynamic_cast<ReplaceWithDialog*>(forms.find("ReplaceWithDlg"));
     ASSERT_NE(replace, nullptr);
 }
 

@@ -84,7 +84,7 @@ protected:
     }
 
     platform::ScopedScriptedPrompter prompter;
-    TDataEdit dialog;
+    DataEditDialog dialog;
     fs::path folder;
 };
 
@@ -243,7 +243,7 @@ protected:
     }
 
     platform::ScopedScriptedPrompter prompter;
-    TDataEdit dialog;
+    DataEditDialog dialog;
 };
 
 TEST_F(DataEditRichTest, TheFormattingToolsChangeTheSelectionAndItsParagraph)

@@ -87,7 +87,7 @@ void moveCaret(QPlainTextEdit* memo, const QString& word)
 class FieldEditorTest : public MainFormTest {
 protected:
     // A dictionary of three categories with colours for MEAL in the options file.
-    TForm1& startWithDictionary()
+    MainWindow& startWithDictionary()
     {
         const fs::path cat = table.parent_path() / "SURVEY.CAT";
         apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERV* (1)\r\n\tSTAFF (1)\r\n"
@@ -95,7 +95,7 @@ protected:
         apptest::writeFile(table.parent_path() / "SURVEY.OPT",
                            "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\nCustom Colors=1\r\n"
                            "[BColors]\r\nMEAL=65535\r\n[FColors]\r\nMEAL=255\r\n");
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(kFrequencies); // counts
         return f;
     }
@@ -104,12 +104,12 @@ protected:
 
 TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAndValues)
 {
-    TForm1& f = startWithDictionary();
+    MainWindow& f = startWithDictionary();
     const app::ProgramForms forms(f); // the long-lived "Data Editing"
     ASSERT_TRUE(f.EditBtn->isEnabled());
     bool ran = false;
     prompter->dialogs.push_back([&](QDialog& d) {
-        auto& editor = dynamic_cast<TFieldEditor&>(d);
+        auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();
         ran = true;
         EXPECT_FALSE(editor.VarNames->isHidden()); // two text fields
@@ -150,7 +150,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
 
         // A variable's value through "Data Editing": refused when not a number, stored when it is.
         prompter->dialogs.push_back([](QDialog& de) {
-            auto& dialog = dynamic_cast<TDataEdit&>(de);
+            auto& dialog = dynamic_cast<DataEditDialog&>(de);
             dialog.show();
             EXPECT_FALSE(dialog.textMode());
             EXPECT_EQ(dialog.Label1->text(), "GROUP:");
@@ -162,7 +162,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         editor.DataGridDblClick(2);
         EXPECT_EQ(prompter->lastText(), "Invalid number: x7");
         prompter->dialogs.push_back([](QDialog& de) {
-            dynamic_cast<TDataEdit&>(de).Edit1->setText("7");
+            dynamic_cast<DataEditDialog&>(de).Edit1->setText("7");
             return 1;
         });
         editor.DataGridDblClick(2);
@@ -187,9 +187,9 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
 
 TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
 {
-    TForm1& f = startWithDictionary();
+    MainWindow& f = startWithDictionary();
     prompter->dialogs.push_back([&](QDialog& d) {
-        auto& editor = dynamic_cast<TFieldEditor&>(d);
+        auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();
         editor.setSearch("good", "fine", false, true);
         editor.ReplaceAll();
@@ -228,17 +228,17 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
 
 TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
 {
-    TForm1& f = startWithDictionary();
+    MainWindow& f = startWithDictionary();
     const fs::path exc = table.parent_path() / "SURVEY.EXC";
     apptest::writeFile(exc, "THE\r\n");
     f.ExclusionL->setText(QString::fromStdString(exc.string()));
     prompter->dialogs.push_back([&](QDialog& d) {
-        auto& editor = dynamic_cast<TFieldEditor&>(d);
+        auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();
         EXPECT_TRUE(marked(*editor.Fmemo->document()).size() == 2u); // service, staff
         moveCaret(editor.Fmemo, "kind");
         prompter->dialogs.push_back([](QDialog& add) {
-            auto& dialog = dynamic_cast<TChangeToDlg&>(add);
+            auto& dialog = dynamic_cast<AddWordsDialog&>(add);
             EXPECT_EQ(dialog.FromStr->text(), "kind");
             EXPECT_TRUE(dialog.selectCategory("SERVICE"));
             dialog.CloseBtnClick();
@@ -256,7 +256,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         // which types capitals as the analysis folds case, and has its Help.
         moveCaret(editor.Fmemo, "was");
         prompter->dialogs.push_back([](QDialog& add) {
-            auto& dialog = dynamic_cast<TNewWord&>(add);
+            auto& dialog = dynamic_cast<NewWordDialog&>(add);
             dialog.show();
             EXPECT_EQ(dialog.windowTitle(), "Add new words");
             EXPECT_EQ(dialog.Edit1->text(), "was");
@@ -286,7 +286,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
 
 TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
 {
-    TForm1& f = startWithDictionary();
+    MainWindow& f = startWithDictionary();
     f.Notebook->setCurrentIndex(kKwic);
     f.KWICList->setCurrentIndex(2);
     f.KwicUserWord->setText("GOOD");
@@ -299,7 +299,7 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
     ASSERT_GE(row, 0);
     f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(row, 0));
     prompter->dialogs.push_back([](QDialog& d) {
-        auto& editor = dynamic_cast<TFieldEditor&>(d);
+        auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();
         EXPECT_EQ(editor.StartWord, "good");
         EXPECT_EQ(editor.Panel10->text(), "3 / 4");
@@ -345,7 +345,7 @@ TEST_F(StandaloneEditorTest, ARefusedSaveIsReportedAndTheWindowStaysOpen)
     platform::DbfTable t;
     t.open(file, platform::DbfOpenMode::ReadOnly);
     t.first();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     editor.Fmemo->textCursor().insertText("typed ");
     editor.reject();
@@ -361,7 +361,7 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     platform::DbfTable t;
     t.open(file);
     t.first();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     // Braces in navy italics, brackets on light yellow.
     const QTextBlock block = editor.Fmemo->document()->firstBlock();
@@ -412,7 +412,7 @@ TEST_F(StandaloneEditorTest, TypingRehighlightsOnlyTheChangedBlock)
     for (int i = 0; i < 200; ++i) text += "line of text\r\n";
     t.setText("NOTE", text.toStdString());
     t.post();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     auto* highlighter = editor.Fmemo->document()->findChild<app::KeywordHighlighter*>();
     ASSERT_NE(highlighter, nullptr);
@@ -441,13 +441,13 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     engine::Settings settings(folder); // the personal word list goes to its Proof folder
     FieldEditorContext c = context(t);
     c.settings = &settings;
-    TFieldEditor editor(std::move(c));
+    FieldEditor editor(std::move(c));
     editor.show();
 
     std::vector<QString> asked;
     auto answer = [&](int action, QString with = {}) {
         prompter->dialogs.push_back([&asked, action, with](QDialog& d) {
-            auto& dialog = dynamic_cast<app::TSpellCheckDialog&>(d);
+            auto& dialog = dynamic_cast<app::SpellCheckDialog&>(d);
             dialog.show();
             EXPECT_FALSE(dialog.grab().toImage().isNull());
             EXPECT_GT(dialog.Suggestions->count(), 0);
@@ -457,8 +457,8 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
         });
     };
     // One case: "Teh" changed, "teh" ignored everywhere.
-    answer(app::TSpellCheckDialog::Change, "The");
-    answer(app::TSpellCheckDialog::IgnoreAll);
+    answer(app::SpellCheckDialog::Change, "The");
+    answer(app::SpellCheckDialog::IgnoreAll);
     editor.SpellDocumentClick();
     EXPECT_EQ(asked, (std::vector<QString>{"Teh", "teh"}));
     EXPECT_EQ(editor.Fmemo->toPlainText(), "The cat sat on teh mat");
@@ -466,8 +466,8 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
 
     // Every case from the first; each case saved as the check moves on.
     asked.clear();
-    answer(app::TSpellCheckDialog::Ignore);              // teh
-    answer(app::TSpellCheckDialog::Change, "dog");       // dgo
+    answer(app::SpellCheckDialog::Ignore);              // teh
+    answer(app::SpellCheckDialog::Change, "dog");       // dgo
     editor.SpellVariableClick();
     EXPECT_EQ(asked, (std::vector<QString>{"teh", "dgo"}));
     EXPECT_EQ(prompter->lastText(), "Finished");
@@ -480,9 +480,9 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     // Cancel stops the check: no "Finished".
     const auto shown = prompter->shown.size();
     t.first();
-    TFieldEditor again(context(t));
+    FieldEditor again(context(t));
     again.show();
-    answer(app::TSpellCheckDialog::Cancel);
+    answer(app::SpellCheckDialog::Cancel);
     again.SpellVariableClick();
     EXPECT_EQ(prompter->shown.size(), shown + 1); // the check's one dialog, no notice
 }
@@ -502,7 +502,7 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     int stale = 0;
     FieldEditorContext c = context(t);
     c.markRecountNeeded = [&] { ++stale; };
-    TFieldEditor editor(std::move(c));
+    FieldEditor editor(std::move(c));
     editor.show();
     editor.Fmemo->setFocus();
     QTest::keyClick(editor.Fmemo, Qt::Key_A);
@@ -550,7 +550,7 @@ TEST_F(StandaloneEditorTest, TheDictionaryCommandFollowsTheInclusionLock)
     t.first();
     FieldEditorContext c = context(t);
     c.lockInclusion = true;
-    TFieldEditor editor(std::move(c));
+    FieldEditor editor(std::move(c));
     editor.show();
     emit editor.PopupMenu1->aboutToShow();
     for (QAction* a : editor.PopupMenu1->actions()) {
@@ -582,7 +582,7 @@ TEST_F(StandaloneEditorTest, OpenedFromAKwicRowOnARichTextFieldTheCaretFollowsTh
     platform::DbfTable t;
     t.open(file);
     t.go(2);
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.StartWord = "good";
     editor.StartContext = "company";
     {
@@ -605,7 +605,7 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     platform::DbfTable t;
     t.open(file);
     t.go(3);
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     editor.setSearch("beta", "", false, false);
     editor.FindDialog->UpBtn->setChecked(true);
@@ -644,7 +644,7 @@ TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
     platform::DbfTable t;
     t.open(file);
     t.first();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     editor.NavLast->click();
     EXPECT_EQ(editor.Panel10->text(), "2 / 2");
@@ -666,7 +666,7 @@ TEST_F(StandaloneEditorTest, ACtrlKeyBringsTheCaseCounterUpToDate)
     platform::DbfTable t;
     t.open(file);
     t.first();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     EXPECT_EQ(editor.Panel10->text(), "1 / 2");
     t.go(2); // the table moved under the editor
@@ -681,7 +681,7 @@ TEST_F(StandaloneEditorTest, TheSelectedGridRowShowsItsValueInWhite)
     platform::DbfTable t;
     t.open(file);
     t.first();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.resize(700, 400);
     editor.show();
     editor.ShowRecord->setChecked(true);
@@ -717,7 +717,7 @@ TEST_F(StandaloneEditorTest, TheRichTextBarSetsBackgroundSuperscriptAndSubscript
     t.first();
     t.setBytes(t.fieldIndex("DOC"), "{\\rtf1 H2O and x2}");
     t.post();
-    TFieldEditor editor(context(t));
+    FieldEditor editor(context(t));
     editor.show();
     editor.VarNames->setCurrentIndex(1);
     editor.Notebook1->setCurrentIndex(1);
@@ -794,7 +794,7 @@ TEST_F(ColorCodesTest, OkSavesTheColoursAndHighlightsAgain)
 {
     // The old "window colour" value reads as the window colour.
     EXPECT_EQ(keywords.GetField(0, 3), -16777211);
-    app::TColorDlg dialog(keywords, *settings);
+    app::ColorCodesDialog dialog(keywords, *settings);
     dialog.show();
     EXPECT_FALSE(dialog.grab().toImage().isNull());
     ASSERT_EQ(dialog.ColorGrid->rowCount(), 2);
@@ -823,7 +823,7 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
 {
     const std::string before = optionsText();
     {
-        app::TColorDlg dialog(keywords, *settings);
+        app::ColorCodesDialog dialog(keywords, *settings);
         dialog.FColorColorChange(QColor(0, 255, 0));
         dialog.BitBtn4Click();
         dialog.BitBtn3Click();
@@ -832,7 +832,7 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
     EXPECT_EQ(optionsText(), before);
     EXPECT_EQ(keywords.GetField(0, 4), 255); // the list as it was
 
-    app::TColorDlg dialog(keywords, *settings);
+    app::ColorCodesDialog dialog(keywords, *settings);
     dialog.BitBtn4Click();
     dialog.BitBtn2Click();
     platform::IniFile ini(folder / "DATA.OPT");
@@ -844,11 +844,11 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
 
 TEST(DataEditTest, ReopensAtTheSizeItLastHadInTheSameMode)
 {
-    TDataEdit dialog;
+    DataEditDialog dialog;
     dialog.prepareValue("AGE", "3", {"Young", "Old", ""});
     EXPECT_TRUE(dialog.listMode());
     dialog.show();
-    EXPECT_EQ(dialog.size(), QSize(TDataEdit::ValueDialogWidth, TDataEdit::ValueDialogHeight));
+    EXPECT_EQ(dialog.size(), QSize(DataEditDialog::ValueDialogWidth, DataEditDialog::ValueDialogHeight));
     dialog.resize(420, 260);
     EXPECT_FALSE(dialog.grab().toImage().isNull());
     dialog.hide();

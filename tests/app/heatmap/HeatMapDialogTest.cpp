@@ -89,7 +89,7 @@ TEST_F(HeatMapDialogTest, TheStatusLineFollowsTheBuild)
     run.setView(&view);
     HeatMapSource source = twelveByFour(ini());
     source.run = &run;
-    THeatMapDlg dialog(std::move(source));
+    HeatMapDialog dialog(std::move(source));
     dialog.Build();
     std::vector<std::string> stages;
     for (const std::string& s : view.shown)
@@ -102,7 +102,7 @@ TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
 {
     HeatMapSource source = twelveByFour(ini());
     source.table.add(5, 2, HUGE_VAL);
-    THeatMapDlg dialog(std::move(source));
+    HeatMapDialog dialog(std::move(source));
     try {
         dialog.Build();
         ADD_FAILURE() << "the map was built";
@@ -114,7 +114,7 @@ TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
 
 TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 {
-    THeatMapDlg dialog(twelveByFour(ini()));
+    HeatMapDialog dialog(twelveByFour(ini()));
     dialog.Build();
     showAndPaint(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Heatmap on case occurrence");
@@ -196,7 +196,7 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 
 TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
 {
-    THeatMapDlg dialog(twelveByFour(ini()));
+    HeatMapDialog dialog(twelveByFour(ini()));
     dialog.Build();
     showAndPaint(dialog);
     dialog.HeatDataMax = 40;
@@ -214,7 +214,7 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
     EXPECT_EQ(HeatmapScaleDlg, nullptr); // no long-lived form here: the map makes its own
     auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
     prompts.dialogs.push_back([&](QDialog& d) {
-        auto& scale = dynamic_cast<THeatmapScaleDlg&>(d);
+        auto& scale = dynamic_cast<HeatmapScaleDialog&>(d);
         showAndPaint(scale);
         EXPECT_DOUBLE_EQ(scale.ToXEdit->value(), 40);
         scale.FromXEdit->setValue(20);
@@ -266,7 +266,7 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
     {
         HeatMapSource source = twelveByFour(ini());
         source.printSave = &printing;
-        THeatMapDlg dialog(std::move(source));
+        HeatMapDialog dialog(std::move(source));
         dialog.Build();
         showAndPaint(dialog);
         prompts.texts.push_back(png.string());
@@ -291,7 +291,7 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
     EXPECT_FALSE(file.readBool("OPTIONS", "Cluster columns", true));
     EXPECT_EQ(file.readInteger("OPTIONS", "Heat Font Size", -1), 10);
     EXPECT_FALSE(file.readString("OPTIONS", "Heatmap").empty());
-    THeatMapDlg again(twelveByFour(ini()));
+    HeatMapDialog again(twelveByFour(ini()));
     again.Build();
     EXPECT_EQ(again.ColorScheme->currentIndex(), 3);
     EXPECT_FALSE(again.ClusterCol->isChecked());
@@ -310,7 +310,7 @@ TEST_F(HeatMapDialogTest, FrequencyOrderSortsTheKeywordListAsWell)
     }
     HeatMapSource source = twelveByFour(ini());
     source.keywordList = &keywords;
-    THeatMapDlg dialog(std::move(source));
+    HeatMapDialog dialog(std::move(source));
     dialog.Build();
     showAndPaint(dialog);
     dialog.ClusterRow->setChecked(false);
@@ -339,7 +339,7 @@ protected:
 
 TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     ASSERT_NE(HeatmapScaleDlg, nullptr);
     f.Notebook->setCurrentIndex(3);
@@ -350,7 +350,7 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
 
     bool opened = false;
     prompts().dialogs.push_back([&](QDialog& d) {
-        auto& map = dynamic_cast<THeatMapDlg&>(d);
+        auto& map = dynamic_cast<HeatMapDialog&>(d);
         opened = true;
         showAndPaint(map);
         // Select the GOOD row across both groups.
@@ -360,7 +360,7 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
         EXPECT_GE(good, 0);
         map.selectCells(good, 0, good, 1);
         prompts().dialogs.push_back([&](QDialog& h) {
-            auto& hits = dynamic_cast<THitDlg&>(h);
+            auto& hits = dynamic_cast<HitListDialog&>(h);
             showAndPaint(hits);
             // GOOD: in record 1's answer and remark, record 3's answer and
             // remark, record 4's answer.
@@ -402,7 +402,7 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
         map.ShowHits();
         // The added variable is kept for the next list.
         prompts().dialogs.push_back([&](QDialog& h) {
-            auto& hits = dynamic_cast<THitDlg&>(h);
+            auto& hits = dynamic_cast<HitListDialog&>(h);
             EXPECT_EQ(hits.AddVar->currentText(), "REMARK");
             EXPECT_EQ(hits.HitGrid->columnCount(), 5);
             return 1;
@@ -430,7 +430,7 @@ namespace {
 
 TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(3);
     QApplication::processEvents();
     f.CrossWith->setCurrentIndex(3); // "<variables>": the text fields
@@ -438,7 +438,7 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
     ASSERT_TRUE(f.HeatBtn->isEnabled());
     bool opened = false;
     prompts().dialogs.push_back([&](QDialog& d) {
-        auto& map = dynamic_cast<THeatMapDlg&>(d);
+        auto& map = dynamic_cast<HeatMapDialog&>(d);
         opened = true;
         showAndPaint(map);
         EXPECT_EQ(map.source().headers, (std::vector<std::string>{"ANSWER", "REMARK"}));
@@ -452,7 +452,7 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
         const auto remark = std::find(map.columnOrder().begin(), map.columnOrder().end(), 1) - map.columnOrder().begin();
         map.selectCells(good, static_cast<int>(remark), good, static_cast<int>(remark));
         prompts().dialogs.push_back([&](QDialog& h) {
-            auto& hits = dynamic_cast<THitDlg&>(h);
+            auto& hits = dynamic_cast<HitListDialog&>(h);
             showAndPaint(hits);
             EXPECT_EQ(hits.HitGrid->rowCount(), 2); // records 1 and 3
             EXPECT_EQ(hits.HitGrid->item(0, 3)->text(), "REMARK");
@@ -468,7 +468,7 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
 
 TEST_F(HeatMapDialogTest, ADrawingFailureIsReportedOnceAfterThePaint)
 {
-    THeatMapDlg dialog(twelveByFour(ini()));
+    HeatMapDialog dialog(twelveByFour(ini()));
     auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
     dialog.reportDrawingFailure("100 0");
     dialog.reportDrawingFailure("100 0");
@@ -492,7 +492,7 @@ TEST_F(HeatMapDialogTest, TinyTablesOpenWithoutTrees)
         if (keywords) source.table.add(1, 1, 2);
         source.headers = {"One"};
         source.caseOccurrence = true;
-        THeatMapDlg dialog(std::move(source));
+        HeatMapDialog dialog(std::move(source));
         dialog.Build();
         showAndPaint(dialog);
         EXPECT_TRUE(dialog.rowClustering().merges.left.empty());

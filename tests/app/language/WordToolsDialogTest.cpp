@@ -49,7 +49,7 @@ QStringList tabs(const QTabWidget& t)
 
 TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
 {
-    TTestLemDLG dialog(folder, "Small");
+    LemmaBenchDialog dialog(folder, "Small");
     double now = 0;
     dialog.clock = [&now] { return now += 0.125; }; // 0.125 s from start to end
     dialog.show();
@@ -115,12 +115,12 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
 
 TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
 {
-    TTestLemDLG dialog(folder, "Small");
+    LemmaBenchDialog dialog(folder, "Small");
     dialog.show();
     EXPECT_FALSE(dialog.SaveExcBtn->isEnabled());
     const auto enter = [&](const char* from, const char* to) {
         prompts->dialogs.push_back([=](QDialog& d) {
-            auto& e = dynamic_cast<TEnterExceptionDlg&>(d);
+            auto& e = dynamic_cast<LemmaExceptionDialog&>(d);
             e.show();
             QTest::keyClicks(e.FromS, from);
             QTest::keyClicks(e.ToS, to);
@@ -164,14 +164,14 @@ TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
 
 struct FakeFinder {
     std::vector<std::string> actionsDone;
-    std::vector<TMetaSpellDlg::Pairs> replaced;
+    std::vector<UnknownWordsDialog::Pairs> replaced;
     bool stopReplacement = false;
     std::optional<std::string> replacement;
 
-    TMetaSpellDlg::Host host()
+    UnknownWordsDialog::Host host()
     {
-        TMetaSpellDlg::Host h;
-        h.scanTexts = [](const TMetaSpellDlg::Progress& progress) {
+        UnknownWordsDialog::Host h;
+        h.scanTexts = [](const UnknownWordsDialog::Progress& progress) {
             std::map<std::string, int> counts;
             const char* cases[] = {"Teh cat sat on teh mat", "teh dog {zzyzx} barkd", "Qwx don't I've"};
             long done = 0;
@@ -194,7 +194,7 @@ struct FakeFinder {
         h.addInclusionWord = [this](const std::string& w, const std::string& c) {
             actionsDone.push_back("category " + w + " in '" + c + "'");
         };
-        h.applyReplacements = [this](const TMetaSpellDlg::Pairs& pairs, const TMetaSpellDlg::Progress&) {
+        h.applyReplacements = [this](const UnknownWordsDialog::Pairs& pairs, const UnknownWordsDialog::Progress&) {
             replaced.push_back(pairs);
             engine::ReplaceResult r;
             r.casesChanged = 2;
@@ -227,7 +227,7 @@ TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
 {
     platform::ScopedScriptedPrompter prompts;
     FakeFinder fake;
-    TMetaSpellDlg dialog(fake.host());
+    UnknownWordsDialog dialog(fake.host());
     dialog.show();
     EXPECT_FALSE(dialog.ToSpellBtn->isEnabled());
     dialog.FindPhrasesBtn->click();
@@ -264,7 +264,7 @@ TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
     dialog.BitBtn5->click();
     EXPECT_EQ(fake.actionsDone, (std::vector<std::string>{"category BARKD in ''", "spell Qwx"}));
     ASSERT_EQ(fake.replaced.size(), 1u);
-    EXPECT_EQ(fake.replaced[0], (TMetaSpellDlg::Pairs{{"Teh", "the"}}));
+    EXPECT_EQ(fake.replaced[0], (UnknownWordsDialog::Pairs{{"Teh", "the"}}));
     EXPECT_EQ(prompts->lastText(), "The replacements were stopped: 2 cases were changed; the remaining cases were not.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(texts(*dialog.Actionlist).isEmpty()); // nothing is done twice
@@ -274,7 +274,7 @@ TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
     select(*dialog.WordGrid, "teh (2)");
     dialog.ReplaceBtn->click();
     dialog.BitBtn5->click();
-    EXPECT_EQ(fake.replaced.back(), (TMetaSpellDlg::Pairs{{"teh", "the"}}));
+    EXPECT_EQ(fake.replaced.back(), (UnknownWordsDialog::Pairs{{"teh", "the"}}));
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -297,9 +297,9 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
         t.setText("REMARK", "servise");
         t.post();
     }
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    TMetaSpellDlg dialog(app::metaSpellHost(f), &f);
+    UnknownWordsDialog dialog(app::metaSpellHost(f), &f);
     dialog.show();
     dialog.FindPhrasesBtn->click();
     const QStringList words = texts(*dialog.WordGrid);
@@ -308,7 +308,7 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
     EXPECT_FALSE(words.join(" ").contains("codedd"));
 
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& r = dynamic_cast<TReplaceWithDlg&>(d);
+        auto& r = dynamic_cast<ReplaceWithDialog&>(d);
         EXPECT_EQ(r.FromStr->text(), "servise");
         EXPECT_GT(r.Suggested->count(), 0);
         r.ToStr->setText("service");
@@ -331,12 +331,12 @@ namespace {
 
 TEST_F(UnknownWordsFormTest, TheMainWindowOpensTheRealBenchAndFinder)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     std::vector<std::string> shown;
     for (int i = 0; i < 2; ++i)
         prompts->dialogs.push_back([&](QDialog& d) {
             shown.push_back(d.objectName().toStdString());
-            EXPECT_TRUE(dynamic_cast<TTestLemDLG*>(&d) || dynamic_cast<TMetaSpellDlg*>(&d));
+            EXPECT_TRUE(dynamic_cast<LemmaBenchDialog*>(&d) || dynamic_cast<UnknownWordsDialog*>(&d));
             return 2;
         });
     f.EditStemmingClick();

@@ -19,7 +19,7 @@ protected:
 
 TEST_F(BusyGuardTest, WhileOneRunIsBusyNoOtherPageStartsOne)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(5); // the phrase finder
     f.MinWords->setValue(2);
     f.MinFreqPhrase->setValue(1);

@@ -84,7 +84,7 @@ protected:
     fs::path folder, table;
     platform::DbfTable t;
     platform::ScopedScriptedPrompter prompter;
-    TOpFilter dialog;
+    CaseFilterDialog dialog;
 };
 
 TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
@@ -268,7 +268,7 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
         ini.writeString("Lexitrak Filter", "Filter21", "OK");
         ini.writeString("Lexitrak Filter", "Filter22", "NOT OK");
     }
-    TOpFilter again;
+    CaseFilterDialog again;
     again.setOptionsFile(options);
     const QStringList read = items(again.Condition);
     ASSERT_EQ(read.size(), 20);
@@ -283,7 +283,7 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     EXPECT_EQ(again.Condition1->text(), read[1]);
 
     // A missing options file: an empty history, and a file made on Apply.
-    TOpFilter fresh;
+    CaseFilterDialog fresh;
     fresh.setTable(&t);
     fresh.setOptionsFile(folder / "NEW.OPT");
     EXPECT_EQ(fresh.Condition->count(), 0);
@@ -369,7 +369,7 @@ protected:
     void answerApply(const QString& condition, const QString& code = {})
     {
         prompter->dialogs.push_back([condition, code](QDialog& d) {
-            auto& f = dynamic_cast<TOpFilter&>(d);
+            auto& f = dynamic_cast<CaseFilterDialog&>(d);
             if (!code.isEmpty()) {
                 const int at = f.CodeList1->findText(code);
                 EXPECT_GT(at, 0) << code.toStdString();
@@ -382,7 +382,7 @@ protected:
             return f.result();
         });
     }
-    std::set<std::int64_t> kwicRecords(TForm1& f, const std::string& word)
+    std::set<std::int64_t> kwicRecords(MainWindow& f, const std::string& word)
     {
         f.Kwic->ShowKeyword(word, engine::KwicChoice::Included);
         std::set<std::int64_t> r;
@@ -397,7 +397,7 @@ protected:
 // typed is dealt with (here offered for creation) before the filter dialog.
 TEST_F(FilterCommandTest, FilterTakesAPathBeingTypedFirst)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.show();
     f.activateWindow();
@@ -421,9 +421,9 @@ TEST_F(FilterCommandTest, FilterTakesAPathBeingTypedFirst)
 TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
 {
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         const app::ProgramForms forms(f);
-        ASSERT_NE(dynamic_cast<TOpFilter*>(forms.find("OpFilter")), nullptr);
+        ASSERT_NE(dynamic_cast<CaseFilterDialog*>(forms.find("OpFilter")), nullptr);
         EXPECT_EQ(f.Panel1->text(), "4/4 records");
         EXPECT_TRUE(f.FilterButton->isEnabled());
         EXPECT_EQ(f.FilterButton->toolTip(), "Select cases");
@@ -455,7 +455,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     }
 
     // Started again by the host: the same records and the same case filter.
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
     EXPECT_TRUE(f.CaseFilterActive);
@@ -465,7 +465,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
 
     // Ignore: every record again; the dialog shows the last condition.
     prompter->dialogs.push_back([](QDialog& d) {
-        auto& dlg = dynamic_cast<TOpFilter&>(d);
+        auto& dlg = dynamic_cast<CaseFilterDialog&>(d);
         EXPECT_EQ(dlg.Condition1->text(), "GROUP = 2");
         EXPECT_EQ(dlg.Condition->itemText(0), "GROUP = 2"); // the history of the options file
         dlg.BitBtn1Click();
@@ -483,7 +483,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
 TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
 {
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         const app::ProgramForms forms(f);
         f.CountWords(f.FirstTextField());
         answerApply("", "WAIT");
@@ -500,7 +500,7 @@ TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
                   "GROUP = 2");
         f.FormCloseQuery();
     }
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     EXPECT_TRUE(f.CaseFilterActive);
     EXPECT_EQ(f.CaseFilterText, "");
     EXPECT_EQ(f.Panel1->text(), "2/4 records (WAIT)");
@@ -512,7 +512,7 @@ namespace {
 
 TEST_F(FilterCommandTest, AFailedRebuildKeepsTheIndexAsItWas)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     answerApply("GROUP = 1");
     const app::ProgramForms forms(f);
     f.FilterButton->click();

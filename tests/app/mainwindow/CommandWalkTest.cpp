@@ -137,7 +137,7 @@ public:
 
 class CommandWalk {
 public:
-    CommandWalk(TForm1& main, WalkPrompter& prompter, fs::path folder)
+    CommandWalk(MainWindow& main, WalkPrompter& prompter, fs::path folder)
         : main_(main), prompter_(prompter), folder_(std::move(folder))
     {
         prompter_.onDialog = [this](QDialog& dialog) {
@@ -303,14 +303,14 @@ private:
     {
         static const std::map<std::string, std::string> documented = {
             // Resets a zoom of the map; the walk has not zoomed it.
-            {"Zoom Reset", "TPcoDLG"},
+            {"Zoom Reset", "CorrespondenceDialog"},
             // Copy the map of the map page the copy button opened the menu on;
             // walked from the report page, there is no map to copy.
-            {"Copy as bitmap", "TPcoDLG"},
-            {"Copy as Metafile", "TPcoDLG"},
+            {"Copy as bitmap", "CorrespondenceDialog"},
+            {"Copy as Metafile", "CorrespondenceDialog"},
             // Turns the blanks of the selected text into hyphens; the walk's
             // selection is one word by then.
-            {"Join words with hyphens", "TFieldEditor"},
+            {"Join words with hyphens", "FieldEditor"},
         };
         QString text;
         if (const auto* b = qobject_cast<const QAbstractButton*>(control)) text = b->text();
@@ -325,7 +325,7 @@ private:
 
     static bool endsTheProgram(const QAbstractButton* b)
     {
-        return b->window()->inherits("TForm1") && (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
+        return b->window()->inherits("MainWindow") && (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
     }
 
     // No control of the window says that its command is not there.
@@ -393,7 +393,7 @@ private:
         return out.str();
     }
 
-    TForm1& main_;
+    MainWindow& main_;
     WalkPrompter& prompter_;
     fs::path folder_;
     QTimer watchdog_;
@@ -421,7 +421,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
     apptest::writeFile(folder / "SURVEY.EXC", "THE\r\nWAS\r\n");
     apptest::writeFile(folder / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + (folder / "SURVEY.CAT").string() +
                                                   "\r\nExclusion List=" + (folder / "SURVEY.EXC").string() + "\r\n");
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.show();
     f.ListBox->SetSelectedItem(1);
@@ -436,7 +436,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
 
     // Close and Cancel end the program: each is pressed last, on a window of its own.
     for (const char* name : {"BitBtn2", "BitBtn3"}) {
-        TForm1& last = startFromHost();
+        MainWindow& last = startFromHost();
         haltCode = -1;
         auto* button = last.findChild<QAbstractButton*>(name);
         ASSERT_NE(button, nullptr) << name;
@@ -450,7 +450,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
 TEST_F(CommandWalkTest, EveryWindowsMnemonicsAreUnique)
 {
     platform::ScopedScriptedPrompter prompter;
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.show();
     f.CrossInfo->setChecked(false);

@@ -15,7 +15,7 @@ using apptest::MainFormTest;
 // The main window's host with exchange files of the test's own: the test
 // programs run side by side, and the program folder is theirs in common.
 struct PrivateHost : app::DendrogramMainHost {
-    PrivateHost(TForm1& f, const std::filesystem::path& root) : DendrogramMainHost(f), dirs{root / "tmp", root / "prog"}
+    PrivateHost(MainWindow& f, const std::filesystem::path& root) : DendrogramMainHost(f), dirs{root / "tmp", root / "prog"}
     {
         std::filesystem::create_directories(dirs.temp);
         std::filesystem::create_directories(dirs.program);
@@ -26,16 +26,16 @@ struct PrivateHost : app::DendrogramMainHost {
 
 TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     platform::ScopedScriptedPrompter prompter;
     PrivateHost host(f, root);
-    app::TDendrogram dendrogram(host, f.runControl());
+    app::DendrogramWindow dendrogram(host, f.runControl());
     dendrogram.show();
     const auto& labels = dendrogram.itemLabels();
 
     // Turning to a result page counts (the results are stale), then clusters.
     ASSERT_TRUE(f.runControl().recountNeeded());
-    dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::DendrogramPage);
+    dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
     EXPECT_FALSE(f.runControl().recountNeeded());
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "GOOD"), labels.end());
@@ -43,10 +43,10 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
 
     // The cases, labelled by their group: a label met again takes the record number.
     EXPECT_EQ(dendrogram.VarList->findText("GROUP"), dendrogram.VarList->count() - 1);
-    dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::OptionsPage);
+    dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::OptionsPage);
     dendrogram.ClusterRecords->setChecked(true);
     dendrogram.VarList->setCurrentIndex(dendrogram.VarList->findText("GROUP"));
-    dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::StatisticsPage);
+    dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::StatisticsPage);
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_EQ(labels, (std::vector<std::string>{"1 #1", "2 #2", "1 #3", "2 #4"}));
 }
@@ -57,21 +57,21 @@ namespace {
 
 TEST_F(MainFormTest, ConceptMapsOfTheKeywordsAndOfTheCases)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     platform::ScopedScriptedPrompter prompter;
     PrivateHost host(f, root);
-    app::TDendrogram dendrogram(host, f.runControl());
+    app::DendrogramWindow dendrogram(host, f.runControl());
     dendrogram.show();
     for (const bool cases : {false, true}) {
-        dendrogram.OvcNotebook1->setCurrentIndex(app::TDendrogram::OptionsPage);
+        dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::OptionsPage);
         dendrogram.ClusterRecords->setChecked(cases);
-        for (const int page : {app::TDendrogram::Map2DPage, app::TDendrogram::Map3DPage}) {
+        for (const int page : {app::DendrogramWindow::Map2DPage, app::DendrogramWindow::Map3DPage}) {
             dendrogram.OvcNotebook1->setCurrentIndex(page);
             ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
-            const auto* config = page == app::TDendrogram::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
+            const auto* config = page == app::DendrogramWindow::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
             ASSERT_NE(config, nullptr) << prompter->lastText();
             EXPECT_EQ(config->items, static_cast<int>(dendrogram.itemLabels().size()));
-            EXPECT_EQ(config->dims, page == app::TDendrogram::Map2DPage ? 2 : 3);
+            EXPECT_EQ(config->dims, page == app::DendrogramWindow::Map2DPage ? 2 : 3);
             EXPECT_FALSE(dendrogram.grab().isNull());
         }
         EXPECT_TRUE(dendrogram.MapValid());

@@ -88,7 +88,7 @@ protected:
 
 TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     expectNoDeadCommand(f, "at start-up");
     // Every page in turn (the result pages count and fill their grids, which
@@ -123,7 +123,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // The dendrogram window: every page is there, the map pages included, and
     // their chart options buttons open the chart options dialog.
-    auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
+    auto* dendrogram = dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram"));
     ASSERT_NE(dendrogram, nullptr);
     expectNoDeadCommand(*dendrogram, "in the dendrogram window");
     QTabWidget* pages = dendrogram->OvcNotebook1;
@@ -166,7 +166,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
 TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWired)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.Notebook->setCurrentIndex(2);
     auto* menu = f.WordGrid->findChild<QMenu*>("PopupMenu1");
@@ -177,7 +177,7 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
     QDialog* editor = forms.find("DragDictDlg");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->metaObject()->className(), std::string("TDragDictDlg"));
+    EXPECT_EQ(editor->metaObject()->className(), std::string("DragDictDialog"));
     QApplication::processEvents();
     EXPECT_FALSE(editor->grab().toImage().isNull());
     expectNoDeadCommand(*editor, "in the drag-and-drop editor");
@@ -186,7 +186,7 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
 
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, f.PrintKwicBtn, f.PrintPhrasesBtn}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
@@ -197,7 +197,7 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 
 TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(2);
     ASSERT_TRUE(f.PrintWordBtn->isEnabled());
     f.PrintWordBtn->click(); // the title cancelled: nothing printed
@@ -219,7 +219,7 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 
 TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(4);
     f.ViewText->setChecked(true);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
@@ -236,7 +236,7 @@ TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
 
 TEST_F(FirstHourTest, KwicVariableHeadersAreNotClipped)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const QFontMetrics metrics(f.KwicGrid->horizontalHeader()->font());
     for (int c = 0; c < f.KwicGrid->model()->columnCount(); ++c) {
         const QString header = f.KwicGrid->model()->headerData(c, Qt::Horizontal).toString();
@@ -249,7 +249,7 @@ TEST_F(FirstHourTest, KwicVariableHeadersAreNotClipped)
 
 TEST_F(FirstHourTest, HelpOpensInTheProgramsOwnWindowAtItsContext)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const fs::path folder = platform::folders::programFolder();
     platform::folders::setProgramFolder(LEXITRAK_PROGRAM_DIR); // where the help is laid out
     struct Back {
@@ -331,7 +331,7 @@ void expectUsable(QWidget& window, QWidget& page, const std::string& where)
 
 TEST_F(FirstHourTest, AtItsMinimumSizeEveryControlStaysUsable)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.show();
     f.resize(f.minimumSize());
     QApplication::processEvents();
@@ -358,7 +358,7 @@ TEST_F(FirstHourTest, AtItsMinimumSizeEveryControlStaysUsable)
 
 TEST_F(FirstHourTest, ARunsProgressRepaintsTheStatusAtMostTenTimesASecond)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.showStatus("Words processed: 100  Case #1 ");
     EXPECT_EQ(f.Info->text(), "Words processed: 100  Case #1 ");
     // The same message with new numbers right after: kept until it is due.

@@ -25,7 +25,7 @@ using apptest::MainFormTest;
 constexpr int kFrequencies = 2;
 
 // The word grid's rows: word -> frequency.
-std::map<std::string, std::string> frequencies(const TForm1& f)
+std::map<std::string, std::string> frequencies(const MainWindow& f)
 {
     std::map<std::string, std::string> rows;
     const QAbstractItemModel* m = f.WordGrid->model();
@@ -36,7 +36,7 @@ std::map<std::string, std::string> frequencies(const TForm1& f)
 
 TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     ASSERT_TRUE(f.runControl().recountNeeded());
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_FALSE(f.runControl().recountNeeded());
@@ -76,7 +76,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
 // change) counts there too, so the press is never lost.
 TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     for (const int page : {0, 1, 4, 5}) {
         f.Notebook->setCurrentIndex(page);
         f.CaseSensitive->click(); // an option change while the page is shown
@@ -91,7 +91,7 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
 
 TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.show();
     f.Notebook->setCurrentIndex(1);
     EXPECT_EQ(f.FreqDecimals->value(), 1); // "Freq Decimals" unset: 1
@@ -116,7 +116,7 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
 
 TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.show();
     int tries = 0;
     bool runningMeanwhile = false;
@@ -137,7 +137,7 @@ TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
 
 TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.show();
     bool closedMeanwhile = true;
     QTimer::singleShot(0, &f, [&] {
@@ -157,7 +157,7 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)
 
 TEST_F(MainFormTest, PictureOfTheFrequencyTable)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.resize(900, 560);
     f.show();
     f.Notebook->setCurrentIndex(kFrequencies);

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 
 TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* dialog = dynamic_cast<app::TSaveInfoDlg*>(forms.find("SaveInfoDlg"));
+    auto* dialog = dynamic_cast<app::ExportDialog*>(forms.find("SaveInfoDlg"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(app::SaveInfoDlg, dialog);
     f.CountWords(f.FirstTextField());
@@ -37,7 +37,7 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
 
     // Keyword frequencies added to the data table; the KWIC list of every keyword.
     script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::TSaveInfoDlg&>(d);
+        auto& s = static_cast<app::ExportDialog&>(d);
         s.AppendTo->setChecked(true);
         s.AllWords->setChecked(true);
         return 1;

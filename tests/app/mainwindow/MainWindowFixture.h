@@ -92,24 +92,24 @@ protected:
     }
 
     // Starts the main window as the program block does and runs its first activation.
-    TForm1& start(std::vector<std::string> params)
+    MainWindow& start(std::vector<std::string> params)
     {
         form.reset(); // a window started before holds on to the old settings
         settings = std::make_unique<engine::Settings>(programFolder);
-        form = std::make_unique<TForm1>(app::CommandLine{std::move(params)}, *settings);
+        form = std::make_unique<MainWindow>(app::CommandLine{std::move(params)}, *settings);
         form->onHalt = [this](int code) { haltCode = code; };
         form->FormActivate();
         form->FormPaint();
         return *form;
     }
-    TForm1& startFromHost() { return start(hostParams()); }
+    MainWindow& startFromHost() { return start(hostParams()); }
 
     QTemporaryDir dir;
     fs::path root, programFolder, windowsFolder, table;
     std::string oldWindir;
     bool hadWindir = false;
     std::unique_ptr<engine::Settings> settings;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     int haltCode = -1;
 };
 

@@ -67,7 +67,7 @@ struct HelpCapture {
 
 TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const Items pages = {"&Dictionaries", "&Options", "&Frequencies", "C&rosstab", "&Key-Word-In-Context", "Phrase Finder"};
     ASSERT_EQ(f.Notebook->count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Notebook->tabText(i).toStdString(), pages[std::size_t(i)]);
@@ -97,7 +97,7 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 
 TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     EXPECT_EQ(f.TextFieldCount, 2);
     EXPECT_EQ(f.CrossVarCount, 1);
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
@@ -127,7 +127,7 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
 
 TEST_F(MainFormTest, OneTextFieldWithoutVariables)
 {
-    TForm1& f = start({table.string(), "ANSWER"});
+    MainWindow& f = start({table.string(), "ANSWER"});
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 0);
     EXPECT_FALSE(f.ChartRow->isEnabled());
@@ -185,7 +185,7 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
     host.writeString("Lexitrak", "IndexName", "CASES.IDX");
     ASSERT_TRUE(host.save().ok);
 
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     EXPECT_EQ(f.IndexFileName, table.parent_path() / "CASES.IDX");
     EXPECT_TRUE(f.CaseFilterActive);
     EXPECT_EQ(f.CaseFilterText, "(GROUP=1)");
@@ -194,7 +194,7 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
 
 TEST_F(MainFormTest, BracketOptionsExcludeEachOther)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.IgnoreBracket->click();
     ASSERT_TRUE(f.IgnoreBracket->isChecked());
     f.InBracket->click();
@@ -206,7 +206,7 @@ TEST_F(MainFormTest, BracketOptionsExcludeEachOther)
 
 TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.runControl().countCompleted(f.runControl().changeNumber());
     ASSERT_FALSE(f.Recount->isEnabled());
     f.ValidChar2->setFocus();
@@ -220,7 +220,7 @@ TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
 
 TEST_F(MainFormTest, MissingExclusionListTurnsRedAndSwitchesExclusionOff)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.ExclusionActive->setChecked(true);
     f.ExclusionL->setText(QString::fromStdString((root / "NONE.EXC").string()));
     f.SimplyReActivate();
@@ -231,7 +231,7 @@ TEST_F(MainFormTest, MissingExclusionListTurnsRedAndSwitchesExclusionOff)
 TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
 {
     platform::ScopedScriptedPrompter prompter;
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.CrossInfo->click();
     EXPECT_FALSE(f.Notebook->isTabEnabled(3));
     EXPECT_FALSE(f.TreeButton->isEnabled());
@@ -242,7 +242,7 @@ TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
 
 TEST_F(MainFormTest, CategorizationWithoutDictionaryHidesItsOptions)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.ChangeL->clear();
     f.SubstitutionActive->setChecked(false);
     f.SubstitutionActive->click(); // ticking it without a dictionary file unticks it again
@@ -255,7 +255,7 @@ TEST_F(MainFormTest, CategorizationWithoutDictionaryHidesItsOptions)
 TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
 {
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.SkipSize->setValue(17);
         f.CaseSensitive->click();
         f.Show->setCurrentIndex(2);
@@ -269,7 +269,7 @@ TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
     EXPECT_TRUE(ini.readBool("Lexitrak", "Case sensitive", false));
 
     form.reset();
-    TForm1& again = startFromHost();
+    MainWindow& again = startFromHost();
     EXPECT_EQ(again.SkipSize->value(), 17);
     EXPECT_TRUE(again.CaseSensitive->isChecked());
     EXPECT_FALSE(again.settings().options().FoldToUpper);
@@ -277,7 +277,7 @@ TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
 
 TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.CancelBtnClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
@@ -293,7 +293,7 @@ TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
 TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdit)
 {
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     EXPECT_EQ(fs::path(f.ExclusionL->text().toStdString()), programFolder / "Dict" / "Default.exc");
     ASSERT_NE(f.Counter, nullptr);
     EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
@@ -309,7 +309,7 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirst
     platform::IniFile opt(table.parent_path() / "SURVEY.OPT");
     opt.writeString("Lexitrak", "Category List", (root / "data" / "FOOD.CAT").string());
     ASSERT_TRUE(opt.save().ok);
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     EXPECT_TRUE(f.SubstitutionActive->isChecked());
     EXPECT_EQ(f.ListBox->ItemCount(), 6);
     EXPECT_EQ(f.IncludeLevel->maximum(), 3);
@@ -328,7 +328,7 @@ TEST_F(MainFormTest, SavedLevelDeeperThanFourIsKeptForADeepDictionary)
     opt.writeString("Lexitrak", "Category List", (root / "data" / "DEEP.CAT").string());
     opt.writeInteger("Lexitrak", "Level", 6);
     ASSERT_TRUE(opt.save().ok);
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     EXPECT_EQ(f.IncludeLevel->maximum(), 6);
     EXPECT_EQ(f.IncludeLevel->value(), 6);
     EXPECT_EQ(f.settings().options().IncludeLevel, 6);
@@ -336,7 +336,7 @@ TEST_F(MainFormTest, SavedLevelDeeperThanFourIsKeptForADeepDictionary)
 
 TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     HelpCapture help;
     platform::ScopedScriptedPrompter prompter;
     f.Notebook->setCurrentIndex(1);
@@ -380,7 +380,7 @@ TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
     EXPECT_EQ(forms.find("OpFilter")->windowTitle(), "Case Filter");
     EXPECT_EQ(forms.find("Nothing"), nullptr);
     // A form with its own window is made, not stood in for.
-    EXPECT_NE(dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram")), nullptr);
+    EXPECT_NE(dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram")), nullptr);
 }
 
 // Two main windows over one settings object, one after the other: the forms of
@@ -391,10 +391,10 @@ TEST_F(MainFormTest, TwoMainWindowsInTurnOverOneSettings)
     engine::Settings shared(programFolder);
     const engine::OptionsBinding* firstDendrogram = nullptr;
     {
-        TForm1 first(app::CommandLine{hostParams()}, shared);
+        MainWindow first(app::CommandLine{hostParams()}, shared);
         first.FormActivate();
         const app::ProgramForms forms(first);
-        auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms.find("Dendrogram"));
+        auto* dendrogram = dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram"));
         ASSERT_NE(dendrogram, nullptr);
         firstDendrogram = dendrogram;
         EXPECT_TRUE(shared.isBound(dendrogram));
@@ -403,11 +403,11 @@ TEST_F(MainFormTest, TwoMainWindowsInTurnOverOneSettings)
     EXPECT_FALSE(shared.isBound(firstDendrogram));
     {
         // The forms last as long as the window here: they go with it.
-        TForm1 second(app::CommandLine{hostParams()}, shared);
+        MainWindow second(app::CommandLine{hostParams()}, shared);
         second.FormActivate();
         second.FormPaint();
         auto forms = std::make_unique<app::ProgramForms>(second);
-        auto* dendrogram = dynamic_cast<app::TDendrogram*>(forms->find("Dendrogram"));
+        auto* dendrogram = dynamic_cast<app::DendrogramWindow*>(forms->find("Dendrogram"));
         ASSERT_NE(dendrogram, nullptr);
         EXPECT_TRUE(shared.isBound(dendrogram));
         shared.loadOptions(true);

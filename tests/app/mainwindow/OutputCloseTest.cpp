@@ -101,7 +101,7 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     window.state.KwicReady = true;
     window.state.ClusterValid = true;
     script->dialogs.push_back([](QDialog& d) {
-        auto& dialog = dynamic_cast<TOutputDlg&>(d);
+        auto& dialog = dynamic_cast<OutputDialog&>(d);
         EXPECT_EQ(dialog.windowTitle(), "Output Dialog");
         EXPECT_EQ(dialog.GroupBox1->title(), "Output to NUMERIS notebook");
         EXPECT_EQ(dialog.Label2->text(), "Included keywords sorted by Keyword");
@@ -126,7 +126,7 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
 TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<TOutputDlg&>(d).SaveFrequencyMatrix->setChecked(false);
+        dynamic_cast<OutputDialog&>(d).SaveFrequencyMatrix->setChecked(false);
         return 1;
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
@@ -138,7 +138,7 @@ TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 TEST_F(OutputCloseTest, CancelWritesNothing)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<TOutputDlg&>(d).CancelBtn->click();
+        dynamic_cast<OutputDialog&>(d).CancelBtn->click();
         return d.result();
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Cancelled);
@@ -166,7 +166,7 @@ constexpr int kCrosstab = 3;
 TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 {
     platform::ScopedScriptedPrompter script;
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kFrequencies);
     ASSERT_GT(f.Counter->state.NonExcludedTotal, 0);
     const fs::path report = programFolder / "LEXITRAK.OUT";
@@ -189,7 +189,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 
     // OK: the report, then the end.
     script->dialogs.push_back([](QDialog& d) {
-        EXPECT_EQ(dynamic_cast<TOutputDlg&>(d).Label2->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dynamic_cast<OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
         return 1;
     });
     f.BitBtn2Click();
@@ -206,7 +206,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 {
     platform::ScopedScriptedPrompter script;
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
     ASSERT_TRUE(f.Counter->state.CrosstabReady);
     // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
@@ -217,7 +217,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {
-        auto& dialog = dynamic_cast<TOutputDlg&>(d);
+        auto& dialog = dynamic_cast<OutputDialog&>(d);
         EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
         EXPECT_TRUE(dialog.SaveKwic->isEnabled());
         crossLabel = dialog.Label3->text().toStdString();
@@ -243,11 +243,11 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 TEST(OverlapDlg, ShowsTheLinesModallyAndEmptiesAfterwards)
 {
     platform::ScopedScriptedPrompter script;
-    TOverlapDlg dialog;
+    OverlapList dialog;
     ASSERT_EQ(OverlapDlg, &dialog);
     std::string shown;
     script->dialogs.push_back([&](QDialog& d) {
-        shown = dynamic_cast<TOverlapDlg&>(d).Memo1->toPlainText().toStdString();
+        shown = dynamic_cast<OverlapList&>(d).Memo1->toPlainText().toStdString();
         return 1;
     });
     app::ShowOverlapList({"GOOD -> FOOD  SERVICE", "WAIT -> SERVICE  TIME"});
@@ -258,7 +258,7 @@ TEST(OverlapDlg, ShowsTheLinesModallyAndEmptiesAfterwards)
 
 TEST(OverlapDlg, ResizingKeepsTheMemoMarginsAndTheButtonCentred)
 {
-    TOverlapDlg dialog;
+    OverlapList dialog;
     for (const QSize size : {QSize(426, 439), QSize(700, 600)}) {
         dialog.resize(size);
         dialog.FormResize();

@@ -113,10 +113,10 @@ protected:
 
     // The dialog on the server's control file, shown until it closes or the
     // condition holds.
-    std::unique_ptr<app::TWebUpdateDlg> run(const QString& address,
-                                            const std::function<bool(app::TWebUpdateDlg&)>& until = {})
+    std::unique_ptr<app::WebUpdateDialog> run(const QString& address,
+                                            const std::function<bool(app::WebUpdateDialog&)>& until = {})
     {
-        app::TWebUpdateDlg::Setup setup;
+        app::WebUpdateDialog::Setup setup;
         setup.check.address = address;
         setup.check.currentVersion = "1.0";
         setup.check.downloadFolder = downloads;
@@ -124,7 +124,7 @@ protected:
         setup.check.maxBytes = maxBytes;
         setup.check.loopbackHttp = true; // the test's own server
         setup.settingsFile = settings;
-        auto dialog = std::make_unique<app::TWebUpdateDlg>(setup);
+        auto dialog = std::make_unique<app::WebUpdateDialog>(setup);
         dialog->openFolder = [this](const fs::path& f) { opened = f; };
         auto* d = dialog.get();
         const auto relay = d->check().onFileProgress;
@@ -163,7 +163,7 @@ protected:
     qint64 maxBytes = app::MaxDownloadBytes;
 };
 
-bool failedWith(app::TWebUpdateDlg& d, const char* text)
+bool failedWith(app::WebUpdateDialog& d, const char* text)
 {
     return d.Panel1->text().contains(text) && d.Button1->text() == "Close";
 }
@@ -198,7 +198,7 @@ TEST(UpdateCheckRules, ControlFilesVersionsAndAddresses)
     }
     for (const char* no : {"http://example.org/update.inf", "ftp://example.org/u", "file:///etc/passwd", "example.org", ""})
         EXPECT_FALSE(app::updateAddressProblem(QUrl(no), true).isEmpty()) << no;
-    EXPECT_FALSE(app::TWebUpdateDlg::programSetup({}).check.loopbackHttp);
+    EXPECT_FALSE(app::WebUpdateDialog::programSetup({}).check.loopbackHttp);
 
     // "size=": the file's bytes, when given.
     const QByteArray sized = controlFile("2", "a.bin", body) + "size=1234\r\n";
@@ -315,7 +315,7 @@ TEST_F(WebUpdateTest, AWrongChecksumRemovesTheFile)
     const QByteArray body = payload(50 * 1024);
     server.answers["/update.inf"] = {controlFile("2.0", "/new.bin", "something else")};
     server.answers["/new.bin"] = {body};
-    auto dialog = run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return failedWith(d, "SHA-256"); });
+    auto dialog = run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return failedWith(d, "SHA-256"); });
     EXPECT_FALSE(closed); // stays open until the user closes it
     EXPECT_TRUE(files().empty());
     EXPECT_NE(prompts->lastText().find("does not match its SHA-256 checksum"), std::string::npos);
@@ -330,7 +330,7 @@ TEST_F(WebUpdateTest, CancelInTheMiddleStopsAndLeavesNoFile)
     const QByteArray body = payload(1024 * 1024);
     server.answers["/update.inf"] = {controlFile("2.0", "/big.bin", body)};
     server.answers["/big.bin"] = {body, 200, -1, 64 * 1024, false}; // half-sent, the connection kept open
-    auto dialog = run(server.url("/update.inf"), [this](app::TWebUpdateDlg&) {
+    auto dialog = run(server.url("/update.inf"), [this](app::WebUpdateDialog&) {
         return !progress.empty() && progress.back().second > 0;
     });
     ASSERT_FALSE(closed) << dialog->Panel1->text().toStdString();
@@ -350,7 +350,7 @@ TEST_F(WebUpdateTest, AServerThatClosesTheConnectionEndsTheDownload)
     const QByteArray body = payload(200 * 1024);
     server.answers["/update.inf"] = {controlFile("2.0", "/cut.bin", body)};
     server.answers["/cut.bin"] = {body, 200, -1, 10 * 1024, true};
-    run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+    run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.Button1->text() == "Close"; });
     EXPECT_FALSE(closed);
     EXPECT_TRUE(files().empty());
     EXPECT_NE(prompts->lastText().find("Update discontinued"), std::string::npos);
@@ -359,16 +359,16 @@ TEST_F(WebUpdateTest, AServerThatClosesTheConnectionEndsTheDownload)
 
 TEST_F(WebUpdateTest, NoAddressOrAPlainAddressIsNeverCalledUpToDate)
 {
-    auto dialog = run("", [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+    auto dialog = run("", [](app::WebUpdateDialog& d) { return d.Button1->text() == "Close"; });
     EXPECT_FALSE(closed);
     EXPECT_NE(prompts->lastText().find("No update address is configured"), std::string::npos);
     EXPECT_EQ(prompts->lastText().find("No new version"), std::string::npos);
 
-    run("http://example.org/update.inf", [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+    run("http://example.org/update.inf", [](app::WebUpdateDialog& d) { return d.Button1->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("HTTPS only"), std::string::npos) << prompts->lastText();
     // A control file that points the download at a plain address elsewhere.
     server.answers["/update.inf"] = {controlFile("2.0", "http://example.org/new.bin", "x")};
-    run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+    run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.Button1->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("download address cannot be used"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(files().empty());
@@ -408,7 +408,7 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
         server.answers["/update.inf"] = {c.control};
         server.answers["/big.bin"] = {body};
         maxBytes = c.cap;
-        run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+        run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.Button1->text() == "Close"; });
         EXPECT_FALSE(closed);
         EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
         EXPECT_TRUE(files().empty());
@@ -439,7 +439,7 @@ TEST_F(WebUpdateTest, AStalledTransferSaysItTimedOut)
     server.answers["/update.inf"] = {controlFile("2.0", "/slow.bin", body)};
     server.answers["/slow.bin"] = {body, 200, -1, 8 * 1024, false}; // then nothing more, the connection open
     timeoutMs = 400;
-    run(server.url("/update.inf"), [](app::TWebUpdateDlg& d) { return d.Button1->text() == "Close"; });
+    run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.Button1->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("timed out"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(prompts->lastText().find("canceled"), std::string::npos) << prompts->lastText();
     EXPECT_TRUE(files().empty());
@@ -470,7 +470,7 @@ TEST_F(WebUpdateFromMainWindow, CheckForUpdatesOpensTheDialog)
     platform::ScopedScriptedPrompter prompts;
     bool shown = false;
     prompts->dialogs.push_back([&](QDialog& d) {
-        auto& update = dynamic_cast<app::TWebUpdateDlg&>(d);
+        auto& update = dynamic_cast<app::WebUpdateDialog&>(d);
         EXPECT_EQ(update.windowTitle(), "Web update");
         EXPECT_EQ(update.Label1->text(), "Checking for updates");
         update.show();
@@ -478,7 +478,7 @@ TEST_F(WebUpdateFromMainWindow, CheckForUpdatesOpensTheDialog)
         shown = true;
         return 2;
     });
-    TForm1& form = startFromHost();
+    MainWindow& form = startFromHost();
     EXPECT_TRUE(form.Button3->isEnabled());
     form.Button3->click();
     EXPECT_TRUE(shown);

@@ -44,7 +44,7 @@ analysis::CrosstabMatrix makeTable(const std::vector<std::vector<double>>& cells
 }
 
 // Shows the dialog and lets its first activation run the analysis.
-void showAndRun(TPcoDLG& dialog)
+void showAndRun(CorrespondenceDialog& dialog)
 {
     dialog.show();
     QTRY_VERIFY_WITH_TIMEOUT(dialog.result().status != analysis::CorrespondenceResult::Status::Refused ||
@@ -80,7 +80,7 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
-    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
     EXPECT_EQ(dialog.windowTitle(), "Correspondence Analysis");
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
@@ -122,7 +122,7 @@ TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
     for (int j = 0; j < 1000; ++j) groups.push_back("G" + std::to_string(j));
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(cells, keywords);
-    TPcoDLG dialog(table, groups);
+    CorrespondenceDialog dialog(table, groups);
     // Past half way the Stop button is clicked through the event queue, so
     // the click lands only if the run lets events through after that point.
     int highest = 0;
@@ -147,7 +147,7 @@ TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable({{1, 2, 3}, {0, 0, 0}, {4, 1, 1}}, {"LOVE", "HATE", "FEAR"});
-    TPcoDLG dialog(table, {"A", "B", "C"});
+    CorrespondenceDialog dialog(table, {"A", "B", "C"});
     showAndRun(dialog);
     EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Refused);
     ASSERT_EQ(prompts->count("information"), 1);
@@ -160,15 +160,15 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
-    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
     showAndRun(dialog);
     const analysis::CorrespondenceResult& r = dialog.result();
     ASSERT_EQ(r.status, analysis::CorrespondenceResult::Status::Done);
     EXPECT_TRUE(dialog.WhichAxis->isVisible());
     EXPECT_TRUE(dialog.AxisLabel->isVisible());
 
-    const Series& keywords = dialog.Chart1->series(TPcoDLG::Series1);
-    const Series& groups = dialog.Chart1->series(TPcoDLG::Series2);
+    const Series& keywords = dialog.Chart1->series(CorrespondenceDialog::Series1);
+    const Series& groups = dialog.Chart1->series(CorrespondenceDialog::Series2);
     ASSERT_EQ(keywords.points.size(), 5u);
     ASSERT_EQ(groups.points.size(), 4u);
     EXPECT_EQ(keywords.points[2].label, "SE");
@@ -210,12 +210,12 @@ TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable({{10, 2}, {3, 9}, {5, 5}, {1, 7}}, {"A", "B", "C", "D"});
-    TPcoDLG dialog(table, {"Yes", "No"});
+    CorrespondenceDialog dialog(table, {"Yes", "No"});
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().axisCount, 1);
     EXPECT_FALSE(dialog.OvcNotebook1->isTabVisible(1));
     EXPECT_FALSE(dialog.WhichAxis->isVisible());
-    for (const Series* s : {&dialog.Chart1->series(TPcoDLG::Series1), &dialog.Chart1->series(TPcoDLG::Series2)})
+    for (const Series* s : {&dialog.Chart1->series(CorrespondenceDialog::Series1), &dialog.Chart1->series(CorrespondenceDialog::Series2)})
         for (const auto& p : s->points) EXPECT_EQ(p.x, p.y);
     const QSize size(500, 500);
     const QImage picture = dialog.Chart1->toImage(size);
@@ -234,12 +234,12 @@ TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
-    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
     showAndRun(dialog);
     const analysis::CorrespondenceResult& r = dialog.result();
-    const Series& keywords = dialog.Chart2->series(TPcoDLG::Point3DSeries1);
-    const Series& groups = dialog.Chart2->series(TPcoDLG::Series3);
-    const Series& origin = dialog.Chart2->series(TPcoDLG::Series4);
+    const Series& keywords = dialog.Chart2->series(CorrespondenceDialog::Point3DSeries1);
+    const Series& groups = dialog.Chart2->series(CorrespondenceDialog::Series3);
+    const Series& origin = dialog.Chart2->series(CorrespondenceDialog::Series4);
     ASSERT_EQ(keywords.points.size(), 5u);
     EXPECT_EQ(keywords.points[1].z, std::nearbyint(100 * r.keywordCoords[1][2]));
     EXPECT_EQ(keywords.points[1].label, "JM");
@@ -286,7 +286,7 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
-    TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
     showAndRun(dialog);
     const auto folder = testfiles::freshFolder();
     prompts->texts.push_back((folder / "map2d.png").string());
@@ -381,13 +381,13 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
 {
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = novels();
-    TPcoDLG dialog(table, {"Emma", "Dracula", "Persuasion", "Middlemarch", "Ivanhoe", "Moby"});
+    CorrespondenceDialog dialog(table, {"Emma", "Dracula", "Persuasion", "Middlemarch", "Ivanhoe", "Moby"});
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
     ASSERT_FALSE(dialog.grab().isNull()); // paints the map at its size on screen
     const QSize size = dialog.Chart1->size();
     std::vector<QPointF> points;
-    for (int s : {TPcoDLG::Series1, TPcoDLG::Series2})
+    for (int s : {CorrespondenceDialog::Series1, CorrespondenceDialog::Series2})
         for (const auto& p : dialog.Chart1->series(s).points) points.push_back(dialog.Chart1->toPixels(p.x, p.y, size));
     ASSERT_EQ(points.size(), 36u);
     expectLabelsApart(*dialog.Chart1, points, QSizeF(4, 4));
@@ -416,7 +416,7 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     ASSERT_FALSE(dialog.grab().isNull());
     const QSize deep = dialog.Chart2->size();
     std::vector<QPointF> projected;
-    for (int s : {TPcoDLG::Point3DSeries1, TPcoDLG::Series3})
+    for (int s : {CorrespondenceDialog::Point3DSeries1, CorrespondenceDialog::Series3})
         for (const auto& p : dialog.Chart2->series(s).points) projected.push_back(dialog.Chart2->toPixels(p.x, p.y, p.z, deep));
     expectLabelsApart(*dialog.Chart2, projected, QSizeF(4, 4));
 }
@@ -428,23 +428,23 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
     const auto folder = testfiles::freshFolder();
     const std::filesystem::path ini = folder / "Lexitrak.ini";
     {
-        TPcoDLG dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+        CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
         showAndRun(dialog);
         // The options edit the keywords (not the red lines) and act at once;
         // "Close dialog" writes the map's section.
         prompts->dialogs.push_back([&](QDialog& d) {
-            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            auto& options = dynamic_cast<app::ChartOptionsDialog&>(d);
             EXPECT_EQ(options.ChartName, "Chart1");
             EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
             options.PointsVisible->setChecked(true);
             options.PointStyle->setCurrentIndex(6); // Diamond
-            EXPECT_TRUE(dialog.Chart1->series(TPcoDLG::Series1).pointer.visible);
+            EXPECT_TRUE(dialog.Chart1->series(CorrespondenceDialog::Series1).pointer.visible);
             options.BitBtn1Click();
             return options.result();
         });
         dialog.EditChartBtn->click();
-        EXPECT_EQ(dialog.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
-        EXPECT_FALSE(dialog.Chart1->series(TPcoDLG::CrossLine1).pointer.visible);
+        EXPECT_EQ(dialog.Chart1->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+        EXPECT_FALSE(dialog.Chart1->series(CorrespondenceDialog::CrossLine1).pointer.visible);
         const platform::IniFile file(ini);
         EXPECT_EQ(file.readString("Correspondence Chart1", "Point style", "<none>"), "6");
         EXPECT_EQ(file.readString("Chart1", "Point style", "<none>"), "<none>"); // the concept map's own
@@ -452,7 +452,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         // "Advance editing": the series editor on the 3D map; its series are
         // kept, so none can be deleted.
         prompts->dialogs.push_back([](QDialog& d) {
-            auto& options = dynamic_cast<app::TOpChartDlg&>(d);
+            auto& options = dynamic_cast<app::ChartOptionsDialog&>(d);
             EXPECT_EQ(options.ChartName, "Chart2");
             options.SpeedButton1->click();
             return options.result();
@@ -464,7 +464,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
             EXPECT_FALSE(editor.ShowAxes->isChecked());
             editor.ShowAxes->setChecked(true); // the axes through the origin
-            editor.SeriesList->setCurrentRow(TPcoDLG::Series3);
+            editor.SeriesList->setCurrentRow(CorrespondenceDialog::Series3);
             editor.LabelsVisible->setChecked(false);
             prompts->dialogs.push_back([](QDialog& c) {
                 auto& colours = dynamic_cast<QColorDialog&>(c);
@@ -478,16 +478,16 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         dialog.OvcNotebook1->setCurrentIndex(1);
         dialog.EditChartBtn2->click();
         EXPECT_EQ(prompts->count("dialog"), 4);
-        EXPECT_FALSE(dialog.Chart2->series(TPcoDLG::Series3).marks.visible);
-        EXPECT_EQ(dialog.Chart2->series(TPcoDLG::Series3).color, QColor(10, 20, 30));
+        EXPECT_FALSE(dialog.Chart2->series(CorrespondenceDialog::Series3).marks.visible);
+        EXPECT_EQ(dialog.Chart2->series(CorrespondenceDialog::Series3).color, QColor(10, 20, 30));
         EXPECT_EQ(dialog.Chart2->seriesList.size(), 3u);
         EXPECT_TRUE(dialog.Chart2->showOriginAxes);
         dialog.OKBtn->click();
     }
     // The next dialog's 2D map comes up as it was left.
-    TPcoDLG again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
-    EXPECT_EQ(again.Chart1->series(TPcoDLG::Series1).pointer.style, platform::chart::PointStyle::Diamond);
-    EXPECT_TRUE(again.Chart1->series(TPcoDLG::Series1).pointer.visible);
+    CorrespondenceDialog again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+    EXPECT_EQ(again.Chart1->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_TRUE(again.Chart1->series(CorrespondenceDialog::Series1).pointer.visible);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {
@@ -505,7 +505,7 @@ protected:
 TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
 {
     platform::ScopedScriptedPrompter prompts;
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(3);
     ASSERT_TRUE(f.Crosstab->CrosstabReady());
     ASSERT_EQ(f.CrossWith->currentText(), "GROUP");
@@ -515,7 +515,7 @@ TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
     bool thirdMap = true;
     QImage picture, map;
     prompts->dialogs.push_back([&](QDialog& d) {
-        auto& dialog = dynamic_cast<TPcoDLG&>(d);
+        auto& dialog = dynamic_cast<CorrespondenceDialog&>(d);
         showAndRun(dialog);
         report = dialog.Memo1->toPlainText();
         thirdMap = dialog.OvcNotebook1->isTabVisible(1);

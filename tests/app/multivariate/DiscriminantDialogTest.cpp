@@ -53,7 +53,7 @@ app::DiscriminantSource source()
     return s;
 }
 
-std::string report(const TDiscriminantDlg& d)
+std::string report(const DiscriminantDialog& d)
 {
     return d.ClassificationEdit->toPlainText().toStdString();
 }
@@ -72,7 +72,7 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
     platform::ScopedScriptedPrompter prompter;
     DropLeadingZero = false; // as the main window leaves it
     {
-        TDiscriminantDlg d(source());
+        DiscriminantDialog d(source());
         EXPECT_EQ(d.windowTitle(), "Classification analysis");
         d.show();
         EXPECT_FALSE(d.FirstActivation);
@@ -169,7 +169,7 @@ TEST(DiscriminantDialog, StopEndsTheAnalysisAndAFailedReadIsShown)
         for (int c = 0; c < 5000; ++c) cases.addCase(c % 2 + 1, {{0, (c % 7) / 100.0}, {1, (c % 5) / 100.0}});
         return cases;
     };
-    TDiscriminantDlg d(big);
+    DiscriminantDialog d(big);
     d.show();
     // The first report of progress presses Stop.
     QObject::connect(d.Progress, &QProgressBar::valueChanged, &d, [&d] { d.StopBtn->click(); });
@@ -181,7 +181,7 @@ TEST(DiscriminantDialog, StopEndsTheAnalysisAndAFailedReadIsShown)
 
     app::DiscriminantSource failing;
     failing.build = []() -> analysis::DiscriminantCases { throw std::runtime_error("no cases here"); };
-    TDiscriminantDlg f(failing);
+    DiscriminantDialog f(failing);
     f.show();
     EXPECT_EQ(prompter->count("error"), 1);
     EXPECT_EQ(f.PredList->count(), 0);
@@ -192,7 +192,7 @@ class DiscriminantFromCrosstab : public apptest::MainFormTest {};
 TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
 {
     apptest::writeFile(programFolder / "Discrim.on", "");
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(3);
     ASSERT_TRUE(f.DiscriminantBtn->isVisibleTo(&f));
     ASSERT_TRUE(f.DiscriminantBtn->isEnabled());
@@ -201,7 +201,7 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
     std::string memoryReport, diskReport;
     auto run = [&](std::string& out) {
         prompter->dialogs.push_back([&out](QDialog& dialog) {
-            auto& d = dynamic_cast<TDiscriminantDlg&>(dialog);
+            auto& d = dynamic_cast<DiscriminantDialog&>(dialog);
             d.show();
             EXPECT_EQ(d.GroupingVariable, "GROUP");
             // GOOD and WAIT only.

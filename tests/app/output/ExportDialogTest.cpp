@@ -108,22 +108,22 @@ struct FakeHost : app::ExportHost {
 // The dialog's answer for appending the counts to the data table, without a KWIC table.
 int appendOnly(QDialog& d)
 {
-    auto& s = static_cast<app::TSaveInfoDlg&>(d);
+    auto& s = static_cast<app::ExportDialog&>(d);
     s.AppendTo->setChecked(true);
     s.SaveKwic->setChecked(false);
     return 1;
 }
 
-struct ExportDialog : ::testing::Test {
+struct ExportDialogTest : ::testing::Test {
     fs::path dir = testfiles::freshFolder();
     engine::RunControl run;
     platform::ScopedScriptedPrompter script;
 };
 
-TEST_F(ExportDialog, ShowsItsControlsAndTheirRules)
+TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
 {
     FakeHost host(dir);
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     EXPECT_EQ(app::SaveInfoDlg, &dlg);
     EXPECT_EQ(dlg.objectName(), "SaveInfoDlg");
     EXPECT_EQ(dlg.windowTitle(), "Export to data file");
@@ -159,7 +159,7 @@ TEST_F(ExportDialog, ShowsItsControlsAndTheirRules)
                 {Qt::Key_Backspace, "\b", true}, {Qt::Key_Left, "", true}};
     for (const auto& k : keys) {
         const QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
-        EXPECT_EQ(app::TSaveInfoDlg::VarPrefixKeyPress(e), k.passes) << k.text;
+        EXPECT_EQ(app::ExportDialog::VarPrefixKeyPress(e), k.passes) << k.text;
     }
     engine::Options o;
     o.VarPrefix = "ab1_cdefgh";
@@ -172,21 +172,21 @@ TEST_F(ExportDialog, ShowsItsControlsAndTheirRules)
     EXPECT_EQ(back.VarPrefix, "AB_CDE");
 }
 
-TEST_F(ExportDialog, AWorkCopyOfTheHostCannotBeAppendedTo)
+TEST_F(ExportDialogTest, AWorkCopyOfTheHostCannotBeAppendedTo)
 {
     FakeHost host(dir, "KXDTEMP.DBF");
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     dlg.ResetElements();
     EXPECT_FALSE(dlg.AppendTo->isEnabled());
     EXPECT_TRUE(dlg.CreateNew->isEnabled());
 }
 
-TEST_F(ExportDialog, SaveFileWritesTheKeywordTableAndTheKwicTable)
+TEST_F(ExportDialogTest, SaveFileWritesTheKeywordTableAndTheKwicTable)
 {
     FakeHost host(dir);
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::TSaveInfoDlg&>(d);
+        auto& s = static_cast<app::ExportDialog&>(d);
         s.CreateNew->setChecked(true);
         s.TypeOfData->setCurrentIndex(1);
         s.CurrentWord->setChecked(true);
@@ -216,10 +216,10 @@ TEST_F(ExportDialog, SaveFileWritesTheKeywordTableAndTheKwicTable)
     EXPECT_EQ(host.closed, 0);            // a new table leaves the data table alone
 }
 
-TEST_F(ExportDialog, AppendAsksThenRewritesTheDataTable)
+TEST_F(ExportDialogTest, AppendAsksThenRewritesTheDataTable)
 {
     FakeHost host(dir);
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     script->dialogs.push_back(appendOnly);
     script->answers.push_back(platform::Answer::Yes);
     dlg.SaveFile();
@@ -247,7 +247,7 @@ TEST_F(ExportDialog, AppendAsksThenRewritesTheDataTable)
 // An export named like the data table, in any letter case, or like its index,
 // is refused before anything is written: every file of the table stays as it
 // was, and no other file appears.
-TEST_F(ExportDialog, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
+TEST_F(ExportDialogTest, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
 {
     FakeHost host(dir, "HOST.DBF");
     host.index = dir / "BYGROUP.IDX";
@@ -261,12 +261,12 @@ TEST_F(ExportDialog, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
         return all;
     };
     const auto before = files();
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     for (const char* name : {"host.dbf", "Host", "HOST.str", "host.vlb", "Host.Dbt", "bygroup.idx"}) {
         for (const bool kwic : {false, true}) {
             SCOPED_TRACE(std::string(name) + (kwic ? ", KWIC table" : ", keyword table"));
             script->dialogs.push_back([kwic](QDialog& d) {
-                auto& s = static_cast<app::TSaveInfoDlg&>(d);
+                auto& s = static_cast<app::ExportDialog&>(d);
                 s.SaveWord->setChecked(!kwic);
                 s.CreateNew->setChecked(true);
                 s.SaveKwic->setChecked(kwic);
@@ -286,12 +286,12 @@ TEST_F(ExportDialog, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
 
 // The confirmation of a large append stays on the screen: the count, the
 // first names and how many more.
-TEST_F(ExportDialog, TheAppendQuestionStaysSmallForManyNames)
+TEST_F(ExportDialogTest, TheAppendQuestionStaysSmallForManyNames)
 {
     FakeHost host(dir);
     host.keywordList.clear();
     for (int i = 1; i <= 417; ++i) host.keywordList.push_back("KEYWORD" + std::to_string(i));
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     script->dialogs.push_back(appendOnly);
     script->answers.push_back(platform::Answer::No);
     dlg.SaveFile();
@@ -310,7 +310,7 @@ TEST_F(ExportDialog, TheAppendQuestionStaysSmallForManyNames)
 
 // Only characters are filtered: keys that type none (Delete, Ctrl+A, moves)
 // reach the edit.
-TEST_F(ExportDialog, ThePrefixFiltersCharactersNotKeys)
+TEST_F(ExportDialogTest, ThePrefixFiltersCharactersNotKeys)
 {
     struct Case {
         int key;
@@ -327,12 +327,12 @@ TEST_F(ExportDialog, ThePrefixFiltersCharactersNotKeys)
     };
     for (const Case& c : cases) {
         const QKeyEvent key(QEvent::KeyPress, c.key, c.modifiers, QString::fromUtf8(c.text));
-        EXPECT_EQ(app::TSaveInfoDlg::VarPrefixKeyPress(key), c.through) << c.key << " " << c.text;
+        EXPECT_EQ(app::ExportDialog::VarPrefixKeyPress(key), c.through) << c.key << " " << c.text;
     }
 
     // In the dialog: Ctrl+A, then Delete, empties the box; letters come in upper case.
     FakeHost host(dir);
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     dlg.show();
     dlg.VarPrefix->setFocus();
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
@@ -357,14 +357,14 @@ TEST_F(ExportDialog, ThePrefixFiltersCharactersNotKeys)
     EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
 }
 
-TEST_F(ExportDialog, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
+TEST_F(ExportDialogTest, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
 {
     FakeHost host(dir);
     host.keywordList.clear();
     for (int i = 0; i < 2001; ++i) host.keywordList.push_back("W" + std::to_string(i));
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog& d) {
-        static_cast<app::TSaveInfoDlg&>(d).AllWords->setChecked(true);
+        static_cast<app::ExportDialog&>(d).AllWords->setChecked(true);
         return 1;
     });
     script->texts.push_back((dir / "ALL.DBF").string());
@@ -383,10 +383,10 @@ TEST_F(ExportDialog, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
     EXPECT_EQ(kwic.text("CATEGORY"), "W2000");
 }
 
-TEST_F(ExportDialog, CancelWritesNothing)
+TEST_F(ExportDialogTest, CancelWritesNothing)
 {
     FakeHost host(dir);
-    app::TSaveInfoDlg dlg(host, run);
+    app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog&) { return 2; });
     dlg.SaveFile();
     script->dialogs.push_back([](QDialog&) { return 1; }); // then both file choices cancelled

@@ -41,7 +41,7 @@ std::vector<TextRun> runs(const QTextBlock& block)
     return out;
 }
 
-void writeKwicEntry(TReportDlg& r)
+void writeKwicEntry(ReportWindow& r)
 {
     r.AddText("", 100);
     r.AppendText("Case #12", 1);
@@ -59,7 +59,7 @@ void expectArial9(const QTextCharFormat& f)
 
 TEST(ReportDlg, KwicEntryMakesTwoParagraphs)
 {
-    TReportDlg r;
+    ReportWindow r;
     r.ClearText();
     writeKwicEntry(r);
     QTextDocument* doc = r.RtfMemo->document();
@@ -69,7 +69,7 @@ TEST(ReportDlg, KwicEntryMakesTwoParagraphs)
     const auto label = runs(first);
     ASSERT_EQ(label.size(), 1u);
     EXPECT_EQ(label[0].text, "Case #12");
-    EXPECT_EQ(label[0].format.foreground().color(), TReportDlg::ColourTable()[3]);
+    EXPECT_EQ(label[0].format.foreground().color(), ReportWindow::ColourTable()[3]);
     expectArial9(label[0].format);
     EXPECT_DOUBLE_EQ(first.blockFormat().leftMargin(), 100 / 15.0);
     EXPECT_DOUBLE_EQ(first.blockFormat().textIndent(), 100 / 15.0);
@@ -94,7 +94,7 @@ TEST(ReportDlg, KwicEntryMakesTwoParagraphs)
 
 TEST(ReportDlg, FileNewEmptiesAsClearTextDoes)
 {
-    TReportDlg r;
+    ReportWindow r;
     EXPECT_EQ(r.CurrentAttributes().fontPointSize(), 11);
     EXPECT_EQ(r.Page().top, 1440);
     r.RtfMemo->setPlainText("old report");
@@ -108,7 +108,7 @@ TEST(ReportDlg, FileNewEmptiesAsClearTextDoes)
 
 TEST(ReportDlg, MenuItems)
 {
-    TReportDlg r;
+    ReportWindow r;
     EXPECT_EQ(r.windowTitle(), "Report");
     const struct {
         QAction* item;
@@ -135,7 +135,7 @@ TEST(ReportDlg, MenuItems)
 TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
 {
     platform::ScopedScriptedPrompter script;
-    TReportDlg r;
+    ReportWindow r;
     r.RtfMemo->setPlainText("good food, good wine\nno more");
     EXPECT_TRUE(r.FindNext("good"));
     EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
@@ -170,7 +170,7 @@ TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
 TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
 {
     platform::ScopedScriptedPrompter script;
-    TReportDlg r;
+    ReportWindow r;
     r.RtfMemo->setPlainText("Good goods, good wine, GOOD");
     r.Replace1->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
@@ -204,7 +204,7 @@ TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
 TEST(ReportDlg, TheFindDialogSearchesUpAndGoesOnFromTheEnd)
 {
     platform::ScopedScriptedPrompter script;
-    TReportDlg r;
+    ReportWindow r;
     r.RtfMemo->setPlainText("good food, good wine, good company");
     QTextCursor c = r.RtfMemo->textCursor();
     c.setPosition(20); // in "wine"
@@ -233,7 +233,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
     platform::ScopedScriptedPrompter script;
     QTemporaryDir dir;
     const fs::path folder = dir.path().toStdString();
-    TReportDlg r;
+    ReportWindow r;
     r.ClearText();
     writeKwicEntry(r);
 
@@ -257,7 +257,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
     EXPECT_NE(testfiles::readBytes(folder / "report.html").find("GOOD"), std::string::npos);
 
     // Opening the rich text again gives its text.
-    TReportDlg other;
+    ReportWindow other;
     script->texts = {rtf.string()};
     other.Open1->trigger();
     EXPECT_EQ(other.RtfMemo->toPlainText(), "Case #12\nthe food was GOOD and cheap");

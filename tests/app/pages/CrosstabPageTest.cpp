@@ -39,9 +39,9 @@ protected:
         apptest::writeFile(table.parent_path() / "SURVEY.VLB", "GROUP\t2\r\n1 = 'Pleased'\r\n2 = 'Annoyed'\r\n");
     }
 
-    TForm1& open()
+    MainWindow& open()
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(kCrosstab);
         return f;
     }
@@ -53,21 +53,21 @@ protected:
         emit combo->activated(index);
     }
 
-    static const QAbstractItemModel& grid(const TForm1& f) { return *f.CrossGrid->model(); }
-    static QStringList headers(const TForm1& f)
+    static const QAbstractItemModel& grid(const MainWindow& f) { return *f.CrossGrid->model(); }
+    static QStringList headers(const MainWindow& f)
     {
         QStringList h;
         for (int c = 1; c < grid(f).columnCount(); ++c) h << grid(f).headerData(c, Qt::Horizontal).toString();
         return h;
     }
-    static int rowOf(const TForm1& f, const QString& keyword)
+    static int rowOf(const MainWindow& f, const QString& keyword)
     {
         for (int r = 0; r < grid(f).rowCount(); ++r)
             if (grid(f).index(r, 0).data().toString() == keyword) return r;
         return -1;
     }
     // The cells of a keyword's row after the keyword, blanks removed.
-    static QStringList row(const TForm1& f, const QString& keyword)
+    static QStringList row(const MainWindow& f, const QString& keyword)
     {
         QStringList cells;
         const int r = rowOf(f, keyword);
@@ -81,7 +81,7 @@ protected:
         for (int k = 0; k < combo->count(); ++k) i << combo->itemText(k);
         return i;
     }
-    static std::vector<double> column(const TForm1& f, int c)
+    static std::vector<double> column(const MainWindow& f, int c)
     {
         std::vector<double> values;
         for (int r = 0; r < grid(f).rowCount(); ++r) values.push_back(grid(f).index(r, c).data().toString().toDouble());
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     ASSERT_TRUE(f.Crosstab->CrosstabReady());
     EXPECT_EQ(f.CrossWith->currentText(), "GROUP");
     EXPECT_EQ(headers(f), (QStringList{"Pleased", "Annoyed"}));
@@ -116,7 +116,7 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
 
 TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     choose(f.CrossWith, TextFields);
     EXPECT_EQ(headers(f), (QStringList{"ANSWER", "REMARK"}));
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"5.0", "2.0"}));
@@ -163,7 +163,7 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
 
 TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     EXPECT_EQ(items(f.SortTableList).size(), 4);
     // The keyword list's own columns (colours, dictionary order) keep their values.
     const auto ownColumns = [&f] {
@@ -218,7 +218,7 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 
 TEST_F(CrosstabPageTest, AgreementColumnBetweenTheTextFields)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     choose(f.CrossWith, TextFields);
     choose(f.AgreeType, analysis::AgreePercent);
     EXPECT_EQ(headers(f).last(), "% Agree");
@@ -232,7 +232,7 @@ TEST_F(CrosstabPageTest, AgreementColumnBetweenTheTextFields)
 
 TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     choose(f.StatType, analysis::StatChiSquare);
     ASSERT_TRUE(f.Crosstab->StatsValid());
     QTimer::singleShot(0, &f, [&f] { f.StopButton->click(); });
@@ -253,7 +253,7 @@ TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
 
 TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     const std::string firstKeyword = f.Counter->KeywordList[0];
     f.CrossGrid->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     EXPECT_EQ(grid(f).index(0, 0).data().toString(), "GOOD"); // the most in group 1
@@ -277,7 +277,7 @@ TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
 
 TEST_F(CrosstabPageTest, RecountOnThePageCountsAndBuilds)
 {
-    TForm1& f = open();
+    MainWindow& f = open();
     const auto firstRun = f.Counter->state.StartTime;
     choose(f.StatType, analysis::StatChiSquare);
     f.Recount->setEnabled(true);

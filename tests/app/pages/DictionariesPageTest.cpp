@@ -51,22 +51,22 @@ protected:
                                                                    "\r\nExclusion List=" + exc.string() + "\r\n");
     }
 
-    TForm1& startPage()
+    MainWindow& startPage()
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.ListBox->FullExpand();
         return f;
     }
-    int item(const TForm1& f, const std::string& path) const
+    int item(const MainWindow& f, const std::string& path) const
     {
         for (int i = 1; i <= f.ListBox->ItemCount(); ++i)
             if (f.ListBox->Items(i).FullPath() == path) return i;
         return 0;
     }
-    void select(TForm1& f, const std::string& path) { f.ListBox->SetSelectedItem(item(f, path)); }
+    void select(MainWindow& f, const std::string& path) { f.ListBox->SetSelectedItem(item(f, path)); }
 
     // The frequency of a keyword after a recount ("" when it is not shown).
-    std::string counted(TForm1& f, const std::string& keyword)
+    std::string counted(MainWindow& f, const std::string& keyword)
     {
         f.Notebook->setCurrentIndex(kFrequencies);
         std::string frequency;
@@ -85,7 +85,7 @@ protected:
 TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 {
     apptest::writeFile(table.parent_path() / "SURVEY DICT.NFO", "[PROTECTION]\r\nInclusion=1\r\nInclude Level=1\r\n");
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     EXPECT_FALSE(f.AddBtn->isEnabled());
     for (QWidget* w : std::initializer_list<QWidget*>{f.EditButton, f.RemoveBtn, f.SortBtn, f.SuggestBtn, f.DragDrop,
                                                       f.IncludeLevel})
@@ -102,7 +102,7 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 
     // Unlocked in the information dialog: the commands come back and the file says so.
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& info = dynamic_cast<TDictInfo&>(d);
+        auto& info = dynamic_cast<DictionaryInfoDialog&>(d);
         EXPECT_TRUE(info.LockInclusion->isChecked());
         info.LockInclusion->setChecked(false);
         info.CloseBtn->click();
@@ -124,13 +124,13 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 
 TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     EXPECT_EQ(counted(f, "MEAL"), "3.0");
 
     // Add WINE to MEAL with the add dialog (selected category: the entry's).
     select(f, "MEAL\\FOOD (1)");
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& add = dynamic_cast<TChangeToDlg&>(d);
+        auto& add = dynamic_cast<AddWordsDialog&>(d);
         EXPECT_EQ(add.selectedCategory(), "MEAL");
         add.FromStr->setText("WINE");
         add.AddBtn->click();
@@ -159,7 +159,7 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     // The exclusion list: a word added, then every change undone.
     f.ShowExclusion->click();
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& newWord = dynamic_cast<TNewWord&>(d);
+        auto& newWord = dynamic_cast<NewWordDialog&>(d);
         EXPECT_EQ(newWord.windowTitle(), "Add new words");
         newWord.Edit1->setText("good");
         return 1;
@@ -179,11 +179,11 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
 
 TEST_F(DictionariesPageTest, EditCategoryAndEntry)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     // A category: its name and description.
     select(f, "SERVICE");
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& edit = dynamic_cast<TEditCatDlg&>(d);
+        auto& edit = dynamic_cast<CategoryEditDialog&>(d);
         EXPECT_EQ(edit.name(), "SERVICE");
         edit.CatName->setText("STAFFING");
         edit.CatDesc->setPlainText("People\nat work");
@@ -199,7 +199,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     select(f, "MEAL\\FOOD (1)");
     f.ListBox->setFocus();
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& change = dynamic_cast<TChangeToDlg&>(d);
+        auto& change = dynamic_cast<AddWordsDialog&>(d);
         EXPECT_EQ(change.FromStr->text(), "FOOD");
         EXPECT_EQ(change.selectedCategory(), "MEAL");
         change.FromStr->setText("DINNER");
@@ -213,7 +213,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     // A new word the dictionary holds already: the entry stays.
     select(f, "MEAL\\DINNER (2)");
     prompts->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<TChangeToDlg&>(d).FromStr->setText("STAFF");
+        dynamic_cast<AddWordsDialog&>(d).FromStr->setText("STAFF");
         return 1;
     });
     f.EditButton->click();
@@ -233,7 +233,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
 
 TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     const fs::path folder = table.parent_path();
 
     f.dictionariesPage().ChangeLEnter();
@@ -279,7 +279,7 @@ TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
 
 TEST_F(DictionariesPageTest, DeclinedNewDictionaryRestoresThePathTheFieldHeldFromActivation)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     const QString shown = f.ChangeL->text();
     ASSERT_FALSE(shown.isEmpty());
     // The field holds the focus since the window was activated: that
@@ -314,7 +314,7 @@ TEST_F(DictionariesPageTest, DeclinedNewDictionaryRestoresThePathTheFieldHeldFro
 
 TEST_F(DictionariesPageTest, DraggingAnEntryOntoACategoryMovesIt)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     f.show();
     f.DragDrop->setChecked(true);
     QWidget* viewport = f.ListBox->viewport();
@@ -335,7 +335,7 @@ TEST_F(DictionariesPageTest, DraggingAnEntryOntoACategoryMovesIt)
 
 TEST_F(DictionariesPageTest, TheDictionaryBuilderGetsThePathAsOneArgument)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     f.dictionariesPage().Advanced1->trigger();
     EXPECT_NE(prompts->lastText().find("Glossmith was not found"), std::string::npos) << prompts->lastText();
 
@@ -360,7 +360,7 @@ TEST_F(DictionariesPageTest, TheDictionaryBuilderGetsThePathAsOneArgument)
 // when the builder and its word file are both in the program folder.
 TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
 {
-    TForm1& f = startPage();
+    MainWindow& f = startPage();
     f.show();
     QAction* advanced = f.dictionariesPage().Advanced1;
     const struct {
@@ -388,7 +388,7 @@ TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionar
 {
     apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n\tFOOD (1)\r\n");
     {
-        TForm1& f = startPage();
+        MainWindow& f = startPage();
         EXPECT_FALSE(f.Overlap->isChecked());
         prompts->answers.push_back(platform::Answer::Yes);
         counted(f, "FOOD");
@@ -400,7 +400,7 @@ TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionar
     const std::string info = readLines(app::DictionaryInfo::nfoFileFor(cat));
     EXPECT_NE(info.find("Overlap=1"), std::string::npos) << info;
 
-    TForm1& again = startPage();
+    MainWindow& again = startPage();
     EXPECT_TRUE(again.Overlap->isChecked());
     counted(again, "FOOD");
     EXPECT_EQ(prompts->count("ask"), 1); // not asked again

@@ -77,27 +77,27 @@ protected:
                                                                    "\r\nExclusion List=" + exc.string() + "\r\n");
     }
 
-    TForm1& frequencies(int show)
+    MainWindow& frequencies(int show)
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(2);
         f.Show->setCurrentIndex(show);
         f.ShowChange();
         return f;
     }
-    static std::vector<std::string> words(TForm1& f)
+    static std::vector<std::string> words(MainWindow& f)
     {
         std::vector<std::string> out;
         for (int r = 0; r < f.WordGrid->model()->rowCount(); ++r) out.push_back(f.frequencyModel().word(r));
         return out;
     }
-    static int rowOf(TForm1& f, const std::string& word)
+    static int rowOf(MainWindow& f, const std::string& word)
     {
         const auto w = words(f);
         const auto it = std::find(w.begin(), w.end(), word);
         return it == w.end() ? -1 : static_cast<int>(it - w.begin());
     }
-    static void select(TForm1& f, std::vector<int> rows)
+    static void select(MainWindow& f, std::vector<int> rows)
     {
         f.WordGrid->clearSelection();
         f.WordGrid->selectionModel()->setCurrentIndex(f.WordGrid->model()->index(rows.front(), 0),
@@ -113,11 +113,11 @@ protected:
 
 TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
 {
-    TForm1& f = frequencies(2); // Leftover
+    MainWindow& f = frequencies(2); // Leftover
     const std::vector<std::string> before = words(f);
     ASSERT_GE(before.size(), 3u);
     select(f, {0, 1, 2});
-    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     std::vector<std::string> shown;
     const auto add = [&](QDialog&) {
         shown.push_back(dialog.FromStr->text().toStdString());
@@ -148,7 +148,7 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
 
 TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
 {
-    TForm1& f = frequencies(0); // All
+    MainWindow& f = frequencies(0); // All
     const std::vector<std::string> all = words(f);
     select(f, {0});
     f.Commands->ToRemoveList->trigger();
@@ -167,7 +167,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
 
 TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
 {
-    TForm1& f = frequencies(1); // Included: the categories
+    MainWindow& f = frequencies(1); // Included: the categories
     const int meal = rowOf(f, "MEAL");
     ASSERT_GE(meal, 0);
     select(f, {meal});
@@ -212,7 +212,7 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
 
 TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTheRow)
 {
-    TForm1& f = frequencies(2);
+    MainWindow& f = frequencies(2);
     const app::ProgramForms forms(f);
     f.Commands->WordGridClickSort(1);
     EXPECT_TRUE(f.SortWordList->property("sortGrey").toBool());
@@ -226,7 +226,7 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 
     f.ViewDef->setChecked(true);
     f.Commands->WordGridSelectCell(0);
-    auto* window = f.findChild<TDefWindow*>("DefWindow");
+    auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
@@ -237,7 +237,7 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 
 TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 {
-    TForm1& f = frequencies(1);
+    MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
     f.Commands->PopupMenu2Popup();
     EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
@@ -304,7 +304,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 
 TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
 {
-    TForm1& f = frequencies(2);
+    MainWindow& f = frequencies(2);
     { const app::ProgramForms forms(f); }
     const std::string word = f.frequencyModel().word(0);
     select(f, {0});
@@ -314,7 +314,7 @@ TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsRead
 
 TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
 {
-    TForm1& f = frequencies(1);
+    MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
     std::vector<std::string> opened;
     const auto record = [&](QDialog& d) {
@@ -327,7 +327,7 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
         prompts->dialogs.push_back(record);
         b->click();
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"TFieldEditor", "TOpFilter", "app::TSaveInfoDlg"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"FieldEditor", "CaseFilterDialog", "app::ExportDialog"}));
 
     // Help on the Crosstab page: its own context.
     const fs::path folder = platform::folders::programFolder();

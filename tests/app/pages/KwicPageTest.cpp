@@ -34,16 +34,16 @@ using apptest::MainFormTest;
 
 constexpr int kKwic = 4;
 
-std::string cell(const TForm1& f, int row, int col)
+std::string cell(const MainWindow& f, int row, int col)
 {
     return f.KwicGrid->model()->index(row, col).data().toString().toStdString();
 }
 
 class KwicPageTest : public MainFormTest {
 protected:
-    TForm1& openPage()
+    MainWindow& openPage()
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.KWICList->setCurrentIndex(0); // "Included": without a dictionary every word is a keyword
         f.Notebook->setCurrentIndex(kKwic);
         return f;
@@ -53,7 +53,7 @@ protected:
 
 TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
 {
-    TForm1& f = openPage();
+    MainWindow& f = openPage();
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
     ASSERT_GT(f.KWICWord->count(), 10);
     EXPECT_NE(f.KWICWord->findText("GOOD"), -1);
@@ -98,7 +98,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
 
 TEST_F(KwicPageTest, PictureOfTheKwicPage)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     f.resize(900, 560);
     f.show();
     f.Notebook->setCurrentIndex(kKwic);
@@ -117,7 +117,7 @@ TEST_F(KwicPageTest, PictureOfTheKwicPage)
 
 TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
 {
-    TForm1& f = openPage();
+    MainWindow& f = openPage();
     f.KWICList->setCurrentIndex(2);
     f.Kwic->KWICListChange();
     EXPECT_TRUE(f.KwicUserWord->isVisibleTo(&f));
@@ -137,11 +137,11 @@ TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
 
 TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
 {
-    TForm1& f = openPage();
+    MainWindow& f = openPage();
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     ASSERT_TRUE(f.ReportBTN->isEnabled());
     prompter->dialogs.push_back([](QDialog& d) {
-        auto& window = dynamic_cast<TKWICwindow&>(d);
+        auto& window = dynamic_cast<KwicWindow&>(d);
         EXPECT_EQ(window.NbWords->value(), 5);
         EXPECT_EQ(window.NbWords->maximum(), 50);
         window.NbWords->setValue(2);
@@ -160,11 +160,11 @@ TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
 
 TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
 {
-    TForm1& f = openPage();
+    MainWindow& f = openPage();
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     std::string report;
     prompter->dialogs.push_back([&report](QDialog& d) {
-        report = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
+        report = dynamic_cast<ReportWindow&>(d).RtfMemo->toPlainText().toStdString();
         return 1;
     });
     f.Kwic->ReportBTNClick();
@@ -198,11 +198,11 @@ protected:
         t.close();
     }
 
-    std::string report(TForm1& f)
+    std::string report(MainWindow& f)
     {
         std::string text;
         prompter->dialogs.push_back([&text](QDialog& d) {
-            text = dynamic_cast<TReportDlg&>(d).RtfMemo->toPlainText().toStdString();
+            text = dynamic_cast<ReportWindow&>(d).RtfMemo->toPlainText().toStdString();
             return 1;
         });
         f.Kwic->ReportBTNClick();
@@ -212,7 +212,7 @@ protected:
 
 TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
 {
-    TForm1& f = openPage();
+    MainWindow& f = openPage();
     // A phrase across a line break: the record holds "long\nwait", so the
     // report cannot find "long wait" there and keeps the list's context
     // rather than starting at the beginning of the field.
@@ -272,7 +272,7 @@ TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
 
 TEST(DefinitionsWindow, SensesOfAnEntryAndTheCandidatesOfAPattern)
 {
-    TDefWindow window;
+    DefinitionsWindow window;
     window.spellingDictionary = [] { return std::string("en_US"); };
     window.FindWordList("HOUSE (2)");
     ASSERT_EQ(window.WordList->count(), 1);
@@ -296,12 +296,12 @@ TEST(DefinitionsWindow, SensesOfAnEntryAndTheCandidatesOfAPattern)
 
 TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
 {
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(DefWindow, window);
-    EXPECT_NE(dynamic_cast<TKWICwindow*>(forms.find("KWICwindow")), nullptr);
+    EXPECT_NE(dynamic_cast<KwicWindow*>(forms.find("KWICwindow")), nullptr);
     EXPECT_EQ(&f.Kwic->windowSettings(), KWICwindow);
 
     f.ViewDef->setChecked(true);
@@ -318,9 +318,9 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     const fs::path cat = table.parent_path() / "SURVEY.CAT";
     apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n");
     apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\n");
-    TForm1& f = startFromHost();
+    MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* window = dynamic_cast<TDefWindow*>(forms.find("DefWindow"));
+    auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
     f.ListBox->FullExpand();
     ASSERT_EQ(f.ListBox->ItemCount(), 2);

@@ -67,9 +67,9 @@ protected:
                                                                    "\r\nExclusion List=" + exc.string() + "\r\n");
     }
 
-    TForm1& run(int minWords = 2, int maxWords = 3)
+    MainWindow& run(int minWords = 2, int maxWords = 3)
     {
-        TForm1& f = startFromHost();
+        MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(kPhrasePage);
         f.MaxWords->setValue(maxWords);
         f.MinWords->setValue(minWords);
@@ -78,7 +78,7 @@ protected:
         f.FindPhrasesBtn->click();
         return f;
     }
-    static std::vector<std::string> rows(const TForm1& f)
+    static std::vector<std::string> rows(const MainWindow& f)
     {
         std::vector<std::string> out;
         const QAbstractItemModel* m = f.PhraseGrid->model();
@@ -90,7 +90,7 @@ protected:
         }
         return out;
     }
-    void selectRows(TForm1& f, std::initializer_list<int> which)
+    void selectRows(MainWindow& f, std::initializer_list<int> which)
     {
         f.PhraseGrid->clearSelection();
         for (const int r : which)
@@ -106,7 +106,7 @@ protected:
 
 TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
 {
-    TForm1& f = run();
+    MainWindow& f = run();
     EXPECT_TRUE(f.Phrases->PhrasesReady);
     EXPECT_EQ(f.PhraseGrid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
@@ -146,7 +146,7 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
 
 TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
 {
-    TForm1& f = run(2, 4);
+    MainWindow& f = run(2, 4);
     // "JUMPS OVER" would end with an excluded word; "OVER THE" starts with one.
     for (const std::string& r : rows(f)) EXPECT_EQ(r.find("OVER"), std::string::npos) << r;
     f.MaxWords->setValue(2);
@@ -156,7 +156,7 @@ TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
 
 TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
 {
-    TForm1& f = run();
+    MainWindow& f = run();
     selectRows(f, {0});
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     f.Show->setCurrentIndex(0); // "All"
@@ -181,9 +181,9 @@ TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
 
 TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
 {
-    TForm1& f = run();
+    MainWindow& f = run();
     selectRows(f, {0, 2});
-    TChangeToDlg& dialog = f.dictionariesPage().changeToDlg();
+    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     std::vector<std::string> shown;
     // The last row first: added under ANIMALS; then the first row: cancelled.
     prompts->dialogs.push_back([&](QDialog&) {
@@ -207,7 +207,7 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
 
 TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
 {
-    TForm1& f = run();
+    MainWindow& f = run();
     selectRows(f, {1});
     f.Phrases->ToExclusion->trigger();
     EXPECT_EQ(rows(f).size(), 2u);
