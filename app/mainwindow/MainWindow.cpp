@@ -93,7 +93,7 @@ auto MainWindow::withOptions(Action action)
 }
 
 MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
-    : QMainWindow(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run)
+    : QMainWindow(parent), session_(std::move(commandLine), settings, run)
 {
     Form1 = this;
     onHalt = [](int code) { QCoreApplication::exit(code); };

@@ -7,6 +7,7 @@
 // while the results are stale.
 
 #include "session/HostIndex.h"
+#include "session/Session.h"
 #include "app/mainwindow/PrompterDecisions.h"
 #include "session/Startup.h"
 #include "engine/CountWords.h"
@@ -174,7 +175,7 @@ public:
     void CountWords(int FirstField);
     // The field number of the first text field, -1 when the table lacks it.
     int FirstTextField() const;
-    bool running() const { return running_; }
+    bool running() const { return session_.running; }
 
     // Loads the dictionary named in `ChangeL` into the tree; with MakeBackup
     // writes the undo copy (".~AT").
@@ -206,29 +207,41 @@ public:
     void processEvents() override;
 
     // --- State ------------------------------------------------------------
-    const app::CommandLine& commandLine() const { return commandLine_; }
-    engine::Settings& settings() { return settings_; }
-    engine::RunControl& runControl() { return run_; }
-    platform::DbfTable* table() const { return Table1.get(); }
+private:
+    session::Session session_;
+    // The session's settings and run control, and its table (the window's own names).
+    engine::Settings& settings_ = session_.settings();
+    engine::RunControl& run_ = session_.runControl();
+    std::unique_ptr<platform::DbfTable>& Table1 = session_.Table;
+    bool& running_ = session_.running;
+    const app::CommandLine& commandLine_ = session_.commandLine();
 
-    std::filesystem::path DataFilePath;
-    std::filesystem::path OutputFileName;
-    std::filesystem::path IndexFileName;
-    // The program's ".CFG" store, where the drag-and-drop editor keeps its placement.
-    std::filesystem::path ConfigFile;
-    std::string CaseFilterText;
-    bool CaseFilterActive = false;
-    std::string KeywordFilterText;
-    engine::KeywordFilterChoice KeywordFilterCodes; // the code filter of the last Apply or Ignore
-    int TextFieldCount = 0;
-    int CrossVarCount = 0;
-    double NonExcludedTotal = 0;
-    std::unique_ptr<engine::VariableInfos> VariableInfos;
-    // The counting run with the shared lists (made at the first activation,
-    // freed by FormDestroy).
-    std::unique_ptr<engine::WordCounter> Counter;
-    // The dictionary and the exclusion list with their trees and lists.
-    std::unique_ptr<engine::Dictionaries> Dictionaries;
+public:
+    const app::CommandLine& commandLine() const { return session_.commandLine(); }
+    engine::Settings& settings() { return session_.settings(); }
+    engine::RunControl& runControl() { return session_.runControl(); }
+    platform::DbfTable* table() const { return session_.table(); }
+
+    // The session this window shows: the table, the counting run, the
+    // dictionaries, the filters and the state of the run.
+    session::Session& session() { return session_; }
+
+    // Transitional names of the session's state, kept while the pages still
+    // reach it through the window; new code takes session().
+    std::filesystem::path& DataFilePath = session_.DataFilePath;
+    std::filesystem::path& OutputFileName = session_.OutputFileName;
+    std::filesystem::path& IndexFileName = session_.IndexFileName;
+    std::filesystem::path& ConfigFile = session_.ConfigFile;
+    std::string& CaseFilterText = session_.CaseFilterText;
+    bool& CaseFilterActive = session_.CaseFilterActive;
+    std::string& KeywordFilterText = session_.KeywordFilterText;
+    engine::KeywordFilterChoice& KeywordFilterCodes = session_.KeywordFilterCodes;
+    int& TextFieldCount = session_.TextFieldCount;
+    int& CrossVarCount = session_.CrossVarCount;
+    double& NonExcludedTotal = session_.NonExcludedTotal;
+    std::unique_ptr<engine::VariableInfos>& VariableInfos = session_.VariableInfos;
+    std::unique_ptr<engine::WordCounter>& Counter = session_.Counter;
+    std::unique_ptr<engine::Dictionaries>& Dictionaries = session_.Dictionaries;
     // The Crosstab page: its choices, table and statistics.
     std::unique_ptr<app::CrosstabPage> Crosstab;
     // The Key-Word-In-Context page.
@@ -440,13 +453,9 @@ private:
     app::FrequencyModel* frequencyModel_ = nullptr;
     std::unique_ptr<app::PrintSave> printSave_;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
-    app::CommandLine commandLine_;
-    engine::Settings& settings_;
-    engine::RunControl& run_;
     // The runs' errors and questions, asked through the prompter (given to the
     // run controls that have no decisions of their own).
     app::PrompterDecisions decisions_;
-    std::unique_ptr<platform::DbfTable> Table1;
 
     std::string startupProblem_;         // why the table could not be opened
     bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
@@ -465,7 +474,6 @@ private:
     bool geometryPending_ = true;
     bool firstPaint_ = true;
     bool shownOnce_ = false;
-    bool running_ = false;
     bool closeAfterRun_ = false;
     bool destroyed_ = false;
     bool halted_ = false;
