@@ -9,6 +9,7 @@
 #include "session/HostIndex.h"
 #include "session/Session.h"
 #include "app/mainwindow/PrompterDecisions.h"
+#include "app/pages/PageHost.h"
 #include "session/Startup.h"
 #include "engine/CountWords.h"
 #include "engine/Dictionary.h"
@@ -64,7 +65,10 @@ class DbfTable;
 class StringGrid;
 } // namespace platform
 
-class MainWindow : public QMainWindow, public engine::OptionsBinding, public engine::RunView {
+class MainWindow : public QMainWindow,
+                   public engine::OptionsBinding,
+                   public engine::RunView,
+                   public app::PageHost {
     Q_OBJECT
 
 public:
@@ -134,7 +138,7 @@ public:
     // The cases every run walks (count, KWIC, crosstab data, export, phrase
     // finder): the table in the order of its record index, so that the case
     // filter and the keyword filter hold for all of them.
-    std::unique_ptr<engine::DbfRecordSource> caseSource();
+    std::unique_ptr<engine::DbfRecordSource> caseSource() override;
     // The index file, the case filter and the keyword filter text of an
     // index just opened (at start-up, or when the table is opened again).
     void takeFilterOf(const app::HostIndex& index);
@@ -151,7 +155,7 @@ public:
     void PrintCrossBtnClick();
     void PrintKwicBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
-    app::PrintSave& printSave();
+    app::PrintSave& printSave() override;
 
     // --- The text editor (app/mainwindow/MainWindowEditor.cpp) ------------------------------
     // The Edit button (and a double click on the KWIC grid): the text editor
@@ -192,6 +196,13 @@ public:
     // The dictionary information dialog, then its file written.
     void ShowDefinition();
 
+    // --- app::PageHost ----------------------------------------------------
+    QWidget* hostWindow() override { return this; }
+    void countWords(int firstField) override { CountWords(firstField); }
+    int firstTextField() const override { return FirstTextField(); }
+    void markResultsStale() override { SimplyReActivate(); }
+    void updateTableButtons() override { UpdateTableButtons(); }
+
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
     void optionsToControls(const engine::Options& o) override;
@@ -201,7 +212,7 @@ public:
     void showStatus(const std::string& text) override;
     // The status text at once, replacing any still waiting to be shown (the
     // result of a command, as opposed to the progress of a run).
-    void showStatusNow(const std::string& text);
+    void showStatusNow(const std::string& text) override;
     void setRecountEnabled(bool enabled) override;
     void showStopButton(bool shown) override;
     void processEvents() override;
@@ -224,7 +235,7 @@ public:
 
     // The session this window shows: the table, the counting run, the
     // dictionaries, the filters and the state of the run.
-    session::Session& session() { return session_; }
+    session::Session& session() override { return session_; }
 
     // Transitional names of the session's state, kept while the pages still
     // reach it through the window; new code takes session().
