@@ -62,7 +62,7 @@ struct PhraseResult {
     std::vector<Phrase> Phrases; // in the order of first occurrence
     std::int64_t CasesRead = 0;
     std::uint64_t Occurrences = 0; // phrase occurrences emitted
-    std::uint64_t Distinct = 0;    // distinct runs held while counting
+    std::uint64_t Distinct = 0;    // runs held while counting (not the pairs met once)
     // Stopped early: the phrases are those of the cases read and of the
     // lengths counted in full, with the shorter ones removed as usual.
     bool Stopped = false;
@@ -76,6 +76,7 @@ public:
     std::size_t size() const { return size_; }
     std::uint32_t operator[](std::size_t i) const { return blocks_[i >> kBits][i & kMask]; }
     void push_back(std::uint32_t word);
+    void clear(); // gives the memory back
     // Where the segment holding `i` ends: the first End from `i` on.
     std::size_t segmentEnd(std::size_t i) const;
 
