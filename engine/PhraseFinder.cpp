@@ -10,6 +10,8 @@
 
 #include <unicode/uchar.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -71,10 +73,20 @@ ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Optio
     return [l](std::string_view word) { return l->lookup.LookupWord(word, l->result) >= 0; };
 }
 
+void PhraseWords::Unmap::operator()(std::uint32_t* block) const
+{
+    munmap(block, kBlockBytes);
+}
+
 void PhraseWords::push_back(std::uint32_t word)
 {
-    // Not cleared: the pages of the last block stay untouched until written.
-    if ((size_ >> kBits) >= blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(kMask + 1));
+    // A page of the last block takes no memory until written.
+    if ((size_ >> kBits) >= blocks_.size()) {
+        void* block = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        std::unique_ptr<std::uint32_t[], Unmap> owned(static_cast<std::uint32_t*>(block));
+        blocks_.push_back(std::move(owned));
+    }
     blocks_[size_ >> kBits][size_ & kMask] = word;
     ++size_;
 }
@@ -517,52 +529,69 @@ bool Counter::countLevels()
     if (control_.step(1, 2 * levels)) return false;
 
     // The starts whose run so far is frequent and not at its segment's end,
-    // kept together by the run's node.
-    struct Run {
+    // kept together by the run's node: `starts` in groups, a group its node
+    // and where it ends in `starts`. They are counted by node first, then
+    // each start goes to its node's place.
+    struct Group {
         std::uint32_t node;
-        std::uint32_t at;
+        std::uint32_t end;
     };
-    std::vector<Run> runs;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::size_t count = 0;
-        std::size_t segmentEnd = 0;
-        for (std::size_t i = 0; i < w.size(); ++i) {
-            if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
-                !t_.startable[w[i]])
-                continue;
-            const std::uint32_t node = frequentPair(w, i); // none: too rare
-            if (node == kNone) continue;
-            if (pass == 1) runs[count] = {node, static_cast<std::uint32_t>(i)};
-            ++count;
+    std::vector<std::uint32_t> starts;
+    std::vector<Group> groups;
+    {
+        auto eachRun = [&](auto&& visit) {
+            std::size_t segmentEnd = 0;
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
+                    !t_.startable[w[i]])
+                    continue;
+                if (const std::uint32_t node = frequentPair(w, i); node != kNone) visit(node, i); // none: too rare
+            }
+        };
+        std::vector<std::uint32_t> place(trie_.size(), 0);
+        eachRun([&](std::uint32_t node, std::size_t) { ++place[node]; });
+        groups.reserve(static_cast<std::size_t>(std::count_if(place.begin(), place.end(), [](std::uint32_t c) { return c > 0; })));
+        std::uint32_t total = 0;
+        for (std::uint32_t node = 0; node < place.size(); ++node) {
+            if (place[node] == 0) continue;
+            const std::uint32_t count = place[node];
+            place[node] = total;
+            total += count;
+            groups.push_back({node, total});
         }
-        if (pass == 0) runs.resize(count); // counted first: no spare room
+        starts.resize(total);
+        eachRun([&](std::uint32_t node, std::size_t i) { starts[place[node]++] = static_cast<std::uint32_t>(i); });
     }
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.node < b.node; });
 
     // Three words and more: the runs of each node sorted by their next word,
-    // each group frequent enough a node of its own.
+    // each group frequent enough a node of its own; the starts that go on
+    // are written back over those read.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> group; // next word, start
-    for (std::size_t n = 3; n <= maxWords && !runs.empty(); ++n) {
-        std::size_t kept = 0;
-        for (std::size_t g = 0; g < runs.size();) {
-            const std::uint32_t parent = runs[g].node;
+    std::vector<Group> next;
+    for (std::size_t n = 3; n <= maxWords && !groups.empty(); ++n) {
+        std::uint32_t kept = 0, from = 0;
+        next.clear();
+        for (const Group& g : groups) {
             group.clear();
-            for (; g < runs.size() && runs[g].node == parent; ++g) group.emplace_back(w[runs[g].at + n - 1], runs[g].at);
+            for (; from < g.end; ++from) group.emplace_back(w[starts[from] + n - 1], starts[from]);
             if (group.size() < minFreq_) continue;
             std::sort(group.begin(), group.end());
             for (std::size_t a = 0; a < group.size();) {
                 std::size_t b = a + 1;
                 while (b < group.size() && group[b].first == group[a].first) ++b;
                 if (b - a >= minFreq_) {
-                    const std::uint32_t node = trie_.findOrAdd(parent, group[a].first);
+                    const std::uint32_t node = trie_.findOrAdd(g.node, group[a].first);
                     trie_.node(node).frequency = static_cast<std::uint32_t>(b - a);
+                    const std::uint32_t before = kept;
                     for (std::size_t k = a; k < b; ++k)
-                        if (w[group[k].second + n] != PhraseText::End) runs[kept++] = {node, group[k].second};
+                        if (w[group[k].second + n] != PhraseText::End) starts[kept++] = group[k].second;
+                    if (kept > before) next.push_back({node, kept});
                 }
                 a = b;
             }
         }
-        runs.resize(kept);
+        starts.resize(kept);
+        groups.swap(next);
         if (n < maxWords && control_.step(static_cast<double>(n - 1), 2 * levels)) return false;
     }
     return true;

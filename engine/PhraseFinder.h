@@ -69,6 +69,8 @@ struct PhraseResult {
 };
 
 // Word ids in blocks that never move: the text grows without being copied.
+// The blocks are pages mapped for them alone, so that the memory of a text
+// let go goes back to the system at once, whatever else the heap holds.
 class PhraseWords {
 public:
     static constexpr std::uint32_t End = 0xFFFFFFFFu; // ends a segment
@@ -83,7 +85,11 @@ public:
 private:
     static constexpr unsigned kBits = 18;
     static constexpr std::size_t kMask = (std::size_t(1) << kBits) - 1;
-    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    static constexpr std::size_t kBlockBytes = (kMask + 1) * sizeof(std::uint32_t);
+    struct Unmap {
+        void operator()(std::uint32_t* block) const;
+    };
+    std::vector<std::unique_ptr<std::uint32_t[], Unmap>> blocks_;
     std::size_t size_ = 0;
 };
 
