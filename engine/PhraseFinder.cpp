@@ -16,6 +16,7 @@
 #include <array>
 #include <bit>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -73,10 +74,7 @@ ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Optio
     return [l](std::string_view word) { return l->lookup.LookupWord(word, l->result) >= 0; };
 }
 
-void PhraseWords::Unmap::operator()(std::uint32_t* block) const
-{
-    munmap(block, kBlockBytes);
-}
+void PhraseWords::Unmap::operator()(std::uint32_t* block) const { munmap(block, kBlockBytes); }
 
 void PhraseWords::push_back(std::uint32_t word)
 {
@@ -198,7 +196,8 @@ public:
             if (e.word == word && e.parent == parent) return n;
             i = (i + 1) & mask_;
         }
-        if ((count_ >> kBlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
+        if ((count_ >> kBlockBits) >= blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
         const std::uint32_t n = count_++;
         node(n) = Node{parent, word, 0};
         slots_[i] = n;
@@ -287,7 +286,8 @@ private:
 std::uint32_t Finder::wordId(std::string_view fragment)
 {
     // Without a lemmatizer a fragment is its own word: one index serves.
-    if (const int id = (lemmatizer_ ? rawWords_ : words_).find(fragment); id >= 0) return static_cast<std::uint32_t>(id);
+    if (const int id = (lemmatizer_ ? rawWords_ : words_).find(fragment); id >= 0)
+        return static_cast<std::uint32_t>(id);
     std::string_view word = fragment;
     int id = -1;
     if (lemmatizer_) {
@@ -441,8 +441,8 @@ PhraseText Finder::read(RecordSource& src)
 // every start in a trie of word ids (a run costs one hash probe), then each
 // run one word longer only where the run so far occurs at least MinFreq
 // times (a longer run never occurs more often than its start): those runs
-// are sorted by their node and next word, and only the groups frequent
-// enough become nodes. The two-word runs met once, most of them, are sifted
+// are grouped by their node and sorted by their next word, and only the
+// groups frequent enough become nodes. The two-word runs met once, most of them, are sifted
 // out by a walk before the count and never become nodes, nor are they
 // extended; a node holds no more than its word and frequency, and the cases
 // are counted at the end for the phrases kept.
@@ -510,9 +510,9 @@ bool Counter::countLevels()
                               2 * levels * walks * static_cast<double>(w.size()));
         }
     };
-    std::unique_ptr<PairFilter> filter;
+    std::optional<PairFilter> filter;
     if (minFreq_ >= 2) {
-        filter = std::make_unique<PairFilter>(w.size());
+        filter.emplace(w.size());
         pairs([&](std::uint32_t a, std::uint32_t b) { filter->add(a, b); }, 0, 2);
         filter->close();
     }
@@ -550,7 +550,8 @@ bool Counter::countLevels()
         };
         std::vector<std::uint32_t> place(trie_.size(), 0);
         eachRun([&](std::uint32_t node, std::size_t) { ++place[node]; });
-        groups.reserve(static_cast<std::size_t>(std::count_if(place.begin(), place.end(), [](std::uint32_t c) { return c > 0; })));
+        groups.reserve(
+            static_cast<std::size_t>(std::count_if(place.begin(), place.end(), [](std::uint32_t c) { return c > 0; })));
         std::uint32_t total = 0;
         for (std::uint32_t node = 0; node < place.size(); ++node) {
             if (place[node] == 0) continue;
