@@ -10,9 +10,13 @@
 
 #include <unicode/uchar.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -70,11 +74,25 @@ ExclusionTest MakeExclusionTest(const TN_StringList& exclusionWords, const Optio
     return [l](std::string_view word) { return l->lookup.LookupWord(word, l->result) >= 0; };
 }
 
+void PhraseWords::Unmap::operator()(std::uint32_t* block) const { munmap(block, kBlockBytes); }
+
 void PhraseWords::push_back(std::uint32_t word)
 {
-    if ((size_ >> kBits) >= blocks_.size()) blocks_.push_back(std::make_unique<std::uint32_t[]>(kMask + 1));
+    // A page of the last block takes no memory until written.
+    if ((size_ >> kBits) >= blocks_.size()) {
+        void* block = mmap(nullptr, kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED) throw std::bad_alloc();
+        std::unique_ptr<std::uint32_t[], Unmap> owned(static_cast<std::uint32_t*>(block));
+        blocks_.push_back(std::move(owned));
+    }
     blocks_[size_ >> kBits][size_ & kMask] = word;
     ++size_;
+}
+
+void PhraseWords::clear()
+{
+    blocks_ = decltype(blocks_)();
+    size_ = 0;
 }
 
 std::size_t PhraseWords::segmentEnd(std::size_t i) const
@@ -94,6 +112,51 @@ PhraseSettings clampedWords(PhraseSettings s)
     return s;
 }
 
+std::uint64_t pairHash(std::uint32_t first, std::uint32_t second)
+{
+    std::uint64_t h = (static_cast<std::uint64_t>(first) << 32 | second) * 0x9E3779B97F4A7C15ULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    return h ^ (h >> 32);
+}
+
+// The word pairs met at least twice, marked by their hash in two bit tables
+// (met once, met again). A pair met once may pass too, when its hash is that
+// of another pair, never the other way round; with two bits for every entry
+// of the text few do.
+class PairFilter {
+public:
+    explicit PairFilter(std::size_t entries)
+        : bits_(std::bit_ceil(std::max<std::size_t>(2 * entries, 64))), once_(bits_ / 64, 0), twice_(bits_ / 64, 0)
+    {
+    }
+
+    void add(std::uint32_t first, std::uint32_t second)
+    {
+        const std::size_t at = slot(first, second);
+        const std::uint64_t bit = std::uint64_t(1) << (at & 63);
+        twice_[at >> 6] |= once_[at >> 6] & bit;
+        once_[at >> 6] |= bit;
+    }
+    // Every pair is in: the table of the pairs met once goes.
+    void close() { once_ = std::vector<std::uint64_t>(); }
+    bool mayRecur(std::uint32_t first, std::uint32_t second) const
+    {
+        const std::size_t at = slot(first, second);
+        return (twice_[at >> 6] >> (at & 63)) & 1;
+    }
+
+private:
+    // The high bits of the hash: the trie takes the low ones.
+    std::size_t slot(std::uint32_t first, std::uint32_t second) const
+    {
+        return static_cast<std::size_t>(pairHash(first, second) >> 32) & (bits_ - 1);
+    }
+
+    std::size_t bits_;
+    std::vector<std::uint64_t> once_, twice_;
+};
+
 // The phrase trie: node = (parent node, word id), the first word's node having
 // no parent. Nodes live in blocks that never move, so a node's number stays
 // valid while the table grows; the hash slots hold node numbers.
@@ -112,7 +175,7 @@ public:
     std::uint32_t find(std::uint32_t parent, std::uint32_t word) const
     {
         if (slots_.empty()) return kNone;
-        std::size_t i = hash(parent, word) & mask_;
+        std::size_t i = pairHash(parent, word) & mask_;
         for (;;) {
             const std::uint32_t n = slots_[i];
             if (n == kNone) return kNone;
@@ -125,7 +188,7 @@ public:
     std::uint32_t findOrAdd(std::uint32_t parent, std::uint32_t word)
     {
         if ((static_cast<std::size_t>(count_) + 1) * 10 > slots_.size() * 7) grow();
-        std::size_t i = hash(parent, word) & mask_;
+        std::size_t i = pairHash(parent, word) & mask_;
         for (;;) {
             const std::uint32_t n = slots_[i];
             if (n == kNone) break;
@@ -133,7 +196,8 @@ public:
             if (e.word == word && e.parent == parent) return n;
             i = (i + 1) & mask_;
         }
-        if ((count_ >> kBlockBits) >= blocks_.size()) blocks_.push_back(std::make_unique<Node[]>(kBlockSize));
+        if ((count_ >> kBlockBits) >= blocks_.size())
+            blocks_.push_back(std::make_unique_for_overwrite<Node[]>(kBlockSize));
         const std::uint32_t n = count_++;
         node(n) = Node{parent, word, 0};
         slots_[i] = n;
@@ -145,22 +209,16 @@ private:
     static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
     static constexpr std::uint32_t kBlockMask = kBlockSize - 1;
 
-    static std::size_t hash(std::uint32_t parent, std::uint32_t word)
-    {
-        std::uint64_t h = (static_cast<std::uint64_t>(parent) << 32 | word) * 0x9E3779B97F4A7C15ULL;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ULL;
-        return static_cast<std::size_t>(h ^ (h >> 32));
-    }
-
     void grow()
     {
+        // The nodes say where each goes: the old slots go first.
         const std::size_t size = slots_.empty() ? 1024 : slots_.size() * 2;
+        slots_ = std::vector<std::uint32_t>();
         slots_.assign(size, kNone);
         mask_ = size - 1;
         for (std::uint32_t n = 0; n < count_; ++n) {
             const Node& e = node(n);
-            std::size_t i = hash(e.parent, e.word) & mask_;
+            std::size_t i = pairHash(e.parent, e.word) & mask_;
             while (slots_[i] != kNone) i = (i + 1) & mask_;
             slots_[i] = n;
         }
@@ -216,7 +274,7 @@ private:
     std::vector<char32_t> validWide_;
     Tokenizer splitter_; // the words of a segment
 
-    StringIndex rawWords_;               // fragment as read -> word id (after stemming)
+    StringIndex rawWords_;               // with a lemmatizer: fragment as read -> word id (after stemming)
     StringIndex words_;                  // word -> word id
     std::vector<std::int8_t> exclusion_; // by word id: -1 not yet tested, 0, 1
     PhraseText text_;
@@ -227,21 +285,24 @@ private:
 
 std::uint32_t Finder::wordId(std::string_view fragment)
 {
-    if (const int id = rawWords_.find(fragment); id >= 0) return static_cast<std::uint32_t>(id);
+    // Without a lemmatizer a fragment is its own word: one index serves.
+    if (const int id = (lemmatizer_ ? rawWords_ : words_).find(fragment); id >= 0)
+        return static_cast<std::uint32_t>(id);
     std::string_view word = fragment;
+    int id = -1;
     if (lemmatizer_) {
         lemmatizer_->GetStem(fragment, stem_);
         stemFolded_ = FoldCase(stem_, s_.FoldToUpper);
         word = stemFolded_;
+        id = words_.find(word);
     }
-    int id = words_.find(word);
     if (id < 0) {
         id = static_cast<int>(text_.wordText.size());
         words_.insert(word, id);
         text_.wordText.emplace_back(word);
         exclusion_.push_back(-1);
     }
-    rawWords_.insert(fragment, id);
+    if (lemmatizer_) rawWords_.insert(fragment, id);
     return static_cast<std::uint32_t>(id);
 }
 
@@ -380,10 +441,11 @@ PhraseText Finder::read(RecordSource& src)
 // every start in a trie of word ids (a run costs one hash probe), then each
 // run one word longer only where the run so far occurs at least MinFreq
 // times (a longer run never occurs more often than its start): those runs
-// are sorted by their node and next word, and only the groups frequent
-// enough become nodes. The runs that occur once, nearly all of them, are
-// never extended, and a node holds no more than its word and frequency; the
-// cases are counted at the end for the phrases kept.
+// are grouped by their node and sorted by their next word, and only the
+// groups frequent enough become nodes. The two-word runs met once, most of them, are sifted
+// out by a walk before the count and never become nodes, nor are they
+// extended; a node holds no more than its word and frequency, and the cases
+// are counted at the end for the phrases kept.
 class Counter {
 public:
     Counter(PhraseText& text, const DictionaryPhraseTest& inDictionary, RunControl& control)
@@ -396,7 +458,14 @@ public:
 private:
     bool frequent(std::uint32_t n) const { return trie_.node(n).frequency >= minFreq_; }
     bool countLevels();
-    void keepFrequent();
+    // The node of the two words at `i`, when they are frequent enough to grow.
+    std::uint32_t frequentPair(const PhraseWords& w, std::size_t i) const
+    {
+        const std::uint32_t first = wordNode_[w[i]];
+        if (first == kNone) return kNone;
+        const std::uint32_t node = trie_.find(first, w[i + 1]);
+        return node != kNone && frequent(node) ? node : kNone;
+    }
     std::vector<std::uint32_t> casesOf(const std::vector<std::uint32_t>& keptIndex, std::size_t kept) const;
     std::vector<std::uint32_t> wordsOf(std::uint32_t node) const;
     std::string textOf(const std::vector<std::uint32_t>& words) const;
@@ -414,27 +483,9 @@ private:
     RunControl& control_;
     std::uint32_t minFreq_ = 1;
     PhraseTrie trie_;
-    std::vector<std::uint32_t> wordNode_; // by word id: its one-word node, or kNone
-    std::uint64_t dropped_ = 0;           // runs counted and dropped as too rare
+    // By word id: its one-word node, or kNone when it begins no pair held.
+    std::vector<std::uint32_t> wordNode_;
 };
-
-// Drops the two-word runs too rare to grow (nearly all of them): the trie
-// keeps the words and the frequent runs.
-void Counter::keepFrequent()
-{
-    PhraseTrie kept;
-    std::vector<std::uint32_t> moved(trie_.size(), kNone);
-    for (std::uint32_t n = 0; n < trie_.size(); ++n) {
-        const PhraseTrie::Node& e = trie_.node(n);
-        if (e.parent != kNone && !frequent(n)) continue;
-        moved[n] = kept.findOrAdd(e.parent == kNone ? kNone : moved[e.parent], e.word);
-        kept.node(moved[n]).frequency = e.frequency;
-    }
-    for (std::uint32_t& node : wordNode_)
-        if (node != kNone) node = moved[node];
-    dropped_ += trie_.size() - kept.size();
-    trie_ = std::move(kept);
-}
 
 // Returns false when stopped: the runs are then counted in full up to the
 // last length completed.
@@ -446,67 +497,102 @@ bool Counter::countLevels()
     wordNode_.assign(t_.wordText.size(), kNone);
     const double levels = static_cast<double>(maxWords - 1);
 
-    // Two words: every start with MinWords words to its segment's end. A
-    // stop waits for the end of this pass.
-    std::size_t segmentEnd = 0;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-        if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
-        std::uint32_t& first = wordNode_[w[i]];
-        if (first == kNone) first = trie_.findOrAdd(kNone, w[i]);
-        ++trie_.node(trie_.findOrAdd(first, w[i + 1])).frequency;
-        if ((i & 0xFFFFF) == 0) control_.step(static_cast<double>(i), 2 * levels * static_cast<double>(w.size()));
+    // Two words: every start with MinWords words to its segment's end, in two
+    // walks (the first only marks the pairs met again, when a phrase must be
+    // met twice). A stop waits for the end of this pass.
+    auto pairs = [&](auto&& visit, double walk, double walks) {
+        std::size_t segmentEnd = 0;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < minWords || !t_.startable[w[i]]) continue;
+            visit(w[i], w[i + 1]);
+            if ((i & 0xFFFFF) == 0)
+                control_.step(walk * static_cast<double>(w.size()) + static_cast<double>(i),
+                              2 * levels * walks * static_cast<double>(w.size()));
+        }
+    };
+    std::optional<PairFilter> filter;
+    if (minFreq_ >= 2) {
+        filter.emplace(w.size());
+        pairs([&](std::uint32_t a, std::uint32_t b) { filter->add(a, b); }, 0, 2);
+        filter->close();
     }
+    pairs(
+        [&](std::uint32_t a, std::uint32_t b) {
+            if (filter && !filter->mayRecur(a, b)) return;
+            std::uint32_t& first = wordNode_[a];
+            if (first == kNone) first = trie_.findOrAdd(kNone, a);
+            ++trie_.node(trie_.findOrAdd(first, b)).frequency;
+        },
+        filter ? 1 : 0, filter ? 2 : 1);
+    filter.reset();
     if (maxWords == 2) return true;
-    keepFrequent();
     if (control_.step(1, 2 * levels)) return false;
 
     // The starts whose run so far is frequent and not at its segment's end,
-    // kept together by the run's node.
-    struct Run {
+    // kept together by the run's node: `starts` in groups, a group its node
+    // and where it ends in `starts`. They are counted by node first, then
+    // each start goes to its node's place.
+    struct Group {
         std::uint32_t node;
-        std::uint32_t at;
+        std::uint32_t end;
     };
-    std::vector<Run> runs;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::size_t count = 0;
-        segmentEnd = 0;
-        for (std::size_t i = 0; i < w.size(); ++i) {
-            if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
-                !t_.startable[w[i]])
-                continue;
-            const std::uint32_t node = trie_.find(wordNode_[w[i]], w[i + 1]); // none: too rare
-            if (node == kNone) continue;
-            if (pass == 1) runs[count] = {node, static_cast<std::uint32_t>(i)};
-            ++count;
+    std::vector<std::uint32_t> starts;
+    std::vector<Group> groups;
+    {
+        auto eachRun = [&](auto&& visit) {
+            std::size_t segmentEnd = 0;
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                if (w[i] == PhraseText::End || wordsLeft(segmentEnd, i) < std::max<std::size_t>(3, minWords) ||
+                    !t_.startable[w[i]])
+                    continue;
+                if (const std::uint32_t node = frequentPair(w, i); node != kNone) visit(node, i); // none: too rare
+            }
+        };
+        std::vector<std::uint32_t> place(trie_.size(), 0);
+        eachRun([&](std::uint32_t node, std::size_t) { ++place[node]; });
+        groups.reserve(
+            static_cast<std::size_t>(std::count_if(place.begin(), place.end(), [](std::uint32_t c) { return c > 0; })));
+        std::uint32_t total = 0;
+        for (std::uint32_t node = 0; node < place.size(); ++node) {
+            if (place[node] == 0) continue;
+            const std::uint32_t count = place[node];
+            place[node] = total;
+            total += count;
+            groups.push_back({node, total});
         }
-        if (pass == 0) runs.resize(count); // counted first: no spare room
+        starts.resize(total);
+        eachRun([&](std::uint32_t node, std::size_t i) { starts[place[node]++] = static_cast<std::uint32_t>(i); });
     }
-    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.node < b.node; });
 
     // Three words and more: the runs of each node sorted by their next word,
-    // each group frequent enough a node of its own.
+    // each group frequent enough a node of its own; the starts that go on
+    // are written back over those read.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> group; // next word, start
-    for (std::size_t n = 3; n <= maxWords && !runs.empty(); ++n) {
-        std::size_t kept = 0;
-        for (std::size_t g = 0; g < runs.size();) {
-            const std::uint32_t parent = runs[g].node;
+    std::vector<Group> next;
+    for (std::size_t n = 3; n <= maxWords && !groups.empty(); ++n) {
+        std::uint32_t kept = 0, from = 0;
+        next.clear();
+        for (const Group& g : groups) {
             group.clear();
-            for (; g < runs.size() && runs[g].node == parent; ++g) group.emplace_back(w[runs[g].at + n - 1], runs[g].at);
+            for (; from < g.end; ++from) group.emplace_back(w[starts[from] + n - 1], starts[from]);
             if (group.size() < minFreq_) continue;
             std::sort(group.begin(), group.end());
             for (std::size_t a = 0; a < group.size();) {
                 std::size_t b = a + 1;
                 while (b < group.size() && group[b].first == group[a].first) ++b;
                 if (b - a >= minFreq_) {
-                    const std::uint32_t node = trie_.findOrAdd(parent, group[a].first);
+                    const std::uint32_t node = trie_.findOrAdd(g.node, group[a].first);
                     trie_.node(node).frequency = static_cast<std::uint32_t>(b - a);
+                    const std::uint32_t before = kept;
                     for (std::size_t k = a; k < b; ++k)
-                        if (w[group[k].second + n] != PhraseText::End) runs[kept++] = {node, group[k].second};
+                        if (w[group[k].second + n] != PhraseText::End) starts[kept++] = group[k].second;
+                    if (kept > before) next.push_back({node, kept});
                 }
                 a = b;
             }
         }
-        runs.resize(kept);
+        starts.resize(kept);
+        groups.swap(next);
         if (n < maxWords && control_.step(static_cast<double>(n - 1), 2 * levels)) return false;
     }
     return true;
@@ -526,6 +612,7 @@ std::vector<std::uint32_t> Counter::casesOf(const std::vector<std::uint32_t>& ke
         while (c + 1 < t_.caseStart.size() && t_.caseStart[c + 1] <= i) ++c;
         const std::size_t longest = std::min(maxWords, segmentEnd - i);
         std::uint32_t node = wordNode_[w[i]];
+        if (node == kNone) continue;
         for (std::size_t n = 2; n <= longest; ++n) {
             node = trie_.find(node, w[i + n - 1]);
             if (node == kNone) break;
@@ -572,7 +659,7 @@ PhraseResult Counter::run()
     const bool wasStopped = control_.stopRequested();
     control_.clearStop();
     result.Stopped = t_.stopped || !complete || wasStopped;
-    result.Distinct = trie_.size() + dropped_;
+    result.Distinct = trie_.size();
     const std::uint32_t nodes = trie_.size();
 
     // The phrases: frequent, long enough, not ending in an excluded word.
@@ -587,6 +674,7 @@ PhraseResult Counter::run()
         }
     }
     const std::vector<std::uint32_t> cases = casesOf(keptIndex, kept.size());
+    t_.words.clear(); // the words of the phrases are in the trie from here on
 
     // "Removing shorter phrases" (50 to 100 percent): a phrase goes when a
     // longer kept phrase holds its words, in sequence, at least as often. It
@@ -620,14 +708,19 @@ PhraseResult Counter::run()
     result.Stopped = result.Stopped || control_.stopRequested();
     control_.clearStop();
 
-    result.Phrases.reserve(kept.size());
+    // The list is made no longer than the phrases left need.
+    auto removed = [&](std::size_t k) {
+        return longerFrequency[k] != 0 && longerFrequency[k] >= trie_.node(kept[k]).frequency;
+    };
+    std::size_t left = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k) left += !removed(k);
+    result.Phrases.reserve(left);
     for (std::size_t k = 0; k < kept.size(); ++k) {
-        const PhraseTrie::Node& e = trie_.node(kept[k]);
-        if (longerFrequency[k] != 0 && longerFrequency[k] >= e.frequency) continue;
+        if (removed(k)) continue;
         Phrase ph;
         ph.Text = textOf(wordsOf(kept[k]));
         if (inDictionary_ && inDictionary_(BlanksToUnderscores(ph.Text))) continue;
-        ph.Frequency = e.frequency;
+        ph.Frequency = trie_.node(kept[k]).frequency;
         ph.Cases = cases[k];
         ph.Length = length[kept[k]];
         result.Phrases.push_back(std::move(ph));

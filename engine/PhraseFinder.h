@@ -62,13 +62,15 @@ struct PhraseResult {
     std::vector<Phrase> Phrases; // in the order of first occurrence
     std::int64_t CasesRead = 0;
     std::uint64_t Occurrences = 0; // phrase occurrences emitted
-    std::uint64_t Distinct = 0;    // distinct runs held while counting
+    std::uint64_t Distinct = 0;    // runs held while counting (not the pairs met once)
     // Stopped early: the phrases are those of the cases read and of the
     // lengths counted in full, with the shorter ones removed as usual.
     bool Stopped = false;
 };
 
 // Word ids in blocks that never move: the text grows without being copied.
+// The blocks are pages mapped for them alone, so that the memory of a text
+// let go goes back to the system at once, whatever else the heap holds.
 class PhraseWords {
 public:
     static constexpr std::uint32_t End = 0xFFFFFFFFu; // ends a segment
@@ -76,13 +78,18 @@ public:
     std::size_t size() const { return size_; }
     std::uint32_t operator[](std::size_t i) const { return blocks_[i >> kBits][i & kMask]; }
     void push_back(std::uint32_t word);
+    void clear(); // gives the memory back
     // Where the segment holding `i` ends: the first End from `i` on.
     std::size_t segmentEnd(std::size_t i) const;
 
 private:
     static constexpr unsigned kBits = 18;
     static constexpr std::size_t kMask = (std::size_t(1) << kBits) - 1;
-    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    static constexpr std::size_t kBlockBytes = (kMask + 1) * sizeof(std::uint32_t);
+    struct Unmap {
+        void operator()(std::uint32_t* block) const;
+    };
+    std::vector<std::unique_ptr<std::uint32_t[], Unmap>> blocks_;
     std::size_t size_ = 0;
 };
 

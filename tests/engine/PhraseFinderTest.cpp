@@ -1,11 +1,13 @@
 #include "CountTestSupport.h"
 
+#include "engine/Lemmatizer.h"
 #include "engine/PhraseFinder.h"
 #include "platform/DbfTable.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -114,6 +116,21 @@ TEST_F(PhraseFinderTest, WordsAreTheCountsWords)
     const auto m = asMap(find(cases({"the sisters' house", "The SISTERS house", "Stra\u00DFe frei", "STRASSE frei",
                                      "IT--BUT also", "it but also"})));
     EXPECT_EQ(m, (std::map<std::string, Found>{{"THE SISTERS HOUSE", {2, 2, 3}}, {"IT BUT ALSO", {2, 2, 3}}}));
+}
+
+// With a lemmatizer a phrase is made of base forms: the forms of a word, each
+// looked up once as read, count as one.
+TEST_F(PhraseFinderTest, WithALemmatizerTheFormsOfAWordAreOne)
+{
+    settings.MinWords = 2;
+    settings.MaxWords = 2;
+    settings.MinFreq = 2;
+    settings.ExclusionActive = false;
+    const TLemmatizer lemmatizer((std::filesystem::path(LEXITRAK_TEST_DATA) / "lemma" / "Small.lem").string());
+    ASSERT_TRUE(lemmatizer.Usable);
+    ListSource source(cases({"cats running", "cat running", "cats running", "cats studies"}));
+    const auto m = asMap(FindPhrases(source, settings, excluded, &lemmatizer, {}, control));
+    EXPECT_EQ(m, (std::map<std::string, Found>{{"CAT RUN", {3, 3, 2}}}));
 }
 
 TEST_F(PhraseFinderTest, ExcludedFirstAndLastWords)
