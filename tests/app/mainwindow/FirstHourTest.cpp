@@ -12,6 +12,7 @@
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/CommandButtons.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,6 +39,9 @@
 #include <set>
 
 namespace {
+
+using apptest::KwicControls;
+using apptest::PhraseControls;
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
@@ -100,9 +104,9 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     }
     f.Notebook->setCurrentIndex(4);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_GT(f.KwicGrid->model()->rowCount(), 0);
+    ASSERT_GT(KwicControls(f).grid->model()->rowCount(), 0);
     expectNoDeadCommand(f, "with a KWIC list");
-    EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
+    EXPECT_TRUE(KwicControls(f).print->isEnabled());
     // The heat map is built: its button is live on a variable's columns.
     EXPECT_TRUE(f.HeatBtn->isEnabled());
     EXPECT_TRUE(handled(f.HeatBtn));
@@ -111,15 +115,15 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(handled(f.FilterButton));
     // The phrase finder is built: a run fills its grid and enables Save.
     f.Notebook->setCurrentIndex(5);
-    f.MinWords->setValue(2);
-    f.MinFreqPhrase->setValue(2);
-    f.FindPhrasesBtn->click();
-    EXPECT_TRUE(f.Phrases->PhrasesReady);
-    EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
+    PhraseControls(f).minWords->setValue(2);
+    PhraseControls(f).minFrequency->setValue(2);
+    PhraseControls(f).go->click();
+    EXPECT_TRUE(f.Phrases->phrasesReady());
+    EXPECT_TRUE(PhraseControls(f).save->isEnabled());
     expectNoDeadCommand(f, "with a phrase list");
     // Export and the grids' Save are built: enabled with results to save.
     EXPECT_TRUE(f.SaveBtn->isEnabled());
-    EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
+    EXPECT_TRUE(KwicControls(f).save->isEnabled());
 
     // The dendrogram window: every page is there, the map pages included, and
     // their chart options buttons open the chart options dialog.
@@ -187,7 +191,7 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 {
     MainWindow& f = startFromHost();
-    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, f.PrintKwicBtn, f.PrintPhrasesBtn}) {
+    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, KwicControls(f).print, PhraseControls(f).print}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
         ASSERT_FALSE(normal.isNull());
@@ -211,8 +215,8 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 
     f.Notebook->setCurrentIndex(4);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_TRUE(f.PrintKwicBtn->isEnabled());
-    f.PrintKwicBtn->click();
+    ASSERT_TRUE(KwicControls(f).print->isEnabled());
+    KwicControls(f).print->click();
     EXPECT_EQ(f.printSave().PrintTitle, "Key-Word-in-context for GOOD sorted by Case number");
     EXPECT_EQ(prompter->count("input"), 3);
 }
@@ -223,25 +227,25 @@ TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
     f.Notebook->setCurrentIndex(4);
     f.ViewText->setChecked(true);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_GT(f.KwicGrid->model()->rowCount(), 1);
-    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(1, 0));
-    ASSERT_FALSE(f.KwicMemo->toPlainText().isEmpty());
-    f.KWICList->setCurrentIndex(2);
+    ASSERT_GT(KwicControls(f).grid->model()->rowCount(), 1);
+    KwicControls(f).grid->setCurrentIndex(KwicControls(f).grid->model()->index(1, 0));
+    ASSERT_FALSE(KwicControls(f).recordText->toPlainText().isEmpty());
+    KwicControls(f).list->setCurrentIndex(2);
     f.Kwic->KWICListChange();
-    f.KwicUserWord->setText("NOWHERE");
+    KwicControls(f).userWord->setText("NOWHERE");
     f.Kwic->GetKwicClick();
-    EXPECT_EQ(f.KwicGrid->model()->rowCount(), 0);
-    EXPECT_TRUE(f.KwicMemo->toPlainText().isEmpty());
+    EXPECT_EQ(KwicControls(f).grid->model()->rowCount(), 0);
+    EXPECT_TRUE(KwicControls(f).recordText->toPlainText().isEmpty());
 }
 
 TEST_F(FirstHourTest, KwicVariableHeadersAreNotClipped)
 {
     MainWindow& f = startFromHost();
-    const QFontMetrics metrics(f.KwicGrid->horizontalHeader()->font());
-    for (int c = 0; c < f.KwicGrid->model()->columnCount(); ++c) {
-        const QString header = f.KwicGrid->model()->headerData(c, Qt::Horizontal).toString();
+    const QFontMetrics metrics(KwicControls(f).grid->horizontalHeader()->font());
+    for (int c = 0; c < KwicControls(f).grid->model()->columnCount(); ++c) {
+        const QString header = KwicControls(f).grid->model()->headerData(c, Qt::Horizontal).toString();
         if (header.isEmpty()) continue;
-        EXPECT_GE(f.KwicGrid->columnWidth(c), metrics.horizontalAdvance(header)) << header.toStdString();
+        EXPECT_GE(KwicControls(f).grid->columnWidth(c), metrics.horizontalAdvance(header)) << header.toStdString();
     }
 }
 

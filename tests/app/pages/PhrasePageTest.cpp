@@ -6,6 +6,7 @@
 #include "app/pages/PhrasePage.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 #include "widgets/StringGrid.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,9 @@
 #include <QToolButton>
 
 namespace {
+
+using apptest::KwicControls;
+using apptest::PhraseControls;
 
 namespace fs = std::filesystem;
 
@@ -71,17 +75,17 @@ protected:
     {
         MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(kPhrasePage);
-        f.MaxWords->setValue(maxWords);
-        f.MinWords->setValue(minWords);
-        f.MinFreqPhrase->setValue(2);
-        f.SortPhraseBy->setCurrentIndex(1);
-        f.FindPhrasesBtn->click();
+        PhraseControls(f).maxWords->setValue(maxWords);
+        PhraseControls(f).minWords->setValue(minWords);
+        PhraseControls(f).minFrequency->setValue(2);
+        PhraseControls(f).sort->setCurrentIndex(1);
+        PhraseControls(f).go->click();
         return f;
     }
     static std::vector<std::string> rows(const MainWindow& f)
     {
         std::vector<std::string> out;
-        const QAbstractItemModel* m = f.PhraseGrid->model();
+        const QAbstractItemModel* m = PhraseControls(f).grid->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             std::string row;
             for (int c = 0; c < m->columnCount(); ++c)
@@ -92,11 +96,11 @@ protected:
     }
     void selectRows(MainWindow& f, std::initializer_list<int> which)
     {
-        f.PhraseGrid->clearSelection();
+        PhraseControls(f).grid->clearSelection();
         for (const int r : which)
-            f.PhraseGrid->selectionModel()->select(f.PhraseGrid->model()->index(r, 0),
+            PhraseControls(f).grid->selectionModel()->select(PhraseControls(f).grid->model()->index(r, 0),
                                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        f.PhraseGrid->selectionModel()->setCurrentIndex(f.PhraseGrid->model()->index(*which.begin(), 0),
+        PhraseControls(f).grid->selectionModel()->setCurrentIndex(PhraseControls(f).grid->model()->index(*which.begin(), 0),
                                                         QItemSelectionModel::NoUpdate);
     }
 
@@ -107,41 +111,41 @@ protected:
 TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
 {
     MainWindow& f = run();
-    EXPECT_TRUE(f.Phrases->PhrasesReady);
-    EXPECT_EQ(f.PhraseGrid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
+    EXPECT_TRUE(f.Phrases->phrasesReady());
+    EXPECT_EQ(PhraseControls(f).grid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
                                                  "RED FOX JUMPS|2|2|50.0%|3"}));
     EXPECT_EQ(f.Info->text(), "3 phrases");
-    EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
-    EXPECT_TRUE(f.PrintPhrasesBtn->isEnabled());
-    EXPECT_TRUE(f.AddPhraseToListBtn->isEnabled());
+    EXPECT_TRUE(PhraseControls(f).save->isEnabled());
+    EXPECT_TRUE(PhraseControls(f).print->isEnabled());
+    EXPECT_TRUE(PhraseControls(f).list->isEnabled());
 
-    f.SortPhraseBy->setCurrentIndex(3);
+    PhraseControls(f).sort->setCurrentIndex(3);
     f.Phrases->SortPhraseByChange();
     EXPECT_EQ(rows(f).front(), "RED FOX JUMPS|2|2|50.0%|3"); // the longest first
-    f.SortPhraseBy->setCurrentIndex(0);
+    PhraseControls(f).sort->setCurrentIndex(0);
     f.Phrases->SortPhraseByChange();
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
 
     // Raising the minimum frequency trims without a run; lowering it brings nothing back.
-    f.MinFreqPhrase->setValue(3);
+    PhraseControls(f).minFrequency->setValue(3);
     EXPECT_EQ(rows(f).size(), 2u);
-    f.MinFreqPhrase->setValue(2);
+    PhraseControls(f).minFrequency->setValue(2);
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(f.Info->text(), "2 phrases");
     // Min words 3 leaves nothing: one empty row, the result buttons off.
-    f.MinWords->setValue(3);
-    EXPECT_EQ(f.MaxWords->minimum(), 3);
+    PhraseControls(f).minWords->setValue(3);
+    EXPECT_EQ(PhraseControls(f).maxWords->minimum(), 3);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"||||"}));
     EXPECT_EQ(f.Info->text(), "0 phrases");
-    EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
+    EXPECT_FALSE(PhraseControls(f).save->isEnabled());
 
     // The page and its menu are painted.
     f.show();
     EXPECT_FALSE(f.grab().toImage().isNull());
     f.Phrases->PhraseGridPopupPopup();
-    EXPECT_FALSE(f.Phrases->PhraseGridPopup->grab().toImage().isNull());
+    EXPECT_FALSE(f.Phrases->phraseMenu->grab().toImage().isNull());
 }
 
 TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
@@ -149,8 +153,8 @@ TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
     MainWindow& f = run(2, 4);
     // "JUMPS OVER" would end with an excluded word; "OVER THE" starts with one.
     for (const std::string& r : rows(f)) EXPECT_EQ(r.find("OVER"), std::string::npos) << r;
-    f.MaxWords->setValue(2);
-    EXPECT_EQ(f.MinWords->maximum(), 2);
+    PhraseControls(f).maxWords->setValue(2);
+    EXPECT_EQ(PhraseControls(f).minWords->maximum(), 2);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2"}));
 }
 
@@ -167,16 +171,16 @@ TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
     // The row that took its place is current: Ctrl+Delete again removes it.
-    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), 0);
+    EXPECT_EQ(PhraseControls(f).grid->currentIndex().row(), 0);
     f.Phrases->PhraseGridKeyDown(press);
     EXPECT_EQ(rows(f).size(), 1u);
     // From the last row, the row above becomes current.
-    f.MinFreqPhrase->setValue(2);
-    f.FindPhrasesBtn->click();
+    PhraseControls(f).minFrequency->setValue(2);
+    PhraseControls(f).go->click();
     const int last = static_cast<int>(rows(f).size()) - 1;
-    f.PhraseGrid->setCurrentIndex(f.PhraseGrid->model()->index(last, 0));
+    PhraseControls(f).grid->setCurrentIndex(PhraseControls(f).grid->model()->index(last, 0));
     f.Phrases->PhraseGridKeyDown(press);
-    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), last - 1);
+    EXPECT_EQ(PhraseControls(f).grid->currentIndex().row(), last - 1);
 }
 
 TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
@@ -198,8 +202,8 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
         return 2;
     });
     f.Phrases->PhraseGridPopupPopup();
-    ASSERT_TRUE(f.Phrases->ToDictionary->isEnabled());
-    f.Phrases->ToDictionary->trigger();
+    ASSERT_TRUE(f.Phrases->toDictionaryAction->isEnabled());
+    f.Phrases->toDictionaryAction->trigger();
     EXPECT_EQ(shown, (std::vector<std::string>{"RED_FOX_JUMPS", "RED_FOX"}));
     EXPECT_EQ(rows(f).size(), 2u); // the cancelled row stays
     EXPECT_NE(apptest::readLines(cat).find("\tRED_FOX_JUMPS"), std::string::npos) << apptest::readLines(cat);
@@ -209,24 +213,24 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
 {
     MainWindow& f = run();
     selectRows(f, {1});
-    f.Phrases->ToExclusion->trigger();
+    f.Phrases->toExclusionAction->trigger();
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_NE(apptest::readLines(exc).find("BLUE_BIRD"), std::string::npos) << apptest::readLines(exc);
 
     // The dictionary information locks the lists: the commands go grey.
     f.dictionariesPage().info().locks.Inclusion = true;
     f.Phrases->PhraseGridPopupPopup();
-    EXPECT_FALSE(f.Phrases->ToDictionary->isEnabled());
-    EXPECT_TRUE(f.Phrases->ToExclusion->isEnabled());
-    EXPECT_FALSE(f.Phrases->DragPhrase->isEnabled());
+    EXPECT_FALSE(f.Phrases->toDictionaryAction->isEnabled());
+    EXPECT_TRUE(f.Phrases->toExclusionAction->isEnabled());
+    EXPECT_FALSE(f.Phrases->dragDropAction->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     selectRows(f, {0});
     f.Phrases->ShowPhraseKwic();
     EXPECT_EQ(f.Notebook->currentIndex(), 4);
-    EXPECT_EQ(f.KWICList->currentIndex(), 2);
-    EXPECT_EQ(f.KwicUserWord->text(), "RED_FOX");
-    EXPECT_EQ(f.KwicGrid->model()->rowCount(), 4);
+    EXPECT_EQ(KwicControls(f).list->currentIndex(), 2);
+    EXPECT_EQ(KwicControls(f).userWord->text(), "RED_FOX");
+    EXPECT_EQ(KwicControls(f).grid->model()->rowCount(), 4);
 }
 
 } // namespace
