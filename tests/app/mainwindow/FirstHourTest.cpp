@@ -93,6 +93,8 @@ protected:
 TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
+    const PhraseControls phrase(f);
     const app::ProgramForms forms(f);
     expectNoDeadCommand(f, "at start-up");
     // Every page in turn (the result pages count and fill their grids, which
@@ -104,9 +106,9 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     }
     f.Notebook->setCurrentIndex(4);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_GT(KwicControls(f).grid->model()->rowCount(), 0);
+    ASSERT_GT(kwic.grid->model()->rowCount(), 0);
     expectNoDeadCommand(f, "with a KWIC list");
-    EXPECT_TRUE(KwicControls(f).print->isEnabled());
+    EXPECT_TRUE(kwic.print->isEnabled());
     // The heat map is built: its button is live on a variable's columns.
     EXPECT_TRUE(f.HeatBtn->isEnabled());
     EXPECT_TRUE(handled(f.HeatBtn));
@@ -115,15 +117,15 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(handled(f.FilterButton));
     // The phrase finder is built: a run fills its grid and enables Save.
     f.Notebook->setCurrentIndex(5);
-    PhraseControls(f).minWords->setValue(2);
-    PhraseControls(f).minFrequency->setValue(2);
-    PhraseControls(f).go->click();
+    phrase.minWords->setValue(2);
+    phrase.minFrequency->setValue(2);
+    phrase.go->click();
     EXPECT_TRUE(f.Phrases->phrasesReady());
-    EXPECT_TRUE(PhraseControls(f).save->isEnabled());
+    EXPECT_TRUE(phrase.save->isEnabled());
     expectNoDeadCommand(f, "with a phrase list");
     // Export and the grids' Save are built: enabled with results to save.
     EXPECT_TRUE(f.SaveBtn->isEnabled());
-    EXPECT_TRUE(KwicControls(f).save->isEnabled());
+    EXPECT_TRUE(kwic.save->isEnabled());
 
     // The dendrogram window: every page is there, the map pages included, and
     // their chart options buttons open the chart options dialog.
@@ -191,7 +193,9 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 {
     MainWindow& f = startFromHost();
-    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, KwicControls(f).print, PhraseControls(f).print}) {
+    const KwicControls kwic(f);
+    const PhraseControls phrase(f);
+    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, kwic.print, phrase.print}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
         ASSERT_FALSE(normal.isNull());
@@ -202,6 +206,7 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
     f.Notebook->setCurrentIndex(2);
     ASSERT_TRUE(f.PrintWordBtn->isEnabled());
     f.PrintWordBtn->click(); // the title cancelled: nothing printed
@@ -215,8 +220,8 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 
     f.Notebook->setCurrentIndex(4);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_TRUE(KwicControls(f).print->isEnabled());
-    KwicControls(f).print->click();
+    ASSERT_TRUE(kwic.print->isEnabled());
+    kwic.print->click();
     EXPECT_EQ(f.printSave().PrintTitle, "Key-Word-in-context for GOOD sorted by Case number");
     EXPECT_EQ(prompter->count("input"), 3);
 }
@@ -224,28 +229,30 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
     f.Notebook->setCurrentIndex(4);
     f.ViewText->setChecked(true);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_GT(KwicControls(f).grid->model()->rowCount(), 1);
-    KwicControls(f).grid->setCurrentIndex(KwicControls(f).grid->model()->index(1, 0));
-    ASSERT_FALSE(KwicControls(f).recordText->toPlainText().isEmpty());
-    KwicControls(f).list->setCurrentIndex(2);
+    ASSERT_GT(kwic.grid->model()->rowCount(), 1);
+    kwic.grid->setCurrentIndex(kwic.grid->model()->index(1, 0));
+    ASSERT_FALSE(kwic.recordText->toPlainText().isEmpty());
+    kwic.list->setCurrentIndex(2);
     f.Kwic->KWICListChange();
-    KwicControls(f).userWord->setText("NOWHERE");
+    kwic.userWord->setText("NOWHERE");
     f.Kwic->GetKwicClick();
-    EXPECT_EQ(KwicControls(f).grid->model()->rowCount(), 0);
-    EXPECT_TRUE(KwicControls(f).recordText->toPlainText().isEmpty());
+    EXPECT_EQ(kwic.grid->model()->rowCount(), 0);
+    EXPECT_TRUE(kwic.recordText->toPlainText().isEmpty());
 }
 
 TEST_F(FirstHourTest, KwicVariableHeadersAreNotClipped)
 {
     MainWindow& f = startFromHost();
-    const QFontMetrics metrics(KwicControls(f).grid->horizontalHeader()->font());
-    for (int c = 0; c < KwicControls(f).grid->model()->columnCount(); ++c) {
-        const QString header = KwicControls(f).grid->model()->headerData(c, Qt::Horizontal).toString();
+    const KwicControls kwic(f);
+    const QFontMetrics metrics(kwic.grid->horizontalHeader()->font());
+    for (int c = 0; c < kwic.grid->model()->columnCount(); ++c) {
+        const QString header = kwic.grid->model()->headerData(c, Qt::Horizontal).toString();
         if (header.isEmpty()) continue;
-        EXPECT_GE(KwicControls(f).grid->columnWidth(c), metrics.horizontalAdvance(header)) << header.toStdString();
+        EXPECT_GE(kwic.grid->columnWidth(c), metrics.horizontalAdvance(header)) << header.toStdString();
     }
 }
 

@@ -74,12 +74,13 @@ protected:
     MainWindow& run(int minWords = 2, int maxWords = 3)
     {
         MainWindow& f = startFromHost();
+        const PhraseControls phrase(f);
         f.Notebook->setCurrentIndex(kPhrasePage);
-        PhraseControls(f).maxWords->setValue(maxWords);
-        PhraseControls(f).minWords->setValue(minWords);
-        PhraseControls(f).minFrequency->setValue(2);
-        PhraseControls(f).sort->setCurrentIndex(1);
-        PhraseControls(f).go->click();
+        phrase.maxWords->setValue(maxWords);
+        phrase.minWords->setValue(minWords);
+        phrase.minFrequency->setValue(2);
+        phrase.sort->setCurrentIndex(1);
+        phrase.go->click();
         return f;
     }
     static std::vector<std::string> rows(const MainWindow& f)
@@ -96,12 +97,12 @@ protected:
     }
     void selectRows(MainWindow& f, std::initializer_list<int> which)
     {
-        PhraseControls(f).grid->clearSelection();
+        platform::StringGrid* grid = PhraseControls(f).grid;
+        grid->clearSelection();
         for (const int r : which)
-            PhraseControls(f).grid->selectionModel()->select(PhraseControls(f).grid->model()->index(r, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        PhraseControls(f).grid->selectionModel()->setCurrentIndex(PhraseControls(f).grid->model()->index(*which.begin(), 0),
-                                                        QItemSelectionModel::NoUpdate);
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(*which.begin(), 0), QItemSelectionModel::NoUpdate);
     }
 
     platform::ScopedScriptedPrompter prompts;
@@ -111,35 +112,36 @@ protected:
 TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
 {
     MainWindow& f = run();
+    const PhraseControls phrase(f);
     EXPECT_TRUE(f.Phrases->phrasesReady());
-    EXPECT_EQ(PhraseControls(f).grid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
+    EXPECT_EQ(phrase.grid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
                                                  "RED FOX JUMPS|2|2|50.0%|3"}));
     EXPECT_EQ(f.Info->text(), "3 phrases");
-    EXPECT_TRUE(PhraseControls(f).save->isEnabled());
-    EXPECT_TRUE(PhraseControls(f).print->isEnabled());
-    EXPECT_TRUE(PhraseControls(f).list->isEnabled());
+    EXPECT_TRUE(phrase.save->isEnabled());
+    EXPECT_TRUE(phrase.print->isEnabled());
+    EXPECT_TRUE(phrase.list->isEnabled());
 
-    PhraseControls(f).sort->setCurrentIndex(3);
+    phrase.sort->setCurrentIndex(3);
     f.Phrases->SortPhraseByChange();
     EXPECT_EQ(rows(f).front(), "RED FOX JUMPS|2|2|50.0%|3"); // the longest first
-    PhraseControls(f).sort->setCurrentIndex(0);
+    phrase.sort->setCurrentIndex(0);
     f.Phrases->SortPhraseByChange();
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
 
     // Raising the minimum frequency trims without a run; lowering it brings nothing back.
-    PhraseControls(f).minFrequency->setValue(3);
+    phrase.minFrequency->setValue(3);
     EXPECT_EQ(rows(f).size(), 2u);
-    PhraseControls(f).minFrequency->setValue(2);
+    phrase.minFrequency->setValue(2);
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(f.Info->text(), "2 phrases");
     // Min words 3 leaves nothing: one empty row, the result buttons off.
-    PhraseControls(f).minWords->setValue(3);
-    EXPECT_EQ(PhraseControls(f).maxWords->minimum(), 3);
+    phrase.minWords->setValue(3);
+    EXPECT_EQ(phrase.maxWords->minimum(), 3);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"||||"}));
     EXPECT_EQ(f.Info->text(), "0 phrases");
-    EXPECT_FALSE(PhraseControls(f).save->isEnabled());
+    EXPECT_FALSE(phrase.save->isEnabled());
 
     // The page and its menu are painted.
     f.show();
@@ -151,16 +153,18 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
 TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
 {
     MainWindow& f = run(2, 4);
+    const PhraseControls phrase(f);
     // "JUMPS OVER" would end with an excluded word; "OVER THE" starts with one.
     for (const std::string& r : rows(f)) EXPECT_EQ(r.find("OVER"), std::string::npos) << r;
-    PhraseControls(f).maxWords->setValue(2);
-    EXPECT_EQ(PhraseControls(f).minWords->maximum(), 2);
+    phrase.maxWords->setValue(2);
+    EXPECT_EQ(phrase.minWords->maximum(), 2);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2"}));
 }
 
 TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
 {
     MainWindow& f = run();
+    const PhraseControls phrase(f);
     selectRows(f, {0});
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     f.Show->setCurrentIndex(0); // "All"
@@ -171,16 +175,16 @@ TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
     // The row that took its place is current: Ctrl+Delete again removes it.
-    EXPECT_EQ(PhraseControls(f).grid->currentIndex().row(), 0);
+    EXPECT_EQ(phrase.grid->currentIndex().row(), 0);
     f.Phrases->PhraseGridKeyDown(press);
     EXPECT_EQ(rows(f).size(), 1u);
     // From the last row, the row above becomes current.
-    PhraseControls(f).minFrequency->setValue(2);
-    PhraseControls(f).go->click();
+    phrase.minFrequency->setValue(2);
+    phrase.go->click();
     const int last = static_cast<int>(rows(f).size()) - 1;
-    PhraseControls(f).grid->setCurrentIndex(PhraseControls(f).grid->model()->index(last, 0));
+    phrase.grid->setCurrentIndex(phrase.grid->model()->index(last, 0));
     f.Phrases->PhraseGridKeyDown(press);
-    EXPECT_EQ(PhraseControls(f).grid->currentIndex().row(), last - 1);
+    EXPECT_EQ(phrase.grid->currentIndex().row(), last - 1);
 }
 
 TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
@@ -212,6 +216,7 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
 TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
 {
     MainWindow& f = run();
+    const KwicControls kwic(f);
     selectRows(f, {1});
     f.Phrases->toExclusionAction->trigger();
     EXPECT_EQ(rows(f).size(), 2u);
@@ -228,9 +233,9 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
     selectRows(f, {0});
     f.Phrases->ShowPhraseKwic();
     EXPECT_EQ(f.Notebook->currentIndex(), 4);
-    EXPECT_EQ(KwicControls(f).list->currentIndex(), 2);
-    EXPECT_EQ(KwicControls(f).userWord->text(), "RED_FOX");
-    EXPECT_EQ(KwicControls(f).grid->model()->rowCount(), 4);
+    EXPECT_EQ(kwic.list->currentIndex(), 2);
+    EXPECT_EQ(kwic.userWord->text(), "RED_FOX");
+    EXPECT_EQ(kwic.grid->model()->rowCount(), 4);
 }
 
 } // namespace
