@@ -52,6 +52,9 @@ namespace {
 using engine::KwicChoice;
 using engine::KwicDelimiter;
 
+// The first of the rows' orders, which every table has: by case number.
+constexpr int kByCaseNumber = 0;
+
 KwicChoice currentList(const QComboBox& kwicList)
 {
     return currentChoice(kwicList, KwicChoice::Included);
@@ -213,7 +216,8 @@ void KwicPage::setUpSortOrders(const std::vector<std::string>& variables, int te
     int order = 0;
     for (const std::string& item : kwicSortItems(variables, textFieldCount))
         addChoice(*sortCombo_, QString::fromStdString(item), order++);
-    sortCombo_->setCurrentIndex(std::clamp(sortOption, 0, sortCombo_->count() - 1));
+    // The stored order, or the last one when the table has fewer.
+    setCurrentChoice(*sortCombo_, std::clamp(sortOption, kByCaseNumber, sortCombo_->count() - 1));
 }
 
 void KwicPage::setUpColumns(const std::vector<std::string>& variables, int textFieldCount)
@@ -234,7 +238,7 @@ void KwicPage::setUpColumns(const std::vector<std::string>& variables, int textF
 void KwicPage::resetChoices()
 {
     setCurrentChoice(*listCombo_, KwicChoice::Included);
-    sortCombo_->setCurrentIndex(0);
+    setCurrentChoice(*sortCombo_, kByCaseNumber);
 }
 
 void KwicPage::resetDelimiter() { setCurrentChoice(*delimiterCombo_, KwicDelimiter::None); }
@@ -425,7 +429,7 @@ void KwicPage::sortRows()
 {
     if (model_->rowCount() <= 1) return;
     const WaitCursor wait;
-    search_.List().Sort(currentChoice(*sortCombo_, 0), session_.VariableInfos.get());
+    search_.List().Sort(currentChoice(*sortCombo_, kByCaseNumber), session_.VariableInfos.get());
     model_->rowsReordered();
 }
 
