@@ -451,9 +451,9 @@ void DragDictDialog::LoadWhatClick()
     }
     if (source == Phrases) {
         if (!findPhrases_) return;
-        const QAbstractItemModel* phrases = main_.PhraseGrid->model();
+        const QAbstractItemModel* phrases = &main_.Phrases->table();
         if (phrases->rowCount() == 0 || phrases->index(0, 1).data().toString().isEmpty()) findPhrases_();
-        LoadGrid(*main_.PhraseGrid->model());
+        LoadGrid(main_.Phrases->table());
         return;
     }
     // The word lists are the frequency table's display choices.
@@ -796,7 +796,7 @@ void InstallGridMenus(MainWindow& f, DragDictDialog& editor)
         });
     if (f.Phrases)
         f.Phrases->setDragDropEditor([&f, live] {
-            if (live) live->OpenFor(*f.PhraseGrid->model(), DragDictDialog::IncludedWords);
+            if (live) live->OpenFor(f.Phrases->table(), DragDictDialog::IncludedWords);
         });
     editor.SetPhraseFinder([&f] {
         if (f.Phrases) f.Phrases->FindPhrasesBtnClick();

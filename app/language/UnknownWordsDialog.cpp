@@ -390,19 +390,8 @@ UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
         if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
         return dialog->ToStr->text().toStdString();
     };
-    h.kwic = [&form](const std::string& word) {
-        // The KWIC page with the word source "User defined" and the word.
-        {
-            const QSignalBlocker quiet(form.KWICList);
-            form.KWICList->setCurrentIndex(2);
-        }
-        if (form.Notebook->currentIndex() == 4)
-            form.Kwic->KWICListChange();
-        else
-            form.Notebook->setCurrentIndex(4);
-        form.KwicUserWord->setText(QString::fromStdString(word));
-        form.Kwic->GetKwicClick();
-    };
+    // The KWIC page with the word source "User defined" and the word.
+    h.kwic = [&form](const std::string& word) { form.Kwic->showUserWord(word); };
     return h;
 }
 

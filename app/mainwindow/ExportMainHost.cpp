@@ -106,22 +106,15 @@ std::string ExportMainHost::kwicKeyword() const { return form_.Kwic ? form_.Kwic
 
 std::vector<std::string> ExportMainHost::kwicKeywords()
 {
-    std::vector<std::string> words;
-    if (!form_.Kwic) return words;
-    {
-        const QSignalBlocker quiet(form_.KWICList);
-        form_.KWICList->setCurrentIndex(0);
-    }
-    form_.Kwic->KWICListChange();
-    for (int i = 0; i < form_.KWICWord->count(); ++i) words.push_back(form_.KWICWord->itemText(i).toStdString());
-    return words;
+    if (!form_.Kwic) return {};
+    return form_.Kwic->includedKeywords();
 }
 
 bool ExportMainHost::searchKwic(int item) { return form_.Kwic && form_.Kwic->SearchForExport(item); }
 
 void ExportMainHost::showKwicGrid(bool shown)
 {
-    form_.KwicGrid->setVisible(shown);
+    form_.Kwic->showGrid(shown);
     if (shown) form_.UpdateTableButtons();
 }
 

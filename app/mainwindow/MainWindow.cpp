@@ -97,12 +97,12 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
 {
     Form1 = this;
     onHalt = [](int code) { QCoreApplication::exit(code); };
+    Kwic = std::make_unique<app::KwicPage>(session_, *this, this);
+    Phrases = std::make_unique<app::PhrasePage>(session_, *this, *Kwic, this);
     buildWindow();
     connectHandlers();
     dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
-    Kwic = std::make_unique<app::KwicPage>(*this);
-    Phrases = std::make_unique<app::PhrasePage>(*this);
     Commands = std::make_unique<app::FrequencyCommands>(*this);
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
@@ -140,9 +140,9 @@ void MainWindow::FormCreate()
         openTable();
         fillNoteFields();
         NoteFields->setCurrentIndex(0);
-        SortPhraseBy->setCurrentIndex(0);
+        Phrases->resetOrder();
     }
-    ContextDelimitor->setCurrentIndex(0);
+    Kwic->resetDelimiter();
     // The spelling dictionaries of the Proof folder, then the system's.
     std::vector<std::string> spelling = app::spellingDictionaries(settings_.programFolder() / "Proof");
     for (const std::string& d : app::spellingDictionaries())
@@ -223,7 +223,8 @@ void MainWindow::FormActivate()
     readGeometry();
 
     NonExcludedTotal = 0;
-    for (QComboBox* c : {Lexitrak, DisplayStat, SortWordList, SortTableList, KWICList, KWICSort}) c->setCurrentIndex(0);
+    for (QComboBox* c : {Lexitrak, DisplayStat, SortWordList, SortTableList}) c->setCurrentIndex(0);
+    Kwic->resetChoices();
     Show->setCurrentIndex(1);
 
     settings_.loadOptions(true);
@@ -307,9 +308,7 @@ void MainWindow::setUpVariables()
     }
     CrossVarCount = static_cast<int>(variables.size());
 
-    KWICSort->clear();
-    for (const std::string& item : app::kwicSortItems(variables, TextFieldCount)) KWICSort->addItem(QString::fromStdString(item));
-    KWICSort->setCurrentIndex(std::clamp(settings_.options().KWICSort, 0, KWICSort->count() - 1));
+    Kwic->setUpSortOrders(variables, TextFieldCount, settings_.options().KWICSort);
 }
 
 void MainWindow::setUpGrids()
@@ -317,17 +316,7 @@ void MainWindow::setUpGrids()
     WordGrid->setColumnWidth(0, 125);
     CrossGrid->setColumnWidth(0, 125);
 
-    const std::vector<app::GridColumn> columns = app::kwicColumns(commandLine_.crosstabVariables(), TextFieldCount);
-    platform::StringGridModel* kwic = KwicGrid->Grid();
-    kwic->SetColCount(static_cast<int>(columns.size()));
-    // A variable's column at least as wide as its name in the header.
-    const QFontMetrics header(KwicGrid->horizontalHeader()->font());
-    const int margins = 2 * KwicGrid->style()->pixelMetric(QStyle::PM_HeaderMargin);
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        kwic->SetCell(c, 0, columns[c].header);
-        const int text = c >= 4 ? header.horizontalAdvance(QString::fromStdString(columns[c].header)) + margins : 0;
-        if (columns[c].width > 0) KwicGrid->setColumnWidth(c, std::max(columns[c].width, text));
-    }
+    Kwic->setUpColumns(commandLine_.crosstabVariables(), TextFieldCount);
 
     std::vector<std::string> items;
     for (int i = 0; i < CrossWith->count(); ++i) items.push_back(CrossWith->itemText(i).toStdString());

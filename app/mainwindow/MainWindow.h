@@ -122,7 +122,6 @@ public:
     // grouped by the Crosstab page's "With:" variable.
     void DiscriminantBtnClick();
     void UpdateTableButtons();
-    void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
     // "n/m records (filter texts)" in `Panel1` and its hint.
     void ShowRecordStatus();
@@ -153,7 +152,6 @@ public:
     // The result grids printed with a title (asked first) on every page.
     void PrintWordBtnClick();
     void PrintCrossBtnClick();
-    void PrintKwicBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave() override;
 
@@ -170,8 +168,6 @@ public:
     // The grids' Save buttons: SaveTableToDisk of the export dialog.
     void SaveWordBtnClick();
     void SaveCrossBtnClick();
-    void SaveKWICBtnClick();
-    void SavePhrasesBtnClick();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
@@ -188,7 +184,7 @@ public:
     void LoadExclusionList();
 
     // --- Dictionaries page (app/pages/DictionariesPage.cpp) ------------------------
-    app::DictionariesPage& dictionariesPage() { return *dictionariesPage_; }
+    app::DictionariesPage& dictionariesPage() override { return *dictionariesPage_; }
     // Adds Word (or the blank-separated Words) with the add dialog's weight
     // under the category at path Category ("" the top level).
     void AddInclusionWord(const std::string& Word, const std::string& Category);
@@ -202,6 +198,10 @@ public:
     int firstTextField() const override { return FirstTextField(); }
     void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
+    bool showPage(QWidget* page) override;
+    bool paragraphMarksShown() const override;
+    void showEditButton() override;
+    void editRecord() override;
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
@@ -380,35 +380,6 @@ public:
     QToolButton* PrintCrossBtn = nullptr;
     platform::StringGrid* CrossGrid = nullptr;
 
-    // Page 4 "&Key-Word-In-Context"
-    QComboBox* KWICList = nullptr;
-    QLabel* Label12 = nullptr;
-    QComboBox* KWICWord = nullptr;
-    QLineEdit* KwicUserWord = nullptr;
-    QComboBox* KWICSort = nullptr;
-    QComboBox* ContextDelimitor = nullptr;
-    QToolButton* GetKwic = nullptr;
-    QToolButton* ReportBTN = nullptr;
-    QToolButton* PrintKwicBtn = nullptr;
-    QToolButton* SaveKWICBtn = nullptr;
-    QSplitter* Splitter2 = nullptr;
-    QFrame* Panel6 = nullptr;
-    platform::StringGrid* KwicGrid = nullptr;
-    QPlainTextEdit* KwicMemo = nullptr;
-
-    // Page 5 "Phrase Finder"
-    QSpinBox* MinWords = nullptr;
-    QSpinBox* MaxWords = nullptr;
-    QSpinBox* MinFreqPhrase = nullptr;
-    QComboBox* SortPhraseBy = nullptr;
-    QCheckBox* RemoveEndWithStop = nullptr;
-    QCheckBox* RemoveInCat = nullptr;
-    QToolButton* FindPhrasesBtn = nullptr;
-    QToolButton* AddPhraseToListBtn = nullptr;
-    QToolButton* SavePhrasesBtn = nullptr;
-    QToolButton* PrintPhrasesBtn = nullptr;
-    platform::StringGrid* PhraseGrid = nullptr;
-
     // Bottom bar
     QFrame* Panel2 = nullptr;
     QLabel* Info = nullptr;
@@ -438,8 +409,6 @@ private:
     QWidget* buildOptionsPage();
     QWidget* buildFrequenciesPage();
     QWidget* buildCrosstabPage();
-    QWidget* buildKwicPage();
-    QWidget* buildPhrasePage();
     QWidget* buildBottomBar();
     void connectHandlers();
     // The smallest size at which every page keeps its controls usable (again

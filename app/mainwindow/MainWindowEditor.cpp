@@ -69,26 +69,20 @@ void MainWindow::EditButtonClick()
         run_.markRecountNeeded();
         return true;
     };
-    c.requestKwic = [this](const std::string& word) {
-        const QSignalBlocker quiet(KWICList);
-        app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
-        KwicUserWord->setText(QString::fromStdString(word));
-        if (Kwic) Kwic->KwicUserWordEdited();
-    };
+    c.requestKwic = [this](const std::string& word) { Kwic->setUserWord(word); };
 
     // The case to show: the chosen KWIC row's, else the first case.
     std::string field = c.textFields.front();
     std::string startWord, startContext;
     const engine::KwicList* list = Kwic ? Kwic->model().list() : nullptr;
-    const int row = KwicGrid->currentIndex().row();
+    const int row = Kwic->currentRow();
     if (Notebook->currentIndex() == kKwicPageIndex && list && row >= 0 && row < list->RowCount()) {
         const engine::KwicRow& r = list->Row(row);
         Table1->go(r.RecNo);
         field = list->FieldName(row);
         startWord = r.Keyword;
         startContext = r.After;
-        if (app::currentChoice(*KWICList, engine::KwicChoice::Included) == engine::KwicChoice::Included)
-            c.kwicKeyword = KWICWord->currentText().toStdString();
+        c.kwicKeyword = Kwic->chosenKeyword();
     } else {
         Table1->first();
     }
@@ -104,12 +98,7 @@ void MainWindow::EditButtonClick()
     const int result = platform::prompter().runModal(editor);
     if (result == FieldEditor::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
-        {
-            const QSignalBlocker quiet(KWICList);
-            app::setCurrentChoice(*KWICList, engine::KwicChoice::UserDefined);
-        }
-        Kwic->KWICListChange();
-        Kwic->GetKwicClick();
+        Kwic->searchUserWord();
         return;
     }
     Table1->cancel(); // the editor has posted; nothing may stay pending

@@ -19,13 +19,3 @@ void MainWindow::SaveCrossBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
 }
-
-void MainWindow::SaveKWICBtnClick()
-{
-    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", *KwicGrid->model());
-}
-
-void MainWindow::SavePhrasesBtnClick()
-{
-    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Phrase list", *PhraseGrid->model());
-}

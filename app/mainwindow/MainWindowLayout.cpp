@@ -4,7 +4,10 @@
 
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
+#include "app/common/ControlFactory.h"
 #include "app/pages/FrequencyModel.h"
+#include "app/pages/KwicPage.h"
+#include "app/pages/PhrasePage.h"
 #include "analysis/CrosstabBuilder.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
@@ -43,19 +46,14 @@
 
 namespace {
 
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* c = named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-    c->setChecked(checked);
-    return c;
-}
+using app::controls::checkBox;
+using app::controls::choiceDropDown;
+using app::controls::dropDown;
+using app::controls::label;
+using app::controls::named;
+using app::controls::printIcon;
+using app::controls::spin;
+using app::controls::tool;
 
 QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked = false)
 {
@@ -64,99 +62,11 @@ QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool
     return r;
 }
 
-QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items)
-{
-    auto* c = named(new QComboBox(parent), name);
-    for (const char* i : items) c->addItem(QString::fromUtf8(i));
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // Never narrower than its longest item: a squeezed list would cut its
-    // items, and a list that fits its contents again (a moment after its items
-    // change) would then stretch over its neighbours until the next layout.
-    c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
-    return c;
-}
-
-// A drop-down list whose entries carry their choices (see ComboChoice.h).
-template <typename Choice>
-QComboBox* choiceDropDown(QWidget* parent, const char* name,
-                          std::initializer_list<std::pair<const char*, Choice>> entries)
-{
-    QComboBox* c = dropDown(parent, name, {});
-    app::addChoices(*c, entries);
-    return c;
-}
-
-QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
-{
-    auto* s = named(new QSpinBox(parent), name);
-    s->setRange(lo, hi);
-    s->setValue(value);
-    return s;
-}
-
-QToolButton* tool(QWidget* parent, const char* name, const char* text, const char* hint,
-                  QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
-{
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(QString::fromUtf8(text));
-    b->setToolTip(QString::fromUtf8(hint));
-    if (icon != QStyle::SP_CustomBase) {
-        b->setIcon(parent->style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
-    b->setAutoRaise(true);
-    return b;
-}
-
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "")
 {
     auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
     if (*hint) b->setToolTip(QString::fromUtf8(hint));
     return b;
-}
-
-QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const char* name = nullptr)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
-
-// A printer in colour: the style's own print icon is grey, so that its
-// disabled form (greyed) could not be told from the enabled one.
-QIcon printIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        p.setPen(QPen(QColor(0x20, 0x30, 0x60), 0.8));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5)); // the sheet going in
-        p.setBrush(QColor(0x3a, 0x6e, 0xc8));
-        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5); // the body
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 10.5, 7, 4)); // the printed sheet
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x40, 0xd0, 0x40));
-        p.drawEllipse(QRectF(11.5, 7.8, 1.8, 1.8)); // the lamp
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
-void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers)
-{
-    platform::StringGridModel* m = grid->Grid();
-    m->SetColCount(static_cast<int>(headers.size()));
-    int c = 0;
-    for (const char* h : headers) m->SetCell(c++, 0, QString::fromUtf8(h));
-    grid->FitHeaders();
 }
 
 } // namespace
@@ -175,8 +85,8 @@ void MainWindow::buildWindow()
     Notebook->addTab(buildOptionsPage(), "&Options");
     Notebook->addTab(buildFrequenciesPage(), "&Frequencies");
     Notebook->addTab(buildCrosstabPage(), "C&rosstab");
-    Notebook->addTab(buildKwicPage(), "&Key-Word-In-Context");
-    Notebook->addTab(buildPhrasePage(), "Phrase Finder");
+    Notebook->addTab(Kwic->widget(), "&Key-Word-In-Context");
+    Notebook->addTab(Phrases->widget(), "Phrase Finder");
     layout->addWidget(Notebook, 1);
     layout->addWidget(buildBottomBar());
     setCentralWidget(central);
@@ -548,112 +458,6 @@ QWidget* MainWindow::buildCrosstabPage()
     CrossGrid = named(new platform::StringGrid(page), "CrossGrid");
     CrossGrid->Grid()->SetColCount(2);
     v->addWidget(CrossGrid, 1);
-    return page;
-}
-
-QWidget* MainWindow::buildKwicPage()
-{
-    auto* page = named(new QWidget, "TabKwic");
-    auto* v = new QVBoxLayout(page);
-    auto* bar = new QHBoxLayout;
-    KWICList = choiceDropDown<engine::KwicChoice>(page, "KWICList",
-                                                  {{"Included", engine::KwicChoice::Included},
-                                                   {"Leftover", engine::KwicChoice::Leftover},
-                                                   {"User defined", engine::KwicChoice::UserDefined}});
-    KWICWord = named(new QComboBox(page), "KWICWord");
-    KWICWord->setEditable(true);
-    KWICWord->setInsertPolicy(QComboBox::NoInsert);
-    KWICWord->setMinimumContentsLength(16);
-    KwicUserWord = named(new QLineEdit(page), "KwicUserWord");
-    KwicUserWord->hide();
-    Label12 = label(page, "Key&word:", KWICWord, "Label12");
-    KWICSort = dropDown(page, "KWICSort", {"Case number", "Keyword & Before", "Keyword & After"});
-    ContextDelimitor = choiceDropDown<engine::KwicDelimiter>(page, "ContextDelimitor",
-                                                             {{"None", engine::KwicDelimiter::None},
-                                                              {"Paragraph", engine::KwicDelimiter::Paragraph},
-                                                              {"Sentences", engine::KwicDelimiter::Sentences},
-                                                              {"Use defined", engine::KwicDelimiter::UserDefined},
-                                                              {"Window of n words", engine::KwicDelimiter::WordWindow}});
-    GetKwic = tool(page, "GetKwic", "  &Go", "Search text for keywords");
-    GetKwic->setAutoRaise(false);
-    ReportBTN = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
-    PrintKwicBtn = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
-    PrintKwicBtn->setIcon(printIcon());
-    SaveKWICBtn = tool(page, "SaveKWICBtn", "Save", "Save KWIK list", QStyle::SP_DialogSaveButton);
-    bar->addWidget(label(page, "&List:", KWICList));
-    bar->addWidget(KWICList);
-    bar->addWidget(Label12);
-    bar->addWidget(KWICWord, 1);
-    bar->addWidget(KwicUserWord, 1);
-    bar->addWidget(GetKwic);
-    v->addLayout(bar);
-    auto* order = new QHBoxLayout;
-    order->addWidget(label(page, "&Sort by:", KWICSort));
-    order->addWidget(KWICSort);
-    order->addWidget(label(page, "Context delimiter:", ContextDelimitor));
-    order->addWidget(ContextDelimitor);
-    order->addStretch(1);
-    for (QToolButton* b : {ReportBTN, PrintKwicBtn, SaveKWICBtn}) order->addWidget(b);
-    v->addLayout(order);
-
-    Splitter2 = named(new QSplitter(Qt::Vertical, page), "Splitter2");
-    Panel6 = named(new QFrame(Splitter2), "Panel6");
-    auto* p6 = new QVBoxLayout(Panel6);
-    p6->setContentsMargins(0, 0, 0, 0);
-    KwicGrid = named(new platform::StringGrid(Panel6), "KwicGrid");
-    setHeaders(KwicGrid, {"RECNO", "", "KEYWORD", ""});
-    p6->addWidget(KwicGrid);
-    KwicMemo = named(new QPlainTextEdit(Splitter2), "KwicMemo");
-    KwicMemo->setReadOnly(true);
-    Splitter2->addWidget(Panel6);
-    Splitter2->addWidget(KwicMemo);
-    Splitter2->setStretchFactor(0, 1);
-    Splitter2->setSizes({300, 75});
-    v->addWidget(Splitter2, 1);
-    return page;
-}
-
-QWidget* MainWindow::buildPhrasePage()
-{
-    auto* page = named(new QWidget, "TabPhrases");
-    auto* v = new QVBoxLayout(page);
-    auto* bar = new QHBoxLayout;
-    MinWords = spin(page, "MinWords", 2, 100, 2);
-    MaxWords = spin(page, "MaxWords", 2, 100, 6);
-    MinFreqPhrase = spin(page, "MinFreqPhrase", 2, 9999, 2);
-    SortPhraseBy = choiceDropDown<app::PhraseOrder>(page, "SortPhraseBy",
-                                                    {{"Phrases", app::PhraseOrder::Phrase},
-                                                     {"Frequency", app::PhraseOrder::Frequency},
-                                                     {"Case occurrence", app::PhraseOrder::Cases},
-                                                     {"Phrase length", app::PhraseOrder::Length}});
-    RemoveEndWithStop = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
-    RemoveInCat = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
-    FindPhrasesBtn = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");
-    FindPhrasesBtn->setAutoRaise(false);
-    AddPhraseToListBtn = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
-    SavePhrasesBtn = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);
-    PrintPhrasesBtn = tool(page, "PrintPhrasesBtn", "Print", "Print phrases", QStyle::SP_FileDialogDetailedView);
-    PrintPhrasesBtn->setIcon(printIcon());
-    bar->addWidget(label(page, "Min words:", MinWords));
-    bar->addWidget(MinWords);
-    bar->addWidget(label(page, "Max words:", MaxWords));
-    bar->addWidget(MaxWords);
-    bar->addWidget(label(page, "Min frequency:", MinFreqPhrase));
-    bar->addWidget(MinFreqPhrase);
-    bar->addWidget(label(page, "&Sort by:", SortPhraseBy));
-    bar->addWidget(SortPhraseBy);
-    bar->addWidget(FindPhrasesBtn);
-    bar->addStretch(1);
-    for (QToolButton* b : {AddPhraseToListBtn, SavePhrasesBtn, PrintPhrasesBtn}) bar->addWidget(b);
-    v->addLayout(bar);
-    auto* boxes = new QHBoxLayout;
-    boxes->addWidget(RemoveEndWithStop);
-    boxes->addWidget(RemoveInCat);
-    boxes->addStretch(1);
-    v->addLayout(boxes);
-    PhraseGrid = named(new platform::StringGrid(page), "PhraseGrid");
-    setHeaders(PhraseGrid, {"", "FREQUENCY", "NB CASES", "% CASES", "LENGTH"});
-    v->addWidget(PhraseGrid, 1);
     return page;
 }
 

@@ -14,6 +14,7 @@
 #include "app/pages/FrequencyModel.h"
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"
+#include "app/pages/PhrasePage.h"
 #include "app/common/PrintSave.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/mainwindow/WebUpdateDialog.h"
@@ -175,7 +176,6 @@ void MainWindow::connectHandlers()
 
     connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
     connect(PrintCrossBtn, &QToolButton::clicked, this, &MainWindow::PrintCrossBtnClick);
-    connect(PrintKwicBtn, &QToolButton::clicked, this, &MainWindow::PrintKwicBtnClick);
     connect(Show, &QComboBox::activated, this, &MainWindow::ShowChange);
     for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &MainWindow::FreqDecimalsChange);
     connect(SortWordList, &QComboBox::activated, this, &MainWindow::SortWordList2Click);
@@ -265,7 +265,7 @@ void MainWindow::CrossInfoClick()
 
 void MainWindow::ViewTextClick()
 {
-    KwicMemo->setVisible(ViewText->isChecked());
+    Kwic->showRecordText(ViewText->isChecked());
 }
 
 void MainWindow::EditStemmingClick()
@@ -362,8 +362,7 @@ void MainWindow::NotebookPageChanged(int page)
         Kwic->PageEntered();
         break;
     case PhrasePage:
-        RemoveEndWithStop->setEnabled(ExclusionActive->isChecked());
-        RemoveInCat->setEnabled(SubstitutionActive->isChecked());
+        Phrases->PageEntered(ExclusionActive->isChecked(), SubstitutionActive->isChecked());
         break;
     default:
         break;
@@ -512,33 +511,29 @@ void MainWindow::PrintCrossBtnClick()
     printSave().PrintTheGrid(title.toStdString(), *CrossGrid->model(), app::CrossGridPrintSettings());
 }
 
-void MainWindow::PrintKwicBtnClick()
-{
-    const std::string title =
-        "Key-Word-in-context for " + Kwic->search().KwicKeyword + " sorted by " + KWICSort->currentText().toStdString();
-    printSave().PrintTheGrid(title, *KwicGrid->model(), app::KwicGridPrintSettings());
-}
-
 void MainWindow::UpdateTableButtons()
 {
-    const bool phrases = !cellText(PhraseGrid, 1, 1).isEmpty();
-    for (QToolButton* b : {SavePhrasesBtn, PrintPhrasesBtn, AddPhraseToListBtn}) b->setEnabled(phrases);
-    const bool kwic = !cellText(KwicGrid, 0, 1).isEmpty();
-    for (QToolButton* b : {SaveKWICBtn, PrintKwicBtn, ReportBTN}) b->setEnabled(kwic);
+    Phrases->updateButtons();
+    Kwic->updateButtons();
     const bool cross = !cellText(CrossGrid, 0, 1).isEmpty();
     for (QToolButton* b : {SaveCrossBtn, PrintCrossBtn}) b->setEnabled(cross);
     const bool words = !cellText(WordGrid, 1, 1).isEmpty();
     for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
 }
 
-void MainWindow::FitComboDropWidth(QComboBox* combo)
+bool MainWindow::showPage(QWidget* page)
 {
-    const QFontMetrics metrics(font());
-    int widest = 0;
-    for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
-    const int scrollBar = combo->count() > combo->maxVisibleItems() ? 20 : 8;
-    combo->view()->setMinimumWidth(std::max(widest + scrollBar, combo->width()));
+    const int at = Notebook->indexOf(page);
+    if (at < 0 || Notebook->currentIndex() == at) return false;
+    Notebook->setCurrentIndex(at); // the page change runs the page's entry
+    return true;
 }
+
+bool MainWindow::paragraphMarksShown() const { return ParagraphMarks && ParagraphMarks->isChecked(); }
+
+void MainWindow::showEditButton() { EditBtn->show(); }
+
+void MainWindow::editRecord() { EditBtn->click(); }
 
 void MainWindow::UpdateSortCaptions()
 {
@@ -706,11 +701,7 @@ void MainWindow::controlsToOptions(engine::Options& o) const
     o.IgnoreNumbers = IgnoreNumbers->isChecked();
     o.IgnoreUppercase = IgnoreUppercase->isChecked();
 
-    o.MinFreqPhrase = MinFreqPhrase->value();
-    o.MinWords = MinWords->value();
-    o.RemoveEndWithStop = RemoveEndWithStop->isChecked();
-    o.RemoveInCat = RemoveInCat->isChecked();
-    o.SortPhraseBy = SortPhraseBy->currentIndex();
+    Phrases->toOptions(o);
 
     o.Show = Show->currentIndex();
     o.SortWordList = SortWordList->currentIndex();
@@ -719,12 +710,8 @@ void MainWindow::controlsToOptions(engine::Options& o) const
     o.SortTableList = SortTableList->currentIndex();
     o.StatType = StatType->currentIndex();
     o.AgreeType = AgreeType->currentIndex();
-    o.KWICList = KWICList->currentIndex();
-    o.KWICSort = KWICSort->currentIndex();
-    o.KwicUserWord = text(KwicUserWord);
-    o.ContextDelimitor = ContextDelimitor->currentIndex();
+    Kwic->toOptions(o);
     o.ViewText = ViewText->isChecked();
-    if (const QList<int> sizes = Splitter2->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
     o.OneTail = OneTail->isChecked();
     o.RelFreq = RelFreq->isChecked();
 }
@@ -790,11 +777,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setChecked(IgnoreNumbers, o.IgnoreNumbers);
     setChecked(IgnoreUppercase, o.IgnoreUppercase);
 
-    setValue(MinFreqPhrase, o.MinFreqPhrase);
-    setValue(MinWords, o.MinWords);
-    setChecked(RemoveEndWithStop, o.RemoveEndWithStop);
-    setChecked(RemoveInCat, o.RemoveInCat);
-    setIndex(SortPhraseBy, o.SortPhraseBy);
+    Phrases->fromOptions(o);
 
     setIndex(Show, o.Show);
     setIndex(SortWordList, o.SortWordList);
@@ -803,13 +786,8 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setIndex(SortTableList, o.SortTableList);
     setIndex(StatType, o.StatType);
     setIndex(AgreeType, o.AgreeType);
-    setIndex(KWICList, o.KWICList);
-    setIndex(KWICSort, o.KWICSort);
-    setText(KwicUserWord, o.KwicUserWord);
-    setIndex(ContextDelimitor, o.ContextDelimitor);
     setChecked(ViewText, o.ViewText);
-    KwicMemo->setVisible(o.ViewText);
-    if (o.KwicMemo > 0) Splitter2->setSizes({std::max(Splitter2->height() - o.KwicMemo, 100), o.KwicMemo});
+    Kwic->fromOptions(o);
     setChecked(OneTail, o.OneTail);
     setChecked(TwoTails, !o.OneTail);
     setChecked(RelFreq, o.RelFreq);

@@ -94,15 +94,14 @@ public:
             s.CrosstabReady = f_.Counter->state.CrosstabReady && hasRows(f_.CrossGrid);
         }
         // A list on the keyword-in-context page from a search that ran to its end.
-        s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && hasRows(f_.KwicGrid) &&
-                      !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
+        s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
         const DendrogramWindow* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), app::currentChoice(*f_.Show, app::FrequencyShow::All),
                                                  current(f_.SortWordList));
         s.CrosstabLabel = CrosstabLabel(current(f_.Lexitrak), current(f_.CrossWith), current(f_.SortTableList),
                                         current(f_.DisplayStat));
-        s.KwicLabel = kwicKeyword() + " sorted by " + current(f_.KWICSort);
+        s.KwicLabel = kwicKeyword() + " sorted by " + f_.Kwic->sortCaption();
         return s;
     }
 
@@ -125,23 +124,15 @@ public:
             r.CrosstabTitle = " " + s.CrosstabLabel;
         }
         if (choices.SaveKwic && s.KwicReady) {
-            r.Kwic = GridFromModel(*f_.KwicGrid->model());
-            r.KwicTitle = KwicTitle(kwicKeyword(), current(f_.KWICSort));
+            r.Kwic = GridFromModel(f_.Kwic->table());
+            r.KwicTitle = KwicTitle(kwicKeyword(), f_.Kwic->sortCaption());
         }
         return r;
     }
 
 private:
-    // The keyword or category the list shows, read from the page's choices
-    // (the user's word or the chosen keyword).
     // The keyword of the last search (the list shown was made for it).
-    std::string kwicKeyword() const
-    {
-        if (f_.Kwic) return f_.Kwic->search().KwicKeyword;
-        return app::currentChoice(*f_.KWICList, engine::KwicChoice::Included) == engine::KwicChoice::UserDefined
-                   ? f_.KwicUserWord->text().toStdString()
-                   : current(f_.KWICWord);
-    }
+    std::string kwicKeyword() const { return f_.Kwic->search().KwicKeyword; }
 
     MainWindow& f_;
 };

@@ -76,7 +76,10 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     Remove = PopupMenu1->addAction("Remove from categorization", this, &FrequencyCommands::RemoveClick);
     PopupMenu1->addSeparator();
     WordKwic = PopupMenu1->addAction("Key-Word-In-Context", this, [this] {
-        if (form_.Kwic) form_.Kwic->NotAva();
+        const QModelIndex index = form_.WordGrid->currentIndex();
+        if (!index.isValid() || !form_.Kwic) return;
+        const std::string word = form_.WordGrid->model()->index(index.row(), 0).data().toString().toStdString();
+        form_.Kwic->showFrequencyWord(word, currentChoice(*form_.Show, FrequencyShow::All));
     });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu1Popup);
 
@@ -91,7 +94,10 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
                                                &FrequencyCommands::DragandDropEditor1Click);
     PopupMenu2->addSeparator();
     CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] {
-        if (form_.Kwic) form_.Kwic->KeyWordInContect1Click();
+        const QModelIndex index = form_.CrossGrid->currentIndex();
+        if (!index.isValid() || !form_.Kwic) return;
+        const std::string word = form_.CrossGrid->model()->index(index.row(), 0).data().toString().toStdString();
+        form_.Kwic->ShowKeyword(word, engine::KwicChoice::Included);
     });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);

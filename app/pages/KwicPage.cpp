@@ -1,37 +1,45 @@
 #include "app/pages/KwicPage.h"
-#include "widgets/WaitCursor.h"
 
-#include "session/Choices.h"
 #include "app/common/ComboChoice.h"
+#include "app/common/ControlFactory.h"
+#include "app/common/PrintSave.h"
+#include "app/output/ExportDialog.h"
+#include "app/output/ReportWindow.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
-#include "app/mainwindow/MainWindow.h"
-#include "app/output/ReportWindow.h"
+#include "app/pages/PageHost.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"
 #include "engine/RecordText.h"
+#include "engine/RunControl.h"
+#include "engine/Settings.h"
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
+#include "session/Choices.h"
+#include "session/Session.h"
+#include "session/Startup.h"
 #include "widgets/StringGrid.h"
+#include "widgets/WaitCursor.h"
 
-#include <QApplication>
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -41,10 +49,11 @@ namespace app {
 
 namespace {
 
-constexpr int kKwicPage = 4;
-
 using engine::KwicChoice;
 using engine::KwicDelimiter;
+
+// The first of the rows' orders, which every table has: by case number.
+constexpr int kByCaseNumber = 0;
 
 KwicChoice currentList(const QComboBox& kwicList)
 {
@@ -59,6 +68,9 @@ std::size_t characters(std::string_view s)
 }
 
 std::string current(const QComboBox* c) { return c->currentText().toStdString(); }
+
+// The choice of the current entry as the options keep it; -1 when none is current.
+int chosen(const QComboBox& c) { return c.currentIndex() < 0 ? -1 : c.currentData().toInt(); }
 
 // A context too long for its column loses the end farthest from the keyword.
 class ContextDelegate : public QStyledItemDelegate {
@@ -75,40 +87,115 @@ protected:
 
 } // namespace
 
-KwicPage::KwicPage(MainWindow& form) : QObject(&form), form_(form), model_(new KwicModel(this)), search_(form.runControl())
+KwicPage::KwicPage(session::Session& session, PageHost& host, QObject* parent)
+    : QObject(parent), session_(session), host_(host), model_(new KwicModel(this)), search_(session.runControl())
 {
-    MainWindow& f = form_;
-    const CommandLine& line = f.commandLine();
+    build();
+    const session::Session& s = session_;
     std::vector<std::string> headers;
-    for (const GridColumn& c : kwicColumns(line.crosstabVariables(), line.textFieldCount())) headers.push_back(c.header);
+    for (const GridColumn& c : kwicColumns(s.commandLine().crosstabVariables(), s.commandLine().textFieldCount()))
+        headers.push_back(c.header);
     model_->setHeaders(std::move(headers));
-    f.KwicGrid->setModel(model_);
-    f.KwicGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    f.KwicGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    f.KwicGrid->setWordWrap(false);
-    f.KwicGrid->setItemDelegate(new ContextDelegate(f.KwicGrid));
-
-    connect(f.KWICList, &QComboBox::activated, this, [this] { KWICListChange(); });
-    connect(f.KWICWord, &QComboBox::activated, this, [this] { OldKWICWordChange(); });
-    connect(f.KwicUserWord, &QLineEdit::textEdited, this, [this] { KwicUserWordEdited(); });
-    connect(f.KwicUserWord, &QLineEdit::returnPressed, this, [this] { GetKwicClick(); });
-    connect(f.GetKwic, &QToolButton::clicked, this, [this] { GetKwicClick(); });
-    connect(f.ContextDelimitor, &QComboBox::activated, this, [this] { ContextDelimitorChange(); });
-    connect(f.KWICSort, &QComboBox::activated, this, [this] { KWICSortChange(); });
-    connect(f.ReportBTN, &QToolButton::clicked, this, [this] { ReportBTNClick(); });
-    connect(f.KwicGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& index) { KwicGridSelectCell(index.row()); });
-    connect(f.KwicGrid, &QAbstractItemView::doubleClicked, this, [this] { form_.EditBtn->click(); });
-    f.Panel6->installEventFilter(this);
+    grid_->setModel(model_);
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setWordWrap(false);
+    grid_->setItemDelegate(new ContextDelegate(grid_));
+    connectControls();
 }
 
-KwicPage::~KwicPage() = default;
+KwicPage::~KwicPage()
+{
+    if (page_ && !page_->parent()) delete page_.data(); // never put into a notebook
+}
+
+void KwicPage::build()
+{
+    using namespace controls;
+    page_ = named(new QWidget, "TabKwic");
+    QWidget* page = page_;
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    listCombo_ = choiceDropDown<KwicChoice>(page, "KWICList",
+                                            {{"Included", KwicChoice::Included},
+                                             {"Leftover", KwicChoice::Leftover},
+                                             {"User defined", KwicChoice::UserDefined}});
+    wordCombo_ = named(new QComboBox(page), "KWICWord");
+    wordCombo_->setEditable(true);
+    wordCombo_->setInsertPolicy(QComboBox::NoInsert);
+    wordCombo_->setMinimumContentsLength(16);
+    userWordEdit_ = named(new QLineEdit(page), "KwicUserWord");
+    userWordEdit_->hide();
+    wordLabel_ = label(page, "Key&word:", wordCombo_, "Label12");
+    sortCombo_ = dropDown(page, "KWICSort", {});
+    setUpSortOrders({}, 0, 0);
+    delimiterCombo_ = choiceDropDown<KwicDelimiter>(page, "ContextDelimitor",
+                                                    {{"None", KwicDelimiter::None},
+                                                     {"Paragraph", KwicDelimiter::Paragraph},
+                                                     {"Sentences", KwicDelimiter::Sentences},
+                                                     {"Use defined", KwicDelimiter::UserDefined},
+                                                     {"Window of n words", KwicDelimiter::WordWindow}});
+    goButton_ = tool(page, "GetKwic", "  &Go", "Search text for keywords");
+    goButton_->setAutoRaise(false);
+    reportButton_ = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
+    printButton_ = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
+    printButton_->setIcon(printIcon());
+    saveButton_ = tool(page, "SaveKWICBtn", "Save", "Save KWIK list", QStyle::SP_DialogSaveButton);
+    bar->addWidget(label(page, "&List:", listCombo_));
+    bar->addWidget(listCombo_);
+    bar->addWidget(wordLabel_);
+    bar->addWidget(wordCombo_, 1);
+    bar->addWidget(userWordEdit_, 1);
+    bar->addWidget(goButton_);
+    v->addLayout(bar);
+    auto* order = new QHBoxLayout;
+    order->addWidget(label(page, "&Sort by:", sortCombo_));
+    order->addWidget(sortCombo_);
+    order->addWidget(label(page, "Context delimiter:", delimiterCombo_));
+    order->addWidget(delimiterCombo_);
+    order->addStretch(1);
+    for (QToolButton* b : {reportButton_, printButton_, saveButton_}) order->addWidget(b);
+    v->addLayout(order);
+
+    splitter_ = named(new QSplitter(Qt::Vertical, page), "Splitter2");
+    gridPanel_ = named(new QFrame(splitter_), "Panel6");
+    auto* panel = new QVBoxLayout(gridPanel_);
+    panel->setContentsMargins(0, 0, 0, 0);
+    grid_ = named(new platform::StringGrid(gridPanel_), "KwicGrid");
+    setHeaders(grid_, {"RECNO", "", "KEYWORD", ""});
+    panel->addWidget(grid_);
+    recordText_ = named(new QPlainTextEdit(splitter_), "KwicMemo");
+    recordText_->setReadOnly(true);
+    splitter_->addWidget(gridPanel_);
+    splitter_->addWidget(recordText_);
+    splitter_->setStretchFactor(0, 1);
+    splitter_->setSizes({300, 75});
+    v->addWidget(splitter_, 1);
+}
+
+void KwicPage::connectControls()
+{
+    connect(listCombo_, &QComboBox::activated, this, [this] { KWICListChange(); });
+    connect(wordCombo_, &QComboBox::activated, this, [this] { OldKWICWordChange(); });
+    connect(userWordEdit_, &QLineEdit::textEdited, this, [this] { KwicUserWordEdited(); });
+    connect(userWordEdit_, &QLineEdit::returnPressed, this, [this] { GetKwicClick(); });
+    connect(goButton_, &QToolButton::clicked, this, [this] { GetKwicClick(); });
+    connect(delimiterCombo_, &QComboBox::activated, this, [this] { ContextDelimitorChange(); });
+    connect(sortCombo_, &QComboBox::activated, this, [this] { KWICSortChange(); });
+    connect(reportButton_, &QToolButton::clicked, this, [this] { ReportBTNClick(); });
+    connect(printButton_, &QToolButton::clicked, this, [this] { printList(); });
+    connect(saveButton_, &QToolButton::clicked, this, [this] { saveList(); });
+    connect(grid_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& index) { KwicGridSelectCell(index.row()); });
+    connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { host_.editRecord(); });
+    gridPanel_->installEventFilter(this);
+}
 
 bool KwicPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.Panel6) {
-        if (event->type() == QEvent::Resize) Panel6Resize();
-        else if (event->type() == QEvent::MouseButtonPress) Panel6Click();
+    if (watched == gridPanel_) {
+        if (event->type() == QEvent::Resize) fitContextColumns();
+        else if (event->type() == QEvent::MouseButtonPress) sortRows();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -116,8 +203,82 @@ bool KwicPage::eventFilter(QObject* watched, QEvent* event)
 KwicWindow& KwicPage::windowSettings()
 {
     if (KWICwindow) return *KWICwindow;
-    if (!ownWindow_) ownWindow_ = std::make_unique<KwicWindow>(&form_);
+    if (!ownWindow_) ownWindow_ = std::make_unique<KwicWindow>(host_.hostWindow());
     return *ownWindow_;
+}
+
+// ---------------------------------------------------------------- set up and options
+
+void KwicPage::setUpSortOrders(const std::vector<std::string>& variables, int textFieldCount, int sortOption)
+{
+    sortCombo_->clear();
+    // Each entry carries the number of its order, which the list sorts by and the options keep.
+    int order = 0;
+    for (const std::string& item : kwicSortItems(variables, textFieldCount))
+        addChoice(*sortCombo_, QString::fromStdString(item), order++);
+    // The stored order, or the last one when the table has fewer.
+    setCurrentChoice(*sortCombo_, std::clamp(sortOption, kByCaseNumber, sortCombo_->count() - 1));
+}
+
+void KwicPage::setUpColumns(const std::vector<std::string>& variables, int textFieldCount)
+{
+    const std::vector<GridColumn> columns = kwicColumns(variables, textFieldCount);
+    platform::StringGridModel* kwic = grid_->Grid();
+    kwic->SetColCount(static_cast<int>(columns.size()));
+    // A variable's column at least as wide as its name in the header.
+    const QFontMetrics header(grid_->horizontalHeader()->font());
+    const int margins = 2 * grid_->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        kwic->SetCell(c, 0, columns[c].header);
+        const int text = c >= 4 ? header.horizontalAdvance(QString::fromStdString(columns[c].header)) + margins : 0;
+        if (columns[c].width > 0) grid_->setColumnWidth(c, std::max(columns[c].width, text));
+    }
+}
+
+void KwicPage::resetChoices()
+{
+    setCurrentChoice(*listCombo_, KwicChoice::Included);
+    setCurrentChoice(*sortCombo_, kByCaseNumber);
+}
+
+void KwicPage::resetDelimiter() { setCurrentChoice(*delimiterCombo_, KwicDelimiter::None); }
+
+void KwicPage::showRecordText(bool shown)
+{
+    recordTextShown_ = shown;
+    recordText_->setVisible(shown);
+}
+
+void KwicPage::updateButtons()
+{
+    for (QToolButton* b : {saveButton_, printButton_, reportButton_}) b->setEnabled(hasRows());
+}
+
+void KwicPage::toOptions(engine::Options& o) const
+{
+    o.KWICList = chosen(*listCombo_);
+    o.KWICSort = chosen(*sortCombo_);
+    o.KwicUserWord = userWordEdit_->text().toStdString();
+    o.ContextDelimitor = chosen(*delimiterCombo_);
+    if (const QList<int> sizes = splitter_->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
+}
+
+void KwicPage::fromOptions(const engine::Options& o)
+{
+    // Set without running the controls' handlers.
+    const auto choose = [](QComboBox* c, int value) {
+        const QSignalBlocker quiet(c);
+        if (!setCurrentChoice(*c, value)) c->setCurrentIndex(-1);
+    };
+    choose(listCombo_, o.KWICList);
+    choose(sortCombo_, o.KWICSort);
+    {
+        const QSignalBlocker quiet(userWordEdit_);
+        userWordEdit_->setText(QString::fromStdString(o.KwicUserWord));
+    }
+    choose(delimiterCombo_, o.ContextDelimitor);
+    showRecordText(o.ViewText);
+    if (o.KwicMemo > 0) splitter_->setSizes({std::max(splitter_->height() - o.KwicMemo, 100), o.KwicMemo});
 }
 
 // ---------------------------------------------------------------- word choices
@@ -126,19 +287,19 @@ void KwicPage::PageEntered() { KWICListChange(); }
 
 void KwicPage::KWICListChange()
 {
-    MainWindow& f = form_;
-    const KwicChoice list = currentList(*f.KWICList);
-    f.Label12->setText(list == KwicChoice::Included ? "Key&word:" : "&Word:");
-    f.KWICWord->setVisible(list != KwicChoice::UserDefined);
-    f.KwicUserWord->setVisible(list == KwicChoice::UserDefined);
-    f.Label12->setBuddy(list == KwicChoice::UserDefined ? static_cast<QWidget*>(f.KwicUserWord) : f.KWICWord);
+    const KwicChoice list = currentList(*listCombo_);
+    wordLabel_->setText(list == KwicChoice::Included ? "Key&word:" : "&Word:");
+    wordCombo_->setVisible(list != KwicChoice::UserDefined);
+    userWordEdit_->setVisible(list == KwicChoice::UserDefined);
+    wordLabel_->setBuddy(list == KwicChoice::UserDefined ? static_cast<QWidget*>(userWordEdit_) : wordCombo_);
 
     const WaitCursor wait;
-    const QSignalBlocker quiet(f.KWICWord);
-    f.KWICWord->clear();
-    if (!f.Counter || list == KwicChoice::UserDefined) return;
-    const TN_StringList& words = f.Counter->WordList;
-    const TN_StringList& keywords = f.Counter->KeywordList;
+    const QSignalBlocker quiet(wordCombo_);
+    wordCombo_->clear();
+    const engine::WordCounter* counter = session_.Counter.get();
+    if (!counter || list == KwicChoice::UserDefined) return;
+    const TN_StringList& words = counter->WordList;
+    const TN_StringList& keywords = counter->KeywordList;
     std::unordered_set<std::string> read;
     for (int i = 0; i < words.Count(); ++i) read.insert(words[i]);
     std::vector<std::string> choices;
@@ -155,19 +316,30 @@ void KwicPage::KWICListChange()
     QStringList items;
     items.reserve(static_cast<qsizetype>(choices.size()));
     for (const std::string& w : choices) items.push_back(QString::fromStdString(w));
-    f.KWICWord->addItems(items);
-    f.FitComboDropWidth(f.KWICWord);
-    if (f.KWICWord->count() > 0) f.KWICWord->setCurrentIndex(0);
+    wordCombo_->addItems(items);
+    fitWordDropWidth();
+    if (wordCombo_->count() > 0) wordCombo_->setCurrentIndex(0);
+}
+
+void KwicPage::fitWordDropWidth()
+{
+    const QFontMetrics metrics(wordCombo_->window()->font());
+    int widest = 0;
+    for (int i = 0; i < wordCombo_->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(wordCombo_->itemText(i)));
+    const int scrollBar = wordCombo_->count() > wordCombo_->maxVisibleItems() ? 20 : 8;
+    wordCombo_->view()->setMinimumWidth(std::max(widest + scrollBar, wordCombo_->width()));
 }
 
 void KwicPage::OldKWICWordChange() { GetKwicClick(); }
 
 void KwicPage::KwicUserWordEdited()
 {
-    QLineEdit* e = form_.KwicUserWord;
+    QLineEdit* e = userWordEdit_;
     QString text = e->text();
     text.replace(' ', '_');
-    if (!form_.CaseSensitive->isChecked()) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
+    session_.settings().collect();
+    if (!session_.options().CaseSensitive) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
     if (text == e->text()) return;
     const int at = e->cursorPosition();
     e->setText(text);
@@ -176,66 +348,67 @@ void KwicPage::KwicUserWordEdited()
 
 // ---------------------------------------------------------------- the search
 
+engine::KwicRequest KwicPage::request(bool showProgress) const
+{
+    engine::KwicRequest request;
+    request.List = currentList(*listCombo_);
+    request.Word = request.List == KwicChoice::UserDefined ? userWordEdit_->text().toStdString() : current(wordCombo_);
+    request.ShowProgress = showProgress;
+    request.ParagraphMarks = host_.paragraphMarksShown();
+    request.TextFields = session_.commandLine().textFields();
+    request.Descriptions = session_.VariableInfos.get();
+    return request;
+}
+
 void KwicPage::GetKwicClick()
 {
-    MainWindow& f = form_;
-    if (!f.Counter || !f.table() || !f.table()->isOpen() || search_.KwicBusy()) return;
-    f.settings().collect();
-    const engine::Options options = f.settings().options();
-    engine::KwicRequest request;
-    request.List = currentList(*f.KWICList);
-    request.Word = request.List == engine::KwicChoice::UserDefined ? f.KwicUserWord->text().toStdString()
-                                                                   : current(f.KWICWord);
-    request.ShowProgress = true;
-    request.ParagraphMarks = f.ParagraphMarks && f.ParagraphMarks->isChecked();
-    request.TextFields = f.commandLine().textFields();
-    request.Descriptions = f.VariableInfos.get();
+    platform::DbfTable* table = session_.table();
+    if (!session_.Counter || !table || !table->isOpen() || search_.KwicBusy()) return;
+    session_.settings().collect();
+    const engine::Options options = session_.options();
+    const engine::KwicRequest wanted = request(true);
 
     model_->setList(nullptr); // the list is rebuilt: the grid shows it again when done
     {
         const WaitCursor wait;
         try {
-            const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
-            search_.BuildKwicList(options, *source, *f.Counter, request);
+            const std::unique_ptr<engine::DbfRecordSource> source = host_.caseSource();
+            search_.BuildKwicList(options, *source, *session_.Counter, wanted);
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
         }
     }
     model_->setList(&search_.List());
     if (model_->rowCount() == 0) { // nothing found: no record of an earlier list stays under it
-        f.KwicMemo->clear();
-        f.KwicMemo->setExtraSelections({});
+        recordText_->clear();
+        recordText_->setExtraSelections({});
     }
     fitColumns();
-    f.EditBtn->show();
-    f.UpdateTableButtons();
-    f.KwicGrid->setFocus();
+    host_.showEditButton();
+    host_.updateTableButtons();
+    grid_->setFocus();
 }
 
 bool KwicPage::SearchForExport(int item)
 {
-    MainWindow& f = form_;
-    if (!f.Counter || !f.table() || !f.table()->isOpen() || search_.KwicBusy() || item < 0 ||
-        item >= f.KWICWord->count())
+    platform::DbfTable* table = session_.table();
+    if (!session_.Counter || !table || !table->isOpen() || search_.KwicBusy() || item < 0 ||
+        item >= wordCombo_->count())
         return false;
     {
-        const QSignalBlocker quiet(f.KWICWord);
-        f.KWICWord->setCurrentIndex(item);
+        const QSignalBlocker quiet(wordCombo_);
+        wordCombo_->setCurrentIndex(item);
     }
-    f.settings().collect();
-    const engine::Options options = f.settings().options();
-    engine::KwicRequest request;
-    request.List = engine::KwicChoice::Included;
-    request.Word = current(f.KWICWord);
-    request.ShowProgress = false;
-    request.ParagraphMarks = f.ParagraphMarks && f.ParagraphMarks->isChecked();
-    request.TextFields = f.commandLine().textFields();
-    request.Descriptions = f.VariableInfos.get();
+    session_.settings().collect();
+    const engine::Options options = session_.options();
+    engine::KwicRequest wanted = request(false);
+    wanted.List = KwicChoice::Included;
+    wanted.Word = current(wordCombo_);
     model_->setList(nullptr);
     engine::KwicOutcome outcome = engine::KwicOutcome::NotRun;
     try {
-        const std::unique_ptr<engine::DbfRecordSource> source = f.caseSource();
-        outcome = search_.BuildKwicList(options, *source, *f.Counter, request);
+        const std::unique_ptr<engine::DbfRecordSource> source = host_.caseSource();
+        outcome = search_.BuildKwicList(options, *source, *session_.Counter, wanted);
     } catch (...) {
         model_->setList(&search_.List());
         throw;
@@ -248,31 +421,30 @@ bool KwicPage::SearchForExport(int item)
 
 void KwicPage::KWICSortChange()
 {
-    Panel6Click();
-    form_.KwicGrid->setFocus();
+    sortRows();
+    grid_->setFocus();
 }
 
-void KwicPage::Panel6Click()
+void KwicPage::sortRows()
 {
     if (model_->rowCount() <= 1) return;
     const WaitCursor wait;
-    search_.List().Sort(form_.KWICSort->currentIndex(), form_.VariableInfos.get());
+    search_.List().Sort(currentChoice(*sortCombo_, kByCaseNumber), session_.VariableInfos.get());
     model_->rowsReordered();
 }
 
 void KwicPage::fitColumns()
 {
-    platform::StringGrid* grid = form_.KwicGrid;
-    grid->resizeColumnToContents(0);
-    grid->resizeColumnToContents(2);
-    grid->setColumnWidth(2, grid->columnWidth(2) + 4);
-    for (int c = 4; c < model_->columnCount(); ++c) grid->resizeColumnToContents(c);
-    Panel6Resize();
+    grid_->resizeColumnToContents(0);
+    grid_->resizeColumnToContents(2);
+    grid_->setColumnWidth(2, grid_->columnWidth(2) + 4);
+    for (int c = 4; c < model_->columnCount(); ++c) grid_->resizeColumnToContents(c);
+    fitContextColumns();
 }
 
-void KwicPage::Panel6Resize()
+void KwicPage::fitContextColumns()
 {
-    platform::StringGrid* grid = form_.KwicGrid;
+    platform::StringGrid* grid = grid_;
     const int columns = model_->columnCount();
     if (columns < 4) return;
     int used = grid->columnWidth(0) + grid->columnWidth(2) + 4;
@@ -281,7 +453,7 @@ void KwicPage::Panel6Resize()
     if (visibleRows < model_->rowCount()) used += 18;
     for (int c = 4; c < columns; ++c) used += grid->columnWidth(c) + 2;
     // Never negative: a narrow window still shows a piece of each context.
-    const int each = std::max(60, (form_.Panel6->width() - used) / 2);
+    const int each = std::max(60, (gridPanel_->width() - used) / 2);
     grid->setColumnWidth(1, each);
     grid->setColumnWidth(3, each);
 }
@@ -291,15 +463,15 @@ void KwicPage::Panel6Resize()
 std::string KwicPage::recordText(int row) const
 {
     const engine::KwicList& list = search_.List();
-    platform::DbfTable* table = form_.table();
+    platform::DbfTable* table = session_.table();
     if (!table || row < 0 || row >= list.RowCount() || !table->go(list.Row(row).RecNo)) return {};
-    return engine::GetRecordText(*table, list.FieldName(row), form_.settings().options());
+    return engine::GetRecordText(*table, list.FieldName(row), session_.settings().options());
 }
 
 void KwicPage::KwicGridSelectCell(int row)
 {
-    QPlainTextEdit* memo = form_.KwicMemo;
-    if (!form_.ViewText->isChecked()) return;
+    QPlainTextEdit* memo = recordText_;
+    if (!recordTextShown_) return;
     memo->clear();
     memo->setExtraSelections({});
     if (!model_->list() || row < 0 || row >= model_->rowCount()) return;
@@ -392,11 +564,11 @@ void KwicPage::WriteReport(ReportWindow& report)
 {
     const engine::KwicList& list = search_.List();
     const int rows = list.RowCount();
-    const KwicDelimiter delimiter = currentChoice(*form_.ContextDelimitor, KwicDelimiter::None);
+    const KwicDelimiter delimiter = currentChoice(*delimiterCombo_, KwicDelimiter::None);
+    engine::RunView* meter = session_.runControl().view();
     report.ClearText();
-    form_.Gauge1->show();
     for (int r = 0; r < rows; ++r) {
-        form_.Gauge1->setValue(static_cast<int>(std::nearbyint(100.0 * (r + 1) / rows)));
+        if (meter) meter->showMeter(true, static_cast<int>(std::nearbyint(100.0 * (r + 1) / rows)));
         report.AddText("", 100);
         std::string header = "[Case #" + list.Cell(0, r);
         for (int c = 4; c < list.ColumnCount(); ++c) header += "  " + list.Header(c) + " = " + list.Cell(c, r);
@@ -426,12 +598,12 @@ void KwicPage::WriteReport(ReportWindow& report)
         }
         report.AddText("", 300);
     }
-    form_.Gauge1->hide();
+    if (meter) meter->showMeter(false, 0);
 }
 
 void KwicPage::ReportBTNClick()
 {
-    ReportWindow report(&form_);
+    ReportWindow report(host_.hostWindow());
     {
         const WaitCursor wait;
         WriteReport(report);
@@ -441,76 +613,127 @@ void KwicPage::ReportBTNClick()
 
 void KwicPage::ContextDelimitorChange()
 {
-    form_.ReportBTN->setEnabled(false);
+    reportButton_->setEnabled(false);
     KwicWindow& window = windowSettings();
-    engine::Options& o = form_.settings().options();
-    window.NbWords->setValue(o.NbWords);
-    window.WithinSentence->setChecked(o.WithinSentence);
-    if (currentChoice(*form_.ContextDelimitor, KwicDelimiter::None) == KwicDelimiter::WordWindow)
+    engine::Options& o = session_.options();
+    window.wordCount->setValue(o.NbWords);
+    window.withinSentence->setChecked(o.WithinSentence);
+    if (currentChoice(*delimiterCombo_, KwicDelimiter::None) == KwicDelimiter::WordWindow)
         platform::prompter().runModal(window);
-    o.NbWords = window.NbWords->value();
-    o.WithinSentence = window.WithinSentence->isChecked();
+    o.NbWords = window.wordCount->value();
+    o.WithinSentence = window.withinSentence->isChecked();
     o.KwicWindowWords = o.NbWords;
     o.KwicWithinSentence = o.WithinSentence;
 }
 
+void KwicPage::printList()
+{
+    const std::string title = "Key-Word-in-context for " + search_.KwicKeyword + " sorted by " + sortCaption();
+    host_.printSave().PrintTheGrid(title, table(), KwicGridPrintSettings());
+}
+
+void KwicPage::saveList()
+{
+    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", table());
+}
+
 // ---------------------------------------------------------------- entries
+
+void KwicPage::chooseList(KwicChoice list)
+{
+    const QSignalBlocker quiet(listCombo_);
+    setCurrentChoice(*listCombo_, list);
+}
+
+void KwicPage::bringToFront()
+{
+    if (!host_.showPage(page_)) KWICListChange();
+}
 
 void KwicPage::ShowKeyword(const std::string& Word, KwicChoice list)
 {
-    MainWindow& f = form_;
-    {
-        const QSignalBlocker quiet(f.KWICList);
-        setCurrentChoice(*f.KWICList, list);
-    }
-    if (f.Notebook->currentIndex() == kKwicPage) KWICListChange();
-    else f.Notebook->setCurrentIndex(kKwicPage); // the page change fills the choices
-    const int at = f.KWICWord->findText(QString::fromStdString(Word), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    chooseList(list);
+    bringToFront();
+    const int at = wordCombo_->findText(QString::fromStdString(Word), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at < 0) return;
     {
-        const QSignalBlocker quiet(f.KWICWord);
-        f.KWICWord->setCurrentIndex(at);
+        const QSignalBlocker quiet(wordCombo_);
+        wordCombo_->setCurrentIndex(at);
     }
     GetKwicClick();
 }
 
 void KwicPage::ShowLeftoverOrUserWord(const std::string& Word)
 {
-    MainWindow& f = form_;
     ShowKeyword(Word, KwicChoice::Leftover);
-    if (f.KWICWord->currentText().toStdString() == Word && currentList(*f.KWICList) == KwicChoice::Leftover) return;
-    {
-        const QSignalBlocker quiet(f.KWICList);
-        setCurrentChoice(*f.KWICList, KwicChoice::UserDefined);
-    }
+    if (current(wordCombo_) == Word && currentList(*listCombo_) == KwicChoice::Leftover) return;
+    chooseList(KwicChoice::UserDefined);
     KWICListChange();
-    f.KwicUserWord->setText(QString::fromStdString(Word));
+    userWordEdit_->setText(QString::fromStdString(Word));
     KwicUserWordEdited();
     GetKwicClick();
 }
 
-void KwicPage::NotAva()
+void KwicPage::showUserWord(const std::string& Word)
 {
-    MainWindow& f = form_;
-    const QModelIndex index = f.WordGrid->currentIndex();
-    if (!index.isValid() || !f.Counter) return;
-    const std::string word = f.WordGrid->model()->index(index.row(), 0).data().toString().toStdString();
+    chooseList(KwicChoice::UserDefined);
+    bringToFront(); // the user word box shows
+    userWordEdit_->setText(QString::fromStdString(Word));
+    GetKwicClick();
+}
+
+void KwicPage::setUserWord(const std::string& Word)
+{
+    chooseList(KwicChoice::UserDefined);
+    userWordEdit_->setText(QString::fromStdString(Word));
+    KwicUserWordEdited();
+}
+
+void KwicPage::searchUserWord()
+{
+    chooseList(KwicChoice::UserDefined);
+    KWICListChange();
+    GetKwicClick();
+}
+
+void KwicPage::showFrequencyWord(const std::string& Word, FrequencyShow shown)
+{
+    if (!session_.Counter) return;
     KwicChoice list = KwicChoice::Included;
-    switch (currentChoice(*f.Show, FrequencyShow::All)) {
+    switch (shown) {
     case FrequencyShow::Included: list = KwicChoice::Included; break;
     case FrequencyShow::Leftover: list = KwicChoice::Leftover; break;
     case FrequencyShow::All:
-        list = f.Counter->KeywordList.IndexOf(word) >= 0 ? KwicChoice::Included : KwicChoice::Leftover;
+        list = session_.Counter->KeywordList.IndexOf(Word) >= 0 ? KwicChoice::Included : KwicChoice::Leftover;
         break;
     }
-    ShowKeyword(word, list);
+    ShowKeyword(Word, list);
 }
 
-void KwicPage::KeyWordInContect1Click()
+// ---------------------------------------------------------------- what others read
+
+std::vector<std::string> KwicPage::includedKeywords()
 {
-    const QModelIndex index = form_.CrossGrid->currentIndex();
-    if (!index.isValid()) return;
-    ShowKeyword(form_.CrossGrid->model()->index(index.row(), 0).data().toString().toStdString(), KwicChoice::Included);
+    chooseList(KwicChoice::Included);
+    KWICListChange();
+    std::vector<std::string> words;
+    for (int i = 0; i < wordCombo_->count(); ++i) words.push_back(wordCombo_->itemText(i).toStdString());
+    return words;
 }
+
+const QAbstractItemModel& KwicPage::table() const { return *grid_->model(); }
+
+bool KwicPage::hasRows() const { return !table().index(0, 0).data().toString().isEmpty(); }
+
+int KwicPage::currentRow() const { return grid_->currentIndex().row(); }
+
+std::string KwicPage::chosenKeyword() const
+{
+    return currentList(*listCombo_) == KwicChoice::Included ? current(wordCombo_) : std::string();
+}
+
+std::string KwicPage::sortCaption() const { return current(sortCombo_); }
+
+void KwicPage::showGrid(bool shown) { grid_->setVisible(shown); }
 
 } // namespace app

@@ -8,6 +8,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+namespace app {
+
 KwicWindow* KWICwindow = nullptr;
 
 KwicWindow::KwicWindow(QWidget* parent) : QDialog(parent)
@@ -16,27 +18,27 @@ KwicWindow::KwicWindow(QWidget* parent) : QDialog(parent)
     setWindowTitle("Window definition");
     auto* v = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    Label1 = new QLabel("Keep up to", this);
-    NbWords = new QSpinBox(this);
-    NbWords->setObjectName("NbWords");
-    NbWords->setRange(1, 50);
-    NbWords->setValue(5);
-    Label1->setBuddy(NbWords);
-    row->addWidget(Label1);
-    row->addWidget(NbWords);
+    auto* keepLabel = new QLabel("Keep up to", this);
+    wordCount = new QSpinBox(this);
+    wordCount->setObjectName("NbWords");
+    wordCount->setRange(1, 50);
+    wordCount->setValue(5);
+    keepLabel->setBuddy(wordCount);
+    row->addWidget(keepLabel);
+    row->addWidget(wordCount);
     row->addWidget(new QLabel("words", this));
     row->addStretch(1);
     v->addLayout(row);
-    WithinSentence = new QCheckBox("within same sentence", this);
-    WithinSentence->setObjectName("WithinSentence");
-    v->addWidget(WithinSentence);
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    withinSentence = new QCheckBox("within same sentence", this);
+    withinSentence->setObjectName("WithinSentence");
+    v->addWidget(withinSentence);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("BitBtn1");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
+    buttons->addWidget(okButton);
     v->addLayout(buttons);
     if (!KWICwindow) KWICwindow = this;
 }
@@ -45,3 +47,5 @@ KwicWindow::~KwicWindow()
 {
     if (KWICwindow == this) KWICwindow = nullptr;
 }
+
+} // namespace app

@@ -6,9 +6,10 @@
 #include <QDialog>
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
 class QSpinBox;
+
+namespace app {
 
 class KwicWindow : public QDialog {
     Q_OBJECT
@@ -17,11 +18,12 @@ public:
     explicit KwicWindow(QWidget* parent = nullptr);
     ~KwicWindow() override;
 
-    QLabel* Label1 = nullptr;
-    QSpinBox* NbWords = nullptr;         // 1 to 50, 5 at first
-    QCheckBox* WithinSentence = nullptr; // "within same sentence"
-    QPushButton* BitBtn1 = nullptr;      // "OK": modal result 1
+    QSpinBox* wordCount = nullptr;       // "NbWords": 1 to 50, 5 at first
+    QCheckBox* withinSentence = nullptr; // "within same sentence"
+    QPushButton* okButton = nullptr;     // "OK": modal result Ok
 };
 
 // The window of the run (nullptr when none was made).
 extern KwicWindow* KWICwindow;
+
+} // namespace app

@@ -17,6 +17,7 @@ class Session;
 
 namespace app {
 
+class DictionariesPage;
 class PrintSave;
 
 class PageHost {
@@ -46,6 +47,21 @@ public:
     virtual PrintSave& printSave() = 0;
 
     // Helpers add what their page needs below, each under a comment naming the page.
+
+    // --- Key-Word-In-Context page ---------------------------------------------
+    // Brings `page` to the front of the notebook (its entry runs); false when
+    // it was in front already.
+    virtual bool showPage(QWidget* page) = 0;
+    // "Show paragraph marks as ¶ (KWIC list)" of the Options page.
+    virtual bool paragraphMarksShown() const = 0;
+    // The bottom bar's Edit button: shown once a list is made; a row's
+    // double-click edits that row's record as the button does.
+    virtual void showEditButton() = 0;
+    virtual void editRecord() = 0;
+
+    // --- Phrase Finder page -----------------------------------------------------
+    // The dictionary page, which adds the phrases to the dictionary and the exclusion list.
+    virtual DictionariesPage& dictionariesPage() = 0;
 };
 
 } // namespace app

@@ -1,49 +1,48 @@
 #include "app/pages/PhrasePage.h"
 
-#include "widgets/WaitCursor.h"
-
-#include "session/Choices.h"
 #include "app/common/ComboChoice.h"
+#include "app/common/ControlFactory.h"
 #include "app/common/CurrentRow.h"
+#include "app/common/PrintSave.h"
+#include "app/output/ExportDialog.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/KwicPage.h"
-#include "app/mainwindow/MainWindow.h"
-#include "app/common/PrintSave.h"
+#include "app/pages/PageHost.h"
 #include "engine/CaseSample.h"
 #include "engine/FrequencyTable.h"
 #include "engine/Lemmatizer.h"
 #include "engine/RecordSource.h"
+#include "engine/RunControl.h"
+#include "engine/Settings.h"
 #include "engine/Tokenizer.h"
 #include "foundation/Blanks.h"
 #include "platform/DbfTable.h"
-#include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "session/Choices.h"
+#include "session/Session.h"
 #include "widgets/StringGrid.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTabWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace app {
-
-namespace {
-
-constexpr int kKwicPage = 4;
-
-} // namespace
 
 // ---------------------------------------------------------------- the model
 
@@ -144,10 +143,11 @@ QVariant PhraseModel::headerData(int section, Qt::Orientation orientation, int r
 
 // ---------------------------------------------------------------- the page
 
-PhrasePage::PhrasePage(MainWindow& form) : QObject(&form), form_(form), model_(new PhraseModel(this))
+PhrasePage::PhrasePage(session::Session& session, PageHost& host, KwicPage& kwic, QObject* parent)
+    : QObject(parent), session_(session), host_(host), kwic_(kwic), model_(new PhraseModel(this))
 {
-    MainWindow& f = form_;
-    platform::StringGrid* grid = f.PhraseGrid;
+    build();
+    platform::StringGrid* grid = grid_;
     grid->setModel(model_);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -161,7 +161,7 @@ PhrasePage::PhrasePage(MainWindow& form) : QObject(&form), form_(form), model_(n
     QHeaderView* header = grid->horizontalHeader();
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, [this, header](int column) {
-        if (!PhrasesReady) return;
+        if (!phrasesReady_) return;
         // Text ascending first, numbers descending first; a second click turns the order.
         const bool sameColumn = header->isSortIndicatorShown() && header->sortIndicatorSection() == column;
         bool ascending = column == 0;
@@ -172,105 +172,197 @@ PhrasePage::PhrasePage(MainWindow& form) : QObject(&form), form_(form), model_(n
         selectFirstRow();
     });
 
-    PhraseGridPopup = new QMenu(grid);
-    PhraseGridPopup->setObjectName("PhraseGridPopup");
-    ToDictionary = PhraseGridPopup->addAction("To categorization dictionary...", this, &PhrasePage::Pha);
-    ToExclusion = PhraseGridPopup->addAction("To exclusion list", this, &PhrasePage::ToExclusion2Click);
-    DragPhrase = PhraseGridPopup->addAction("Drag && drop editor...", this, &PhrasePage::DragPhraseBtnClick);
-    DragPhrase->setObjectName("DragPhraseBtn");
-    DragPhrase->setVisible(false); // until the program gives the editor
-    PhraseGridPopup->addSeparator();
-    PhraseKwic = PhraseGridPopup->addAction("Key-Word-In-Context", this, &PhrasePage::ShowPhraseKwic);
-    connect(PhraseGridPopup, &QMenu::aboutToShow, this, &PhrasePage::PhraseGridPopupPopup);
+    phraseMenu = new QMenu(grid);
+    phraseMenu->setObjectName("PhraseGridPopup");
+    toDictionaryAction = phraseMenu->addAction("To categorization dictionary...", this, &PhrasePage::Pha);
+    toExclusionAction = phraseMenu->addAction("To exclusion list", this, &PhrasePage::ToExclusion2Click);
+    dragDropAction = phraseMenu->addAction("Drag && drop editor...", this, &PhrasePage::DragPhraseBtnClick);
+    dragDropAction->setObjectName("DragPhraseBtn");
+    dragDropAction->setVisible(false); // until the program gives the editor
+    phraseMenu->addSeparator();
+    kwicAction = phraseMenu->addAction("Key-Word-In-Context", this, &PhrasePage::ShowPhraseKwic);
+    connect(phraseMenu, &QMenu::aboutToShow, this, &PhrasePage::PhraseGridPopupPopup);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
-            [this, grid](const QPoint& at) { PhraseGridPopup->popup(grid->viewport()->mapToGlobal(at)); });
-
-    connect(f.FindPhrasesBtn, &QToolButton::clicked, this, &PhrasePage::FindPhrasesBtnClick);
-    connect(f.AddPhraseToListBtn, &QToolButton::clicked, this, &PhrasePage::AddPhraseToListBtnClick);
-    connect(f.PrintPhrasesBtn, &QToolButton::clicked, this, &PhrasePage::PrintPhrasesBtnClick);
-    connect(f.SortPhraseBy, &QComboBox::activated, this, &PhrasePage::SortPhraseByChange);
-    connect(f.MinFreqPhrase, &QSpinBox::valueChanged, this, &PhrasePage::MinFreqPhraseChange);
-    connect(f.MinWords, &QSpinBox::valueChanged, this, &PhrasePage::MinWordsChange);
-    connect(f.MaxWords, &QSpinBox::valueChanged, this, &PhrasePage::MaxWordsChange);
-    f.MaxWords->setMinimum(f.MinWords->value());
-    f.MinWords->setMaximum(f.MaxWords->value());
+            [this, grid](const QPoint& at) { phraseMenu->popup(grid->viewport()->mapToGlobal(at)); });
+    connectControls();
 }
 
-PhrasePage::~PhrasePage() = default;
+PhrasePage::~PhrasePage()
+{
+    if (page_ && !page_->parent()) delete page_.data(); // never put into a notebook
+}
+
+void PhrasePage::build()
+{
+    using namespace controls;
+    page_ = named(new QWidget, "TabPhrases");
+    QWidget* page = page_;
+    auto* v = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    minWordsSpin_ = spin(page, "MinWords", 2, 100, 2);
+    maxWordsSpin_ = spin(page, "MaxWords", 2, 100, 6);
+    minFrequencySpin_ = spin(page, "MinFreqPhrase", 2, 9999, 2);
+    sortCombo_ = choiceDropDown<PhraseOrder>(page, "SortPhraseBy",
+                                             {{"Phrases", PhraseOrder::Phrase},
+                                              {"Frequency", PhraseOrder::Frequency},
+                                              {"Case occurrence", PhraseOrder::Cases},
+                                              {"Phrase length", PhraseOrder::Length}});
+    dropExcludedEndingsCheck_ =
+        checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
+    dropDictionaryPhrasesCheck_ = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
+    goButton_ = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");
+    goButton_->setAutoRaise(false);
+    listButton_ = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
+    saveButton_ = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);
+    printButton_ = tool(page, "PrintPhrasesBtn", "Print", "Print phrases", QStyle::SP_FileDialogDetailedView);
+    printButton_->setIcon(printIcon());
+    bar->addWidget(label(page, "Min words:", minWordsSpin_));
+    bar->addWidget(minWordsSpin_);
+    bar->addWidget(label(page, "Max words:", maxWordsSpin_));
+    bar->addWidget(maxWordsSpin_);
+    bar->addWidget(label(page, "Min frequency:", minFrequencySpin_));
+    bar->addWidget(minFrequencySpin_);
+    bar->addWidget(label(page, "&Sort by:", sortCombo_));
+    bar->addWidget(sortCombo_);
+    bar->addWidget(goButton_);
+    bar->addStretch(1);
+    for (QToolButton* b : {listButton_, saveButton_, printButton_}) bar->addWidget(b);
+    v->addLayout(bar);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(dropExcludedEndingsCheck_);
+    boxes->addWidget(dropDictionaryPhrasesCheck_);
+    boxes->addStretch(1);
+    v->addLayout(boxes);
+    grid_ = named(new platform::StringGrid(page), "PhraseGrid");
+    setHeaders(grid_, {"", "FREQUENCY", "NB CASES", "% CASES", "LENGTH"});
+    v->addWidget(grid_, 1);
+}
+
+void PhrasePage::connectControls()
+{
+    connect(goButton_, &QToolButton::clicked, this, &PhrasePage::FindPhrasesBtnClick);
+    connect(listButton_, &QToolButton::clicked, this, &PhrasePage::AddPhraseToListBtnClick);
+    connect(printButton_, &QToolButton::clicked, this, &PhrasePage::PrintPhrasesBtnClick);
+    connect(saveButton_, &QToolButton::clicked, this, &PhrasePage::saveList);
+    connect(sortCombo_, &QComboBox::activated, this, &PhrasePage::SortPhraseByChange);
+    connect(minFrequencySpin_, &QSpinBox::valueChanged, this, &PhrasePage::MinFreqPhraseChange);
+    connect(minWordsSpin_, &QSpinBox::valueChanged, this, &PhrasePage::MinWordsChange);
+    connect(maxWordsSpin_, &QSpinBox::valueChanged, this, &PhrasePage::MaxWordsChange);
+    maxWordsSpin_->setMinimum(minWordsSpin_->value());
+    minWordsSpin_->setMaximum(maxWordsSpin_->value());
+}
+
+void PhrasePage::PageEntered(bool exclusionActive, bool dictionaryActive)
+{
+    dropExcludedEndingsCheck_->setEnabled(exclusionActive);
+    dropDictionaryPhrasesCheck_->setEnabled(dictionaryActive);
+}
+
+void PhrasePage::updateButtons()
+{
+    // Row 0 is the empty row when no phrase is shown.
+    const bool phrases = !table().index(0, 1).data().toString().isEmpty();
+    for (QToolButton* b : {saveButton_, printButton_, listButton_}) b->setEnabled(phrases);
+}
+
+void PhrasePage::resetOrder() { setCurrentChoice(*sortCombo_, PhraseOrder::Phrase); }
+
+void PhrasePage::toOptions(engine::Options& o) const
+{
+    o.MinFreqPhrase = minFrequencySpin_->value();
+    o.MinWords = minWordsSpin_->value();
+    o.RemoveEndWithStop = dropExcludedEndingsCheck_->isChecked();
+    o.RemoveInCat = dropDictionaryPhrasesCheck_->isChecked();
+    o.SortPhraseBy = sortCombo_->currentIndex() < 0 ? -1 : static_cast<int>(currentChoice(*sortCombo_, PhraseOrder::Phrase));
+}
+
+void PhrasePage::fromOptions(const engine::Options& o)
+{
+    // Set without running the controls' handlers.
+    const auto quietly = [](QObject* control, const auto& set) {
+        const QSignalBlocker quiet(control);
+        set();
+    };
+    quietly(minFrequencySpin_, [&] { minFrequencySpin_->setValue(o.MinFreqPhrase); });
+    quietly(minWordsSpin_, [&] { minWordsSpin_->setValue(o.MinWords); });
+    quietly(dropExcludedEndingsCheck_, [&] { dropExcludedEndingsCheck_->setChecked(o.RemoveEndWithStop); });
+    quietly(dropDictionaryPhrasesCheck_, [&] { dropDictionaryPhrasesCheck_->setChecked(o.RemoveInCat); });
+    quietly(sortCombo_, [&] {
+        if (!setCurrentChoice(*sortCombo_, o.SortPhraseBy)) sortCombo_->setCurrentIndex(-1);
+    });
+}
+
+const QAbstractItemModel& PhrasePage::table() const { return *grid_->model(); }
 
 void PhrasePage::setDragDropEditor(std::function<void()> open)
 {
-    openDragDropEditor = std::move(open);
-    DragPhrase->setVisible(static_cast<bool>(openDragDropEditor));
-    DragPhrase->setEnabled(static_cast<bool>(openDragDropEditor));
+    openDragDropEditor_ = std::move(open);
+    dragDropAction->setVisible(static_cast<bool>(openDragDropEditor_));
+    dragDropAction->setEnabled(static_cast<bool>(openDragDropEditor_));
 }
 
 void PhrasePage::FindPhrasesBtnClick()
 {
-    MainWindow& f = form_;
-    if (busy_ || f.running() || f.runControl().busy() || !f.table() || !f.table()->isOpen()) return;
-    const engine::BusyGuard guard(f.runControl());
-    busy_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{busy_};
+    platform::DbfTable* table = session_.table();
+    engine::RunControl& run = session_.runControl();
+    if (session_.running || run.busy() || !table || !table->isOpen()) return;
+    const engine::BusyGuard guard(run);
 
-    f.settings().collect();
-    const engine::Options options = f.settings().options();
-    engine::PhraseSettings settings = engine::PhraseSettingsFrom(options, f.MaxWords->value());
-    settings.MinWords = f.MinWords->value();
-    settings.MinFreq = f.MinFreqPhrase->value();
-    settings.RemoveEndWithStop = f.RemoveEndWithStop->isChecked();
+    session_.settings().collect();
+    const engine::Options options = session_.options();
+    engine::PhraseSettings settings = engine::PhraseSettingsFrom(options, maxWordsSpin_->value());
+    settings.MinWords = minWordsSpin_->value();
+    settings.MinFreq = minFrequencySpin_->value();
+    settings.RemoveEndWithStop = dropExcludedEndingsCheck_->isChecked();
     settings.SampleSeed = engine::CaseSample::clockSeed();
 
+    const engine::WordCounter* counter = session_.Counter.get();
     const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(options);
     engine::ExclusionTest excluded;
-    if (settings.ExclusionActive && f.Counter && !f.Counter->ExclusionWords.Empty())
-        excluded = engine::MakeExclusionTest(f.Counter->ExclusionWords, options, lemmatizer.get());
+    if (settings.ExclusionActive && counter && !counter->ExclusionWords.Empty())
+        excluded = engine::MakeExclusionTest(counter->ExclusionWords, options, lemmatizer.get());
     engine::DictionaryPhraseTest inDictionary;
-    if (f.RemoveInCat->isChecked() && f.Counter) {
-        const TN_StringList& entries = f.Counter->PhraseEntries;
+    if (dropDictionaryPhrasesCheck_->isChecked() && counter) {
+        const TN_StringList& entries = counter->PhraseEntries;
         inDictionary = [&entries](std::string_view phrase) { return entries.IndexOf(phrase) >= 0; };
     }
 
     engine::PhraseResult result;
     {
-        const engine::RunScope scope(f.runControl(), true);
+        const engine::RunScope scope(run, true);
         const WaitCursor wait;
         try {
-            engine::DbfRecordSource source(*f.table(), f.commandLine().textFields(), {}, f.VariableInfos.get());
+            engine::DbfRecordSource source(*table, session_.commandLine().textFields(), {}, session_.VariableInfos.get());
             source.startRun(options);
-            result = engine::FindPhrases(source, settings, excluded, lemmatizer.get(), inDictionary, f.runControl());
+            result = engine::FindPhrases(source, settings, excluded, lemmatizer.get(), inDictionary, run);
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
         }
     }
-    model_->setPhrases(std::move(result.Phrases), result.CasesRead, f.PctDecimals->value());
-    f.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
+    model_->setPhrases(std::move(result.Phrases), result.CasesRead, options.PctDecimals);
+    host_.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
 
-    platform::StringGrid* grid = f.PhraseGrid;
-    grid->resizeColumnToContents(0);
-    if (grid->columnWidth(0) > grid->width() / 2) grid->setColumnWidth(0, std::max(125, grid->width() / 2));
-    PhrasesReady = true;
+    grid_->resizeColumnToContents(0);
+    if (grid_->columnWidth(0) > grid_->width() / 2) grid_->setColumnWidth(0, std::max(125, grid_->width() / 2));
+    phrasesReady_ = true;
     SortPhraseByChange();
-    f.UpdateTableButtons();
+    host_.updateTableButtons();
     selectFirstRow();
 }
 
 void PhrasePage::selectFirstRow()
 {
     if (model_->rowCount() == 0) return;
-    form_.PhraseGrid->setCurrentIndex(model_->index(0, 0));
-    form_.PhraseGrid->selectRow(0);
+    grid_->setCurrentIndex(model_->index(0, 0));
+    grid_->selectRow(0);
 }
 
 void PhrasePage::SortPhraseByChange()
 {
-    if (!PhrasesReady) return;
-    form_.PhraseGrid->horizontalHeader()->setSortIndicatorShown(false);
-    switch (currentChoice(*form_.SortPhraseBy, PhraseOrder::Phrase)) {
+    if (!phrasesReady_) return;
+    grid_->horizontalHeader()->setSortIndicatorShown(false);
+    switch (currentChoice(*sortCombo_, PhraseOrder::Phrase)) {
     case PhraseOrder::Phrase: model_->sortBy(0, true); break;
     case PhraseOrder::Frequency: model_->sortBy(1, false); break;
     case PhraseOrder::Cases: model_->sortBy(2, false); break;
@@ -281,32 +373,32 @@ void PhrasePage::SortPhraseByChange()
 
 void PhrasePage::trimmed()
 {
-    form_.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
-    form_.UpdateTableButtons();
+    host_.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
+    host_.updateTableButtons();
 }
 
 void PhrasePage::MinFreqPhraseChange()
 {
-    if (!PhrasesReady) return;
-    const std::int64_t least = form_.MinFreqPhrase->value();
+    if (!phrasesReady_) return;
+    const std::int64_t least = minFrequencySpin_->value();
     model_->removeIf([least](const engine::Phrase& p) { return p.Frequency < least; });
     trimmed();
 }
 
 void PhrasePage::MinWordsChange()
 {
-    form_.MaxWords->setMinimum(form_.MinWords->value());
-    if (!PhrasesReady) return;
-    const int least = form_.MinWords->value();
+    maxWordsSpin_->setMinimum(minWordsSpin_->value());
+    if (!phrasesReady_) return;
+    const int least = minWordsSpin_->value();
     model_->removeIf([least](const engine::Phrase& p) { return p.Length < least; });
     trimmed();
 }
 
 void PhrasePage::MaxWordsChange()
 {
-    form_.MinWords->setMaximum(form_.MaxWords->value());
-    if (!PhrasesReady) return;
-    const int most = form_.MaxWords->value();
+    minWordsSpin_->setMaximum(maxWordsSpin_->value());
+    if (!phrasesReady_) return;
+    const int most = maxWordsSpin_->value();
     model_->removeIf([most](const engine::Phrase& p) { return p.Length > most; });
     trimmed();
 }
@@ -314,8 +406,10 @@ void PhrasePage::MaxWordsChange()
 bool PhrasePage::PhraseGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    if (currentChoice(*form_.Show, FrequencyShow::All) != FrequencyShow::Included) return true;
-    const QModelIndex current = form_.PhraseGrid->currentIndex();
+    // The Frequencies page's display (its entries' positions are its choices).
+    session_.settings().collect();
+    if (static_cast<FrequencyShow>(session_.options().Show) != FrequencyShow::Included) return true;
+    const QModelIndex current = grid_->currentIndex();
     if (current.isValid() && current.row() < model_->phraseCount()) {
         model_->removeRows({current.row()});
         trimmed();
@@ -325,54 +419,57 @@ bool PhrasePage::PhraseGridKeyDown(const QKeyEvent& key)
 
 bool PhrasePage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.PhraseGrid && event->type() == QEvent::KeyPress &&
-        PhraseGridKeyDown(*static_cast<QKeyEvent*>(event)))
+    if (watched == grid_ && event->type() == QEvent::KeyPress && PhraseGridKeyDown(*static_cast<QKeyEvent*>(event)))
         return true;
     return QObject::eventFilter(watched, event);
 }
 
 void PhrasePage::PrintPhrasesBtnClick()
 {
-    const std::string title = "Phrase list sorted by " + form_.SortPhraseBy->currentText().toStdString();
-    form_.printSave().PrintTheGrid(title, *model_, WordGridPrintSettings());
+    const std::string title = "Phrase list sorted by " + sortCombo_->currentText().toStdString();
+    host_.printSave().PrintTheGrid(title, *model_, WordGridPrintSettings());
+}
+
+void PhrasePage::saveList()
+{
+    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Phrase list", table());
 }
 
 // ---------------------------------------------------------------- the menu
 
 void PhrasePage::AddPhraseToListBtnClick()
 {
-    QToolButton* b = form_.AddPhraseToListBtn;
-    PhraseGridPopup->popup(b->mapToGlobal(QPoint(0, b->height())));
+    phraseMenu->popup(listButton_->mapToGlobal(QPoint(0, listButton_->height())));
 }
 
 void PhrasePage::PhraseGridPopupPopup()
 {
-    const DictionaryLocks& locks = form_.dictionariesPage().info().locks;
-    ToDictionary->setEnabled(!locks.Inclusion);
-    ToExclusion->setEnabled(!locks.Exclusion);
-    DragPhrase->setEnabled(openDragDropEditor && !locks.Inclusion && !locks.Exclusion);
+    const DictionaryLocks& locks = host_.dictionariesPage().info().locks;
+    toDictionaryAction->setEnabled(!locks.Inclusion);
+    toExclusionAction->setEnabled(!locks.Exclusion);
+    dragDropAction->setEnabled(openDragDropEditor_ && !locks.Inclusion && !locks.Exclusion);
     // The phrase commands need a phrase (none before a search, or none found).
-    if (!form_.PhraseGrid->currentIndex().isValid() || model_->phraseCount() == 0)
-        for (QAction* a : {ToDictionary, ToExclusion, PhraseKwic}) a->setEnabled(false);
+    if (!grid_->currentIndex().isValid() || model_->phraseCount() == 0)
+        for (QAction* a : {toDictionaryAction, toExclusionAction, kwicAction}) a->setEnabled(false);
 }
 
 std::vector<int> PhrasePage::selectedRowsLastFirst() const
 {
     std::vector<int> rows;
-    for (const QModelIndex& i : form_.PhraseGrid->selectionModel()->selectedRows())
+    for (const QModelIndex& i : grid_->selectionModel()->selectedRows())
         if (i.row() < model_->phraseCount()) rows.push_back(i.row());
-    if (rows.empty() && form_.PhraseGrid->currentIndex().isValid() &&
-        form_.PhraseGrid->currentIndex().row() < model_->phraseCount())
-        rows.push_back(form_.PhraseGrid->currentIndex().row());
+    if (rows.empty() && grid_->currentIndex().isValid() && grid_->currentIndex().row() < model_->phraseCount())
+        rows.push_back(grid_->currentIndex().row());
     std::sort(rows.begin(), rows.end(), std::greater<>());
     return rows;
 }
 
 void PhrasePage::Pha()
 {
-    MainWindow& f = form_;
-    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
-    const bool upper = !f.CaseSensitive->isChecked();
+    DictionariesPage& dictionaries = host_.dictionariesPage();
+    AddWordsDialog& dialog = dictionaries.changeToDlg();
+    session_.settings().collect();
+    const bool upper = !session_.options().CaseSensitive;
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst()) {
         const std::string& text = model_->phrases()[static_cast<std::size_t>(row)].Text;
@@ -382,7 +479,7 @@ void PhrasePage::Pha()
         if (dialog.ShowForm(true, true) != 1) continue;
         const std::string words = dialog.FromStr->text().trimmed().toStdString();
         if (words.empty()) continue;
-        f.AddAllInclusionWOrds(words, dialog.LastCategory);
+        dictionaries.AddAllInclusionWOrds(words, dialog.LastCategory);
         added.push_back(row);
     }
     model_->removeRows(added);
@@ -399,29 +496,20 @@ void PhrasePage::ToExclusion2Click()
     if (phrases.empty()) return;
     model_->removeRows(rows);
     trimmed();
-    form_.dictionariesPage().AddExclusionWords(phrases);
+    host_.dictionariesPage().AddExclusionWords(phrases);
 }
 
 void PhrasePage::DragPhraseBtnClick()
 {
-    if (openDragDropEditor) openDragDropEditor();
+    if (openDragDropEditor_) openDragDropEditor_();
 }
 
 void PhrasePage::ShowPhraseKwic()
 {
-    MainWindow& f = form_;
-    const QModelIndex current = f.PhraseGrid->currentIndex();
-    if (!current.isValid() || current.row() >= model_->phraseCount() || !f.Kwic) return;
+    const QModelIndex current = grid_->currentIndex();
+    if (!current.isValid() || current.row() >= model_->phraseCount()) return;
     const std::string_view text = model_->phrases()[static_cast<std::size_t>(current.row())].Text;
-    const std::string word = engine::BlanksToUnderscores(foundation::trimBlanks(text));
-    {
-        const QSignalBlocker quiet(f.KWICList);
-        setCurrentChoice(*f.KWICList, engine::KwicChoice::UserDefined);
-    }
-    if (f.Notebook->currentIndex() == kKwicPage) f.Kwic->KWICListChange();
-    else f.Notebook->setCurrentIndex(kKwicPage); // the page change shows the user word box
-    f.KwicUserWord->setText(QString::fromStdString(word));
-    f.Kwic->GetKwicClick();
+    kwic_.showUserWord(engine::BlanksToUnderscores(foundation::trimBlanks(text)));
 }
 
 } // namespace app

@@ -2,23 +2,42 @@
 // The Phrase Finder page of the main window: the run of the engine's phrase
 // finder over the table, the phrase grid with its order and trimming, and the
 // commands that send phrases to the dictionary, the exclusion list, the
-// drag-and-drop editor and the keyword-in-context page.
+// drag-and-drop editor and the keyword-in-context page. The page builds and
+// owns its controls; the main window puts the page into its notebook.
 
 #include "engine/PhraseFinder.h"
 
 #include <QAbstractTableModel>
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QKeyEvent;
 class QMenu;
-class MainWindow;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+
+namespace engine {
+struct Options;
+}
+namespace platform {
+class StringGrid;
+}
+namespace session {
+class Session;
+}
 
 namespace app {
+
+class KwicPage;
+class PageHost;
 
 // The phrases of the last run as the grid's rows: the phrase, FREQUENCY,
 // NB CASES, % CASES, LENGTH. With no phrase, one empty row.
@@ -59,9 +78,24 @@ class PhrasePage : public QObject {
     Q_OBJECT
 
 public:
-    // Binds to the page's controls of `form`, which must outlive the page.
-    explicit PhrasePage(MainWindow& form);
+    // Builds the page's controls (the page itself is widget()); `kwic` shows
+    // a phrase's contexts.
+    PhrasePage(session::Session& session, PageHost& host, KwicPage& kwic, QObject* parent = nullptr);
     ~PhrasePage() override;
+
+    // The page, for the main window's notebook.
+    QWidget* widget() const { return page_; }
+
+    // Opening the page: the trimming by the exclusion list and by the
+    // dictionary is offered while each is active.
+    void PageEntered(bool exclusionActive, bool dictionaryActive);
+    // Save, Print and List follow the phrases shown.
+    void updateButtons();
+    // The order back to "Phrases" (a table from the host).
+    void resetOrder();
+    // The page's stored choices.
+    void toOptions(engine::Options& o) const;
+    void fromOptions(const engine::Options& o);
 
     // --- Handlers ---------------------------------------------------------
     // Runs the phrase finder over the table and shows the phrases.
@@ -73,6 +107,8 @@ public:
     // Ctrl+Delete (while the Frequencies page shows "Included"): the current row goes.
     bool PhraseGridKeyDown(const QKeyEvent& key);
     void PrintPhrasesBtnClick();
+    // The phrases saved through the export dialog.
+    void saveList();
 
     // --- The menu ---------------------------------------------------------
     void AddPhraseToListBtnClick();
@@ -86,31 +122,50 @@ public:
     void setDragDropEditor(std::function<void()> open);
 
     // A phrase list has been shown.
-    bool PhrasesReady = false;
-    // The drag-and-drop editor for the phrase grid ("Included words" as its
-    // source); empty while that editor is not part of the program.
-    std::function<void()> openDragDropEditor;
+    bool phrasesReady() const { return phrasesReady_; }
+    // The grid's rows as shown.
+    const QAbstractItemModel& table() const;
 
     PhraseModel& model() { return *model_; }
-    QMenu* PhraseGridPopup = nullptr;
-    QAction* ToDictionary = nullptr;
-    QAction* ToExclusion = nullptr;
-    QAction* DragPhrase = nullptr;
-    QAction* PhraseKwic = nullptr;
+    QMenu* phraseMenu = nullptr;           // "PhraseGridPopup"
+    QAction* toDictionaryAction = nullptr;
+    QAction* toExclusionAction = nullptr;
+    QAction* dragDropAction = nullptr;     // "DragPhraseBtn"
+    QAction* kwicAction = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void build();
+    void connectControls();
     // The selected rows, last first.
     std::vector<int> selectedRowsLastFirst() const;
     // After a trim: "n phrases" and the result buttons.
     void trimmed();
     void selectFirstRow();
 
-    MainWindow& form_;
+    session::Session& session_;
+    PageHost& host_;
+    KwicPage& kwic_;
     PhraseModel* model_;
-    bool busy_ = false;
+    bool phrasesReady_ = false;
+    // The drag-and-drop editor for the phrase grid ("Included words" as its
+    // source); empty while that editor is not part of the program.
+    std::function<void()> openDragDropEditor_;
+
+    QPointer<QWidget> page_;
+    QSpinBox* minWordsSpin_ = nullptr;
+    QSpinBox* maxWordsSpin_ = nullptr;
+    QSpinBox* minFrequencySpin_ = nullptr;
+    QComboBox* sortCombo_ = nullptr;                // the phrases' order
+    QCheckBox* dropExcludedEndingsCheck_ = nullptr; // "Remove phrases ending with excluded words"
+    QCheckBox* dropDictionaryPhrasesCheck_ = nullptr; // "Remove phrase in categorization dictionary"
+    QToolButton* goButton_ = nullptr;
+    QToolButton* listButton_ = nullptr;
+    QToolButton* saveButton_ = nullptr;
+    QToolButton* printButton_ = nullptr;
+    platform::StringGrid* grid_ = nullptr;
 };
 
 } // namespace app

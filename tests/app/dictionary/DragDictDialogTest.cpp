@@ -11,6 +11,7 @@
 #include "widgets/StringGrid.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <memory>
 
 namespace {
+
+using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 using apptest::readLines;
@@ -313,9 +316,9 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     ASSERT_EQ(d.WGrid->currentIndex().data().toString(), "WINE");
     d.Keywordincontext1->trigger();
     EXPECT_EQ(form->Notebook->currentIndex(), 4);
-    EXPECT_EQ(form->KWICList->currentIndex(), 1);
-    EXPECT_EQ(form->KWICWord->currentText(), "WINE");
-    EXPECT_EQ(form->KwicGrid->model()->rowCount(), 1);
+    EXPECT_EQ(KwicControls(*form).list->currentIndex(), 1);
+    EXPECT_EQ(KwicControls(*form).word->currentText(), "WINE");
+    EXPECT_EQ(KwicControls(*form).grid->model()->rowCount(), 1);
 
     // A word of the dictionary-file view that is no leftover word is searched as the user's word.
     const fs::path other = root / "OTHER.CAT";
@@ -326,9 +329,9 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     ASSERT_EQ(d.shownRows(), 1);
     d.WGrid->setCurrentIndex(d.WGrid->model()->index(0, 0));
     d.Keywordincontext1->trigger();
-    EXPECT_EQ(form->KWICList->currentIndex(), 2);
-    EXPECT_EQ(form->KwicUserWord->text(), "FOOD");
-    EXPECT_EQ(form->KwicGrid->model()->rowCount(), 3);
+    EXPECT_EQ(KwicControls(*form).list->currentIndex(), 2);
+    EXPECT_EQ(KwicControls(*form).userWord->text(), "FOOD");
+    EXPECT_EQ(KwicControls(*form).grid->model()->rowCount(), 3);
 
     // Add: the add dialog, then the tree again.
     prompts->dialogs.push_back([this](QDialog& dialog) {

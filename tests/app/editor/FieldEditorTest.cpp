@@ -20,6 +20,7 @@
 #include "platform/RtfReader.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,6 +49,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
@@ -212,9 +215,9 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
     });
     f.EditButtonClick();
     EXPECT_EQ(f.Notebook->currentIndex(), kKwic);
-    EXPECT_EQ(f.KWICList->currentIndex(), 2);
-    EXPECT_EQ(f.KwicUserWord->text(), "SERVICE");
-    EXPECT_GT(f.KwicGrid->model()->rowCount(), 0);
+    EXPECT_EQ(KwicControls(f).list->currentIndex(), 2);
+    EXPECT_EQ(KwicControls(f).userWord->text(), "SERVICE");
+    EXPECT_GT(KwicControls(f).grid->model()->rowCount(), 0);
 
     // The table read back: every whole word "good" replaced, in any case.
     platform::DbfTable* t = f.table();
@@ -278,7 +281,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
     ASSERT_NE(at, std::string::npos) << cat;
     EXPECT_LT(cat.find("SERVICE"), at);
     EXPECT_GT(cat.find("SOCIAL"), at);
-    EXPECT_EQ(f.KwicUserWord->text(), ""); // no KWIC request
+    EXPECT_EQ(KwicControls(f).userWord->text(), ""); // no KWIC request
     std::ifstream in(exc, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "AND\r\nTHE\r\nWAS\r\n");
     EXPECT_TRUE(engine::runControl().recountNeeded());
@@ -288,16 +291,16 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
 {
     MainWindow& f = startWithDictionary();
     f.Notebook->setCurrentIndex(kKwic);
-    f.KWICList->setCurrentIndex(2);
-    f.KwicUserWord->setText("GOOD");
+    KwicControls(f).list->setCurrentIndex(2);
+    KwicControls(f).userWord->setText("GOOD");
     f.Kwic->KwicUserWordEdited();
     f.Kwic->GetKwicClick();
     // The third case's third "good" ("good company").
     int row = -1;
-    for (int r = 0; r < f.KwicGrid->model()->rowCount(); ++r)
-        if (f.KwicGrid->model()->index(r, 3).data().toString().trimmed().startsWith("company")) row = r;
+    for (int r = 0; r < KwicControls(f).grid->model()->rowCount(); ++r)
+        if (KwicControls(f).grid->model()->index(r, 3).data().toString().trimmed().startsWith("company")) row = r;
     ASSERT_GE(row, 0);
-    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(row, 0));
+    KwicControls(f).grid->setCurrentIndex(KwicControls(f).grid->model()->index(row, 0));
     prompter->dialogs.push_back([](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();

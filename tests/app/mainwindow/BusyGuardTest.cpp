@@ -4,6 +4,7 @@
 #include "app/pages/PhrasePage.h"
 #include "engine/RunControl.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QPushButton>
 #include <QSpinBox>
@@ -11,6 +12,8 @@
 #include <QToolButton>
 
 namespace {
+
+using apptest::PhraseControls;
 
 class BusyGuardTest : public apptest::MainFormTest {
 protected:
@@ -21,13 +24,13 @@ TEST_F(BusyGuardTest, WhileOneRunIsBusyNoOtherPageStartsOne)
 {
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(5); // the phrase finder
-    f.MinWords->setValue(2);
-    f.MinFreqPhrase->setValue(1);
-    ASSERT_FALSE(f.Phrases->PhrasesReady);
+    PhraseControls(f).minWords->setValue(2);
+    PhraseControls(f).minFrequency->setValue(1);
+    ASSERT_FALSE(f.Phrases->phrasesReady());
     {
         const engine::BusyGuard otherRun(f.runControl()); // say, a clustering pass in its own window
-        f.FindPhrasesBtn->click();
-        EXPECT_FALSE(f.Phrases->PhrasesReady);
+        PhraseControls(f).go->click();
+        EXPECT_FALSE(f.Phrases->phrasesReady());
         f.Counter->state.CaseCount = -1; // a count would set it
         f.CountWords(f.FirstTextField());
         EXPECT_EQ(f.Counter->state.CaseCount, -1);
@@ -35,8 +38,8 @@ TEST_F(BusyGuardTest, WhileOneRunIsBusyNoOtherPageStartsOne)
     EXPECT_FALSE(f.runControl().busy());
     f.CountWords(f.FirstTextField());
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
-    f.FindPhrasesBtn->click();
-    EXPECT_TRUE(f.Phrases->PhrasesReady);
+    PhraseControls(f).go->click();
+    EXPECT_TRUE(f.Phrases->phrasesReady());
     EXPECT_FALSE(f.runControl().busy()); // each run let go of it
     EXPECT_TRUE(prompts->shown.empty());
 }

@@ -13,6 +13,7 @@
 #include "widgets/StringGrid.h"
 #include "platform/Prompter.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
 
 #include <QCheckBox>
@@ -33,6 +34,8 @@
 #include <set>
 
 namespace {
+
+using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 
@@ -386,7 +389,7 @@ protected:
     {
         f.Kwic->ShowKeyword(word, engine::KwicChoice::Included);
         std::set<std::int64_t> r;
-        const QAbstractItemModel* m = f.KwicGrid->model();
+        const QAbstractItemModel* m = KwicControls(f).grid->model();
         for (int i = 0; i < m->rowCount(); ++i) r.insert(m->index(i, 0).data().toLongLong());
         return r;
     }
@@ -436,7 +439,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         EXPECT_TRUE(f.Recount->isEnabled());
         f.CountWords(f.FirstTextField());
         EXPECT_EQ(f.Counter->state.CaseCount, 2);
-        f.KWICList->setCurrentIndex(0);
+        KwicControls(f).list->setCurrentIndex(0);
         EXPECT_EQ(kwicRecords(f, "GOOD"), (std::set<std::int64_t>{4}));
 
         // And a keyword (a word: there is no dictionary), offered from the last count.

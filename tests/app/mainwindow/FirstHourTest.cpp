@@ -12,6 +12,7 @@
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/CommandButtons.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -38,6 +39,9 @@
 #include <set>
 
 namespace {
+
+using apptest::KwicControls;
+using apptest::PhraseControls;
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
@@ -89,6 +93,8 @@ protected:
 TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
+    const PhraseControls phrase(f);
     const app::ProgramForms forms(f);
     expectNoDeadCommand(f, "at start-up");
     // Every page in turn (the result pages count and fill their grids, which
@@ -100,9 +106,9 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     }
     f.Notebook->setCurrentIndex(4);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_GT(f.KwicGrid->model()->rowCount(), 0);
+    ASSERT_GT(kwic.grid->model()->rowCount(), 0);
     expectNoDeadCommand(f, "with a KWIC list");
-    EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
+    EXPECT_TRUE(kwic.print->isEnabled());
     // The heat map is built: its button is live on a variable's columns.
     EXPECT_TRUE(f.HeatBtn->isEnabled());
     EXPECT_TRUE(handled(f.HeatBtn));
@@ -111,15 +117,15 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(handled(f.FilterButton));
     // The phrase finder is built: a run fills its grid and enables Save.
     f.Notebook->setCurrentIndex(5);
-    f.MinWords->setValue(2);
-    f.MinFreqPhrase->setValue(2);
-    f.FindPhrasesBtn->click();
-    EXPECT_TRUE(f.Phrases->PhrasesReady);
-    EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
+    phrase.minWords->setValue(2);
+    phrase.minFrequency->setValue(2);
+    phrase.go->click();
+    EXPECT_TRUE(f.Phrases->phrasesReady());
+    EXPECT_TRUE(phrase.save->isEnabled());
     expectNoDeadCommand(f, "with a phrase list");
     // Export and the grids' Save are built: enabled with results to save.
     EXPECT_TRUE(f.SaveBtn->isEnabled());
-    EXPECT_TRUE(f.SaveKWICBtn->isEnabled());
+    EXPECT_TRUE(kwic.save->isEnabled());
 
     // The dendrogram window: every page is there, the map pages included, and
     // their chart options buttons open the chart options dialog.
@@ -187,7 +193,9 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
 TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 {
     MainWindow& f = startFromHost();
-    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, f.PrintKwicBtn, f.PrintPhrasesBtn}) {
+    const KwicControls kwic(f);
+    const PhraseControls phrase(f);
+    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, kwic.print, phrase.print}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
         ASSERT_FALSE(normal.isNull());
@@ -198,6 +206,7 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
 TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
     f.Notebook->setCurrentIndex(2);
     ASSERT_TRUE(f.PrintWordBtn->isEnabled());
     f.PrintWordBtn->click(); // the title cancelled: nothing printed
@@ -211,8 +220,8 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 
     f.Notebook->setCurrentIndex(4);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_TRUE(f.PrintKwicBtn->isEnabled());
-    f.PrintKwicBtn->click();
+    ASSERT_TRUE(kwic.print->isEnabled());
+    kwic.print->click();
     EXPECT_EQ(f.printSave().PrintTitle, "Key-Word-in-context for GOOD sorted by Case number");
     EXPECT_EQ(prompter->count("input"), 3);
 }
@@ -220,28 +229,30 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
 TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
     f.Notebook->setCurrentIndex(4);
     f.ViewText->setChecked(true);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_GT(f.KwicGrid->model()->rowCount(), 1);
-    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(1, 0));
-    ASSERT_FALSE(f.KwicMemo->toPlainText().isEmpty());
-    f.KWICList->setCurrentIndex(2);
+    ASSERT_GT(kwic.grid->model()->rowCount(), 1);
+    kwic.grid->setCurrentIndex(kwic.grid->model()->index(1, 0));
+    ASSERT_FALSE(kwic.recordText->toPlainText().isEmpty());
+    kwic.list->setCurrentIndex(2);
     f.Kwic->KWICListChange();
-    f.KwicUserWord->setText("NOWHERE");
+    kwic.userWord->setText("NOWHERE");
     f.Kwic->GetKwicClick();
-    EXPECT_EQ(f.KwicGrid->model()->rowCount(), 0);
-    EXPECT_TRUE(f.KwicMemo->toPlainText().isEmpty());
+    EXPECT_EQ(kwic.grid->model()->rowCount(), 0);
+    EXPECT_TRUE(kwic.recordText->toPlainText().isEmpty());
 }
 
 TEST_F(FirstHourTest, KwicVariableHeadersAreNotClipped)
 {
     MainWindow& f = startFromHost();
-    const QFontMetrics metrics(f.KwicGrid->horizontalHeader()->font());
-    for (int c = 0; c < f.KwicGrid->model()->columnCount(); ++c) {
-        const QString header = f.KwicGrid->model()->headerData(c, Qt::Horizontal).toString();
+    const KwicControls kwic(f);
+    const QFontMetrics metrics(kwic.grid->horizontalHeader()->font());
+    for (int c = 0; c < kwic.grid->model()->columnCount(); ++c) {
+        const QString header = kwic.grid->model()->headerData(c, Qt::Horizontal).toString();
         if (header.isEmpty()) continue;
-        EXPECT_GE(f.KwicGrid->columnWidth(c), metrics.horizontalAdvance(header)) << header.toStdString();
+        EXPECT_GE(kwic.grid->columnWidth(c), metrics.horizontalAdvance(header)) << header.toStdString();
     }
 }
 

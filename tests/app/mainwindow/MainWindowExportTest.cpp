@@ -5,6 +5,7 @@
 #include "app/mainwindow/ProgramForms.h"
 #include "common/TestFiles.h"
 #include "widgets/StringGrid.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -12,6 +13,8 @@
 #include <QToolButton>
 
 namespace {
+
+using apptest::KwicControls;
 
 using apptest::MainFormTest;
 namespace fs = std::filesystem;
@@ -66,7 +69,7 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     int goodRows = 0;
     for (kwic.first(); !kwic.eof(); kwic.next()) goodRows += kwic.text("CATEGORY") == "GOOD";
     EXPECT_EQ(goodRows, 7);
-    EXPECT_TRUE(f.KwicGrid->isVisibleTo(&f) || !f.isVisible());
+    EXPECT_TRUE(KwicControls(f).grid->isVisibleTo(&f) || !f.isVisible());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/IniFile.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 #include "common/TestFiles.h"
 
 #include <QCheckBox>
@@ -24,6 +25,8 @@
 #include <iterator>
 
 namespace {
+
+using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
@@ -106,13 +109,13 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_TRUE(f.ChartRow->isEnabled());
     EXPECT_TRUE(f.HeatBtn->isEnabled());
 
-    EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
-    EXPECT_EQ(f.KwicGrid->columnWidth(0), 46);
-    EXPECT_GE(f.KwicGrid->columnWidth(4), 45); // and as wide as its header
-    EXPECT_GE(f.KwicGrid->columnWidth(4), f.KwicGrid->fontMetrics().horizontalAdvance("GROUP"));
-    EXPECT_GE(f.KwicGrid->columnWidth(5), 57); // and as wide as its header
-    EXPECT_GE(f.KwicGrid->columnWidth(5), f.KwicGrid->fontMetrics().horizontalAdvance("VARIABLE"));
-    EXPECT_EQ(items(f.KWICSort), (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP",
+    EXPECT_EQ(headers(KwicControls(f).grid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
+    EXPECT_EQ(KwicControls(f).grid->columnWidth(0), 46);
+    EXPECT_GE(KwicControls(f).grid->columnWidth(4), 45); // and as wide as its header
+    EXPECT_GE(KwicControls(f).grid->columnWidth(4), KwicControls(f).grid->fontMetrics().horizontalAdvance("GROUP"));
+    EXPECT_GE(KwicControls(f).grid->columnWidth(5), 57); // and as wide as its header
+    EXPECT_GE(KwicControls(f).grid->columnWidth(5), KwicControls(f).grid->fontMetrics().horizontalAdvance("VARIABLE"));
+    EXPECT_EQ(items(KwicControls(f).sort), (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP",
                                       "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
     EXPECT_EQ(f.WordGrid->columnWidth(0), 125);
     EXPECT_EQ(items(f.NoteFields), (Items{"<none>", "ANSWER", "REMARK"}));
@@ -131,8 +134,8 @@ TEST_F(MainFormTest, OneTextFieldWithoutVariables)
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 0);
     EXPECT_FALSE(f.ChartRow->isEnabled());
-    EXPECT_EQ(headers(f.KwicGrid), (Items{"RECNO", "", "KEYWORD", ""}));
-    EXPECT_EQ(items(f.KWICSort), (Items{"Case number", "Keyword & Before", "Keyword & After"}));
+    EXPECT_EQ(headers(KwicControls(f).grid), (Items{"RECNO", "", "KEYWORD", ""}));
+    EXPECT_EQ(items(KwicControls(f).sort), (Items{"Case number", "Keyword & Before", "Keyword & After"}));
 }
 
 TEST_F(MainFormTest, WithoutTwoParametersTheProgramEnds)

@@ -7,6 +7,7 @@
 #include "engine/Options.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 #include "common/TestFiles.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <iterator>
 
 namespace {
+
+using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
@@ -210,10 +213,10 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
     ASSERT_TRUE(f.Counter->state.CrosstabReady);
     // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
-    f.KWICList->setCurrentIndex(2);
-    f.KwicUserWord->setText("WINE");
+    KwicControls(f).list->setCurrentIndex(2);
+    KwicControls(f).userWord->setText("WINE");
     f.Kwic->GetKwicClick();
-    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    ASSERT_EQ(KwicControls(f).grid->model()->rowCount(), 1);
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {

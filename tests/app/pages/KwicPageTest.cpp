@@ -12,6 +12,7 @@
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,8 @@
 
 namespace {
 
+using apptest::KwicControls;
+
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
 
@@ -36,7 +39,7 @@ constexpr int kKwic = 4;
 
 std::string cell(const MainWindow& f, int row, int col)
 {
-    return f.KwicGrid->model()->index(row, col).data().toString().toStdString();
+    return KwicControls(f).grid->model()->index(row, col).data().toString().toStdString();
 }
 
 class KwicPageTest : public MainFormTest {
@@ -44,7 +47,8 @@ protected:
     MainWindow& openPage()
     {
         MainWindow& f = startFromHost();
-        f.KWICList->setCurrentIndex(0); // "Included": without a dictionary every word is a keyword
+        const KwicControls kwic(f);
+        kwic.list->setCurrentIndex(0); // "Included": without a dictionary every word is a keyword
         f.Notebook->setCurrentIndex(kKwic);
         return f;
     }
@@ -54,13 +58,14 @@ protected:
 TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
 {
     MainWindow& f = openPage();
+    const KwicControls kwic(f);
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
-    ASSERT_GT(f.KWICWord->count(), 10);
-    EXPECT_NE(f.KWICWord->findText("GOOD"), -1);
-    EXPECT_EQ(f.Label12->text(), "Key&word:");
+    ASSERT_GT(kwic.word->count(), 10);
+    EXPECT_NE(kwic.word->findText("GOOD"), -1);
+    EXPECT_EQ(kwic.wordLabel->text(), "Key&word:");
 
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    const QAbstractItemModel* m = f.KwicGrid->model();
+    const QAbstractItemModel* m = kwic.grid->model();
     ASSERT_EQ(m->rowCount(), 7); // five in the answers, two in the remarks
     ASSERT_EQ(m->columnCount(), 6);
     EXPECT_EQ(m->headerData(0, Qt::Horizontal).toString(), "RECNO");
@@ -75,13 +80,13 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     EXPECT_EQ(cell(f, 0, 5), "ANSWER");
     EXPECT_EQ(cell(f, 1, 5), "REMARK");
     EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    EXPECT_TRUE(f.PrintKwicBtn->isEnabled());
-    EXPECT_TRUE(f.ReportBTN->isEnabled());
+    EXPECT_TRUE(kwic.print->isEnabled());
+    EXPECT_TRUE(kwic.report->isEnabled());
     EXPECT_TRUE(f.Kwic->search().KwicReady);
-    EXPECT_GT(f.KwicGrid->columnWidth(1), 0);
+    EXPECT_GT(kwic.grid->columnWidth(1), 0);
 
     // "Keyword & After": empty after-texts first, in the order found.
-    f.KWICSort->setCurrentIndex(2);
+    kwic.sort->setCurrentIndex(2);
     f.Kwic->KWICSortChange();
     EXPECT_EQ(cell(f, 0, 0) + cell(f, 0, 5), "3REMARK");
     EXPECT_EQ(cell(f, 1, 0) + cell(f, 1, 5), "4ANSWER");
@@ -91,23 +96,24 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
 
     // The record text of a row, every "good" of it highlighted.
     f.ViewText->setChecked(true);
-    f.KwicGrid->setCurrentIndex(m->index(3, 0));
-    EXPECT_EQ(f.KwicMemo->toPlainText(), "Good food, good wine, good company");
-    EXPECT_EQ(f.KwicMemo->extraSelections().size(), 3);
+    kwic.grid->setCurrentIndex(m->index(3, 0));
+    EXPECT_EQ(kwic.recordText->toPlainText(), "Good food, good wine, good company");
+    EXPECT_EQ(kwic.recordText->extraSelections().size(), 3);
 }
 
 TEST_F(KwicPageTest, PictureOfTheKwicPage)
 {
     MainWindow& f = startFromHost();
+    const KwicControls kwic(f);
     f.resize(900, 560);
     f.show();
     f.Notebook->setCurrentIndex(kKwic);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    f.KwicGrid->setCurrentIndex(f.KwicGrid->model()->index(4, 0));
-    ASSERT_EQ(f.KwicMemo->extraSelections().size(), 3);
+    kwic.grid->setCurrentIndex(kwic.grid->model()->index(4, 0));
+    ASSERT_EQ(kwic.recordText->extraSelections().size(), 3);
     // The context columns share the grid's width.
-    EXPECT_EQ(f.KwicGrid->columnWidth(1), f.KwicGrid->columnWidth(3));
-    EXPECT_GT(f.KwicGrid->columnWidth(1), 150);
+    EXPECT_EQ(kwic.grid->columnWidth(1), kwic.grid->columnWidth(3));
+    EXPECT_GT(kwic.grid->columnWidth(1), 150);
     const QImage picture = f.grab().toImage();
     ASSERT_FALSE(picture.isNull());
     const fs::path file = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots" / "MainWindow-KWIC.png";
@@ -118,44 +124,46 @@ TEST_F(KwicPageTest, PictureOfTheKwicPage)
 TEST_F(KwicPageTest, TypedBlankJoinsAPhrase)
 {
     MainWindow& f = openPage();
-    f.KWICList->setCurrentIndex(2);
+    const KwicControls kwic(f);
+    kwic.list->setCurrentIndex(2);
     f.Kwic->KWICListChange();
-    EXPECT_TRUE(f.KwicUserWord->isVisibleTo(&f));
-    EXPECT_FALSE(f.KWICWord->isVisibleTo(&f));
-    QTest::keyClicks(f.KwicUserWord, "long wait");
-    EXPECT_EQ(f.KwicUserWord->text(), "LONG_WAIT");
+    EXPECT_TRUE(kwic.userWord->isVisibleTo(&f));
+    EXPECT_FALSE(kwic.word->isVisibleTo(&f));
+    QTest::keyClicks(kwic.userWord, "long wait");
+    EXPECT_EQ(kwic.userWord->text(), "LONG_WAIT");
     f.Kwic->GetKwicClick();
-    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    ASSERT_EQ(kwic.grid->model()->rowCount(), 1);
     EXPECT_EQ(cell(f, 0, 0), "2");
     EXPECT_EQ(cell(f, 0, 1), "Slow service, cold food and a");
     EXPECT_EQ(cell(f, 0, 2), "long wait");
     // Folded as the count folds its words: "ß" stays.
-    f.KwicUserWord->clear();
-    QTest::keyClicks(f.KwicUserWord, QString::fromUtf8("stra\u00DFe"));
-    EXPECT_EQ(f.KwicUserWord->text(), QString::fromUtf8("STRA\u00DFE"));
+    kwic.userWord->clear();
+    QTest::keyClicks(kwic.userWord, QString::fromUtf8("stra\u00DFe"));
+    EXPECT_EQ(kwic.userWord->text(), QString::fromUtf8("STRA\u00DFE"));
 }
 
 TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
 {
     MainWindow& f = openPage();
+    const KwicControls kwic(f);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
-    ASSERT_TRUE(f.ReportBTN->isEnabled());
+    ASSERT_TRUE(kwic.report->isEnabled());
     prompter->dialogs.push_back([](QDialog& d) {
-        auto& window = dynamic_cast<KwicWindow&>(d);
-        EXPECT_EQ(window.NbWords->value(), 5);
-        EXPECT_EQ(window.NbWords->maximum(), 50);
-        window.NbWords->setValue(2);
+        auto& window = dynamic_cast<app::KwicWindow&>(d);
+        EXPECT_EQ(window.wordCount->value(), 5);
+        EXPECT_EQ(window.wordCount->maximum(), 50);
+        window.wordCount->setValue(2);
         return 1;
     });
-    f.ContextDelimitor->setCurrentIndex(4);
+    kwic.delimiter->setCurrentIndex(4);
     f.Kwic->ContextDelimitorChange();
     EXPECT_EQ(prompter->count("dialog"), 1);
-    EXPECT_FALSE(f.ReportBTN->isEnabled());
+    EXPECT_FALSE(kwic.report->isEnabled());
     EXPECT_EQ(f.settings().options().KwicWindowWords, 2);
     f.Kwic->GetKwicClick();
     EXPECT_EQ(cell(f, 0, 1), "service was");
     EXPECT_EQ(cell(f, 0, 3), "and the");
-    EXPECT_TRUE(f.ReportBTN->isEnabled());
+    EXPECT_TRUE(kwic.report->isEnabled());
 }
 
 TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
@@ -213,31 +221,32 @@ protected:
 TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
 {
     MainWindow& f = openPage();
+    const KwicControls kwic(f);
     // A phrase across a line break: the record holds "long\nwait", so the
     // report cannot find "long wait" there and keeps the list's context
     // rather than starting at the beginning of the field.
-    f.KWICList->setCurrentIndex(2);
+    kwic.list->setCurrentIndex(2);
     f.Kwic->KWICListChange();
-    QTest::keyClicks(f.KwicUserWord, "long wait");
+    QTest::keyClicks(kwic.userWord, "long wait");
     f.Kwic->GetKwicClick();
-    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    ASSERT_EQ(kwic.grid->model()->rowCount(), 1);
     EXPECT_EQ(cell(f, 0, 3), "here. After that line.");
     EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 12), "delta then a");
     std::string text = report(f);
     EXPECT_NE(text.find("delta then a long wait here. After that line."), std::string::npos) << text;
     // LEXITRAK.OUT's KWIC section: title, blank, header, blank, one line per row.
     const std::vector<std::string> lines =
-        app::WriteKwicToOutput(app::GridFromModel(*f.KwicGrid->model()), "T", true);
+        app::WriteKwicToOutput(app::GridFromModel(*kwic.grid->model()), "T", true);
     ASSERT_EQ(lines.size(), 5u);
     for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << line;
 
     // A user-defined section across a line break and a tab, long enough to be
     // taken again from the record: still one line.
-    f.ContextDelimitor->setCurrentIndex(3);
+    kwic.delimiter->setCurrentIndex(3);
     f.Kwic->ContextDelimitorChange();
-    f.KWICList->setCurrentIndex(0);
+    kwic.list->setCurrentIndex(0);
     f.Kwic->ShowKeyword("NOTEWORD", engine::KwicChoice::Included);
-    ASSERT_EQ(f.KwicGrid->model()->rowCount(), 1);
+    ASSERT_EQ(kwic.grid->model()->rowCount(), 1);
     EXPECT_EQ(cell(f, 0, 3), "after tab");
     EXPECT_EQ(cell(f, 0, 1).substr(cell(f, 0, 1).size() - 10), "line break");
     text = report(f);
@@ -301,8 +310,8 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
     auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(DefWindow, window);
-    EXPECT_NE(dynamic_cast<KwicWindow*>(forms.find("KWICwindow")), nullptr);
-    EXPECT_EQ(&f.Kwic->windowSettings(), KWICwindow);
+    EXPECT_NE(dynamic_cast<app::KwicWindow*>(forms.find("KWICwindow")), nullptr);
+    EXPECT_EQ(&f.Kwic->windowSettings(), app::KWICwindow);
 
     f.ViewDef->setChecked(true);
     app::ShowCategoryDefinition(*window, "JOY", "Words of joy");

@@ -6,6 +6,7 @@
 #include "app/pages/PhrasePage.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 #include "widgets/StringGrid.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,9 @@
 #include <QToolButton>
 
 namespace {
+
+using apptest::KwicControls;
+using apptest::PhraseControls;
 
 namespace fs = std::filesystem;
 
@@ -70,18 +74,19 @@ protected:
     MainWindow& run(int minWords = 2, int maxWords = 3)
     {
         MainWindow& f = startFromHost();
+        const PhraseControls phrase(f);
         f.Notebook->setCurrentIndex(kPhrasePage);
-        f.MaxWords->setValue(maxWords);
-        f.MinWords->setValue(minWords);
-        f.MinFreqPhrase->setValue(2);
-        f.SortPhraseBy->setCurrentIndex(1);
-        f.FindPhrasesBtn->click();
+        phrase.maxWords->setValue(maxWords);
+        phrase.minWords->setValue(minWords);
+        phrase.minFrequency->setValue(2);
+        phrase.sort->setCurrentIndex(1);
+        phrase.go->click();
         return f;
     }
     static std::vector<std::string> rows(const MainWindow& f)
     {
         std::vector<std::string> out;
-        const QAbstractItemModel* m = f.PhraseGrid->model();
+        const QAbstractItemModel* m = PhraseControls(f).grid->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             std::string row;
             for (int c = 0; c < m->columnCount(); ++c)
@@ -92,12 +97,12 @@ protected:
     }
     void selectRows(MainWindow& f, std::initializer_list<int> which)
     {
-        f.PhraseGrid->clearSelection();
+        platform::StringGrid* grid = PhraseControls(f).grid;
+        grid->clearSelection();
         for (const int r : which)
-            f.PhraseGrid->selectionModel()->select(f.PhraseGrid->model()->index(r, 0),
-                                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        f.PhraseGrid->selectionModel()->setCurrentIndex(f.PhraseGrid->model()->index(*which.begin(), 0),
-                                                        QItemSelectionModel::NoUpdate);
+            grid->selectionModel()->select(grid->model()->index(r, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(*which.begin(), 0), QItemSelectionModel::NoUpdate);
     }
 
     platform::ScopedScriptedPrompter prompts;
@@ -107,56 +112,59 @@ protected:
 TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
 {
     MainWindow& f = run();
-    EXPECT_TRUE(f.Phrases->PhrasesReady);
-    EXPECT_EQ(f.PhraseGrid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
+    const PhraseControls phrase(f);
+    EXPECT_TRUE(f.Phrases->phrasesReady());
+    EXPECT_EQ(phrase.grid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
                                                  "RED FOX JUMPS|2|2|50.0%|3"}));
     EXPECT_EQ(f.Info->text(), "3 phrases");
-    EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
-    EXPECT_TRUE(f.PrintPhrasesBtn->isEnabled());
-    EXPECT_TRUE(f.AddPhraseToListBtn->isEnabled());
+    EXPECT_TRUE(phrase.save->isEnabled());
+    EXPECT_TRUE(phrase.print->isEnabled());
+    EXPECT_TRUE(phrase.list->isEnabled());
 
-    f.SortPhraseBy->setCurrentIndex(3);
+    phrase.sort->setCurrentIndex(3);
     f.Phrases->SortPhraseByChange();
     EXPECT_EQ(rows(f).front(), "RED FOX JUMPS|2|2|50.0%|3"); // the longest first
-    f.SortPhraseBy->setCurrentIndex(0);
+    phrase.sort->setCurrentIndex(0);
     f.Phrases->SortPhraseByChange();
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
 
     // Raising the minimum frequency trims without a run; lowering it brings nothing back.
-    f.MinFreqPhrase->setValue(3);
+    phrase.minFrequency->setValue(3);
     EXPECT_EQ(rows(f).size(), 2u);
-    f.MinFreqPhrase->setValue(2);
+    phrase.minFrequency->setValue(2);
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(f.Info->text(), "2 phrases");
     // Min words 3 leaves nothing: one empty row, the result buttons off.
-    f.MinWords->setValue(3);
-    EXPECT_EQ(f.MaxWords->minimum(), 3);
+    phrase.minWords->setValue(3);
+    EXPECT_EQ(phrase.maxWords->minimum(), 3);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"||||"}));
     EXPECT_EQ(f.Info->text(), "0 phrases");
-    EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
+    EXPECT_FALSE(phrase.save->isEnabled());
 
     // The page and its menu are painted.
     f.show();
     EXPECT_FALSE(f.grab().toImage().isNull());
     f.Phrases->PhraseGridPopupPopup();
-    EXPECT_FALSE(f.Phrases->PhraseGridPopup->grab().toImage().isNull());
+    EXPECT_FALSE(f.Phrases->phraseMenu->grab().toImage().isNull());
 }
 
 TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
 {
     MainWindow& f = run(2, 4);
+    const PhraseControls phrase(f);
     // "JUMPS OVER" would end with an excluded word; "OVER THE" starts with one.
     for (const std::string& r : rows(f)) EXPECT_EQ(r.find("OVER"), std::string::npos) << r;
-    f.MaxWords->setValue(2);
-    EXPECT_EQ(f.MinWords->maximum(), 2);
+    phrase.maxWords->setValue(2);
+    EXPECT_EQ(phrase.minWords->maximum(), 2);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2"}));
 }
 
 TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
 {
     MainWindow& f = run();
+    const PhraseControls phrase(f);
     selectRows(f, {0});
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
     f.Show->setCurrentIndex(0); // "All"
@@ -167,16 +175,16 @@ TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
     // The row that took its place is current: Ctrl+Delete again removes it.
-    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), 0);
+    EXPECT_EQ(phrase.grid->currentIndex().row(), 0);
     f.Phrases->PhraseGridKeyDown(press);
     EXPECT_EQ(rows(f).size(), 1u);
     // From the last row, the row above becomes current.
-    f.MinFreqPhrase->setValue(2);
-    f.FindPhrasesBtn->click();
+    phrase.minFrequency->setValue(2);
+    phrase.go->click();
     const int last = static_cast<int>(rows(f).size()) - 1;
-    f.PhraseGrid->setCurrentIndex(f.PhraseGrid->model()->index(last, 0));
+    phrase.grid->setCurrentIndex(phrase.grid->model()->index(last, 0));
     f.Phrases->PhraseGridKeyDown(press);
-    EXPECT_EQ(f.PhraseGrid->currentIndex().row(), last - 1);
+    EXPECT_EQ(phrase.grid->currentIndex().row(), last - 1);
 }
 
 TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
@@ -198,8 +206,8 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
         return 2;
     });
     f.Phrases->PhraseGridPopupPopup();
-    ASSERT_TRUE(f.Phrases->ToDictionary->isEnabled());
-    f.Phrases->ToDictionary->trigger();
+    ASSERT_TRUE(f.Phrases->toDictionaryAction->isEnabled());
+    f.Phrases->toDictionaryAction->trigger();
     EXPECT_EQ(shown, (std::vector<std::string>{"RED_FOX_JUMPS", "RED_FOX"}));
     EXPECT_EQ(rows(f).size(), 2u); // the cancelled row stays
     EXPECT_NE(apptest::readLines(cat).find("\tRED_FOX_JUMPS"), std::string::npos) << apptest::readLines(cat);
@@ -208,25 +216,26 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
 TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
 {
     MainWindow& f = run();
+    const KwicControls kwic(f);
     selectRows(f, {1});
-    f.Phrases->ToExclusion->trigger();
+    f.Phrases->toExclusionAction->trigger();
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_NE(apptest::readLines(exc).find("BLUE_BIRD"), std::string::npos) << apptest::readLines(exc);
 
     // The dictionary information locks the lists: the commands go grey.
     f.dictionariesPage().info().locks.Inclusion = true;
     f.Phrases->PhraseGridPopupPopup();
-    EXPECT_FALSE(f.Phrases->ToDictionary->isEnabled());
-    EXPECT_TRUE(f.Phrases->ToExclusion->isEnabled());
-    EXPECT_FALSE(f.Phrases->DragPhrase->isEnabled());
+    EXPECT_FALSE(f.Phrases->toDictionaryAction->isEnabled());
+    EXPECT_TRUE(f.Phrases->toExclusionAction->isEnabled());
+    EXPECT_FALSE(f.Phrases->dragDropAction->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     selectRows(f, {0});
     f.Phrases->ShowPhraseKwic();
     EXPECT_EQ(f.Notebook->currentIndex(), 4);
-    EXPECT_EQ(f.KWICList->currentIndex(), 2);
-    EXPECT_EQ(f.KwicUserWord->text(), "RED_FOX");
-    EXPECT_EQ(f.KwicGrid->model()->rowCount(), 4);
+    EXPECT_EQ(kwic.list->currentIndex(), 2);
+    EXPECT_EQ(kwic.userWord->text(), "RED_FOX");
+    EXPECT_EQ(kwic.grid->model()->rowCount(), 4);
 }
 
 } // namespace

@@ -1,0 +1,144 @@
+// The KWIC and Phrase Finder pages without a main window: each stands on the
+// session and a page host, keeps its choices in the options and takes them
+// back, and goes to the front through the host.
+#include "app/common/PrintSave.h"
+#include "app/pages/KwicPage.h"
+#include "app/pages/PageHost.h"
+#include "app/pages/PhrasePage.h"
+#include "engine/RecordSource.h"
+#include "engine/RunControl.h"
+#include "engine/Settings.h"
+#include "session/Session.h"
+#include "tests/app/pages/PageControls.h"
+
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+namespace {
+
+using apptest::KwicControls;
+using apptest::PhraseControls;
+
+// A host that is no window: it records what the pages ask of it.
+class LonePageHost : public app::PageHost {
+public:
+    explicit LonePageHost(session::Session& session) : session_(session) {}
+
+    session::Session& session() override { return session_; }
+    QWidget* hostWindow() override { return nullptr; }
+    void countWords(int) override {}
+    int firstTextField() const override { return -1; }
+    void markResultsStale() override {}
+    std::unique_ptr<engine::DbfRecordSource> caseSource() override { return nullptr; }
+    void showStatusNow(const std::string& text) override { status = text; }
+    void updateTableButtons() override {}
+    app::PrintSave& printSave() override { return print_; }
+    bool showPage(QWidget* page) override
+    {
+        shown = page;
+        return true;
+    }
+    bool paragraphMarksShown() const override { return false; }
+    void showEditButton() override {}
+    void editRecord() override {}
+    app::DictionariesPage& dictionariesPage() override { throw std::logic_error("no dictionary page"); }
+
+    QWidget* shown = nullptr;
+    std::string status;
+
+private:
+    session::Session& session_;
+    app::PrintSave print_;
+};
+
+class LonePagesTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    engine::Settings settings{dir.path().toStdString()};
+    engine::RunControl run;
+    // SURVEY.DBF (not opened) with two text fields and the variable GROUP.
+    session::Session session{app::CommandLine{{"SURVEY.DBF", "ANSWER", "REMARK", "/", "GROUP"}}, settings, run};
+    LonePageHost host{session};
+    app::KwicPage kwic{session, host};
+    app::PhrasePage phrases{session, host, kwic};
+};
+
+TEST_F(LonePagesTest, KwicChoicesGoToTheOptionsAndBack)
+{
+    kwic.setUpSortOrders({"GROUP"}, 2, 0);
+    const KwicControls c(*kwic.widget());
+    engine::Options in;
+    in.KWICList = 2;
+    in.KWICSort = 3;
+    in.KwicUserWord = "LONG_WAIT";
+    in.ContextDelimitor = 4;
+    in.ViewText = false;
+    kwic.fromOptions(in);
+    EXPECT_EQ(c.list->currentText(), "User defined");
+    EXPECT_EQ(c.sort->currentText(), "Keyword & GROUP");
+    EXPECT_EQ(c.delimiter->currentText(), "Window of n words");
+    EXPECT_EQ(c.userWord->text(), "LONG_WAIT");
+    EXPECT_TRUE(c.recordText->isHidden());
+
+    engine::Options out;
+    kwic.toOptions(out);
+    EXPECT_EQ(out.KWICList, 2);
+    EXPECT_EQ(out.KWICSort, 3);
+    EXPECT_EQ(out.KwicUserWord, "LONG_WAIT");
+    EXPECT_EQ(out.ContextDelimitor, 4);
+
+    // A stored choice the lists lack chooses nothing, and is stored so.
+    in.KWICSort = 7;
+    in.ContextDelimitor = 5;
+    kwic.fromOptions(in);
+    kwic.toOptions(out);
+    EXPECT_EQ(out.KWICSort, -1);
+    EXPECT_EQ(out.ContextDelimitor, -1);
+    EXPECT_EQ(kwic.sortCaption(), "");
+}
+
+TEST_F(LonePagesTest, KwicEntriesComeToTheFrontThroughTheHost)
+{
+    const KwicControls c(*kwic.widget());
+    kwic.showUserWord("RED_FOX"); // no count yet: no search, but the page and the word
+    EXPECT_EQ(host.shown, kwic.widget());
+    EXPECT_EQ(c.list->currentText(), "User defined");
+    EXPECT_EQ(c.userWord->text(), "RED_FOX");
+    EXPECT_FALSE(kwic.hasRows());
+    EXPECT_EQ(kwic.chosenKeyword(), "");
+    kwic.updateButtons();
+    for (QToolButton* b : {c.save, c.print, c.report}) EXPECT_FALSE(b->isEnabled());
+}
+
+TEST_F(LonePagesTest, PhraseChoicesGoToTheOptionsAndBack)
+{
+    const PhraseControls c(*phrases.widget());
+    engine::Options in;
+    in.MinFreqPhrase = 7;
+    in.MinWords = 3;
+    in.RemoveEndWithStop = false;
+    in.RemoveInCat = true;
+    in.SortPhraseBy = 3;
+    phrases.fromOptions(in);
+    EXPECT_EQ(c.sort->currentText(), "Phrase length");
+    engine::Options out;
+    phrases.toOptions(out);
+    EXPECT_EQ(out.MinFreqPhrase, 7);
+    EXPECT_EQ(out.MinWords, 3);
+    EXPECT_FALSE(out.RemoveEndWithStop);
+    EXPECT_TRUE(out.RemoveInCat);
+    EXPECT_EQ(out.SortPhraseBy, 3);
+
+    phrases.resetOrder();
+    EXPECT_EQ(c.sort->currentText(), "Phrases");
+    phrases.PageEntered(false, true);
+    EXPECT_FALSE(c.dropExcludedEndings->isEnabled());
+    EXPECT_TRUE(c.dropDictionaryPhrases->isEnabled());
+    // No table: the search does nothing and leaves no list.
+    c.go->click();
+    EXPECT_FALSE(phrases.phrasesReady());
+    EXPECT_EQ(host.status, "");
+}
+
+} // namespace
