@@ -1,20 +1,23 @@
 #pragma once
-// The commands of the main window's Dictionaries page: choosing, creating
-// and undoing the categorisation dictionary and the exclusion list, the
-// viewer's Add, Edit, Remove, Sort and Suggest commands, drag and drop in the
-// dictionary tree, the dictionary information with its locks, and the
-// services other windows use to add words to the dictionary.
+// The main window's Dictionaries page: choosing, creating and undoing the
+// categorisation dictionary and the exclusion list, the dictionary viewer
+// with its Add, Edit, Remove, Sort and Suggest commands, drag and drop in the
+// dictionary tree, the dictionary information with its locks, the page's
+// options, and the services other windows use to add words to the dictionary.
 //
-// The page's widgets belong to the main window; this controller is bound to
-// them. The dictionary edits themselves are DictionaryModel's; every edit is
-// written to its file at once and makes the results stale.
+// The page builds and owns its controls; the window that holds it inserts
+// widget() into its notebook. The dictionary edits themselves are
+// DictionaryModel's; every edit is written to its file at once and makes the
+// results stale.
 
 #include "app/dictionary/AddWordsDialog.h"
+#include "app/pages/PageHost.h"
 #include "session/DictionaryInfo.h"
 #include "session/DictionaryModel.h"
 
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
 #include <QPoint>
 
 #include <filesystem>
@@ -24,15 +27,30 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QToolButton;
+class QWidget;
+class CheckOutlineControl;
+class OutlineControl;
 class DictionaryInfoDialog;
 class CategoryEditDialog;
-class MainWindow;
 
 namespace engine {
 class Dictionaries;
 struct Options;
 } // namespace engine
+namespace session {
+class Session;
+}
 
 namespace app {
 
@@ -40,8 +58,11 @@ class DictionariesPage : public QObject, public DictionaryEditor {
     Q_OBJECT
 
 public:
-    explicit DictionariesPage(MainWindow& form);
+    DictionariesPage(session::Session& session, PageHost& host);
     ~DictionariesPage() override;
+
+    // The page's widget, for the notebook of the window that holds it.
+    QWidget* widget() const { return page_; }
 
     DictionaryInfo& info() { return info_; }
     DictionaryModel& model() { return model_; }
@@ -62,19 +83,19 @@ public:
     void ExclusionLExit();
     void NewInclusionClick();
     void NewExlcusionClick();
-    void SpeedButton1Click(); // undo the exclusion list
-    void SpeedButton2Click(); // undo the dictionary
+    void undoExclusionChanges();
+    void undoDictionaryChanges();
     void AddBtnClick();
     void EditButtonClick();
     void RemoveBtnClick();
     void SortBtnClick();
     void SuggestBtnClick();
-    void Basic1Click();
-    void Advanced1Click();
-    void Selectall1Click();
-    void Deselectall1Click();
-    void Expandall1Click();
-    void Collapseall1Click();
+    void suggestBasic();
+    void suggestAdvanced();
+    void selectAll();
+    void deselectAll();
+    void expandAll();
+    void collapseAll();
     void MaxButtonClick();
     void ListBoxClick();
     void DescribeBtnClick();
@@ -118,18 +139,61 @@ public:
     // "Add new words" with `proposed` in its field: the words typed, nullopt on Cancel.
     std::optional<std::string> askNewWords(const std::string& proposed);
 
-    QMenu* SuggestMenu = nullptr;
-    QAction* Basic1 = nullptr;
-    QAction* Advanced1 = nullptr;
-    QAction* Selectall1 = nullptr;
-    QAction* Deselectall1 = nullptr;
-    QAction* Expandall1 = nullptr;
-    QAction* Collapseall1 = nullptr;
+    // Loads the dictionary named in the path field into the tree; with
+    // makeBackup writes the undo copy (".~AT").
+    void LoadDictionary(bool makeBackup);
+    // Loads the exclusion list named in its path field (and writes its ".~XC" copy).
+    void LoadExclusionList();
+
+    // --- What the window and other windows need of the page ----------------------
+    // The categorisation dictionary's tree and the exclusion list's.
+    CheckOutlineControl& tree() { return *dictionaryTree; }
+    OutlineControl& exclusionList() { return *exclusionTree; }
+    // The paths in the fields, trimmed.
+    std::string dictionaryPath() const;
+    std::string exclusionPath() const;
+    // The categorisation and exclusion switches.
+    bool categorizationActive() const;
+    bool exclusionActive() const;
+    // "View definition": the definitions window follows the selection.
+    bool viewDefinitions() const;
+    void setViewDefinitions(bool on);
+    // The level of analysis reaches as deep as the dictionary does.
+    void updateLevelRange();
+    // The page's options in the snapshot, and back (the change handlers do not run).
+    void toOptions(engine::Options& o) const;
+    void fromOptions(const engine::Options& o);
+    // The level controls shown as categorisation and the level require.
+    void showLevelControls();
+    // The stemming rule files of the program's "Proof" folder.
+    void fillStemmingList();
+    // Without an exclusion list of its own the table gets the program's "Dict\Default.exc".
+    void offerDefaultExclusionList();
+    // The tree's check boxes as "Select items" says.
+    void showSelectBoxes();
+    // An exclusion list that does not exist is shown red and switched off.
+    void checkExclusionFile();
+    // The list shown is painted again (the counts behind it changed).
+    void repaintShownList();
+    // The viewer goes back to its size (another page shows the bottom bar again).
+    void reduceViewer();
+
+    // The Suggest button's menu and its commands.
+    QMenu* suggestMenu() const { return suggestMenu_; }
+    QAction* basicSuggestAction() const { return basicAction_; }
+    QAction* advancedSuggestAction() const { return advancedAction_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QWidget* buildPage();
+    void connectHandlers();
+    void selectItemsClick();
+    void categorizationClick();
+    void levelChange();
+    void adjustStemmingClick();
+
     // The options snapshot with the controls copied in; pushOptions copies it back.
     engine::Options& options();
     void pushOptions();
@@ -151,7 +215,52 @@ private:
     void setCheckAll(bool checked);
     bool dragEvent(QEvent* event);
 
-    MainWindow& form_;
+    session::Session& session_;
+    PageHost& host_;
+
+    // --- Controls ---------------------------------------------------------------------
+    QGroupBox* dictionariesBox = nullptr;
+    QCheckBox* categorizationCheck = nullptr;
+    QLineEdit* dictionaryPathEdit = nullptr;
+    QToolButton* openDictionaryButton = nullptr;
+    QToolButton* newDictionaryButton = nullptr;
+    QToolButton* undoDictionaryButton = nullptr;
+    QCheckBox* exclusionCheck = nullptr;
+    QLineEdit* exclusionPathEdit = nullptr;
+    QToolButton* openExclusionButton = nullptr;
+    QToolButton* newExclusionButton = nullptr;
+    QToolButton* undoExclusionButton = nullptr;
+    QLabel* levelLabel = nullptr;
+    QSpinBox* levelSpin = nullptr;
+    QCheckBox* fullPathCheck = nullptr;
+    QCheckBox* categoriesOnlyCheck = nullptr;
+    QCheckBox* stemmingCheck = nullptr;
+    QComboBox* stemmingRulesCombo = nullptr;
+    QPushButton* adjustStemmingButton = nullptr;
+    QPushButton* describeButton = nullptr;
+    QFrame* viewerPanel = nullptr;
+    QGroupBox* viewerBox = nullptr;
+    QRadioButton* showDictionaryRadio = nullptr;
+    QRadioButton* showExclusionRadio = nullptr;
+    CheckOutlineControl* dictionaryTree = nullptr;
+    OutlineControl* exclusionTree = nullptr;
+    QPushButton* addButton = nullptr;
+    QPushButton* editButton = nullptr;
+    QPushButton* removeButton = nullptr;
+    QPushButton* sortButton = nullptr;
+    QPushButton* suggestButton = nullptr;
+    QCheckBox* dragDropCheck = nullptr;
+    QCheckBox* viewDefinitionCheck = nullptr;
+    QCheckBox* selectItemsCheck = nullptr;
+    QCheckBox* overlapCheck = nullptr;
+    QToolButton* enlargeButton = nullptr;
+    QToolButton* reduceButton = nullptr;
+    QMenu* suggestMenu_ = nullptr;
+    QAction* basicAction_ = nullptr;
+    QAction* advancedAction_ = nullptr;
+    // The page itself, built after the pointers above (it fills them in).
+    QPointer<QWidget> page_;
+
     DictionaryInfo info_;
     DictionaryModel model_;
     QPixmap ruleBitmap_;

@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+class SuggestDialog;
 
 namespace engine {
 class DbfRecordSource;
@@ -18,6 +19,7 @@ class Session;
 namespace app {
 
 class PrintSave;
+struct DictionaryLocks;
 
 class PageHost {
 public:
@@ -46,6 +48,23 @@ public:
     virtual PrintSave& printSave() = 0;
 
     // Helpers add what their page needs below, each under a comment naming the page.
+
+    // --- Dictionaries page ---------------------------------------------------------
+    // The window's controls take the options snapshot again (a dictionary's
+    // information may have changed options of other pages).
+    virtual void showOptions() = 0;
+    // Words are folded to upper case (the analysis is not case sensitive).
+    virtual bool foldsToUpper() const = 0;
+    // The dictionary's locks on the controls of the other pages.
+    virtual void lockOptionControls(const DictionaryLocks& locks) = 0;
+    // Categorisation was switched or its level changed: the controls that depend on them follow.
+    virtual void categorizationChanged() = 0;
+    // The bottom bar shown, or hidden while the dictionary viewer is enlarged.
+    virtual void showBottomBar(bool shown) = 0;
+    // The Dictionaries page is entered again: the bottom bar follows it.
+    virtual void dictionariesPageEntered() = 0;
+    // Binds a suggestion dialog that the program's forms did not make.
+    virtual void bindSuggestDialog(::SuggestDialog& dialog) = 0;
 };
 
 } // namespace app

@@ -12,6 +12,7 @@
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -304,13 +305,13 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
     EXPECT_NE(dynamic_cast<KwicWindow*>(forms.find("KWICwindow")), nullptr);
     EXPECT_EQ(&f.Kwic->windowSettings(), KWICwindow);
 
-    f.ViewDef->setChecked(true);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
     app::ShowCategoryDefinition(*window, "JOY", "Words of joy");
     EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
     EXPECT_EQ(window->CatPanel->toPlainText(), "Words of joy");
     EXPECT_EQ(window->windowTitle(), " Definition of category JOY");
     window->close();
-    EXPECT_FALSE(f.ViewDef->isChecked());
+    EXPECT_FALSE(apptest::control<QCheckBox>(f, "ViewDef")->isChecked());
 }
 
 TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
@@ -322,23 +323,23 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     const app::ProgramForms forms(f);
     auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
-    f.ListBox->FullExpand();
-    ASSERT_EQ(f.ListBox->ItemCount(), 2);
-    f.ViewDef->setChecked(true);
+    f.dictionariesPage().tree().FullExpand();
+    ASSERT_EQ(f.dictionariesPage().tree().ItemCount(), 2);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
 
-    f.ListBox->SetSelectedItem(2);
+    f.dictionariesPage().tree().SetSelectedItem(2);
     f.dictionariesPage().ListBoxClick();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
     ASSERT_EQ(window->WordList->count(), 1);
     EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
 
-    f.ListBox->SetSelectedItem(1);
+    f.dictionariesPage().tree().SetSelectedItem(1);
     f.dictionariesPage().ListBoxClick();
     EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
     EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
 
-    f.ViewDef->setChecked(false);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
     f.dictionariesPage().ListBoxClick();
     EXPECT_FALSE(window->isVisible());
 }
