@@ -120,10 +120,7 @@ inline void setText(QLineEdit* e, const std::string& text)
     e->setText(QString::fromStdString(text));
 }
 
-inline std::string text(const QLineEdit* e)
-{
-    return e->text().toStdString();
-}
+inline std::string text(const QLineEdit* e) { return e->text().toStdString(); }
 
 // The list's entries and the current one, as the options keep them.
 inline engine::ListChoice choiceOf(const QComboBox* c)

@@ -4,21 +4,22 @@
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
 
-#include "app/dictionary/DefinitionsWindow.h"
-#include "app/dictionary/CategoryEditDialog.h"
-#include "app/dictionary/DictionaryInfoDialog.h"
+#include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
+#include "app/dictionary/CategoryEditDialog.h"
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/language/LemmaBenchDialog.h"
-#include "session/Session.h"
 #include "engine/Dictionary.h"
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
-#include "widgets/CheckOutlineControl.h"
-#include "widgets/OutlineControl.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "session/Session.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 
 #include <memory>
 #include <optional>
@@ -30,9 +31,9 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -133,16 +134,18 @@ QWidget* DictionariesPage::buildPage()
     auto* g = new QGridLayout(box);
     categorizationCheck = checkBox(box, "SubstitutionActive", "Categori&zation:", true);
     dictionaryPathEdit = named(new QLineEdit(box), "ChangeL");
-    openDictionaryButton = tool(box, "OpenInclusionL", "...", "Open a categorization dictionary", QStyle::SP_DialogOpenButton);
-    newDictionaryButton = tool(box, "NewInclusion", "New", "Create a new categorization dictionary", QStyle::SP_FileIcon);
+    openDictionaryButton =
+        tool(box, "OpenInclusionL", "...", "Open a categorization dictionary", QStyle::SP_DialogOpenButton);
+    newDictionaryButton =
+        tool(box, "NewInclusion", "New", "Create a new categorization dictionary", QStyle::SP_FileIcon);
     undoDictionaryButton = tool(box, "SpeedButton2", "Undo", "Cancel all changes to the categorization dictionary",
                                 QStyle::SP_BrowserReload);
     exclusionCheck = checkBox(box, "ExclusionActive", "Exclus&ion:", true);
     exclusionPathEdit = named(new QLineEdit(box), "ExclusionL");
     openExclusionButton = tool(box, "OpenExclusionL", "...", "Open an exclusion list", QStyle::SP_DialogOpenButton);
     newExclusionButton = tool(box, "NewExlcusion", "New", "Create a new exclusion list", QStyle::SP_FileIcon);
-    undoExclusionButton = tool(box, "SpeedButton1", "Undo", "Cancel all changes to the exclusion list",
-                               QStyle::SP_BrowserReload);
+    undoExclusionButton =
+        tool(box, "SpeedButton1", "Undo", "Cancel all changes to the exclusion list", QStyle::SP_BrowserReload);
     stemmingCheck = checkBox(box, "StemmingActive", "Stemming:");
     stemmingRulesCombo = dropDown(box, "StemmingList");
     adjustStemmingButton = button(box, "EditStemming", "Adjust/Test");
@@ -228,26 +231,26 @@ QWidget* DictionariesPage::buildPage()
 
 void DictionariesPage::connectHandlers()
 {
-    connect(showDictionaryRadio, &QRadioButton::clicked, this, &DictionariesPage::ShowInclusionClick);
-    connect(showExclusionRadio, &QRadioButton::clicked, this, &DictionariesPage::ShowExclusionClick);
-    connect(openDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::OpenInclusionLClick);
-    connect(openExclusionButton, &QToolButton::clicked, this, &DictionariesPage::OpenExclusionLClick);
-    connect(newDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::NewInclusionClick);
-    connect(newExclusionButton, &QToolButton::clicked, this, &DictionariesPage::NewExlcusionClick);
+    connect(showDictionaryRadio, &QRadioButton::clicked, this, &DictionariesPage::showDictionary);
+    connect(showExclusionRadio, &QRadioButton::clicked, this, &DictionariesPage::showExclusionList);
+    connect(openDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::openDictionaryClick);
+    connect(openExclusionButton, &QToolButton::clicked, this, &DictionariesPage::openExclusionClick);
+    connect(newDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::newDictionaryClick);
+    connect(newExclusionButton, &QToolButton::clicked, this, &DictionariesPage::newExclusionClick);
     connect(undoExclusionButton, &QToolButton::clicked, this, &DictionariesPage::undoExclusionChanges);
     connect(undoDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::undoDictionaryChanges);
-    connect(addButton, &QPushButton::clicked, this, &DictionariesPage::AddBtnClick);
-    connect(editButton, &QPushButton::clicked, this, &DictionariesPage::EditButtonClick);
-    connect(removeButton, &QPushButton::clicked, this, &DictionariesPage::RemoveBtnClick);
-    connect(sortButton, &QPushButton::clicked, this, &DictionariesPage::SortBtnClick);
-    connect(suggestButton, &QPushButton::clicked, this, &DictionariesPage::SuggestBtnClick);
-    connect(enlargeButton, &QToolButton::clicked, this, &DictionariesPage::MaxButtonClick);
-    connect(reduceButton, &QToolButton::clicked, this, &DictionariesPage::MaxButtonClick);
-    connect(describeButton, &QPushButton::clicked, this, &DictionariesPage::DescribeBtnClick);
-    connect(viewDefinitionCheck, &QCheckBox::clicked, this, &DictionariesPage::ListBoxClick);
-    connect(dictionaryTree, &OutlineControl::clicked, this, &DictionariesPage::ListBoxClick);
-    connect(dictionaryPathEdit, &QLineEdit::returnPressed, this, &DictionariesPage::ChangeLExit);
-    connect(exclusionPathEdit, &QLineEdit::returnPressed, this, &DictionariesPage::ExclusionLExit);
+    connect(addButton, &QPushButton::clicked, this, &DictionariesPage::addClick);
+    connect(editButton, &QPushButton::clicked, this, &DictionariesPage::editClick);
+    connect(removeButton, &QPushButton::clicked, this, &DictionariesPage::removeClick);
+    connect(sortButton, &QPushButton::clicked, this, &DictionariesPage::sortClick);
+    connect(suggestButton, &QPushButton::clicked, this, &DictionariesPage::suggestClick);
+    connect(enlargeButton, &QToolButton::clicked, this, &DictionariesPage::toggleViewerSize);
+    connect(reduceButton, &QToolButton::clicked, this, &DictionariesPage::toggleViewerSize);
+    connect(describeButton, &QPushButton::clicked, this, &DictionariesPage::describeClick);
+    connect(viewDefinitionCheck, &QCheckBox::clicked, this, &DictionariesPage::selectionClick);
+    connect(dictionaryTree, &OutlineControl::clicked, this, &DictionariesPage::selectionClick);
+    connect(dictionaryPathEdit, &QLineEdit::returnPressed, this, &DictionariesPage::dictionaryPathLeft);
+    connect(exclusionPathEdit, &QLineEdit::returnPressed, this, &DictionariesPage::exclusionPathLeft);
 
     // The options of the page: a change makes the results stale.
     connect(categorizationCheck, &QCheckBox::clicked, this, &DictionariesPage::categorizationClick);
@@ -260,8 +263,8 @@ void DictionariesPage::connectHandlers()
         }
     };
     connect(adjustStemmingButton, &QPushButton::clicked, this, &DictionariesPage::adjustStemmingClick);
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{exclusionCheck, fullPathCheck, categoriesOnlyCheck,
-                                                                       stemmingCheck, overlapCheck})
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{exclusionCheck, fullPathCheck,
+                                                                      categoriesOnlyCheck, stemmingCheck, overlapCheck})
         connect(b, &QAbstractButton::clicked, this, [this] { host_.markResultsStale(); });
     connect(stemmingRulesCombo, &QComboBox::activated, this, [this] { host_.markResultsStale(); });
     for (QLineEdit* e : {dictionaryPathEdit, exclusionPathEdit})
@@ -287,20 +290,25 @@ void DictionariesPage::connectHandlers()
 
     // Rule entries ("#...") and categories get their own pictures.
     dictionaryTree->OnGetBitmap = [this](TOutlineNodePlus& node, TOutlineBitmap kind, QPixmap& bitmap) {
-        if (kind != TOutlineBitmap::obLeaf && kind != TOutlineBitmap::obOpen && kind != TOutlineBitmap::obClosed) return;
+        if (kind != TOutlineBitmap::obLeaf && kind != TOutlineBitmap::obOpen && kind != TOutlineBitmap::obClosed)
+            return;
         if (!node.HasItems() && node.Text().starts_with('#')) bitmap = ruleBitmap_;
         else if (!node.IsEntry()) bitmap = dictionaryTree->Picture(TOutlineBitmap::obOpen);
     };
 
     for (QObject* o : std::initializer_list<QObject*>{dictionaryPathEdit, exclusionPathEdit, dictionaryTree,
-                                                       exclusionTree, dictionaryTree->viewport()})
+                                                      exclusionTree, dictionaryTree->viewport()})
         o->installEventFilter(this);
 }
 
 DictionariesPage::~DictionariesPage()
 {
     if (dictionaryEditor() == this) setDictionaryEditor(nullptr);
-    if (page_ && !page_->parent()) delete page_; // never taken into a window
+    if (!page_) return;
+    // The tree outlives the page in its window: it no longer calls back.
+    dictionaryTree->OnChecked = nullptr;
+    dictionaryTree->OnGetBitmap = nullptr;
+    if (!page_->parent()) delete page_; // never taken into a window
 }
 
 // ---------------------------------------------------------------- helpers
@@ -311,25 +319,13 @@ engine::Options& DictionariesPage::options()
     return session_.settings().options();
 }
 
-void DictionariesPage::pushOptions()
-{
-    host_.showOptions();
-}
+void DictionariesPage::pushOptions() { host_.showOptions(); }
 
-engine::Dictionaries* DictionariesPage::dictionaries() const
-{
-    return session_.Dictionaries.get();
-}
+engine::Dictionaries* DictionariesPage::dictionaries() const { return session_.Dictionaries.get(); }
 
-bool DictionariesPage::foldToUpper() const
-{
-    return host_.foldsToUpper();
-}
+bool DictionariesPage::foldToUpper() const { return host_.foldsToUpper(); }
 
-EntryPolicy DictionariesPage::policy(double weight) const
-{
-    return {weight, overlapCheck->isChecked(), foldToUpper()};
-}
+EntryPolicy DictionariesPage::policy(double weight) const { return {weight, overlapCheck->isChecked(), foldToUpper()}; }
 
 bool DictionariesPage::saveTree()
 {
@@ -362,10 +358,7 @@ void DictionariesPage::keepUndoCopy(const fs::path& file)
     if (in.good() || in.eof()) writeReported(engine::undoCopyPath(own), bytes);
 }
 
-void DictionariesPage::keepExclusionUndoCopy()
-{
-    keepUndoCopy(exclusionPathEdit->text().trimmed().toStdString());
-}
+void DictionariesPage::keepExclusionUndoCopy() { keepUndoCopy(exclusionPathEdit->text().trimmed().toStdString()); }
 
 std::string DictionariesPage::startFor(const QString& path) const
 {
@@ -385,8 +378,8 @@ void DictionariesPage::selectItem(int index)
 
 void DictionariesPage::refreshView()
 {
-    if (showExclusionRadio->isChecked()) ShowExclusionClick();
-    else ShowInclusionClick();
+    if (showExclusionRadio->isChecked()) showExclusionList();
+    else showDictionary();
 }
 
 AddWordsDialog& DictionariesPage::changeToDlg()
@@ -409,7 +402,7 @@ CategoryEditDialog& DictionariesPage::editCatDlg()
 
 // ---------------------------------------------------------------- the view
 
-void DictionariesPage::ShowInclusionClick()
+void DictionariesPage::showDictionary()
 {
     {
         const QSignalBlocker block(showDictionaryRadio);
@@ -417,12 +410,13 @@ void DictionariesPage::ShowInclusionClick()
     }
     dictionaryTree->show();
     exclusionTree->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
         w->show();
     LockComponents(); // the commands, by the items shown and the locks
 }
 
-void DictionariesPage::ShowExclusionClick()
+void DictionariesPage::showExclusionList()
 {
     {
         const QSignalBlocker block(showExclusionRadio);
@@ -430,7 +424,8 @@ void DictionariesPage::ShowExclusionClick()
     }
     exclusionTree->show();
     dictionaryTree->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
         w->hide();
     LockComponents();
 }
@@ -467,25 +462,25 @@ void DictionariesPage::LockComponents()
 
 // ---------------------------------------------------------------- choosing files
 
-void DictionariesPage::OpenInclusionLClick()
+void DictionariesPage::openDictionaryClick()
 {
     const auto name = platform::prompter().openFile("Open", startFor(dictionaryPathEdit->text()),
-                                                     "Categorization list (*.CAT *.cat *.SUB *.sub)");
+                                                    "Categorization list (*.CAT *.cat *.SUB *.sub)");
     if (!name) return;
     setTextQuietly(dictionaryPathEdit, QString::fromStdString(*name));
-    enteredChangeL_ = dictionaryPathEdit->text();
+    enteredDictionaryPath_ = dictionaryPathEdit->text();
     LoadDictionary(true);
     LoadDictInfo();
     host_.markResultsStale();
 }
 
-void DictionariesPage::OpenExclusionLClick()
+void DictionariesPage::openExclusionClick()
 {
     const auto name =
         platform::prompter().openFile("Open", startFor(exclusionPathEdit->text()), "Exclusion list (*.EXC *.exc)");
     if (!name) return;
     setTextQuietly(exclusionPathEdit, QString::fromStdString(*name));
-    enteredExclusionL_ = exclusionPathEdit->text();
+    enteredExclusionPath_ = exclusionPathEdit->text();
     if (fileExists(*name)) LoadExclusionList();
     refreshView();
     host_.markResultsStale();
@@ -494,20 +489,20 @@ void DictionariesPage::OpenExclusionLClick()
 // The path to come back to is the one shown before the user's edit began:
 // taken while the field is unmodified (the line edit marks it modified at
 // the first change the user makes, and unmarks it when a path is set).
-void DictionariesPage::ChangeLEnter()
+void DictionariesPage::dictionaryPathEntered()
 {
-    if (!dictionaryPathEdit->isModified()) enteredChangeL_ = dictionaryPathEdit->text();
+    if (!dictionaryPathEdit->isModified()) enteredDictionaryPath_ = dictionaryPathEdit->text();
 }
 
-void DictionariesPage::ExclusionLEnter()
+void DictionariesPage::exclusionPathEntered()
 {
-    if (!exclusionPathEdit->isModified()) enteredExclusionL_ = exclusionPathEdit->text();
+    if (!exclusionPathEdit->isModified()) enteredExclusionPath_ = exclusionPathEdit->text();
 }
 
-void DictionariesPage::ChangeLExit()
+void DictionariesPage::dictionaryPathLeft()
 {
     QLineEdit* edit = dictionaryPathEdit;
-    if (edit->text() == enteredChangeL_) {
+    if (edit->text() == enteredDictionaryPath_) {
         edit->setModified(false);
         return;
     }
@@ -530,21 +525,21 @@ void DictionariesPage::ChangeLExit()
             return;
         } else if (!platform::prompter().confirm("Do you want to create a new categorization dictionary?") ||
                    !createDictionary(file)) {
-            setTextQuietly(edit, enteredChangeL_);
+            setTextQuietly(edit, enteredDictionaryPath_);
             edit->setFocus();
             return;
         }
     }
-    enteredChangeL_ = edit->text();
+    enteredDictionaryPath_ = edit->text();
     edit->setModified(false);
     LoadDictInfo();
     host_.markResultsStale();
 }
 
-void DictionariesPage::ExclusionLExit()
+void DictionariesPage::exclusionPathLeft()
 {
     QLineEdit* edit = exclusionPathEdit;
-    if (edit->text() == enteredExclusionL_) {
+    if (edit->text() == enteredExclusionPath_) {
         edit->setModified(false);
         return;
     }
@@ -567,37 +562,37 @@ void DictionariesPage::ExclusionLExit()
             return;
         }
     }
-    enteredExclusionL_ = edit->text();
+    enteredExclusionPath_ = edit->text();
     edit->setModified(false);
     host_.markResultsStale();
     host_.dictionariesPageEntered();
 }
 
-void DictionariesPage::NewInclusionClick()
+void DictionariesPage::newDictionaryClick()
 {
-    const auto name = platform::prompter().saveFile("New categorization dictionary", startFor(dictionaryPathEdit->text()),
-                                                     "Categorization dictionary (*.cat)");
+    const auto name = platform::prompter().saveFile(
+        "New categorization dictionary", startFor(dictionaryPathEdit->text()), "Categorization dictionary (*.cat)");
     if (!name) return;
     fs::path file = *name;
     if (upperExtension(file) != ".CAT") file.replace_extension(".cat");
     const QString before = dictionaryPathEdit->text();
     setTextQuietly(dictionaryPathEdit, qs(file));
     if (!createDictionary(file)) setTextQuietly(dictionaryPathEdit, before);
-    enteredChangeL_ = dictionaryPathEdit->text();
+    enteredDictionaryPath_ = dictionaryPathEdit->text();
     host_.markResultsStale();
 }
 
-void DictionariesPage::NewExlcusionClick()
+void DictionariesPage::newExclusionClick()
 {
     const auto name = platform::prompter().saveFile("New exclusion list", startFor(exclusionPathEdit->text()),
-                                                     "Exclusion list (*.exc)");
+                                                    "Exclusion list (*.exc)");
     if (!name) return;
     fs::path file = *name;
     if (upperExtension(file) != ".EXC") file.replace_extension(".exc");
     const QString before = exclusionPathEdit->text();
     setTextQuietly(exclusionPathEdit, qs(file));
     if (!createExclusionList(file)) setTextQuietly(exclusionPathEdit, before);
-    enteredExclusionL_ = exclusionPathEdit->text();
+    enteredExclusionPath_ = exclusionPathEdit->text();
     host_.markResultsStale();
 }
 
@@ -606,8 +601,8 @@ bool DictionariesPage::createDictionary(const fs::path& file)
     engine::Dictionaries* d = dictionaries();
     if (!d) return false;
     // The new file is written first: when that fails the tree still matches its own file.
-    const bool keep = dictionaryTree->ItemCount() > 0 &&
-                      platform::prompter().confirm("Do you want to keep the current keywords?");
+    const bool keep =
+        dictionaryTree->ItemCount() > 0 && platform::prompter().confirm("Do you want to keep the current keywords?");
     if (!(keep ? d->SaveDictionaryAs(file) : writeReported(file, {}))) return false;
     LoadDictionary(true); // the new file with its undo copy
     if (keep) { // the descriptions go with the keywords
@@ -680,7 +675,7 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
     return dialog->Edit1->text().toStdString();
 }
 
-void DictionariesPage::AddBtnClick()
+void DictionariesPage::addClick()
 {
     if (showExclusionRadio->isChecked()) {
         const auto text = askNewWords({});
@@ -692,7 +687,7 @@ void DictionariesPage::AddBtnClick()
         refreshView();
         return;
     }
-    if (dictionaryPathEdit->text().trimmed().isEmpty()) NewInclusionClick();
+    if (dictionaryPathEdit->text().trimmed().isEmpty()) newDictionaryClick();
     if (dictionaryPathEdit->text().trimmed().isEmpty() || !dictionaries()) return;
 
     AddWordsDialog& dialog = changeToDlg();
@@ -709,7 +704,7 @@ void DictionariesPage::AddBtnClick()
 
 void DictionariesPage::AddFromEditor()
 {
-    if (dictionaryPathEdit->text().trimmed().isEmpty()) NewInclusionClick();
+    if (dictionaryPathEdit->text().trimmed().isEmpty()) newDictionaryClick();
     if (dictionaryPathEdit->text().trimmed().isEmpty() || !dictionaries()) return;
     AddWordsDialog& dialog = changeToDlg();
     dialog.FromStr->clear();
@@ -743,7 +738,7 @@ void DictionariesPage::AddExclusionWords(const std::vector<std::string>& Words)
     refreshView();
 }
 
-void DictionariesPage::EditButtonClick()
+void DictionariesPage::editClick()
 {
     if (showExclusionRadio->isChecked()) {
         const int item = exclusionTree->SelectedItem();
@@ -790,7 +785,7 @@ void DictionariesPage::EditButtonClick()
     refreshView();
 }
 
-void DictionariesPage::RemoveBtnClick()
+void DictionariesPage::removeClick()
 {
     if (showExclusionRadio->isChecked()) {
         const int item = exclusionTree->SelectedItem();
@@ -810,7 +805,7 @@ void DictionariesPage::RemoveBtnClick()
     refreshView();
 }
 
-void DictionariesPage::SortBtnClick()
+void DictionariesPage::sortClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     session_.runControl().showInfo("Sorting");
@@ -829,7 +824,7 @@ bool DictionariesPage::builderPresent() const
     return fileExists(folder / "proof" / kBuilderWords) && platform::folders::findNoCase(folder, kBuilder);
 }
 
-void DictionariesPage::SuggestBtnClick()
+void DictionariesPage::suggestClick()
 {
     advancedAction_->setVisible(builderPresent());
     QPushButton* button = suggestButton;
@@ -889,15 +884,9 @@ void DictionariesPage::setCheckAll(bool checked)
     host_.markResultsStale();
 }
 
-void DictionariesPage::selectAll()
-{
-    setCheckAll(true);
-}
+void DictionariesPage::selectAll() { setCheckAll(true); }
 
-void DictionariesPage::deselectAll()
-{
-    setCheckAll(false);
-}
+void DictionariesPage::deselectAll() { setCheckAll(false); }
 
 void DictionariesPage::expandAll()
 {
@@ -913,7 +902,7 @@ void DictionariesPage::collapseAll()
     dictionaryTree->EndUpdate();
 }
 
-void DictionariesPage::MaxButtonClick()
+void DictionariesPage::toggleViewerSize()
 {
     maximized_ = !maximized_;
     dictionariesBox->setVisible(!maximized_);
@@ -924,7 +913,7 @@ void DictionariesPage::MaxButtonClick()
 
 // ---------------------------------------------------------------- definitions and information
 
-void DictionariesPage::ListBoxClick()
+void DictionariesPage::selectionClick()
 {
     editButton->setEnabled(addButton->isEnabled() && dictionaryTree->SelectedItem() != 0);
     DefinitionsWindow* window = ::DefWindow;
@@ -942,7 +931,7 @@ void DictionariesPage::ListBoxClick()
         ShowWordDefinition(*window, text.substr(0, text.find(' ')));
 }
 
-void DictionariesPage::DescribeBtnClick()
+void DictionariesPage::describeClick()
 {
     ShowDefinition();
     LockComponents();
@@ -980,7 +969,7 @@ bool DictionariesPage::SaveDictInfo()
 
 // ---------------------------------------------------------------- events
 
-void DictionariesPage::OldListBoxDragDrop(int source, int target, bool altHeld)
+void DictionariesPage::dropItem(int source, int target, bool altHeld)
 {
     try {
         if (const int moved = model_.Move(source, target, altHeld)) selectItem(moved);
@@ -1022,7 +1011,7 @@ bool DictionariesPage::dragEvent(QEvent* event)
         const int source = std::exchange(dragSource_, 0);
         const int target = dictionaryTree->GetItemAt(at.x(), at.y());
         if (target > 0 && target != source)
-            OldListBoxDragDrop(source, target, (mouse->modifiers() & Qt::AltModifier) != 0);
+            dropItem(source, target, (mouse->modifiers() & Qt::AltModifier) != 0);
         return true;
     }
     default:
@@ -1036,7 +1025,7 @@ bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == dictionaryTree->viewport()) return dragEvent(event);
     if ((watched == dictionaryTree || watched == exclusionTree) && type == QEvent::KeyPress) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && editButton->isEnabled()) {
-            EditButtonClick();
+            editClick();
             return true;
         }
         return false;
@@ -1050,21 +1039,22 @@ bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Drop:
         case QEvent::ContextMenu:
         case QEvent::MouseButtonPress:
-            if (watched == dictionaryPathEdit) ChangeLEnter();
-            else ExclusionLEnter();
+            if (watched == dictionaryPathEdit) dictionaryPathEntered();
+            else exclusionPathEntered();
             return false;
         default: break;
         }
     }
-    if ((watched == dictionaryPathEdit || watched == exclusionPathEdit) && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+    if ((watched == dictionaryPathEdit || watched == exclusionPathEdit) &&
+        (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
         const bool dictionary = watched == dictionaryPathEdit;
         if (type == QEvent::FocusIn) {
-            if (dictionary) ChangeLEnter();
-            else ExclusionLEnter();
+            if (dictionary) dictionaryPathEntered();
+            else exclusionPathEntered();
         } else { // after the focus has moved, so that the field can take it back
-            QTimer::singleShot(0, this, dictionary ? &DictionariesPage::ChangeLExit : &DictionariesPage::ExclusionLExit);
+            QTimer::singleShot(0, this, dictionary ? &DictionariesPage::dictionaryPathLeft : &DictionariesPage::exclusionPathLeft);
         }
     }
     return false;
@@ -1101,7 +1091,7 @@ void DictionariesPage::LoadDictionary(bool makeBackup)
         levels = d->LoadDictionary(makeBackup);
     }
     levelSpin->setMaximum(std::max(1, levels));
-    ShowInclusionClick();
+    showDictionary();
     QApplication::restoreOverrideCursor();
 }
 
@@ -1117,9 +1107,8 @@ void DictionariesPage::LoadExclusionList()
 void DictionariesPage::fillStemmingList()
 {
     stemmingRulesCombo->clear();
-    for (const std::string& name :
-         engine::listFileNames(session_.settings().programFolder() / "Proof" / "*.lem"))
-        stemmingRulesCombo->addItem(QString::fromStdString(name));
+    for (const std::string& name : engine::listFileNames(session_.settings().programFolder() / "Proof" / "*.lem"))
+        addName(*stemmingRulesCombo, QString::fromStdString(name));
     if (stemmingRulesCombo->count() == 0) {
         stemmingCheck->setChecked(false);
         stemmingCheck->setEnabled(false);
@@ -1186,45 +1175,21 @@ void DictionariesPage::showLevelControls()
     categoriesOnlyCheck->setVisible(d.collapseVisible);
 }
 
-std::string DictionariesPage::dictionaryPath() const
-{
-    return dictionaryPathEdit->text().trimmed().toStdString();
-}
+std::string DictionariesPage::dictionaryPath() const { return dictionaryPathEdit->text().trimmed().toStdString(); }
 
-std::string DictionariesPage::exclusionPath() const
-{
-    return exclusionPathEdit->text().trimmed().toStdString();
-}
+std::string DictionariesPage::exclusionPath() const { return exclusionPathEdit->text().trimmed().toStdString(); }
 
-bool DictionariesPage::categorizationActive() const
-{
-    return categorizationCheck->isChecked();
-}
+bool DictionariesPage::categorizationActive() const { return categorizationCheck->isChecked(); }
 
-bool DictionariesPage::exclusionActive() const
-{
-    return exclusionCheck->isChecked();
-}
+bool DictionariesPage::exclusionActive() const { return exclusionCheck->isChecked(); }
 
-bool DictionariesPage::viewDefinitions() const
-{
-    return viewDefinitionCheck->isChecked();
-}
+bool DictionariesPage::viewDefinitions() const { return viewDefinitionCheck->isChecked(); }
 
-void DictionariesPage::setViewDefinitions(bool on)
-{
-    viewDefinitionCheck->setChecked(on);
-}
+void DictionariesPage::setViewDefinitions(bool on) { viewDefinitionCheck->setChecked(on); }
 
-void DictionariesPage::updateLevelRange()
-{
-    levelSpin->setMaximum(model_.levelRange());
-}
+void DictionariesPage::updateLevelRange() { levelSpin->setMaximum(model_.levelRange()); }
 
-void DictionariesPage::showSelectBoxes()
-{
-    dictionaryTree->SetShowCheckBox(selectItemsCheck->isChecked());
-}
+void DictionariesPage::showSelectBoxes() { dictionaryTree->SetShowCheckBox(selectItemsCheck->isChecked()); }
 
 void DictionariesPage::checkExclusionFile()
 {
@@ -1245,7 +1210,7 @@ void DictionariesPage::repaintShownList()
 
 void DictionariesPage::reduceViewer()
 {
-    if (maximized_) MaxButtonClick();
+    if (maximized_) toggleViewerSize();
 }
 
 // ---------------------------------------------------------------- the page's options
@@ -1272,7 +1237,7 @@ void DictionariesPage::levelChange()
 
 void DictionariesPage::adjustStemmingClick()
 {
-    LemmaBenchDialog dialog(session_.settings().programFolder(), stemmingRulesCombo->currentText().toStdString(),
+    LemmaBenchDialog dialog(session_.settings().programFolder(), currentName(*stemmingRulesCombo).toStdString(),
                             host_.hostWindow());
     platform::prompter().runModal(dialog);
 }

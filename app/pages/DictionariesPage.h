@@ -17,8 +17,8 @@
 
 #include <QObject>
 #include <QPixmap>
-#include <QPointer>
 #include <QPoint>
+#include <QPointer>
 
 #include <filesystem>
 #include <optional>
@@ -72,35 +72,48 @@ public:
     bool foldToUpper() const override;
     void addWords(std::string_view words, std::string_view category, double weight) override;
 
-    // --- Handlers ------------------------------------------------------------------
-    void ShowInclusionClick();
-    void ShowExclusionClick();
-    void OpenInclusionLClick();
-    void OpenExclusionLClick();
-    void ChangeLEnter();
-    void ChangeLExit();
-    void ExclusionLEnter();
-    void ExclusionLExit();
-    void NewInclusionClick();
-    void NewExlcusionClick();
+    // --- Commands of the page's controls -------------------------------------------
+    // The viewer shows the dictionary tree, or the exclusion list.
+    void showDictionary();
+    void showExclusionList();
+    // The "..." buttons: a file chosen, loaded and shown.
+    void openDictionaryClick();
+    void openExclusionClick();
+    // The path fields: entered (the path to come back to is kept) and left (the
+    // path typed is taken: given its extension, loaded, or offered as a new file).
+    void dictionaryPathEntered();
+    void dictionaryPathLeft();
+    void exclusionPathEntered();
+    void exclusionPathLeft();
+    // The "New" buttons: a new file, with the current words or empty.
+    void newDictionaryClick();
+    void newExclusionClick();
+    // The "Undo" buttons: every change since the file was loaded cancelled.
     void undoExclusionChanges();
     void undoDictionaryChanges();
-    void AddBtnClick();
-    void EditButtonClick();
-    void RemoveBtnClick();
-    void SortBtnClick();
-    void SuggestBtnClick();
+    // The viewer's Add, Edit, Remove, Sort and Suggest buttons.
+    void addClick();
+    void editClick();
+    void removeClick();
+    void sortClick();
+    void suggestClick();
+    // The Suggest menu: the suggestion dialog, or the external dictionary builder.
     void suggestBasic();
     void suggestAdvanced();
+    // The tree's popup menu.
     void selectAll();
     void deselectAll();
     void expandAll();
     void collapseAll();
-    void MaxButtonClick();
-    void ListBoxClick();
-    void DescribeBtnClick();
+    // The viewer enlarged over the rest of the page and the bottom bar, or back.
+    void toggleViewerSize();
+    // The tree's selection (or "View definition") changed: the Edit button and
+    // the definitions window follow it.
+    void selectionClick();
+    // "Options": the dictionary information and its locks.
+    void describeClick();
     // A dragged item dropped on another (item indexes of the tree).
-    void OldListBoxDragDrop(int source, int target, bool altHeld);
+    void dropItem(int source, int target, bool altHeld);
 
     // --- Services -------------------------------------------------------------------
     // Adds Word (or each blank-separated word of Words) with the add dialog's
@@ -121,7 +134,7 @@ public:
     void keepExclusionUndoCopy();
     // Shows the dictionary information modally, then writes its file.
     void ShowDefinition();
-    // Reads the information file of the dictionary named in `ChangeL` and
+    // Reads the information file of the dictionary named in the path field and
     // applies it: locked option values, "Allow overlaps", the locks.
     void LoadDictInfo();
     bool SaveDictInfo();
@@ -264,8 +277,8 @@ private:
     DictionaryInfo info_;
     DictionaryModel model_;
     QPixmap ruleBitmap_;
-    QString enteredChangeL_;
-    QString enteredExclusionL_;
+    QString enteredDictionaryPath_;
+    QString enteredExclusionPath_;
     bool maximized_ = false;
     int dragSource_ = 0;
     bool dragging_ = false;

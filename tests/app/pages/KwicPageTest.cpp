@@ -328,19 +328,19 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
 
     f.dictionariesPage().tree().SetSelectedItem(2);
-    f.dictionariesPage().ListBoxClick();
+    f.dictionariesPage().selectionClick();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
     ASSERT_EQ(window->WordList->count(), 1);
     EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
 
     f.dictionariesPage().tree().SetSelectedItem(1);
-    f.dictionariesPage().ListBoxClick();
+    f.dictionariesPage().selectionClick();
     EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
     EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
 
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
-    f.dictionariesPage().ListBoxClick();
+    f.dictionariesPage().selectionClick();
     EXPECT_FALSE(window->isVisible());
 }
 
