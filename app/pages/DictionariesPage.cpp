@@ -404,30 +404,27 @@ CategoryEditDialog& DictionariesPage::editCatDlg()
 
 void DictionariesPage::showDictionary()
 {
-    {
-        const QSignalBlocker block(showDictionaryRadio);
-        showDictionaryRadio->setChecked(true);
-    }
-    dictionaryTree->show();
-    exclusionTree->hide();
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
-        w->show();
-    LockComponents(); // the commands, by the items shown and the locks
+    showList(false);
 }
 
 void DictionariesPage::showExclusionList()
 {
-    {
-        const QSignalBlocker block(showExclusionRadio);
-        showExclusionRadio->setChecked(true);
-    }
-    exclusionTree->show();
-    dictionaryTree->hide();
+    showList(true);
+}
+
+void DictionariesPage::showList(bool exclusion)
+{
+    controls::setChecked(exclusion ? showExclusionRadio : showDictionaryRadio, true);
+    // The list shown first, so that the focus of the hidden one may pass to it.
+    QWidget* shown = exclusion ? static_cast<QWidget*>(exclusionTree) : dictionaryTree;
+    QWidget* hidden = exclusion ? static_cast<QWidget*>(dictionaryTree) : exclusionTree;
+    shown->show();
+    hidden->hide();
+    // The commands of the dictionary alone.
     for (QWidget* w :
          std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
-        w->hide();
-    LockComponents();
+        w->setVisible(!exclusion);
+    LockComponents(); // the commands, by the items shown and the locks
 }
 
 void DictionariesPage::LockComponents()

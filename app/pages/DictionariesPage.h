@@ -201,6 +201,8 @@ protected:
 
 private:
     QWidget* buildPage();
+    // The viewer shows the exclusion list, or the dictionary tree.
+    void showList(bool exclusion);
     void connectHandlers();
     void selectItemsClick();
     void categorizationClick();
