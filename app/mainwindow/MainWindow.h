@@ -191,7 +191,7 @@ public:
     int firstTextField() const override { return FirstTextField(); }
     void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
-    // The Dictionaries page's
+    // What the Dictionaries page asks of the window (MainWindowPages.cpp).
     void showOptions() override { optionsToControls(settings_.options()); }
     bool foldsToUpper() const override;
     void lockOptionControls(const app::DictionaryLocks& locks) override;

@@ -259,8 +259,8 @@ void MainWindow::showForceInclude()
 {
     quietly(ForceInclude, [this](QCheckBox* c) {
         c->setCheckState(!dictionariesPage_->categorizationActive() ? Qt::PartiallyChecked
-                         : forceIncludeOwn_                ? Qt::Checked
-                                                           : Qt::Unchecked);
+                         : forceIncludeOwn_                            ? Qt::Checked
+                                                                       : Qt::Unchecked);
     });
 }
 

@@ -772,7 +772,7 @@ void DictionariesPage::editClick()
         dialog.FromStr->setText(QString::fromStdString(engine::FoldCase(word, foldToUpper())));
         if (weighted) dialog.setWeight(weight);
         dialog.LastCategory = DictionaryModel::pathOf(*node.Parent());
-        if (dialog.ShowForm(false, false) == 1) {
+        if (app::dialogResult(dialog.ShowForm(false, false)) == app::DialogResult::Ok) {
             const int last = model_.EditEntry(item, dialog.FromStr->text().toStdString(), dialog.LastCategory,
                                               policy(dialog.weight()));
             if (last > 0) selectItem(last);
