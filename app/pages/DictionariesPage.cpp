@@ -1051,7 +1051,8 @@ bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
             if (dictionary) dictionaryPathEntered();
             else exclusionPathEntered();
         } else { // after the focus has moved, so that the field can take it back
-            QTimer::singleShot(0, this, dictionary ? &DictionariesPage::dictionaryPathLeft : &DictionariesPage::exclusionPathLeft);
+            QTimer::singleShot(
+                0, this, dictionary ? &DictionariesPage::dictionaryPathLeft : &DictionariesPage::exclusionPathLeft);
         }
     }
     return false;
