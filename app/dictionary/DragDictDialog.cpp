@@ -383,7 +383,7 @@ void DragDictDialog::LoadDict()
     const app::DictionaryLocks& locks = main_.dictionariesPage().info().locks;
     foundation::OutlineModel dictionary;
     bool read = false;
-    const std::string name = main_.ChangeL->text().trimmed().toStdString();
+    const std::string name = main_.dictionariesPage().dictionaryPath();
     if (!locks.Inclusion && !name.empty()) {
         const fs::path file = platform::folders::resolveNoCase(name);
         std::error_code ec;
@@ -424,7 +424,7 @@ void DragDictDialog::fitColumns()
 
 void DragDictDialog::BitBtn1Click()
 {
-    const std::string start = main_.ChangeL->text().trimmed().toStdString();
+    const std::string start = main_.dictionariesPage().dictionaryPath();
     const auto name = platform::prompter().openFile(
         "Open", start.empty() ? std::string() : platform::folders::resolveNoCase(start).parent_path().string(),
         "Categorization list (*.CAT *.cat *.SUB *.sub)");
@@ -531,7 +531,7 @@ void DragDictDialog::BitBtn7Click()
         engine::Dictionaries* d = main_.Dictionaries.get();
         app::DictionaryModel* model = d && !d->dictionaryFile().empty() ? &page.model() : nullptr;
         std::function<bool(const std::vector<std::string>&)> exclude;
-        if (d && !main_.ExclusionL->text().trimmed().isEmpty())
+        if (d && !main_.dictionariesPage().exclusionPath().empty())
             exclude = [d, &page](const std::vector<std::string>& words) {
                 page.keepExclusionUndoCopy();
                 return d->AddExclusionWords(words);
@@ -545,7 +545,7 @@ void DragDictDialog::BitBtn7Click()
         for (std::size_t i = 0; i < outcome.applied; ++i) applied.push_back(before[i].word);
         // Whatever happened, the results no longer match.
         main_.runControl().markRecountNeeded();
-        main_.ListBox->viewport()->update();
+        page.tree().viewport()->update();
         page.LockComponents();
     }
     dropRows(applied);
@@ -601,7 +601,7 @@ void DragDictDialog::ShowCatHint()
     line.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
     StatusBar1->showMessage(" " + line);
     StatusBar1->setToolTip(qs(description));
-    if (main_.ViewDef->isChecked() && ::DefWindow) {
+    if (main_.dictionariesPage().viewDefinitions() && ::DefWindow) {
         app::ShowCategoryDefinition(*::DefWindow, category, description);
         ::DefWindow->activateWindow();
     }
@@ -610,7 +610,7 @@ void DragDictDialog::ShowCatHint()
 void DragDictDialog::WGridSelectCell()
 {
     if (!::DefWindow) return;
-    if (!main_.ViewDef->isChecked()) {
+    if (!main_.dictionariesPage().viewDefinitions()) {
         if (::DefWindow->isVisible()) ::DefWindow->hide();
         return;
     }

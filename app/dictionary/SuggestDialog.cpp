@@ -362,7 +362,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     std::vector<engine::SuggestItem> items;
     std::set<std::string> entries;
     std::vector<std::string> wildcards;
-    CheckOutlineControl& tree = *form.ListBox;
+    CheckOutlineControl& tree = form.dictionariesPage().tree();
     for (int i = 1; i <= tree.ItemCount(); ++i) {
         const TOutlineNodePlus& node = tree.Items(i);
         const bool category = node.HasItems() || !node.IsEntry();
@@ -402,7 +402,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
 void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
 {
     dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
-    dialog.viewDefinitions = [&form] { return form.ViewDef->isChecked(); };
+    dialog.viewDefinitions = [&form] { return form.dictionariesPage().viewDefinitions(); };
     dialog.showDefinition = [&form](const std::string& word) {
         if (auto* window = dynamic_cast<DefinitionsWindow*>(form.findChild<QDialog*>("DefWindow")))
             ShowWordDefinition(*window, word);
@@ -411,7 +411,7 @@ void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
         form.AddAllInclusionWOrds(words, category);
     };
     dialog.afterAdd = [&form] {
-        form.IncludeLevel->setMaximum(form.dictionariesPage().model().levelRange());
+        form.dictionariesPage().updateLevelRange();
         form.SimplyReActivate();
     };
     dialog.runSuggestions = [&form, &dialog] { SuggestWords(form, dialog); };

@@ -101,7 +101,6 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
     Phrases = std::make_unique<app::PhrasePage>(session_, *this, *Kwic, this);
     buildWindow();
     connectHandlers();
-    dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Commands = std::make_unique<app::FrequencyCommands>(*this);
     Crosstab->onIdle = [this] {
@@ -126,7 +125,6 @@ MainWindow::~MainWindow()
 
 void MainWindow::FormCreate()
 {
-    DescribeBtn->setVisible(true);
     setWindowTitle("Lexitrak v4.0.13b - ");
     move(10, 10);
     const fs::path program = QCoreApplication::applicationFilePath().toStdString();
@@ -219,7 +217,7 @@ void MainWindow::FormActivate()
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL2");
     TextFieldCount = commandLine_.textFieldCount();
 
-    fillStemmingList();
+    dictionariesPage_->fillStemmingList();
     readGeometry();
 
     NonExcludedTotal = 0;
@@ -228,7 +226,7 @@ void MainWindow::FormActivate()
     Show->setCurrentIndex(1);
 
     settings_.loadOptions(true);
-    ListBox->SetShowCheckBox(CanSelect->isChecked());
+    dictionariesPage_->showSelectBoxes();
     IgnoreBracket->setChecked(false);
     InBracket->setChecked(false);
     InBraces->setChecked(true);
@@ -241,19 +239,15 @@ void MainWindow::FormActivate()
     setUpGrids();
 
     Counter = std::make_unique<engine::WordCounter>(run_);
-    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
+    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), dictionariesPage_->tree(),
+                                                          dictionariesPage_->exclusionList(),
                                                           Counter->DictionaryEntries, Counter->KeywordList,
                                                           Counter->ExclusionWords, run_);
     Dictionaries->showOverlaps = app::ShowOverlapList;
 
-    // Without an exclusion list of its own the table gets the default one.
-    if (ExclusionL->text().trimmed().isEmpty()) {
-        const fs::path dict = settings_.programFolder() / "Dict";
-        if (const auto defaultList = platform::folders::findNoCase(dict, "Default.exc"))
-            ExclusionL->setText(QString::fromStdString(defaultList->string()));
-    }
-    LoadExclusionList();
-    LoadDictionary(true);
+    dictionariesPage_->offerDefaultExclusionList();
+    dictionariesPage_->LoadExclusionList();
+    dictionariesPage_->LoadDictionary(true);
     run_.markRecountNeeded();
 
     MinStat->setEnabled(true);
@@ -261,19 +255,6 @@ void MainWindow::FormActivate()
     UpdateSortCaptions();
     fitMinimumSize();
     resize(size().expandedTo(minimumSize()));
-}
-
-void MainWindow::fillStemmingList()
-{
-    StemmingList->clear();
-    for (const std::string& name : engine::listFileNames(settings_.programFolder() / "Proof" / "*.lem"))
-        StemmingList->addItem(QString::fromStdString(name));
-    if (StemmingList->count() == 0) {
-        StemmingActive->setChecked(false);
-        StemmingActive->setEnabled(false);
-    } else {
-        StemmingList->setCurrentIndex(0);
-    }
 }
 
 void MainWindow::readGeometry()
@@ -328,19 +309,21 @@ void MainWindow::setUpGrids()
 }
 
 
-void MainWindow::LoadDictionary(bool MakeBackup)
+// ---------------------------------------------------------------- Dictionaries page services
+
+void MainWindow::AddInclusionWord(const std::string& Word, const std::string& Category)
 {
-    if (!Dictionaries) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int levels = withOptions([&] { return Dictionaries->LoadDictionary(MakeBackup); });
-    IncludeLevel->setMaximum(std::max(1, levels));
-    dictionariesPage_->ShowInclusionClick();
-    QApplication::restoreOverrideCursor();
+    dictionariesPage_->AddInclusionWord(Word, Category);
 }
 
-void MainWindow::LoadExclusionList()
+void MainWindow::AddAllInclusionWOrds(const std::string& Words, const std::string& Category)
 {
-    if (Dictionaries) withOptions([&] { return Dictionaries->LoadExclusionList(true); });
+    dictionariesPage_->AddAllInclusionWOrds(Words, Category);
+}
+
+void MainWindow::ShowDefinition()
+{
+    dictionariesPage_->ShowDefinition();
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -429,7 +412,7 @@ void MainWindow::FormDestroy()
     destroyed_ = true;
     if (running_) run_.requestStop();
 
-    releaseStep([&] { ListBox->Clear(); });
+    releaseStep([&] { dictionariesPage_->tree().Clear(); });
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
         frequencyModel_->setTable(nullptr);

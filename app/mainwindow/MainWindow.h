@@ -104,16 +104,11 @@ public:
     void StopButtonClick();
     void SimplyReActivate();
     void CaseSensitiveClick();
-    void CanSelectClick();
-    void ListBoxChecked();
     void UncodedInfoClick();
     void InBracketClick();
     void IgnoreBracketClick();
-    void SubstitutionActiveClick();
     void CrossInfoClick();
-    void IncludeLevelChange();
     void ViewTextClick();
-    void EditStemmingClick();
     void MetaSpellBtnClick();
     void BitBtn4Click(); // Help
     // "Check for updates": the web update dialog (it never runs what it downloads).
@@ -177,12 +172,6 @@ public:
     int FirstTextField() const;
     bool running() const { return session_.running; }
 
-    // Loads the dictionary named in `ChangeL` into the tree; with MakeBackup
-    // writes the undo copy (".~AT").
-    void LoadDictionary(bool MakeBackup);
-    // Loads the exclusion list named in `ExclusionL` (and writes its ".~XC" copy).
-    void LoadExclusionList();
-
     // --- Dictionaries page (app/pages/DictionariesPage.cpp) ------------------------
     app::DictionariesPage& dictionariesPage() override { return *dictionariesPage_; }
     // Adds Word (or the blank-separated Words) with the add dialog's weight
@@ -202,6 +191,14 @@ public:
     bool paragraphMarksShown() const override;
     void showEditButton() override;
     void editRecord() override;
+    // What the Dictionaries page asks of the window (MainWindowPages.cpp).
+    void showOptions() override { optionsToControls(settings_.options()); }
+    bool foldsToUpper() const override;
+    void lockOptionControls(const app::DictionaryLocks& locks) override;
+    void categorizationChanged() override { applyDependentControls(); }
+    void showBottomBar(bool shown) override;
+    void dictionariesPageEntered() override;
+    void bindSuggestDialog(::SuggestDialog& dialog) override;
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
@@ -266,44 +263,6 @@ public:
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
     QTabWidget* OvcNotebook1 = nullptr;
-
-    // Page 0 "Dictionaries"
-    QGroupBox* GroupBox1 = nullptr;
-    QCheckBox* SubstitutionActive = nullptr;
-    QLineEdit* ChangeL = nullptr;
-    QToolButton* OpenInclusionL = nullptr;
-    QToolButton* NewInclusion = nullptr;
-    QToolButton* SpeedButton2 = nullptr;
-    QCheckBox* ExclusionActive = nullptr;
-    QLineEdit* ExclusionL = nullptr;
-    QToolButton* OpenExclusionL = nullptr;
-    QToolButton* NewExlcusion = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* IncludeLevelLabel = nullptr;
-    QSpinBox* IncludeLevel = nullptr;
-    QCheckBox* Collapse = nullptr;
-    QCheckBox* CatOnly = nullptr;
-    QCheckBox* StemmingActive = nullptr;
-    QComboBox* StemmingList = nullptr;
-    QPushButton* EditStemming = nullptr;
-    QPushButton* DescribeBtn = nullptr;
-    QFrame* Panel4 = nullptr;
-    QGroupBox* GroupBox2 = nullptr;
-    QRadioButton* ShowInclusion = nullptr;
-    QRadioButton* ShowExclusion = nullptr;
-    CheckOutlineControl* ListBox = nullptr;
-    OutlineControl* EListBox = nullptr;
-    QPushButton* AddBtn = nullptr;
-    QPushButton* EditButton = nullptr;
-    QPushButton* RemoveBtn = nullptr;
-    QPushButton* SortBtn = nullptr;
-    QPushButton* SuggestBtn = nullptr;
-    QCheckBox* DragDrop = nullptr;
-    QCheckBox* ViewDef = nullptr;
-    QCheckBox* CanSelect = nullptr;
-    QCheckBox* Overlap = nullptr;
-    QToolButton* MaxButton = nullptr;
-    QToolButton* MinButton = nullptr;
 
     // Page 1 "&Options": "Analysis"
     QGroupBox* GroupBox3 = nullptr;
@@ -405,7 +364,6 @@ protected:
 private:
     // Widgets (MainWindowLayout.cpp)
     void buildWindow();
-    QWidget* buildDictionariesPage();
     QWidget* buildOptionsPage();
     QWidget* buildFrequenciesPage();
     QWidget* buildCrosstabPage();
@@ -418,7 +376,6 @@ private:
     // Start-up steps
     void openTable();
     void fillNoteFields();
-    void fillStemmingList();
     void readGeometry();
     void setUpVariables();
     void setUpGrids();

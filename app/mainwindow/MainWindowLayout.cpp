@@ -5,6 +5,7 @@
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
 #include "app/common/ControlFactory.h"
+#include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/PhrasePage.h"
@@ -81,7 +82,10 @@ void MainWindow::buildWindow()
     layout->setContentsMargins(4, 4, 4, 4);
 
     Notebook = named(new QTabWidget(central), "Notebook");
-    Notebook->addTab(buildDictionariesPage(), "&Dictionaries");
+    dictionariesPage_ = std::make_unique<app::DictionariesPage>(session_, *this);
+    Notebook->addTab(dictionariesPage_->widget(), "&Dictionaries");
+    // Another page shows the bottom bar again: the dictionary viewer goes back to its size.
+    connect(Notebook, &QTabWidget::currentChanged, dictionariesPage_.get(), &app::DictionariesPage::reduceViewer);
     Notebook->addTab(buildOptionsPage(), "&Options");
     Notebook->addTab(buildFrequenciesPage(), "&Frequencies");
     Notebook->addTab(buildCrosstabPage(), "C&rosstab");
@@ -104,107 +108,6 @@ bool MainWindow::event(QEvent* event)
     const bool done = QMainWindow::event(event);
     if (event->type() == QEvent::LayoutRequest) fitMinimumSize();
     return done;
-}
-
-QWidget* MainWindow::buildDictionariesPage()
-{
-    auto* page = named(new QWidget, "TabDictionaries");
-    auto* v = new QVBoxLayout(page);
-
-    GroupBox1 = named(new QGroupBox("Dictionaries", page), "GroupBox1");
-    auto* g = new QGridLayout(GroupBox1);
-    SubstitutionActive = checkBox(GroupBox1, "SubstitutionActive", "Categori&zation:", true);
-    ChangeL = named(new QLineEdit(GroupBox1), "ChangeL");
-    OpenInclusionL = tool(GroupBox1, "OpenInclusionL", "...", "Open a categorization dictionary", QStyle::SP_DialogOpenButton);
-    NewInclusion = tool(GroupBox1, "NewInclusion", "New", "Create a new categorization dictionary", QStyle::SP_FileIcon);
-    SpeedButton2 = tool(GroupBox1, "SpeedButton2", "Undo", "Cancel all changes to the categorization dictionary",
-                        QStyle::SP_BrowserReload);
-    ExclusionActive = checkBox(GroupBox1, "ExclusionActive", "Exclus&ion:", true);
-    ExclusionL = named(new QLineEdit(GroupBox1), "ExclusionL");
-    OpenExclusionL = tool(GroupBox1, "OpenExclusionL", "...", "Open an exclusion list", QStyle::SP_DialogOpenButton);
-    NewExlcusion = tool(GroupBox1, "NewExlcusion", "New", "Create a new exclusion list", QStyle::SP_FileIcon);
-    SpeedButton1 = tool(GroupBox1, "SpeedButton1", "Undo", "Cancel all changes to the exclusion list",
-                        QStyle::SP_BrowserReload);
-    StemmingActive = checkBox(GroupBox1, "StemmingActive", "Stemming:");
-    StemmingList = dropDown(GroupBox1, "StemmingList", {});
-    EditStemming = button(GroupBox1, "EditStemming", "Adjust/Test");
-    IncludeLevel = spin(GroupBox1, "IncludeLevel", 1, 1, 1);
-    IncludeLevelLabel = label(GroupBox1, "Level of analysis:", IncludeLevel, "IncludeLevelLabel");
-    Collapse = checkBox(GroupBox1, "Collapse", "Use full path as category name");
-    CatOnly = checkBox(GroupBox1, "CatOnly", "Categories only");
-    DescribeBtn = button(GroupBox1, "DescribeBtn", "O&ptions", "Dictionary description and locks");
-
-    g->addWidget(SubstitutionActive, 0, 0);
-    g->addWidget(ChangeL, 0, 1, 1, 3);
-    g->addWidget(OpenInclusionL, 0, 4);
-    g->addWidget(NewInclusion, 0, 5);
-    g->addWidget(SpeedButton2, 0, 6);
-    g->addWidget(ExclusionActive, 1, 0);
-    g->addWidget(ExclusionL, 1, 1, 1, 3);
-    g->addWidget(OpenExclusionL, 1, 4);
-    g->addWidget(NewExlcusion, 1, 5);
-    g->addWidget(SpeedButton1, 1, 6);
-    g->addWidget(StemmingActive, 2, 0);
-    g->addWidget(StemmingList, 2, 1);
-    g->addWidget(EditStemming, 2, 2);
-    g->addWidget(DescribeBtn, 2, 4, 1, 3);
-    auto* levelRow = new QHBoxLayout;
-    levelRow->addWidget(IncludeLevelLabel);
-    levelRow->addWidget(IncludeLevel);
-    levelRow->addSpacing(12);
-    levelRow->addWidget(Collapse);
-    levelRow->addWidget(CatOnly);
-    levelRow->addStretch(1);
-    g->addLayout(levelRow, 3, 0, 1, 7);
-    g->setColumnStretch(3, 1);
-    v->addWidget(GroupBox1);
-
-    Panel4 = named(new QFrame(page), "Panel4");
-    auto* p4 = new QVBoxLayout(Panel4);
-    p4->setContentsMargins(0, 0, 0, 0);
-    GroupBox2 = named(new QGroupBox("Dictionary viewer", Panel4), "GroupBox2");
-    auto* viewer = new QVBoxLayout(GroupBox2);
-    auto* top = new QHBoxLayout;
-    ShowInclusion = radio(GroupBox2, "ShowInclusion", "Ca&tegorization dictionary", true);
-    ShowExclusion = radio(GroupBox2, "ShowExclusion", "E&xclusion list");
-    CanSelect = checkBox(GroupBox2, "CanSelect", "Select items");
-    Overlap = checkBox(GroupBox2, "Overlap", "Allow overlaps");
-    DragDrop = checkBox(GroupBox2, "DragDrop", "Dra&g && drop editing");
-    ViewDef = checkBox(GroupBox2, "ViewDef", "View definition");
-    MinButton = tool(GroupBox2, "MinButton", "Reduce", "Reduce the viewer", QStyle::SP_TitleBarNormalButton);
-    MinButton->hide();
-    MaxButton = tool(GroupBox2, "MaxButton", "Maximize", "Enlarge the viewer", QStyle::SP_TitleBarMaxButton);
-    top->addWidget(ShowInclusion);
-    top->addWidget(ShowExclusion);
-    top->addStretch(1);
-    top->addWidget(MinButton);
-    top->addWidget(MaxButton);
-    viewer->addLayout(top);
-    auto* switches = new QHBoxLayout;
-    for (QCheckBox* c : {CanSelect, Overlap, DragDrop, ViewDef}) switches->addWidget(c);
-    switches->addStretch(1);
-    viewer->addLayout(switches);
-
-    auto* body = new QHBoxLayout;
-    ListBox = named(new CheckOutlineControl(GroupBox2), "ListBox");
-    ListBox->SetCheckChildren(true);
-    EListBox = named(new OutlineControl(GroupBox2), "EListBox");
-    EListBox->hide();
-    body->addWidget(ListBox, 1);
-    body->addWidget(EListBox, 1);
-    auto* commands = new QVBoxLayout;
-    AddBtn = button(GroupBox2, "AddBtn", "&Add", "Add words or categories");
-    EditButton = button(GroupBox2, "EditButton", "&Edit", "Edit the selected item");
-    RemoveBtn = button(GroupBox2, "RemoveBtn", "Re&move", "Remove the selected item");
-    SortBtn = button(GroupBox2, "SortBtn", "&Sort", "Sort the dictionary");
-    SuggestBtn = button(GroupBox2, "SuggestBtn", "S&uggest", "Suggest words for the categories");
-    for (QPushButton* b : {AddBtn, EditButton, RemoveBtn, SortBtn, SuggestBtn}) commands->addWidget(b);
-    commands->addStretch(1);
-    body->addLayout(commands);
-    viewer->addLayout(body, 1);
-    p4->addWidget(GroupBox2);
-    v->addWidget(Panel4, 1);
-    return page;
 }
 
 QWidget* MainWindow::buildOptionsPage()

@@ -4,8 +4,8 @@
 // controls and the options snapshot.
 #include "app/mainwindow/MainWindow.h"
 
-#include "app/language/LemmaBenchDialog.h"
 #include "app/language/UnknownWordsDialog.h"
+#include "app/dictionary/SuggestDialog.h"
 
 #include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
@@ -61,13 +61,6 @@ constexpr qint64 kRepaintMs = 100;
 constexpr qint64 kEventsMs = 5;
 
 enum Page { DictionariesPage, OptionsPage, FrequenciesPage, CrosstabPage, KwicPage, PhrasePage };
-
-bool fileExists(const QString& path)
-{
-    if (path.trimmed().isEmpty()) return false;
-    std::error_code ec;
-    return fs::is_regular_file(platform::folders::resolveNoCase(path.trimmed().toStdString()), ec);
-}
 
 // The text of a grid cell, row 0 being the header row (any model).
 QString cellText(const QAbstractItemView* grid, int col, int row)
@@ -145,17 +138,12 @@ void MainWindow::connectHandlers()
     connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
     connect(DiscriminantBtn, &QToolButton::clicked, this, &MainWindow::DiscriminantBtnClick);
 
-    connect(SubstitutionActive, &QCheckBox::clicked, this, &MainWindow::SubstitutionActiveClick);
-    connect(IncludeLevel, &QSpinBox::valueChanged, this, &MainWindow::IncludeLevelChange);
     connect(CaseSensitive, &QCheckBox::clicked, this, &MainWindow::CaseSensitiveClick);
-    connect(CanSelect, &QCheckBox::clicked, this, &MainWindow::CanSelectClick);
-    ListBox->OnChecked = [this](int) { ListBoxChecked(); };
     connect(UncodedInfo, &QCheckBox::clicked, this, &MainWindow::UncodedInfoClick);
     connect(InBracket, &QCheckBox::clicked, this, &MainWindow::InBracketClick);
     connect(IgnoreBracket, &QCheckBox::clicked, this, &MainWindow::IgnoreBracketClick);
     connect(CrossInfo, &QCheckBox::clicked, this, &MainWindow::CrossInfoClick);
     connect(ViewText, &QCheckBox::clicked, this, &MainWindow::ViewTextClick);
-    connect(EditStemming, &QPushButton::clicked, this, &MainWindow::EditStemmingClick);
     connect(MetaSpellBtn, &QPushButton::clicked, this, &MainWindow::MetaSpellBtnClick);
     connect(ForceInclude, &QCheckBox::clicked, this, [this] {
         forceIncludeOwn_ = !forceIncludeOwn_;
@@ -166,13 +154,11 @@ void MainWindow::connectHandlers()
 
     // Every other option makes the results stale.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             ExclusionActive, Collapse, CatOnly, StemmingActive, Overlap, MinStatF, MinStatR, ForceExclude, MinStatF2,
-             MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric, WorkInMemory, WorkOnDisk})
+             MinStatF, MinStatR, ForceExclude, MinStatF2, MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric,
+             WorkInMemory, WorkOnDisk})
         connect(b, &QAbstractButton::clicked, this, &MainWindow::SimplyReActivate);
     for (QSpinBox* s : {MinStat, MinStat2, SkipSize})
         connect(s, &QSpinBox::valueChanged, this, &MainWindow::SimplyReActivate);
-    connect(StemmingList, &QComboBox::activated, this, &MainWindow::SimplyReActivate);
-    for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &MainWindow::SimplyReActivate);
 
     connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
     connect(PrintCrossBtn, &QToolButton::clicked, this, &MainWindow::PrintCrossBtnClick);
@@ -194,14 +180,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 
 void MainWindow::SimplyReActivate()
 {
-    QPalette palette = ExclusionL->palette();
-    if (fileExists(ExclusionL->text())) {
-        palette.setColor(QPalette::Text, Qt::black);
-    } else {
-        setChecked(ExclusionActive, false);
-        palette.setColor(QPalette::Text, Qt::red);
-    }
-    ExclusionL->setPalette(palette);
+    dictionariesPage_->checkExclusionFile();
     run_.markRecountNeeded();
 }
 
@@ -209,21 +188,6 @@ void MainWindow::CaseSensitiveClick()
 {
     settings_.options().FoldToUpper = !CaseSensitive->isChecked();
     SimplyReActivate();
-}
-
-void MainWindow::CanSelectClick()
-{
-    ListBox->SetShowCheckBox(CanSelect->isChecked());
-    ListBox->setContextMenuPolicy(CanSelect->isChecked() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
-    SimplyReActivate();
-}
-
-void MainWindow::ListBoxChecked()
-{
-    try {
-        SimplyReActivate();
-    } catch (...) {
-    }
 }
 
 void MainWindow::UncodedInfoClick()
@@ -243,19 +207,6 @@ void MainWindow::IgnoreBracketClick()
     SimplyReActivate();
 }
 
-void MainWindow::SubstitutionActiveClick()
-{
-    if (!fileExists(ChangeL->text())) setChecked(SubstitutionActive, false);
-    SimplyReActivate();
-    applyDependentControls();
-}
-
-void MainWindow::IncludeLevelChange()
-{
-    SimplyReActivate();
-    applyDependentControls();
-}
-
 void MainWindow::CrossInfoClick()
 {
     TreeButton->setEnabled(!CrossInfo->isChecked());
@@ -266,12 +217,6 @@ void MainWindow::CrossInfoClick()
 void MainWindow::ViewTextClick()
 {
     Kwic->showRecordText(ViewText->isChecked());
-}
-
-void MainWindow::EditStemmingClick()
-{
-    LemmaBenchDialog dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
-    platform::prompter().runModal(dialog);
 }
 
 void MainWindow::MetaSpellBtnClick()
@@ -313,23 +258,16 @@ void MainWindow::BitBtn4Click()
 void MainWindow::showForceInclude()
 {
     quietly(ForceInclude, [this](QCheckBox* c) {
-        c->setCheckState(!SubstitutionActive->isChecked() ? Qt::PartiallyChecked
-                         : forceIncludeOwn_                ? Qt::Checked
-                                                           : Qt::Unchecked);
+        c->setCheckState(!dictionariesPage_->categorizationActive() ? Qt::PartiallyChecked
+                         : forceIncludeOwn_                            ? Qt::Checked
+                                                                       : Qt::Unchecked);
     });
 }
 
 void MainWindow::applyDependentControls()
 {
-    engine::Options o;
-    o.SubstitutionActive = SubstitutionActive->isChecked();
-    o.IncludeLevel = IncludeLevel->value();
-    const engine::DependentControls d = engine::dependentControls(o);
     showForceInclude();
-    IncludeLevelLabel->setVisible(d.includeLevelVisible);
-    IncludeLevel->setVisible(d.includeLevelVisible);
-    Collapse->setVisible(d.collapseVisible);
-    CatOnly->setVisible(d.collapseVisible);
+    dictionariesPage_->showLevelControls();
 }
 
 // ---------------------------------------------------------------- pages
@@ -343,7 +281,7 @@ void MainWindow::NotebookPageChanged(int page)
     switch (page) {
     case DictionariesPage:
     case OptionsPage:
-        if (run_.recountNeeded()) (ShowExclusion->isChecked() ? static_cast<QWidget*>(EListBox) : ListBox)->update();
+        if (run_.recountNeeded()) dictionariesPage_->repaintShownList();
         if (page == OptionsPage) OvcNotebook1->setCurrentIndex(0);
         break;
     case FrequenciesPage:
@@ -362,7 +300,7 @@ void MainWindow::NotebookPageChanged(int page)
         Kwic->PageEntered();
         break;
     case PhrasePage:
-        Phrases->PageEntered(ExclusionActive->isChecked(), SubstitutionActive->isChecked());
+        Phrases->PageEntered(dictionariesPage_->exclusionActive(), dictionariesPage_->categorizationActive());
         break;
     default:
         break;
@@ -655,17 +593,7 @@ void MainWindow::controlsToOptions(engine::Options& o) const
         o.Top = y();
         o.Left = x();
     }
-    o.ChangeL = text(ChangeL);
-    o.SubstitutionActive = SubstitutionActive->isChecked();
-    o.IncludeLevel = IncludeLevel->value();
-    o.StemmingActive = StemmingActive->isChecked();
-    o.StemmingList = choiceOf(StemmingList);
-    o.ExclusionL = text(ExclusionL);
-    o.ExclusionActive = ExclusionActive->isChecked();
-    o.Collapse = Collapse->isChecked();
-    o.CatOnly = CatOnly->isChecked();
-    o.CanSelect = CanSelect->isChecked();
-    o.Overlap = Overlap->isChecked();
+    dictionariesPage_->toOptions(o);
 
     o.InBraces = InBraces->isChecked();
     o.InBracket = InBracket->isChecked();
@@ -724,21 +652,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
         resize(o.Width, o.Height);
         move(o.Left, o.Top);
     }
-    setText(ChangeL, o.ChangeL);
-    setChecked(SubstitutionActive, o.SubstitutionActive);
-    // The stored level may be deeper than the range of the dictionary shown
-    // so far: loading the dictionary brings it within that one's depth.
-    IncludeLevel->setMaximum(std::max(IncludeLevel->maximum(), std::min(o.IncludeLevel, engine::MaxDictionaryLevels)));
-    setValue(IncludeLevel, std::max(o.IncludeLevel, 1));
-    setChecked(StemmingActive, o.StemmingActive && StemmingActive->isEnabled());
-    setIndex(StemmingList, o.StemmingList.index);
-    setText(ExclusionL, o.ExclusionL);
-    setChecked(ExclusionActive, o.ExclusionActive);
-    setChecked(Collapse, o.Collapse);
-    setChecked(CatOnly, o.CatOnly);
-    setChecked(CanSelect, o.CanSelect);
-    ListBox->SetShowCheckBox(o.CanSelect);
-    setChecked(Overlap, o.Overlap);
+    dictionariesPage_->fromOptions(o);
 
     setChecked(InBraces, o.InBraces);
     setChecked(InBracket, o.InBracket);
@@ -803,4 +717,38 @@ void MainWindow::Button3Click()
     // folder does not matter to it.
     app::WebUpdateDialog dialog(app::WebUpdateDialog::programSetup(settings().globalIniPath()), this);
     platform::prompter().runModal(dialog);
+}
+
+// ---------------------------------------------------------------- what the Dictionaries page asks of the window
+
+bool MainWindow::foldsToUpper() const
+{
+    return !CaseSensitive->isChecked();
+}
+
+void MainWindow::lockOptionControls(const app::DictionaryLocks& locks)
+{
+    const struct {
+        bool locked;
+        QWidget* control;
+    } rules[] = {{locks.ProcessNumeric, ProcessNumeric},
+                 {locks.ValidChar, ValidChar2},
+                 {locks.CaseSensitive, CaseSensitive},
+                 {locks.ExcludeWord, ExcludeCName}};
+    for (const auto& rule : rules) rule.control->setEnabled(!rule.locked);
+}
+
+void MainWindow::showBottomBar(bool shown)
+{
+    Panel2->setVisible(shown);
+}
+
+void MainWindow::dictionariesPageEntered()
+{
+    NotebookPageChanged(DictionariesPage);
+}
+
+void MainWindow::bindSuggestDialog(::SuggestDialog& dialog)
+{
+    app::bindSuggestDialog(*this, dialog);
 }

@@ -1,4 +1,5 @@
 #include "app/mainwindow/ProgramForms.h"
+#include "app/pages/DictionariesPage.h"
 
 #include "app/editor/DataEditDialog.h"
 
@@ -82,7 +83,7 @@ QDialog* makeEditCatDlg(MainWindow& main, ProgramForms&) { return new CategoryEd
 QDialog* makeDefWindow(MainWindow& main, ProgramForms&)
 {
     auto* window = new DefinitionsWindow(&main);
-    window->onClosed = [&main] { main.ViewDef->setChecked(false); };
+    window->onClosed = [&main] { main.dictionariesPage().setViewDefinitions(false); };
     window->prefixWords = [&main](std::string_view prefix) {
         platform::Speller& speller = AddictSpell();
         if (speller.dictionaryCount() == 0) {

@@ -4,19 +4,22 @@
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
 
-#include "app/dictionary/DefinitionsWindow.h"
+#include "app/common/ComboChoice.h"
+#include "app/common/Controls.h"
 #include "app/dictionary/CategoryEditDialog.h"
+#include "app/dictionary/DefinitionsWindow.h"
 #include "app/dictionary/DictionaryInfoDialog.h"
-#include "app/mainwindow/MainWindow.h"
+#include "app/language/LemmaBenchDialog.h"
 #include "engine/Dictionary.h"
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
-#include "widgets/CheckOutlineControl.h"
-#include "widgets/OutlineControl.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "session/Session.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 
 #include <memory>
 #include <optional>
@@ -27,7 +30,10 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -38,6 +44,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <fstream>
@@ -103,100 +110,222 @@ struct DefaultCheck {
 
 } // namespace
 
-DictionariesPage::DictionariesPage(MainWindow& form)
-    : form_(form), model_(*form.ListBox, info_, form.runControl(),
-                          {[this] { return saveTree(); }, [this] { return SaveDictInfo(); },
-                           [this] {
-                               if (engine::Dictionaries* d = dictionaries()) keepUndoCopy(d->dictionaryFile());
-                           }}),
+DictionariesPage::DictionariesPage(session::Session& session, PageHost& host)
+    : session_(session), host_(host), page_(buildPage()),
+      model_(*dictionaryTree, info_, session.runControl(),
+             {[this] { return saveTree(); }, [this] { return SaveDictInfo(); },
+              [this] {
+                  if (engine::Dictionaries* d = dictionaries()) keepUndoCopy(d->dictionaryFile());
+              }}),
       ruleBitmap_(drawRuleBitmap())
 {
     setDictionaryEditor(this);
-    MainWindow& f = form_;
-    connect(f.ShowInclusion, &QRadioButton::clicked, this, &DictionariesPage::ShowInclusionClick);
-    connect(f.ShowExclusion, &QRadioButton::clicked, this, &DictionariesPage::ShowExclusionClick);
-    connect(f.OpenInclusionL, &QToolButton::clicked, this, &DictionariesPage::OpenInclusionLClick);
-    connect(f.OpenExclusionL, &QToolButton::clicked, this, &DictionariesPage::OpenExclusionLClick);
-    connect(f.NewInclusion, &QToolButton::clicked, this, &DictionariesPage::NewInclusionClick);
-    connect(f.NewExlcusion, &QToolButton::clicked, this, &DictionariesPage::NewExlcusionClick);
-    connect(f.SpeedButton1, &QToolButton::clicked, this, &DictionariesPage::SpeedButton1Click);
-    connect(f.SpeedButton2, &QToolButton::clicked, this, &DictionariesPage::SpeedButton2Click);
-    connect(f.AddBtn, &QPushButton::clicked, this, &DictionariesPage::AddBtnClick);
-    connect(f.EditButton, &QPushButton::clicked, this, &DictionariesPage::EditButtonClick);
-    connect(f.RemoveBtn, &QPushButton::clicked, this, &DictionariesPage::RemoveBtnClick);
-    connect(f.SortBtn, &QPushButton::clicked, this, &DictionariesPage::SortBtnClick);
-    connect(f.SuggestBtn, &QPushButton::clicked, this, &DictionariesPage::SuggestBtnClick);
-    connect(f.MaxButton, &QToolButton::clicked, this, &DictionariesPage::MaxButtonClick);
-    connect(f.MinButton, &QToolButton::clicked, this, &DictionariesPage::MaxButtonClick);
-    connect(f.DescribeBtn, &QPushButton::clicked, this, &DictionariesPage::DescribeBtnClick);
-    connect(f.ViewDef, &QCheckBox::clicked, this, &DictionariesPage::ListBoxClick);
-    connect(f.ListBox, &OutlineControl::clicked, this, &DictionariesPage::ListBoxClick);
-    connect(f.ChangeL, &QLineEdit::returnPressed, this, &DictionariesPage::ChangeLExit);
-    connect(f.ExclusionL, &QLineEdit::returnPressed, this, &DictionariesPage::ExclusionLExit);
-    // Another page shows the bottom bar again: the viewer goes back to its size.
-    connect(f.Notebook, &QTabWidget::currentChanged, this, [this] {
-        if (maximized_) MaxButtonClick();
-    });
+    connectHandlers();
+}
 
-    SuggestMenu = new QMenu(f.SuggestBtn);
-    Basic1 = SuggestMenu->addAction("&Basic...", this, &DictionariesPage::Basic1Click);
-    Advanced1 = SuggestMenu->addAction("&Advanced...", this, &DictionariesPage::Advanced1Click);
-    Advanced1->setVisible(false); // shown when the menu opens, with the builder present
+QWidget* DictionariesPage::buildPage()
+{
+    using namespace controls;
+    auto* page = named(new QWidget, "TabDictionaries");
+    auto* v = new QVBoxLayout(page);
+
+    dictionariesBox = named(new QGroupBox("Dictionaries", page), "GroupBox1");
+    QGroupBox* box = dictionariesBox;
+    auto* g = new QGridLayout(box);
+    categorizationCheck = checkBox(box, "SubstitutionActive", "Categori&zation:", true);
+    dictionaryPathEdit = named(new QLineEdit(box), "ChangeL");
+    openDictionaryButton =
+        tool(box, "OpenInclusionL", "...", "Open a categorization dictionary", QStyle::SP_DialogOpenButton);
+    newDictionaryButton =
+        tool(box, "NewInclusion", "New", "Create a new categorization dictionary", QStyle::SP_FileIcon);
+    undoDictionaryButton = tool(box, "SpeedButton2", "Undo", "Cancel all changes to the categorization dictionary",
+                                QStyle::SP_BrowserReload);
+    exclusionCheck = checkBox(box, "ExclusionActive", "Exclus&ion:", true);
+    exclusionPathEdit = named(new QLineEdit(box), "ExclusionL");
+    openExclusionButton = tool(box, "OpenExclusionL", "...", "Open an exclusion list", QStyle::SP_DialogOpenButton);
+    newExclusionButton = tool(box, "NewExlcusion", "New", "Create a new exclusion list", QStyle::SP_FileIcon);
+    undoExclusionButton =
+        tool(box, "SpeedButton1", "Undo", "Cancel all changes to the exclusion list", QStyle::SP_BrowserReload);
+    stemmingCheck = checkBox(box, "StemmingActive", "Stemming:");
+    stemmingRulesCombo = dropDown(box, "StemmingList");
+    adjustStemmingButton = button(box, "EditStemming", "Adjust/Test");
+    levelSpin = spin(box, "IncludeLevel", 1, 1, 1);
+    levelLabel = label(box, "Level of analysis:", levelSpin, "IncludeLevelLabel");
+    fullPathCheck = checkBox(box, "Collapse", "Use full path as category name");
+    categoriesOnlyCheck = checkBox(box, "CatOnly", "Categories only");
+    describeButton = button(box, "DescribeBtn", "O&ptions", "Dictionary description and locks");
+
+    g->addWidget(categorizationCheck, 0, 0);
+    g->addWidget(dictionaryPathEdit, 0, 1, 1, 3);
+    g->addWidget(openDictionaryButton, 0, 4);
+    g->addWidget(newDictionaryButton, 0, 5);
+    g->addWidget(undoDictionaryButton, 0, 6);
+    g->addWidget(exclusionCheck, 1, 0);
+    g->addWidget(exclusionPathEdit, 1, 1, 1, 3);
+    g->addWidget(openExclusionButton, 1, 4);
+    g->addWidget(newExclusionButton, 1, 5);
+    g->addWidget(undoExclusionButton, 1, 6);
+    g->addWidget(stemmingCheck, 2, 0);
+    g->addWidget(stemmingRulesCombo, 2, 1);
+    g->addWidget(adjustStemmingButton, 2, 2);
+    g->addWidget(describeButton, 2, 4, 1, 3);
+    auto* levelRow = new QHBoxLayout;
+    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(levelSpin);
+    levelRow->addSpacing(12);
+    levelRow->addWidget(fullPathCheck);
+    levelRow->addWidget(categoriesOnlyCheck);
+    levelRow->addStretch(1);
+    g->addLayout(levelRow, 3, 0, 1, 7);
+    g->setColumnStretch(3, 1);
+    v->addWidget(dictionariesBox);
+
+    viewerPanel = named(new QFrame(page), "Panel4");
+    auto* p4 = new QVBoxLayout(viewerPanel);
+    p4->setContentsMargins(0, 0, 0, 0);
+    viewerBox = named(new QGroupBox("Dictionary viewer", viewerPanel), "GroupBox2");
+    QGroupBox* viewer = viewerBox;
+    auto* viewerLayout = new QVBoxLayout(viewer);
+    auto* top = new QHBoxLayout;
+    showDictionaryRadio = radio(viewer, "ShowInclusion", "Ca&tegorization dictionary", true);
+    showExclusionRadio = radio(viewer, "ShowExclusion", "E&xclusion list");
+    selectItemsCheck = checkBox(viewer, "CanSelect", "Select items");
+    overlapCheck = checkBox(viewer, "Overlap", "Allow overlaps");
+    dragDropCheck = checkBox(viewer, "DragDrop", "Dra&g && drop editing");
+    viewDefinitionCheck = checkBox(viewer, "ViewDef", "View definition");
+    reduceButton = tool(viewer, "MinButton", "Reduce", "Reduce the viewer", QStyle::SP_TitleBarNormalButton);
+    reduceButton->hide();
+    enlargeButton = tool(viewer, "MaxButton", "Maximize", "Enlarge the viewer", QStyle::SP_TitleBarMaxButton);
+    top->addWidget(showDictionaryRadio);
+    top->addWidget(showExclusionRadio);
+    top->addStretch(1);
+    top->addWidget(reduceButton);
+    top->addWidget(enlargeButton);
+    viewerLayout->addLayout(top);
+    auto* switches = new QHBoxLayout;
+    for (QCheckBox* c : {selectItemsCheck, overlapCheck, dragDropCheck, viewDefinitionCheck}) switches->addWidget(c);
+    switches->addStretch(1);
+    viewerLayout->addLayout(switches);
+
+    auto* body = new QHBoxLayout;
+    dictionaryTree = named(new CheckOutlineControl(viewer), "ListBox");
+    dictionaryTree->SetCheckChildren(true);
+    exclusionTree = named(new OutlineControl(viewer), "EListBox");
+    exclusionTree->hide();
+    body->addWidget(dictionaryTree, 1);
+    body->addWidget(exclusionTree, 1);
+    auto* commands = new QVBoxLayout;
+    addButton = button(viewer, "AddBtn", "&Add", "Add words or categories");
+    editButton = button(viewer, "EditButton", "&Edit", "Edit the selected item");
+    removeButton = button(viewer, "RemoveBtn", "Re&move", "Remove the selected item");
+    sortButton = button(viewer, "SortBtn", "&Sort", "Sort the dictionary");
+    suggestButton = button(viewer, "SuggestBtn", "S&uggest", "Suggest words for the categories");
+    for (QPushButton* b : {addButton, editButton, removeButton, sortButton, suggestButton}) commands->addWidget(b);
+    commands->addStretch(1);
+    body->addLayout(commands);
+    viewerLayout->addLayout(body, 1);
+    p4->addWidget(viewerBox);
+    v->addWidget(viewerPanel, 1);
+    return page;
+}
+
+void DictionariesPage::connectHandlers()
+{
+    connect(showDictionaryRadio, &QRadioButton::clicked, this, &DictionariesPage::showDictionary);
+    connect(showExclusionRadio, &QRadioButton::clicked, this, &DictionariesPage::showExclusionList);
+    connect(openDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::openDictionaryClick);
+    connect(openExclusionButton, &QToolButton::clicked, this, &DictionariesPage::openExclusionClick);
+    connect(newDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::newDictionaryClick);
+    connect(newExclusionButton, &QToolButton::clicked, this, &DictionariesPage::newExclusionClick);
+    connect(undoExclusionButton, &QToolButton::clicked, this, &DictionariesPage::undoExclusionChanges);
+    connect(undoDictionaryButton, &QToolButton::clicked, this, &DictionariesPage::undoDictionaryChanges);
+    connect(addButton, &QPushButton::clicked, this, &DictionariesPage::addClick);
+    connect(editButton, &QPushButton::clicked, this, &DictionariesPage::editClick);
+    connect(removeButton, &QPushButton::clicked, this, &DictionariesPage::removeClick);
+    connect(sortButton, &QPushButton::clicked, this, &DictionariesPage::sortClick);
+    connect(suggestButton, &QPushButton::clicked, this, &DictionariesPage::suggestClick);
+    connect(enlargeButton, &QToolButton::clicked, this, &DictionariesPage::toggleViewerSize);
+    connect(reduceButton, &QToolButton::clicked, this, &DictionariesPage::toggleViewerSize);
+    connect(describeButton, &QPushButton::clicked, this, &DictionariesPage::describeClick);
+    connect(viewDefinitionCheck, &QCheckBox::clicked, this, &DictionariesPage::selectionClick);
+    connect(dictionaryTree, &OutlineControl::clicked, this, &DictionariesPage::selectionClick);
+    connect(dictionaryPathEdit, &QLineEdit::returnPressed, this, &DictionariesPage::dictionaryPathLeft);
+    connect(exclusionPathEdit, &QLineEdit::returnPressed, this, &DictionariesPage::exclusionPathLeft);
+
+    // The options of the page: a change makes the results stale.
+    connect(categorizationCheck, &QCheckBox::clicked, this, &DictionariesPage::categorizationClick);
+    connect(levelSpin, &QSpinBox::valueChanged, this, &DictionariesPage::levelChange);
+    connect(selectItemsCheck, &QCheckBox::clicked, this, &DictionariesPage::selectItemsClick);
+    dictionaryTree->OnChecked = [this](int) {
+        try {
+            host_.markResultsStale();
+        } catch (...) {
+        }
+    };
+    connect(adjustStemmingButton, &QPushButton::clicked, this, &DictionariesPage::adjustStemmingClick);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{exclusionCheck, fullPathCheck,
+                                                                      categoriesOnlyCheck, stemmingCheck, overlapCheck})
+        connect(b, &QAbstractButton::clicked, this, [this] { host_.markResultsStale(); });
+    connect(stemmingRulesCombo, &QComboBox::activated, this, [this] { host_.markResultsStale(); });
+    for (QLineEdit* e : {dictionaryPathEdit, exclusionPathEdit})
+        connect(e, &QLineEdit::textEdited, this, [this] { host_.markResultsStale(); });
+
+    suggestMenu_ = new QMenu(suggestButton);
+    basicAction_ = suggestMenu_->addAction("&Basic...", this, &DictionariesPage::suggestBasic);
+    advancedAction_ = suggestMenu_->addAction("&Advanced...", this, &DictionariesPage::suggestAdvanced);
+    advancedAction_->setVisible(false); // shown when the menu opens, with the builder present
     // The tree's popup menu (it opens only while "Select items" is ticked).
-    Selectall1 = new QAction("Select all", f.ListBox);
-    Deselectall1 = new QAction("Deselect all", f.ListBox);
-    Expandall1 = new QAction("Expand all", f.ListBox);
-    Collapseall1 = new QAction("Collapse all", f.ListBox);
-    connect(Selectall1, &QAction::triggered, this, &DictionariesPage::Selectall1Click);
-    connect(Deselectall1, &QAction::triggered, this, &DictionariesPage::Deselectall1Click);
-    connect(Expandall1, &QAction::triggered, this, &DictionariesPage::Expandall1Click);
-    connect(Collapseall1, &QAction::triggered, this, &DictionariesPage::Collapseall1Click);
-    f.ListBox->addActions({Selectall1, Deselectall1, Expandall1, Collapseall1});
+    const struct {
+        const char* caption;
+        void (DictionariesPage::*command)();
+    } treeCommands[] = {{"Select all", &DictionariesPage::selectAll},
+                        {"Deselect all", &DictionariesPage::deselectAll},
+                        {"Expand all", &DictionariesPage::expandAll},
+                        {"Collapse all", &DictionariesPage::collapseAll}};
+    for (const auto& c : treeCommands) {
+        auto* action = new QAction(c.caption, dictionaryTree);
+        connect(action, &QAction::triggered, this, c.command);
+        dictionaryTree->addAction(action);
+    }
 
     // Rule entries ("#...") and categories get their own pictures.
-    f.ListBox->OnGetBitmap = [this](TOutlineNodePlus& node, TOutlineBitmap kind, QPixmap& bitmap) {
-        if (kind != TOutlineBitmap::obLeaf && kind != TOutlineBitmap::obOpen && kind != TOutlineBitmap::obClosed) return;
+    dictionaryTree->OnGetBitmap = [this](TOutlineNodePlus& node, TOutlineBitmap kind, QPixmap& bitmap) {
+        if (kind != TOutlineBitmap::obLeaf && kind != TOutlineBitmap::obOpen && kind != TOutlineBitmap::obClosed)
+            return;
         if (!node.HasItems() && node.Text().starts_with('#')) bitmap = ruleBitmap_;
-        else if (!node.IsEntry()) bitmap = form_.ListBox->Picture(TOutlineBitmap::obOpen);
+        else if (!node.IsEntry()) bitmap = dictionaryTree->Picture(TOutlineBitmap::obOpen);
     };
 
-    for (QObject* o : std::initializer_list<QObject*>{f.ChangeL, f.ExclusionL, f.ListBox, f.EListBox,
-                                                       f.ListBox->viewport()})
+    for (QObject* o : std::initializer_list<QObject*>{dictionaryPathEdit, exclusionPathEdit, dictionaryTree,
+                                                      exclusionTree, dictionaryTree->viewport()})
         o->installEventFilter(this);
 }
 
 DictionariesPage::~DictionariesPage()
 {
     if (dictionaryEditor() == this) setDictionaryEditor(nullptr);
+    if (!page_) return;
+    // The tree outlives the page in its window: it no longer calls back.
+    dictionaryTree->OnChecked = nullptr;
+    dictionaryTree->OnGetBitmap = nullptr;
+    if (!page_->parent()) delete page_; // never taken into a window
 }
 
 // ---------------------------------------------------------------- helpers
 
 engine::Options& DictionariesPage::options()
 {
-    form_.settings().collect();
-    return form_.settings().options();
+    session_.settings().collect();
+    return session_.settings().options();
 }
 
-void DictionariesPage::pushOptions()
-{
-    form_.optionsToControls(form_.settings().options());
-}
+void DictionariesPage::pushOptions() { host_.showOptions(); }
 
-engine::Dictionaries* DictionariesPage::dictionaries() const
-{
-    return form_.Dictionaries.get();
-}
+engine::Dictionaries* DictionariesPage::dictionaries() const { return session_.Dictionaries.get(); }
 
-bool DictionariesPage::foldToUpper() const
-{
-    return !form_.CaseSensitive->isChecked();
-}
+bool DictionariesPage::foldToUpper() const { return host_.foldsToUpper(); }
 
-EntryPolicy DictionariesPage::policy(double weight) const
-{
-    return {weight, form_.Overlap->isChecked(), foldToUpper()};
-}
+EntryPolicy DictionariesPage::policy(double weight) const { return {weight, overlapCheck->isChecked(), foldToUpper()}; }
 
 bool DictionariesPage::saveTree()
 {
@@ -206,7 +335,7 @@ bool DictionariesPage::saveTree()
         return false;
     }
     const bool saved = d->SaveDictionaryAs(d->dictionaryFile());
-    form_.IncludeLevel->setMaximum(model_.levelRange());
+    levelSpin->setMaximum(model_.levelRange());
     return saved;
 }
 
@@ -217,7 +346,7 @@ bool DictionariesPage::saveExclusionList()
         platform::prompter().error("No exclusion list is open: the change cannot be saved.");
         return false;
     }
-    return writeReported(d->exclusionFile(), form_.EListBox->SaveToBytes());
+    return writeReported(d->exclusionFile(), exclusionTree->SaveToBytes());
 }
 
 void DictionariesPage::keepUndoCopy(const fs::path& file)
@@ -229,21 +358,18 @@ void DictionariesPage::keepUndoCopy(const fs::path& file)
     if (in.good() || in.eof()) writeReported(engine::undoCopyPath(own), bytes);
 }
 
-void DictionariesPage::keepExclusionUndoCopy()
-{
-    keepUndoCopy(form_.ExclusionL->text().trimmed().toStdString());
-}
+void DictionariesPage::keepExclusionUndoCopy() { keepUndoCopy(exclusionPathEdit->text().trimmed().toStdString()); }
 
 std::string DictionariesPage::startFor(const QString& path) const
 {
     const fs::path p = path.trimmed().toStdString();
     if (!p.empty()) return platform::folders::resolveNoCase(p).string();
-    return form_.DataFilePath.empty() ? std::string() : form_.DataFilePath.parent_path().string();
+    return session_.DataFilePath.empty() ? std::string() : session_.DataFilePath.parent_path().string();
 }
 
 void DictionariesPage::selectItem(int index)
 {
-    OutlineControl& tree = *form_.ListBox;
+    OutlineControl& tree = *dictionaryTree;
     std::vector<TOutlineNodePlus*> ancestors;
     for (TOutlineNodePlus* a = tree.Items(index).Parent(); a && a->Parent(); a = a->Parent()) ancestors.push_back(a);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) (*it)->Expand();
@@ -252,135 +378,128 @@ void DictionariesPage::selectItem(int index)
 
 void DictionariesPage::refreshView()
 {
-    if (form_.ShowExclusion->isChecked()) ShowExclusionClick();
-    else ShowInclusionClick();
+    if (showExclusionRadio->isChecked()) showExclusionList();
+    else showDictionary();
 }
 
 AddWordsDialog& DictionariesPage::changeToDlg()
 {
-    if (!::ChangeToDlg) new AddWordsDialog(&form_); // owned by the main window
+    if (!::ChangeToDlg) new AddWordsDialog(host_.hostWindow()); // owned by the main window
     return *::ChangeToDlg;
 }
 
 DictionaryInfoDialog& DictionariesPage::dictInfo()
 {
-    if (!::DictInfo) new DictionaryInfoDialog(&form_);
+    if (!::DictInfo) new DictionaryInfoDialog(host_.hostWindow());
     return *::DictInfo;
 }
 
 CategoryEditDialog& DictionariesPage::editCatDlg()
 {
-    if (!::EditCatDlg) new CategoryEditDialog(&form_);
+    if (!::EditCatDlg) new CategoryEditDialog(host_.hostWindow());
     return *::EditCatDlg;
 }
 
 // ---------------------------------------------------------------- the view
 
-void DictionariesPage::ShowInclusionClick()
+void DictionariesPage::showDictionary()
 {
-    MainWindow& f = form_;
-    {
-        const QSignalBlocker block(f.ShowInclusion);
-        f.ShowInclusion->setChecked(true);
-    }
-    f.ListBox->show();
-    f.EListBox->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{f.SuggestBtn, f.SortBtn, f.DragDrop, f.CanSelect, f.Overlap})
-        w->show();
-    LockComponents(); // the commands, by the items shown and the locks
+    showList(false);
 }
 
-void DictionariesPage::ShowExclusionClick()
+void DictionariesPage::showExclusionList()
 {
-    MainWindow& f = form_;
-    {
-        const QSignalBlocker block(f.ShowExclusion);
-        f.ShowExclusion->setChecked(true);
-    }
-    f.EListBox->show();
-    f.ListBox->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{f.SuggestBtn, f.SortBtn, f.DragDrop, f.CanSelect, f.Overlap})
-        w->hide();
-    LockComponents();
+    showList(true);
+}
+
+void DictionariesPage::showList(bool exclusion)
+{
+    controls::setChecked(exclusion ? showExclusionRadio : showDictionaryRadio, true);
+    // The list shown first, so that the focus of the hidden one may pass to it.
+    QWidget* shown = exclusion ? static_cast<QWidget*>(exclusionTree) : dictionaryTree;
+    QWidget* hidden = exclusion ? static_cast<QWidget*>(dictionaryTree) : exclusionTree;
+    shown->show();
+    hidden->hide();
+    // The commands of the dictionary alone.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{suggestButton, sortButton, dragDropCheck, selectItemsCheck, overlapCheck})
+        w->setVisible(!exclusion);
+    LockComponents(); // the commands, by the items shown and the locks
 }
 
 void DictionariesPage::LockComponents()
 {
-    MainWindow& f = form_;
     const DictionaryLocks& l = info_.locks;
     const struct {
         bool locked;
         std::initializer_list<QWidget*> controls;
     } rules[] = {
-        {l.Stemming, {f.StemmingList, f.EditStemming}},
-        {l.ExclusionList, {f.ExclusionActive, f.ExclusionL, f.OpenExclusionL}},
-        {l.IncludeLevel, {f.IncludeLevel}},
-        {l.CatOnly, {f.CatOnly}},
-        {l.Overlap, {f.Overlap}},
-        {l.ProcessNumeric, {f.ProcessNumeric}},
-        {l.ValidChar, {f.ValidChar2}},
-        {l.CaseSensitive, {f.CaseSensitive}},
-        {l.ExcludeWord, {f.ExcludeCName}},
+        {l.Stemming, {stemmingRulesCombo, adjustStemmingButton}},
+        {l.ExclusionList, {exclusionCheck, exclusionPathEdit, openExclusionButton}},
+        {l.IncludeLevel, {levelSpin}},
+        {l.CatOnly, {categoriesOnlyCheck}},
+        {l.Overlap, {overlapCheck}},
     };
     for (const auto& rule : rules)
         for (QWidget* w : rule.controls) w->setEnabled(!rule.locked);
+    host_.lockOptionControls(l);
     // Without rule files there is nothing to stem with, lock or no lock.
-    f.StemmingActive->setEnabled(!l.Stemming && f.StemmingList->count() > 0);
+    stemmingCheck->setEnabled(!l.Stemming && stemmingRulesCombo->count() > 0);
 
-    const bool inclusion = !f.ShowExclusion->isChecked();
+    const bool inclusion = !showExclusionRadio->isChecked();
     const bool add = !(inclusion ? l.Inclusion : l.Exclusion);
-    const int items = inclusion ? f.ListBox->ItemCount() : f.EListBox->ItemCount();
-    f.AddBtn->setEnabled(add);
-    for (QWidget* w : std::initializer_list<QWidget*>{f.RemoveBtn, f.EditButton, f.SuggestBtn})
+    const int items = inclusion ? dictionaryTree->ItemCount() : exclusionTree->ItemCount();
+    addButton->setEnabled(add);
+    for (QWidget* w : std::initializer_list<QWidget*>{removeButton, editButton, suggestButton})
         w->setEnabled(add && items >= 1);
-    f.SortBtn->setEnabled(add && f.ListBox->ItemCount() > 1);
-    if (!add) f.DragDrop->setChecked(false);
-    f.DragDrop->setEnabled(add);
+    sortButton->setEnabled(add && dictionaryTree->ItemCount() > 1);
+    if (!add) dragDropCheck->setChecked(false);
+    dragDropCheck->setEnabled(add);
 }
 
 // ---------------------------------------------------------------- choosing files
 
-void DictionariesPage::OpenInclusionLClick()
+void DictionariesPage::openDictionaryClick()
 {
-    const auto name = platform::prompter().openFile("Open", startFor(form_.ChangeL->text()),
-                                                     "Categorization list (*.CAT *.cat *.SUB *.sub)");
+    const auto name = platform::prompter().openFile("Open", startFor(dictionaryPathEdit->text()),
+                                                    "Categorization list (*.CAT *.cat *.SUB *.sub)");
     if (!name) return;
-    setTextQuietly(form_.ChangeL, QString::fromStdString(*name));
-    enteredChangeL_ = form_.ChangeL->text();
-    form_.LoadDictionary(true);
+    setTextQuietly(dictionaryPathEdit, QString::fromStdString(*name));
+    enteredDictionaryPath_ = dictionaryPathEdit->text();
+    LoadDictionary(true);
     LoadDictInfo();
-    form_.SimplyReActivate();
+    host_.markResultsStale();
 }
 
-void DictionariesPage::OpenExclusionLClick()
+void DictionariesPage::openExclusionClick()
 {
     const auto name =
-        platform::prompter().openFile("Open", startFor(form_.ExclusionL->text()), "Exclusion list (*.EXC *.exc)");
+        platform::prompter().openFile("Open", startFor(exclusionPathEdit->text()), "Exclusion list (*.EXC *.exc)");
     if (!name) return;
-    setTextQuietly(form_.ExclusionL, QString::fromStdString(*name));
-    enteredExclusionL_ = form_.ExclusionL->text();
-    if (fileExists(*name)) form_.LoadExclusionList();
+    setTextQuietly(exclusionPathEdit, QString::fromStdString(*name));
+    enteredExclusionPath_ = exclusionPathEdit->text();
+    if (fileExists(*name)) LoadExclusionList();
     refreshView();
-    form_.SimplyReActivate();
+    host_.markResultsStale();
 }
 
 // The path to come back to is the one shown before the user's edit began:
 // taken while the field is unmodified (the line edit marks it modified at
 // the first change the user makes, and unmarks it when a path is set).
-void DictionariesPage::ChangeLEnter()
+void DictionariesPage::dictionaryPathEntered()
 {
-    if (!form_.ChangeL->isModified()) enteredChangeL_ = form_.ChangeL->text();
+    if (!dictionaryPathEdit->isModified()) enteredDictionaryPath_ = dictionaryPathEdit->text();
 }
 
-void DictionariesPage::ExclusionLEnter()
+void DictionariesPage::exclusionPathEntered()
 {
-    if (!form_.ExclusionL->isModified()) enteredExclusionL_ = form_.ExclusionL->text();
+    if (!exclusionPathEdit->isModified()) enteredExclusionPath_ = exclusionPathEdit->text();
 }
 
-void DictionariesPage::ChangeLExit()
+void DictionariesPage::dictionaryPathLeft()
 {
-    QLineEdit* edit = form_.ChangeL;
-    if (edit->text() == enteredChangeL_) {
+    QLineEdit* edit = dictionaryPathEdit;
+    if (edit->text() == enteredDictionaryPath_) {
         edit->setModified(false);
         return;
     }
@@ -396,28 +515,28 @@ void DictionariesPage::ChangeLExit()
             return;
         }
         if (fileExists(file)) {
-            form_.LoadDictionary(true);
+            LoadDictionary(true);
         } else if (ext == ".SUB") { // a substitution file is converted, never made
             platform::prompter().error("File " + file.string() + " not found");
             edit->setFocus();
             return;
         } else if (!platform::prompter().confirm("Do you want to create a new categorization dictionary?") ||
                    !createDictionary(file)) {
-            setTextQuietly(edit, enteredChangeL_);
+            setTextQuietly(edit, enteredDictionaryPath_);
             edit->setFocus();
             return;
         }
     }
-    enteredChangeL_ = edit->text();
+    enteredDictionaryPath_ = edit->text();
     edit->setModified(false);
     LoadDictInfo();
-    form_.SimplyReActivate();
+    host_.markResultsStale();
 }
 
-void DictionariesPage::ExclusionLExit()
+void DictionariesPage::exclusionPathLeft()
 {
-    QLineEdit* edit = form_.ExclusionL;
-    if (edit->text() == enteredExclusionL_) {
+    QLineEdit* edit = exclusionPathEdit;
+    if (edit->text() == enteredExclusionPath_) {
         edit->setModified(false);
         return;
     }
@@ -432,7 +551,7 @@ void DictionariesPage::ExclusionLExit()
             return;
         }
         if (fileExists(file)) {
-            form_.LoadExclusionList();
+            LoadExclusionList();
             refreshView();
         } else if (!platform::prompter().confirm("Do you want to create a new exclusion list?") ||
                    !createExclusionList(file)) {
@@ -440,38 +559,38 @@ void DictionariesPage::ExclusionLExit()
             return;
         }
     }
-    enteredExclusionL_ = edit->text();
+    enteredExclusionPath_ = edit->text();
     edit->setModified(false);
-    form_.SimplyReActivate();
-    form_.NotebookPageChanged(0);
+    host_.markResultsStale();
+    host_.dictionariesPageEntered();
 }
 
-void DictionariesPage::NewInclusionClick()
+void DictionariesPage::newDictionaryClick()
 {
-    const auto name = platform::prompter().saveFile("New categorization dictionary", startFor(form_.ChangeL->text()),
-                                                     "Categorization dictionary (*.cat)");
+    const auto name = platform::prompter().saveFile(
+        "New categorization dictionary", startFor(dictionaryPathEdit->text()), "Categorization dictionary (*.cat)");
     if (!name) return;
     fs::path file = *name;
     if (upperExtension(file) != ".CAT") file.replace_extension(".cat");
-    const QString before = form_.ChangeL->text();
-    setTextQuietly(form_.ChangeL, qs(file));
-    if (!createDictionary(file)) setTextQuietly(form_.ChangeL, before);
-    enteredChangeL_ = form_.ChangeL->text();
-    form_.SimplyReActivate();
+    const QString before = dictionaryPathEdit->text();
+    setTextQuietly(dictionaryPathEdit, qs(file));
+    if (!createDictionary(file)) setTextQuietly(dictionaryPathEdit, before);
+    enteredDictionaryPath_ = dictionaryPathEdit->text();
+    host_.markResultsStale();
 }
 
-void DictionariesPage::NewExlcusionClick()
+void DictionariesPage::newExclusionClick()
 {
-    const auto name = platform::prompter().saveFile("New exclusion list", startFor(form_.ExclusionL->text()),
-                                                     "Exclusion list (*.exc)");
+    const auto name = platform::prompter().saveFile("New exclusion list", startFor(exclusionPathEdit->text()),
+                                                    "Exclusion list (*.exc)");
     if (!name) return;
     fs::path file = *name;
     if (upperExtension(file) != ".EXC") file.replace_extension(".exc");
-    const QString before = form_.ExclusionL->text();
-    setTextQuietly(form_.ExclusionL, qs(file));
-    if (!createExclusionList(file)) setTextQuietly(form_.ExclusionL, before);
-    enteredExclusionL_ = form_.ExclusionL->text();
-    form_.SimplyReActivate();
+    const QString before = exclusionPathEdit->text();
+    setTextQuietly(exclusionPathEdit, qs(file));
+    if (!createExclusionList(file)) setTextQuietly(exclusionPathEdit, before);
+    enteredExclusionPath_ = exclusionPathEdit->text();
+    host_.markResultsStale();
 }
 
 bool DictionariesPage::createDictionary(const fs::path& file)
@@ -479,10 +598,10 @@ bool DictionariesPage::createDictionary(const fs::path& file)
     engine::Dictionaries* d = dictionaries();
     if (!d) return false;
     // The new file is written first: when that fails the tree still matches its own file.
-    const bool keep = form_.ListBox->ItemCount() > 0 &&
-                      platform::prompter().confirm("Do you want to keep the current keywords?");
+    const bool keep =
+        dictionaryTree->ItemCount() > 0 && platform::prompter().confirm("Do you want to keep the current keywords?");
     if (!(keep ? d->SaveDictionaryAs(file) : writeReported(file, {}))) return false;
-    form_.LoadDictionary(true); // the new file with its undo copy
+    LoadDictionary(true); // the new file with its undo copy
     if (keep) { // the descriptions go with the keywords
         info_.setNfoFileName(DictionaryInfo::nfoFileFor(file));
         SaveDictInfo();
@@ -496,19 +615,19 @@ bool DictionariesPage::createExclusionList(const fs::path& file)
 {
     engine::Dictionaries* d = dictionaries();
     if (!d) return false;
-    const bool keep = form_.Counter->ExclusionWords.Count() > 0 &&
+    const bool keep = session_.Counter->ExclusionWords.Count() > 0 &&
                       platform::prompter().confirm("Do you want to keep the current excluded words?");
     if (!(keep ? d->SaveExclusionListAs(file) : writeReported(file, {}))) return false;
-    form_.LoadExclusionList(); // the new file with its undo copy
+    LoadExclusionList(); // the new file with its undo copy
     refreshView();
     return true;
 }
 
 // ---------------------------------------------------------------- undo
 
-void DictionariesPage::SpeedButton1Click()
+void DictionariesPage::undoExclusionChanges()
 {
-    const fs::path file = form_.ExclusionL->text().trimmed().toStdString();
+    const fs::path file = exclusionPathEdit->text().trimmed().toStdString();
     if (!fileExists(engine::undoCopyPath(file))) {
         platform::prompter().error("Backup file not found!");
         return;
@@ -518,12 +637,12 @@ void DictionariesPage::SpeedButton1Click()
     if (engine::Dictionaries* d = dictionaries()) d->UndoExclusionChanges();
     pushOptions();
     refreshView();
-    form_.SimplyReActivate();
+    host_.markResultsStale();
 }
 
-void DictionariesPage::SpeedButton2Click()
+void DictionariesPage::undoDictionaryChanges()
 {
-    const fs::path file = form_.ChangeL->text().trimmed().toStdString();
+    const fs::path file = dictionaryPathEdit->text().trimmed().toStdString();
     if (!fileExists(engine::undoCopyPath(file))) {
         platform::prompter().error("Backup file not found!");
         return;
@@ -533,19 +652,19 @@ void DictionariesPage::SpeedButton2Click()
     options();
     if (engine::Dictionaries* d = dictionaries()) d->UndoDictionaryChanges();
     pushOptions();
-    form_.IncludeLevel->setMaximum(model_.levelRange());
+    levelSpin->setMaximum(model_.levelRange());
     refreshView();
-    form_.SimplyReActivate();
+    host_.markResultsStale();
 }
 
 // ---------------------------------------------------------------- add, edit, remove, sort
 
 std::optional<std::string> DictionariesPage::askNewWords(const std::string& proposed)
 {
-    auto* dialog = form_.findChild<NewWordDialog*>("NewWord");
+    auto* dialog = host_.hostWindow()->findChild<NewWordDialog*>("NewWord");
     std::unique_ptr<NewWordDialog> own;
     if (!dialog) {
-        own = std::make_unique<NewWordDialog>(&form_);
+        own = std::make_unique<NewWordDialog>(host_.hostWindow());
         dialog = own.get();
     }
     dialog->Edit1->setText(QString::fromStdString(proposed));
@@ -553,44 +672,42 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
     return dialog->Edit1->text().toStdString();
 }
 
-void DictionariesPage::AddBtnClick()
+void DictionariesPage::addClick()
 {
-    MainWindow& f = form_;
-    if (f.ShowExclusion->isChecked()) {
+    if (showExclusionRadio->isChecked()) {
         const auto text = askNewWords({});
         if (text && !engine::TrimBlanks(*text).empty()) {
             options();
             if (engine::Dictionaries* d = dictionaries()) d->AddExclusionText(*text);
-            f.runControl().markRecountNeeded();
+            session_.runControl().markRecountNeeded();
         }
         refreshView();
         return;
     }
-    if (f.ChangeL->text().trimmed().isEmpty()) NewInclusionClick();
-    if (f.ChangeL->text().trimmed().isEmpty() || !dictionaries()) return;
+    if (dictionaryPathEdit->text().trimmed().isEmpty()) newDictionaryClick();
+    if (dictionaryPathEdit->text().trimmed().isEmpty() || !dictionaries()) return;
 
     AddWordsDialog& dialog = changeToDlg();
     dialog.FromStr->clear();
     dialog.Words->setChecked(true);
-    if (f.ListBox->SelectedItem() != 0) { // the selected category, or the entry's
-        const TOutlineNodePlus& node = f.ListBox->SelectedNode();
+    if (dictionaryTree->SelectedItem() != 0) { // the selected category, or the entry's
+        const TOutlineNodePlus& node = dictionaryTree->SelectedNode();
         dialog.LastCategory = DictionaryModel::pathOf(DictionaryModel::isCategory(node) ? node : *node.Parent());
     }
     dialog.ShowForm(true, false);
-    f.ListBox->viewport()->update();
+    dictionaryTree->viewport()->update();
     refreshView();
 }
 
 void DictionariesPage::AddFromEditor()
 {
-    MainWindow& f = form_;
-    if (f.ChangeL->text().trimmed().isEmpty()) NewInclusionClick();
-    if (f.ChangeL->text().trimmed().isEmpty() || !dictionaries()) return;
+    if (dictionaryPathEdit->text().trimmed().isEmpty()) newDictionaryClick();
+    if (dictionaryPathEdit->text().trimmed().isEmpty() || !dictionaries()) return;
     AddWordsDialog& dialog = changeToDlg();
     dialog.FromStr->clear();
     dialog.Words->setChecked(true);
     dialog.ShowForm(true, false);
-    f.ListBox->viewport()->update();
+    dictionaryTree->viewport()->update();
     refreshView();
 }
 
@@ -618,29 +735,28 @@ void DictionariesPage::AddExclusionWords(const std::vector<std::string>& Words)
     refreshView();
 }
 
-void DictionariesPage::EditButtonClick()
+void DictionariesPage::editClick()
 {
-    MainWindow& f = form_;
-    if (f.ShowExclusion->isChecked()) {
-        const int item = f.EListBox->SelectedItem();
+    if (showExclusionRadio->isChecked()) {
+        const int item = exclusionTree->SelectedItem();
         if (item == 0) return;
-        const auto text = askNewWords(f.EListBox->Items(item).Text());
+        const auto text = askNewWords(exclusionTree->Items(item).Text());
         if (!text || engine::TrimBlanks(*text).empty()) return;
-        f.EListBox->Delete(item);
+        exclusionTree->Delete(item);
         if (saveExclusionList()) {
             options();
             if (engine::Dictionaries* d = dictionaries()) d->AddExclusionText(*text);
         }
-        if (f.EListBox->ItemCount() > 0) f.EListBox->SetSelectedItem(std::min(item, f.EListBox->ItemCount()));
-        f.EListBox->setFocus();
-        f.runControl().markRecountNeeded();
+        if (exclusionTree->ItemCount() > 0) exclusionTree->SetSelectedItem(std::min(item, exclusionTree->ItemCount()));
+        exclusionTree->setFocus();
+        session_.runControl().markRecountNeeded();
         refreshView();
         return;
     }
 
-    const int item = f.ListBox->SelectedItem();
+    const int item = dictionaryTree->SelectedItem();
     if (item == 0) return;
-    const TOutlineNodePlus& node = f.ListBox->Items(item);
+    const TOutlineNodePlus& node = dictionaryTree->Items(item);
     if (DictionaryModel::isCategory(node)) {
         CategoryEditDialog& dialog = editCatDlg();
         dialog.setCategory(node.Text(), info_.GetCategoryDescription(DictionaryModel::pathOf(node)), foldToUpper());
@@ -656,43 +772,42 @@ void DictionariesPage::EditButtonClick()
         dialog.FromStr->setText(QString::fromStdString(engine::FoldCase(word, foldToUpper())));
         if (weighted) dialog.setWeight(weight);
         dialog.LastCategory = DictionaryModel::pathOf(*node.Parent());
-        if (dialog.ShowForm(false, false) == 1) {
+        if (app::dialogResult(dialog.ShowForm(false, false)) == app::DialogResult::Ok) {
             const int last = model_.EditEntry(item, dialog.FromStr->text().toStdString(), dialog.LastCategory,
                                               policy(dialog.weight()));
             if (last > 0) selectItem(last);
         }
-        f.ListBox->setFocus();
+        dictionaryTree->setFocus();
     }
     refreshView();
 }
 
-void DictionariesPage::RemoveBtnClick()
+void DictionariesPage::removeClick()
 {
-    MainWindow& f = form_;
-    if (f.ShowExclusion->isChecked()) {
-        const int item = f.EListBox->SelectedItem();
+    if (showExclusionRadio->isChecked()) {
+        const int item = exclusionTree->SelectedItem();
         if (item == 0) return;
-        f.EListBox->Delete(item);
+        exclusionTree->Delete(item);
         saveExclusionList();
     } else {
-        const int item = f.ListBox->SelectedItem();
+        const int item = dictionaryTree->SelectedItem();
         if (item == 0) return;
-        if (f.ListBox->Items(item).HasItems() &&
+        if (dictionaryTree->Items(item).HasItems() &&
             !platform::prompter().confirm("Are you sure you want to delete this category?"))
             return;
         model_.Remove(item);
-        f.ListBox->viewport()->update();
+        dictionaryTree->viewport()->update();
     }
-    f.SimplyReActivate();
+    host_.markResultsStale();
     refreshView();
 }
 
-void DictionariesPage::SortBtnClick()
+void DictionariesPage::sortClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    form_.runControl().showInfo("Sorting");
+    session_.runControl().showInfo("Sorting");
     model_.Sort();
-    form_.runControl().showInfo("");
+    session_.runControl().showInfo("");
     QApplication::restoreOverrideCursor();
     refreshView();
 }
@@ -702,20 +817,20 @@ void DictionariesPage::SortBtnClick()
 bool DictionariesPage::builderPresent() const
 {
     // The builder works from its word file; without either there is nothing to start.
-    const fs::path folder = form_.settings().programFolder();
+    const fs::path folder = session_.settings().programFolder();
     return fileExists(folder / "proof" / kBuilderWords) && platform::folders::findNoCase(folder, kBuilder);
 }
 
-void DictionariesPage::SuggestBtnClick()
+void DictionariesPage::suggestClick()
 {
-    Advanced1->setVisible(builderPresent());
-    QPushButton* button = form_.SuggestBtn;
-    SuggestMenu->popup(button->mapToGlobal(QPoint(button->width(), 0)));
+    advancedAction_->setVisible(builderPresent());
+    QPushButton* button = suggestButton;
+    suggestMenu_->popup(button->mapToGlobal(QPoint(button->width(), 0)));
 }
 
-void DictionariesPage::Basic1Click()
+void DictionariesPage::suggestBasic()
 {
-    auto* suggestions = form_.findChild<SuggestDialog*>("SuggestDlg");
+    auto* suggestions = host_.hostWindow()->findChild<SuggestDialog*>("SuggestDlg");
     if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
@@ -724,20 +839,20 @@ void DictionariesPage::Basic1Click()
     if (!saveTree()) return;
     if (!suggestions) {
         // No long-lived dialog (a window started without the program's forms).
-        suggestions = new SuggestDialog(&form_);
-        bindSuggestDialog(form_, *suggestions);
+        suggestions = new SuggestDialog(host_.hostWindow());
+        host_.bindSuggestDialog(*suggestions);
     }
-    SuggestWords(form_, *suggestions);
+    if (suggestions->runSuggestions) suggestions->runSuggestions();
 }
 
-void DictionariesPage::Advanced1Click()
+void DictionariesPage::suggestAdvanced()
 {
     engine::Dictionaries* d = dictionaries();
     if (!d || d->dictionaryFile().empty()) {
         platform::prompter().error("No categorization dictionary is open.");
         return;
     }
-    const fs::path folder = form_.settings().programFolder();
+    const fs::path folder = session_.settings().programFolder();
     const auto builder = platform::folders::findNoCase(folder, kBuilder);
     if (!builder) {
         platform::prompter().error(std::string("The dictionary builder ") + kBuilder + " was not found in " +
@@ -746,8 +861,8 @@ void DictionariesPage::Advanced1Click()
     }
     if (!saveTree()) return;
     if (engine::RunAndWait(builder->string(), {d->dictionaryFile().string()})) {
-        form_.LoadDictionary(false);
-        form_.SimplyReActivate();
+        LoadDictionary(false);
+        host_.markResultsStale();
     }
 }
 
@@ -759,61 +874,53 @@ void DictionariesPage::setCheckAll(bool checked)
     if (!d || d->dictionaryFile().empty()) return;
     try {
         const DefaultCheck check(checked);
-        form_.ListBox->LoadFromFile(d->dictionaryFile());
+        dictionaryTree->LoadFromFile(d->dictionaryFile());
     } catch (const std::exception& e) {
         platform::prompter().error("Unable to load " + d->dictionaryFile().string() + ": " + e.what());
     }
-    form_.SimplyReActivate();
+    host_.markResultsStale();
 }
 
-void DictionariesPage::Selectall1Click()
+void DictionariesPage::selectAll() { setCheckAll(true); }
+
+void DictionariesPage::deselectAll() { setCheckAll(false); }
+
+void DictionariesPage::expandAll()
 {
-    setCheckAll(true);
+    dictionaryTree->BeginUpdate();
+    dictionaryTree->FullExpand();
+    dictionaryTree->EndUpdate();
 }
 
-void DictionariesPage::Deselectall1Click()
+void DictionariesPage::collapseAll()
 {
-    setCheckAll(false);
+    dictionaryTree->BeginUpdate();
+    dictionaryTree->FullCollapse();
+    dictionaryTree->EndUpdate();
 }
 
-void DictionariesPage::Expandall1Click()
+void DictionariesPage::toggleViewerSize()
 {
-    form_.ListBox->BeginUpdate();
-    form_.ListBox->FullExpand();
-    form_.ListBox->EndUpdate();
-}
-
-void DictionariesPage::Collapseall1Click()
-{
-    form_.ListBox->BeginUpdate();
-    form_.ListBox->FullCollapse();
-    form_.ListBox->EndUpdate();
-}
-
-void DictionariesPage::MaxButtonClick()
-{
-    MainWindow& f = form_;
     maximized_ = !maximized_;
-    f.GroupBox1->setVisible(!maximized_);
-    f.MinButton->setVisible(maximized_);
-    f.MaxButton->setVisible(!maximized_);
-    f.Panel2->setVisible(!maximized_);
+    dictionariesBox->setVisible(!maximized_);
+    reduceButton->setVisible(maximized_);
+    enlargeButton->setVisible(!maximized_);
+    host_.showBottomBar(!maximized_);
 }
 
 // ---------------------------------------------------------------- definitions and information
 
-void DictionariesPage::ListBoxClick()
+void DictionariesPage::selectionClick()
 {
-    MainWindow& f = form_;
-    f.EditButton->setEnabled(f.AddBtn->isEnabled() && f.ListBox->SelectedItem() != 0);
-    auto* window = dynamic_cast<DefinitionsWindow*>(f.findChild<QDialog*>("DefWindow"));
+    editButton->setEnabled(addButton->isEnabled() && dictionaryTree->SelectedItem() != 0);
+    DefinitionsWindow* window = ::DefWindow;
     if (!window) return;
-    if (!f.ViewDef->isChecked()) {
+    if (!viewDefinitionCheck->isChecked()) {
         window->hide();
         return;
     }
-    if (f.ListBox->SelectedItem() == 0) return;
-    const TOutlineNodePlus& node = f.ListBox->SelectedNode();
+    if (dictionaryTree->SelectedItem() == 0) return;
+    const TOutlineNodePlus& node = dictionaryTree->SelectedNode();
     const std::string& text = node.Text();
     if (DictionaryModel::isCategory(node))
         ShowCategoryDefinition(*window, text, info_.GetCategoryDescription(DictionaryModel::pathOf(node)));
@@ -821,7 +928,7 @@ void DictionariesPage::ListBoxClick()
         ShowWordDefinition(*window, text.substr(0, text.find(' ')));
 }
 
-void DictionariesPage::DescribeBtnClick()
+void DictionariesPage::describeClick()
 {
     ShowDefinition();
     LockComponents();
@@ -846,7 +953,7 @@ void DictionariesPage::LoadDictInfo()
     info_.LoadDictInfo(dictionary, o);
     pushOptions();
     if (::DictInfo) ::DictInfo->showInfo(info_);
-    if (o.ExclusionL != exclusion && dictionaries()) form_.LoadExclusionList(); // a locked list of its own
+    if (o.ExclusionL != exclusion && dictionaries()) LoadExclusionList(); // a locked list of its own
     LockComponents();
     if (info_.ShowDescription && !info_.Description.empty())
         platform::prompter().information(platform::text::joinLinesCrLf(info_.Description), "Information");
@@ -859,7 +966,7 @@ bool DictionariesPage::SaveDictInfo()
 
 // ---------------------------------------------------------------- events
 
-void DictionariesPage::OldListBoxDragDrop(int source, int target, bool altHeld)
+void DictionariesPage::dropItem(int source, int target, bool altHeld)
 {
     try {
         if (const int moved = model_.Move(source, target, altHeld)) selectItem(moved);
@@ -870,7 +977,6 @@ void DictionariesPage::OldListBoxDragDrop(int source, int target, bool altHeld)
 
 bool DictionariesPage::dragEvent(QEvent* event)
 {
-    MainWindow& f = form_;
     const QEvent::Type type = event->type();
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
         return false;
@@ -880,8 +986,8 @@ bool DictionariesPage::dragEvent(QEvent* event)
     case QEvent::MouseButtonPress:
         dragging_ = false;
         dragSource_ = 0;
-        if (mouse->button() == Qt::LeftButton && f.DragDrop->isChecked() && f.DragDrop->isEnabled()) {
-            dragSource_ = std::max(0, f.ListBox->GetItemAt(at.x(), at.y()));
+        if (mouse->button() == Qt::LeftButton && dragDropCheck->isChecked() && dragDropCheck->isEnabled()) {
+            dragSource_ = std::max(0, dictionaryTree->GetItemAt(at.x(), at.y()));
             dragStart_ = at;
         }
         return false;
@@ -889,7 +995,7 @@ bool DictionariesPage::dragEvent(QEvent* event)
         if (dragSource_ > 0 && !dragging_ && (mouse->buttons() & Qt::LeftButton) &&
             (at - dragStart_).manhattanLength() >= QApplication::startDragDistance()) {
             dragging_ = true;
-            f.ListBox->viewport()->setCursor(Qt::DragMoveCursor);
+            dictionaryTree->viewport()->setCursor(Qt::DragMoveCursor);
         }
         return dragging_;
     case QEvent::MouseButtonRelease: {
@@ -897,12 +1003,12 @@ bool DictionariesPage::dragEvent(QEvent* event)
             dragSource_ = 0;
             return false;
         }
-        f.ListBox->viewport()->unsetCursor();
+        dictionaryTree->viewport()->unsetCursor();
         dragging_ = false;
         const int source = std::exchange(dragSource_, 0);
-        const int target = f.ListBox->GetItemAt(at.x(), at.y());
+        const int target = dictionaryTree->GetItemAt(at.x(), at.y());
         if (target > 0 && target != source)
-            OldListBoxDragDrop(source, target, (mouse->modifiers() & Qt::AltModifier) != 0);
+            dropItem(source, target, (mouse->modifiers() & Qt::AltModifier) != 0);
         return true;
     }
     default:
@@ -912,17 +1018,16 @@ bool DictionariesPage::dragEvent(QEvent* event)
 
 bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
 {
-    MainWindow& f = form_;
     const QEvent::Type type = event->type();
-    if (watched == f.ListBox->viewport()) return dragEvent(event);
-    if ((watched == f.ListBox || watched == f.EListBox) && type == QEvent::KeyPress) {
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && f.EditButton->isEnabled()) {
-            EditButtonClick();
+    if (watched == dictionaryTree->viewport()) return dragEvent(event);
+    if ((watched == dictionaryTree || watched == exclusionTree) && type == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F2 && editButton->isEnabled()) {
+            editClick();
             return true;
         }
         return false;
     }
-    if (watched == f.ChangeL || watched == f.ExclusionL) {
+    if (watched == dictionaryPathEdit || watched == exclusionPathEdit) {
         // Whatever may begin an edit (the field may hold the focus since the
         // window was activated, a focus-in that is not taken as entering it).
         switch (type) {
@@ -931,41 +1036,208 @@ bool DictionariesPage::eventFilter(QObject* watched, QEvent* event)
         case QEvent::Drop:
         case QEvent::ContextMenu:
         case QEvent::MouseButtonPress:
-            if (watched == f.ChangeL) ChangeLEnter();
-            else ExclusionLEnter();
+            if (watched == dictionaryPathEdit) dictionaryPathEntered();
+            else exclusionPathEntered();
             return false;
         default: break;
         }
     }
-    if ((watched == f.ChangeL || watched == f.ExclusionL) && (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
+    if ((watched == dictionaryPathEdit || watched == exclusionPathEdit) &&
+        (type == QEvent::FocusIn || type == QEvent::FocusOut)) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        const bool dictionary = watched == f.ChangeL;
+        const bool dictionary = watched == dictionaryPathEdit;
         if (type == QEvent::FocusIn) {
-            if (dictionary) ChangeLEnter();
-            else ExclusionLEnter();
+            if (dictionary) dictionaryPathEntered();
+            else exclusionPathEntered();
         } else { // after the focus has moved, so that the field can take it back
-            QTimer::singleShot(0, this, dictionary ? &DictionariesPage::ChangeLExit : &DictionariesPage::ExclusionLExit);
+            QTimer::singleShot(
+                0, this, dictionary ? &DictionariesPage::dictionaryPathLeft : &DictionariesPage::exclusionPathLeft);
         }
     }
     return false;
 }
 
+// ---------------------------------------------------------------- loading
+
+namespace {
+
+// The options snapshot taken from the controls while a scope runs, and given
+// back to them at its end (whatever happens).
+struct OptionsScope {
+    session::Session& session;
+    PageHost& host;
+    engine::Options& options()
+    {
+        session.settings().collect();
+        return session.settings().options();
+    }
+    ~OptionsScope() { host.showOptions(); }
+};
+
+} // namespace
+
+void DictionariesPage::LoadDictionary(bool makeBackup)
+{
+    engine::Dictionaries* d = dictionaries();
+    if (!d) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    int levels = 0;
+    {
+        OptionsScope scope{session_, host_};
+        scope.options();
+        levels = d->LoadDictionary(makeBackup);
+    }
+    levelSpin->setMaximum(std::max(1, levels));
+    showDictionary();
+    QApplication::restoreOverrideCursor();
+}
+
+void DictionariesPage::LoadExclusionList()
+{
+    engine::Dictionaries* d = dictionaries();
+    if (!d) return;
+    OptionsScope scope{session_, host_};
+    scope.options();
+    d->LoadExclusionList(true);
+}
+
+void DictionariesPage::fillStemmingList()
+{
+    stemmingRulesCombo->clear();
+    for (const std::string& name : engine::listFileNames(session_.settings().programFolder() / "Proof" / "*.lem"))
+        addName(*stemmingRulesCombo, QString::fromStdString(name));
+    if (stemmingRulesCombo->count() == 0) {
+        stemmingCheck->setChecked(false);
+        stemmingCheck->setEnabled(false);
+    } else {
+        stemmingRulesCombo->setCurrentIndex(0);
+    }
+}
+
+void DictionariesPage::offerDefaultExclusionList()
+{
+    if (!exclusionPathEdit->text().trimmed().isEmpty()) return;
+    const fs::path dict = session_.settings().programFolder() / "Dict";
+    if (const auto defaultList = platform::folders::findNoCase(dict, "Default.exc"))
+        exclusionPathEdit->setText(QString::fromStdString(defaultList->string()));
+}
+
+// ---------------------------------------------------------------- options
+
+void DictionariesPage::toOptions(engine::Options& o) const
+{
+    using namespace controls;
+    o.ChangeL = text(dictionaryPathEdit);
+    o.SubstitutionActive = categorizationCheck->isChecked();
+    o.IncludeLevel = levelSpin->value();
+    o.StemmingActive = stemmingCheck->isChecked();
+    o.StemmingList = choiceOf(stemmingRulesCombo);
+    o.ExclusionL = text(exclusionPathEdit);
+    o.ExclusionActive = exclusionCheck->isChecked();
+    o.Collapse = fullPathCheck->isChecked();
+    o.CatOnly = categoriesOnlyCheck->isChecked();
+    o.CanSelect = selectItemsCheck->isChecked();
+    o.Overlap = overlapCheck->isChecked();
+}
+
+void DictionariesPage::fromOptions(const engine::Options& o)
+{
+    using namespace controls;
+    setText(dictionaryPathEdit, o.ChangeL);
+    setChecked(categorizationCheck, o.SubstitutionActive);
+    // The stored level may be deeper than the range of the dictionary shown
+    // so far: loading the dictionary brings it within that one's depth.
+    levelSpin->setMaximum(std::max(levelSpin->maximum(), std::min(o.IncludeLevel, engine::MaxDictionaryLevels)));
+    setValue(levelSpin, std::max(o.IncludeLevel, 1));
+    setChecked(stemmingCheck, o.StemmingActive && stemmingCheck->isEnabled());
+    setIndex(stemmingRulesCombo, o.StemmingList.index);
+    setText(exclusionPathEdit, o.ExclusionL);
+    setChecked(exclusionCheck, o.ExclusionActive);
+    setChecked(fullPathCheck, o.Collapse);
+    setChecked(categoriesOnlyCheck, o.CatOnly);
+    setChecked(selectItemsCheck, o.CanSelect);
+    dictionaryTree->SetShowCheckBox(o.CanSelect);
+    setChecked(overlapCheck, o.Overlap);
+}
+
+void DictionariesPage::showLevelControls()
+{
+    engine::Options o;
+    o.SubstitutionActive = categorizationCheck->isChecked();
+    o.IncludeLevel = levelSpin->value();
+    const engine::DependentControls d = engine::dependentControls(o);
+    levelLabel->setVisible(d.includeLevelVisible);
+    levelSpin->setVisible(d.includeLevelVisible);
+    fullPathCheck->setVisible(d.collapseVisible);
+    categoriesOnlyCheck->setVisible(d.collapseVisible);
+}
+
+std::string DictionariesPage::dictionaryPath() const { return dictionaryPathEdit->text().trimmed().toStdString(); }
+
+std::string DictionariesPage::exclusionPath() const { return exclusionPathEdit->text().trimmed().toStdString(); }
+
+bool DictionariesPage::categorizationActive() const { return categorizationCheck->isChecked(); }
+
+bool DictionariesPage::exclusionActive() const { return exclusionCheck->isChecked(); }
+
+bool DictionariesPage::viewDefinitions() const { return viewDefinitionCheck->isChecked(); }
+
+void DictionariesPage::setViewDefinitions(bool on) { viewDefinitionCheck->setChecked(on); }
+
+void DictionariesPage::updateLevelRange() { levelSpin->setMaximum(model_.levelRange()); }
+
+void DictionariesPage::showSelectBoxes() { dictionaryTree->SetShowCheckBox(selectItemsCheck->isChecked()); }
+
+void DictionariesPage::checkExclusionFile()
+{
+    QPalette palette = exclusionPathEdit->palette();
+    if (fileExists(exclusionPath())) {
+        palette.setColor(QPalette::Text, Qt::black);
+    } else {
+        controls::setChecked(exclusionCheck, false);
+        palette.setColor(QPalette::Text, Qt::red);
+    }
+    exclusionPathEdit->setPalette(palette);
+}
+
+void DictionariesPage::repaintShownList()
+{
+    (showExclusionRadio->isChecked() ? static_cast<QWidget*>(exclusionTree) : dictionaryTree)->update();
+}
+
+void DictionariesPage::reduceViewer()
+{
+    if (maximized_) toggleViewerSize();
+}
+
+// ---------------------------------------------------------------- the page's options
+
+void DictionariesPage::selectItemsClick()
+{
+    dictionaryTree->SetShowCheckBox(selectItemsCheck->isChecked());
+    dictionaryTree->setContextMenuPolicy(selectItemsCheck->isChecked() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
+    host_.markResultsStale();
+}
+
+void DictionariesPage::categorizationClick()
+{
+    if (!fileExists(dictionaryPath())) controls::setChecked(categorizationCheck, false);
+    host_.markResultsStale();
+    host_.categorizationChanged();
+}
+
+void DictionariesPage::levelChange()
+{
+    host_.markResultsStale();
+    host_.categorizationChanged();
+}
+
+void DictionariesPage::adjustStemmingClick()
+{
+    LemmaBenchDialog dialog(session_.settings().programFolder(), currentName(*stemmingRulesCombo).toStdString(),
+                            host_.hostWindow());
+    platform::prompter().runModal(dialog);
+}
+
 } // namespace app
-
-// ---------------------------------------------------------------- main-window services
-
-void MainWindow::AddInclusionWord(const std::string& Word, const std::string& Category)
-{
-    dictionariesPage_->AddInclusionWord(Word, Category);
-}
-
-void MainWindow::AddAllInclusionWOrds(const std::string& Words, const std::string& Category)
-{
-    dictionariesPage_->AddAllInclusionWOrds(Words, Category);
-}
-
-void MainWindow::ShowDefinition()
-{
-    dictionariesPage_->ShowDefinition();
-}

@@ -219,9 +219,9 @@ int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
     MainWindow& f = form_;
     if (!f.Dictionaries || f.Dictionaries->dictionaryFile().empty()) return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int removed = engine::RemoveWordFromDictionary(*f.ListBox, Word);
+    const int removed = engine::RemoveWordFromDictionary(f.dictionariesPage().tree(), Word);
     if (removed > 0) f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile());
-    f.ListBox->viewport()->update();
+    f.dictionariesPage().tree().viewport()->update();
     QApplication::restoreOverrideCursor();
     return removed;
 }
@@ -238,7 +238,7 @@ void FrequencyCommands::PopupMenu1Popup()
     in.exclusionLocked = locks.Exclusion;
     in.show = shown(*f.Show);
     in.forceInclude = f.ForceInclude->checkState() == Qt::Checked;
-    in.dictionaryActive = f.SubstitutionActive->isChecked();
+    in.dictionaryActive = f.dictionariesPage().categorizationActive();
     in.categoryName = current.isValid() && IsCategoryName(wordOf(false, current.row()));
     in.selectedRows = static_cast<int>(f.WordGrid->selectionModel()->selectedRows().size());
     const WordMenuEnables e = WordMenuState(in);
@@ -306,7 +306,7 @@ void FrequencyCommands::WordGridSelectCell(int row)
     MainWindow& f = form_;
     auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
     if (!window) return;
-    if (!f.ViewDef->isChecked()) {
+    if (!f.dictionariesPage().viewDefinitions()) {
         window->hide();
         return;
     }
@@ -355,7 +355,7 @@ void FrequencyCommands::PopupMenu2Popup()
     const DictionaryLocks& locks = f.dictionariesPage().info().locks;
     const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion,
                                               f.ForceInclude->checkState() == Qt::Checked,
-                                              f.SubstitutionActive->isChecked());
+                                              f.dictionariesPage().categorizationActive());
     Addtoincluded1->setVisible(e.addVisible);
     Addtoincluded1->setEnabled(e.add);
     Toexclusionlist1->setEnabled(e.toExclusion);

@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+class SuggestDialog;
 
 namespace engine {
 class DbfRecordSource;
@@ -19,6 +20,7 @@ namespace app {
 
 class DictionariesPage;
 class PrintSave;
+struct DictionaryLocks;
 
 class PageHost {
 public:
@@ -62,6 +64,22 @@ public:
     // --- Phrase Finder page -----------------------------------------------------
     // The dictionary page, which adds the phrases to the dictionary and the exclusion list.
     virtual DictionariesPage& dictionariesPage() = 0;
+    // --- Dictionaries page ---------------------------------------------------------
+    // The window's controls take the options snapshot again (a dictionary's
+    // information may have changed options of other pages).
+    virtual void showOptions() = 0;
+    // Words are folded to upper case (the analysis is not case sensitive).
+    virtual bool foldsToUpper() const = 0;
+    // The dictionary's locks on the controls of the other pages.
+    virtual void lockOptionControls(const DictionaryLocks& locks) = 0;
+    // Categorisation was switched or its level changed: the controls that depend on them follow.
+    virtual void categorizationChanged() = 0;
+    // The bottom bar shown, or hidden while the dictionary viewer is enlarged.
+    virtual void showBottomBar(bool shown) = 0;
+    // The Dictionaries page is entered again: the bottom bar follows it.
+    virtual void dictionariesPageEntered() = 0;
+    // Binds a suggestion dialog that the program's forms did not make.
+    virtual void bindSuggestDialog(::SuggestDialog& dialog) = 0;
 };
 
 } // namespace app

@@ -191,7 +191,7 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     // The Dictionaries page's undo takes the whole batch back.
     form->Notebook->setCurrentIndex(0);
     prompts->answers.push_back(platform::Answer::Yes);
-    form->SpeedButton2->click();
+    apptest::control<QToolButton>(*form, "SpeedButton2")->click();
     EXPECT_EQ(apptest::readBytes(cat), kSurveyDictionary);
 }
 
@@ -226,7 +226,7 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
     dragTo(d, "<ROOT>\\MEAL");
     d.selectWords({"KIND"});
     dragTo(d, "EXCLUSION LIST");
-    form->ExclusionL->clear(); // no exclusion list any more
+    apptest::control<QLineEdit>(*form, "ExclusionL")->clear(); // no exclusion list any more
 
     d.BitBtn2->click();
     EXPECT_TRUE(d.isVisible()) << "the window stays open with what is left";
@@ -348,8 +348,8 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     const fs::path sub = root / "SMALL.SUB";
     apptest::writeFile(sub, "A\tX\t1\r\nA\tY\t2\r\nB\tZ\t0.5\r\n");
     {
-        const QSignalBlocker quiet(form->ChangeL);
-        form->ChangeL->setText(QString::fromStdString(sub.string()));
+        const QSignalBlocker quiet(apptest::control<QLineEdit>(*form, "ChangeL"));
+        apptest::control<QLineEdit>(*form, "ChangeL")->setText(QString::fromStdString(sub.string()));
     }
     d.LoadDict();
     EXPECT_EQ(d.AllCat->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tA", "\tB"}));

@@ -245,12 +245,12 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     ASSERT_NE(dialog, nullptr);
 
     // Without the thesaurus file nothing runs.
-    f.dictionariesPage().Basic1->trigger();
+    f.dictionariesPage().basicSuggestAction()->trigger();
     EXPECT_EQ(prompts->lastText(), "ENGLISH.THS file not found");
     EXPECT_FALSE(dialog->isVisible());
 
     writeThesaurus();
-    f.dictionariesPage().Basic1->trigger();
+    f.dictionariesPage().basicSuggestAction()->trigger();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->running());
     // FARE came from two words of MEAL; MEAL is not an entry; WAITERS matches WAITER*.
@@ -283,7 +283,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     // A damaged thesaurus file is reported and nothing runs.
     apptest::writeFile(programFolder / "English.Ths", "Test\x1A\x09\xFE short");
     dialog->hide();
-    f.dictionariesPage().Basic1->trigger();
+    f.dictionariesPage().basicSuggestAction()->trigger();
     EXPECT_NE(prompts->lastText().find("Could not open thesaurus"), std::string::npos);
 }
 

@@ -234,7 +234,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
     MainWindow& f = startWithDictionary();
     const fs::path exc = table.parent_path() / "SURVEY.EXC";
     apptest::writeFile(exc, "THE\r\n");
-    f.ExclusionL->setText(QString::fromStdString(exc.string()));
+    apptest::control<QLineEdit>(f, "ExclusionL")->setText(QString::fromStdString(exc.string()));
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();

@@ -6,6 +6,7 @@
 #include "app/dictionary/WordDialogs.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -339,7 +340,7 @@ TEST_F(UnknownWordsFormTest, TheMainWindowOpensTheRealBenchAndFinder)
             EXPECT_TRUE(dynamic_cast<LemmaBenchDialog*>(&d) || dynamic_cast<UnknownWordsDialog*>(&d));
             return 2;
         });
-    f.EditStemmingClick();
+    apptest::control<QPushButton>(f, "EditStemming")->click();
     f.MetaSpellBtnClick();
     EXPECT_EQ(shown, (std::vector<std::string>{"TestLemDLG", "MetaSpellDlg"}));
 }

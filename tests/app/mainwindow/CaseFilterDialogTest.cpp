@@ -15,6 +15,7 @@
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -406,9 +407,9 @@ TEST_F(FilterCommandTest, FilterTakesAPathBeingTypedFirst)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.Notebook->setCurrentIndex(0);
-    f.ChangeL->setFocus();
-    QTest::keyClicks(f.ChangeL, "NEWDICT");
-    ASSERT_TRUE(f.ChangeL->hasFocus());
+    apptest::control<QLineEdit>(f, "ChangeL")->setFocus();
+    QTest::keyClicks(apptest::control<QLineEdit>(f, "ChangeL"), "NEWDICT");
+    ASSERT_TRUE(apptest::control<QLineEdit>(f, "ChangeL")->hasFocus());
     f.FilterButton->click();
     const auto at = [&](const std::string& kind) {
         for (std::size_t i = 0; i < prompter->shown.size(); ++i)

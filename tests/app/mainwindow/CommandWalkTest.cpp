@@ -11,6 +11,7 @@
 #include "widgets/CheckOutlineControl.h"
 #include "tests/app/mainwindow/CommandButtons.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -424,7 +425,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.show();
-    f.ListBox->SetSelectedItem(1);
+    f.dictionariesPage().tree().SetSelectedItem(1);
 
     CommandWalk walk(f, prompter, root);
     walk.walkMain();

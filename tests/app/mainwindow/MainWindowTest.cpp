@@ -1,3 +1,4 @@
+#include "app/pages/DictionariesPage.h"
 #include "app/common/Help.h"
 #include "app/cluster/DendrogramWindow.h"
 #include "app/mainwindow/ProgramForms.h"
@@ -224,11 +225,11 @@ TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
 TEST_F(MainFormTest, MissingExclusionListTurnsRedAndSwitchesExclusionOff)
 {
     MainWindow& f = startFromHost();
-    f.ExclusionActive->setChecked(true);
-    f.ExclusionL->setText(QString::fromStdString((root / "NONE.EXC").string()));
+    apptest::control<QCheckBox>(f, "ExclusionActive")->setChecked(true);
+    apptest::control<QLineEdit>(f, "ExclusionL")->setText(QString::fromStdString((root / "NONE.EXC").string()));
     f.SimplyReActivate();
-    EXPECT_FALSE(f.ExclusionActive->isChecked());
-    EXPECT_EQ(f.ExclusionL->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_FALSE(apptest::control<QCheckBox>(f, "ExclusionActive")->isChecked());
+    EXPECT_EQ(apptest::control<QLineEdit>(f, "ExclusionL")->palette().color(QPalette::Text), QColor(Qt::red));
 }
 
 TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
@@ -246,13 +247,13 @@ TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
 TEST_F(MainFormTest, CategorizationWithoutDictionaryHidesItsOptions)
 {
     MainWindow& f = startFromHost();
-    f.ChangeL->clear();
-    f.SubstitutionActive->setChecked(false);
-    f.SubstitutionActive->click(); // ticking it without a dictionary file unticks it again
-    EXPECT_FALSE(f.SubstitutionActive->isChecked());
+    apptest::control<QLineEdit>(f, "ChangeL")->clear();
+    apptest::control<QCheckBox>(f, "SubstitutionActive")->setChecked(false);
+    apptest::control<QCheckBox>(f, "SubstitutionActive")->click(); // ticking it without a dictionary file unticks it again
+    EXPECT_FALSE(apptest::control<QCheckBox>(f, "SubstitutionActive")->isChecked());
     EXPECT_EQ(f.ForceInclude->checkState(), Qt::PartiallyChecked);
-    EXPECT_FALSE(f.IncludeLevel->isVisibleTo(&f));
-    EXPECT_FALSE(f.Collapse->isVisibleTo(&f));
+    EXPECT_FALSE(apptest::control<QSpinBox>(f, "IncludeLevel")->isVisibleTo(&f));
+    EXPECT_FALSE(apptest::control<QCheckBox>(f, "Collapse")->isVisibleTo(&f));
 }
 
 TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
@@ -297,10 +298,10 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
 {
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     MainWindow& f = startFromHost();
-    EXPECT_EQ(fs::path(f.ExclusionL->text().toStdString()), programFolder / "Dict" / "Default.exc");
+    EXPECT_EQ(fs::path(apptest::control<QLineEdit>(f, "ExclusionL")->text().toStdString()), programFolder / "Dict" / "Default.exc");
     ASSERT_NE(f.Counter, nullptr);
     EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
-    EXPECT_EQ(f.EListBox->ItemCount(), 3);
+    EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 3);
     EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
     f.Dictionaries->AddExclusionWord("OF");
     EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
@@ -313,9 +314,9 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirst
     opt.writeString("Lexitrak", "Category List", (root / "data" / "FOOD.CAT").string());
     ASSERT_TRUE(opt.save().ok);
     MainWindow& f = startFromHost();
-    EXPECT_TRUE(f.SubstitutionActive->isChecked());
-    EXPECT_EQ(f.ListBox->ItemCount(), 6);
-    EXPECT_EQ(f.IncludeLevel->maximum(), 3);
+    EXPECT_TRUE(apptest::control<QCheckBox>(f, "SubstitutionActive")->isChecked());
+    EXPECT_EQ(f.dictionariesPage().tree().ItemCount(), 6);
+    EXPECT_EQ(apptest::control<QSpinBox>(f, "IncludeLevel")->maximum(), 3);
     EXPECT_FALSE(fs::exists(root / "data" / "FOOD.~AT")); // starting writes nothing
     ASSERT_TRUE(f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile()));
     EXPECT_EQ(testfiles::readBytes(root / "data" / "FOOD.~AT"),
@@ -332,8 +333,8 @@ TEST_F(MainFormTest, SavedLevelDeeperThanFourIsKeptForADeepDictionary)
     opt.writeInteger("Lexitrak", "Level", 6);
     ASSERT_TRUE(opt.save().ok);
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.IncludeLevel->maximum(), 6);
-    EXPECT_EQ(f.IncludeLevel->value(), 6);
+    EXPECT_EQ(apptest::control<QSpinBox>(f, "IncludeLevel")->maximum(), 6);
+    EXPECT_EQ(apptest::control<QSpinBox>(f, "IncludeLevel")->value(), 6);
     EXPECT_EQ(f.settings().options().IncludeLevel, 6);
 }
 

@@ -1,16 +1,17 @@
 // The Dictionaries page on an offscreen main window: locks from the
 // information file, editing with the add and edit dialogs, undo, recount,
 // the path fields, drag and drop, and the external dictionary builder.
-#include "app/dictionary/AddWordsDialog.h"
 #include "app/pages/DictionariesPage.h"
+#include "app/dictionary/AddWordsDialog.h"
 #include "app/dictionary/CategoryEditDialog.h"
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/dictionary/WordDialogs.h"
-#include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
-#include "widgets/StringGrid.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/StringGrid.h"
 
 #include <QMenu>
 #include <QAction>
@@ -38,6 +39,15 @@ using apptest::readLines;
 constexpr int kFrequencies = 2;
 constexpr const char* kSurveyDictionary = "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n";
 
+// The page's controls, found as the user finds them: by their names.
+QPushButton* button(MainWindow& f, const char* name) { return apptest::control<QPushButton>(f, name); }
+QToolButton* toolButton(MainWindow& f, const char* name) { return apptest::control<QToolButton>(f, name); }
+QCheckBox* checkBox(MainWindow& f, const char* name) { return apptest::control<QCheckBox>(f, name); }
+QLineEdit* field(MainWindow& f, const char* name) { return apptest::control<QLineEdit>(f, name); }
+QRadioButton* radio(MainWindow& f, const char* name) { return apptest::control<QRadioButton>(f, name); }
+QSpinBox* spinBox(MainWindow& f, const char* name) { return apptest::control<QSpinBox>(f, name); }
+CheckOutlineControl& tree(MainWindow& f) { return f.dictionariesPage().tree(); }
+
 class DictionariesPageTest : public apptest::MainFormTest {
 protected:
     void SetUp() override
@@ -54,16 +64,16 @@ protected:
     MainWindow& startPage()
     {
         MainWindow& f = startFromHost();
-        f.ListBox->FullExpand();
+        tree(f).FullExpand();
         return f;
     }
-    int item(const MainWindow& f, const std::string& path) const
+    int item(MainWindow& f, const std::string& path) const
     {
-        for (int i = 1; i <= f.ListBox->ItemCount(); ++i)
-            if (f.ListBox->Items(i).FullPath() == path) return i;
+        for (int i = 1; i <= tree(f).ItemCount(); ++i)
+            if (tree(f).Items(i).FullPath() == path) return i;
         return 0;
     }
-    void select(MainWindow& f, const std::string& path) { f.ListBox->SetSelectedItem(item(f, path)); }
+    void select(MainWindow& f, const std::string& path) { tree(f).SetSelectedItem(item(f, path)); }
 
     // The frequency of a keyword after a recount ("" when it is not shown).
     std::string counted(MainWindow& f, const std::string& keyword)
@@ -86,19 +96,20 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 {
     apptest::writeFile(table.parent_path() / "SURVEY DICT.NFO", "[PROTECTION]\r\nInclusion=1\r\nInclude Level=1\r\n");
     MainWindow& f = startPage();
-    EXPECT_FALSE(f.AddBtn->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{f.EditButton, f.RemoveBtn, f.SortBtn, f.SuggestBtn, f.DragDrop,
-                                                      f.IncludeLevel})
+    EXPECT_FALSE(button(f, "AddBtn")->isEnabled());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{button(f, "EditButton"), button(f, "RemoveBtn"), button(f, "SortBtn"),
+                                         button(f, "SuggestBtn"), checkBox(f, "DragDrop"), spinBox(f, "IncludeLevel")})
         EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_TRUE(f.ExclusionL->isEnabled());
+    EXPECT_TRUE(field(f, "ExclusionL")->isEnabled());
 
     // The exclusion list is not locked.
-    f.ShowExclusion->click();
-    EXPECT_TRUE(f.AddBtn->isEnabled());
-    EXPECT_TRUE(f.RemoveBtn->isEnabled());
-    EXPECT_FALSE(f.SortBtn->isVisibleTo(&f));
-    f.ShowInclusion->click();
-    EXPECT_FALSE(f.AddBtn->isEnabled());
+    radio(f, "ShowExclusion")->click();
+    EXPECT_TRUE(button(f, "AddBtn")->isEnabled());
+    EXPECT_TRUE(button(f, "RemoveBtn")->isEnabled());
+    EXPECT_FALSE(button(f, "SortBtn")->isVisibleTo(&f));
+    radio(f, "ShowInclusion")->click();
+    EXPECT_FALSE(button(f, "AddBtn")->isEnabled());
 
     // Unlocked in the information dialog: the commands come back and the file says so.
     prompts->dialogs.push_back([](QDialog& d) {
@@ -108,18 +119,20 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
         info.CloseBtn->click();
         return 1;
     });
-    f.DescribeBtn->click();
-    for (QWidget* w : std::initializer_list<QWidget*>{f.AddBtn, f.EditButton, f.RemoveBtn, f.SortBtn, f.DragDrop})
+    button(f, "DescribeBtn")->click();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{button(f, "AddBtn"), button(f, "EditButton"), button(f, "RemoveBtn"),
+                                         button(f, "SortBtn"), checkBox(f, "DragDrop")})
         EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    EXPECT_FALSE(f.IncludeLevel->isEnabled());
+    EXPECT_FALSE(spinBox(f, "IncludeLevel")->isEnabled());
     EXPECT_FALSE(platform::IniFile(table.parent_path() / "SURVEY DICT.NFO").readBool("PROTECTION", "Inclusion", true));
 
     // Locking again switches drag and drop off.
-    f.DragDrop->setChecked(true);
+    checkBox(f, "DragDrop")->setChecked(true);
     f.dictionariesPage().info().locks.Inclusion = true;
     f.dictionariesPage().LockComponents();
-    EXPECT_FALSE(f.DragDrop->isChecked());
-    EXPECT_FALSE(f.DragDrop->isEnabled());
+    EXPECT_FALSE(checkBox(f, "DragDrop")->isChecked());
+    EXPECT_FALSE(checkBox(f, "DragDrop")->isEnabled());
 }
 
 TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
@@ -137,43 +150,43 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
         add.CloseBtn->click();
         return 1;
     });
-    f.AddBtn->click();
+    button(f, "AddBtn")->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
     EXPECT_TRUE(f.Recount->isEnabled());
     EXPECT_EQ(counted(f, "MEAL"), "4.0");
 
     // Removing an entry asks nothing.
     select(f, "MEAL\\FOOD (1)");
-    f.RemoveBtn->click();
+    button(f, "RemoveBtn")->click();
     EXPECT_EQ(prompts->count("confirm"), 0);
     EXPECT_EQ(readLines(cat), "MEAL\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
     EXPECT_EQ(counted(f, "MEAL"), "1.0");
 
     // Undo: the dictionary as it was loaded, and the count with it.
     prompts->answers.push_back(platform::Answer::Yes);
-    f.SpeedButton2->click();
+    toolButton(f, "SpeedButton2")->click();
     EXPECT_EQ(readBytes(cat), kSurveyDictionary);
-    EXPECT_EQ(f.ListBox->ItemCount(), 4);
+    EXPECT_EQ(tree(f).ItemCount(), 4);
     EXPECT_EQ(counted(f, "MEAL"), "3.0");
 
     // The exclusion list: a word added, then every change undone.
-    f.ShowExclusion->click();
+    radio(f, "ShowExclusion")->click();
     prompts->dialogs.push_back([](QDialog& d) {
         auto& newWord = dynamic_cast<NewWordDialog&>(d);
         EXPECT_EQ(newWord.windowTitle(), "Add new words");
         newWord.Edit1->setText("good");
         return 1;
     });
-    f.AddBtn->click();
+    button(f, "AddBtn")->click();
     EXPECT_EQ(readLines(exc), "GOOD\nTHE\nWAS");
     prompts->answers.push_back(platform::Answer::Yes);
-    f.SpeedButton1->click();
+    toolButton(f, "SpeedButton1")->click();
     EXPECT_EQ(readBytes(exc), "THE\r\nWAS\r\n");
-    EXPECT_EQ(f.EListBox->ItemCount(), 2);
+    EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 2);
 
     // Without an undo copy there is nothing to undo.
     fs::remove(engine::undoCopyPath(cat));
-    f.SpeedButton2->click();
+    toolButton(f, "SpeedButton2")->click();
     EXPECT_EQ(prompts->lastText(), "Backup file not found!");
 }
 
@@ -190,14 +203,14 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
         edit.BitBtn1->click();
         return 1;
     });
-    f.EditButton->click();
+    button(f, "EditButton")->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\nSTAFFING\n\tSTAFF (1)");
     EXPECT_NE(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING=People\xB6" "at work"),
               std::string::npos);
 
     // An entry, from the F2 key: its word, weight and category in the add dialog.
     select(f, "MEAL\\FOOD (1)");
-    f.ListBox->setFocus();
+    tree(f).setFocus();
     prompts->dialogs.push_back([](QDialog& d) {
         auto& change = dynamic_cast<AddWordsDialog&>(d);
         EXPECT_EQ(change.FromStr->text(), "FOOD");
@@ -207,7 +220,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
         change.OKBtn->click();
         return 1;
     });
-    QTest::keyClick(f.ListBox, Qt::Key_F2);
+    QTest::keyClick(&tree(f), Qt::Key_F2);
     EXPECT_EQ(readLines(cat), "MEAL\n\tDINNER (2)\nSTAFFING\n\tSTAFF (1)");
 
     // A new word the dictionary holds already: the entry stays.
@@ -216,17 +229,17 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
         dynamic_cast<AddWordsDialog&>(d).FromStr->setText("STAFF");
         return 1;
     });
-    f.EditButton->click();
+    button(f, "EditButton")->click();
     EXPECT_EQ(prompts->lastText(), "Word : STAFF already exists");
     EXPECT_EQ(readLines(cat), "MEAL\n\tDINNER (2)\nSTAFFING\n\tSTAFF (1)");
 
     // Removing a category with entries asks first, and takes its description.
     select(f, "STAFFING");
     prompts->answers.push_back(platform::Answer::No);
-    f.RemoveBtn->click();
-    EXPECT_EQ(f.ListBox->ItemCount(), 4);
+    button(f, "RemoveBtn")->click();
+    EXPECT_EQ(tree(f).ItemCount(), 4);
     prompts->answers.push_back(platform::Answer::Yes);
-    f.RemoveBtn->click();
+    button(f, "RemoveBtn")->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tDINNER (2)");
     EXPECT_EQ(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING="), std::string::npos);
 }
@@ -236,62 +249,62 @@ TEST_F(DictionariesPageTest, PathFieldsTakeTheirExtensionAndOfferANewFile)
     MainWindow& f = startPage();
     const fs::path folder = table.parent_path();
 
-    f.dictionariesPage().ChangeLEnter();
-    f.ChangeL->setText(QString::fromStdString((folder / "notes.txt").string()));
-    f.dictionariesPage().ChangeLExit();
+    f.dictionariesPage().dictionaryPathEntered();
+    field(f, "ChangeL")->setText(QString::fromStdString((folder / "notes.txt").string()));
+    f.dictionariesPage().dictionaryPathLeft();
     EXPECT_EQ(prompts->lastText(), "Invalid Extension - (.CAT)");
 
     // A new name: created on Yes, without the current keywords on No.
-    f.ChangeL->setText(QString::fromStdString((folder / "Fresh").string()));
+    field(f, "ChangeL")->setText(QString::fromStdString((folder / "Fresh").string()));
     prompts->answers = {platform::Answer::Yes, platform::Answer::No};
-    f.dictionariesPage().ChangeLExit();
-    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+    f.dictionariesPage().dictionaryPathLeft();
+    EXPECT_EQ(field(f, "ChangeL")->text().toStdString(), (folder / "Fresh.CAT").string());
     EXPECT_TRUE(fs::exists(folder / "Fresh.CAT"));
-    EXPECT_EQ(f.ListBox->ItemCount(), 0);
+    EXPECT_EQ(tree(f).ItemCount(), 0);
     EXPECT_EQ(readBytes(cat), kSurveyDictionary); // the old dictionary is left alone
 
     // A file that cannot be written: reported, the old path comes back, nothing changed.
-    f.dictionariesPage().ChangeLEnter();
-    f.ChangeL->setText(QString::fromStdString((folder / "missing" / "Other").string()));
+    f.dictionariesPage().dictionaryPathEntered();
+    field(f, "ChangeL")->setText(QString::fromStdString((folder / "missing" / "Other").string()));
     prompts->answers = {platform::Answer::Yes};
-    f.dictionariesPage().ChangeLExit();
+    f.dictionariesPage().dictionaryPathLeft();
     EXPECT_EQ(prompts->shown.back().kind, "error");
-    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+    EXPECT_EQ(field(f, "ChangeL")->text().toStdString(), (folder / "Fresh.CAT").string());
 
     // Declined: the old path comes back.
-    f.dictionariesPage().ChangeLEnter();
-    f.ChangeL->setText(QString::fromStdString((folder / "Other").string()));
+    f.dictionariesPage().dictionaryPathEntered();
+    field(f, "ChangeL")->setText(QString::fromStdString((folder / "Other").string()));
     prompts->answers = {platform::Answer::No};
-    f.dictionariesPage().ChangeLExit();
-    EXPECT_EQ(f.ChangeL->text().toStdString(), (folder / "Fresh.CAT").string());
+    f.dictionariesPage().dictionaryPathLeft();
+    EXPECT_EQ(field(f, "ChangeL")->text().toStdString(), (folder / "Fresh.CAT").string());
     EXPECT_FALSE(fs::exists(folder / "Other.CAT"));
 
     // The exclusion list: STOP becomes STOP.EXC, made empty on request.
-    f.dictionariesPage().ExclusionLEnter();
-    f.ExclusionL->setText(QString::fromStdString((folder / "STOP").string()));
+    f.dictionariesPage().exclusionPathEntered();
+    field(f, "ExclusionL")->setText(QString::fromStdString((folder / "STOP").string()));
     prompts->answers = {platform::Answer::Yes, platform::Answer::No};
-    f.dictionariesPage().ExclusionLExit();
-    EXPECT_EQ(f.ExclusionL->text().toStdString(), (folder / "STOP.EXC").string());
+    f.dictionariesPage().exclusionPathLeft();
+    EXPECT_EQ(field(f, "ExclusionL")->text().toStdString(), (folder / "STOP.EXC").string());
     EXPECT_EQ(readBytes(folder / "STOP.EXC"), "");
     EXPECT_FALSE(fs::exists(folder / "STOP.~XC")); // made at the list's first edit
-    EXPECT_EQ(f.EListBox->ItemCount(), 0);
+    EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 0);
 }
 
 TEST_F(DictionariesPageTest, DeclinedNewDictionaryRestoresThePathTheFieldHeldFromActivation)
 {
     MainWindow& f = startPage();
-    const QString shown = f.ChangeL->text();
+    const QString shown = field(f, "ChangeL")->text();
     ASSERT_FALSE(shown.isEmpty());
     // The field holds the focus since the window was activated: that
     // focus-in is no entry into the field, but typing still begins an edit.
     QFocusEvent activation(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QApplication::sendEvent(f.ChangeL, &activation);
-    f.ChangeL->selectAll();
-    QTest::keyClicks(f.ChangeL, QString::fromStdString((table.parent_path() / "Other").string()));
+    QApplication::sendEvent(field(f, "ChangeL"), &activation);
+    field(f, "ChangeL")->selectAll();
+    QTest::keyClicks(field(f, "ChangeL"), QString::fromStdString((table.parent_path() / "Other").string()));
     prompts->answers = {platform::Answer::No};
-    f.dictionariesPage().ChangeLExit();
+    f.dictionariesPage().dictionaryPathLeft();
     EXPECT_EQ(prompts->lastText(), "Do you want to create a new categorization dictionary?");
-    EXPECT_EQ(f.ChangeL->text(), shown);
+    EXPECT_EQ(field(f, "ChangeL")->text(), shown);
     engine::Options o;
     f.controlsToOptions(o);
     EXPECT_EQ(o.ChangeL, shown.toStdString()); // what Close would save
@@ -299,28 +312,29 @@ TEST_F(DictionariesPageTest, DeclinedNewDictionaryRestoresThePathTheFieldHeldFro
 
     // An edit after an error goes on from the typed text: leaving again
     // still offers the file, and No still brings the first path back.
-    f.ChangeL->selectAll();
-    QTest::keyClicks(f.ChangeL, "notes.txt");
-    f.dictionariesPage().ChangeLExit();
+    field(f, "ChangeL")->selectAll();
+    QTest::keyClicks(field(f, "ChangeL"), "notes.txt");
+    f.dictionariesPage().dictionaryPathLeft();
     EXPECT_EQ(prompts->lastText(), "Invalid Extension - (.CAT)");
     QFocusEvent back(QEvent::FocusIn, Qt::OtherFocusReason);
-    QApplication::sendEvent(f.ChangeL, &back);
-    QTest::keyClick(f.ChangeL, Qt::Key_End);
-    QTest::keyClicks(f.ChangeL, ".cat");
+    QApplication::sendEvent(field(f, "ChangeL"), &back);
+    QTest::keyClick(field(f, "ChangeL"), Qt::Key_End);
+    QTest::keyClicks(field(f, "ChangeL"), ".cat");
     prompts->answers = {platform::Answer::No};
-    f.dictionariesPage().ChangeLExit();
-    EXPECT_EQ(f.ChangeL->text(), shown);
+    f.dictionariesPage().dictionaryPathLeft();
+    EXPECT_EQ(field(f, "ChangeL")->text(), shown);
 }
 
 TEST_F(DictionariesPageTest, DraggingAnEntryOntoACategoryMovesIt)
 {
     MainWindow& f = startPage();
     f.show();
-    f.DragDrop->setChecked(true);
-    QWidget* viewport = f.ListBox->viewport();
+    checkBox(f, "DragDrop")->setChecked(true);
+    QWidget* viewport = tree(f).viewport();
     const auto rowPoint = [&](const std::string& path) {
-        const int row = f.ListBox->RowOfNode(f.ListBox->Items(item(f, path)));
-        return QPoint(f.ListBox->CellLeft() + 40, (row - f.ListBox->TopRow()) * f.ListBox->RowHeight() + f.ListBox->RowHeight() / 2);
+        const int row = tree(f).RowOfNode(tree(f).Items(item(f, path)));
+        return QPoint(tree(f).CellLeft() + 40,
+                      (row - tree(f).TopRow()) * tree(f).RowHeight() + tree(f).RowHeight() / 2);
     };
     const QPoint from = rowPoint("SERVICE\\STAFF (1)");
     const QPoint to = rowPoint("MEAL");
@@ -329,31 +343,31 @@ TEST_F(DictionariesPageTest, DraggingAnEntryOntoACategoryMovesIt)
     QTest::mouseMove(viewport, to);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tSTAFF (1)\nSERVICE");
-    EXPECT_EQ(f.ListBox->SelectedNode().FullPath(), "MEAL\\STAFF (1)");
+    EXPECT_EQ(tree(f).SelectedNode().FullPath(), "MEAL\\STAFF (1)");
     EXPECT_TRUE(f.runControl().recountNeeded());
 }
 
 TEST_F(DictionariesPageTest, TheDictionaryBuilderGetsThePathAsOneArgument)
 {
     MainWindow& f = startPage();
-    f.dictionariesPage().Advanced1->trigger();
+    f.dictionariesPage().advancedSuggestAction()->trigger();
     EXPECT_NE(prompts->lastText().find("Glossmith was not found"), std::string::npos) << prompts->lastText();
 
     // A builder that adds a category, and fails unless given exactly one argument.
     const fs::path builder = programFolder / "Glossmith";
     apptest::writeFile(builder, "#!/bin/sh\n[ $# -eq 1 ] || exit 2\nprintf 'DRINK\\r\\n\\tWINE (1)\\r\\n' >> \"$1\"\n");
     fs::permissions(builder, fs::perms::owner_all);
-    f.dictionariesPage().Advanced1->trigger();
+    f.dictionariesPage().advancedSuggestAction()->trigger();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\nSERVICE\n\tSTAFF (1)\nDRINK\n\tWINE (1)");
-    EXPECT_EQ(f.ListBox->ItemCount(), 6);
+    EXPECT_EQ(tree(f).ItemCount(), 6);
 
     // A builder that fails is reported, and the tree stays as it was.
     apptest::writeFile(builder, "#!/bin/sh\nexit 3\n");
     const int shown = prompts->count("error");
-    f.dictionariesPage().Advanced1->trigger();
+    f.dictionariesPage().advancedSuggestAction()->trigger();
     EXPECT_EQ(prompts->count("error"), shown + 1);
     EXPECT_NE(prompts->lastText().find("error code 3"), std::string::npos) << prompts->lastText();
-    EXPECT_EQ(f.ListBox->ItemCount(), 6);
+    EXPECT_EQ(tree(f).ItemCount(), 6);
 }
 
 // "Advanced..." starts the outside builder: the Suggest menu shows it only
@@ -362,7 +376,7 @@ TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
 {
     MainWindow& f = startPage();
     f.show();
-    QAction* advanced = f.dictionariesPage().Advanced1;
+    QAction* advanced = f.dictionariesPage().advancedSuggestAction();
     const struct {
         bool builder, words, shown;
     } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
@@ -375,10 +389,10 @@ TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
             fs::create_directories(programFolder / "proof");
             apptest::writeFile(programFolder / "proof" / "wweb16.wwd", "words");
         }
-        f.SuggestBtn->click();
+        button(f, "SuggestBtn")->click();
         EXPECT_EQ(advanced->isVisible(), c.shown) << c.builder << c.words;
-        EXPECT_TRUE(f.dictionariesPage().Basic1->isVisible());
-        f.dictionariesPage().SuggestMenu->close();
+        EXPECT_TRUE(f.dictionariesPage().basicSuggestAction()->isVisible());
+        f.dictionariesPage().suggestMenu()->close();
     }
 }
 
@@ -389,19 +403,19 @@ TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionar
     apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\nSERVICE\r\n\tSTAFF (1)\r\n\tFOOD (1)\r\n");
     {
         MainWindow& f = startPage();
-        EXPECT_FALSE(f.Overlap->isChecked());
+        EXPECT_FALSE(checkBox(f, "Overlap")->isChecked());
         prompts->answers.push_back(platform::Answer::Yes);
         counted(f, "FOOD");
         ASSERT_EQ(prompts->count("ask"), 1);
         EXPECT_TRUE(std::any_of(prompts->shown.begin(), prompts->shown.end(),
                                 [](const auto& s) { return s.text.find("overlap(s)") != std::string::npos; }));
-        EXPECT_TRUE(f.Overlap->isChecked());
+        EXPECT_TRUE(checkBox(f, "Overlap")->isChecked());
     }
     const std::string info = readLines(app::DictionaryInfo::nfoFileFor(cat));
     EXPECT_NE(info.find("Overlap=1"), std::string::npos) << info;
 
     MainWindow& again = startPage();
-    EXPECT_TRUE(again.Overlap->isChecked());
+    EXPECT_TRUE(checkBox(again, "Overlap")->isChecked());
     counted(again, "FOOD");
     EXPECT_EQ(prompts->count("ask"), 1); // not asked again
 }

@@ -12,6 +12,7 @@
 #include "widgets/StringGrid.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -224,13 +225,13 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
     f.Commands->SortWordListDropDown();
     EXPECT_FALSE(f.SortWordList->property("sortGrey").toBool());
 
-    f.ViewDef->setChecked(true);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
     f.Commands->WordGridSelectCell(0);
     auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
-    f.ViewDef->setChecked(false);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
     f.Commands->WordGridSelectCell(0);
     EXPECT_FALSE(window->isVisible());
 }

@@ -313,13 +313,13 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
     EXPECT_NE(dynamic_cast<app::KwicWindow*>(forms.find("KWICwindow")), nullptr);
     EXPECT_EQ(&f.Kwic->windowSettings(), app::KWICwindow);
 
-    f.ViewDef->setChecked(true);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
     app::ShowCategoryDefinition(*window, "JOY", "Words of joy");
     EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
     EXPECT_EQ(window->CatPanel->toPlainText(), "Words of joy");
     EXPECT_EQ(window->windowTitle(), " Definition of category JOY");
     window->close();
-    EXPECT_FALSE(f.ViewDef->isChecked());
+    EXPECT_FALSE(apptest::control<QCheckBox>(f, "ViewDef")->isChecked());
 }
 
 TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
@@ -331,24 +331,24 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     const app::ProgramForms forms(f);
     auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
-    f.ListBox->FullExpand();
-    ASSERT_EQ(f.ListBox->ItemCount(), 2);
-    f.ViewDef->setChecked(true);
+    f.dictionariesPage().tree().FullExpand();
+    ASSERT_EQ(f.dictionariesPage().tree().ItemCount(), 2);
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
 
-    f.ListBox->SetSelectedItem(2);
-    f.dictionariesPage().ListBoxClick();
+    f.dictionariesPage().tree().SetSelectedItem(2);
+    f.dictionariesPage().selectionClick();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
     ASSERT_EQ(window->WordList->count(), 1);
     EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
 
-    f.ListBox->SetSelectedItem(1);
-    f.dictionariesPage().ListBoxClick();
+    f.dictionariesPage().tree().SetSelectedItem(1);
+    f.dictionariesPage().selectionClick();
     EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
     EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
 
-    f.ViewDef->setChecked(false);
-    f.dictionariesPage().ListBoxClick();
+    apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
+    f.dictionariesPage().selectionClick();
     EXPECT_FALSE(window->isVisible());
 }
 

@@ -43,6 +43,13 @@ public:
     void showEditButton() override {}
     void editRecord() override {}
     app::DictionariesPage& dictionariesPage() override { throw std::logic_error("no dictionary page"); }
+    void showOptions() override {}
+    bool foldsToUpper() const override { return true; }
+    void lockOptionControls(const app::DictionaryLocks&) override {}
+    void categorizationChanged() override {}
+    void showBottomBar(bool) override {}
+    void dictionariesPageEntered() override {}
+    void bindSuggestDialog(::SuggestDialog&) override {}
 
     QWidget* shown = nullptr;
     std::string status;

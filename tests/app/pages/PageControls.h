@@ -14,11 +14,12 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QToolButton>
+#include <QWidget>
 
 namespace apptest {
 
 // The child of `root` named `name`; a failure when there is none.
-template <class W>
+template <class W = QWidget>
 W* control(const QObject& root, const char* name)
 {
     W* w = root.findChild<W*>(QString::fromLatin1(name));
