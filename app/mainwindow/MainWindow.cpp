@@ -100,7 +100,6 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
     buildWindow();
     connectHandlers();
     dictionariesPage_ = std::make_unique<app::DictionariesPage>(*this);
-    Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);
     Phrases = std::make_unique<app::PhrasePage>(*this);
     Commands = std::make_unique<app::FrequencyCommands>(*this);
@@ -223,7 +222,8 @@ void MainWindow::FormActivate()
     readGeometry();
 
     NonExcludedTotal = 0;
-    for (QComboBox* c : {Lexitrak, DisplayStat, SortWordList, SortTableList, KWICList, KWICSort}) c->setCurrentIndex(0);
+    Crosstab->resetChoices();
+    for (QComboBox* c : {SortWordList, KWICList, KWICSort}) c->setCurrentIndex(0);
     Show->setCurrentIndex(1);
 
     settings_.loadOptions(true);
@@ -295,16 +295,7 @@ void MainWindow::setUpVariables()
     for (int i = 0; i < Table1->fieldCount(); ++i) VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
 
     const std::vector<std::string> variables = commandLine_.crosstabVariables();
-    CrossWith->clear();
-    // The two fixed entries, the variables, then the text fields' entry.
-    const std::vector<std::string> items = app::crossWithItems(variables, TextFieldCount);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const analysis::CrossKind kind = i == 0                   ? analysis::CrossKind::OtherKeywords
-                                         : i == 1                 ? analysis::CrossKind::CaseNumbers
-                                         : i - 2 < variables.size() ? analysis::CrossKind::Variable
-                                                                  : analysis::CrossKind::TextFields;
-        app::addChoice(*CrossWith, QString::fromStdString(items[i]), kind);
-    }
+    Crosstab->setUpColumnChoices(variables, TextFieldCount);
     CrossVarCount = static_cast<int>(variables.size());
 
     KWICSort->clear();
@@ -315,7 +306,6 @@ void MainWindow::setUpVariables()
 void MainWindow::setUpGrids()
 {
     WordGrid->setColumnWidth(0, 125);
-    CrossGrid->setColumnWidth(0, 125);
 
     const std::vector<app::GridColumn> columns = app::kwicColumns(commandLine_.crosstabVariables(), TextFieldCount);
     platform::StringGridModel* kwic = KwicGrid->Grid();
@@ -329,13 +319,7 @@ void MainWindow::setUpGrids()
         if (columns[c].width > 0) KwicGrid->setColumnWidth(c, std::max(columns[c].width, text));
     }
 
-    std::vector<std::string> items;
-    for (int i = 0; i < CrossWith->count(); ++i) items.push_back(CrossWith->itemText(i).toStdString());
-    CrossWith->setCurrentIndex(app::initialCrossWith(items));
-    const bool variable = app::groupsChosen(*CrossWith);
-    ChartRow->setEnabled(variable);
-    HeatBtn->setEnabled(variable);
-    PCOChart->setEnabled(variable && CrossGrid->Grid()->RowCount() <= 10000 && CrossGrid->Grid()->ColCount() < 10000);
+    Crosstab->setUpGrid();
 }
 
 

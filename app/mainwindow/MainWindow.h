@@ -118,9 +118,6 @@ public:
     void BitBtn4Click(); // Help
     // "Check for updates": the web update dialog (it never runs what it downloads).
     void Button3Click();
-    // The classification-analysis dialog on the cases of the last count,
-    // grouped by the Crosstab page's "With:" variable.
-    void DiscriminantBtnClick();
     void UpdateTableButtons();
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
@@ -152,7 +149,6 @@ public:
     void FreqDecimalsChange();
     // The result grids printed with a title (asked first) on every page.
     void PrintWordBtnClick();
-    void PrintCrossBtnClick();
     void PrintKwicBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave() override;
@@ -169,7 +165,6 @@ public:
     void SaveBtnClick();
     // The grids' Save buttons: SaveTableToDisk of the export dialog.
     void SaveWordBtnClick();
-    void SaveCrossBtnClick();
     void SaveKWICBtnClick();
     void SavePhrasesBtnClick();
 
@@ -202,6 +197,11 @@ public:
     int firstTextField() const override { return FirstTextField(); }
     void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
+    // The Crosstab page's
+    bool includedWordsShown() const override;
+    int percentDecimals() const override;
+    int frequencyDecimals() const override;
+    app::ChartWindow* chartWindow() override;
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
@@ -355,31 +355,6 @@ public:
     QToolButton* PrintWordBtn = nullptr;
     platform::StringGrid* WordGrid = nullptr;
 
-    // Page 3 "&Crosstab"
-    QFrame* Panel3 = nullptr;
-    QComboBox* Lexitrak = nullptr;
-    QComboBox* CrossWith = nullptr;
-    QComboBox* DisplayStat = nullptr;
-    QComboBox* SortTableList = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* StatType = nullptr;
-    QLabel* Label3 = nullptr;
-    QRadioButton* OneTail = nullptr;
-    QRadioButton* TwoTails = nullptr;
-    QLabel* Label13 = nullptr;
-    QComboBox* AgreeType = nullptr;
-    QGroupBox* FreqPanel = nullptr;
-    QRadioButton* AbsFreq = nullptr;
-    QRadioButton* RelFreq = nullptr;
-    QToolButton* ChartRow = nullptr;
-    QToolButton* PCOChart = nullptr;
-    QToolButton* HeatBtn = nullptr;
-    QToolButton* DiscriminantBtn = nullptr;
-    QToolButton* TreeButton = nullptr;
-    QToolButton* SaveCrossBtn = nullptr;
-    QToolButton* PrintCrossBtn = nullptr;
-    platform::StringGrid* CrossGrid = nullptr;
-
     // Page 4 "&Key-Word-In-Context"
     QComboBox* KWICList = nullptr;
     QLabel* Label12 = nullptr;
@@ -437,7 +412,6 @@ private:
     QWidget* buildDictionariesPage();
     QWidget* buildOptionsPage();
     QWidget* buildFrequenciesPage();
-    QWidget* buildCrosstabPage();
     QWidget* buildKwicPage();
     QWidget* buildPhrasePage();
     QWidget* buildBottomBar();

@@ -15,11 +15,6 @@ void MainWindow::SaveWordBtnClick()
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Word count table", *WordGrid->model());
 }
 
-void MainWindow::SaveCrossBtnClick()
-{
-    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
-}
-
 void MainWindow::SaveKWICBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", *KwicGrid->model());

@@ -9,6 +9,9 @@
 
 #include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
+#include "app/charts/ChartWindow.h"
+#include "app/common/ComboChoice.h"
+#include "session/Choices.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/multivariate/DiscriminantDialog.h"
 #include "app/pages/FrequencyModel.h"
@@ -142,7 +145,6 @@ void MainWindow::connectHandlers()
     connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
     connect(EditBtn, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
     connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
-    connect(DiscriminantBtn, &QToolButton::clicked, this, &MainWindow::DiscriminantBtnClick);
 
     connect(SubstitutionActive, &QCheckBox::clicked, this, &MainWindow::SubstitutionActiveClick);
     connect(IncludeLevel, &QSpinBox::valueChanged, this, &MainWindow::IncludeLevelChange);
@@ -174,7 +176,6 @@ void MainWindow::connectHandlers()
     for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &MainWindow::SimplyReActivate);
 
     connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
-    connect(PrintCrossBtn, &QToolButton::clicked, this, &MainWindow::PrintCrossBtnClick);
     connect(PrintKwicBtn, &QToolButton::clicked, this, &MainWindow::PrintKwicBtnClick);
     connect(Show, &QComboBox::activated, this, &MainWindow::ShowChange);
     for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &MainWindow::FreqDecimalsChange);
@@ -258,7 +259,7 @@ void MainWindow::IncludeLevelChange()
 
 void MainWindow::CrossInfoClick()
 {
-    TreeButton->setEnabled(!CrossInfo->isChecked());
+    Crosstab->setDendrogramEnabled(!CrossInfo->isChecked());
     Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
     SimplyReActivate();
 }
@@ -277,31 +278,6 @@ void MainWindow::EditStemmingClick()
 void MainWindow::MetaSpellBtnClick()
 {
     UnknownWordsDialog dialog(app::metaSpellHost(*this), this);
-    platform::prompter().runModal(dialog);
-}
-
-void MainWindow::DiscriminantBtnClick()
-{
-    if (!Crosstab || running() || Crosstab->busy()) return;
-    const int variable = Crosstab->chosenVariable();
-    if (variable < -1) return;
-    std::string variableName;
-    if (variable >= 0) {
-        const std::vector<std::string> names = commandLine_.crosstabVariables();
-        if (variable < static_cast<int>(names.size())) variableName = names[static_cast<std::size_t>(variable)];
-    }
-    app::DiscriminantSource source;
-    source.groupingVariable = CrossWith->currentText().toStdString();
-    source.build = [this, variable, variableName] {
-        const analysis::PerCaseData* data = Crosstab->caseData();
-        if (!data) throw std::runtime_error("There are no counted cases: count the words first.");
-        engine::VariableInfos* infos = VariableInfos.get();
-        const int index = infos && !variableName.empty() ? infos->FindVariable(variableName) : -1;
-        // The host's missing values of the grouping variable.
-        const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
-        return analysis::BuildDiscriminantCases(*data, variable, isMissing);
-    };
-    DiscriminantDialog dialog(std::move(source), this);
     platform::prompter().runModal(dialog);
 }
 
@@ -406,12 +382,8 @@ void MainWindow::CountWords(int FirstField)
         ~Done() { form->running_ = false; }
     } done{this};
 
-    setIndex(StatType, 0);
-    for (QWidget* w : {static_cast<QWidget*>(FreqPanel), static_cast<QWidget*>(Label3),
-                       static_cast<QWidget*>(OneTail), static_cast<QWidget*>(TwoTails)})
-        w->hide();
+    Crosstab->countStarted();
     WordGrid->SetItalic(false);
-    CrossGrid->SetItalic(false);
     QPalette running = WordGrid->palette();
     running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
     WordGrid->setPalette(running);
@@ -439,7 +411,7 @@ void MainWindow::CountWords(int FirstField)
     if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
     WordGrid->setPalette(QPalette());
     FillFrequencyGrid();
-    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    Crosstab->setDendrogramEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -501,15 +473,24 @@ void MainWindow::PrintWordBtnClick()
     printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
 }
 
-void MainWindow::PrintCrossBtnClick()
+bool MainWindow::includedWordsShown() const
 {
-    // The column last sorted by a header click names the order, else the sort choice.
-    const int sorted = Crosstab->model().sortColumn();
-    const QString order = sorted >= 0 ? CrossGrid->model()->headerData(sorted, Qt::Horizontal).toString()
-                                      : SortTableList->currentText().toLower();
-    const QString title = DisplayStat->currentText() + " of " + Lexitrak->currentText().toLower() + " by " +
-                          CrossWith->currentText() + " (sorted by " + order + ")";
-    printSave().PrintTheGrid(title.toStdString(), *CrossGrid->model(), app::CrossGridPrintSettings());
+    return app::currentChoice(*Show, app::FrequencyShow::All) == app::FrequencyShow::Included;
+}
+
+int MainWindow::percentDecimals() const
+{
+    return PctDecimals->value();
+}
+
+int MainWindow::frequencyDecimals() const
+{
+    return FreqDecimals->value();
+}
+
+app::ChartWindow* MainWindow::chartWindow()
+{
+    return findChild<app::ChartWindow*>("GraphDlg");
 }
 
 void MainWindow::PrintKwicBtnClick()
@@ -525,8 +506,7 @@ void MainWindow::UpdateTableButtons()
     for (QToolButton* b : {SavePhrasesBtn, PrintPhrasesBtn, AddPhraseToListBtn}) b->setEnabled(phrases);
     const bool kwic = !cellText(KwicGrid, 0, 1).isEmpty();
     for (QToolButton* b : {SaveKWICBtn, PrintKwicBtn, ReportBTN}) b->setEnabled(kwic);
-    const bool cross = !cellText(CrossGrid, 0, 1).isEmpty();
-    for (QToolButton* b : {SaveCrossBtn, PrintCrossBtn}) b->setEnabled(cross);
+    Crosstab->updateTableButtons();
     const bool words = !cellText(WordGrid, 1, 1).isEmpty();
     for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
 }
@@ -714,19 +694,13 @@ void MainWindow::controlsToOptions(engine::Options& o) const
 
     o.Show = Show->currentIndex();
     o.SortWordList = SortWordList->currentIndex();
-    o.Lexitrak = Lexitrak->currentIndex();
-    o.DisplayStat = DisplayStat->currentIndex();
-    o.SortTableList = SortTableList->currentIndex();
-    o.StatType = StatType->currentIndex();
-    o.AgreeType = AgreeType->currentIndex();
+    Crosstab->toOptions(o);
     o.KWICList = KWICList->currentIndex();
     o.KWICSort = KWICSort->currentIndex();
     o.KwicUserWord = text(KwicUserWord);
     o.ContextDelimitor = ContextDelimitor->currentIndex();
     o.ViewText = ViewText->isChecked();
     if (const QList<int> sizes = Splitter2->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
-    o.OneTail = OneTail->isChecked();
-    o.RelFreq = RelFreq->isChecked();
 }
 
 void MainWindow::optionsToControls(const engine::Options& o)
@@ -771,7 +745,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setChecked(ExcludeCName, o.ExcludeCName);
     setChecked(CrossInfo, o.CrossInfo);
     setChecked(UncodedInfo, o.UncodedInfo);
-    TreeButton->setEnabled(!o.CrossInfo);
+    Crosstab->setDendrogramEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
     setChecked(WorkOnDisk, o.WorkOnDisk);
     setChecked(WorkInMemory, !o.WorkOnDisk);
@@ -798,11 +772,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
 
     setIndex(Show, o.Show);
     setIndex(SortWordList, o.SortWordList);
-    setIndex(Lexitrak, o.Lexitrak);
-    setIndex(DisplayStat, o.DisplayStat);
-    setIndex(SortTableList, o.SortTableList);
-    setIndex(StatType, o.StatType);
-    setIndex(AgreeType, o.AgreeType);
+    Crosstab->fromOptions(o);
     setIndex(KWICList, o.KWICList);
     setIndex(KWICSort, o.KWICSort);
     setText(KwicUserWord, o.KwicUserWord);
@@ -810,10 +780,6 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setChecked(ViewText, o.ViewText);
     KwicMemo->setVisible(o.ViewText);
     if (o.KwicMemo > 0) Splitter2->setSizes({std::max(Splitter2->height() - o.KwicMemo, 100), o.KwicMemo});
-    setChecked(OneTail, o.OneTail);
-    setChecked(TwoTails, !o.OneTail);
-    setChecked(RelFreq, o.RelFreq);
-    setChecked(AbsFreq, !o.RelFreq);
 
     applyDependentControls();
     UpdateSortCaptions();

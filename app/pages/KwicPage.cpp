@@ -3,6 +3,7 @@
 
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
+#include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
 #include "app/mainwindow/MainWindow.h"
@@ -508,9 +509,9 @@ void KwicPage::NotAva()
 
 void KwicPage::KeyWordInContect1Click()
 {
-    const QModelIndex index = form_.CrossGrid->currentIndex();
+    const QModelIndex index = form_.Crosstab->grid()->currentIndex();
     if (!index.isValid()) return;
-    ShowKeyword(form_.CrossGrid->model()->index(index.row(), 0).data().toString().toStdString(), KwicChoice::Included);
+    ShowKeyword(form_.Crosstab->grid()->model()->index(index.row(), 0).data().toString().toStdString(), KwicChoice::Included);
 }
 
 } // namespace app

@@ -17,6 +17,7 @@ class Session;
 
 namespace app {
 
+class ChartWindow;
 class PrintSave;
 
 class PageHost {
@@ -46,6 +47,16 @@ public:
     virtual PrintSave& printSave() = 0;
 
     // Helpers add what their page needs below, each under a comment naming the page.
+
+    // --- Crosstab page -----------------------------------------------------------
+    // The Frequencies page shows the included words (Ctrl+Delete on the
+    // crosstab then takes keywords out of the list).
+    virtual bool includedWordsShown() const = 0;
+    // The decimal places of percentages and of frequencies, as set on the Options page.
+    virtual int percentDecimals() const = 0;
+    virtual int frequencyDecimals() const = 0;
+    // The chart window that charts a page's rows (nullptr when there is none).
+    virtual ChartWindow* chartWindow() = 0;
 };
 
 } // namespace app
