@@ -135,7 +135,12 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
     EXPECT_FALSE(crosstab(f).heatMapButton()->isEnabled());
     EXPECT_EQ(items(crosstab(f).display()).last(), "Percent of total words");
-    // The column values the export reads: each case with its words (11 in the first).
+    // The columns of cases stay record numbers, labelled when drawn: no text
+    // per case is made for the shared list of column values, and the header,
+    // fitted to the labels, draws again.
+    EXPECT_EQ(f.Counter->CrosstabValues.Count(), 0);
+    EXPECT_TRUE(crosstab(f).grid()->horizontalHeader()->updatesEnabled());
+    // The column values on request: each case with its words (11 in the first).
     const std::vector<analysis::ColumnValue> values = f.Crosstab->GetTempValue();
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0].words, 11);
