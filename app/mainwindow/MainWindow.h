@@ -197,7 +197,7 @@ public:
     int firstTextField() const override { return FirstTextField(); }
     void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
-    // The Crosstab page's
+    // What the Crosstab page asks of the window.
     bool includedWordsShown() const override;
     int percentDecimals() const override;
     int frequencyDecimals() const override;

@@ -408,7 +408,8 @@ void CrosstabPage::applyVisibility()
     const bool statistic = statisticCombo->isVisibleTo(choicesPanel);
     statisticLabel->setVisible(statistic);
     const bool tails = statistic && statisticCode() > analysis::StatF;
-    for (QWidget* w : {static_cast<QWidget*>(probabilityLabel), static_cast<QWidget*>(oneTailRadio), static_cast<QWidget*>(twoTailsRadio)})
+    for (QWidget* w : {static_cast<QWidget*>(probabilityLabel), static_cast<QWidget*>(oneTailRadio),
+                       static_cast<QWidget*>(twoTailsRadio)})
         w->setVisible(tails);
     frequencyBox->setVisible(statistic && statisticCode() > analysis::StatLikelihoodRatio &&
                             !caseOccurrence(*tabulateCombo));
@@ -765,7 +766,8 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statisticsFor(
         a.variable = options.variable;
         a.caseOccurrence = options.caseOccurrence;
         a.relativeFrequency = relativeRadio->isChecked();
-        statistics_ = std::make_shared<analysis::CrosstabStatistics>(analysis::ComputeAssociation(table, *data_, a, step));
+        statistics_ =
+            std::make_shared<analysis::CrosstabStatistics>(analysis::ComputeAssociation(table, *data_, a, step));
     } else {
         analysis::AgreementOptions a;
         a.agreeType = code;
@@ -876,7 +878,8 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 void CrosstabPage::PCOChartClick()
 {
     if (!idle() || !built_) return;
-    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), host_.hostWindow(), session_.settings().globalIniPath());
+    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), host_.hostWindow(),
+                                session_.settings().globalIniPath());
     platform::prompter().runModal(dialog);
 }
 

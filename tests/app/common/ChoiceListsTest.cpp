@@ -94,11 +94,12 @@ TEST_F(ChoiceListsTest, FixedListsCarryTheirChoicesAtTheSavedPositions)
                 {"<cases number>", CrossKind::CaseNumbers},
                 {"GROUP", CrossKind::Variable},
                 {"<variables>", CrossKind::TextFields}};
-    ASSERT_EQ(apptest::crosstab(f).crossWith()->count(), 4);
+    QComboBox* crossWith = apptest::crosstab(f).crossWith();
+    ASSERT_EQ(crossWith->count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(apptest::crosstab(f).crossWith()->itemText(i), with[i].caption);
-        apptest::crosstab(f).crossWith()->setCurrentIndex(i);
-        EXPECT_EQ(app::currentChoice(*apptest::crosstab(f).crossWith(), CrossKind::OtherKeywords), with[i].kind) << with[i].caption;
+        EXPECT_EQ(crossWith->itemText(i), with[i].caption);
+        crossWith->setCurrentIndex(i);
+        EXPECT_EQ(app::currentChoice(*crossWith, CrossKind::OtherKeywords), with[i].kind) << with[i].caption;
     }
 }
 

@@ -101,7 +101,8 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     MainWindow& f = startFromHost();
     EXPECT_EQ(f.TextFieldCount, 2);
     EXPECT_EQ(f.CrossVarCount, 1);
-    EXPECT_EQ(items(apptest::crosstab(f).crossWith()), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
+    EXPECT_EQ(items(apptest::crosstab(f).crossWith()),
+              (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 2);
     // Chart and the heat map open on a variable's columns.
     EXPECT_TRUE(apptest::crosstab(f).chartButton()->isEnabled());
