@@ -7,13 +7,11 @@
 #include "app/language/LemmaBenchDialog.h"
 #include "app/language/UnknownWordsDialog.h"
 
-#include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
 #include "app/charts/ChartWindow.h"
 #include "app/common/ComboChoice.h"
 #include "session/Choices.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/multivariate/DiscriminantDialog.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"

@@ -44,7 +44,8 @@ QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
     auto* dendrogram = new DendrogramWindow(host, main.runControl(), &main);
     // Unbound by the window itself when it goes (before or with the main window).
     dendrogram->bindOptions(main.settings());
-    QObject::connect(main.Crosstab.get(), &app::CrosstabPage::dendrogramClicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
+    QObject::connect(main.Crosstab.get(), &CrosstabPage::dendrogramClicked, dendrogram,
+                     [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
 }
 
@@ -70,7 +71,8 @@ QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
     auto* dialog = new ExportDialog(host, main.runControl(), &main, &main.settings());
     QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
     QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
-    QObject::connect(main.Crosstab.get(), &CrosstabPage::saveClicked, dialog, [&main] { main.Crosstab->SaveCrossBtnClick(); });
+    QObject::connect(main.Crosstab.get(), &CrosstabPage::saveClicked, dialog,
+                     [&main] { main.Crosstab->SaveCrossBtnClick(); });
     QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
     QObject::connect(main.SavePhrasesBtn, &QToolButton::clicked, dialog, [&main] { main.SavePhrasesBtnClick(); });
     return dialog;

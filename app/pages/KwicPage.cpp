@@ -511,7 +511,8 @@ void KwicPage::KeyWordInContect1Click()
 {
     const QModelIndex index = form_.Crosstab->grid()->currentIndex();
     if (!index.isValid()) return;
-    ShowKeyword(form_.Crosstab->grid()->model()->index(index.row(), 0).data().toString().toStdString(), KwicChoice::Included);
+    ShowKeyword(form_.Crosstab->grid()->model()->index(index.row(), 0).data().toString().toStdString(),
+                KwicChoice::Included);
 }
 
 } // namespace app
