@@ -1020,12 +1020,14 @@ void CrosstabPage::setUpGrid()
 
 void CrosstabPage::resetChoices()
 {
-    for (QComboBox* c : {tabulateCombo, displayCombo, sortOrderCombo}) c->setCurrentIndex(0);
+    setCurrentChoice(*tabulateCombo, Tabulate::KeywordFrequency);
+    setCurrentChoice(*displayCombo, CellDisplay::Count);
+    setCurrentChoice(*sortOrderCombo, ByKeyword);
 }
 
 void CrosstabPage::countStarted()
 {
-    setIndexQuietly(statisticCombo, 0);
+    setQuietly(statisticCombo, kNoStatistic);
     for (QWidget* w : {static_cast<QWidget*>(frequencyBox), static_cast<QWidget*>(probabilityLabel),
                        static_cast<QWidget*>(oneTailRadio), static_cast<QWidget*>(twoTailsRadio)})
         w->hide();

@@ -75,7 +75,7 @@ public:
     void setUpColumnChoices(const std::vector<std::string>& variables, int textFieldCount);
     // The first "With:" choice of a table opened, and the buttons it allows.
     void setUpGrid();
-    // Back to the first entry of the "Tabulate:", "Display:" and "Sort by:" lists.
+    // "Tabulate:" keyword frequency, "Display:" count, "Sort by:" keyword.
     void resetChoices();
     // A count begins: no statistic (its controls hidden), the grid upright.
     void countStarted();
