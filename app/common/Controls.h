@@ -1,29 +1,40 @@
 #pragma once
-// Small helpers for building a page's controls under their names and
-// captions, and for setting a control from the options without running its
-// change handlers.
+// Small makers of the windows' controls: each control gets its object name
+// (which the help, the saved settings and the tests know it by), its caption
+// and the look every page shares; and setters that put a value from the
+// options into a control without running its change handlers.
 
+#include "app/common/ComboChoice.h"
 #include "engine/Options.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
-#include <QToolButton>
 
 #include <initializer_list>
 #include <string>
+#include <utility>
+
+class QCheckBox;
+class QIcon;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace platform {
+class StringGrid;
+}
 
 namespace app::controls {
 
 // --- Building -------------------------------------------------------------------
 
+// Gives `w` its object name and returns it.
 template <class W>
 W* named(W* w, const char* name)
 {
@@ -31,67 +42,33 @@ W* named(W* w, const char* name)
     return w;
 }
 
-inline QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked = false)
+QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked = false);
+QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked = false);
+// A drop-down list never narrower than its longest item.
+QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items = {});
+
+// A drop-down list whose entries carry their choices (see ComboChoice.h).
+template <typename Choice>
+QComboBox* choiceDropDown(QWidget* parent, const char* name,
+                          std::initializer_list<std::pair<const char*, Choice>> entries)
 {
-    auto* c = named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-    c->setChecked(checked);
+    QComboBox* c = dropDown(parent, name, {});
+    addChoices(*c, entries);
     return c;
 }
 
-inline QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* r = named(new QRadioButton(QString::fromUtf8(caption), parent), name);
-    r->setChecked(checked);
-    return r;
-}
+QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value);
+// A flat tool button with a caption and a hint, or with the style's icon only.
+QToolButton* tool(QWidget* parent, const char* name, const char* text, const char* hint,
+                  QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "");
+QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const char* name = nullptr);
 
-// A drop-down list never narrower than its longest item: a squeezed list
-// would cut its items, and a list that fits its contents again (a moment
-// after its items change) would then stretch over its neighbours.
-inline QComboBox* dropDown(QWidget* parent, const char* name)
-{
-    auto* c = named(new QComboBox(parent), name);
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
-    return c;
-}
-
-inline QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
-{
-    auto* s = named(new QSpinBox(parent), name);
-    s->setRange(lo, hi);
-    s->setValue(value);
-    return s;
-}
-
-inline QToolButton* tool(QWidget* parent, const char* name, const char* text, const char* hint,
-                         QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
-{
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(QString::fromUtf8(text));
-    b->setToolTip(QString::fromUtf8(hint));
-    if (icon != QStyle::SP_CustomBase) {
-        b->setIcon(parent->style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
-    b->setAutoRaise(true);
-    return b;
-}
-
-inline QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "")
-{
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
-    if (*hint) b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
-inline QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const char* name = nullptr)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
+// A printer in colour: the style's own print icon is grey, so that its
+// disabled form (greyed) could not be told from the enabled one.
+QIcon printIcon();
+// The grid's header row, fitted to its captions.
+void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers);
 
 // --- Setting quietly (the change handlers do not run) ------------------------------
 

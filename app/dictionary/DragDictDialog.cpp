@@ -9,6 +9,7 @@
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/common/Help.h"
+#include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
 #include "engine/Dictionary.h"
@@ -792,7 +793,7 @@ void InstallGridMenus(MainWindow& f, DragDictDialog& editor)
     const QPointer<DragDictDialog> live(&editor);
     if (f.Commands)
         f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
-            if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.WordGrid->model(), source);
+            if (live) live->OpenFor(crosstab ? *f.Crosstab->grid()->model() : *f.WordGrid->model(), source);
         });
     if (f.Phrases)
         f.Phrases->setDragDropEditor([&f, live] {

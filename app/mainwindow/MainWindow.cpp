@@ -101,7 +101,6 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
     Phrases = std::make_unique<app::PhrasePage>(session_, *this, *Kwic, this);
     buildWindow();
     connectHandlers();
-    Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Commands = std::make_unique<app::FrequencyCommands>(*this);
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
@@ -221,7 +220,8 @@ void MainWindow::FormActivate()
     readGeometry();
 
     NonExcludedTotal = 0;
-    for (QComboBox* c : {Lexitrak, DisplayStat, SortWordList, SortTableList}) c->setCurrentIndex(0);
+    Crosstab->resetChoices();
+    SortWordList->setCurrentIndex(0);
     Kwic->resetChoices();
     Show->setCurrentIndex(1);
 
@@ -277,16 +277,7 @@ void MainWindow::setUpVariables()
     for (int i = 0; i < Table1->fieldCount(); ++i) VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
 
     const std::vector<std::string> variables = commandLine_.crosstabVariables();
-    CrossWith->clear();
-    // The two fixed entries, the variables, then the text fields' entry.
-    const std::vector<std::string> items = app::crossWithItems(variables, TextFieldCount);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const analysis::CrossKind kind = i == 0                   ? analysis::CrossKind::OtherKeywords
-                                         : i == 1                 ? analysis::CrossKind::CaseNumbers
-                                         : i - 2 < variables.size() ? analysis::CrossKind::Variable
-                                                                  : analysis::CrossKind::TextFields;
-        app::addChoice(*CrossWith, QString::fromStdString(items[i]), kind);
-    }
+    Crosstab->setUpColumnChoices(variables, TextFieldCount);
     CrossVarCount = static_cast<int>(variables.size());
 
     Kwic->setUpSortOrders(variables, TextFieldCount, settings_.options().KWICSort);
@@ -295,17 +286,10 @@ void MainWindow::setUpVariables()
 void MainWindow::setUpGrids()
 {
     WordGrid->setColumnWidth(0, 125);
-    CrossGrid->setColumnWidth(0, 125);
 
     Kwic->setUpColumns(commandLine_.crosstabVariables(), TextFieldCount);
 
-    std::vector<std::string> items;
-    for (int i = 0; i < CrossWith->count(); ++i) items.push_back(CrossWith->itemText(i).toStdString());
-    CrossWith->setCurrentIndex(app::initialCrossWith(items));
-    const bool variable = app::groupsChosen(*CrossWith);
-    ChartRow->setEnabled(variable);
-    HeatBtn->setEnabled(variable);
-    PCOChart->setEnabled(variable && CrossGrid->Grid()->RowCount() <= 10000 && CrossGrid->Grid()->ColCount() < 10000);
+    Crosstab->setUpGrid();
 }
 
 

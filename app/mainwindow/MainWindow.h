@@ -113,9 +113,6 @@ public:
     void BitBtn4Click(); // Help
     // "Check for updates": the web update dialog (it never runs what it downloads).
     void Button3Click();
-    // The classification-analysis dialog on the cases of the last count,
-    // grouped by the Crosstab page's "With:" variable.
-    void DiscriminantBtnClick();
     void UpdateTableButtons();
     void UpdateSortCaptions();
     // "n/m records (filter texts)" in `Panel1` and its hint.
@@ -199,6 +196,11 @@ public:
     void showBottomBar(bool shown) override;
     void dictionariesPageEntered() override;
     void bindSuggestDialog(::SuggestDialog& dialog) override;
+    // What the Crosstab page asks of the window.
+    bool includedWordsShown() const override;
+    int percentDecimals() const override;
+    int frequencyDecimals() const override;
+    app::ChartWindow* chartWindow() override;
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;

@@ -4,7 +4,8 @@
 
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
-#include "app/common/ControlFactory.h"
+#include "app/common/Controls.h"
+#include "app/pages/CrosstabPage.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/pages/KwicPage.h"
@@ -47,28 +48,7 @@
 
 namespace {
 
-using app::controls::checkBox;
-using app::controls::choiceDropDown;
-using app::controls::dropDown;
-using app::controls::label;
-using app::controls::named;
-using app::controls::printIcon;
-using app::controls::spin;
-using app::controls::tool;
-
-QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* r = named(new QRadioButton(QString::fromUtf8(caption), parent), name);
-    r->setChecked(checked);
-    return r;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "")
-{
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
-    if (*hint) b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
+using namespace app::controls;
 
 } // namespace
 
@@ -88,7 +68,8 @@ void MainWindow::buildWindow()
     connect(Notebook, &QTabWidget::currentChanged, dictionariesPage_.get(), &app::DictionariesPage::reduceViewer);
     Notebook->addTab(buildOptionsPage(), "&Options");
     Notebook->addTab(buildFrequenciesPage(), "&Frequencies");
-    Notebook->addTab(buildCrosstabPage(), "C&rosstab");
+    Crosstab = std::make_unique<app::CrosstabPage>(session_, *this);
+    Notebook->addTab(Crosstab->widget(), "C&rosstab");
     Notebook->addTab(Kwic->widget(), "&Key-Word-In-Context");
     Notebook->addTab(Phrases->widget(), "Phrase Finder");
     layout->addWidget(Notebook, 1);
@@ -271,96 +252,6 @@ QWidget* MainWindow::buildFrequenciesPage()
     WordGrid = named(new platform::StringGrid(page, frequencyModel_), "WordGrid");
     WordGrid->FitHeaders();
     v->addWidget(WordGrid, 1);
-    return page;
-}
-
-QWidget* MainWindow::buildCrosstabPage()
-{
-    auto* page = named(new QWidget, "TabCrosstab");
-    auto* v = new QVBoxLayout(page);
-    Panel3 = named(new QFrame(page), "Panel3");
-    auto* g = new QGridLayout(Panel3);
-    g->setContentsMargins(0, 0, 0, 0);
-    Lexitrak = choiceDropDown<app::Tabulate>(Panel3, "Lexitrak",
-                                             {{"Keyword frequency", app::Tabulate::KeywordFrequency},
-                                              {"Case occurrence", app::Tabulate::CaseOccurrence}});
-    CrossWith = choiceDropDown<analysis::CrossKind>(Panel3, "CrossWith",
-                                                    {{"<other keywords>", analysis::CrossKind::OtherKeywords},
-                                                     {"<cases number>", analysis::CrossKind::CaseNumbers}});
-    DisplayStat = choiceDropDown<analysis::CellDisplay>(Panel3, "DisplayStat",
-                                                        {{"Count", analysis::CellDisplay::Count},
-                                                         {"Row percent", analysis::CellDisplay::RowPercent},
-                                                         {"Column percent", analysis::CellDisplay::ColumnPercent},
-                                                         {"Total percent", analysis::CellDisplay::TotalPercent},
-                                                         {"Word percent", analysis::CellDisplay::WordPercent}});
-    SortTableList = choiceDropDown<app::CrosstabOrder>(Panel3, "SortTableList",
-                                                       {{"Keyword", app::ByKeyword},
-                                                        {"Keyword frequency", app::ByFrequency},
-                                                        {"Case occurrence", app::ByCases},
-                                                        {"Dictionary order", app::ByDictionary},
-                                                        {"Statistic", app::ByStatistic},
-                                                        {"Probability", app::ByProbability}});
-    StatType = dropDown(Panel3, "StatType",
-                        {"None", "Chi-square", "Likelihood ratio", "Student's F", "Tau-a", "Tau-b", "Tau-c", "Somers' D",
-                         "Somers' Dxy", "Somers' Dyx", "Gamma", "Spearman's Rho", "Pearson's R"});
-    StatType->setMaxVisibleItems(15);
-    Label1 = label(Panel3, "&Statistic:", StatType, "Label1");
-    AgreeType = dropDown(Panel3, "AgreeType",
-                         {"None", "Pct Agreement", "Cohen's Kappa", "Scott's Pi", "Free (nominal)", "Krippendorff's R",
-                          "Krippendorff's r-bar", "Free (ordinal)", "Intraclass r"});
-    AgreeType->setMaxVisibleItems(12);
-    Label13 = label(Panel3, "Agreement:", AgreeType, "Label13");
-    AgreeType->hide();
-    Label13->hide();
-    Label3 = label(Panel3, "Probability:", nullptr, "Label3");
-    OneTail = radio(Panel3, "OneTail", "&1 tail", true);
-    TwoTails = radio(Panel3, "TwoTails", "&2 tails");
-    FreqPanel = named(new QGroupBox("Frequency:", Panel3), "FreqPanel");
-    auto* fp = new QHBoxLayout(FreqPanel);
-    fp->setContentsMargins(4, 0, 4, 0);
-    AbsFreq = radio(FreqPanel, "AbsFreq", "Absolute");
-    RelFreq = radio(FreqPanel, "RelFreq", "Relative", true);
-    fp->addWidget(AbsFreq);
-    fp->addWidget(RelFreq);
-    ChartRow = tool(Panel3, "ChartRow", "Chart", "Chart selected rows");
-    PCOChart = tool(Panel3, "PCOChart", "Map", "Correspondence plot");
-    HeatBtn = tool(Panel3, "HeatBtn", "Heat map", "Clustering and heatmap");
-    DiscriminantBtn = tool(Panel3, "DiscriminantBtn", "Discriminant", "Discriminant analysis");
-    TreeButton = tool(Panel3, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
-    SaveCrossBtn = tool(Panel3, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
-    PrintCrossBtn = tool(Panel3, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
-    PrintCrossBtn->setIcon(printIcon());
-
-    g->addWidget(label(Panel3, "&Tabulate:", Lexitrak), 0, 0);
-    g->addWidget(Lexitrak, 0, 1);
-    g->addWidget(label(Panel3, "W&ith:", CrossWith), 0, 2);
-    g->addWidget(CrossWith, 0, 3);
-    g->addWidget(label(Panel3, "Displ&ay:", DisplayStat), 0, 4);
-    g->addWidget(DisplayStat, 0, 5);
-    g->addWidget(label(Panel3, "Sort &by:", SortTableList), 0, 6);
-    g->addWidget(SortTableList, 0, 7);
-    g->addWidget(Label1, 1, 0);
-    g->addWidget(StatType, 1, 1);
-    g->addWidget(Label13, 1, 2);
-    g->addWidget(AgreeType, 1, 3);
-    auto* tails = new QHBoxLayout;
-    tails->addWidget(Label3);
-    tails->addWidget(OneTail);
-    tails->addWidget(TwoTails);
-    g->addLayout(tails, 1, 4, 1, 2);
-    g->addWidget(FreqPanel, 1, 6, 1, 2);
-    auto* tools = new QHBoxLayout;
-    for (QToolButton* b : {ChartRow, PCOChart, HeatBtn, DiscriminantBtn, TreeButton}) tools->addWidget(b);
-    tools->addStretch(1);
-    tools->addWidget(SaveCrossBtn);
-    tools->addWidget(PrintCrossBtn);
-    g->addLayout(tools, 2, 0, 1, 9);
-    g->setColumnStretch(8, 1);
-    v->addWidget(Panel3);
-
-    CrossGrid = named(new platform::StringGrid(page), "CrossGrid");
-    CrossGrid->Grid()->SetColCount(2);
-    v->addWidget(CrossGrid, 1);
     return page;
 }
 

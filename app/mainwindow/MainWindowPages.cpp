@@ -7,10 +7,11 @@
 #include "app/language/UnknownWordsDialog.h"
 #include "app/dictionary/SuggestDialog.h"
 
-#include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
+#include "app/charts/ChartWindow.h"
+#include "app/common/ComboChoice.h"
+#include "session/Choices.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/multivariate/DiscriminantDialog.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"
@@ -136,7 +137,6 @@ void MainWindow::connectHandlers()
     connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
     connect(EditBtn, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
     connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
-    connect(DiscriminantBtn, &QToolButton::clicked, this, &MainWindow::DiscriminantBtnClick);
 
     connect(CaseSensitive, &QCheckBox::clicked, this, &MainWindow::CaseSensitiveClick);
     connect(UncodedInfo, &QCheckBox::clicked, this, &MainWindow::UncodedInfoClick);
@@ -161,7 +161,6 @@ void MainWindow::connectHandlers()
         connect(s, &QSpinBox::valueChanged, this, &MainWindow::SimplyReActivate);
 
     connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
-    connect(PrintCrossBtn, &QToolButton::clicked, this, &MainWindow::PrintCrossBtnClick);
     connect(Show, &QComboBox::activated, this, &MainWindow::ShowChange);
     for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &MainWindow::FreqDecimalsChange);
     connect(SortWordList, &QComboBox::activated, this, &MainWindow::SortWordList2Click);
@@ -209,7 +208,7 @@ void MainWindow::IgnoreBracketClick()
 
 void MainWindow::CrossInfoClick()
 {
-    TreeButton->setEnabled(!CrossInfo->isChecked());
+    Crosstab->setDendrogramEnabled(!CrossInfo->isChecked());
     Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
     SimplyReActivate();
 }
@@ -222,31 +221,6 @@ void MainWindow::ViewTextClick()
 void MainWindow::MetaSpellBtnClick()
 {
     UnknownWordsDialog dialog(app::metaSpellHost(*this), this);
-    platform::prompter().runModal(dialog);
-}
-
-void MainWindow::DiscriminantBtnClick()
-{
-    if (!Crosstab || running() || Crosstab->busy()) return;
-    const int variable = Crosstab->chosenVariable();
-    if (variable < -1) return;
-    std::string variableName;
-    if (variable >= 0) {
-        const std::vector<std::string> names = commandLine_.crosstabVariables();
-        if (variable < static_cast<int>(names.size())) variableName = names[static_cast<std::size_t>(variable)];
-    }
-    app::DiscriminantSource source;
-    source.groupingVariable = CrossWith->currentText().toStdString();
-    source.build = [this, variable, variableName] {
-        const analysis::PerCaseData* data = Crosstab->caseData();
-        if (!data) throw std::runtime_error("There are no counted cases: count the words first.");
-        engine::VariableInfos* infos = VariableInfos.get();
-        const int index = infos && !variableName.empty() ? infos->FindVariable(variableName) : -1;
-        // The host's missing values of the grouping variable.
-        const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
-        return analysis::BuildDiscriminantCases(*data, variable, isMissing);
-    };
-    DiscriminantDialog dialog(std::move(source), this);
     platform::prompter().runModal(dialog);
 }
 
@@ -343,12 +317,8 @@ void MainWindow::CountWords(int FirstField)
         ~Done() { form->running_ = false; }
     } done{this};
 
-    setIndex(StatType, 0);
-    for (QWidget* w : {static_cast<QWidget*>(FreqPanel), static_cast<QWidget*>(Label3),
-                       static_cast<QWidget*>(OneTail), static_cast<QWidget*>(TwoTails)})
-        w->hide();
+    Crosstab->countStarted();
     WordGrid->SetItalic(false);
-    CrossGrid->SetItalic(false);
     QPalette running = WordGrid->palette();
     running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
     WordGrid->setPalette(running);
@@ -376,7 +346,7 @@ void MainWindow::CountWords(int FirstField)
     if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
     WordGrid->setPalette(QPalette());
     FillFrequencyGrid();
-    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    Crosstab->setDendrogramEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -438,23 +408,31 @@ void MainWindow::PrintWordBtnClick()
     printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
 }
 
-void MainWindow::PrintCrossBtnClick()
+bool MainWindow::includedWordsShown() const
 {
-    // The column last sorted by a header click names the order, else the sort choice.
-    const int sorted = Crosstab->model().sortColumn();
-    const QString order = sorted >= 0 ? CrossGrid->model()->headerData(sorted, Qt::Horizontal).toString()
-                                      : SortTableList->currentText().toLower();
-    const QString title = DisplayStat->currentText() + " of " + Lexitrak->currentText().toLower() + " by " +
-                          CrossWith->currentText() + " (sorted by " + order + ")";
-    printSave().PrintTheGrid(title.toStdString(), *CrossGrid->model(), app::CrossGridPrintSettings());
+    return app::currentChoice(*Show, app::FrequencyShow::All) == app::FrequencyShow::Included;
+}
+
+int MainWindow::percentDecimals() const
+{
+    return PctDecimals->value();
+}
+
+int MainWindow::frequencyDecimals() const
+{
+    return FreqDecimals->value();
+}
+
+app::ChartWindow* MainWindow::chartWindow()
+{
+    return findChild<app::ChartWindow*>("GraphDlg");
 }
 
 void MainWindow::UpdateTableButtons()
 {
     Phrases->updateButtons();
     Kwic->updateButtons();
-    const bool cross = !cellText(CrossGrid, 0, 1).isEmpty();
-    for (QToolButton* b : {SaveCrossBtn, PrintCrossBtn}) b->setEnabled(cross);
+    Crosstab->updateTableButtons();
     const bool words = !cellText(WordGrid, 1, 1).isEmpty();
     for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
 }
@@ -633,15 +611,9 @@ void MainWindow::controlsToOptions(engine::Options& o) const
 
     o.Show = Show->currentIndex();
     o.SortWordList = SortWordList->currentIndex();
-    o.Lexitrak = Lexitrak->currentIndex();
-    o.DisplayStat = DisplayStat->currentIndex();
-    o.SortTableList = SortTableList->currentIndex();
-    o.StatType = StatType->currentIndex();
-    o.AgreeType = AgreeType->currentIndex();
+    Crosstab->toOptions(o);
     Kwic->toOptions(o);
     o.ViewText = ViewText->isChecked();
-    o.OneTail = OneTail->isChecked();
-    o.RelFreq = RelFreq->isChecked();
 }
 
 void MainWindow::optionsToControls(const engine::Options& o)
@@ -672,7 +644,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setChecked(ExcludeCName, o.ExcludeCName);
     setChecked(CrossInfo, o.CrossInfo);
     setChecked(UncodedInfo, o.UncodedInfo);
-    TreeButton->setEnabled(!o.CrossInfo);
+    Crosstab->setDendrogramEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
     setChecked(WorkOnDisk, o.WorkOnDisk);
     setChecked(WorkInMemory, !o.WorkOnDisk);
@@ -695,17 +667,9 @@ void MainWindow::optionsToControls(const engine::Options& o)
 
     setIndex(Show, o.Show);
     setIndex(SortWordList, o.SortWordList);
-    setIndex(Lexitrak, o.Lexitrak);
-    setIndex(DisplayStat, o.DisplayStat);
-    setIndex(SortTableList, o.SortTableList);
-    setIndex(StatType, o.StatType);
-    setIndex(AgreeType, o.AgreeType);
+    Crosstab->fromOptions(o);
     setChecked(ViewText, o.ViewText);
     Kwic->fromOptions(o);
-    setChecked(OneTail, o.OneTail);
-    setChecked(TwoTails, !o.OneTail);
-    setChecked(RelFreq, o.RelFreq);
-    setChecked(AbsFreq, !o.RelFreq);
 
     applyDependentControls();
     UpdateSortCaptions();

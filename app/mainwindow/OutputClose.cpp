@@ -4,6 +4,7 @@
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
 #include "app/cluster/DendrogramWindow.h"
+#include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/output/OutputDialog.h"
@@ -91,7 +92,7 @@ public:
         s.StartedFromHost = o.StartedFromHost && f_.commandLine().startedFromHost();
         if (f_.Counter) {
             s.NonExcludedTotal = f_.Counter->state.NonExcludedTotal;
-            s.CrosstabReady = f_.Counter->state.CrosstabReady && hasRows(f_.CrossGrid);
+            s.CrosstabReady = f_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
         }
         // A list on the keyword-in-context page from a search that ran to its end.
         s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
@@ -99,8 +100,7 @@ public:
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), app::currentChoice(*f_.Show, app::FrequencyShow::All),
                                                  current(f_.SortWordList));
-        s.CrosstabLabel = CrosstabLabel(current(f_.Lexitrak), current(f_.CrossWith), current(f_.SortTableList),
-                                        current(f_.DisplayStat));
+        s.CrosstabLabel = f_.Crosstab->outputLabel();
         s.KwicLabel = kwicKeyword() + " sorted by " + f_.Kwic->sortCaption();
         return s;
     }
@@ -120,7 +120,7 @@ public:
         if (choices.OutputDendrogram)
             if (DendrogramWindow* dendrogram = dendrogramOf(f_)) r.Dendrogram = dendrogram->DendrogramSection();
         if (choices.SaveCrossMatrix && s.CrosstabReady) {
-            r.Crosstab = GridFromModel(*f_.CrossGrid->model());
+            r.Crosstab = GridFromModel(*f_.Crosstab->grid()->model());
             r.CrosstabTitle = " " + s.CrosstabLabel;
         }
         if (choices.SaveKwic && s.KwicReady) {

@@ -21,6 +21,7 @@
 #include "app/pages/KwicWindow.h"
 #include "app/language/LemmaBenchDialog.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/CrosstabPage.h"
 #include "app/output/OutputDialog.h"
 #include "app/dictionary/OverlapList.h"
 #include "app/output/ReportWindow.h"
@@ -44,7 +45,8 @@ QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
     auto* dendrogram = new DendrogramWindow(host, main.runControl(), &main);
     // Unbound by the window itself when it goes (before or with the main window).
     dendrogram->bindOptions(main.settings());
-    QObject::connect(main.TreeButton, &QToolButton::clicked, dendrogram, [dendrogram] { dendrogram->TreeButtonClick(); });
+    QObject::connect(main.Crosstab.get(), &CrosstabPage::dendrogramClicked, dendrogram,
+                     [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
 }
 
@@ -70,7 +72,8 @@ QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
     auto* dialog = new ExportDialog(host, main.runControl(), &main, &main.settings());
     QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
     QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
-    QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
+    QObject::connect(main.Crosstab.get(), &CrosstabPage::saveClicked, dialog,
+                     [&main] { main.Crosstab->SaveCrossBtnClick(); });
     return dialog;
 }
 

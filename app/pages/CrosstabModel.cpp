@@ -224,11 +224,17 @@ void FitCrosstabColumns(QHeaderView& header, const CrosstabModel& model)
     const QFontMetrics metrics(header.font());
     const int padding = 4 + 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
     const int columns = model.table().columnCount();
+    // A header that is drawn places its sections again after each resize, a
+    // walk over every section: with updates off the walk waits until the
+    // end (300,000 columns of cases fit in a blink, not in a minute).
+    const bool updates = header.updatesEnabled();
+    header.setUpdatesEnabled(false);
     for (int c = 1; c <= columns; ++c) {
         const QString text = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const int width = std::max(CrosstabMinimumColumnWidth, metrics.horizontalAdvance(text) + padding);
         if (header.sectionSize(c) != width) header.resizeSection(c, width);
     }
+    header.setUpdatesEnabled(updates);
 }
 
 } // namespace app

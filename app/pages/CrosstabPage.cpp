@@ -10,12 +10,27 @@
 #include "app/common/CurrentRow.h"
 #include "app/heatmap/HeatMapDialog.h"
 #include "app/pages/CrosstabModel.h"
-#include "app/mainwindow/MainWindow.h"
+#include "app/common/Controls.h"
+#include "app/output/ExportDialog.h"
+#include "app/multivariate/DiscriminantDialog.h"
+#include "app/pages/PageHost.h"
+#include "app/common/PrintSave.h"
+#include "session/Startup.h"
+#include "session/OutputReport.h"
+#include "session/Session.h"
+#include "engine/CountWords.h"
+#include "engine/Settings.h"
+#include "engine/VarInfo.h"
 #include "platform/Prompter.h"
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QStyle>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -31,7 +46,36 @@ namespace app {
 
 namespace {
 
+using namespace controls;
+
 constexpr int kDefaultColumnWidth = 62;
+
+// "Statistic:" and "Agreement:" entries with their codes (analysis::StatisticCode,
+// analysis::AgreementCode; kNoStatistic for "None").
+const std::initializer_list<std::pair<const char*, int>> kStatistics = {
+    {"None", kNoStatistic},
+    {"Chi-square", analysis::StatChiSquare},
+    {"Likelihood ratio", analysis::StatLikelihoodRatio},
+    {"Student's F", analysis::StatF},
+    {"Tau-a", analysis::StatTauA},
+    {"Tau-b", analysis::StatTauB},
+    {"Tau-c", analysis::StatTauC},
+    {"Somers' D", analysis::StatSomersD},
+    {"Somers' Dxy", analysis::StatSomersDxy},
+    {"Somers' Dyx", analysis::StatSomersDyx},
+    {"Gamma", analysis::StatGamma},
+    {"Spearman's Rho", analysis::StatSpearman},
+    {"Pearson's R", analysis::StatPearson}};
+const std::initializer_list<std::pair<const char*, int>> kAgreements = {
+    {"None", kNoStatistic},
+    {"Pct Agreement", analysis::AgreePercent},
+    {"Cohen's Kappa", analysis::AgreeKappa},
+    {"Scott's Pi", analysis::AgreeScottsPi},
+    {"Free (nominal)", analysis::AgreeFreeNominal},
+    {"Krippendorff's R", analysis::AgreeR},
+    {"Krippendorff's r-bar", analysis::AgreeRBar},
+    {"Free (ordinal)", analysis::AgreeFreeOrdinal},
+    {"Intraclass r", analysis::AgreeIntraclass}};
 
 using Order = CrosstabOrder;
 
@@ -80,6 +124,19 @@ bool setItems(QComboBox* combo, const Entries& items, int fallback)
     return index != chosen;
 }
 
+// Sets a control without running its change handlers.
+void setIndexQuietly(QComboBox* combo, int index)
+{
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(index < combo->count() ? index : -1);
+}
+
+void setCheckedQuietly(QAbstractButton* button, bool on)
+{
+    const QSignalBlocker block(button);
+    button->setChecked(on);
+}
+
 template <typename Choice>
 void setQuietly(QComboBox* combo, Choice choice)
 {
@@ -126,26 +183,25 @@ bool groupsChosen(const QComboBox& crossWith)
 class CrosstabPage::Busy {
 public:
     Busy(CrosstabPage& page, bool clearStatus)
-        : page_(page), clearStatus_(clearStatus), scope_(page.form_.runControl()), guard_(page.form_.runControl())
+        : page_(page), clearStatus_(clearStatus), scope_(page.session_.runControl()),
+          guard_(page.session_.runControl())
     {
-        page_.busy_ = true;
+        page_.building_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        MainWindow& f = page_.form_;
-        f.Panel3->setEnabled(false);
-        QPalette grey = f.CrossGrid->palette();
+        page_.choicesPanel->setEnabled(false);
+        QPalette grey = page_.tableGrid->palette();
         grey.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0));
-        f.CrossGrid->setPalette(grey);
-        f.CrossGrid->repaint();
+        page_.tableGrid->setPalette(grey);
+        page_.tableGrid->repaint();
     }
     ~Busy()
     {
-        MainWindow& f = page_.form_;
-        f.CrossGrid->setPalette(QPalette());
-        f.Panel3->setEnabled(true);
+        page_.tableGrid->setPalette(QPalette());
+        page_.choicesPanel->setEnabled(true);
         QApplication::restoreOverrideCursor();
-        if (clearStatus_) f.runControl().showInfo("");
-        if (f.Counter) f.Counter->state.CrosstabReady = true;
-        page_.busy_ = false;
+        if (clearStatus_) page_.session_.runControl().showInfo("");
+        if (page_.session_.Counter) page_.session_.Counter->state.CrosstabReady = true;
+        page_.building_ = false;
         if (page_.onIdle) page_.onIdle();
     }
     Busy(const Busy&) = delete;
@@ -158,13 +214,14 @@ private:
     engine::BusyGuard guard_;
 };
 
-CrosstabPage::CrosstabPage(MainWindow& form) : form_(form), model_(new CrosstabModel(this))
+CrosstabPage::CrosstabPage(session::Session& session, PageHost& host)
+    : session_(session), host_(host), model_(new CrosstabModel(this))
 {
-    MainWindow& f = form_;
-    f.CrossGrid->setModel(model_);
-    f.CrossGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    keepCurrentRow(*f.CrossGrid);
-    QHeaderView* header = f.CrossGrid->horizontalHeader();
+    buildWidgets();
+    tableGrid->setModel(model_);
+    tableGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    keepCurrentRow(*tableGrid);
+    QHeaderView* header = tableGrid->horizontalHeader();
     header->setDefaultSectionSize(CrosstabMinimumColumnWidth);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
@@ -172,23 +229,119 @@ CrosstabPage::CrosstabPage(MainWindow& form) : form_(form), model_(new CrosstabM
         const QSignalBlocker block(header);
         header->setSortIndicator(-1, Qt::AscendingOrder);
     }
-    f.CrossGrid->setColumnWidth(0, 125);
-    f.CrossGrid->installEventFilter(this);
+    tableGrid->setColumnWidth(0, 125);
+    tableGrid->installEventFilter(this);
+    connectControls();
+}
 
-    connect(header, &QHeaderView::sortIndicatorChanged, this, [this](int column) { CrossGridClickSort(column); });
-    connect(f.Lexitrak, &QComboBox::activated, this, &CrosstabPage::LexitrakChange);
-    connect(f.CrossWith, &QComboBox::activated, this, &CrosstabPage::CrossWithChange);
-    connect(f.DisplayStat, &QComboBox::activated, this, &CrosstabPage::DisplayStatChange);
-    connect(f.SortTableList, &QComboBox::activated, this, &CrosstabPage::SortTableListChange);
-    connect(f.StatType, &QComboBox::activated, this, [this] { StatTypeChange(true); });
-    connect(f.AgreeType, &QComboBox::activated, this, &CrosstabPage::AgreeTypeChange);
-    connect(f.OneTail, &QRadioButton::clicked, this, &CrosstabPage::OneTailClick);
-    connect(f.TwoTails, &QRadioButton::clicked, this, &CrosstabPage::TwoTailsClick);
-    connect(f.RelFreq, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
-    connect(f.AbsFreq, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
-    connect(f.PCOChart, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
-    connect(f.ChartRow, &QToolButton::clicked, this, &CrosstabPage::ChartRowClick);
-    connect(f.HeatBtn, &QToolButton::clicked, this, &CrosstabPage::HeatBtnClick);
+void CrosstabPage::buildWidgets()
+{
+    page_ = named(new QWidget, "TabCrosstab");
+    auto* v = new QVBoxLayout(page_);
+    choicesPanel = named(new QFrame(page_), "Panel3");
+    QFrame* panel = choicesPanel;
+    auto* g = new QGridLayout(panel);
+    g->setContentsMargins(0, 0, 0, 0);
+    tabulateCombo = choiceDropDown<Tabulate>(panel, "Lexitrak",
+                                             {{"Keyword frequency", Tabulate::KeywordFrequency},
+                                              {"Case occurrence", Tabulate::CaseOccurrence}});
+    crossWithCombo = choiceDropDown<analysis::CrossKind>(panel, "CrossWith",
+                                                         {{"<other keywords>", analysis::CrossKind::OtherKeywords},
+                                                          {"<cases number>", analysis::CrossKind::CaseNumbers}});
+    displayCombo = choiceDropDown<CellDisplay>(panel, "DisplayStat",
+                                               {{"Count", CellDisplay::Count},
+                                                {"Row percent", CellDisplay::RowPercent},
+                                                {"Column percent", CellDisplay::ColumnPercent},
+                                                {"Total percent", CellDisplay::TotalPercent},
+                                                {"Word percent", CellDisplay::WordPercent}});
+    sortOrderCombo = choiceDropDown<Order>(panel, "SortTableList",
+                                           {{"Keyword", ByKeyword},
+                                            {"Keyword frequency", ByFrequency},
+                                            {"Case occurrence", ByCases},
+                                            {"Dictionary order", ByDictionary},
+                                            {"Statistic", ByStatistic},
+                                            {"Probability", ByProbability}});
+    statisticCombo = choiceDropDown<int>(panel, "StatType", kStatistics);
+    statisticCombo->setMaxVisibleItems(15);
+    statisticLabel = label(panel, "&Statistic:", statisticCombo, "Label1");
+    agreementCombo = choiceDropDown<int>(panel, "AgreeType", kAgreements);
+    agreementCombo->setMaxVisibleItems(12);
+    agreementLabel = label(panel, "Agreement:", agreementCombo, "Label13");
+    agreementCombo->hide();
+    agreementLabel->hide();
+    probabilityLabel = label(panel, "Probability:", nullptr, "Label3");
+    oneTailRadio = radio(panel, "OneTail", "&1 tail", true);
+    twoTailsRadio = radio(panel, "TwoTails", "&2 tails");
+    frequencyBox = named(new QGroupBox("Frequency:", panel), "FreqPanel");
+    auto* fp = new QHBoxLayout(frequencyBox);
+    fp->setContentsMargins(4, 0, 4, 0);
+    absoluteRadio = radio(frequencyBox, "AbsFreq", "Absolute");
+    relativeRadio = radio(frequencyBox, "RelFreq", "Relative", true);
+    fp->addWidget(absoluteRadio);
+    fp->addWidget(relativeRadio);
+    chartButton = tool(panel, "ChartRow", "Chart", "Chart selected rows");
+    mapButton = tool(panel, "PCOChart", "Map", "Correspondence plot");
+    heatMapButton = tool(panel, "HeatBtn", "Heat map", "Clustering and heatmap");
+    discriminantButton = tool(panel, "DiscriminantBtn", "Discriminant", "Discriminant analysis");
+    dendrogramButton = tool(panel, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
+    saveButton = tool(panel, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
+    printButton = tool(panel, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
+    printButton->setIcon(printIcon());
+
+    g->addWidget(label(panel, "&Tabulate:", tabulateCombo), 0, 0);
+    g->addWidget(tabulateCombo, 0, 1);
+    g->addWidget(label(panel, "W&ith:", crossWithCombo), 0, 2);
+    g->addWidget(crossWithCombo, 0, 3);
+    g->addWidget(label(panel, "Displ&ay:", displayCombo), 0, 4);
+    g->addWidget(displayCombo, 0, 5);
+    g->addWidget(label(panel, "Sort &by:", sortOrderCombo), 0, 6);
+    g->addWidget(sortOrderCombo, 0, 7);
+    g->addWidget(statisticLabel, 1, 0);
+    g->addWidget(statisticCombo, 1, 1);
+    g->addWidget(agreementLabel, 1, 2);
+    g->addWidget(agreementCombo, 1, 3);
+    auto* tails = new QHBoxLayout;
+    tails->addWidget(probabilityLabel);
+    tails->addWidget(oneTailRadio);
+    tails->addWidget(twoTailsRadio);
+    g->addLayout(tails, 1, 4, 1, 2);
+    g->addWidget(frequencyBox, 1, 6, 1, 2);
+    auto* tools = new QHBoxLayout;
+    for (QToolButton* b : {chartButton, mapButton, heatMapButton, discriminantButton, dendrogramButton})
+        tools->addWidget(b);
+    tools->addStretch(1);
+    tools->addWidget(saveButton);
+    tools->addWidget(printButton);
+    g->addLayout(tools, 2, 0, 1, 9);
+    g->setColumnStretch(8, 1);
+    v->addWidget(panel);
+
+    tableGrid = named(new platform::StringGrid(page_), "CrossGrid");
+    tableGrid->Grid()->SetColCount(2);
+    v->addWidget(tableGrid, 1);
+}
+
+void CrosstabPage::connectControls()
+{
+    connect(tableGrid->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            [this](int column) { CrossGridClickSort(column); });
+    connect(tabulateCombo, &QComboBox::activated, this, &CrosstabPage::LexitrakChange);
+    connect(crossWithCombo, &QComboBox::activated, this, &CrosstabPage::CrossWithChange);
+    connect(displayCombo, &QComboBox::activated, this, &CrosstabPage::DisplayStatChange);
+    connect(sortOrderCombo, &QComboBox::activated, this, &CrosstabPage::SortTableListChange);
+    connect(statisticCombo, &QComboBox::activated, this, [this] { StatTypeChange(true); });
+    connect(agreementCombo, &QComboBox::activated, this, &CrosstabPage::AgreeTypeChange);
+    connect(oneTailRadio, &QRadioButton::clicked, this, &CrosstabPage::OneTailClick);
+    connect(twoTailsRadio, &QRadioButton::clicked, this, &CrosstabPage::TwoTailsClick);
+    connect(relativeRadio, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
+    connect(absoluteRadio, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
+    connect(mapButton, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
+    connect(chartButton, &QToolButton::clicked, this, &CrosstabPage::ChartRowClick);
+    connect(heatMapButton, &QToolButton::clicked, this, &CrosstabPage::HeatBtnClick);
+    connect(discriminantButton, &QToolButton::clicked, this, &CrosstabPage::DiscriminantBtnClick);
+    connect(printButton, &QToolButton::clicked, this, &CrosstabPage::PrintCrossBtnClick);
+    connect(saveButton, &QToolButton::clicked, this, &CrosstabPage::saveClicked);
+    connect(dendrogramButton, &QToolButton::clicked, this, &CrosstabPage::dendrogramClicked);
 }
 
 CrosstabPage::~CrosstabPage() = default;
@@ -197,17 +350,17 @@ CrosstabPage::~CrosstabPage() = default;
 
 bool CrosstabPage::StatsValid() const
 {
-    return form_.Counter && form_.Counter->state.StatsValid;
+    return session_.Counter && session_.Counter->state.StatsValid;
 }
 
 bool CrosstabPage::CrosstabReady() const
 {
-    return form_.Counter && form_.Counter->state.CrosstabReady;
+    return session_.Counter && session_.Counter->state.CrosstabReady;
 }
 
 void CrosstabPage::setStatsValid(bool valid)
 {
-    if (form_.Counter) form_.Counter->state.StatsValid = valid;
+    if (session_.Counter) session_.Counter->state.StatsValid = valid;
 }
 
 const analysis::CrosstabMatrix& CrosstabPage::CrosstabMatrix() const
@@ -223,57 +376,57 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statistics() c
 analysis::CrossOptions CrosstabPage::crossOptions() const
 {
     analysis::CrossOptions options;
-    const QComboBox& with = *form_.CrossWith;
+    const QComboBox& with = *crossWithCombo;
     options.kind = crossKind(with);
     if (options.kind == analysis::CrossKind::Variable) // the variables' entries follow each other
         options.variable = with.currentIndex() - with.findData(static_cast<int>(analysis::CrossKind::Variable));
-    options.caseOccurrence = caseOccurrence(*form_.Lexitrak);
+    options.caseOccurrence = caseOccurrence(*tabulateCombo);
     return options;
 }
 
 bool CrosstabPage::associationShown() const
 {
-    return form_.StatType->isVisibleTo(form_.Panel3) && form_.StatType->currentIndex() != kNoStatistic &&
+    return statisticCombo->isVisibleTo(choicesPanel) && statisticCode() != kNoStatistic &&
            crossOptions().kind == analysis::CrossKind::Variable;
 }
 
 bool CrosstabPage::agreementShown() const
 {
-    return form_.AgreeType->isVisibleTo(form_.Panel3) && form_.AgreeType->currentIndex() != kNoStatistic &&
-           form_.TextFieldCount > 1 && crossOptions().kind == analysis::CrossKind::TextFields;
+    return agreementCombo->isVisibleTo(choicesPanel) && agreementCode() != kNoStatistic &&
+           session_.TextFieldCount > 1 && crossOptions().kind == analysis::CrossKind::TextFields;
 }
 
 // ---------------------------------------------------------------- page
 
 void CrosstabPage::applyVisibility()
 {
-    MainWindow& f = form_;
-    const bool variable = groupsChosen(*f.CrossWith);
-    const bool agreement = crossKind(*f.CrossWith) == analysis::CrossKind::TextFields;
-    f.StatType->setVisible(variable && !agreement);
-    f.AgreeType->setVisible(agreement);
-    f.Label13->setVisible(agreement);
-    const bool statistic = f.StatType->isVisibleTo(f.Panel3);
-    f.Label1->setVisible(statistic);
-    const bool tails = statistic && f.StatType->currentIndex() > analysis::StatF;
-    for (QWidget* w : {static_cast<QWidget*>(f.Label3), static_cast<QWidget*>(f.OneTail), static_cast<QWidget*>(f.TwoTails)})
+    const bool variable = groupsChosen(*crossWithCombo);
+    const bool agreement = crossKind(*crossWithCombo) == analysis::CrossKind::TextFields;
+    statisticCombo->setVisible(variable && !agreement);
+    agreementCombo->setVisible(agreement);
+    agreementLabel->setVisible(agreement);
+    const bool statistic = statisticCombo->isVisibleTo(choicesPanel);
+    statisticLabel->setVisible(statistic);
+    const bool tails = statistic && statisticCode() > analysis::StatF;
+    for (QWidget* w : {static_cast<QWidget*>(probabilityLabel), static_cast<QWidget*>(oneTailRadio),
+                       static_cast<QWidget*>(twoTailsRadio)})
         w->setVisible(tails);
-    f.FreqPanel->setVisible(statistic && f.StatType->currentIndex() > analysis::StatLikelihoodRatio &&
-                            !caseOccurrence(*f.Lexitrak));
+    frequencyBox->setVisible(statistic && statisticCode() > analysis::StatLikelihoodRatio &&
+                            !caseOccurrence(*tabulateCombo));
 }
 
 void CrosstabPage::enterPage()
 {
     applyVisibility();
-    setQuietly(form_.SortTableList, ByKeyword);
-    if (form_.runControl().recountNeeded()) form_.CountWords(form_.FirstTextField());
+    setQuietly(sortOrderCombo, ByKeyword);
+    if (session_.runControl().recountNeeded()) host_.countWords(host_.firstTextField());
     SortTableListDropDown();
     DisplayStatDropDown();
 }
 
 void CrosstabPage::PageEntered()
 {
-    if (busy_) return;
+    if (!idle()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     enterPage();
     QApplication::restoreOverrideCursor();
@@ -283,8 +436,8 @@ void CrosstabPage::PageEntered()
 
 void CrosstabPage::RecountClick()
 {
-    if (busy_) return;
-    form_.CountWords(form_.FirstTextField());
+    if (!idle()) return;
+    host_.countWords(host_.firstTextField());
     applyVisibility();
     SortTableListDropDown();
     DisplayStatDropDown();
@@ -295,8 +448,8 @@ void CrosstabPage::RecountClick()
 
 void CrosstabPage::SortTableListChange()
 {
-    if (busy_) return;
-    const Order order = currentOrder(*form_.SortTableList);
+    if (!idle()) return;
+    const Order order = currentOrder(*sortOrderCombo);
     if ((order == ByStatistic || order == ByProbability) && !StatsValid()) {
         // The values to order by first; a stop leaves the rows as they are.
         BuildCrossTable();
@@ -310,8 +463,8 @@ void CrosstabPage::SortTableListChange()
 
 void CrosstabPage::sortKeywordList(int order)
 {
-    if (!form_.Counter) return;
-    TN_StringList& keywords = form_.Counter->KeywordList;
+    if (!session_.Counter) return;
+    TN_StringList& keywords = session_.Counter->KeywordList;
     switch (order) {
     case ByKeyword:
         keywords.SetSorted(true);
@@ -342,20 +495,20 @@ void CrosstabPage::sortKeywordList(int order)
 
 void CrosstabPage::LexitrakChange()
 {
-    if (busy_) return;
-    if (!caseOccurrence(*form_.Lexitrak) && currentDisplay(*form_.DisplayStat) > CellDisplay::TotalPercent)
-        setQuietly(form_.DisplayStat, CellDisplay::Count);
+    if (!idle()) return;
+    if (!caseOccurrence(*tabulateCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent)
+        setQuietly(displayCombo, CellDisplay::Count);
     setStatsValid(false);
     enterPage();
     SortTableListChange();
-    form_.CrossGrid->setFocus();
+    tableGrid->setFocus();
 }
 
 void CrosstabPage::CrossWithChange()
 {
-    if (busy_) return;
-    if (!groupsChosen(*form_.CrossWith) && currentDisplay(*form_.DisplayStat) > CellDisplay::TotalPercent)
-        setQuietly(form_.DisplayStat, CellDisplay::Count);
+    if (!idle()) return;
+    if (!groupsChosen(*crossWithCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent)
+        setQuietly(displayCombo, CellDisplay::Count);
     applyVisibility();
     setStatsValid(false);
     DisplayStatDropDown();
@@ -365,13 +518,13 @@ void CrosstabPage::CrossWithChange()
 
 void CrosstabPage::DisplayStatChange()
 {
-    if (busy_) return;
+    if (!idle()) return;
     BuildCrossTable();
 }
 
 void CrosstabPage::StatTypeChange(bool fromStatType)
 {
-    if (busy_) return;
+    if (!idle()) return;
     if (model_->sortColumn() >= 0) SortTableListChange();
     applyVisibility();
     setStatsValid(false);
@@ -381,7 +534,7 @@ void CrosstabPage::StatTypeChange(bool fromStatType)
         ComputeCrossStatistics(true);
     // Rows ordered by the statistic follow the new values (unless a stop left
     // them incomplete).
-    const Order order = currentOrder(*form_.SortTableList);
+    const Order order = currentOrder(*sortOrderCombo);
     if ((order == ByStatistic || order == ByProbability) && StatsValid()) {
         sortKeywordList(order);
         BuildCrossTable();
@@ -390,13 +543,13 @@ void CrosstabPage::StatTypeChange(bool fromStatType)
 
 void CrosstabPage::AgreeTypeChange()
 {
-    if (busy_) return;
+    if (!idle()) return;
     setStatsValid(false);
     if (SortTableListDropDown())
         BuildCrossTable();
     else
         ComputeCrossStatistics(true);
-    if (currentOrder(*form_.SortTableList) == ByStatistic && StatsValid()) {
+    if (currentOrder(*sortOrderCombo) == ByStatistic && StatsValid()) {
         sortKeywordList(ByStatistic);
         BuildCrossTable();
     }
@@ -424,45 +577,42 @@ void CrosstabPage::AbsFreqClick()
 
 bool CrosstabPage::SortTableListDropDown()
 {
-    MainWindow& f = form_;
     setSortListGrey(false);
     Entries items = kBaseOrders;
-    if (f.StatType->currentIndex() != kNoStatistic && crossKind(*f.CrossWith) != analysis::CrossKind::OtherKeywords &&
-        f.StatType->isVisibleTo(f.Panel3))
+    if (statisticCode() != kNoStatistic && crossKind(*crossWithCombo) != analysis::CrossKind::OtherKeywords &&
+        statisticCombo->isVisibleTo(choicesPanel))
         items.insert(items.end(), {kStatisticOrder, kProbabilityOrder});
-    else if (f.AgreeType->isVisibleTo(f.Panel3) && f.AgreeType->currentIndex() != kNoStatistic)
+    else if (agreementCombo->isVisibleTo(choicesPanel) && agreementCode() != kNoStatistic)
         items.push_back(kStatisticOrder);
-    if (!setItems(f.SortTableList, items, ByKeyword)) return false;
+    if (!setItems(sortOrderCombo, items, ByKeyword)) return false;
     sortKeywordList(ByKeyword);
     return true;
 }
 
 void CrosstabPage::DisplayStatDropDown()
 {
-    MainWindow& f = form_;
     Entries items = kBaseDisplays;
     const analysis::CrossKind kind = crossOptions().kind;
-    if (groupsChosen(*f.CrossWith) && caseOccurrence(*f.Lexitrak))
+    if (groupsChosen(*crossWithCombo) && caseOccurrence(*tabulateCombo))
         items.insert(items.end(), {kCasePercent, kCategoryPercent});
     else if (kind == analysis::CrossKind::CaseNumbers || kind == analysis::CrossKind::Variable)
         items.push_back(kWordPercent); // only these columns have word totals
-    setItems(f.DisplayStat, items, f.settings().options().DisplayStat);
+    setItems(displayCombo, items, session_.settings().options().DisplayStat);
 }
 
 bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
 {
-    MainWindow& f = form_;
     if (key.key() != Qt::Key_Delete || key.modifiers() != Qt::ControlModifier) return false;
-    if (busy_ || !f.Counter || model_->rowCount() == 0) return false;
-    if (currentChoice(*f.Show, FrequencyShow::All) != FrequencyShow::Included) return false;
+    if (!idle() || !session_.Counter || model_->rowCount() == 0) return false;
+    if (!host_.includedWordsShown()) return false;
     std::vector<std::string> names;
-    const QModelIndexList selected = f.CrossGrid->selectionModel()->selectedRows();
+    const QModelIndexList selected = tableGrid->selectionModel()->selectedRows();
     if (selected.size() > 1) {
         for (const QModelIndex& i : selected) names.push_back(model_->table().rowName(model_->tableRow(i.row())));
-    } else if (f.CrossGrid->currentIndex().isValid()) {
-        names.push_back(model_->table().rowName(model_->tableRow(f.CrossGrid->currentIndex().row())));
+    } else if (tableGrid->currentIndex().isValid()) {
+        names.push_back(model_->table().rowName(model_->tableRow(tableGrid->currentIndex().row())));
     }
-    TN_StringList& keywords = f.Counter->KeywordList;
+    TN_StringList& keywords = session_.Counter->KeywordList;
     for (const std::string& name : names)
         if (const int i = keywords.IndexOf(name); i >= 0) keywords.Delete(i);
     setStatsValid(false);
@@ -472,24 +622,24 @@ bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
 
 void CrosstabPage::CrossGridClickSort(int column)
 {
-    if (busy_ || column < 0) return;
-    model_->sort(column, form_.CrossGrid->horizontalHeader()->sortIndicatorOrder());
-    if (model_->rowCount() > 0) form_.CrossGrid->setCurrentIndex(model_->index(0, 0));
+    if (!idle() || column < 0) return;
+    model_->sort(column, tableGrid->horizontalHeader()->sortIndicatorOrder());
+    if (model_->rowCount() > 0) tableGrid->setCurrentIndex(model_->index(0, 0));
     setSortListGrey(true);
 }
 
 void CrosstabPage::setSortListGrey(bool grey)
 {
-    QPalette palette = form_.SortTableList->palette();
+    QPalette palette = sortOrderCombo->palette();
     const QColor colour = grey ? QColor(Qt::gray) : QColor(Qt::black);
     palette.setColor(QPalette::Text, colour);
     palette.setColor(QPalette::ButtonText, colour);
-    form_.SortTableList->setPalette(palette);
+    sortOrderCombo->setPalette(palette);
 }
 
 bool CrosstabPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.CrossGrid && event->type() == QEvent::KeyPress &&
+    if (watched == tableGrid && event->type() == QEvent::KeyPress &&
         CrossGridKeyDown(*static_cast<QKeyEvent*>(event)))
         return true;
     return QObject::eventFilter(watched, event);
@@ -512,14 +662,14 @@ int CrosstabPage::chosenVariable() const
 
 bool CrosstabPage::readData()
 {
-    engine::WordCounter* counter = form_.Counter.get();
+    engine::WordCounter* counter = session_.Counter.get();
     if (!counter) return false;
     const engine::CaseData& records = counter->CaseRecords();
     if (data_ && data_->complete() && dataStart_ == counter->state.StartTime && dataStore_ == &records &&
         dataItems_ == records.itemCount())
         return true;
     data_.reset();
-    engine::RunControl& run = form_.runControl();
+    engine::RunControl& run = session_.runControl();
     data_ = std::make_unique<analysis::PerCaseData>(
         analysis::CaseRecordsSource(records), keywordRows(), records.crosstabCount(), records.textFieldCount(),
         [&run](std::size_t done, std::size_t total) {
@@ -534,8 +684,8 @@ bool CrosstabPage::readData()
 std::vector<std::string> CrosstabPage::keywordRows() const
 {
     std::vector<std::string> rows;
-    if (!form_.Counter) return rows;
-    const TN_StringList& keywords = form_.Counter->KeywordList;
+    if (!session_.Counter) return rows;
+    const TN_StringList& keywords = session_.Counter->KeywordList;
     rows.reserve(static_cast<std::size_t>(keywords.Count()));
     for (int i = 0; i < keywords.Count(); ++i) rows.push_back(keywords[i]);
     return rows;
@@ -544,16 +694,16 @@ std::vector<std::string> CrosstabPage::keywordRows() const
 std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& table,
                                               const analysis::CrossOptions& options) const
 {
-    const std::vector<std::string> variables = form_.commandLine().crosstabVariables();
-    const std::vector<std::string> fields = form_.commandLine().textFields();
+    const std::vector<std::string> variables = session_.commandLine().crosstabVariables();
+    const std::vector<std::string> fields = session_.commandLine().textFields();
     std::vector<QString> headers;
     if (options.kind == analysis::CrossKind::CaseNumbers) return headers; // the model shows the record numbers
     headers.reserve(static_cast<std::size_t>(table.columnCount()));
     for (int c = 1; c <= table.columnCount(); ++c) {
         std::string text = table.column(c).text;
         const auto v = static_cast<std::size_t>(options.variable);
-        if (options.kind == analysis::CrossKind::Variable && form_.VariableInfos && v < variables.size())
-            text = form_.VariableInfos->ValueToLabel(text, variables[v]);
+        if (options.kind == analysis::CrossKind::Variable && session_.VariableInfos && v < variables.size())
+            text = session_.VariableInfos->ValueToLabel(text, variables[v]);
         else if (options.kind == analysis::CrossKind::TextFields && static_cast<std::size_t>(c) <= fields.size())
             text = fields[static_cast<std::size_t>(c - 1)];
         headers.push_back(QString::fromStdString(text));
@@ -563,8 +713,8 @@ std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& ta
 
 void CrosstabPage::fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns)
 {
-    if (!form_.Counter) return;
-    TN_StringList& values = form_.Counter->CrosstabValues;
+    if (!session_.Counter) return;
+    TN_StringList& values = session_.Counter->CrosstabValues;
     values.Clear();
     for (const analysis::ColumnValue& c : columns) {
         ItemValues numbers;
@@ -573,6 +723,18 @@ void CrosstabPage::fillCrosstabValues(const std::vector<analysis::ColumnValue>& 
         numbers.Field[4] = c.words;
         values.AddObject(c.text, numbers);
     }
+}
+
+void CrosstabPage::fillCrosstabValues(const analysis::CrosstabMatrix& table, analysis::CrossKind kind)
+{
+    // A table of cases keeps its columns as record numbers, labelled when
+    // shown: a text per case (300,000 of them) is made only on request
+    // (GetTempValue).
+    if (kind == analysis::CrossKind::CaseNumbers) {
+        if (session_.Counter) session_.Counter->CrosstabValues.Clear();
+        return;
+    }
+    fillCrosstabValues(table.columns());
 }
 
 std::vector<analysis::ColumnValue> CrosstabPage::GetTempValue()
@@ -589,11 +751,11 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statisticsFor(
     if (!association && !agreementShown()) return nullptr;
     const auto family = association ? analysis::CrosstabStatistics::Family::Association
                                     : analysis::CrosstabStatistics::Family::Agreement;
-    const int code = association ? form_.StatType->currentIndex() : form_.AgreeType->currentIndex();
+    const int code = association ? statisticCode() : agreementCode();
     if (StatsValid() && statistics_ && statistics_->family() == family && statistics_->code() == code)
         return statistics_;
 
-    engine::RunControl& run = form_.runControl();
+    engine::RunControl& run = session_.runControl();
     const analysis::StepCheck step = [&run](std::size_t done, std::size_t total) {
         return run.step(static_cast<double>(done), static_cast<double>(total), std::to_string(done));
     };
@@ -603,8 +765,9 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statisticsFor(
         a.statType = code;
         a.variable = options.variable;
         a.caseOccurrence = options.caseOccurrence;
-        a.relativeFrequency = form_.RelFreq->isChecked();
-        statistics_ = std::make_shared<analysis::CrosstabStatistics>(analysis::ComputeAssociation(table, *data_, a, step));
+        a.relativeFrequency = relativeRadio->isChecked();
+        statistics_ =
+            std::make_shared<analysis::CrosstabStatistics>(analysis::ComputeAssociation(table, *data_, a, step));
     } else {
         analysis::AgreementOptions a;
         a.agreeType = code;
@@ -618,7 +781,7 @@ std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statisticsFor(
 
 CrosstabPage::Widths CrosstabPage::widths() const
 {
-    const QHeaderView* header = form_.CrossGrid->horizontalHeader();
+    const QHeaderView* header = tableGrid->horizontalHeader();
     Widths w;
     w.keyword = header->sectionSize(0);
     const int columns = model_->columnCount();
@@ -628,7 +791,7 @@ CrosstabPage::Widths CrosstabPage::widths() const
 
 void CrosstabPage::restoreWidths(const Widths& w)
 {
-    QHeaderView* header = form_.CrossGrid->horizontalHeader();
+    QHeaderView* header = tableGrid->horizontalHeader();
     if (w.keyword > 0) header->resizeSection(0, w.keyword);
     const int columns = model_->columnCount();
     for (int k = 0; k < model_->statisticColumns(); ++k) {
@@ -650,8 +813,8 @@ void CrosstabPage::showStatistics(std::shared_ptr<const analysis::CrosstabStatis
 
 void CrosstabPage::BuildCrossTable()
 {
-    engine::WordCounter* counter = form_.Counter.get();
-    if (!counter || busy_ || form_.running() || form_.runControl().busy()) {
+    engine::WordCounter* counter = session_.Counter.get();
+    if (!counter || !idle()) {
         layoutTail();
         return;
     }
@@ -671,20 +834,20 @@ void CrosstabPage::BuildCrossTable()
                 const analysis::CrossOptions options = crossOptions();
                 CrosstabContent content;
                 content.table = analysis::buildCrosstab(*data_, keywordRows(), options);
-                fillCrosstabValues(content.table.columns());
+                fillCrosstabValues(content.table, options.kind);
                 content.headers = headersFor(content.table, options);
-                content.display = currentDisplay(*form_.DisplayStat);
+                content.display = currentDisplay(*displayCombo);
                 content.caseCount = data_->caseCount();
-                content.percentDecimals = form_.PctDecimals->value();
+                content.percentDecimals = host_.percentDecimals();
                 content.formats =
-                    engine::FrequencyFormats::withDecimals(content.percentDecimals, form_.FreqDecimals->value());
+                    engine::FrequencyFormats::withDecimals(content.percentDecimals, host_.frequencyDecimals());
                 content.statistics = statisticsFor(content.table);
                 const Widths w = widths();
                 model_->setContent(std::move(content));
                 restoreWidths(w);
                 builtFor_ = options;
                 built_ = true;
-                builtOrder_ = currentOrder(*form_.SortTableList);
+                builtOrder_ = currentOrder(*sortOrderCombo);
             }
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
@@ -699,11 +862,11 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
         BuildCrossTable();
         return;
     }
-    if (busy_ || form_.running() || form_.runControl().busy()) return;
+    if (!idle()) return;
     {
         Busy busy(*this, true);
         try {
-            if (RefreshValues) fillCrosstabValues(model_->table().columns());
+            if (RefreshValues) fillCrosstabValues(model_->table(), builtFor_.kind);
             if (readData()) showStatistics(statisticsFor(model_->table()));
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
@@ -714,18 +877,19 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 
 void CrosstabPage::PCOChartClick()
 {
-    if (busy_ || form_.running() || form_.runControl().busy() || !built_) return;
-    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath());
+    if (!idle() || !built_) return;
+    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), host_.hostWindow(),
+                                session_.settings().globalIniPath());
     platform::prompter().runModal(dialog);
 }
 
 void CrosstabPage::ChartRowClick()
 {
-    if (busy_ || form_.running() || form_.runControl().busy()) return;
-    auto* chart = form_.findChild<ChartWindow*>("GraphDlg");
+    if (!idle()) return;
+    auto* chart = host_.chartWindow();
     if (!chart) return;
     std::set<int> rows;
-    if (auto* selection = form_.CrossGrid->selectionModel())
+    if (auto* selection = tableGrid->selectionModel())
         for (const QModelIndex& i : selection->selectedIndexes()) rows.insert(i.row());
     if (rows.empty() || model_->rowCount() == 0) {
         platform::prompter().information("Please select rows to chart");
@@ -743,10 +907,10 @@ void CrosstabPage::ChartRowClick()
         for (int c = 1; c <= charted; ++c) row.cells.push_back(model_->cellText(r, c));
         input.rows.push_back(std::move(row));
     }
-    input.displayStat = form_.DisplayStat->currentText();
-    input.display = currentDisplay(*form_.DisplayStat);
-    input.caseOccurrence = caseOccurrence(*form_.Lexitrak);
-    input.crossWith = form_.CrossWith->currentText();
+    input.displayStat = displayCombo->currentText();
+    input.display = currentDisplay(*displayCombo);
+    input.caseOccurrence = caseOccurrence(*tabulateCombo);
+    input.crossWith = crossWithCombo->currentText();
     try {
         chart->ChartTheRows(input);
     } catch (const std::exception& e) {
@@ -756,29 +920,29 @@ void CrosstabPage::ChartRowClick()
 
 void CrosstabPage::HeatBtnClick()
 {
-    if (busy_ || form_.running() || form_.runControl().busy() || !built_ || !groupsChosen(*form_.CrossWith)) return;
+    if (!idle() || !built_ || !groupsChosen(*crossWithCombo)) return;
     HeatMapSource source;
     source.table = model_->table();
     source.headers = model_->columnHeaders();
     source.caseOccurrence = builtFor_.caseOccurrence;
     source.kind = builtFor_.kind;
     source.variable = builtFor_.variable;
-    source.crossWithText = form_.CrossWith->currentText().toStdString();
-    if (form_.Counter) {
-        source.caseData = &form_.Counter->CaseRecords();
-        source.keywordList = &form_.Counter->KeywordList;
+    source.crossWithText = crossWithCombo->currentText().toStdString();
+    if (session_.Counter) {
+        source.caseData = &session_.Counter->CaseRecords();
+        source.keywordList = &session_.Counter->KeywordList;
     }
-    source.dataTable = form_.table();
-    source.options = form_.settings().options();
-    source.textFields = form_.commandLine().textFields();
-    source.variables = form_.VariableInfos.get();
-    source.printSave = &form_.printSave();
-    source.globalIni = form_.settings().globalIniPath();
-    source.run = &form_.runControl();
+    source.dataTable = session_.table();
+    source.options = session_.settings().options();
+    source.textFields = session_.commandLine().textFields();
+    source.variables = session_.VariableInfos.get();
+    source.printSave = &host_.printSave();
+    source.globalIni = session_.settings().globalIniPath();
+    source.run = &session_.runControl();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<HeatMapDialog> dialog;
     try {
-        dialog = std::make_unique<HeatMapDialog>(std::move(source), &form_);
+        dialog = std::make_unique<HeatMapDialog>(std::move(source), host_.hostWindow());
         dialog->Build();
         QApplication::restoreOverrideCursor();
         platform::prompter().runModal(*dialog);
@@ -793,20 +957,165 @@ void CrosstabPage::HeatBtnClick()
 
 void CrosstabPage::layoutTail()
 {
-    MainWindow& f = form_;
-    QHeaderView* header = f.CrossGrid->horizontalHeader();
+    QHeaderView* header = tableGrid->horizontalHeader();
     FitCrosstabColumns(*header, *model_);
-    if (f.CrossGrid->isVisible() && header->sectionSize(0) > f.CrossGrid->width() / 2)
-        header->resizeSection(0, f.CrossGrid->width() / 2);
+    if (tableGrid->isVisible() && header->sectionSize(0) > tableGrid->width() / 2)
+        header->resizeSection(0, tableGrid->width() / 2);
 
-    const bool variable = groupsChosen(*f.CrossWith);
+    const bool variable = groupsChosen(*crossWithCombo);
     const int gridRows = model_->rowCount() + 1;
-    f.ChartRow->setEnabled(variable);
-    f.HeatBtn->setEnabled(variable);
-    f.PCOChart->setEnabled(variable && gridRows <= 10000 && model_->columnCount() < 10000);
-    f.DiscriminantBtn->setEnabled(variable && gridRows < 201);
-    f.CrossGrid->setFocus();
-    f.UpdateTableButtons();
+    enableGroupButtons(variable, gridRows <= 10000 && model_->columnCount() < 10000);
+    discriminantButton->setEnabled(variable && gridRows < 201);
+    tableGrid->setFocus();
+    host_.updateTableButtons();
+}
+
+void CrosstabPage::enableGroupButtons(bool groups, bool smallEnough)
+{
+    chartButton->setEnabled(groups);
+    heatMapButton->setEnabled(groups);
+    mapButton->setEnabled(groups && smallEnough);
+}
+
+// ---------------------------------------------------------------- the window
+
+bool CrosstabPage::idle() const
+{
+    return !building_ && !session_.running && !session_.runControl().busy();
+}
+
+int CrosstabPage::statisticCode() const
+{
+    return currentChoice(*statisticCombo, -1);
+}
+
+int CrosstabPage::agreementCode() const
+{
+    return currentChoice(*agreementCombo, -1);
+}
+
+void CrosstabPage::setUpColumnChoices(const std::vector<std::string>& variables, int textFieldCount)
+{
+    crossWithCombo->clear();
+    // The two fixed entries, the variables, then the text fields' entry.
+    const std::vector<std::string> items = crossWithItems(variables, textFieldCount);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const analysis::CrossKind kind = i == 0                     ? analysis::CrossKind::OtherKeywords
+                                         : i == 1                   ? analysis::CrossKind::CaseNumbers
+                                         : i - 2 < variables.size() ? analysis::CrossKind::Variable
+                                                                    : analysis::CrossKind::TextFields;
+        addChoice(*crossWithCombo, QString::fromStdString(items[i]), kind);
+    }
+}
+
+void CrosstabPage::setUpGrid()
+{
+    tableGrid->setColumnWidth(0, 125);
+    std::vector<std::string> items;
+    for (int i = 0; i < crossWithCombo->count(); ++i) items.push_back(crossWithCombo->itemText(i).toStdString());
+    crossWithCombo->setCurrentIndex(initialCrossWith(items));
+    enableGroupButtons(groupsChosen(*crossWithCombo),
+                       tableGrid->Grid()->RowCount() <= 10000 && tableGrid->Grid()->ColCount() < 10000);
+}
+
+void CrosstabPage::resetChoices()
+{
+    setCurrentChoice(*tabulateCombo, Tabulate::KeywordFrequency);
+    setCurrentChoice(*displayCombo, CellDisplay::Count);
+    setCurrentChoice(*sortOrderCombo, ByKeyword);
+}
+
+void CrosstabPage::countStarted()
+{
+    setQuietly(statisticCombo, kNoStatistic);
+    for (QWidget* w : {static_cast<QWidget*>(frequencyBox), static_cast<QWidget*>(probabilityLabel),
+                       static_cast<QWidget*>(oneTailRadio), static_cast<QWidget*>(twoTailsRadio)})
+        w->hide();
+    tableGrid->SetItalic(false);
+}
+
+void CrosstabPage::setDendrogramEnabled(bool enabled)
+{
+    dendrogramButton->setEnabled(enabled);
+}
+
+void CrosstabPage::updateTableButtons()
+{
+    // The first row's keyword: a table is shown.
+    const bool rows = tableGrid->model() && !tableGrid->model()->index(0, 0).data().toString().isEmpty();
+    for (QToolButton* b : {saveButton, printButton}) b->setEnabled(rows);
+}
+
+// The stored choices are the lists' positions, as the options files keep them.
+void CrosstabPage::toOptions(engine::Options& o) const
+{
+    o.Lexitrak = tabulateCombo->currentIndex();
+    o.DisplayStat = displayCombo->currentIndex();
+    o.SortTableList = sortOrderCombo->currentIndex();
+    o.StatType = statisticCombo->currentIndex();
+    o.AgreeType = agreementCombo->currentIndex();
+    o.OneTail = oneTailRadio->isChecked();
+    o.RelFreq = relativeRadio->isChecked();
+}
+
+void CrosstabPage::fromOptions(const engine::Options& o)
+{
+    setIndexQuietly(tabulateCombo, o.Lexitrak);
+    setIndexQuietly(displayCombo, o.DisplayStat);
+    setIndexQuietly(sortOrderCombo, o.SortTableList);
+    setIndexQuietly(statisticCombo, o.StatType);
+    setIndexQuietly(agreementCombo, o.AgreeType);
+    setCheckedQuietly(oneTailRadio, o.OneTail);
+    setCheckedQuietly(twoTailsRadio, !o.OneTail);
+    setCheckedQuietly(relativeRadio, o.RelFreq);
+    setCheckedQuietly(absoluteRadio, !o.RelFreq);
+}
+
+std::string CrosstabPage::outputLabel() const
+{
+    const auto text = [](const QComboBox* c) { return c->currentText().toStdString(); };
+    return CrosstabLabel(text(tabulateCombo), text(crossWithCombo), text(sortOrderCombo), text(displayCombo));
+}
+
+void CrosstabPage::DiscriminantBtnClick()
+{
+    if (!idle()) return;
+    const int variable = chosenVariable();
+    if (variable < -1) return;
+    std::string variableName;
+    if (variable >= 0) {
+        const std::vector<std::string> names = session_.commandLine().crosstabVariables();
+        if (variable < static_cast<int>(names.size())) variableName = names[static_cast<std::size_t>(variable)];
+    }
+    DiscriminantSource source;
+    source.groupingVariable = crossWithCombo->currentText().toStdString();
+    source.build = [this, variable, variableName] {
+        const analysis::PerCaseData* data = caseData();
+        if (!data) throw std::runtime_error("There are no counted cases: count the words first.");
+        engine::VariableInfos* infos = session_.VariableInfos.get();
+        const int index = infos && !variableName.empty() ? infos->FindVariable(variableName) : -1;
+        // The host's missing values of the grouping variable.
+        const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
+        return analysis::BuildDiscriminantCases(*data, variable, isMissing);
+    };
+    DiscriminantDialog dialog(std::move(source), host_.hostWindow());
+    platform::prompter().runModal(dialog);
+}
+
+void CrosstabPage::PrintCrossBtnClick()
+{
+    // The column last sorted by a header click names the order, else the sort choice.
+    const int sorted = model_->sortColumn();
+    const QString order = sorted >= 0 ? model_->headerData(sorted, Qt::Horizontal, Qt::DisplayRole).toString()
+                                      : sortOrderCombo->currentText().toLower();
+    const QString title = displayCombo->currentText() + " of " + tabulateCombo->currentText().toLower() + " by " +
+                          crossWithCombo->currentText() + " (sorted by " + order + ")";
+    host_.printSave().PrintTheGrid(title.toStdString(), *tableGrid->model(), CrossGridPrintSettings());
+}
+
+void CrosstabPage::SaveCrossBtnClick()
+{
+    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *tableGrid->model());
 }
 
 } // namespace app

@@ -4,6 +4,9 @@
 // measure, one or two tails, absolute or relative frequencies), the table
 // built from the per-case data of the last count, and the grid that shows it.
 //
+// The page builds and owns its widgets; the window puts the page's widget in
+// its notebook and reaches the page through the few methods below.
+//
 // The page reads the per-case data once per count and keeps it, so a changed
 // choice rebuilds the table without reading the data again. The statistic
 // values are kept by keyword apart from the keyword list; the rows can be
@@ -23,12 +26,28 @@
 #include <vector>
 
 class QComboBox;
+class QFrame;
+class QGroupBox;
 class QKeyEvent;
-class MainWindow;
+class QLabel;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace engine {
+struct Options;
+}
+namespace platform {
+class StringGrid;
+}
+namespace session {
+class Session;
+}
 
 namespace app {
 
 class CrosstabModel;
+class PageHost;
 
 // Whether the crosstab's "With:" list (`CrossWith`, whose entries carry an
 // analysis::CrossKind) has a variable or the text fields chosen: columns that
@@ -39,9 +58,36 @@ class CrosstabPage : public QObject {
     Q_OBJECT
 
 public:
-    // Binds to the page's controls of `form`, which must outlive the page.
-    explicit CrosstabPage(MainWindow& form);
+    // Builds the page's widgets (see widget()); `session` and `host` must
+    // outlive the page.
+    CrosstabPage(session::Session& session, PageHost& host);
     ~CrosstabPage() override;
+
+    // The page as a whole, for the window's notebook (which then owns it).
+    QWidget* widget() const { return page_; }
+    // The grid that shows the table (for the grid commands, the keyword in
+    // context of a row, the dictionary editor, the output file).
+    platform::StringGrid* grid() const { return tableGrid; }
+
+    // --- What the window tells the page ----------------------------------------
+    // The "With:" entries for the crosstab variables and the text fields of
+    // the table opened.
+    void setUpColumnChoices(const std::vector<std::string>& variables, int textFieldCount);
+    // The first "With:" choice of a table opened, and the buttons it allows.
+    void setUpGrid();
+    // "Tabulate:" keyword frequency, "Display:" count, "Sort by:" keyword.
+    void resetChoices();
+    // A count begins: no statistic (its controls hidden), the grid upright.
+    void countStarted();
+    // The Dendrogram button (off while crosstabulation is disabled).
+    void setDendrogramEnabled(bool enabled);
+    // The Save and Print buttons follow the rows shown.
+    void updateTableButtons();
+    // The page's choices in the options, and back (without running handlers).
+    void toOptions(engine::Options& o) const;
+    void fromOptions(const engine::Options& o);
+    // The choices as the output file names them ("... by ... sorted by ...").
+    std::string outputLabel() const;
 
     // Opening the page: the controls are arranged, the rows go back to
     // keyword order, stale results are counted again, and the table is built
@@ -69,6 +115,13 @@ public:
     void ChartRowClick();
     // The Heat map button: the heat map of the table shown.
     void HeatBtnClick();
+    // The Discriminant button: the discriminant analysis of the groups of
+    // the variable chosen.
+    void DiscriminantBtnClick();
+    // The Print button: the grid as shown, under a title naming the choices.
+    void PrintCrossBtnClick();
+    // The Save button's command: the grid as shown, through the export dialog.
+    void SaveCrossBtnClick();
     // The row orders and cell displays that apply to the current choices.
     // True when the row order chosen no longer applies and went back to
     // "Keyword" (the keyword list is then in keyword order again).
@@ -93,7 +146,8 @@ public:
     std::vector<analysis::ColumnValue> GetTempValue();
 
     // --- State ----------------------------------------------------------------
-    bool busy() const { return busy_; }
+    // A build or statistics pass of the page is going on.
+    bool busy() const { return building_; }
     // The statistic values are complete for the current choices.
     bool StatsValid() const;
     // A table has been built since the last count.
@@ -116,6 +170,12 @@ public:
     // when it was asked to meanwhile).
     std::function<void()> onIdle;
 
+signals:
+    // The Save button was clicked (the export dialog answers it).
+    void saveClicked();
+    // The Dendrogram button was clicked (the dendrogram window answers it).
+    void dendrogramClicked();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -126,15 +186,24 @@ private:
         std::vector<int> statistic;
     };
 
+    void buildWidgets();
+    void connectControls();
+    // No long run of any page or the count is going on: the choices may act.
+    bool idle() const;
     analysis::CrossOptions crossOptions() const;
     bool associationShown() const;
     bool agreementShown() const;
+    int statisticCode() const;
+    int agreementCode() const;
     // The per-case data of the last count; read again after a count. False
     // when no count is there to read.
     bool readData();
     std::vector<std::string> keywordRows() const;
     std::vector<QString> headersFor(const analysis::CrosstabMatrix& table, const analysis::CrossOptions& options) const;
     void fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns);
+    // The shared list CrosstabValues for a table built (left empty for the
+    // columns of cases).
+    void fillCrosstabValues(const analysis::CrosstabMatrix& table, analysis::CrossKind kind);
     std::shared_ptr<const analysis::CrosstabStatistics> statisticsFor(const analysis::CrosstabMatrix& table);
     void showStatistics(std::shared_ptr<const analysis::CrosstabStatistics> statistics);
     void sortKeywordList(int order);
@@ -148,8 +217,38 @@ private:
     Widths widths() const;
     void restoreWidths(const Widths& widths);
     void layoutTail();
+    // The Map, Chart and Heat map buttons as the "With:" choice allows.
+    void enableGroupButtons(bool groups, bool smallEnough);
 
-    MainWindow& form_;
+    session::Session& session_;
+    PageHost& host_;
+
+    // Owned by the notebook once the window puts it there.
+    QWidget* page_ = nullptr;
+    QFrame* choicesPanel = nullptr;
+    QComboBox* tabulateCombo = nullptr;
+    QComboBox* crossWithCombo = nullptr;
+    QComboBox* displayCombo = nullptr;
+    QComboBox* sortOrderCombo = nullptr;
+    QLabel* statisticLabel = nullptr;
+    QComboBox* statisticCombo = nullptr;
+    QLabel* probabilityLabel = nullptr;
+    QRadioButton* oneTailRadio = nullptr;
+    QRadioButton* twoTailsRadio = nullptr;
+    QLabel* agreementLabel = nullptr;
+    QComboBox* agreementCombo = nullptr;
+    QGroupBox* frequencyBox = nullptr;
+    QRadioButton* absoluteRadio = nullptr;
+    QRadioButton* relativeRadio = nullptr;
+    QToolButton* chartButton = nullptr;
+    QToolButton* mapButton = nullptr;
+    QToolButton* heatMapButton = nullptr;
+    QToolButton* discriminantButton = nullptr;
+    QToolButton* dendrogramButton = nullptr;
+    QToolButton* saveButton = nullptr;
+    QToolButton* printButton = nullptr;
+    platform::StringGrid* tableGrid = nullptr;
+
     CrosstabModel* model_;
     std::unique_ptr<analysis::PerCaseData> data_;
     // The count the data were read from.
@@ -160,7 +259,7 @@ private:
     analysis::CrossOptions builtFor_; // the choices of the table shown
     bool built_ = false;
     int builtOrder_ = -1; // the row order of the table shown
-    bool busy_ = false;
+    bool building_ = false;
 };
 
 } // namespace app

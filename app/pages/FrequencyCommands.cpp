@@ -83,7 +83,7 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu1Popup);
 
-    PopupMenu2 = new QMenu(f.CrossGrid);
+    PopupMenu2 = new QMenu(f.Crosstab->grid());
     PopupMenu2->setObjectName("PopupMenu2");
     Toexclusionlist1 = PopupMenu2->addAction("Add to exclusion list", this, &FrequencyCommands::Toexclusionlist1Click);
     Addtoincluded1 = PopupMenu2->addAction("Add to categorization dictionary...", this,
@@ -115,7 +115,7 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     PopupMenu1->setToolTipsVisible(true);
     PopupMenu2->setToolTipsVisible(true);
 
-    for (auto [grid, menu] : {std::pair{f.WordGrid, PopupMenu1}, std::pair{f.CrossGrid, PopupMenu2}}) {
+    for (auto [grid, menu] : {std::pair{f.WordGrid, PopupMenu1}, std::pair{f.Crosstab->grid(), PopupMenu2}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
@@ -163,7 +163,7 @@ bool FrequencyCommands::IsCategoryName(const std::string& Word) const
 
 std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : form_.WordGrid;
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.Crosstab->grid()) : form_.WordGrid;
     std::vector<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.push_back(i.row());
     if (rows.empty() && grid->currentIndex().isValid()) rows.push_back(grid->currentIndex().row());
@@ -174,14 +174,14 @@ std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 
 std::string FrequencyCommands::wordOf(bool crosstab, int row) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : form_.WordGrid;
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.Crosstab->grid()) : form_.WordGrid;
     return grid->model()->index(row, 0).data().toString().trimmed().toStdString();
 }
 
 void FrequencyCommands::markChanged(bool crosstab)
 {
     form_.runControl().markRecountNeeded();
-    (crosstab ? form_.CrossGrid : form_.WordGrid)->SetItalic(true);
+    (crosstab ? form_.Crosstab->grid() : form_.WordGrid)->SetItalic(true);
 }
 
 void FrequencyCommands::setSortChoiceGrey(bool grey)
@@ -362,7 +362,7 @@ void FrequencyCommands::PopupMenu2Popup()
     RemovefromInclusionlist1->setEnabled(e.remove);
     DragandDropEditor1->setEnabled(e.dragDrop && openDragDropEditor);
     ChartSelectedRows->setEnabled(static_cast<bool>(openChart));
-    if (!f.CrossGrid->currentIndex().isValid())
+    if (!f.Crosstab->grid()->currentIndex().isValid())
         for (QAction* a : {Addtoincluded1, Toexclusionlist1, RemovefromInclusionlist1, CrossKwic, ChartSelectedRows})
             a->setEnabled(false);
 }

@@ -1,10 +1,11 @@
 #include "app/pages/KwicPage.h"
 
 #include "app/common/ComboChoice.h"
-#include "app/common/ControlFactory.h"
+#include "app/common/Controls.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
 #include "app/output/ReportWindow.h"
+#include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
 #include "app/pages/PageHost.h"

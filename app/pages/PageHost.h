@@ -19,6 +19,7 @@ class Session;
 namespace app {
 
 class DictionariesPage;
+class ChartWindow;
 class PrintSave;
 struct DictionaryLocks;
 
@@ -80,6 +81,15 @@ public:
     virtual void dictionariesPageEntered() = 0;
     // Binds a suggestion dialog that the program's forms did not make.
     virtual void bindSuggestDialog(::SuggestDialog& dialog) = 0;
+    // --- Crosstab page -----------------------------------------------------------
+    // The Frequencies page shows the included words (Ctrl+Delete on the
+    // crosstab then takes keywords out of the list).
+    virtual bool includedWordsShown() const = 0;
+    // The decimal places of percentages and of frequencies, as set on the Options page.
+    virtual int percentDecimals() const = 0;
+    virtual int frequencyDecimals() const = 0;
+    // The chart window that charts a page's rows (nullptr when there is none).
+    virtual ChartWindow* chartWindow() = 0;
 };
 
 } // namespace app

@@ -1,7 +1,7 @@
 #include "app/pages/PhrasePage.h"
 
 #include "app/common/ComboChoice.h"
-#include "app/common/ControlFactory.h"
+#include "app/common/Controls.h"
 #include "app/common/CurrentRow.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"

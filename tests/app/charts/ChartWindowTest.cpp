@@ -14,6 +14,7 @@
 #include "platform/Prompter.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 #include "tests/common/TestFiles.h"
 
 #include <QApplication>
@@ -487,11 +488,11 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
     const app::ProgramForms forms(f);
     f.Notebook->setCurrentIndex(3);
     ASSERT_TRUE(f.Crosstab->CrosstabReady());
-    ASSERT_TRUE(f.ChartRow->isEnabled());
-    const QAbstractItemModel& grid = *f.CrossGrid->model();
+    ASSERT_TRUE(apptest::crosstab(f).chartButton()->isEnabled());
+    const QAbstractItemModel& grid = *apptest::crosstab(f).grid()->model();
 
-    f.CrossGrid->clearSelection();
-    f.ChartRow->click();
+    apptest::crosstab(f).grid()->clearSelection();
+    apptest::crosstab(f).chartButton()->click();
     EXPECT_EQ(prompts->lastText(), "Please select rows to chart");
     EXPECT_EQ(prompts->count("dialog"), 0);
 
@@ -502,7 +503,7 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
     }
     ASSERT_GE(good, 0);
     ASSERT_GE(wait, 0);
-    auto* selection = f.CrossGrid->selectionModel();
+    auto* selection = apptest::crosstab(f).grid()->selectionModel();
     selection->select(grid.index(wait, 1), QItemSelectionModel::Select);
     selection->select(grid.index(good, 0), QItemSelectionModel::Select);
 
@@ -516,7 +517,7 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
         title = graph.BarChart->title.lines;
         return 1;
     });
-    f.ChartRow->click();
+    apptest::crosstab(f).chartButton()->click();
     ASSERT_EQ(shown.size(), 2u);
     const std::size_t first = good < wait ? 0 : 1; // in the grid's order
     EXPECT_EQ(shown[first].title, "GOOD");
@@ -527,15 +528,15 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
     EXPECT_EQ(title, QStringList{"Count of frequency by GROUP"});
 
     // With a statistic its two columns are not charted.
-    f.StatType->setCurrentIndex(1);
-    emit f.StatType->activated(1);
+    apptest::crosstab(f).statistic()->setCurrentIndex(1);
+    emit apptest::crosstab(f).statistic()->activated(1);
     ASSERT_GT(static_cast<const app::CrosstabModel&>(f.Crosstab->model()).statisticColumns(), 0);
     selection->select(grid.index(0, 0), QItemSelectionModel::Select);
     prompts->dialogs.push_back([&](QDialog& d) {
         shown = dynamic_cast<app::ChartWindow&>(d).BarChart->seriesList;
         return 1;
     });
-    f.ChartRow->click();
+    apptest::crosstab(f).chartButton()->click();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0].points.size(), 2u);
 }

@@ -7,6 +7,7 @@
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 
 #include <QComboBox>
 
@@ -93,11 +94,12 @@ TEST_F(ChoiceListsTest, FixedListsCarryTheirChoicesAtTheSavedPositions)
                 {"<cases number>", CrossKind::CaseNumbers},
                 {"GROUP", CrossKind::Variable},
                 {"<variables>", CrossKind::TextFields}};
-    ASSERT_EQ(f.CrossWith->count(), 4);
+    QComboBox* crossWith = apptest::crosstab(f).crossWith();
+    ASSERT_EQ(crossWith->count(), 4);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(f.CrossWith->itemText(i), with[i].caption);
-        f.CrossWith->setCurrentIndex(i);
-        EXPECT_EQ(app::currentChoice(*f.CrossWith, CrossKind::OtherKeywords), with[i].kind) << with[i].caption;
+        EXPECT_EQ(crossWith->itemText(i), with[i].caption);
+        crossWith->setCurrentIndex(i);
+        EXPECT_EQ(app::currentChoice(*crossWith, CrossKind::OtherKeywords), with[i].kind) << with[i].caption;
     }
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -344,8 +345,8 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
     ASSERT_NE(HeatmapScaleDlg, nullptr);
     f.Notebook->setCurrentIndex(3);
     QApplication::processEvents();
-    ASSERT_EQ(f.CrossWith->currentIndex(), 2); // GROUP
-    ASSERT_TRUE(f.HeatBtn->isEnabled());
+    ASSERT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 2); // GROUP
+    ASSERT_TRUE(apptest::crosstab(f).heatMapButton()->isEnabled());
     const std::int64_t current = f.table()->recNo();
 
     bool opened = false;
@@ -418,7 +419,7 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
         EXPECT_EQ(prompts().lastText(), "No hit!");
         return 1;
     });
-    f.HeatBtn->click();
+    apptest::crosstab(f).heatMapButton()->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompts().count("information"), 1);
     EXPECT_EQ(platform::IniFile(settings->globalIniPath()).readString("OPTIONS", "Hit var"), "REMARK");
@@ -433,9 +434,9 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(3);
     QApplication::processEvents();
-    f.CrossWith->setCurrentIndex(3); // "<variables>": the text fields
-    emit f.CrossWith->activated(3);
-    ASSERT_TRUE(f.HeatBtn->isEnabled());
+    apptest::crosstab(f).crossWith()->setCurrentIndex(3); // "<variables>": the text fields
+    emit apptest::crosstab(f).crossWith()->activated(3);
+    ASSERT_TRUE(apptest::crosstab(f).heatMapButton()->isEnabled());
     bool opened = false;
     prompts().dialogs.push_back([&](QDialog& d) {
         auto& map = dynamic_cast<HeatMapDialog&>(d);
@@ -461,7 +462,7 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
         map.ShowHits();
         return 1;
     });
-    f.HeatBtn->click();
+    apptest::crosstab(f).heatMapButton()->click();
     EXPECT_TRUE(opened);
     EXPECT_EQ(prompts().count("information"), 0);
 }

@@ -12,6 +12,7 @@
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/CommandButtons.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
 
 #include <QAbstractButton>
@@ -110,8 +111,8 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     expectNoDeadCommand(f, "with a KWIC list");
     EXPECT_TRUE(kwic.print->isEnabled());
     // The heat map is built: its button is live on a variable's columns.
-    EXPECT_TRUE(f.HeatBtn->isEnabled());
-    EXPECT_TRUE(handled(f.HeatBtn));
+    EXPECT_TRUE(apptest::crosstab(f).heatMapButton()->isEnabled());
+    EXPECT_TRUE(handled(apptest::crosstab(f).heatMapButton()));
     // The case filter is built: its button is live.
     EXPECT_TRUE(f.FilterButton->isEnabled());
     EXPECT_TRUE(handled(f.FilterButton));
@@ -195,7 +196,7 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
     MainWindow& f = startFromHost();
     const KwicControls kwic(f);
     const PhraseControls phrase(f);
-    for (QToolButton* b : {f.PrintWordBtn, f.PrintCrossBtn, kwic.print, phrase.print}) {
+    for (QToolButton* b : {f.PrintWordBtn, apptest::crosstab(f).printButton(), kwic.print, phrase.print}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
         ASSERT_FALSE(normal.isNull());
@@ -214,8 +215,8 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
     EXPECT_EQ(f.printSave().PrintTitle, "Included words sorted by keyword");
 
     f.Notebook->setCurrentIndex(3);
-    ASSERT_TRUE(f.PrintCrossBtn->isEnabled());
-    f.PrintCrossBtn->click();
+    ASSERT_TRUE(apptest::crosstab(f).printButton()->isEnabled());
+    apptest::crosstab(f).printButton()->click();
     EXPECT_EQ(f.printSave().PrintTitle, "Count of keyword frequency by GROUP (sorted by keyword)");
 
     f.Notebook->setCurrentIndex(4);

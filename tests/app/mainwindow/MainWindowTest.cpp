@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
 #include "common/TestFiles.h"
 
@@ -104,11 +105,12 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     MainWindow& f = startFromHost();
     EXPECT_EQ(f.TextFieldCount, 2);
     EXPECT_EQ(f.CrossVarCount, 1);
-    EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
-    EXPECT_EQ(f.CrossWith->currentIndex(), 2);
+    EXPECT_EQ(items(apptest::crosstab(f).crossWith()),
+              (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
+    EXPECT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 2);
     // Chart and the heat map open on a variable's columns.
-    EXPECT_TRUE(f.ChartRow->isEnabled());
-    EXPECT_TRUE(f.HeatBtn->isEnabled());
+    EXPECT_TRUE(apptest::crosstab(f).chartButton()->isEnabled());
+    EXPECT_TRUE(apptest::crosstab(f).heatMapButton()->isEnabled());
 
     EXPECT_EQ(headers(KwicControls(f).grid), (Items{"RECNO", "", "KEYWORD", "", "GROUP", "VARIABLE"}));
     EXPECT_EQ(KwicControls(f).grid->columnWidth(0), 46);
@@ -132,9 +134,9 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
 TEST_F(MainFormTest, OneTextFieldWithoutVariables)
 {
     MainWindow& f = start({table.string(), "ANSWER"});
-    EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>"}));
-    EXPECT_EQ(f.CrossWith->currentIndex(), 0);
-    EXPECT_FALSE(f.ChartRow->isEnabled());
+    EXPECT_EQ(items(apptest::crosstab(f).crossWith()), (Items{"<other keywords>", "<cases number>"}));
+    EXPECT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 0);
+    EXPECT_FALSE(apptest::crosstab(f).chartButton()->isEnabled());
     EXPECT_EQ(headers(KwicControls(f).grid), (Items{"RECNO", "", "KEYWORD", ""}));
     EXPECT_EQ(items(KwicControls(f).sort), (Items{"Case number", "Keyword & Before", "Keyword & After"}));
 }
@@ -238,7 +240,7 @@ TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
     MainWindow& f = startFromHost();
     f.CrossInfo->click();
     EXPECT_FALSE(f.Notebook->isTabEnabled(3));
-    EXPECT_FALSE(f.TreeButton->isEnabled());
+    EXPECT_FALSE(apptest::crosstab(f).dendrogramButton()->isEnabled());
     f.Notebook->setCurrentIndex(3);
     EXPECT_EQ(prompter->lastText(), "Crosstabulation disabled");
     EXPECT_EQ(f.Notebook->currentIndex(), 0);

@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 #include "tests/common/TestFiles.h"
 
 #include <QCheckBox>
@@ -508,8 +509,8 @@ TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(3);
     ASSERT_TRUE(f.Crosstab->CrosstabReady());
-    ASSERT_EQ(f.CrossWith->currentText(), "GROUP");
-    ASSERT_TRUE(f.PCOChart->isEnabled());
+    ASSERT_EQ(apptest::crosstab(f).crossWith()->currentText(), "GROUP");
+    ASSERT_TRUE(apptest::crosstab(f).mapButton()->isEnabled());
 
     QString report;
     bool thirdMap = true;
@@ -523,7 +524,7 @@ TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
         map = dialog.Chart1->toImage(QSize(400, 300));
         return 2;
     });
-    f.PCOChart->click();
+    apptest::crosstab(f).mapButton()->click();
     ASSERT_EQ(prompts->count("dialog"), 1);
     // Two groups: one axis holding all the inertia, labelled by the value labels.
     EXPECT_TRUE(report.contains("100.000          100.000")) << report.toStdString();

@@ -9,6 +9,7 @@
 #include "foundation/WordList.h"
 #include "platform/Prompter.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -194,8 +195,8 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
     apptest::writeFile(programFolder / "Discrim.on", "");
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(3);
-    ASSERT_TRUE(f.DiscriminantBtn->isVisibleTo(&f));
-    ASSERT_TRUE(f.DiscriminantBtn->isEnabled());
+    ASSERT_TRUE(apptest::crosstab(f).discriminantButton()->isVisibleTo(&f));
+    ASSERT_TRUE(apptest::crosstab(f).discriminantButton()->isEnabled());
 
     platform::ScopedScriptedPrompter prompter;
     std::string memoryReport, diskReport;
@@ -214,7 +215,7 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
             d.BitBtn2->click();
             return 2;
         });
-        f.DiscriminantBtn->click();
+        apptest::crosstab(f).discriminantButton()->click();
     };
     run(memoryReport);
     EXPECT_NE(memoryReport.find("Groups: 1 = code 1 (2 cases), 2 = code 2 (2 cases)"), std::string::npos)

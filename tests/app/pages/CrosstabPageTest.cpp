@@ -6,6 +6,7 @@
 #include "app/pages/CrosstabPage.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -24,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
+using apptest::crosstab;
 
 constexpr int kCrosstab = 3;
 enum With { OtherKeywords, Cases, Group, TextFields };
@@ -53,7 +55,7 @@ protected:
         emit combo->activated(index);
     }
 
-    static const QAbstractItemModel& grid(const MainWindow& f) { return *f.CrossGrid->model(); }
+    static const QAbstractItemModel& grid(const MainWindow& f) { return *crosstab(f).grid()->model(); }
     static QStringList headers(const MainWindow& f)
     {
         QStringList h;
@@ -93,15 +95,15 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
 {
     MainWindow& f = open();
     ASSERT_TRUE(f.Crosstab->CrosstabReady());
-    EXPECT_EQ(f.CrossWith->currentText(), "GROUP");
+    EXPECT_EQ(crosstab(f).crossWith()->currentText(), "GROUP");
     EXPECT_EQ(headers(f), (QStringList{"Pleased", "Annoyed"}));
     // GOOD: twice in the first and four times in the third case (group 1),
     // once in the fourth (group 2).
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
     EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2.0"}));
-    EXPECT_TRUE(f.StatType->isVisibleTo(f.Panel3));
-    EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
-    EXPECT_TRUE(f.PrintCrossBtn->isEnabled());
+    EXPECT_TRUE(crosstab(f).statistic()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
     EXPECT_EQ(f.Counter->CrosstabValues.Count(), 2);
 
     // The work table on disk gives the same table.
@@ -117,23 +119,28 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
 TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
 {
     MainWindow& f = open();
-    choose(f.CrossWith, TextFields);
+    choose(crosstab(f).crossWith(), TextFields);
     EXPECT_EQ(headers(f), (QStringList{"ANSWER", "REMARK"}));
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"5.0", "2.0"}));
-    EXPECT_FALSE(f.StatType->isVisibleTo(f.Panel3));
-    EXPECT_FALSE(f.Label1->isVisibleTo(f.Panel3));
-    EXPECT_TRUE(f.AgreeType->isVisibleTo(f.Panel3));
-    EXPECT_TRUE(f.Label13->isVisibleTo(f.Panel3));
-    EXPECT_EQ(items(f.DisplayStat).size(), 4); // no word totals per text field
+    EXPECT_FALSE(crosstab(f).statistic()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_FALSE(crosstab(f).statisticLabel()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_TRUE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_TRUE(crosstab(f).agreementLabel()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_EQ(items(crosstab(f).display()).size(), 4); // no word totals per text field
 
-    choose(f.CrossWith, Cases);
+    choose(crosstab(f).crossWith(), Cases);
     EXPECT_EQ(headers(f), (QStringList{"1", "2", "3", "4"}));
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"2.0", "", "4.0", "1.0"}));
-    EXPECT_FALSE(f.StatType->isVisibleTo(f.Panel3));
-    EXPECT_FALSE(f.AgreeType->isVisibleTo(f.Panel3));
-    EXPECT_FALSE(f.HeatBtn->isEnabled());
-    EXPECT_EQ(items(f.DisplayStat).last(), "Percent of total words");
-    // The column values the export reads: each case with its words (11 in the first).
+    EXPECT_FALSE(crosstab(f).statistic()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_FALSE(crosstab(f).heatMapButton()->isEnabled());
+    EXPECT_EQ(items(crosstab(f).display()).last(), "Percent of total words");
+    // The columns of cases stay record numbers, labelled when drawn: no text
+    // per case is made for the shared list of column values, and the header,
+    // fitted to the labels, draws again.
+    EXPECT_EQ(f.Counter->CrosstabValues.Count(), 0);
+    EXPECT_TRUE(crosstab(f).grid()->horizontalHeader()->updatesEnabled());
+    // The column values on request: each case with its words (11 in the first).
     const std::vector<analysis::ColumnValue> values = f.Crosstab->GetTempValue();
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0].words, 11);
@@ -141,30 +148,30 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     EXPECT_EQ(f.Counter->CrosstabValues.GetField(0, 5), 11);
     EXPECT_EQ(f.Counter->CrosstabValues.GetField(0, 2), 1);
 
-    choose(f.CrossWith, OtherKeywords);
+    choose(crosstab(f).crossWith(), OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
     const int good = rowOf(f, "GOOD");
     EXPECT_EQ(grid(f).index(good, good + 1).data().toString().trimmed(), "21.0"); // 2 x 2 + 4 x 4 + 1 x 1 over its cases
 
     // Case occurrence over a variable offers the percentages of cases.
-    choose(f.CrossWith, Group);
-    choose(f.Lexitrak, 1);
+    choose(crosstab(f).crossWith(), Group);
+    choose(crosstab(f).tabulate(), 1);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"2.0", "1.0"}));
-    EXPECT_EQ(items(f.DisplayStat).mid(4), (QStringList{"Percent of cases", "Category percent"}));
-    choose(f.DisplayStat, 5);
+    EXPECT_EQ(items(crosstab(f).display()).mid(4), (QStringList{"Percent of cases", "Category percent"}));
+    choose(crosstab(f).display(), 5);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"100.0%", "50.0%"})); // of the two cases of each group
     // Back to frequencies: those displays go, the count comes back.
-    choose(f.Lexitrak, 0);
-    EXPECT_EQ(f.DisplayStat->currentIndex(), 0);
-    EXPECT_EQ(items(f.DisplayStat).last(), "Percent of total words");
-    choose(f.DisplayStat, 1);
+    choose(crosstab(f).tabulate(), 0);
+    EXPECT_EQ(crosstab(f).display()->currentIndex(), 0);
+    EXPECT_EQ(items(crosstab(f).display()).last(), "Percent of total words");
+    choose(crosstab(f).display(), 1);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"85.7%", "14.3%"}));
 }
 
 TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 {
     MainWindow& f = open();
-    EXPECT_EQ(items(f.SortTableList).size(), 4);
+    EXPECT_EQ(items(crosstab(f).sortOrder()).size(), 4);
     // The keyword list's own columns (colours, dictionary order) keep their values.
     const auto ownColumns = [&f] {
         const TN_StringList& k = f.Counter->KeywordList;
@@ -172,17 +179,17 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
         return std::vector<double>{k.GetField(good, 3), k.GetField(good, 4), k.GetField(good, 5)};
     };
     const std::vector<double> before = ownColumns();
-    choose(f.StatType, analysis::StatChiSquare);
+    choose(crosstab(f).statistic(), analysis::StatChiSquare);
     EXPECT_EQ(headers(f).mid(2), (QStringList{"Chi2", "P (2-tails)"}));
     // GOOD: 7 over two groups of two cases each, expected 3.5 and 3.5.
     EXPECT_EQ(row(f, "GOOD").mid(2, 1), QStringList{"3.571"});
     EXPECT_TRUE(f.Crosstab->StatsValid());
-    EXPECT_FALSE(f.FreqPanel->isVisibleTo(f.Panel3));
-    EXPECT_EQ(items(f.SortTableList).mid(4), (QStringList{"Statistics", "Probability"}));
+    EXPECT_FALSE(crosstab(f).frequencyBox()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_EQ(items(crosstab(f).sortOrder()).mid(4), (QStringList{"Statistics", "Probability"}));
 
     // Rows ordered by the statistic; the keyword list itself follows, and the
     // table keeps its rows named as they were built.
-    choose(f.SortTableList, 4);
+    choose(crosstab(f).sortOrder(), 4);
     const std::vector<double> chi = column(f, 3);
     EXPECT_TRUE(std::is_sorted(chi.begin(), chi.end()));
     EXPECT_EQ(f.Counter->KeywordList[0], grid(f).index(0, 0).data().toString().toStdString());
@@ -191,27 +198,27 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 
     // An ordinal measure shows the tails and the frequency choice; two tails
     // double the probabilities without computing again.
-    choose(f.StatType, analysis::StatTauB);
-    EXPECT_TRUE(f.OneTail->isVisibleTo(f.Panel3));
-    EXPECT_TRUE(f.FreqPanel->isVisibleTo(f.Panel3));
-    ASSERT_TRUE(f.OneTail->isChecked());
+    choose(crosstab(f).statistic(), analysis::StatTauB);
+    EXPECT_TRUE(crosstab(f).oneTail()->isVisibleTo(crosstab(f).panel()));
+    EXPECT_TRUE(crosstab(f).frequencyBox()->isVisibleTo(crosstab(f).panel()));
+    ASSERT_TRUE(crosstab(f).oneTail()->isChecked());
     EXPECT_EQ(headers(f).last(), "P (1-tail)");
     const auto computed = f.Crosstab->statistics();
     const std::vector<double> one = column(f, 4);
-    f.TwoTails->click();
+    crosstab(f).twoTails()->click();
     EXPECT_EQ(headers(f).last(), "P (2-tails)");
     EXPECT_EQ(f.Crosstab->statistics(), computed);
     const std::vector<double> two = column(f, 4);
     for (std::size_t r = 0; r < one.size(); ++r) EXPECT_NEAR(two[r], std::min(1.0, 2 * one[r]), 0.0015);
     // Absolute frequencies compute again.
-    f.AbsFreq->click();
+    crosstab(f).absolute()->click();
     EXPECT_NE(f.Crosstab->statistics(), computed);
     EXPECT_TRUE(f.Crosstab->StatsValid());
 
     // No statistic: the orders by statistic go and the rows are in keyword order.
-    choose(f.StatType, 0);
-    EXPECT_EQ(items(f.SortTableList).size(), 4);
-    EXPECT_EQ(f.SortTableList->currentIndex(), 0);
+    choose(crosstab(f).statistic(), 0);
+    EXPECT_EQ(items(crosstab(f).sortOrder()).size(), 4);
+    EXPECT_EQ(crosstab(f).sortOrder()->currentIndex(), 0);
     EXPECT_EQ(grid(f).columnCount(), 3);
     EXPECT_EQ(grid(f).index(0, 0).data().toString(), "A");
 }
@@ -219,13 +226,13 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 TEST_F(CrosstabPageTest, AgreementColumnBetweenTheTextFields)
 {
     MainWindow& f = open();
-    choose(f.CrossWith, TextFields);
-    choose(f.AgreeType, analysis::AgreePercent);
+    choose(crosstab(f).crossWith(), TextFields);
+    choose(crosstab(f).agreement(), analysis::AgreePercent);
     EXPECT_EQ(headers(f).last(), "% Agree");
     // GOOD rated (1, 1), (0, 0), (3, 1), (1, 0) by the two fields.
     EXPECT_EQ(row(f, "GOOD").last(), "50.0%");
-    EXPECT_EQ(items(f.SortTableList).mid(4), QStringList{"Statistics"});
-    choose(f.SortTableList, 4);
+    EXPECT_EQ(items(crosstab(f).sortOrder()).mid(4), QStringList{"Statistics"});
+    choose(crosstab(f).sortOrder(), 4);
     const std::vector<double> agree = column(f, 3);
     EXPECT_TRUE(std::is_sorted(agree.begin(), agree.end()));
 }
@@ -233,19 +240,19 @@ TEST_F(CrosstabPageTest, AgreementColumnBetweenTheTextFields)
 TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
 {
     MainWindow& f = open();
-    choose(f.StatType, analysis::StatChiSquare);
+    choose(crosstab(f).statistic(), analysis::StatChiSquare);
     ASSERT_TRUE(f.Crosstab->StatsValid());
     QTimer::singleShot(0, &f, [&f] { f.StopButton->click(); });
-    choose(f.StatType, analysis::StatGamma);
+    choose(crosstab(f).statistic(), analysis::StatGamma);
     EXPECT_FALSE(f.Crosstab->StatsValid());
     ASSERT_TRUE(f.Crosstab->statistics());
     EXPECT_FALSE(f.Crosstab->statistics()->complete());
     EXPECT_EQ(row(f, "WAIT").mid(2), (QStringList{"", ""})); // not reached: no value shown
-    EXPECT_TRUE(f.Panel3->isEnabled());
+    EXPECT_TRUE(crosstab(f).panel()->isEnabled());
     EXPECT_FALSE(f.Crosstab->busy());
 
     // Ordering by the statistic after the stop computes it anew.
-    choose(f.SortTableList, 4);
+    choose(crosstab(f).sortOrder(), 4);
     EXPECT_TRUE(f.Crosstab->StatsValid());
     const std::vector<double> gamma = column(f, 3);
     EXPECT_TRUE(std::is_sorted(gamma.begin(), gamma.end()));
@@ -255,23 +262,23 @@ TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
 {
     MainWindow& f = open();
     const std::string firstKeyword = f.Counter->KeywordList[0];
-    f.CrossGrid->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    crosstab(f).grid()->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     EXPECT_EQ(grid(f).index(0, 0).data().toString(), "GOOD"); // the most in group 1
     EXPECT_EQ(f.Counter->KeywordList[0], firstKeyword);        // the list keeps its order
-    EXPECT_EQ(f.SortTableList->palette().color(QPalette::ButtonText), QColor(Qt::gray));
+    EXPECT_EQ(crosstab(f).sortOrder()->palette().color(QPalette::ButtonText), QColor(Qt::gray));
 
     // Ctrl+Delete takes the current row's keyword out, while the included words are shown.
-    f.CrossGrid->setCurrentIndex(grid(f).index(0, 0));
-    QTest::keyClick(f.CrossGrid, Qt::Key_Delete, Qt::ControlModifier);
+    crosstab(f).grid()->setCurrentIndex(grid(f).index(0, 0));
+    QTest::keyClick(crosstab(f).grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(rowOf(f, "GOOD"), -1);
     EXPECT_LT(f.Counter->KeywordList.IndexOf("GOOD"), 0);
-    EXPECT_EQ(f.SortTableList->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(crosstab(f).sortOrder()->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
     // Showing all words, nothing is removed.
     f.Show->setCurrentIndex(0);
     const int rows = grid(f).rowCount();
-    f.CrossGrid->setCurrentIndex(grid(f).index(0, 0));
-    QTest::keyClick(f.CrossGrid, Qt::Key_Delete, Qt::ControlModifier);
+    crosstab(f).grid()->setCurrentIndex(grid(f).index(0, 0));
+    QTest::keyClick(crosstab(f).grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(grid(f).rowCount(), rows);
 }
 
@@ -279,12 +286,12 @@ TEST_F(CrosstabPageTest, RecountOnThePageCountsAndBuilds)
 {
     MainWindow& f = open();
     const auto firstRun = f.Counter->state.StartTime;
-    choose(f.StatType, analysis::StatChiSquare);
+    choose(crosstab(f).statistic(), analysis::StatChiSquare);
     f.Recount->setEnabled(true);
     f.Recount->click();
     EXPECT_NE(f.Counter->state.StartTime, firstRun);
     EXPECT_TRUE(f.Crosstab->CrosstabReady());
-    EXPECT_EQ(f.StatType->currentIndex(), 0); // a count resets the statistic
+    EXPECT_EQ(crosstab(f).statistic()->currentIndex(), 0); // a count resets the statistic
     EXPECT_EQ(grid(f).columnCount(), 3);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
 }

@@ -52,6 +52,10 @@ public:
     void showBottomBar(bool shown) override { bottomBarShown = shown; }
     void dictionariesPageEntered() override {}
     void bindSuggestDialog(::SuggestDialog&) override {}
+    bool includedWordsShown() const override { return true; }
+    int percentDecimals() const override { return 1; }
+    int frequencyDecimals() const override { return 1; }
+    app::ChartWindow* chartWindow() override { return nullptr; }
     bool showPage(QWidget*) override { return false; }
     bool paragraphMarksShown() const override { return false; }
     void showEditButton() override {}

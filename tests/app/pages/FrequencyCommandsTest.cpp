@@ -12,6 +12,7 @@
 #include "widgets/StringGrid.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
 
 #include <QAction>
@@ -254,7 +255,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     // On the Crosstab page: to the exclusion list takes the rows out of the grid;
     // removal really takes the keyword out of the dictionary.
     f.Notebook->setCurrentIndex(3);
-    QAbstractItemModel* cross = f.CrossGrid->model();
+    QAbstractItemModel* cross = apptest::crosstab(f).grid()->model();
     std::vector<std::string> keywords;
     for (int r = 0; r < cross->rowCount(); ++r) keywords.push_back(cross->index(r, 0).data().toString().toStdString());
     ASSERT_GE(keywords.size(), 2u) << "crosstab rows";
@@ -267,7 +268,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
     EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
     const auto pick = [&](int row) {
-        f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
+        apptest::crosstab(f).grid()->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     // "Chart selected rows" charts them in the chart window.
@@ -288,7 +289,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
     cross->sort(0, Qt::DescendingOrder); // the rows left sort as before
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
-    EXPECT_TRUE(f.CrossGrid->font().italic());
+    EXPECT_TRUE(apptest::crosstab(f).grid()->font().italic());
 
     f.show();
     f.Commands->PopupMenu1Popup();

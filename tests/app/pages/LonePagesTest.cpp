@@ -50,6 +50,10 @@ public:
     void showBottomBar(bool) override {}
     void dictionariesPageEntered() override {}
     void bindSuggestDialog(::SuggestDialog&) override {}
+    bool includedWordsShown() const override { return true; }
+    int percentDecimals() const override { return 1; }
+    int frequencyDecimals() const override { return 1; }
+    app::ChartWindow* chartWindow() override { return nullptr; }
 
     QWidget* shown = nullptr;
     std::string status;

@@ -1,4 +1,4 @@
-#include "app/common/ControlFactory.h"
+#include "app/common/Controls.h"
 
 #include "widgets/StringGrid.h"
 
@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -18,6 +20,13 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool
     auto* c = named(new QCheckBox(QString::fromUtf8(caption), parent), name);
     c->setChecked(checked);
     return c;
+}
+
+QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked)
+{
+    auto* r = named(new QRadioButton(QString::fromUtf8(caption), parent), name);
+    r->setChecked(checked);
+    return r;
 }
 
 QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items)
@@ -50,6 +59,13 @@ QToolButton* tool(QWidget* parent, const char* name, const char* text, const cha
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     b->setAutoRaise(true);
+    return b;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint)
+{
+    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
+    if (*hint) b->setToolTip(QString::fromUtf8(hint));
     return b;
 }
 
