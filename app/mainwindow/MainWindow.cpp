@@ -8,6 +8,7 @@
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/common/Help.h"
+#include "app/common/HelpWindow.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/PhrasePage.h"
 #include "app/pages/FrequencyCommands.h"
@@ -46,8 +47,6 @@
 #include <QToolButton>
 
 #include <system_error>
-
-MainWindow* Form1 = nullptr;
 
 namespace fs = std::filesystem;
 
@@ -95,7 +94,7 @@ auto MainWindow::withOptions(Action action)
 MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)
 {
-    Form1 = this;
+    app::setHelpOwner(this);
     onHalt = [](int code) { QCoreApplication::exit(code); };
     buildWindow();
     connectHandlers();
@@ -121,7 +120,6 @@ MainWindow::~MainWindow()
     if (run_.view() == this) run_.setView(nullptr);
     for (engine::RunControl* r : {&run_, &engine::runControl()})
         if (r->installedDecisions() == &decisions_) r->setDecisions(nullptr);
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void MainWindow::FormCreate()
@@ -130,13 +128,13 @@ void MainWindow::FormCreate()
     setWindowTitle("Lexitrak v4.0.13b - ");
     move(10, 10);
     const fs::path program = QCoreApplication::applicationFilePath().toStdString();
-    ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
+    session_.ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
 
     if (commandLine_.startedFromHost()) {
-        DataFilePath = commandLine_.dataFilePath();
-        settings_.setDataFilePath(DataFilePath);
-        OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
-        removeFile(OutputFileName);
+        session_.DataFilePath = commandLine_.dataFilePath();
+        settings_.setDataFilePath(session_.DataFilePath);
+        session_.OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
+        removeFile(session_.OutputFileName);
         openTable();
         fillNoteFields();
         NoteFields->setCurrentIndex(0);
@@ -158,10 +156,10 @@ void MainWindow::openTable()
 {
     Table1 = std::make_unique<platform::DbfTable>();
     try {
-        Table1->open(platform::folders::resolveNoCase(DataFilePath), platform::DbfOpenMode::Exclusive);
+        Table1->open(platform::folders::resolveNoCase(session_.DataFilePath), platform::DbfOpenMode::Exclusive);
         OpenHostIndex();
     } catch (const std::exception& e) {
-        startupProblem_ = "The data table " + DataFilePath.string() + " cannot be opened.\r\n\r\n" + e.what();
+        startupProblem_ = "The data table " + session_.DataFilePath.string() + " cannot be opened.\r\n\r\n" + e.what();
         releaseStep([&] { Table1->close(); });
     }
 }
@@ -176,15 +174,15 @@ void MainWindow::OpenHostIndex()
 
 void MainWindow::takeFilterOf(const app::HostIndex& index)
 {
-    IndexFileName = index.file;
-    CaseFilterText = index.filter.text;
-    CaseFilterActive = index.filter.active;
-    KeywordFilterText.clear();
+    session_.IndexFileName = index.file;
+    session_.CaseFilterText = index.filter.text;
+    session_.CaseFilterActive = index.filter.active;
+    session_.KeywordFilterText.clear();
     if (const platform::DbfIndexSpec* active = Table1->activeIndex(); active && active->custom) {
         // A keyword filter's index from an earlier run: its records are kept,
         // and its keywords are told in the options file.
-        CaseFilterActive = true;
-        KeywordFilterText = app::savedKeywordFilter(DataFilePath);
+        session_.CaseFilterActive = true;
+        session_.KeywordFilterText = app::savedKeywordFilter(session_.DataFilePath);
     }
 }
 
@@ -212,17 +210,17 @@ void MainWindow::FormActivate()
             varList.items.push_back(Table1->fieldDef(i).name);
     varList.index = 0;
 
-    VariableInfos = std::make_unique<engine::VariableInfos>();
-    CrossVarCount = 0;
-    removeFile(OutputFileName);
+    session_.VariableInfos = std::make_unique<engine::VariableInfos>();
+    session_.CrossVarCount = 0;
+    removeFile(session_.OutputFileName);
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL1");
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL2");
-    TextFieldCount = commandLine_.textFieldCount();
+    session_.TextFieldCount = commandLine_.textFieldCount();
 
     fillStemmingList();
     readGeometry();
 
-    NonExcludedTotal = 0;
+    session_.NonExcludedTotal = 0;
     for (QComboBox* c : {Lexitrak, DisplayStat, SortWordList, SortTableList, KWICList, KWICSort}) c->setCurrentIndex(0);
     Show->setCurrentIndex(1);
 
@@ -234,16 +232,16 @@ void MainWindow::FormActivate()
     settings_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
-    setWindowTitle(windowTitle() + QString::fromStdString(upper(DataFilePath.filename().string())));
+    setWindowTitle(windowTitle() + QString::fromStdString(upper(session_.DataFilePath.filename().string())));
 
     setUpVariables();
     setUpGrids();
 
-    Counter = std::make_unique<engine::WordCounter>(run_);
-    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), *ListBox, *EListBox,
-                                                          Counter->DictionaryEntries, Counter->KeywordList,
-                                                          Counter->ExclusionWords, run_);
-    Dictionaries->showOverlaps = app::ShowOverlapList;
+    session_.Counter = std::make_unique<engine::WordCounter>(run_);
+    session_.Dictionaries = std::make_unique<engine::Dictionaries>(
+        settings_.options(), *ListBox, *EListBox, session_.Counter->DictionaryEntries, session_.Counter->KeywordList,
+        session_.Counter->ExclusionWords, run_);
+    session_.Dictionaries->showOverlaps = app::ShowOverlapList;
 
     // Without an exclusion list of its own the table gets the default one.
     if (ExclusionL->text().trimmed().isEmpty()) {
@@ -291,13 +289,13 @@ void MainWindow::readGeometry()
 
 void MainWindow::setUpVariables()
 {
-    VariableInfos->readDescriptions(Table1->path());
-    for (int i = 0; i < Table1->fieldCount(); ++i) VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
+    session_.VariableInfos->readDescriptions(Table1->path());
+    for (int i = 0; i < Table1->fieldCount(); ++i) session_.VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
 
     const std::vector<std::string> variables = commandLine_.crosstabVariables();
     CrossWith->clear();
     // The two fixed entries, the variables, then the text fields' entry.
-    const std::vector<std::string> items = app::crossWithItems(variables, TextFieldCount);
+    const std::vector<std::string> items = app::crossWithItems(variables, session_.TextFieldCount);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const analysis::CrossKind kind = i == 0                   ? analysis::CrossKind::OtherKeywords
                                          : i == 1                 ? analysis::CrossKind::CaseNumbers
@@ -305,10 +303,11 @@ void MainWindow::setUpVariables()
                                                                   : analysis::CrossKind::TextFields;
         app::addChoice(*CrossWith, QString::fromStdString(items[i]), kind);
     }
-    CrossVarCount = static_cast<int>(variables.size());
+    session_.CrossVarCount = static_cast<int>(variables.size());
 
     KWICSort->clear();
-    for (const std::string& item : app::kwicSortItems(variables, TextFieldCount)) KWICSort->addItem(QString::fromStdString(item));
+    for (const std::string& item : app::kwicSortItems(variables, session_.TextFieldCount))
+        KWICSort->addItem(QString::fromStdString(item));
     KWICSort->setCurrentIndex(std::clamp(settings_.options().KWICSort, 0, KWICSort->count() - 1));
 }
 
@@ -317,7 +316,8 @@ void MainWindow::setUpGrids()
     WordGrid->setColumnWidth(0, 125);
     CrossGrid->setColumnWidth(0, 125);
 
-    const std::vector<app::GridColumn> columns = app::kwicColumns(commandLine_.crosstabVariables(), TextFieldCount);
+    const std::vector<app::GridColumn> columns =
+        app::kwicColumns(commandLine_.crosstabVariables(), session_.TextFieldCount);
     platform::StringGridModel* kwic = KwicGrid->Grid();
     kwic->SetColCount(static_cast<int>(columns.size()));
     // A variable's column at least as wide as its name in the header.
@@ -341,9 +341,9 @@ void MainWindow::setUpGrids()
 
 void MainWindow::LoadDictionary(bool MakeBackup)
 {
-    if (!Dictionaries) return;
+    if (!session_.Dictionaries) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int levels = withOptions([&] { return Dictionaries->LoadDictionary(MakeBackup); });
+    const int levels = withOptions([&] { return session_.Dictionaries->LoadDictionary(MakeBackup); });
     IncludeLevel->setMaximum(std::max(1, levels));
     dictionariesPage_->ShowInclusionClick();
     QApplication::restoreOverrideCursor();
@@ -351,7 +351,7 @@ void MainWindow::LoadDictionary(bool MakeBackup)
 
 void MainWindow::LoadExclusionList()
 {
-    if (Dictionaries) withOptions([&] { return Dictionaries->LoadExclusionList(true); });
+    if (session_.Dictionaries) withOptions([&] { return session_.Dictionaries->LoadExclusionList(true); });
 }
 
 void MainWindow::showEvent(QShowEvent* event)
@@ -444,10 +444,10 @@ void MainWindow::FormDestroy()
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
         frequencyModel_->setTable(nullptr);
-        Dictionaries.reset();
-        Counter.reset();
+        session_.Dictionaries.reset();
+        session_.Counter.reset();
     });
-    releaseStep([&] { VariableInfos.reset(); });
+    releaseStep([&] { session_.VariableInfos.reset(); });
     // The table is closed whatever happened above.
     if (Table1) {
         releaseStep([&] { engine::CloseIndexes(*Table1); });

@@ -59,6 +59,7 @@ class PhrasePage;
 class FrequencyCommands;
 class FrequencyModel;
 class PrintSave;
+class ProgramForms;
 }
 namespace platform {
 class DbfTable;
@@ -202,6 +203,9 @@ public:
     int firstTextField() const override { return FirstTextField(); }
     void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
+    app::ProgramForms* forms() override { return forms_; }
+    // The long-lived forms of the run (their maker hands them over; nullptr: none).
+    void setForms(app::ProgramForms* forms) { forms_ = forms; }
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
@@ -463,6 +467,7 @@ private:
 
     app::FrequencyModel* frequencyModel_ = nullptr;
     std::unique_ptr<app::PrintSave> printSave_;
+    app::ProgramForms* forms_ = nullptr;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
     // The runs' errors and questions, asked through the prompter (given to the
     // run controls that have no decisions of their own).
@@ -489,6 +494,3 @@ private:
     bool destroyed_ = false;
     bool halted_ = false;
 };
-
-// The main window of the run (nullptr before it is made and after it is gone).
-extern MainWindow* Form1;

@@ -397,7 +397,7 @@ int MainWindow::FirstTextField() const
 
 void MainWindow::CountWords(int FirstField)
 {
-    if (running_ || run_.busy() || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
+    if (running_ || run_.busy() || destroyed_ || !session_.Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
         return;
     running_ = true;
     eventsClock_.invalidate();
@@ -425,11 +425,11 @@ void MainWindow::CountWords(int FirstField)
         engine::CountRequest request;
         request.FirstField = FirstField;
         request.buildDictionary = [this](engine::Options& run) {
-            const bool go = Dictionaries->BuildDictionary();
+            const bool go = session_.Dictionaries->BuildDictionary();
             run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
             return go;
         };
-        Counter->CountWords(options, *source, request);
+        session_.Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
         platform::prompter().error(e.what());
     }
@@ -439,7 +439,7 @@ void MainWindow::CountWords(int FirstField)
     if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
     WordGrid->setPalette(QPalette());
     FillFrequencyGrid();
-    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    TreeButton->setEnabled(session_.Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
 }
 

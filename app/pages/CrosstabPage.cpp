@@ -1,4 +1,5 @@
 #include "app/pages/CrosstabPage.h"
+#include "app/mainwindow/ProgramForms.h"
 
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"
@@ -722,7 +723,7 @@ void CrosstabPage::PCOChartClick()
 void CrosstabPage::ChartRowClick()
 {
     if (busy_ || form_.running() || form_.runControl().busy()) return;
-    auto* chart = form_.findChild<ChartWindow*>("GraphDlg");
+    auto* chart = form_.forms() ? form_.forms()->chartWindow() : nullptr;
     if (!chart) return;
     std::set<int> rows;
     if (auto* selection = form_.CrossGrid->selectionModel())

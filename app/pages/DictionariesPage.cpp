@@ -1,4 +1,5 @@
 #include "app/pages/DictionariesPage.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/common/DialogResult.h"
 
 #include "app/dictionary/SuggestDialog.h"
@@ -542,7 +543,7 @@ void DictionariesPage::SpeedButton2Click()
 
 std::optional<std::string> DictionariesPage::askNewWords(const std::string& proposed)
 {
-    auto* dialog = form_.findChild<NewWordDialog*>("NewWord");
+    auto* dialog = form_.forms() ? form_.forms()->newWordDialog() : nullptr;
     std::unique_ptr<NewWordDialog> own;
     if (!dialog) {
         own = std::make_unique<NewWordDialog>(&form_);
@@ -715,7 +716,7 @@ void DictionariesPage::SuggestBtnClick()
 
 void DictionariesPage::Basic1Click()
 {
-    auto* suggestions = form_.findChild<SuggestDialog*>("SuggestDlg");
+    auto* suggestions = form_.forms() ? form_.forms()->suggestDialog() : nullptr;
     if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
@@ -806,7 +807,7 @@ void DictionariesPage::ListBoxClick()
 {
     MainWindow& f = form_;
     f.EditButton->setEnabled(f.AddBtn->isEnabled() && f.ListBox->SelectedItem() != 0);
-    auto* window = dynamic_cast<DefinitionsWindow*>(f.findChild<QDialog*>("DefWindow"));
+    auto* window = f.forms() ? f.forms()->definitionsWindow() : nullptr;
     if (!window) return;
     if (!f.ViewDef->isChecked()) {
         window->hide();

@@ -18,6 +18,7 @@ class Session;
 namespace app {
 
 class PrintSave;
+class ProgramForms;
 
 class PageHost {
 public:
@@ -46,6 +47,10 @@ public:
     virtual PrintSave& printSave() = 0;
 
     // Helpers add what their page needs below, each under a comment naming the page.
+
+    // --- Program-wide forms -------------------------------------------------------
+    // The forms that live for the whole run (nullptr while there are none).
+    virtual ProgramForms* forms() = 0;
 };
 
 } // namespace app

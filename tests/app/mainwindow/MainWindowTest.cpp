@@ -383,6 +383,30 @@ TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
     EXPECT_NE(dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram")), nullptr);
 }
 
+// The forms other windows open are reached through the window's forms, by
+// type; the window lets go of them when they go.
+TEST_F(MainFormTest, TheFormsOtherWindowsOpenAreReachedByType)
+{
+    start({table.string(), "ANSWER"});
+    EXPECT_EQ(form->forms(), nullptr);
+    {
+        const app::ProgramForms forms(*form);
+        ASSERT_EQ(form->forms(), &forms);
+        const std::vector<std::pair<QDialog*, const char*>> typed = {
+            {forms.definitionsWindow(), "DefWindow"},
+            {forms.newWordDialog(), "NewWord"},
+            {forms.suggestDialog(), "SuggestDlg"},
+            {forms.chartWindow(), "GraphDlg"},
+            {forms.selectCategoryDialog(), "SelectCategoryDlg"},
+            {forms.replaceWithDialog(), "ReplaceWithDlg"}};
+        for (const auto& [dialog, name] : typed) {
+            ASSERT_NE(dialog, nullptr) << name;
+            EXPECT_EQ(dialog, forms.find(name)) << name;
+        }
+    }
+    EXPECT_EQ(form->forms(), nullptr);
+}
+
 // Two main windows over one settings object, one after the other: the forms of
 // the first leave no binding behind, so the second's loads and saves (and the
 // save on close) reach only live windows.
