@@ -420,13 +420,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     FormDestroy();
 }
 
-void MainWindow::CancelBtnClick()
+void MainWindow::cancelClick()
 {
     FormDestroy();
     Halt(0);
 }
 
-void MainWindow::BitBtn2Click()
+void MainWindow::closeWithOutputClick()
 {
     // Cancel in the output dialog, or a report that could not be written, keeps the program open.
     if (!app::CloseWithOutput(*this)) return;

@@ -49,9 +49,9 @@ class QTimer;
 class QToolButton;
 class OutlineControl;
 class CheckOutlineControl;
-class CaseFilterDialog;
 
 namespace app {
+class CaseFilterDialog;
 class CrosstabPage;
 class DictionariesPage;
 class KwicPage;
@@ -90,8 +90,8 @@ public:
     bool FormCloseQuery();
     // Releases the lists and closes the table. Runs once; later calls do nothing.
     void FormDestroy();
-    void CancelBtnClick();
-    void BitBtn2Click();
+    void cancelClick();
+    void closeWithOutputClick();
     void OpenHostIndex();
 
     // How the program ends (Halt): the default leaves the message loop with
@@ -101,8 +101,8 @@ public:
 
     // --- Pages, options and recount ------------------------------------------
     void NotebookPageChanged(int page);
-    void RecountClick();
-    void StopButtonClick();
+    void recountClick();
+    void stopClick();
     void SimplyReActivate();
     void CaseSensitiveClick();
     void CanSelectClick();
@@ -116,7 +116,8 @@ public:
     void ViewTextClick();
     void EditStemmingClick();
     void MetaSpellBtnClick();
-    void BitBtn4Click(); // Help
+    // Help on the page shown.
+    void helpClick();
     // "Check for updates": the web update dialog (it never runs what it downloads).
     void Button3Click();
     // The classification-analysis dialog on the cases of the last count,
@@ -125,13 +126,13 @@ public:
     void UpdateTableButtons();
     void FitComboDropWidth(QComboBox* combo);
     void UpdateSortCaptions();
-    // "n/m records (filter texts)" in `Panel1` and its hint.
+    // "n/m records (filter texts)" in `recordStatusLabel` and its hint.
     void ShowRecordStatus();
 
     // --- Record filter (app/mainwindow/MainWindowFilter.cpp) -----------------------------
     // The Filter button: the case filter dialog, filled with the filter in
     // force; on Apply or Ignore the record index is rebuilt.
-    void FilterButtonClick(CaseFilterDialog& dialog);
+    void filterClick(app::CaseFilterDialog& dialog);
     // Rebuilds the table's record index from the case filter and the keyword
     // filter in force (`KeywordFilterCodes`). A failure is reported and the
     // index file as it stands is opened again.
@@ -161,13 +162,13 @@ public:
     // --- The text editor (app/mainwindow/MainWindowEditor.cpp) ------------------------------
     // The Edit button (and a double click on the KWIC grid): the text editor
     // on the chosen KWIC row's case, else on the first case.
-    void EditButtonClick();
+    void editTextClick();
     // "List" on the Frequencies page: the word grid's menu, opened below the button.
     void Button2Click();
 
     // --- Export and grid saving (app/mainwindow/MainWindowExport.cpp) ----------------------
     // The Export button: the export dialog's SaveFile.
-    void SaveBtnClick();
+    void exportClick();
     // The grids' Save buttons: SaveTableToDisk of the export dialog.
     void SaveWordBtnClick();
     void SaveCrossBtnClick();
@@ -414,20 +415,20 @@ public:
     platform::StringGrid* PhraseGrid = nullptr;
 
     // Bottom bar
-    QFrame* Panel2 = nullptr;
-    QLabel* Info = nullptr;
-    QLabel* Panel1 = nullptr;
-    QProgressBar* Gauge1 = nullptr;
-    QStackedWidget* CommandStack = nullptr;
-    QFrame* Panel5 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* Recount = nullptr;
-    QPushButton* SaveBtn = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* EditBtn = nullptr;
-    QPushButton* FilterButton = nullptr;
-    QPushButton* StopButton = nullptr;
+    QFrame* bottomBar = nullptr;
+    QLabel* infoLabel = nullptr;
+    QLabel* recordStatusLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QStackedWidget* commandStack = nullptr;
+    QFrame* commandButtons = nullptr;
+    QPushButton* closeWithOutputButton = nullptr;
+    QPushButton* recountButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QPushButton* editTextButton = nullptr;
+    QPushButton* filterButton = nullptr;
+    QPushButton* stopButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -25,7 +25,7 @@ namespace {
 constexpr int kKwicPageIndex = 4;
 } // namespace
 
-void MainWindow::EditButtonClick()
+void MainWindow::editTextClick()
 {
     if (!Table1 || !session_.Counter || running_ || commandLine_.textFields().empty()) return;
     // The options as the controls show them; the dictionary lists of the last
@@ -114,5 +114,5 @@ void MainWindow::EditButtonClick()
     }
     Table1->cancel(); // the editor has posted; nothing may stay pending
     Table1->first();
-    Recount->setEnabled(true);
+    recountButton->setEnabled(true);
 }

@@ -5,7 +5,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "widgets/StringGrid.h"
 
-void MainWindow::SaveBtnClick()
+void MainWindow::exportClick()
 {
     if (app::SaveInfoDlg && !running_) app::SaveInfoDlg->SaveFile();
 }

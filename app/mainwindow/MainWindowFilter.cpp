@@ -25,8 +25,8 @@ void MainWindow::ShowRecordStatus()
         engine::RecordStatusText(Table1->keyCount(), Table1->recordCount(), session_.CaseFilterActive,
                                  session_.CaseFilterText, session_.KeywordFilterText);
     // A caption shows the doubled ampersand as one.
-    Panel1->setText(QString::fromStdString(status.caption).replace("&&", "&"));
-    Panel1->setToolTip(QString::fromStdString(status.hint));
+    recordStatusLabel->setText(QString::fromStdString(status.caption).replace("&&", "&"));
+    recordStatusLabel->setToolTip(QString::fromStdString(status.hint));
 }
 
 std::unique_ptr<engine::DbfRecordSource> MainWindow::caseSource()
@@ -35,12 +35,12 @@ std::unique_ptr<engine::DbfRecordSource> MainWindow::caseSource()
                                                      commandLine_.crosstabVariables(), session_.VariableInfos.get());
 }
 
-void MainWindow::FilterButtonClick(CaseFilterDialog& dialog)
+void MainWindow::filterClick(app::CaseFilterDialog& dialog)
 {
     if (running_ || destroyed_ || !Table1 || !Table1->isOpen()) return;
     // The focus goes to the status panel first, so that a path being typed on
     // the Dictionaries page is taken (or refused) before the filter is chosen.
-    Info->setFocus(Qt::OtherFocusReason);
+    infoLabel->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
     std::vector<std::string> keywords;
     {
@@ -56,7 +56,7 @@ void MainWindow::FilterButtonClick(CaseFilterDialog& dialog)
     dialog.CaseFilterActive = session_.CaseFilterActive;
     dialog.prepare(session_.CaseFilterText, keywords);
     const int result = platform::prompter().runModal(dialog);
-    if (app::dialogResult(result) != app::DialogResult::Ok && result != CaseFilterDialog::FilterOff) return;
+    if (app::dialogResult(result) != app::DialogResult::Ok && result != app::CaseFilterDialog::FilterOff) return;
     session_.CaseFilterText = dialog.CaseFilterText;
     session_.CaseFilterActive = dialog.CaseFilterActive;
     session_.KeywordFilterCodes = dialog.keywordChoice();

@@ -1,6 +1,6 @@
 // The main window's pages and options: page changes that recount stale
 // results, the option controls and their common rule (a change makes the
-// results stale), the Recount and Stop buttons, and the bridge between the
+// results stale), the recountButton and Stop buttons, and the bridge between the
 // controls and the options snapshot.
 #include "app/mainwindow/MainWindow.h"
 
@@ -129,18 +129,18 @@ void MainWindow::connectHandlers()
     runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
     connect(runViewTimer_, &QTimer::timeout, this, &MainWindow::flushRunView);
     connect(Notebook, &QTabWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
-    connect(Recount, &QPushButton::clicked, this, &MainWindow::RecountClick);
-    connect(StopButton, &QPushButton::clicked, this, &MainWindow::StopButtonClick);
+    connect(recountButton, &QPushButton::clicked, this, &MainWindow::recountClick);
+    connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopClick);
     // Esc presses the Stop button while a run shows it.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] {
-        if (StopButton->isVisible()) StopButton->click();
+        if (stopButton->isVisible()) stopButton->click();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, &MainWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &MainWindow::CancelBtnClick);
-    connect(BitBtn4, &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
+    connect(closeWithOutputButton, &QPushButton::clicked, this, &MainWindow::closeWithOutputClick);
+    connect(cancelButton, &QPushButton::clicked, this, &MainWindow::cancelClick);
+    connect(helpButton, &QPushButton::clicked, this, &MainWindow::helpClick);
     connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
-    connect(EditBtn, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
+    connect(editTextButton, &QPushButton::clicked, this, &MainWindow::editTextClick);
     connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
     connect(DiscriminantBtn, &QToolButton::clicked, this, &MainWindow::DiscriminantBtnClick);
 
@@ -305,7 +305,7 @@ void MainWindow::DiscriminantBtnClick()
     platform::prompter().runModal(dialog);
 }
 
-void MainWindow::BitBtn4Click()
+void MainWindow::helpClick()
 {
     app::showHelp(app::help::FirstPage + Notebook->currentIndex());
 }
@@ -336,9 +336,9 @@ void MainWindow::applyDependentControls()
 
 void MainWindow::NotebookPageChanged(int page)
 {
-    EditBtn->show();
-    SaveBtn->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
-    Panel2->show();
+    editTextButton->show();
+    exportButton->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
+    bottomBar->show();
 
     switch (page) {
     case DictionariesPage:
@@ -371,7 +371,7 @@ void MainWindow::NotebookPageChanged(int page)
     UpdateTableButtons();
 }
 
-void MainWindow::RecountClick()
+void MainWindow::recountClick()
 {
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
@@ -381,11 +381,11 @@ void MainWindow::RecountClick()
         CountWords(FirstTextField());
 }
 
-void MainWindow::StopButtonClick()
+void MainWindow::stopClick()
 {
     run_.requestStop();
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    StopButton->hide();
+    stopButton->hide();
 }
 
 int MainWindow::FirstTextField() const
@@ -569,17 +569,17 @@ QStringView statusKey(const QString& text)
 
 void MainWindow::showMeter(bool visible, int percent)
 {
-    if (visible == Gauge1->isHidden()) { // shown or hidden: at once
-        Gauge1->setValue(percent);
-        Gauge1->setVisible(visible);
+    if (visible == progressBar->isHidden()) { // shown or hidden: at once
+        progressBar->setValue(percent);
+        progressBar->setVisible(visible);
         meterClock_.start();
         pendingMeter_ = -1;
         return;
     }
-    if (!visible || percent == Gauge1->value()) {
+    if (!visible || percent == progressBar->value()) {
         pendingMeter_ = -1;
     } else if (due(meterClock_)) {
-        Gauge1->setValue(percent);
+        progressBar->setValue(percent);
         meterClock_.start();
         pendingMeter_ = -1;
     } else {
@@ -592,11 +592,11 @@ void MainWindow::showStatus(const std::string& text)
 {
     const QString status = QString::fromStdString(text);
     // A new message shows at once; the same message with new numbers when due.
-    if (statusKey(status) != statusKey(Info->text()) || due(statusClock_)) {
+    if (statusKey(status) != statusKey(infoLabel->text()) || due(statusClock_)) {
         statusPending_ = false;
-        if (status == Info->text()) return;
-        Info->setText(status);
-        Info->repaint();
+        if (status == infoLabel->text()) return;
+        infoLabel->setText(status);
+        infoLabel->repaint();
         statusClock_.start();
     } else {
         pendingStatus_ = status;
@@ -608,8 +608,8 @@ void MainWindow::showStatus(const std::string& text)
 void MainWindow::showStatusNow(const std::string& text)
 {
     statusPending_ = false;
-    Info->setText(QString::fromStdString(text));
-    Info->repaint();
+    infoLabel->setText(QString::fromStdString(text));
+    infoLabel->repaint();
     statusClock_.start();
 }
 
@@ -617,12 +617,12 @@ void MainWindow::flushRunView()
 {
     if (statusPending_) {
         statusPending_ = false;
-        Info->setText(pendingStatus_);
-        Info->repaint();
+        infoLabel->setText(pendingStatus_);
+        infoLabel->repaint();
         statusClock_.start();
     }
-    if (pendingMeter_ >= 0 && !Gauge1->isHidden()) {
-        Gauge1->setValue(pendingMeter_);
+    if (pendingMeter_ >= 0 && !progressBar->isHidden()) {
+        progressBar->setValue(pendingMeter_);
         meterClock_.start();
     }
     pendingMeter_ = -1;
@@ -630,13 +630,13 @@ void MainWindow::flushRunView()
 
 void MainWindow::setRecountEnabled(bool enabled)
 {
-    Recount->setEnabled(enabled);
+    recountButton->setEnabled(enabled);
 }
 
 void MainWindow::showStopButton(bool shown)
 {
-    CommandStack->setCurrentIndex(shown ? 1 : 0);
-    StopButton->setVisible(shown);
+    commandStack->setCurrentIndex(shown ? 1 : 0);
+    stopButton->setVisible(shown);
 }
 
 void MainWindow::processEvents()

@@ -67,7 +67,7 @@ QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
     auto* dialog = new ExportDialog(host, main.session().runControl(), &main, &main.session().settings());
-    QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
+    QObject::connect(main.exportButton, &QPushButton::clicked, dialog, [&main] { main.exportClick(); });
     QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
     QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
     QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
@@ -123,7 +123,7 @@ QDialog* makeOpFilter(MainWindow& main, ProgramForms&)
     auto* filter = new CaseFilterDialog(&main);
     filter->setTable(main.session().table());
     filter->setOptionsFile(currentOptionsFile(main.session().DataFilePath));
-    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    QObject::connect(main.filterButton, &QPushButton::clicked, filter, [&main, filter] { main.filterClick(*filter); });
     return filter;
 }
 

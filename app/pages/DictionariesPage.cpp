@@ -798,7 +798,7 @@ void DictionariesPage::MaxButtonClick()
     f.GroupBox1->setVisible(!maximized_);
     f.MinButton->setVisible(maximized_);
     f.MaxButton->setVisible(!maximized_);
-    f.Panel2->setVisible(!maximized_);
+    f.bottomBar->setVisible(!maximized_);
 }
 
 // ---------------------------------------------------------------- definitions and information

@@ -98,7 +98,7 @@ KwicPage::KwicPage(MainWindow& form) : QObject(&form), form_(form), model_(new K
     connect(f.ReportBTN, &QToolButton::clicked, this, [this] { ReportBTNClick(); });
     connect(f.KwicGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& index) { KwicGridSelectCell(index.row()); });
-    connect(f.KwicGrid, &QAbstractItemView::doubleClicked, this, [this] { form_.EditBtn->click(); });
+    connect(f.KwicGrid, &QAbstractItemView::doubleClicked, this, [this] { form_.editTextButton->click(); });
     f.Panel6->installEventFilter(this);
 }
 
@@ -207,7 +207,7 @@ void KwicPage::GetKwicClick()
         f.KwicMemo->setExtraSelections({});
     }
     fitColumns();
-    f.EditBtn->show();
+    f.editTextButton->show();
     f.UpdateTableButtons();
     f.KwicGrid->setFocus();
 }
@@ -394,9 +394,9 @@ void KwicPage::WriteReport(ReportWindow& report)
     const int rows = list.RowCount();
     const KwicDelimiter delimiter = currentChoice(*form_.ContextDelimitor, KwicDelimiter::None);
     report.ClearText();
-    form_.Gauge1->show();
+    form_.progressBar->show();
     for (int r = 0; r < rows; ++r) {
-        form_.Gauge1->setValue(static_cast<int>(std::nearbyint(100.0 * (r + 1) / rows)));
+        form_.progressBar->setValue(static_cast<int>(std::nearbyint(100.0 * (r + 1) / rows)));
         report.AddText("", 100);
         std::string header = "[Case #" + list.Cell(0, r);
         for (int c = 4; c < list.ColumnCount(); ++c) header += "  " + list.Header(c) + " = " + list.Cell(c, r);
@@ -426,7 +426,7 @@ void KwicPage::WriteReport(ReportWindow& report)
         }
         report.AddText("", 300);
     }
-    form_.Gauge1->hide();
+    form_.progressBar->hide();
 }
 
 void KwicPage::ReportBTNClick()

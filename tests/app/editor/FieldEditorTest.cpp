@@ -106,7 +106,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
 {
     MainWindow& f = startWithDictionary();
     const app::ProgramForms forms(f); // the long-lived "Data Editing"
-    ASSERT_TRUE(f.EditBtn->isEnabled());
+    ASSERT_TRUE(f.editTextButton->isEnabled());
     bool ran = false;
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
@@ -173,7 +173,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         editor.OKBtnClick();
         return editor.result();
     });
-    f.EditButtonClick();
+    f.editTextClick();
     ASSERT_TRUE(ran);
     EXPECT_EQ(prompter->count("error"), 1) << prompter->lastText();
     // Saved in the table; the table is back on its first case.
@@ -182,7 +182,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
     EXPECT_EQ(t->text("ANSWER"), "The service was good and the staff was kind and the food was warm");
     t->go(2);
     EXPECT_EQ(t->number("GROUP"), 7.0);
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
 }
 
 TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
@@ -210,7 +210,7 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
         editor.KwicClick();
         return editor.result();
     });
-    f.EditButtonClick();
+    f.editTextClick();
     EXPECT_EQ(f.Notebook->currentIndex(), kKwic);
     EXPECT_EQ(f.KWICList->currentIndex(), 2);
     EXPECT_EQ(f.KwicUserWord->text(), "SERVICE");
@@ -268,7 +268,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         editor.ToExclusionClick();
         return 2;
     });
-    f.EditButtonClick();
+    f.editTextClick();
     const std::string cat = [&] {
         std::ifstream in(table.parent_path() / "SURVEY.CAT", std::ios::binary);
         return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -307,7 +307,7 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
         EXPECT_FALSE(editor.Fmemo->textCursor().hasSelection());
         return 2;
     });
-    f.EditButtonClick();
+    f.editTextClick();
 }
 
 class StandaloneEditorTest : public ::testing::Test {

@@ -40,13 +40,13 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     ASSERT_TRUE(f.runControl().recountNeeded());
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_FALSE(f.runControl().recountNeeded());
-    EXPECT_FALSE(f.Recount->isEnabled());
+    EXPECT_FALSE(f.recountButton->isEnabled());
     EXPECT_EQ(f.Counter->state.CaseCount, 4);
     auto rows = frequencies(f);
     EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
     EXPECT_TRUE(f.PrintWordBtn->isEnabled());
-    EXPECT_NE(f.Info->text().indexOf("Shown: "), -1);
+    EXPECT_NE(f.infoLabel->text().indexOf("Shown: "), -1);
 
     // Opening the page again without a change does not count again.
     const auto firstRun = f.Counter->state.StartTime;
@@ -57,18 +57,18 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     // An option change makes the results stale; the page counts again.
     f.Notebook->setCurrentIndex(1);
     f.CaseSensitive->click();
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_NE(f.Counter->state.StartTime, firstRun);
     rows = frequencies(f);
     EXPECT_EQ(rows["good"], "6.0");
     EXPECT_EQ(rows["Good"], "1.0");
-    EXPECT_FALSE(f.Recount->isEnabled());
+    EXPECT_FALSE(f.recountButton->isEnabled());
 
     // Recount counts on the Frequencies page whatever the state.
     const auto secondRun = f.Counter->state.StartTime;
-    f.Recount->setEnabled(true);
-    f.Recount->click();
+    f.recountButton->setEnabled(true);
+    f.recountButton->click();
     EXPECT_NE(f.Counter->state.StartTime, secondRun);
 }
 
@@ -81,10 +81,10 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
         f.Notebook->setCurrentIndex(page);
         f.CaseSensitive->click(); // an option change while the page is shown
         ASSERT_TRUE(f.runControl().recountNeeded()) << page;
-        ASSERT_TRUE(f.Recount->isEnabled()) << page;
-        f.Recount->click();
+        ASSERT_TRUE(f.recountButton->isEnabled()) << page;
+        f.recountButton->click();
         EXPECT_FALSE(f.runControl().recountNeeded()) << page;
-        EXPECT_FALSE(f.Recount->isEnabled()) << page;
+        EXPECT_FALSE(f.recountButton->isEnabled()) << page;
         EXPECT_EQ(f.Counter->state.CaseCount, 4) << page;
     }
 }
@@ -100,8 +100,8 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
     for (const auto& [decimals, shown] : {std::pair{0, "7"}, {2, "7.00"}, {1, "7.0"}}) {
         f.FreqDecimals->setValue(decimals);
         f.Notebook->setCurrentIndex(kFrequencies);
-        f.Recount->setEnabled(true);
-        f.Recount->click();
+        f.recountButton->setEnabled(true);
+        f.recountButton->click();
         EXPECT_EQ(frequencies(f)["GOOD"], shown) << decimals;
         EXPECT_EQ(f.settings().options().FreqDecimals, decimals);
         f.Notebook->setCurrentIndex(1);
@@ -124,7 +124,7 @@ TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
         runningMeanwhile = f.running();
         ++tries;
         f.CountWords(f.FirstTextField());
-        f.RecountClick();
+        f.recountClick();
         f.Notebook->setCurrentIndex(4); // another result page while stale
     });
     f.CountWords(f.FirstTextField());

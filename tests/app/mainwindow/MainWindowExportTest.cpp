@@ -45,8 +45,8 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     script->answers.push_back(platform::Answer::Yes);
     script->texts.push_back((root / "KWIC.DBF").string());
     const int keywords = f.Counter->KeywordList.Count();
-    f.SaveBtn->setEnabled(true);
-    f.SaveBtn->click();
+    f.exportButton->setEnabled(true);
+    f.exportButton->click();
     EXPECT_EQ(script->count("error"), 0) << script->lastText();
     ASSERT_TRUE(f.table() && f.table()->isOpen()); // opened again after the rewrite
     EXPECT_EQ(f.table()->fieldCount(), 3 + keywords);

@@ -88,10 +88,10 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
         EXPECT_NE(f.findChild<QCheckBox*>(name), nullptr) << name;
     EXPECT_EQ(f.findChild<QCheckBox*>("UncodedInfo")->text(), "Don't process uncoded words ");
     EXPECT_EQ(f.findChild<QLineEdit*>("ValidChar2")->text(), "_-'"); // the options' default
-    EXPECT_FALSE(f.StopButton->isVisibleTo(&f));
-    EXPECT_FALSE(f.Gauge1->isVisibleTo(&f));
+    EXPECT_FALSE(f.stopButton->isVisibleTo(&f));
+    EXPECT_FALSE(f.progressBar->isVisibleTo(&f));
     EXPECT_EQ(f.windowTitle(), "Lexitrak v4.0.13b - SURVEY.DBF");
-    EXPECT_EQ(f.Panel1->text(), "4/4 records");
+    EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
     EXPECT_EQ(haltCode, -1);
 }
 
@@ -122,7 +122,7 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_EQ(f.SortWordList->itemText(0), "Keyword");
     EXPECT_FALSE(f.InBraces->isChecked()); // ticked before the options, which say otherwise
     EXPECT_TRUE(f.runControl().recountNeeded());
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
 }
 
 TEST_F(MainFormTest, OneTextFieldWithoutVariables)
@@ -189,7 +189,7 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
     EXPECT_EQ(f.IndexFileName, table.parent_path() / "CASES.IDX");
     EXPECT_TRUE(f.CaseFilterActive);
     EXPECT_EQ(f.CaseFilterText, "(GROUP=1)");
-    EXPECT_EQ(f.Panel1->text(), "2/4 records ((GROUP=1))");
+    EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records ((GROUP=1))");
 }
 
 TEST_F(MainFormTest, BracketOptionsExcludeEachOther)
@@ -208,12 +208,12 @@ TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
 {
     MainWindow& f = startFromHost();
     f.runControl().countCompleted(f.runControl().changeNumber());
-    ASSERT_FALSE(f.Recount->isEnabled());
+    ASSERT_FALSE(f.recountButton->isEnabled());
     f.ValidChar2->setFocus();
     f.ValidChar2->end(false);
     QTest::keyClicks(f.ValidChar2, "a ");
     EXPECT_EQ(f.ValidChar2->text(), "_-'");
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
     QTest::keyClicks(f.ValidChar2, "#");
     EXPECT_EQ(f.ValidChar2->text(), "_-'#");
 }
@@ -278,7 +278,7 @@ TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
 TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
 {
     MainWindow& f = startFromHost();
-    f.CancelBtnClick();
+    f.cancelClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
     EXPECT_EQ(f.Counter, nullptr);
@@ -340,10 +340,10 @@ TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
     HelpCapture help;
     platform::ScopedScriptedPrompter prompter;
     f.Notebook->setCurrentIndex(1);
-    f.BitBtn4->click();
+    f.helpButton->click();
     f.CrossInfo->setChecked(false);
     f.Notebook->setCurrentIndex(3);
-    f.BitBtn4->click();
+    f.helpButton->click();
     ASSERT_EQ(help.opened.size(), 2u);
     EXPECT_EQ(help.opened[0].fragment(), "context-6");
     EXPECT_EQ(help.opened[1].fragment(), "context-8");

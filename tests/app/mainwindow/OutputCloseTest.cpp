@@ -173,7 +173,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 
     // Cancel: back to the window, nothing written.
     script->dialogs.push_back([](QDialog&) { return 2; });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, -1);
     EXPECT_FALSE(fs::exists(report));
     EXPECT_TRUE(f.table()->isOpen());
@@ -181,7 +181,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     // A report that cannot be written: the error, and the window stays.
     fs::create_directories(report / "busy");
     script->dialogs.push_back([](QDialog&) { return 1; });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, -1);
     EXPECT_EQ(script->count("error"), 1);
     EXPECT_TRUE(f.table()->isOpen());
@@ -192,7 +192,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
         EXPECT_EQ(dynamic_cast<OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
         return 1;
     });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
     const std::string text = testfiles::readBytes(report);
@@ -223,7 +223,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
         crossLabel = dialog.Label3->text().toStdString();
         return 1;
     });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, 0);
     const std::string text = testfiles::readBytes(programFolder / "LEXITRAK.OUT");
     EXPECT_NE(crossLabel.find(" by "), std::string::npos);

@@ -112,7 +112,7 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
                                                  "RED FOX JUMPS|2|2|50.0%|3"}));
-    EXPECT_EQ(f.Info->text(), "3 phrases");
+    EXPECT_EQ(f.infoLabel->text(), "3 phrases");
     EXPECT_TRUE(f.SavePhrasesBtn->isEnabled());
     EXPECT_TRUE(f.PrintPhrasesBtn->isEnabled());
     EXPECT_TRUE(f.AddPhraseToListBtn->isEnabled());
@@ -129,12 +129,12 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     EXPECT_EQ(rows(f).size(), 2u);
     f.MinFreqPhrase->setValue(2);
     EXPECT_EQ(rows(f).size(), 2u);
-    EXPECT_EQ(f.Info->text(), "2 phrases");
+    EXPECT_EQ(f.infoLabel->text(), "2 phrases");
     // Min words 3 leaves nothing: one empty row, the result buttons off.
     f.MinWords->setValue(3);
     EXPECT_EQ(f.MaxWords->minimum(), 3);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"||||"}));
-    EXPECT_EQ(f.Info->text(), "0 phrases");
+    EXPECT_EQ(f.infoLabel->text(), "0 phrases");
     EXPECT_FALSE(f.SavePhrasesBtn->isEnabled());
 
     // The page and its menu are painted.
