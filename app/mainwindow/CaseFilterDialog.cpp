@@ -151,7 +151,7 @@ CaseFilterDialog::CaseFilterDialog(QWidget* parent) : QDialog(parent)
     // FormCreate
     conditionEdit->clear();
     codeOperatorCombo->setCurrentIndex(0);
-    CodeList1Change(firstCodeCombo->currentIndex());
+    firstCodeChange(firstCodeCombo->currentIndex());
 }
 
 CaseFilterDialog::~CaseFilterDialog() = default;
@@ -302,13 +302,13 @@ void CaseFilterDialog::buildWindow()
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(f1, &QShortcut::activated, this,
             [this] { app::showHelp(functionList->hasFocus() ? app::help::XBaseFunctions : app::help::CaseFilter); });
-    connect(fieldList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FieldListClick(i); });
-    connect(functionList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FunctionListClick(i); });
-    connect(historyCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { ConditionChange(i); });
-    connect(fieldTypeCombo, qOverload<int>(&QComboBox::activated), this, [this] { ListTypeChange(); });
-    connect(sortedCheck, &QCheckBox::clicked, this, [this] { SortedClick(); });
-    connect(firstCodeCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList1Change(i); });
-    connect(secondCodeCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList2Change(i); });
+    connect(fieldList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { fieldListClick(i); });
+    connect(functionList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { functionListClick(i); });
+    connect(historyCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { historyChange(i); });
+    connect(fieldTypeCombo, qOverload<int>(&QComboBox::activated), this, [this] { fieldTypeChange(); });
+    connect(sortedCheck, &QCheckBox::clicked, this, [this] { sortedClick(); });
+    connect(firstCodeCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { firstCodeChange(i); });
+    connect(secondCodeCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { secondCodeChange(i); });
 }
 
 void CaseFilterDialog::setOptionsFile(fs::path file)
@@ -457,7 +457,7 @@ void CaseFilterDialog::InsertFilterDigit(const QString& Digit)
     InsertFilterText(inNumber ? Digit : " " + Digit);
 }
 
-void CaseFilterDialog::FieldListClick(QListWidgetItem* item)
+void CaseFilterDialog::fieldListClick(QListWidgetItem* item)
 {
     if (!item) return;
     InsertFilterText(" " + item->text());
@@ -465,7 +465,7 @@ void CaseFilterDialog::FieldListClick(QListWidgetItem* item)
     fieldList->setCurrentItem(nullptr);
 }
 
-void CaseFilterDialog::FunctionListClick(QListWidgetItem* item)
+void CaseFilterDialog::functionListClick(QListWidgetItem* item)
 {
     if (!item) return;
     InsertFilterText(" " + item->text());
@@ -473,22 +473,19 @@ void CaseFilterDialog::FunctionListClick(QListWidgetItem* item)
     functionList->setCurrentItem(nullptr);
 }
 
-void CaseFilterDialog::ConditionChange(int index)
+void CaseFilterDialog::historyChange(int index)
 {
     if (index >= 0) conditionEdit->setText(historyCombo->itemText(index));
     conditionEdit->setFocus();
 }
 
-void CaseFilterDialog::ListTypeChange()
+void CaseFilterDialog::fieldTypeChange()
 {
     ResetVarList();
     conditionEdit->setFocus();
 }
 
-void CaseFilterDialog::SortedClick()
-{
-    ResetVarList();
-}
+void CaseFilterDialog::sortedClick() { ResetVarList(); }
 
 void CaseFilterDialog::ResetVarList()
 {
@@ -508,7 +505,7 @@ void CaseFilterDialog::ResetVarList()
     fieldList->setUpdatesEnabled(true);
 }
 
-void CaseFilterDialog::CodeList1Change(int index)
+void CaseFilterDialog::firstCodeChange(int index)
 {
     FilterCode1 = index >= 0 ? firstCodeCombo->itemText(index).toStdString() : std::string();
     if (index <= 0) {
@@ -519,7 +516,7 @@ void CaseFilterDialog::CodeList1Change(int index)
     updateCodeControls();
 }
 
-void CaseFilterDialog::CodeList2Change(int index)
+void CaseFilterDialog::secondCodeChange(int index)
 {
     FilterCode2 = index >= 0 ? secondCodeCombo->itemText(index).toStdString() : std::string();
 }

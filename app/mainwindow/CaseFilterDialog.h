@@ -84,13 +84,13 @@ public:
     // --- Handlers -------------------------------------------------------------
     void applyClick();  // Apply
     void ignoreClick(); // Ignore
-    void FieldListClick(QListWidgetItem* item);
-    void FunctionListClick(QListWidgetItem* item);
-    void ConditionChange(int index);
-    void ListTypeChange();
-    void SortedClick();
-    void CodeList1Change(int index);
-    void CodeList2Change(int index);
+    void fieldListClick(QListWidgetItem* item);
+    void functionListClick(QListWidgetItem* item);
+    void historyChange(int index);
+    void fieldTypeChange();
+    void sortedClick();
+    void firstCodeChange(int index);
+    void secondCodeChange(int index);
 
     // --- State shared with the main window -------------------------------------
     std::string CaseFilterText;

@@ -1,5 +1,6 @@
 #include "app/mainwindow/DendrogramMainHost.h"
 
+#include "app/mainwindow/ProgramForms.h"
 #include "app/output/ExportDialog.h"
 #include "app/pages/PageHost.h"
 #include "platform/DbfTable.h"
@@ -91,8 +92,8 @@ std::filesystem::path DendrogramMainHost::dictionaryFolder() const
 
 void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItemModel& grid)
 {
-    if (SaveInfoDlg)
-        SaveInfoDlg->SaveTableToDisk(true, title, grid);
+    if (ExportDialog* dialog = host_.forms() ? host_.forms()->exportDialog() : nullptr)
+        dialog->SaveTableToDisk(true, title, grid);
     else
         DendrogramHost::saveTable(title, grid);
 }

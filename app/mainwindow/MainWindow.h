@@ -53,6 +53,7 @@ class CheckOutlineControl;
 namespace app {
 class CaseFilterDialog;
 class CrosstabPage;
+class ExportDialog;
 class DictionariesPage;
 class KwicPage;
 class PhrasePage;
@@ -469,6 +470,8 @@ private:
     app::FrequencyModel* frequencyModel_ = nullptr;
     std::unique_ptr<app::PrintSave> printSave_;
     app::ProgramForms* forms_ = nullptr;
+    // The export dialog of the forms (nullptr without them).
+    app::ExportDialog* exportDialog() const;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
     // The runs' errors and questions, asked through the prompter (given to the
     // run controls that have no decisions of their own).

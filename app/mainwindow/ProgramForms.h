@@ -8,6 +8,7 @@
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
+#include "app/output/ExportDialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -67,6 +68,7 @@ public:
     ChartWindow* chartWindow() const { return formOf<ChartWindow>(); }
     SelectCategoryDialog* selectCategoryDialog() const { return formOf<SelectCategoryDialog>(); }
     ReplaceWithDialog* replaceWithDialog() const { return formOf<ReplaceWithDialog>(); }
+    ExportDialog* exportDialog() const { return formOf<ExportDialog>(); }
 
     // The first form of type Form (each type is made once); nullptr when there is none.
     template <typename Form>

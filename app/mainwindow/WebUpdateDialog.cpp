@@ -82,12 +82,12 @@ WebUpdateDialog::WebUpdateDialog(Setup setup, QWidget* parent)
     openFolder = [](const std::filesystem::path& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
     };
-    check_->onStatus = [this](const QString& text, int code) { WebUpdate1Status(text, code); };
+    check_->onStatus = [this](const QString& text, int code) { showCheckStatus(text, code); };
     check_->onFileProgress = [this](const QString& name, qint64 size, qint64 position) {
-        WebUpdate1FileProgress(name, size, position);
+        showFileProgress(name, size, position);
     };
     check_->onSuccess = [this](const std::filesystem::path& file, const QString& version) {
-        WebUpdate1Success(file, version);
+        downloaded(file, version);
     };
     check_->onChecked = [this] {
         if (setup_.settingsFile.empty())
@@ -117,7 +117,7 @@ void WebUpdateDialog::FormActivate()
     check_->start();
 }
 
-void WebUpdateDialog::WebUpdate1Status(const QString& text, int code)
+void WebUpdateDialog::showCheckStatus(const QString& text, int code)
 {
     statusLabel->setText(text);
     switch (code) {
@@ -134,7 +134,7 @@ void WebUpdateDialog::WebUpdate1Status(const QString& text, int code)
     }
 }
 
-void WebUpdateDialog::WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position)
+void WebUpdateDialog::showFileProgress(const QString& fileName, qint64 size, qint64 position)
 {
     if (fileName.contains(".INF", Qt::CaseInsensitive))
         return;
@@ -151,7 +151,7 @@ void WebUpdateDialog::WebUpdate1FileProgress(const QString& fileName, qint64 siz
     }
 }
 
-void WebUpdateDialog::WebUpdate1Success(const std::filesystem::path& file, const QString& version)
+void WebUpdateDialog::downloaded(const std::filesystem::path& file, const QString& version)
 {
     if (Cancelled)
         return;

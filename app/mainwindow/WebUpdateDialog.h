@@ -46,9 +46,12 @@ public:
     bool Cancelled = false;
 
     void FormActivate();
-    void WebUpdate1Status(const QString& text, int code);
-    void WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position);
-    void WebUpdate1Success(const std::filesystem::path& file, const QString& version);
+    // What the check reports: its status line, the progress of the download,
+    // and the file downloaded.
+    void showCheckStatus(const QString& text, int code);
+    void showFileProgress(const QString& fileName, qint64 size, qint64 position);
+    void downloaded(const std::filesystem::path& file, const QString& version);
+    // "Cancel" ("Close" once the check is over): stops the check and closes the dialog.
     void cancelClick();
 
     // Opens the folder of the downloaded file (the desktop's file manager by default).

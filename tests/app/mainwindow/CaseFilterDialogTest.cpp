@@ -143,7 +143,7 @@ TEST_F(CaseFilterDialogTest, ButtonsListsAndTheKeptSelection)
     dialog.ResetVarList();
     const QList<QListWidgetItem*> age = dialog.fieldList->findItems("AGE", Qt::MatchExactly);
     ASSERT_EQ(age.size(), 1);
-    dialog.FieldListClick(age.front());
+    dialog.fieldListClick(age.front());
     EXPECT_TRUE(dialog.fieldList->selectedItems().isEmpty());
     dialog.speedButton(1)->click();  // ">"
     dialog.speedButton(11)->click(); // "1"
@@ -158,7 +158,7 @@ TEST_F(CaseFilterDialogTest, ButtonsListsAndTheKeptSelection)
     EXPECT_EQ(dialog.functionList->item(0)->text(), "ALLTRIM(string)");
     EXPECT_EQ(dialog.functionList->item(32)->text(), "YEAR(date)");
     dialog.conditionEdit->clear();
-    dialog.FunctionListClick(dialog.functionList->item(26));
+    dialog.functionListClick(dialog.functionList->item(26));
     EXPECT_EQ(dialog.conditionEdit->text(), "SUBSTR(string,start,length)");
     EXPECT_EQ(dialog.conditionEdit->selectedText(), "string,start,length");
 
@@ -188,15 +188,15 @@ TEST_F(CaseFilterDialogTest, VariableListByType)
     };
     for (const auto& c : cases) {
         dialog.fieldTypeCombo->setCurrentIndex(c.type);
-        dialog.ListTypeChange();
+        dialog.fieldTypeChange();
         EXPECT_EQ(items(dialog.fieldList), c.fields) << c.type;
     }
     dialog.fieldTypeCombo->setCurrentIndex(0);
     dialog.sortedCheck->setChecked(true);
-    dialog.SortedClick();
+    dialog.sortedClick();
     EXPECT_EQ(items(dialog.fieldList), (QStringList{"AGE", "BORN", "INCOME", "NAME", "NOTE", "OK", "SEEN"}));
     dialog.sortedCheck->setChecked(false);
-    dialog.SortedClick();
+    dialog.sortedClick();
     EXPECT_EQ(items(dialog.fieldList).front(), "NAME");
 }
 
@@ -280,7 +280,7 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
 
     // A history entry picked fills the edit.
     again.historyCombo->setCurrentIndex(1);
-    again.ConditionChange(1);
+    again.historyChange(1);
     EXPECT_EQ(again.conditionEdit->text(), read[1]);
 
     // A missing options file: an empty history, and a file made on Apply.
@@ -307,7 +307,7 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
     EXPECT_TRUE(dialog.containsRadio->isChecked());
 
     dialog.secondCodeCombo->setCurrentIndex(3);
-    dialog.CodeList2Change(3);
+    dialog.secondCodeChange(3);
     dialog.codeOperatorCombo->setCurrentIndex(2);
     dialog.doesNotContainRadio->setChecked(true);
     engine::KeywordFilterChoice c = dialog.keywordChoice();
@@ -318,7 +318,7 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
 
     // The empty item hides the second list and empties it; its code stays.
     dialog.firstCodeCombo->setCurrentIndex(0);
-    dialog.CodeList1Change(0);
+    dialog.firstCodeChange(0);
     EXPECT_TRUE(dialog.secondCodeCombo->isHidden());
     EXPECT_TRUE(dialog.codeOperatorCombo->isHidden());
     EXPECT_EQ(dialog.secondCodeCombo->currentIndex(), 0);
@@ -326,13 +326,13 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "");
     // Back to a keyword: the second list stays empty, and an old code is not used.
     dialog.firstCodeCombo->setCurrentIndex(1);
-    dialog.CodeList1Change(1);
+    dialog.firstCodeChange(1);
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "COLD");
     EXPECT_EQ(dialog.keywordChoice().FilterCode2, "");
 
     // Ignore: no filter for the next rebuild, but the codes are offered again.
     dialog.secondCodeCombo->setCurrentIndex(3);
-    dialog.CodeList2Change(3);
+    dialog.secondCodeChange(3);
     dialog.CaseFilterActive = true;
     dialog.setResult(0);
     dialog.ignoreClick();
@@ -375,7 +375,7 @@ protected:
                 const int at = f.firstCodeCombo->findText(code);
                 EXPECT_GT(at, 0) << code.toStdString();
                 f.firstCodeCombo->setCurrentIndex(at);
-                f.CodeList1Change(at);
+                f.firstCodeChange(at);
             }
             f.setResult(0);
             f.conditionEdit->setText(condition);
@@ -436,7 +436,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 2)");
         EXPECT_TRUE(f.recountButton->isEnabled());
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.Counter->state.CaseCount, 2);
+        EXPECT_EQ(f.session().Counter->state.CaseCount, 2);
         f.KWICList->setCurrentIndex(0);
         EXPECT_EQ(kwicRecords(f, "GOOD"), (std::set<std::int64_t>{4}));
 
@@ -446,7 +446,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
         EXPECT_EQ(f.recordStatusLabel->toolTip(), " 1/4 records (GROUP = 2 & COLD) ");
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.Counter->state.CaseCount, 1);
+        EXPECT_EQ(f.session().Counter->state.CaseCount, 1);
         EXPECT_EQ(kwicRecords(f, "FOOD"), (std::set<std::int64_t>{2}));
 
         // Close: nothing happens.
@@ -458,11 +458,11 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     // Started again by the host: the same records and the same case filter.
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
-    EXPECT_TRUE(f.CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 2");
+    EXPECT_TRUE(f.session().CaseFilterActive);
     EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.Counter->state.CaseCount, 1);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 1);
 
     // Ignore: every record again; the dialog shows the last condition.
     prompter->dialogs.push_back([](QDialog& d) {
@@ -474,10 +474,10 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     });
     f.filterButton->click();
     EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
-    EXPECT_FALSE(f.CaseFilterActive);
-    EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
+    EXPECT_FALSE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 2");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
     EXPECT_EQ(app::savedKeywordFilter(table), "");
 }
 
@@ -502,8 +502,8 @@ TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
         f.FormCloseQuery();
     }
     MainWindow& f = startFromHost();
-    EXPECT_TRUE(f.CaseFilterActive);
-    EXPECT_EQ(f.CaseFilterText, "");
+    EXPECT_TRUE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "");
     EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (WAIT)");
 }
 
@@ -519,14 +519,14 @@ TEST_F(FilterCommandTest, AFailedRebuildKeepsTheIndexAsItWas)
     f.filterButton->click();
     ASSERT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 1)");
     // A condition the table cannot hold (a field that is not there).
-    f.CaseFilterText = "NOSUCH = 1";
+    f.session().CaseFilterText = "NOSUCH = 1";
     f.ApplyKeywordFilter();
     EXPECT_EQ(prompter->count("error"), 1);
     f.ShowRecordStatus();
     EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 1)");
-    EXPECT_EQ(f.CaseFilterText, "GROUP = 1");
+    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 1");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.Counter->state.CaseCount, 2);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 2);
 }
 
 } // namespace

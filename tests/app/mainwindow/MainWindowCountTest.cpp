@@ -41,7 +41,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_FALSE(f.runControl().recountNeeded());
     EXPECT_FALSE(f.recountButton->isEnabled());
-    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
     auto rows = frequencies(f);
     EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
@@ -49,27 +49,27 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     EXPECT_NE(f.infoLabel->text().indexOf("Shown: "), -1);
 
     // Opening the page again without a change does not count again.
-    const auto firstRun = f.Counter->state.StartTime;
+    const auto firstRun = f.session().Counter->state.StartTime;
     f.Notebook->setCurrentIndex(0);
     f.Notebook->setCurrentIndex(kFrequencies);
-    EXPECT_EQ(f.Counter->state.StartTime, firstRun);
+    EXPECT_EQ(f.session().Counter->state.StartTime, firstRun);
 
     // An option change makes the results stale; the page counts again.
     f.Notebook->setCurrentIndex(1);
     f.CaseSensitive->click();
     EXPECT_TRUE(f.recountButton->isEnabled());
     f.Notebook->setCurrentIndex(kFrequencies);
-    EXPECT_NE(f.Counter->state.StartTime, firstRun);
+    EXPECT_NE(f.session().Counter->state.StartTime, firstRun);
     rows = frequencies(f);
     EXPECT_EQ(rows["good"], "6.0");
     EXPECT_EQ(rows["Good"], "1.0");
     EXPECT_FALSE(f.recountButton->isEnabled());
 
     // Recount counts on the Frequencies page whatever the state.
-    const auto secondRun = f.Counter->state.StartTime;
+    const auto secondRun = f.session().Counter->state.StartTime;
     f.recountButton->setEnabled(true);
     f.recountButton->click();
-    EXPECT_NE(f.Counter->state.StartTime, secondRun);
+    EXPECT_NE(f.session().Counter->state.StartTime, secondRun);
 }
 
 // Recount enabled on a page that shows no results (stale after an option
@@ -85,7 +85,7 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
         f.recountButton->click();
         EXPECT_FALSE(f.runControl().recountNeeded()) << page;
         EXPECT_FALSE(f.recountButton->isEnabled()) << page;
-        EXPECT_EQ(f.Counter->state.CaseCount, 4) << page;
+        EXPECT_EQ(f.session().Counter->state.CaseCount, 4) << page;
     }
 }
 
@@ -107,10 +107,10 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
         f.Notebook->setCurrentIndex(1);
     }
     // A change shows the table of the last count again, without a recount.
-    const auto lastRun = f.Counter->state.StartTime;
+    const auto lastRun = f.session().Counter->state.StartTime;
     f.FreqDecimals->setValue(3);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
-    EXPECT_EQ(f.Counter->state.StartTime, lastRun);
+    EXPECT_EQ(f.session().Counter->state.StartTime, lastRun);
     EXPECT_EQ(f.focusWidget() == f.WordGrid, false);
 }
 
@@ -131,7 +131,7 @@ TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
     EXPECT_EQ(tries, 1);
     EXPECT_TRUE(runningMeanwhile);
     EXPECT_FALSE(f.running());
-    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.0");
 }
 
@@ -146,7 +146,7 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)
     });
     f.CountWords(f.FirstTextField());
     EXPECT_FALSE(closedMeanwhile); // the run was going on: the window stayed
-    EXPECT_LT(f.Counter->state.CaseCount, 4);
+    EXPECT_LT(f.session().Counter->state.CaseCount, 4);
     EXPECT_TRUE(f.table()->isOpen());
     // The run has ended; now the window closes, saves the options and lets the table go.
     for (int i = 0; i < 5 && !f.isHidden(); ++i) QApplication::processEvents();

@@ -98,8 +98,8 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
 {
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.TextFieldCount, 2);
-    EXPECT_EQ(f.CrossVarCount, 1);
+    EXPECT_EQ(f.session().TextFieldCount, 2);
+    EXPECT_EQ(f.session().CrossVarCount, 1);
     EXPECT_EQ(items(f.CrossWith), (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(f.CrossWith->currentIndex(), 2);
     // Chart and the heat map open on a variable's columns.
@@ -116,8 +116,8 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
                                       "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
     EXPECT_EQ(f.WordGrid->columnWidth(0), 125);
     EXPECT_EQ(items(f.NoteFields), (Items{"<none>", "ANSWER", "REMARK"}));
-    ASSERT_NE(f.VariableInfos, nullptr);
-    EXPECT_EQ(f.VariableInfos->size(), 3);
+    ASSERT_NE(f.session().VariableInfos, nullptr);
+    EXPECT_EQ(f.session().VariableInfos->size(), 3);
     EXPECT_EQ(f.Show->currentIndex(), 1);
     EXPECT_EQ(f.SortWordList->itemText(0), "Keyword");
     EXPECT_FALSE(f.InBraces->isChecked()); // ticked before the options, which say otherwise
@@ -186,9 +186,9 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
     ASSERT_TRUE(host.save().ok);
 
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.IndexFileName, table.parent_path() / "CASES.IDX");
-    EXPECT_TRUE(f.CaseFilterActive);
-    EXPECT_EQ(f.CaseFilterText, "(GROUP=1)");
+    EXPECT_EQ(f.session().IndexFileName, table.parent_path() / "CASES.IDX");
+    EXPECT_TRUE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "(GROUP=1)");
     EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records ((GROUP=1))");
 }
 
@@ -281,7 +281,7 @@ TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
     f.cancelClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
-    EXPECT_EQ(f.Counter, nullptr);
+    EXPECT_EQ(f.session().Counter, nullptr);
     f.FormDestroy();
     form.reset(); // the destruction runs the release again: nothing left to free
     platform::DbfTable t;
@@ -295,11 +295,11 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     MainWindow& f = startFromHost();
     EXPECT_EQ(fs::path(f.ExclusionL->text().toStdString()), programFolder / "Dict" / "Default.exc");
-    ASSERT_NE(f.Counter, nullptr);
-    EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
+    ASSERT_NE(f.session().Counter, nullptr);
+    EXPECT_EQ(f.session().Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.EListBox->ItemCount(), 3);
     EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
-    f.Dictionaries->AddExclusionWord("OF");
+    f.session().Dictionaries->AddExclusionWord("OF");
     EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
 
@@ -314,7 +314,7 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirst
     EXPECT_EQ(f.ListBox->ItemCount(), 6);
     EXPECT_EQ(f.IncludeLevel->maximum(), 3);
     EXPECT_FALSE(fs::exists(root / "data" / "FOOD.~AT")); // starting writes nothing
-    ASSERT_TRUE(f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile()));
+    ASSERT_TRUE(f.session().Dictionaries->SaveDictionaryAs(f.session().Dictionaries->dictionaryFile()));
     EXPECT_EQ(testfiles::readBytes(root / "data" / "FOOD.~AT"),
               "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
 }
@@ -398,7 +398,8 @@ TEST_F(MainFormTest, TheFormsOtherWindowsOpenAreReachedByType)
             {forms.suggestDialog(), "SuggestDlg"},
             {forms.chartWindow(), "GraphDlg"},
             {forms.selectCategoryDialog(), "SelectCategoryDlg"},
-            {forms.replaceWithDialog(), "ReplaceWithDlg"}};
+            {forms.replaceWithDialog(), "ReplaceWithDlg"},
+            {forms.exportDialog(), "SaveInfoDlg"}};
         for (const auto& [dialog, name] : typed) {
             ASSERT_NE(dialog, nullptr) << name;
             EXPECT_EQ(dialog, forms.find(name)) << name;

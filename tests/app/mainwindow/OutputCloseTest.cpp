@@ -168,7 +168,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     platform::ScopedScriptedPrompter script;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kFrequencies);
-    ASSERT_GT(f.Counter->state.NonExcludedTotal, 0);
+    ASSERT_GT(f.session().Counter->state.NonExcludedTotal, 0);
     const fs::path report = programFolder / "LEXITRAK.OUT";
 
     // Cancel: back to the window, nothing written.
@@ -208,7 +208,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     platform::ScopedScriptedPrompter script;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
-    ASSERT_TRUE(f.Counter->state.CrosstabReady);
+    ASSERT_TRUE(f.session().Counter->state.CrosstabReady);
     // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
     f.KWICList->setCurrentIndex(2);
     f.KwicUserWord->setText("WINE");
