@@ -57,7 +57,8 @@ public:
     ~ProgramForms();
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
-    // The form of that name; nullptr when there is none.
+    // The form of that name (its object name, as the tests and the help know
+    // it); nullptr when there is none. Code reaches a form by its type below.
     QDialog* find(std::string_view name) const;
     std::vector<QDialog*> all() const;
 
