@@ -1,7 +1,5 @@
 #include "app/common/HelpWindow.h"
 
-#include "app/mainwindow/MainWindow.h"
-
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollBar>
@@ -66,11 +64,21 @@ void HelpWindow::showPage(const QUrl& url)
     if (!url.fragment().isEmpty()) Browser->scrollToAnchor(url.fragment());
 }
 
+namespace {
+QPointer<QWidget>& helpOwner()
+{
+    static QPointer<QWidget> owner;
+    return owner;
+}
+} // namespace
+
+void setHelpOwner(QWidget* owner) { helpOwner() = owner; }
+
 HelpWindow& openHelpWindow(const QUrl& url)
 {
     static QPointer<HelpWindow> window;
     if (!window) {
-        window = new HelpWindow(::Form1);
+        window = new HelpWindow(helpOwner());
         window->setWindowFlag(Qt::Window);
         window->setAttribute(Qt::WA_QuitOnClose, false);
     }

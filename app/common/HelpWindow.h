@@ -24,6 +24,10 @@ public:
     QToolButton* ContentsBtn = nullptr;
 };
 
+// The window the help window belongs to (the main window; nullptr: none).
+// The help window made after this is its child and goes with it.
+void setHelpOwner(QWidget* owner);
+
 // The one help window of the run, made at the first use; opens `url` in it
 // and brings it to the front. Returns the window.
 HelpWindow& openHelpWindow(const QUrl& url);

@@ -1,4 +1,5 @@
 #include "app/dictionary/SuggestDialog.h"
+#include "app/mainwindow/ProgramForms.h"
 
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/pages/DictionariesPage.h"
@@ -404,7 +405,7 @@ void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
     dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
     dialog.viewDefinitions = [&form] { return form.dictionariesPage().viewDefinitions(); };
     dialog.showDefinition = [&form](const std::string& word) {
-        if (auto* window = dynamic_cast<DefinitionsWindow*>(form.findChild<QDialog*>("DefWindow")))
+        if (auto* window = form.forms() ? form.forms()->definitionsWindow() : nullptr)
             ShowWordDefinition(*window, word);
     };
     dialog.addWords = [&form](const std::string& words, const std::string& category) {

@@ -1,4 +1,5 @@
 #include "app/language/UnknownWordsDialog.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/common/DialogResult.h"
 
 #include "app/pages/KwicPage.h"
@@ -369,7 +370,7 @@ UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
         return r;
     };
     h.selectCategory = [&form]() -> std::optional<std::string> {
-        auto* dialog = form.findChild<SelectCategoryDialog*>("SelectCategoryDlg");
+        auto* dialog = form.forms() ? form.forms()->selectCategoryDialog() : nullptr;
         std::unique_ptr<SelectCategoryDialog> own;
         if (!dialog) {
             own = std::make_unique<SelectCategoryDialog>(&form);
@@ -380,7 +381,7 @@ UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
     };
     h.replaceWith = [&form](const std::string& word,
                             const std::vector<std::string>& suggestions) -> std::optional<std::string> {
-        auto* dialog = form.findChild<ReplaceWithDialog*>("ReplaceWithDlg");
+        auto* dialog = form.forms() ? form.forms()->replaceWithDialog() : nullptr;
         std::unique_ptr<ReplaceWithDialog> own;
         if (!dialog) {
             own = std::make_unique<ReplaceWithDialog>(&form);

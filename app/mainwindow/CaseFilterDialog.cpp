@@ -29,8 +29,6 @@
 
 #include <algorithm>
 
-CaseFilterDialog* OpFilter = nullptr;
-
 namespace fs = std::filesystem;
 
 namespace app {
@@ -68,7 +66,6 @@ void saveKeywordFilter(const fs::path& table, const std::string& text)
     const auto saved = ini.save();
     if (!saved.ok) platform::prompter().error(saved.error);
 }
-} // namespace app
 
 namespace {
 
@@ -79,7 +76,7 @@ struct TokenButton {
     const char* token; // nullptr: a digit (the caption) by the digit rule
 };
 
-// The operator, bracket and digit buttons; SpeedButton21 (the decimal
+// The operator, bracket and digit buttons; decimalSeparatorButton (the decimal
 // separator) is made apart, its caption follows the locale.
 const TokenButton kTokenButtons[] = {
     {6, "=", "equal to", " ="},
@@ -147,21 +144,17 @@ const std::vector<const char*>& CaseFilterDialog::xbaseFunctions()
 
 CaseFilterDialog::CaseFilterDialog(QWidget* parent) : QDialog(parent)
 {
-    OpFilter = this;
     setObjectName("OpFilter");
     setWindowTitle("Case Filter");
     buildWindow();
 
     // FormCreate
-    Condition1->clear();
-    CodeBoolean->setCurrentIndex(0);
-    CodeList1Change(CodeList1->currentIndex());
+    conditionEdit->clear();
+    codeOperatorCombo->setCurrentIndex(0);
+    firstCodeChange(firstCodeCombo->currentIndex());
 }
 
-CaseFilterDialog::~CaseFilterDialog()
-{
-    if (OpFilter == this) OpFilter = nullptr;
-}
+CaseFilterDialog::~CaseFilterDialog() = default;
 
 QToolButton* CaseFilterDialog::speedButton(int number) const
 {
@@ -171,19 +164,19 @@ QToolButton* CaseFilterDialog::speedButton(int number) const
 
 void CaseFilterDialog::buildWindow()
 {
-    GroupBox1 = new QGroupBox("Case &Filter:", this);
-    GroupBox1->setObjectName("GroupBox1");
-    Condition = new QComboBox(GroupBox1);
-    Condition->setObjectName("Condition");
-    Condition->setEditable(true);
-    Condition->setInsertPolicy(QComboBox::NoInsert);
-    Condition->setMaxVisibleItems(10);
-    Condition->setMinimumWidth(420);
-    Condition1 = Condition->lineEdit();
-    Condition1->setObjectName("Condition1");
-    Condition1->setFont(QFont("Arial"));
-    Condition1->installEventFilter(this);
-    GroupBox1->setTitle("Case &Filter:");
+    caseFilterGroup = new QGroupBox("Case &Filter:", this);
+    caseFilterGroup->setObjectName("GroupBox1");
+    historyCombo = new QComboBox(caseFilterGroup);
+    historyCombo->setObjectName("Condition");
+    historyCombo->setEditable(true);
+    historyCombo->setInsertPolicy(QComboBox::NoInsert);
+    historyCombo->setMaxVisibleItems(10);
+    historyCombo->setMinimumWidth(420);
+    conditionEdit = historyCombo->lineEdit();
+    conditionEdit->setObjectName("Condition1");
+    conditionEdit->setFont(QFont("Arial"));
+    conditionEdit->installEventFilter(this);
+    caseFilterGroup->setTitle("Case &Filter:");
 
     // Token buttons: operators in one row, logic and arithmetic in another, a digit pad.
     speedButtons_.assign(30, nullptr);
@@ -199,7 +192,7 @@ void CaseFilterDialog::buildWindow()
         return b;
     };
     for (const TokenButton& t : kTokenButtons) {
-        QToolButton* b = makeButton(GroupBox1, t.number, t.caption, t.hint);
+        QToolButton* b = makeButton(caseFilterGroup, t.number, t.caption, t.hint);
         if (t.token) {
             const QString token = t.token;
             connect(b, &QToolButton::clicked, this, [this, token] { InsertFilterText(token); });
@@ -208,8 +201,8 @@ void CaseFilterDialog::buildWindow()
             connect(b, &QToolButton::clicked, this, [this, digit] { InsertFilterDigit(digit); });
         }
     }
-    SpeedButton21 = makeButton(GroupBox1, 21, decimalSeparator(), "");
-    connect(SpeedButton21, &QToolButton::clicked, this, [this] { InsertFilterDigit(decimalSeparator()); });
+    decimalSeparatorButton = makeButton(caseFilterGroup, 21, decimalSeparator(), "");
+    connect(decimalSeparatorButton, &QToolButton::clicked, this, [this] { InsertFilterDigit(decimalSeparator()); });
 
     auto* operators = new QHBoxLayout;
     for (int n : {6, 27, 5, 1, 2, 3, 4, 29, 7, 24}) operators->addWidget(speedButton(n));
@@ -224,8 +217,8 @@ void CaseFilterDialog::buildWindow()
         for (int c = 0; c < 3; ++c)
             if (digits[r][c]) pad->addWidget(speedButton(digits[r][c]), r, c);
 
-    auto* g1 = new QGridLayout(GroupBox1);
-    g1->addWidget(Condition, 0, 0, 1, 2);
+    auto* g1 = new QGridLayout(caseFilterGroup);
+    g1->addWidget(historyCombo, 0, 0, 1, 2);
     auto* rows = new QVBoxLayout;
     rows->addLayout(operators);
     rows->addLayout(logic);
@@ -234,89 +227,88 @@ void CaseFilterDialog::buildWindow()
     g1->addLayout(pad, 1, 1);
 
     // Variables and functions.
-    ListType = new QComboBox(this);
-    ListType->setObjectName("ListType");
-    ListType->addItems({"<all>", "Numeric", "String", "Date", "Boolean"});
-    FieldList = new QListWidget(this);
-    FieldList->setObjectName("FieldList");
-    FieldList->setToolTip("Variables");
-    Sorted = new QCheckBox("Sorted", this);
-    Sorted->setObjectName("Sorted");
-    FunctionList = new QListWidget(this);
-    FunctionList->setObjectName("FunctionList");
-    FunctionList->setToolTip("xBase functions");
-    for (const char* f : xbaseFunctions()) FunctionList->addItem(f);
+    fieldTypeCombo = new QComboBox(this);
+    fieldTypeCombo->setObjectName("ListType");
+    fieldTypeCombo->addItems({"<all>", "Numeric", "String", "Date", "Boolean"});
+    fieldList = new QListWidget(this);
+    fieldList->setObjectName("FieldList");
+    fieldList->setToolTip("Variables");
+    sortedCheck = new QCheckBox("Sorted", this);
+    sortedCheck->setObjectName("Sorted");
+    functionList = new QListWidget(this);
+    functionList->setObjectName("FunctionList");
+    functionList->setToolTip("xBase functions");
+    for (const char* f : xbaseFunctions()) functionList->addItem(f);
 
     auto* vars = new QVBoxLayout;
-    vars->addWidget(ListType);
-    vars->addWidget(FieldList, 1);
-    vars->addWidget(Sorted);
+    vars->addWidget(fieldTypeCombo);
+    vars->addWidget(fieldList, 1);
+    vars->addWidget(sortedCheck);
     auto* lists = new QHBoxLayout;
     lists->addLayout(vars, 1);
-    lists->addWidget(FunctionList, 2);
+    lists->addWidget(functionList, 2);
 
     // The code filter.
-    GroupBox2 = new QGroupBox("Codes:", this);
-    GroupBox2->setObjectName("GroupBox2");
-    Contains = new QRadioButton("Contains", GroupBox2);
-    Contains->setObjectName("Contains");
-    Contains->setChecked(true);
-    DoNotContains = new QRadioButton("Does not contain", GroupBox2);
-    DoNotContains->setObjectName("DoNotContains");
-    CodeList1 = new QComboBox(GroupBox2);
-    CodeList1->setObjectName("CodeList1");
-    CodeList2 = new QComboBox(GroupBox2);
-    CodeList2->setObjectName("CodeList2");
-    CodeBoolean = new QComboBox(GroupBox2);
-    CodeBoolean->setObjectName("CodeBoolean");
-    CodeBoolean->addItems({"OR", "AND", "NOT"});
-    for (QComboBox* c : {CodeList1, CodeList2}) {
+    codesGroup = new QGroupBox("Codes:", this);
+    codesGroup->setObjectName("GroupBox2");
+    containsRadio = new QRadioButton("Contains", codesGroup);
+    containsRadio->setObjectName("Contains");
+    containsRadio->setChecked(true);
+    doesNotContainRadio = new QRadioButton("Does not contain", codesGroup);
+    doesNotContainRadio->setObjectName("DoNotContains");
+    firstCodeCombo = new QComboBox(codesGroup);
+    firstCodeCombo->setObjectName("CodeList1");
+    secondCodeCombo = new QComboBox(codesGroup);
+    secondCodeCombo->setObjectName("CodeList2");
+    codeOperatorCombo = new QComboBox(codesGroup);
+    codeOperatorCombo->setObjectName("CodeBoolean");
+    codeOperatorCombo->addItems({"OR", "AND", "NOT"});
+    for (QComboBox* c : {firstCodeCombo, secondCodeCombo}) {
         c->setMinimumWidth(150);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     }
-    auto* g2 = new QHBoxLayout(GroupBox2);
-    g2->addWidget(Contains);
-    g2->addWidget(DoNotContains);
-    g2->addWidget(CodeList1, 1);
-    g2->addWidget(CodeBoolean);
-    g2->addWidget(CodeList2, 1);
+    auto* g2 = new QHBoxLayout(codesGroup);
+    g2->addWidget(containsRadio);
+    g2->addWidget(doesNotContainRadio);
+    g2->addWidget(firstCodeCombo, 1);
+    g2->addWidget(codeOperatorCombo);
+    g2->addWidget(secondCodeCombo, 1);
 
     // Buttons.
-    OKBtn = new QPushButton("&Apply", this);
-    OKBtn->setObjectName("OKBtn");
-    OKBtn->setDefault(true);
-    BitBtn1 = new QPushButton("&Ignore", this);
-    BitBtn1->setObjectName("BitBtn1");
-    CancelBtn = new QPushButton("Close", this);
-    CancelBtn->setObjectName("CancelBtn");
-    HelpBtn = new QPushButton(" &Help ", this);
-    HelpBtn->setObjectName("HelpBtn");
+    applyButton = new QPushButton("&Apply", this);
+    applyButton->setObjectName("OKBtn");
+    applyButton->setDefault(true);
+    ignoreButton = new QPushButton("&Ignore", this);
+    ignoreButton->setObjectName("BitBtn1");
+    closeButton = new QPushButton("Close", this);
+    closeButton->setObjectName("CancelBtn");
+    helpButton = new QPushButton(" &Help ", this);
+    helpButton->setObjectName("HelpBtn");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    for (QPushButton* b : {OKBtn, BitBtn1, CancelBtn, HelpBtn}) buttons->addWidget(b);
+    for (QPushButton* b : {applyButton, ignoreButton, closeButton, helpButton}) buttons->addWidget(b);
 
     auto* main = new QVBoxLayout(this);
-    main->addWidget(GroupBox1);
+    main->addWidget(caseFilterGroup);
     main->addLayout(lists, 1);
-    main->addWidget(GroupBox2);
+    main->addWidget(codesGroup);
     main->addLayout(buttons);
     resize(640, 520);
 
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::CaseFilter); });
+    connect(applyButton, &QPushButton::clicked, this, [this] { applyClick(); });
+    connect(ignoreButton, &QPushButton::clicked, this, [this] { ignoreClick(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(helpButton, &QPushButton::clicked, this, [] { app::showHelp(app::help::CaseFilter); });
     auto* f1 = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(f1, &QShortcut::activated, this, [this] {
-        app::showHelp(FunctionList->hasFocus() ? app::help::XBaseFunctions : app::help::CaseFilter);
-    });
-    connect(FieldList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FieldListClick(i); });
-    connect(FunctionList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { FunctionListClick(i); });
-    connect(Condition, qOverload<int>(&QComboBox::activated), this, [this](int i) { ConditionChange(i); });
-    connect(ListType, qOverload<int>(&QComboBox::activated), this, [this] { ListTypeChange(); });
-    connect(Sorted, &QCheckBox::clicked, this, [this] { SortedClick(); });
-    connect(CodeList1, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList1Change(i); });
-    connect(CodeList2, qOverload<int>(&QComboBox::activated), this, [this](int i) { CodeList2Change(i); });
+    connect(f1, &QShortcut::activated, this,
+            [this] { app::showHelp(functionList->hasFocus() ? app::help::XBaseFunctions : app::help::CaseFilter); });
+    connect(fieldList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { fieldListClick(i); });
+    connect(functionList, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { functionListClick(i); });
+    connect(historyCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { historyChange(i); });
+    connect(fieldTypeCombo, qOverload<int>(&QComboBox::activated), this, [this] { fieldTypeChange(); });
+    connect(sortedCheck, &QCheckBox::clicked, this, [this] { sortedClick(); });
+    connect(firstCodeCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { firstCodeChange(i); });
+    connect(secondCodeCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) { secondCodeChange(i); });
 }
 
 void CaseFilterDialog::setOptionsFile(fs::path file)
@@ -333,28 +325,29 @@ void CaseFilterDialog::showEvent(QShowEvent* event)
 
 void CaseFilterDialog::FormActivate()
 {
-    if (ListType->currentIndex() < 0) ListType->setCurrentIndex(0);
+    if (fieldTypeCombo->currentIndex() < 0) fieldTypeCombo->setCurrentIndex(0);
     FilterSelStart = 0;
     FilterSelLength = 0;
     selectionKept_ = false;
-    SpeedButton21->setText(decimalSeparator());
+    decimalSeparatorButton->setText(decimalSeparator());
     ResetVarList();
 }
 
 bool CaseFilterDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == Condition1) {
+    if (watched == conditionEdit) {
         if (event->type() == QEvent::FocusOut) {
             // Condition1Exit: the edit drops its selection when it loses the
             // focus; the caret and the selection are kept for the next token.
-            FilterSelStart = Condition1->hasSelectedText() ? Condition1->selectionStart() : Condition1->cursorPosition();
-            FilterSelLength = static_cast<int>(Condition1->selectedText().size());
+            FilterSelStart =
+                conditionEdit->hasSelectedText() ? conditionEdit->selectionStart() : conditionEdit->cursorPosition();
+            FilterSelLength = static_cast<int>(conditionEdit->selectedText().size());
             selectionKept_ = true;
         } else if (event->type() == QEvent::FocusIn && selectionKept_) {
             // Condition1Enter
             selectionKept_ = false;
-            Condition1->setSelection(FilterSelStart, FilterSelLength);
-            if (FilterSelLength == 0) Condition1->setCursorPosition(FilterSelStart);
+            conditionEdit->setSelection(FilterSelStart, FilterSelLength);
+            if (FilterSelLength == 0) conditionEdit->setCursorPosition(FilterSelStart);
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -366,41 +359,41 @@ void CaseFilterDialog::prepare(const std::string& caseFilterText, const std::vec
     items.reserve(keywords.size());
     for (const std::string& k : keywords) items.push_back(QString::fromStdString(k));
     std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
-    const QSignalBlocker b1(CodeList1);
-    const QSignalBlocker b2(CodeList2);
-    CodeList1->clear();
-    CodeList2->clear();
-    for (QComboBox* list : {CodeList1, CodeList2}) {
+    const QSignalBlocker b1(firstCodeCombo);
+    const QSignalBlocker b2(secondCodeCombo);
+    firstCodeCombo->clear();
+    secondCodeCombo->clear();
+    for (QComboBox* list : {firstCodeCombo, secondCodeCombo}) {
         list->addItem(QString()); // no code
         for (const QString& k : items) app::addName(*list, k);
     }
-    Condition1->setText(QString::fromStdString(caseFilterText));
+    conditionEdit->setText(QString::fromStdString(caseFilterText));
     auto select = [](QComboBox* c, const std::string& code) {
         // The empty first item is not "the code" of an empty filter: nothing is selected then.
         const int at = code.empty() ? -1 : c->findText(QString::fromStdString(code), Qt::MatchExactly);
         c->setCurrentIndex(at);
     };
-    select(CodeList1, FilterCode1);
-    select(CodeList2, FilterCode2);
+    select(firstCodeCombo, FilterCode1);
+    select(secondCodeCombo, FilterCode2);
     updateCodeControls();
 }
 
 void CaseFilterDialog::updateCodeControls()
 {
-    const bool second = !app::currentName(*CodeList1).isEmpty();
-    CodeList2->setVisible(second);
-    CodeBoolean->setVisible(second);
+    const bool second = !app::currentName(*firstCodeCombo).isEmpty();
+    secondCodeCombo->setVisible(second);
+    codeOperatorCombo->setVisible(second);
 }
 
 engine::KeywordFilterChoice CaseFilterDialog::keywordChoice() const
 {
     engine::KeywordFilterChoice choice;
-    if (!app::currentName(*CodeList1).isEmpty()) {
+    if (!app::currentName(*firstCodeCombo).isEmpty()) {
         choice.FilterCode1 = FilterCode1;
-        if (!app::currentName(*CodeList2).isEmpty()) choice.FilterCode2 = FilterCode2;
+        if (!app::currentName(*secondCodeCombo).isEmpty()) choice.FilterCode2 = FilterCode2;
     }
-    choice.Combine = static_cast<engine::CodeBoolean>(std::clamp(CodeBoolean->currentIndex(), 0, 2));
-    choice.DoNotContains = DoNotContains->isChecked();
+    choice.Combine = static_cast<engine::CodeBoolean>(std::clamp(codeOperatorCombo->currentIndex(), 0, 2));
+    choice.DoNotContains = doesNotContainRadio->isChecked();
     return choice;
 }
 
@@ -411,20 +404,21 @@ void CaseFilterDialog::InsertFilterText(const QString& Token)
     if (selectionKept_) {
         // The edit lost the focus to a list: its caret and selection come back first.
         selectionKept_ = false;
-        Condition1->setSelection(FilterSelStart, FilterSelLength);
-        if (FilterSelLength == 0) Condition1->setCursorPosition(FilterSelStart);
+        conditionEdit->setSelection(FilterSelStart, FilterSelLength);
+        if (FilterSelLength == 0) conditionEdit->setCursorPosition(FilterSelStart);
     }
-    const QString text = Condition1->text();
-    const QString selected = Condition1->selectedText();
-    const int start = Condition1->hasSelectedText() ? Condition1->selectionStart() : Condition1->cursorPosition();
+    const QString text = conditionEdit->text();
+    const QString selected = conditionEdit->selectedText();
+    const int start =
+        conditionEdit->hasSelectedText() ? conditionEdit->selectionStart() : conditionEdit->cursorPosition();
 
     QString token = Token;
     if (token == " ( )" && !selected.isEmpty()) token = " (" + selected + ")";
     else if (token == " ''" && !selected.isEmpty()) token = " '" + selected + "'";
     if (token.startsWith(' ') && (start == 0 || text.at(start - 1) == ' ')) token.remove(0, 1);
 
-    Condition1->setText(text.left(start) + token + text.mid(start + selected.size()));
-    Condition1->setFocus();
+    conditionEdit->setText(text.left(start) + token + text.mid(start + selected.size()));
+    conditionEdit->setFocus();
     selectionKept_ = false;
 
     // What ends up selected: the arguments of a function, the text between
@@ -433,14 +427,14 @@ void CaseFilterDialog::InsertFilterText(const QString& Token)
     const int close = static_cast<int>(token.indexOf(')'));
     const int quote = static_cast<int>(token.indexOf('\''));
     if (open >= 1 && close > open) {
-        Condition1->setSelection(start + open + 1, close - open - 1);
-        if (close - open - 1 == 0) Condition1->setCursorPosition(start + open + 1);
+        conditionEdit->setSelection(start + open + 1, close - open - 1);
+        if (close - open - 1 == 0) conditionEdit->setCursorPosition(start + open + 1);
     } else if (open < 1 && quote >= 1) {
         const int length = static_cast<int>(token.size()) - quote - 2;
-        Condition1->setSelection(start + quote + 1, std::max(0, length));
-        if (length <= 0) Condition1->setCursorPosition(start + quote + 1);
+        conditionEdit->setSelection(start + quote + 1, std::max(0, length));
+        if (length <= 0) conditionEdit->setCursorPosition(start + quote + 1);
     } else {
-        Condition1->setCursorPosition(start + static_cast<int>(token.size()));
+        conditionEdit->setCursorPosition(start + static_cast<int>(token.size()));
     }
 }
 
@@ -448,12 +442,12 @@ void CaseFilterDialog::InsertFilterDigit(const QString& Digit)
 {
     if (selectionKept_) {
         selectionKept_ = false;
-        Condition1->setSelection(FilterSelStart, FilterSelLength);
-        if (FilterSelLength == 0) Condition1->setCursorPosition(FilterSelStart);
+        conditionEdit->setSelection(FilterSelStart, FilterSelLength);
+        if (FilterSelLength == 0) conditionEdit->setCursorPosition(FilterSelStart);
     }
-    if (Condition1->hasSelectedText()) Condition1->del(); // the caret stays where the selection began
-    const int caret = Condition1->cursorPosition();
-    const QString text = Condition1->text();
+    if (conditionEdit->hasSelectedText()) conditionEdit->del(); // the caret stays where the selection began
+    const int caret = conditionEdit->cursorPosition();
+    const QString text = conditionEdit->text();
     const QString separator = decimalSeparator();
     bool inNumber = false;
     if (caret > 0) {
@@ -463,70 +457,68 @@ void CaseFilterDialog::InsertFilterDigit(const QString& Digit)
     InsertFilterText(inNumber ? Digit : " " + Digit);
 }
 
-void CaseFilterDialog::FieldListClick(QListWidgetItem* item)
+void CaseFilterDialog::fieldListClick(QListWidgetItem* item)
 {
     if (!item) return;
     InsertFilterText(" " + item->text());
-    FieldList->clearSelection();
-    FieldList->setCurrentItem(nullptr);
+    fieldList->clearSelection();
+    fieldList->setCurrentItem(nullptr);
 }
 
-void CaseFilterDialog::FunctionListClick(QListWidgetItem* item)
+void CaseFilterDialog::functionListClick(QListWidgetItem* item)
 {
     if (!item) return;
     InsertFilterText(" " + item->text());
-    FunctionList->clearSelection();
-    FunctionList->setCurrentItem(nullptr);
+    functionList->clearSelection();
+    functionList->setCurrentItem(nullptr);
 }
 
-void CaseFilterDialog::ConditionChange(int index)
+void CaseFilterDialog::historyChange(int index)
 {
-    if (index >= 0) Condition1->setText(Condition->itemText(index));
-    Condition1->setFocus();
+    if (index >= 0) conditionEdit->setText(historyCombo->itemText(index));
+    conditionEdit->setFocus();
 }
 
-void CaseFilterDialog::ListTypeChange()
-{
-    ResetVarList();
-    Condition1->setFocus();
-}
-
-void CaseFilterDialog::SortedClick()
+void CaseFilterDialog::fieldTypeChange()
 {
     ResetVarList();
+    conditionEdit->setFocus();
 }
+
+void CaseFilterDialog::sortedClick() { ResetVarList(); }
 
 void CaseFilterDialog::ResetVarList()
 {
-    FieldList->setUpdatesEnabled(false);
-    FieldList->setSortingEnabled(false);
-    FieldList->clear();
+    fieldList->setUpdatesEnabled(false);
+    fieldList->setSortingEnabled(false);
+    fieldList->clear();
     if (table_ && table_->isOpen()) {
-        const int type = std::max(0, ListType->currentIndex());
+        const int type = std::max(0, fieldTypeCombo->currentIndex());
         for (int i = 0; i < table_->fieldCount(); ++i)
-            if (fieldMatchesType(*table_, i, type)) FieldList->addItem(QString::fromStdString(table_->fieldDef(i).name));
+            if (fieldMatchesType(*table_, i, type))
+                fieldList->addItem(QString::fromStdString(table_->fieldDef(i).name));
     }
-    if (Sorted->isChecked()) {
-        FieldList->setSortingEnabled(true);
-        FieldList->sortItems();
+    if (sortedCheck->isChecked()) {
+        fieldList->setSortingEnabled(true);
+        fieldList->sortItems();
     }
-    FieldList->setUpdatesEnabled(true);
+    fieldList->setUpdatesEnabled(true);
 }
 
-void CaseFilterDialog::CodeList1Change(int index)
+void CaseFilterDialog::firstCodeChange(int index)
 {
-    FilterCode1 = index >= 0 ? CodeList1->itemText(index).toStdString() : std::string();
+    FilterCode1 = index >= 0 ? firstCodeCombo->itemText(index).toStdString() : std::string();
     if (index <= 0) {
-        // CodeList2 goes back to its empty item; FilterCode2 keeps its value.
-        const QSignalBlocker block(CodeList2);
-        CodeList2->setCurrentIndex(CodeList2->count() > 0 ? 0 : -1);
+        // secondCodeCombo goes back to its empty item; FilterCode2 keeps its value.
+        const QSignalBlocker block(secondCodeCombo);
+        secondCodeCombo->setCurrentIndex(secondCodeCombo->count() > 0 ? 0 : -1);
     }
     updateCodeControls();
 }
 
-void CaseFilterDialog::CodeList2Change(int index)
+void CaseFilterDialog::secondCodeChange(int index)
 {
-    FilterCode2 = index >= 0 ? CodeList2->itemText(index).toStdString() : std::string();
+    FilterCode2 = index >= 0 ? secondCodeCombo->itemText(index).toStdString() : std::string();
 }
 
 // ---------------------------------------------------------------- history
@@ -551,34 +543,34 @@ void CaseFilterDialog::SaveFilterHistory()
     for (const std::string& key : ini.keyNames(kHistorySection))
         if (key.size() > 6 && QString::fromStdString(key.substr(0, 6)).compare("Filter", Qt::CaseInsensitive) == 0)
             ini.deleteKey(kHistorySection, key);
-    for (int i = 0; i < Condition->count(); ++i)
-        ini.writeString(kHistorySection, "Filter" + std::to_string(i + 1), Condition->itemText(i).toStdString());
+    for (int i = 0; i < historyCombo->count(); ++i)
+        ini.writeString(kHistorySection, "Filter" + std::to_string(i + 1), historyCombo->itemText(i).toStdString());
     const auto saved = ini.save();
     if (!saved.ok) platform::prompter().error(saved.error);
 }
 
 void CaseFilterDialog::LoadFilterHistory()
 {
-    const QSignalBlocker block(Condition);
-    const QString editing = Condition1->text();
-    Condition->clear();
+    const QSignalBlocker block(historyCombo);
+    const QString editing = conditionEdit->text();
+    historyCombo->clear();
     if (!optionsFile_.empty()) {
         const platform::IniFile ini(optionsFile_);
         for (int i = 1; i <= kHistoryKeysRead; ++i) {
             const std::string entry = ini.readString(kHistorySection, "Filter" + std::to_string(i));
-            if (!entry.empty()) Condition->addItem(QString::fromStdString(entry));
+            if (!entry.empty()) historyCombo->addItem(QString::fromStdString(entry));
         }
     }
-    Condition->setCurrentIndex(-1);
-    Condition1->setText(editing);
+    historyCombo->setCurrentIndex(-1);
+    conditionEdit->setText(editing);
 }
 
 // ---------------------------------------------------------------- Apply, Ignore
 
-void CaseFilterDialog::OKBtnClick()
+void CaseFilterDialog::applyClick()
 {
-    const std::string text = engine::TrimBlanks(Condition1->text().toStdString());
-    Condition1->setText(QString::fromStdString(text));
+    const std::string text = engine::TrimBlanks(conditionEdit->text().toStdString());
+    conditionEdit->setText(QString::fromStdString(text));
     if (!text.empty()) {
         std::string problem;
         if (!table_ || !table_->isOpen()) {
@@ -601,27 +593,29 @@ void CaseFilterDialog::OKBtnClick()
         }
         if (!problem.empty()) {
             platform::prompter().error(problem);
-            Condition1->setFocus();
+            conditionEdit->setFocus();
             return; // the dialog stays open and nothing changes
         }
     }
     CaseFilterText = text;
     CaseFilterActive = true;
     if (!text.empty()) {
-        AddToFilterHistory(Condition, QString::fromStdString(text), kHistoryMax);
+        AddToFilterHistory(historyCombo, QString::fromStdString(text), kHistoryMax);
         SaveFilterHistory();
     }
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void CaseFilterDialog::BitBtn1Click()
+void CaseFilterDialog::ignoreClick()
 {
-    Condition->setEditText(Condition1->text());
+    historyCombo->setEditText(conditionEdit->text());
     CaseFilterActive = false;
-    const QSignalBlocker b1(CodeList1);
-    const QSignalBlocker b2(CodeList2);
-    if (CodeList1->count() > 0) CodeList1->setCurrentIndex(0);
-    if (CodeList2->count() > 0) CodeList2->setCurrentIndex(0);
+    const QSignalBlocker b1(firstCodeCombo);
+    const QSignalBlocker b2(secondCodeCombo);
+    if (firstCodeCombo->count() > 0) firstCodeCombo->setCurrentIndex(0);
+    if (secondCodeCombo->count() > 0) secondCodeCombo->setCurrentIndex(0);
     updateCodeControls();
     done(FilterOff);
 }
+
+} // namespace app

@@ -5,7 +5,7 @@
 // the last conditions kept in the table's options file), and the code filter:
 // the cases whose text contains (or does not contain) one or two keywords.
 // The dialog only edits and checks; the main window's Filter command rebuilds
-// the record index afterwards. One instance, OpFilter, lives for the whole run.
+// the record index afterwards. One instance ("OpFilter") lives for the whole run.
 //
 // Modal results: 1 Apply, 5 Ignore, 2 Close.
 
@@ -30,6 +30,8 @@ class QToolButton;
 namespace platform {
 class DbfTable;
 }
+
+namespace app {
 
 class CaseFilterDialog : public QDialog {
     Q_OBJECT
@@ -60,8 +62,8 @@ public:
     // when absent).
     void prepare(const std::string& caseFilterText, const std::vector<std::string>& keywords);
 
-    // The code filter in force: keyword 1 only while CodeList1 holds one
-    // (its index above 0), keyword 2 only while CodeList2 does too.
+    // The code filter in force: keyword 1 only while firstCodeCombo holds one
+    // (its index above 0), keyword 2 only while secondCodeCombo does too.
     engine::KeywordFilterChoice keywordChoice() const;
 
     // --- Operations ---------------------------------------------------------
@@ -80,15 +82,15 @@ public:
     void LoadFilterHistory();
 
     // --- Handlers -------------------------------------------------------------
-    void OKBtnClick();  // Apply
-    void BitBtn1Click(); // Ignore
-    void FieldListClick(QListWidgetItem* item);
-    void FunctionListClick(QListWidgetItem* item);
-    void ConditionChange(int index);
-    void ListTypeChange();
-    void SortedClick();
-    void CodeList1Change(int index);
-    void CodeList2Change(int index);
+    void applyClick();  // Apply
+    void ignoreClick(); // Ignore
+    void fieldListClick(QListWidgetItem* item);
+    void functionListClick(QListWidgetItem* item);
+    void historyChange(int index);
+    void fieldTypeChange();
+    void sortedClick();
+    void firstCodeChange(int index);
+    void secondCodeChange(int index);
 
     // --- State shared with the main window -------------------------------------
     std::string CaseFilterText;
@@ -99,28 +101,28 @@ public:
     int FilterSelStart = 0;
     int FilterSelLength = 0;
 
-    // The 33 entries of FunctionList.
+    // The 33 entries of functionList.
     static const std::vector<const char*>& xbaseFunctions();
 
     // --- Controls -----------------------------------------------------------------
-    QGroupBox* GroupBox1 = nullptr;   // "Case &Filter:"
-    QComboBox* Condition = nullptr;   // the history
-    QLineEdit* Condition1 = nullptr;  // the condition being edited (the history box's edit)
-    QComboBox* ListType = nullptr;    // "<all>", "Numeric", "String", "Date", "Boolean"
-    QListWidget* FieldList = nullptr; // "Variables"
-    QCheckBox* Sorted = nullptr;
-    QListWidget* FunctionList = nullptr;
-    QGroupBox* GroupBox2 = nullptr;   // "Codes:"
-    QRadioButton* Contains = nullptr;
-    QRadioButton* DoNotContains = nullptr;
-    QComboBox* CodeList1 = nullptr;
-    QComboBox* CodeList2 = nullptr;
-    QComboBox* CodeBoolean = nullptr; // "OR", "AND", "NOT"
-    QPushButton* OKBtn = nullptr;     // "&Apply"
-    QPushButton* BitBtn1 = nullptr;   // "&Ignore"
-    QPushButton* CancelBtn = nullptr; // "Close"
-    QPushButton* HelpBtn = nullptr;
-    QToolButton* SpeedButton21 = nullptr; // the decimal separator
+    QGroupBox* caseFilterGroup = nullptr; // "Case &Filter:"
+    QComboBox* historyCombo = nullptr;    // the history
+    QLineEdit* conditionEdit = nullptr;   // the condition being edited (the history box's edit)
+    QComboBox* fieldTypeCombo = nullptr;  // "<all>", "Numeric", "String", "Date", "Boolean"
+    QListWidget* fieldList = nullptr;     // "Variables"
+    QCheckBox* sortedCheck = nullptr;
+    QListWidget* functionList = nullptr;
+    QGroupBox* codesGroup = nullptr; // "Codes:"
+    QRadioButton* containsRadio = nullptr;
+    QRadioButton* doesNotContainRadio = nullptr;
+    QComboBox* firstCodeCombo = nullptr;
+    QComboBox* secondCodeCombo = nullptr;
+    QComboBox* codeOperatorCombo = nullptr; // "OR", "AND", "NOT"
+    QPushButton* applyButton = nullptr;     // "&Apply"
+    QPushButton* ignoreButton = nullptr;    // "&Ignore"
+    QPushButton* closeButton = nullptr;     // "Close"
+    QPushButton* helpButton = nullptr;
+    QToolButton* decimalSeparatorButton = nullptr; // the decimal separator
     // The operator, bracket and digit buttons by name ("SpeedButton1" ..).
     QToolButton* speedButton(int number) const;
 
@@ -138,9 +140,6 @@ private:
     bool selectionKept_ = false; // the edit lost the focus: FilterSelStart/Length hold its selection
 };
 
-extern CaseFilterDialog* OpFilter;
-
-namespace app {
 // The options file the option readers use for `table`: its ".XPJ" when that
 // exists, else its ".OPT" (empty without a table).
 std::filesystem::path currentOptionsFile(const std::filesystem::path& table);

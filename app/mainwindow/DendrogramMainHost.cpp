@@ -1,26 +1,28 @@
 #include "app/mainwindow/DendrogramMainHost.h"
 
+#include "app/mainwindow/ProgramForms.h"
 #include "app/output/ExportDialog.h"
-#include "app/mainwindow/MainWindow.h"
+#include "app/pages/PageHost.h"
 #include "platform/DbfTable.h"
+#include "session/Session.h"
 
 namespace app {
 
-DendrogramMainHost::DendrogramMainHost(MainWindow& form) : form_(form) {}
+DendrogramMainHost::DendrogramMainHost(PageHost& host) : host_(host), session_(host.session()) {}
 
 DendrogramMainHost::~DendrogramMainHost() = default;
 
 const TN_StringList& DendrogramMainHost::keywordList() const
 {
-    return form_.Counter ? form_.Counter->KeywordList : noKeywords_;
+    return session_.Counter ? session_.Counter->KeywordList : noKeywords_;
 }
 
 const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
 {
     // While a count runs its per-case data is being filled (on other threads).
-    if (!form_.Counter || form_.Counter->running())
+    if (!session_.Counter || session_.Counter->running())
         return nullptr;
-    const engine::CaseData& store = form_.Counter->CaseRecords();
+    const engine::CaseData& store = session_.Counter->CaseRecords();
     if (&store != store_) {
         store_ = &store;
         data_ = std::make_unique<analysis::CountedCaseWords>(store);
@@ -30,19 +32,19 @@ const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
 
 PrintSave& DendrogramMainHost::printSave()
 {
-    return form_.printSave();
+    return host_.printSave();
 }
 
 void DendrogramMainHost::recount()
 {
-    form_.CountWords(form_.FirstTextField());
+    host_.countWords(host_.firstTextField());
 }
 
 std::vector<std::string> DendrogramMainHost::caseLabelFields() const
 {
     // Numbers, texts, doubles and integers.
     std::vector<std::string> fields;
-    const platform::DbfTable* table = form_.table();
+    const platform::DbfTable* table = session_.table();
     if (!table || !table->isOpen())
         return fields;
     for (int i = 0; i < table->fieldCount(); ++i) {
@@ -55,7 +57,7 @@ std::vector<std::string> DendrogramMainHost::caseLabelFields() const
 
 std::string DendrogramMainHost::caseLabel(std::int64_t record, const std::string& field) const
 {
-    platform::DbfTable* table = form_.table();
+    platform::DbfTable* table = session_.table();
     if (!table || !table->isOpen() || table->fieldIndex(field) < 0)
         return DendrogramHost::caseLabel(record, field);
     const std::int64_t current = table->recNo();
@@ -67,31 +69,31 @@ std::string DendrogramMainHost::caseLabel(std::int64_t record, const std::string
     }
     if (current > 0)
         table->go(current);
-    return form_.VariableInfos ? form_.VariableInfos->ValueToLabel(value, field) : value;
+    return session_.VariableInfos ? session_.VariableInfos->ValueToLabel(value, field) : value;
 }
 
 void DendrogramMainHost::loadVariableInfo(const std::string& field)
 {
-    if (form_.VariableInfos && form_.VariableInfos->FindVariable(field) < 0)
-        form_.VariableInfos->LoadVariableInfo(field);
+    if (session_.VariableInfos && session_.VariableInfos->FindVariable(field) < 0)
+        session_.VariableInfos->LoadVariableInfo(field);
 }
 
 const TN_StringList* DendrogramMainHost::dictionaryEntries() const
 {
-    return form_.Counter ? &form_.Counter->DictionaryEntries : nullptr;
+    return session_.Counter ? &session_.Counter->DictionaryEntries : nullptr;
 }
 
 std::filesystem::path DendrogramMainHost::dictionaryFolder() const
 {
-    if (form_.Dictionaries && !form_.Dictionaries->dictionaryFile().empty())
-        return form_.Dictionaries->dictionaryFile().parent_path();
-    return form_.DataFilePath.parent_path();
+    if (session_.Dictionaries && !session_.Dictionaries->dictionaryFile().empty())
+        return session_.Dictionaries->dictionaryFile().parent_path();
+    return session_.DataFilePath.parent_path();
 }
 
 void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItemModel& grid)
 {
-    if (SaveInfoDlg)
-        SaveInfoDlg->SaveTableToDisk(true, title, grid);
+    if (ExportDialog* dialog = host_.forms() ? host_.forms()->exportDialog() : nullptr)
+        dialog->SaveTableToDisk(true, title, grid);
     else
         DendrogramHost::saveTable(title, grid);
 }

@@ -4,8 +4,9 @@
 // data table and its variable descriptions, the dictionary entries, and the
 // printing and picture saving.
 //
-// The main window makes the window with it, binds the window to the options
-// and opens it from its tree button:
+// The main window makes the window with it (over the page host the window
+// gives its pages), binds the window to the options and opens it from its
+// tree button:
 //     auto host = std::make_unique<app::DendrogramMainHost>(*this);
 //     auto dendrogram = std::make_unique<app::DendrogramWindow>(*host, runControl(), this);
 //     settings().bind(dendrogram.get());
@@ -17,13 +18,17 @@
 
 #include <memory>
 
-class MainWindow;
+namespace session {
+class Session;
+}
 
 namespace app {
 
+class PageHost;
+
 class DendrogramMainHost : public DendrogramHost {
 public:
-    explicit DendrogramMainHost(MainWindow& form);
+    explicit DendrogramMainHost(PageHost& host);
     ~DendrogramMainHost() override;
 
     const TN_StringList& keywordList() const override;
@@ -39,7 +44,8 @@ public:
     void saveTable(const std::string& title, const QAbstractItemModel& grid) override;
 
 private:
-    MainWindow& form_;
+    PageHost& host_;
+    session::Session& session_;
     TN_StringList noKeywords_{true};
     // A reader of the store the last count used (memory or work table).
     mutable const engine::CaseData* store_ = nullptr;

@@ -16,8 +16,8 @@ namespace app {
 std::vector<std::string> ExportMainHost::keywords() const
 {
     std::vector<std::string> words;
-    if (!form_.Counter) return words;
-    const TN_StringList& list = form_.Counter->KeywordList;
+    if (!form_.session().Counter) return words;
+    const TN_StringList& list = form_.session().Counter->KeywordList;
     words.reserve(static_cast<std::size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i) words.push_back(list[i]);
     return words;
@@ -25,36 +25,36 @@ std::vector<std::string> ExportMainHost::keywords() const
 
 const engine::CaseData* ExportMainHost::caseData() const
 {
-    if (!form_.Counter || form_.Counter->running() || form_.running()) return nullptr;
-    const engine::CaseData& data = form_.Counter->CaseRecords();
-    return data.caseCount() > 0 || form_.Counter->KeywordList.Count() > 0 ? &data : nullptr;
+    if (!form_.session().Counter || form_.session().Counter->running() || form_.session().running) return nullptr;
+    const engine::CaseData& data = form_.session().Counter->CaseRecords();
+    return data.caseCount() > 0 || form_.session().Counter->KeywordList.Count() > 0 ? &data : nullptr;
 }
 
 std::filesystem::path ExportMainHost::dataFile() const
 {
-    const platform::DbfTable* t = form_.table();
-    return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.DataFilePath);
+    const platform::DbfTable* t = form_.session().table();
+    return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.session().DataFilePath);
 }
 
 std::filesystem::path ExportMainHost::indexFile() const
 {
-    return form_.IndexFileName;
+    return form_.session().IndexFileName;
 }
 
 std::vector<platform::DbfFieldDef> ExportMainHost::tableFields() const
 {
     std::vector<platform::DbfFieldDef> fields;
-    const platform::DbfTable* t = form_.table();
+    const platform::DbfTable* t = form_.session().table();
     if (!t || !t->isOpen()) return fields;
     for (int i = 0; i < t->fieldCount(); ++i) fields.push_back(t->fieldDef(i));
     return fields;
 }
 
-std::vector<std::string> ExportMainHost::crosstabVariables() const { return form_.commandLine().crosstabVariables(); }
+std::vector<std::string> ExportMainHost::crosstabVariables() const { return form_.session().commandLine().crosstabVariables(); }
 
 std::vector<bool> ExportMainHost::recordsInOrder()
 {
-    platform::DbfTable* t = form_.table();
+    platform::DbfTable* t = form_.session().table();
     if (!t || !t->isOpen()) return {};
     std::vector<bool> visited(static_cast<std::size_t>(t->recordCount()) + 1, false);
     const std::int64_t current = t->recNo();
@@ -67,7 +67,7 @@ std::vector<bool> ExportMainHost::recordsInOrder()
 
 void ExportMainHost::closeTable()
 {
-    if (platform::DbfTable* t = form_.table()) {
+    if (platform::DbfTable* t = form_.session().table()) {
         try {
             t->closeIndexes();
         } catch (...) {
@@ -78,22 +78,22 @@ void ExportMainHost::closeTable()
 
 void ExportMainHost::reopenTable()
 {
-    platform::DbfTable* t = form_.table();
+    platform::DbfTable* t = form_.session().table();
     if (!t) return;
     try {
-        t->open(platform::folders::resolveNoCase(form_.DataFilePath), platform::DbfOpenMode::Exclusive);
+        t->open(platform::folders::resolveNoCase(form_.session().DataFilePath), platform::DbfOpenMode::Exclusive);
         // The record index as written (a keyword filter's records included) gives the filter back.
         form_.takeFilterOf(OpenHostIndex(*t, hostIndexFile(t->path())));
         form_.ShowRecordStatus();
     } catch (const std::exception& e) {
-        platform::prompter().error("The data table " + form_.DataFilePath.string() + " cannot be opened again.\n\n" +
+        platform::prompter().error("The data table " + form_.session().DataFilePath.string() + " cannot be opened again.\n\n" +
                                    e.what());
     }
 }
 
 platform::DbfTable* ExportMainHost::table()
 {
-    platform::DbfTable* t = form_.table();
+    platform::DbfTable* t = form_.session().table();
     return t && t->isOpen() ? t : nullptr;
 }
 

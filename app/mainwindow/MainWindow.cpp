@@ -8,6 +8,7 @@
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/common/Help.h"
+#include "app/common/HelpWindow.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/PhrasePage.h"
 #include "app/pages/FrequencyCommands.h"
@@ -46,8 +47,6 @@
 #include <QToolButton>
 
 #include <system_error>
-
-MainWindow* Form1 = nullptr;
 
 namespace fs = std::filesystem;
 
@@ -95,7 +94,7 @@ auto MainWindow::withOptions(Action action)
 MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)
 {
-    Form1 = this;
+    app::setHelpOwner(this);
     onHalt = [](int code) { QCoreApplication::exit(code); };
     Kwic = std::make_unique<app::KwicPage>(session_, *this, this);
     Phrases = std::make_unique<app::PhrasePage>(session_, *this, *Kwic, this);
@@ -119,7 +118,6 @@ MainWindow::~MainWindow()
     if (run_.view() == this) run_.setView(nullptr);
     for (engine::RunControl* r : {&run_, &engine::runControl()})
         if (r->installedDecisions() == &decisions_) r->setDecisions(nullptr);
-    if (Form1 == this) Form1 = nullptr;
 }
 
 void MainWindow::FormCreate()
@@ -127,13 +125,13 @@ void MainWindow::FormCreate()
     setWindowTitle("Lexitrak v4.0.13b - ");
     move(10, 10);
     const fs::path program = QCoreApplication::applicationFilePath().toStdString();
-    ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
+    session_.ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
 
     if (commandLine_.startedFromHost()) {
-        DataFilePath = commandLine_.dataFilePath();
-        settings_.setDataFilePath(DataFilePath);
-        OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
-        removeFile(OutputFileName);
+        session_.DataFilePath = commandLine_.dataFilePath();
+        settings_.setDataFilePath(session_.DataFilePath);
+        session_.OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
+        removeFile(session_.OutputFileName);
         openTable();
         fillNoteFields();
         NoteFields->setCurrentIndex(0);
@@ -155,10 +153,10 @@ void MainWindow::openTable()
 {
     Table1 = std::make_unique<platform::DbfTable>();
     try {
-        Table1->open(platform::folders::resolveNoCase(DataFilePath), platform::DbfOpenMode::Exclusive);
+        Table1->open(platform::folders::resolveNoCase(session_.DataFilePath), platform::DbfOpenMode::Exclusive);
         OpenHostIndex();
     } catch (const std::exception& e) {
-        startupProblem_ = "The data table " + DataFilePath.string() + " cannot be opened.\r\n\r\n" + e.what();
+        startupProblem_ = "The data table " + session_.DataFilePath.string() + " cannot be opened.\r\n\r\n" + e.what();
         releaseStep([&] { Table1->close(); });
     }
 }
@@ -173,15 +171,15 @@ void MainWindow::OpenHostIndex()
 
 void MainWindow::takeFilterOf(const app::HostIndex& index)
 {
-    IndexFileName = index.file;
-    CaseFilterText = index.filter.text;
-    CaseFilterActive = index.filter.active;
-    KeywordFilterText.clear();
+    session_.IndexFileName = index.file;
+    session_.CaseFilterText = index.filter.text;
+    session_.CaseFilterActive = index.filter.active;
+    session_.KeywordFilterText.clear();
     if (const platform::DbfIndexSpec* active = Table1->activeIndex(); active && active->custom) {
         // A keyword filter's index from an earlier run: its records are kept,
         // and its keywords are told in the options file.
-        CaseFilterActive = true;
-        KeywordFilterText = app::savedKeywordFilter(DataFilePath);
+        session_.CaseFilterActive = true;
+        session_.KeywordFilterText = app::savedKeywordFilter(session_.DataFilePath);
     }
 }
 
@@ -209,17 +207,17 @@ void MainWindow::FormActivate()
             varList.items.push_back(Table1->fieldDef(i).name);
     varList.index = 0;
 
-    VariableInfos = std::make_unique<engine::VariableInfos>();
-    CrossVarCount = 0;
-    removeFile(OutputFileName);
+    session_.VariableInfos = std::make_unique<engine::VariableInfos>();
+    session_.CrossVarCount = 0;
+    removeFile(session_.OutputFileName);
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL1");
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL2");
-    TextFieldCount = commandLine_.textFieldCount();
+    session_.TextFieldCount = commandLine_.textFieldCount();
 
     dictionariesPage_->fillStemmingList();
     readGeometry();
 
-    NonExcludedTotal = 0;
+    session_.NonExcludedTotal = 0;
     Crosstab->resetChoices();
     SortWordList->setCurrentIndex(0);
     Kwic->resetChoices();
@@ -233,17 +231,16 @@ void MainWindow::FormActivate()
     settings_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
-    setWindowTitle(windowTitle() + QString::fromStdString(upper(DataFilePath.filename().string())));
+    setWindowTitle(windowTitle() + QString::fromStdString(upper(session_.DataFilePath.filename().string())));
 
     setUpVariables();
     setUpGrids();
 
-    Counter = std::make_unique<engine::WordCounter>(run_);
-    Dictionaries = std::make_unique<engine::Dictionaries>(settings_.options(), dictionariesPage_->tree(),
-                                                          dictionariesPage_->exclusionList(),
-                                                          Counter->DictionaryEntries, Counter->KeywordList,
-                                                          Counter->ExclusionWords, run_);
-    Dictionaries->showOverlaps = app::ShowOverlapList;
+    session_.Counter = std::make_unique<engine::WordCounter>(run_);
+    session_.Dictionaries = std::make_unique<engine::Dictionaries>(
+        settings_.options(), dictionariesPage_->tree(), dictionariesPage_->exclusionList(),
+        session_.Counter->DictionaryEntries, session_.Counter->KeywordList, session_.Counter->ExclusionWords, run_);
+    session_.Dictionaries->showOverlaps = app::ShowOverlapList;
 
     dictionariesPage_->offerDefaultExclusionList();
     dictionariesPage_->LoadExclusionList();
@@ -273,21 +270,21 @@ void MainWindow::readGeometry()
 
 void MainWindow::setUpVariables()
 {
-    VariableInfos->readDescriptions(Table1->path());
-    for (int i = 0; i < Table1->fieldCount(); ++i) VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
+    session_.VariableInfos->readDescriptions(Table1->path());
+    for (int i = 0; i < Table1->fieldCount(); ++i) session_.VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
 
     const std::vector<std::string> variables = commandLine_.crosstabVariables();
-    Crosstab->setUpColumnChoices(variables, TextFieldCount);
-    CrossVarCount = static_cast<int>(variables.size());
+    Crosstab->setUpColumnChoices(variables, session_.TextFieldCount);
+    session_.CrossVarCount = static_cast<int>(variables.size());
 
-    Kwic->setUpSortOrders(variables, TextFieldCount, settings_.options().KWICSort);
+    Kwic->setUpSortOrders(variables, session_.TextFieldCount, settings_.options().KWICSort);
 }
 
 void MainWindow::setUpGrids()
 {
     WordGrid->setColumnWidth(0, 125);
 
-    Kwic->setUpColumns(commandLine_.crosstabVariables(), TextFieldCount);
+    Kwic->setUpColumns(commandLine_.crosstabVariables(), session_.TextFieldCount);
 
     Crosstab->setUpGrid();
 }
@@ -376,13 +373,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     FormDestroy();
 }
 
-void MainWindow::CancelBtnClick()
+void MainWindow::cancelClick()
 {
     FormDestroy();
     Halt(0);
 }
 
-void MainWindow::BitBtn2Click()
+void MainWindow::closeWithOutputClick()
 {
     // Cancel in the output dialog, or a report that could not be written, keeps the program open.
     if (!app::CloseWithOutput(*this)) return;
@@ -400,10 +397,10 @@ void MainWindow::FormDestroy()
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
         frequencyModel_->setTable(nullptr);
-        Dictionaries.reset();
-        Counter.reset();
+        session_.Dictionaries.reset();
+        session_.Counter.reset();
     });
-    releaseStep([&] { VariableInfos.reset(); });
+    releaseStep([&] { session_.VariableInfos.reset(); });
     // The table is closed whatever happened above.
     if (Table1) {
         releaseStep([&] { engine::CloseIndexes(*Table1); });

@@ -49,16 +49,18 @@ class QTimer;
 class QToolButton;
 class OutlineControl;
 class CheckOutlineControl;
-class CaseFilterDialog;
 
 namespace app {
+class CaseFilterDialog;
 class CrosstabPage;
+class ExportDialog;
 class DictionariesPage;
 class KwicPage;
 class PhrasePage;
 class FrequencyCommands;
 class FrequencyModel;
 class PrintSave;
+class ProgramForms;
 }
 namespace platform {
 class DbfTable;
@@ -89,8 +91,8 @@ public:
     bool FormCloseQuery();
     // Releases the lists and closes the table. Runs once; later calls do nothing.
     void FormDestroy();
-    void CancelBtnClick();
-    void BitBtn2Click();
+    void cancelClick();
+    void closeWithOutputClick();
     void OpenHostIndex();
 
     // How the program ends (Halt): the default leaves the message loop with
@@ -100,8 +102,8 @@ public:
 
     // --- Pages, options and recount ------------------------------------------
     void NotebookPageChanged(int page);
-    void RecountClick();
-    void StopButtonClick();
+    void recountClick();
+    void stopClick();
     void SimplyReActivate();
     void CaseSensitiveClick();
     void UncodedInfoClick();
@@ -110,18 +112,19 @@ public:
     void CrossInfoClick();
     void ViewTextClick();
     void MetaSpellBtnClick();
-    void BitBtn4Click(); // Help
+    // Help on the page shown.
+    void helpClick();
     // "Check for updates": the web update dialog (it never runs what it downloads).
     void Button3Click();
     void UpdateTableButtons();
     void UpdateSortCaptions();
-    // "n/m records (filter texts)" in `Panel1` and its hint.
+    // "n/m records (filter texts)" in `recordStatusLabel` and its hint.
     void ShowRecordStatus();
 
     // --- Record filter (app/mainwindow/MainWindowFilter.cpp) -----------------------------
     // The Filter button: the case filter dialog, filled with the filter in
     // force; on Apply or Ignore the record index is rebuilt.
-    void FilterButtonClick(CaseFilterDialog& dialog);
+    void filterClick(app::CaseFilterDialog& dialog);
     // Rebuilds the table's record index from the case filter and the keyword
     // filter in force (`KeywordFilterCodes`). A failure is reported and the
     // index file as it stands is opened again.
@@ -150,13 +153,13 @@ public:
     // --- The text editor (app/mainwindow/MainWindowEditor.cpp) ------------------------------
     // The Edit button (and a double click on the KWIC grid): the text editor
     // on the chosen KWIC row's case, else on the first case.
-    void EditButtonClick();
+    void editTextClick();
     // "List" on the Frequencies page: the word grid's menu, opened below the button.
     void Button2Click();
 
     // --- Export and grid saving (app/mainwindow/MainWindowExport.cpp) ----------------------
     // The Export button: the export dialog's SaveFile.
-    void SaveBtnClick();
+    void exportClick();
     // The grids' Save buttons: SaveTableToDisk of the export dialog.
     void SaveWordBtnClick();
     void SaveCrossBtnClick();
@@ -201,6 +204,9 @@ public:
     int percentDecimals() const override;
     int frequencyDecimals() const override;
     app::ChartWindow* chartWindow() override;
+    app::ProgramForms* forms() override { return forms_; }
+    // The long-lived forms of the run (their maker hands them over; nullptr: none).
+    void setForms(app::ProgramForms* forms) { forms_ = forms; }
 
     // --- engine::OptionsBinding -------------------------------------------
     void controlsToOptions(engine::Options& o) const override;
@@ -342,20 +348,20 @@ public:
     platform::StringGrid* CrossGrid = nullptr;
 
     // Bottom bar
-    QFrame* Panel2 = nullptr;
-    QLabel* Info = nullptr;
-    QLabel* Panel1 = nullptr;
-    QProgressBar* Gauge1 = nullptr;
-    QStackedWidget* CommandStack = nullptr;
-    QFrame* Panel5 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* Recount = nullptr;
-    QPushButton* SaveBtn = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* EditBtn = nullptr;
-    QPushButton* FilterButton = nullptr;
-    QPushButton* StopButton = nullptr;
+    QFrame* bottomBar = nullptr;
+    QLabel* infoLabel = nullptr;
+    QLabel* recordStatusLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QStackedWidget* commandStack = nullptr;
+    QFrame* commandButtons = nullptr;
+    QPushButton* closeWithOutputButton = nullptr;
+    QPushButton* recountButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* helpButton = nullptr;
+    QPushButton* editTextButton = nullptr;
+    QPushButton* filterButton = nullptr;
+    QPushButton* stopButton = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -391,6 +397,9 @@ private:
 
     app::FrequencyModel* frequencyModel_ = nullptr;
     std::unique_ptr<app::PrintSave> printSave_;
+    app::ProgramForms* forms_ = nullptr;
+    // The export dialog of the forms (nullptr without them).
+    app::ExportDialog* exportDialog() const;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
     // The runs' errors and questions, asked through the prompter (given to the
     // run controls that have no decisions of their own).
@@ -417,6 +426,3 @@ private:
     bool destroyed_ = false;
     bool halted_ = false;
 };
-
-// The main window of the run (nullptr before it is made and after it is gone).
-extern MainWindow* Form1;

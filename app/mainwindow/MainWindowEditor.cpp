@@ -25,24 +25,24 @@ namespace {
 constexpr int kKwicPageIndex = 4;
 } // namespace
 
-void MainWindow::EditButtonClick()
+void MainWindow::editTextClick()
 {
-    if (!Table1 || !Counter || running_ || commandLine_.textFields().empty()) return;
+    if (!Table1 || !session_.Counter || running_ || commandLine_.textFields().empty()) return;
     // The options as the controls show them; the dictionary lists of the last
     // build, built again when the results are stale.
     settings_.collect();
-    if (run_.recountNeeded() && Dictionaries) Dictionaries->BuildDictionary();
+    if (run_.recountNeeded() && session_.Dictionaries) session_.Dictionaries->BuildDictionary();
 
     FieldEditorContext c;
     c.table = Table1.get();
     c.textFields = commandLine_.textFields();
     c.crossVariables = commandLine_.crosstabVariables();
-    c.infos = VariableInfos.get();
-    c.DictionaryEntries = &Counter->DictionaryEntries;
-    c.KeywordList = &Counter->KeywordList;
+    c.infos = session_.VariableInfos.get();
+    c.DictionaryEntries = &session_.Counter->DictionaryEntries;
+    c.KeywordList = &session_.Counter->KeywordList;
     c.settings = &settings_;
     c.words = engine::tokenizerOptions(settings_.options());
-    c.KeywordFilterText = KeywordFilterText;
+    c.KeywordFilterText = session_.KeywordFilterText;
     const app::DictionaryLocks& locks = dictionariesPage().info().locks;
     c.lockInclusion = locks.Inclusion;
     c.lockExclusion = locks.Exclusion;
@@ -59,13 +59,13 @@ void MainWindow::EditButtonClick()
         AddAllInclusionWOrds(words, dialog.LastCategory);
         run_.markRecountNeeded();
         settings_.collect();
-        if (Dictionaries) Dictionaries->BuildDictionary();
+        if (session_.Dictionaries) session_.Dictionaries->BuildDictionary();
         return true;
     };
     c.addToExclusion = [this](const std::string& word) {
         const auto text = dictionariesPage().askNewWords(word);
-        if (!text || engine::TrimBlanks(*text).empty() || !Dictionaries) return false;
-        Dictionaries->AddExclusionText(*text);
+        if (!text || engine::TrimBlanks(*text).empty() || !session_.Dictionaries) return false;
+        session_.Dictionaries->AddExclusionText(*text);
         run_.markRecountNeeded();
         return true;
     };
@@ -103,5 +103,5 @@ void MainWindow::EditButtonClick()
     }
     Table1->cancel(); // the editor has posted; nothing may stay pending
     Table1->first();
-    Recount->setEnabled(true);
+    recountButton->setEnabled(true);
 }

@@ -3,19 +3,24 @@
 
 #include "app/output/ExportDialog.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "widgets/StringGrid.h"
 
-void MainWindow::SaveBtnClick()
+app::ExportDialog* MainWindow::exportDialog() const { return forms_ ? forms_->exportDialog() : nullptr; }
+
+void MainWindow::exportClick()
 {
-    if (app::SaveInfoDlg && !running_) app::SaveInfoDlg->SaveFile();
+    if (app::ExportDialog* dialog = exportDialog(); dialog && !running_) dialog->SaveFile();
 }
 
 void MainWindow::SaveWordBtnClick()
 {
-    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Word count table", *WordGrid->model());
+    if (app::ExportDialog* dialog = exportDialog())
+        dialog->SaveTableToDisk(true, "Save Word count table", *WordGrid->model());
 }
 
 void MainWindow::SaveCrossBtnClick()
 {
-    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
+    if (app::ExportDialog* dialog = exportDialog())
+        dialog->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
 }

@@ -1,6 +1,6 @@
 // The main window's pages and options: page changes that recount stale
 // results, the option controls and their common rule (a change makes the
-// results stale), the Recount and Stop buttons, and the bridge between the
+// results stale), the recountButton and Stop buttons, and the bridge between the
 // controls and the options snapshot.
 #include "app/mainwindow/MainWindow.h"
 
@@ -124,18 +124,18 @@ void MainWindow::connectHandlers()
     runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
     connect(runViewTimer_, &QTimer::timeout, this, &MainWindow::flushRunView);
     connect(Notebook, &QTabWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
-    connect(Recount, &QPushButton::clicked, this, &MainWindow::RecountClick);
-    connect(StopButton, &QPushButton::clicked, this, &MainWindow::StopButtonClick);
+    connect(recountButton, &QPushButton::clicked, this, &MainWindow::recountClick);
+    connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopClick);
     // Esc presses the Stop button while a run shows it.
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, [this] {
-        if (StopButton->isVisible()) StopButton->click();
+        if (stopButton->isVisible()) stopButton->click();
     });
-    connect(BitBtn2, &QPushButton::clicked, this, &MainWindow::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &MainWindow::CancelBtnClick);
-    connect(BitBtn4, &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
+    connect(closeWithOutputButton, &QPushButton::clicked, this, &MainWindow::closeWithOutputClick);
+    connect(cancelButton, &QPushButton::clicked, this, &MainWindow::cancelClick);
+    connect(helpButton, &QPushButton::clicked, this, &MainWindow::helpClick);
     connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
-    connect(EditBtn, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
+    connect(editTextButton, &QPushButton::clicked, this, &MainWindow::editTextClick);
     connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
 
     connect(CaseSensitive, &QCheckBox::clicked, this, &MainWindow::CaseSensitiveClick);
@@ -224,7 +224,7 @@ void MainWindow::MetaSpellBtnClick()
     platform::prompter().runModal(dialog);
 }
 
-void MainWindow::BitBtn4Click()
+void MainWindow::helpClick()
 {
     app::showHelp(app::help::FirstPage + Notebook->currentIndex());
 }
@@ -248,9 +248,9 @@ void MainWindow::applyDependentControls()
 
 void MainWindow::NotebookPageChanged(int page)
 {
-    EditBtn->show();
-    SaveBtn->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
-    Panel2->show();
+    editTextButton->show();
+    exportButton->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
+    bottomBar->show();
 
     switch (page) {
     case DictionariesPage:
@@ -282,7 +282,7 @@ void MainWindow::NotebookPageChanged(int page)
     UpdateTableButtons();
 }
 
-void MainWindow::RecountClick()
+void MainWindow::recountClick()
 {
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
@@ -292,11 +292,11 @@ void MainWindow::RecountClick()
         CountWords(FirstTextField());
 }
 
-void MainWindow::StopButtonClick()
+void MainWindow::stopClick()
 {
     run_.requestStop();
     if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    StopButton->hide();
+    stopButton->hide();
 }
 
 int MainWindow::FirstTextField() const
@@ -308,7 +308,7 @@ int MainWindow::FirstTextField() const
 
 void MainWindow::CountWords(int FirstField)
 {
-    if (running_ || run_.busy() || destroyed_ || !Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
+    if (running_ || run_.busy() || destroyed_ || !session_.Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
         return;
     running_ = true;
     eventsClock_.invalidate();
@@ -332,11 +332,11 @@ void MainWindow::CountWords(int FirstField)
         engine::CountRequest request;
         request.FirstField = FirstField;
         request.buildDictionary = [this](engine::Options& run) {
-            const bool go = Dictionaries->BuildDictionary();
+            const bool go = session_.Dictionaries->BuildDictionary();
             run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
             return go;
         };
-        Counter->CountWords(options, *source, request);
+        session_.Counter->CountWords(options, *source, request);
     } catch (const std::exception& e) {
         platform::prompter().error(e.what());
     }
@@ -346,7 +346,7 @@ void MainWindow::CountWords(int FirstField)
     if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
     WordGrid->setPalette(QPalette());
     FillFrequencyGrid();
-    Crosstab->setDendrogramEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    Crosstab->setDendrogramEnabled(session_.Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -425,7 +425,7 @@ int MainWindow::frequencyDecimals() const
 
 app::ChartWindow* MainWindow::chartWindow()
 {
-    return findChild<app::ChartWindow*>("GraphDlg");
+    return forms_ ? forms_->chartWindow() : nullptr;
 }
 
 void MainWindow::UpdateTableButtons()
@@ -447,9 +447,9 @@ bool MainWindow::showPage(QWidget* page)
 
 bool MainWindow::paragraphMarksShown() const { return ParagraphMarks && ParagraphMarks->isChecked(); }
 
-void MainWindow::showEditButton() { EditBtn->show(); }
+void MainWindow::showEditButton() { editTextButton->show(); }
 
-void MainWindow::editRecord() { EditBtn->click(); }
+void MainWindow::editRecord() { editTextButton->click(); }
 
 void MainWindow::UpdateSortCaptions()
 {
@@ -480,17 +480,17 @@ QStringView statusKey(const QString& text)
 
 void MainWindow::showMeter(bool visible, int percent)
 {
-    if (visible == Gauge1->isHidden()) { // shown or hidden: at once
-        Gauge1->setValue(percent);
-        Gauge1->setVisible(visible);
+    if (visible == progressBar->isHidden()) { // shown or hidden: at once
+        progressBar->setValue(percent);
+        progressBar->setVisible(visible);
         meterClock_.start();
         pendingMeter_ = -1;
         return;
     }
-    if (!visible || percent == Gauge1->value()) {
+    if (!visible || percent == progressBar->value()) {
         pendingMeter_ = -1;
     } else if (due(meterClock_)) {
-        Gauge1->setValue(percent);
+        progressBar->setValue(percent);
         meterClock_.start();
         pendingMeter_ = -1;
     } else {
@@ -503,11 +503,11 @@ void MainWindow::showStatus(const std::string& text)
 {
     const QString status = QString::fromStdString(text);
     // A new message shows at once; the same message with new numbers when due.
-    if (statusKey(status) != statusKey(Info->text()) || due(statusClock_)) {
+    if (statusKey(status) != statusKey(infoLabel->text()) || due(statusClock_)) {
         statusPending_ = false;
-        if (status == Info->text()) return;
-        Info->setText(status);
-        Info->repaint();
+        if (status == infoLabel->text()) return;
+        infoLabel->setText(status);
+        infoLabel->repaint();
         statusClock_.start();
     } else {
         pendingStatus_ = status;
@@ -519,8 +519,8 @@ void MainWindow::showStatus(const std::string& text)
 void MainWindow::showStatusNow(const std::string& text)
 {
     statusPending_ = false;
-    Info->setText(QString::fromStdString(text));
-    Info->repaint();
+    infoLabel->setText(QString::fromStdString(text));
+    infoLabel->repaint();
     statusClock_.start();
 }
 
@@ -528,12 +528,12 @@ void MainWindow::flushRunView()
 {
     if (statusPending_) {
         statusPending_ = false;
-        Info->setText(pendingStatus_);
-        Info->repaint();
+        infoLabel->setText(pendingStatus_);
+        infoLabel->repaint();
         statusClock_.start();
     }
-    if (pendingMeter_ >= 0 && !Gauge1->isHidden()) {
-        Gauge1->setValue(pendingMeter_);
+    if (pendingMeter_ >= 0 && !progressBar->isHidden()) {
+        progressBar->setValue(pendingMeter_);
         meterClock_.start();
     }
     pendingMeter_ = -1;
@@ -541,13 +541,13 @@ void MainWindow::flushRunView()
 
 void MainWindow::setRecountEnabled(bool enabled)
 {
-    Recount->setEnabled(enabled);
+    recountButton->setEnabled(enabled);
 }
 
 void MainWindow::showStopButton(bool shown)
 {
-    CommandStack->setCurrentIndex(shown ? 1 : 0);
-    StopButton->setVisible(shown);
+    commandStack->setCurrentIndex(shown ? 1 : 0);
+    stopButton->setVisible(shown);
 }
 
 void MainWindow::processEvents()
@@ -704,7 +704,7 @@ void MainWindow::lockOptionControls(const app::DictionaryLocks& locks)
 
 void MainWindow::showBottomBar(bool shown)
 {
-    Panel2->setVisible(shown);
+    bottomBar->setVisible(shown);
 }
 
 void MainWindow::dictionariesPageEntered()

@@ -78,21 +78,21 @@ DendrogramWindow* dendrogramOf(const MainWindow& form)
 // The main window as the Close command sees it.
 class MainWindowOutput : public CloseOutputWindow {
 public:
-    explicit MainWindowOutput(MainWindow& form) : f_(form) {}
+    explicit MainWindowOutput(MainWindow& form) : f_(form), session_(form.session()) {}
 
-    void showInfo(const std::string& text) override { f_.runControl().showInfo(text); }
+    void showInfo(const std::string& text) override { session_.runControl().showInfo(text); }
 
     void saveOptions() override { f_.FormCloseQuery(); }
 
     CloseOutputState outputState() override
     {
-        f_.settings().collect();
-        const engine::Options& o = f_.settings().options();
+        session_.settings().collect();
+        const engine::Options& o = session_.settings().options();
         CloseOutputState s;
-        s.StartedFromHost = o.StartedFromHost && f_.commandLine().startedFromHost();
-        if (f_.Counter) {
-            s.NonExcludedTotal = f_.Counter->state.NonExcludedTotal;
-            s.CrosstabReady = f_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
+        s.StartedFromHost = o.StartedFromHost && session_.commandLine().startedFromHost();
+        if (session_.Counter) {
+            s.NonExcludedTotal = session_.Counter->state.NonExcludedTotal;
+            s.CrosstabReady = session_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
         }
         // A list on the keyword-in-context page from a search that ran to its end.
         s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
@@ -109,9 +109,9 @@ public:
     {
         const CloseOutputState s = outputState();
         OutputReport r;
-        for (const std::string& field : f_.commandLine().textFields()) r.TextFields += field;
-        r.Options = &f_.settings().options();
-        if (f_.Counter) r.Counts = ReportCountsOf(f_.Counter->state);
+        for (const std::string& field : session_.commandLine().textFields()) r.TextFields += field;
+        r.Options = &session_.settings().options();
+        if (session_.Counter) r.Counts = ReportCountsOf(session_.Counter->state);
         r.Choices = choices;
         if (choices.SaveFrequencyMatrix) {
             r.Frequency = GridFromModel(*f_.WordGrid->model());
@@ -135,6 +135,7 @@ private:
     std::string kwicKeyword() const { return f_.Kwic->search().KwicKeyword; }
 
     MainWindow& f_;
+    session::Session& session_;
 };
 
 } // namespace
@@ -142,7 +143,7 @@ private:
 bool CloseWithOutput(MainWindow& form)
 {
     MainWindowOutput window(form);
-    const CloseOutcome outcome = CloseWithOutput(window, form.OutputFileName);
+    const CloseOutcome outcome = CloseWithOutput(window, form.session().OutputFileName);
     return outcome == CloseOutcome::NoOutput || outcome == CloseOutcome::Written;
 }
 

@@ -42,9 +42,9 @@ namespace {
 QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
-    auto* dendrogram = new DendrogramWindow(host, main.runControl(), &main);
+    auto* dendrogram = new DendrogramWindow(host, main.session().runControl(), &main);
     // Unbound by the window itself when it goes (before or with the main window).
-    dendrogram->bindOptions(main.settings());
+    dendrogram->bindOptions(main.session().settings());
     QObject::connect(main.Crosstab.get(), &CrosstabPage::dendrogramClicked, dendrogram,
                      [dendrogram] { dendrogram->TreeButtonClick(); });
     return dendrogram;
@@ -54,9 +54,9 @@ QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
 // from the global settings file.
 QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
 {
-    auto* dendrogram = dynamic_cast<DendrogramWindow*>(forms.find("Dendrogram"));
+    auto* dendrogram = forms.formOf<DendrogramWindow>();
     if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
-    auto* dialog = new ChartOptionsDialog(*dendrogram, main.settings().globalIniPath(), &main);
+    auto* dialog = new ChartOptionsDialog(*dendrogram, main.session().settings().globalIniPath(), &main);
     dendrogram->setChartOptions([dialog](const std::string& chartName) {
         dialog->ChartName = chartName;
         dialog->LoadChartSetting();
@@ -69,8 +69,8 @@ QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
 QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
 {
     auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
-    auto* dialog = new ExportDialog(host, main.runControl(), &main, &main.settings());
-    QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
+    auto* dialog = new ExportDialog(host, main.session().runControl(), &main, &main.session().settings());
+    QObject::connect(main.exportButton, &QPushButton::clicked, dialog, [&main] { main.exportClick(); });
     QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
     QObject::connect(main.Crosstab.get(), &CrosstabPage::saveClicked, dialog,
                      [&main] { main.Crosstab->SaveCrossBtnClick(); });
@@ -90,9 +90,9 @@ QDialog* makeDefWindow(MainWindow& main, ProgramForms&)
     window->prefixWords = [&main](std::string_view prefix) {
         platform::Speller& speller = AddictSpell();
         if (speller.dictionaryCount() == 0) {
-            engine::Options o = main.settings().options();
+            engine::Options o = main.session().settings().options();
             main.controlsToOptions(o);
-            ConfigureSpeller(speller, SpellerReady(), o, main.settings().programFolder());
+            ConfigureSpeller(speller, SpellerReady(), o, main.session().settings().programFolder());
         }
         return speller.PrefixWords(prefix);
     };
@@ -123,9 +123,9 @@ QDialog* makeReplaceWithDlg(MainWindow& main, ProgramForms&) { return new Replac
 QDialog* makeOpFilter(MainWindow& main, ProgramForms&)
 {
     auto* filter = new CaseFilterDialog(&main);
-    filter->setTable(main.table());
-    filter->setOptionsFile(currentOptionsFile(main.DataFilePath));
-    QObject::connect(main.FilterButton, &QPushButton::clicked, filter, [&main, filter] { main.FilterButtonClick(*filter); });
+    filter->setTable(main.session().table());
+    filter->setOptionsFile(currentOptionsFile(main.session().DataFilePath));
+    QObject::connect(main.filterButton, &QPushButton::clicked, filter, [&main, filter] { main.filterClick(*filter); });
     return filter;
 }
 
@@ -171,8 +171,9 @@ const std::vector<DialogSpec>& mainWindowDialogs()
     return dialogs;
 }
 
-ProgramForms::ProgramForms(MainWindow& main)
+ProgramForms::ProgramForms(MainWindow& main) : main_(&main)
 {
+    main.setForms(this);
     for (const FormSpec& definition : longLivedForms()) {
         QDialog* form = definition.make(main, *this);
         form->setObjectName(definition.name);
@@ -182,6 +183,7 @@ ProgramForms::ProgramForms(MainWindow& main)
 
 ProgramForms::~ProgramForms()
 {
+    if (main_ && main_->forms() == this) main_->setForms(nullptr);
     // The windows go first: they hold references to the kept objects.
     for (auto& f : forms_) delete f.data();
     forms_.clear();

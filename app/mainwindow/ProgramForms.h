@@ -4,6 +4,12 @@
 // is a small placeholder dialog that carries its name and caption, so that
 // every command that opens it finds it.
 
+#include "app/charts/ChartWindow.h"
+#include "app/dictionary/DefinitionsWindow.h"
+#include "app/dictionary/SuggestDialog.h"
+#include "app/dictionary/WordDialogs.h"
+#include "app/output/ExportDialog.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -45,14 +51,34 @@ const std::vector<DialogSpec>& mainWindowDialogs();
 
 class ProgramForms {
 public:
-    // Creates every form of longLivedForms(), owned by the main window.
+    // Creates every form of longLivedForms(), owned by the main window, and
+    // hands the main window these forms (taken back when they go).
     explicit ProgramForms(::MainWindow& main);
     ~ProgramForms();
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
-    // The form of that name; nullptr when there is none.
+    // The form of that name (its object name, as the tests and the help know
+    // it); nullptr when there is none. Code reaches a form by its type below.
     QDialog* find(std::string_view name) const;
     std::vector<QDialog*> all() const;
+
+    // The forms other windows open (nullptr once a form is gone).
+    DefinitionsWindow* definitionsWindow() const { return formOf<DefinitionsWindow>(); }
+    NewWordDialog* newWordDialog() const { return formOf<NewWordDialog>(); }
+    SuggestDialog* suggestDialog() const { return formOf<SuggestDialog>(); }
+    ChartWindow* chartWindow() const { return formOf<ChartWindow>(); }
+    SelectCategoryDialog* selectCategoryDialog() const { return formOf<SelectCategoryDialog>(); }
+    ReplaceWithDialog* replaceWithDialog() const { return formOf<ReplaceWithDialog>(); }
+    ExportDialog* exportDialog() const { return formOf<ExportDialog>(); }
+
+    // The first form of type Form (each type is made once); nullptr when there is none.
+    template <typename Form>
+    Form* formOf() const
+    {
+        for (const auto& f : forms_)
+            if (auto* form = dynamic_cast<Form*>(f.data())) return form;
+        return nullptr;
+    }
 
     // Keeps an object alive as long as the forms (released after them).
     template <typename T>
@@ -64,6 +90,7 @@ public:
     }
 
 private:
+    QPointer<::MainWindow> main_;
     std::vector<std::shared_ptr<void>> kept_;
     std::vector<QPointer<QDialog>> forms_;
 };

@@ -49,45 +49,45 @@ WebUpdateDialog::WebUpdateDialog(Setup setup, QWidget* parent)
 {
     setObjectName("WebUpdateDlg");
     setWindowTitle("Web update");
-    Image1 = new QLabel(this);
-    Image1->setObjectName("Image1");
-    Image1->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
-    Label1 = new QLabel("Checking for updates", this);
-    Label1->setObjectName("Label1");
-    Filelbl = new QLabel("File:", this);
-    Filelbl->setObjectName("Filelbl");
-    Filelbl->setVisible(false);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName("ProgressBar1");
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setVisible(false);
-    Button1 = new QPushButton("Cancel", this);
-    Button1->setObjectName("Button1");
-    Panel1 = new QLabel(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFrameShape(QFrame::StyledPanel);
-    Panel1->setWordWrap(true);
+    iconLabel = new QLabel(this);
+    iconLabel->setObjectName("Image1");
+    iconLabel->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
+    headingLabel = new QLabel("Checking for updates", this);
+    headingLabel->setObjectName("Label1");
+    fileLabel = new QLabel("File:", this);
+    fileLabel->setObjectName("Filelbl");
+    fileLabel->setVisible(false);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("ProgressBar1");
+    progressBar->setRange(0, 100);
+    progressBar->setVisible(false);
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("Button1");
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName("Panel1");
+    statusLabel->setFrameShape(QFrame::StyledPanel);
+    statusLabel->setWordWrap(true);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(Image1);
-    top->addWidget(Label1, 1);
+    top->addWidget(iconLabel);
+    top->addWidget(headingLabel, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Filelbl);
-    layout->addWidget(ProgressBar1);
-    layout->addWidget(Button1, 0, Qt::AlignCenter);
-    layout->addWidget(Panel1);
+    layout->addWidget(fileLabel);
+    layout->addWidget(progressBar);
+    layout->addWidget(cancelButton, 0, Qt::AlignCenter);
+    layout->addWidget(statusLabel);
     resize(380, 200);
 
     openFolder = [](const std::filesystem::path& folder) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
     };
-    check_->onStatus = [this](const QString& text, int code) { WebUpdate1Status(text, code); };
+    check_->onStatus = [this](const QString& text, int code) { showCheckStatus(text, code); };
     check_->onFileProgress = [this](const QString& name, qint64 size, qint64 position) {
-        WebUpdate1FileProgress(name, size, position);
+        showFileProgress(name, size, position);
     };
     check_->onSuccess = [this](const std::filesystem::path& file, const QString& version) {
-        WebUpdate1Success(file, version);
+        downloaded(file, version);
     };
     check_->onChecked = [this] {
         if (setup_.settingsFile.empty())
@@ -96,7 +96,7 @@ WebUpdateDialog::WebUpdateDialog(Setup setup, QWidget* parent)
         ini.writeString("LexitrakUpdate", "Date", QDate::currentDate().toString("dd/MM/yyyy").toStdString());
         (void)ini.save(); // the date is a convenience: a failure to keep it is not worth a message
     };
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { cancelClick(); });
 }
 
 WebUpdateDialog::~WebUpdateDialog() = default;
@@ -113,13 +113,13 @@ void WebUpdateDialog::showEvent(QShowEvent* event)
 void WebUpdateDialog::FormActivate()
 {
     Cancelled = false;
-    Button1->setText("Cancel");
+    cancelButton->setText("Cancel");
     check_->start();
 }
 
-void WebUpdateDialog::WebUpdate1Status(const QString& text, int code)
+void WebUpdateDialog::showCheckStatus(const QString& text, int code)
 {
-    Panel1->setText(text);
+    statusLabel->setText(text);
     switch (code) {
     case UpdateCheck::NoNewVersion:
         platform::prompter().information("No new version available");
@@ -127,34 +127,35 @@ void WebUpdateDialog::WebUpdate1Status(const QString& text, int code)
         break;
     case UpdateCheck::Failed:
         platform::prompter().information((text + "\nUpdate discontinued").toStdString());
-        Button1->setText("Close");
+        cancelButton->setText("Close");
         break;
     default:
         break;
     }
 }
 
-void WebUpdateDialog::WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position)
+void WebUpdateDialog::showFileProgress(const QString& fileName, qint64 size, qint64 position)
 {
     if (fileName.contains(".INF", Qt::CaseInsensitive))
         return;
-    Filelbl->setVisible(true);
-    ProgressBar1->setVisible(true);
-    Filelbl->setText("File progress: " + QString::fromStdString(std::filesystem::path(fileName.toStdString()).filename().string()));
+    fileLabel->setVisible(true);
+    progressBar->setVisible(true);
+    fileLabel->setText("File progress: " +
+                       QString::fromStdString(std::filesystem::path(fileName.toStdString()).filename().string()));
     if (size > 0) {
         // The bar counts in kilobytes so that large files stay within its range.
-        ProgressBar1->setMaximum(static_cast<int>(std::min<qint64>(size / 1024 + 1, INT_MAX)));
-        ProgressBar1->setValue(static_cast<int>(std::min<qint64>(position / 1024, ProgressBar1->maximum())));
+        progressBar->setMaximum(static_cast<int>(std::min<qint64>(size / 1024 + 1, INT_MAX)));
+        progressBar->setValue(static_cast<int>(std::min<qint64>(position / 1024, progressBar->maximum())));
     } else {
-        ProgressBar1->setMaximum(0); // size unknown: a busy bar
+        progressBar->setMaximum(0); // size unknown: a busy bar
     }
 }
 
-void WebUpdateDialog::WebUpdate1Success(const std::filesystem::path& file, const QString& version)
+void WebUpdateDialog::downloaded(const std::filesystem::path& file, const QString& version)
 {
     if (Cancelled)
         return;
-    Panel1->setText("Downloaded and verified: " + QString::fromStdString(file.string()));
+    statusLabel->setText("Downloaded and verified: " + QString::fromStdString(file.string()));
     platform::prompter().information("Version " + version.toStdString() + " was downloaded to\n" + file.string() +
                                      "\nand its SHA-256 checksum matches. The program does not install it: "
                                      "install it yourself when you are ready.",
@@ -164,7 +165,7 @@ void WebUpdateDialog::WebUpdate1Success(const std::filesystem::path& file, const
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void WebUpdateDialog::Button1Click()
+void WebUpdateDialog::cancelClick()
 {
     Cancelled = true;
     check_->cancel();

@@ -36,20 +36,23 @@ public:
     explicit WebUpdateDialog(Setup setup, QWidget* parent = nullptr);
     ~WebUpdateDialog() override;
 
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Filelbl = nullptr;
-    QProgressBar* ProgressBar1 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* Panel1 = nullptr; // the status line
+    QLabel* iconLabel = nullptr;
+    QLabel* headingLabel = nullptr;
+    QLabel* fileLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* statusLabel = nullptr; // the status line
 
     bool Cancelled = false;
 
     void FormActivate();
-    void WebUpdate1Status(const QString& text, int code);
-    void WebUpdate1FileProgress(const QString& fileName, qint64 size, qint64 position);
-    void WebUpdate1Success(const std::filesystem::path& file, const QString& version);
-    void Button1Click();
+    // What the check reports: its status line, the progress of the download,
+    // and the file downloaded.
+    void showCheckStatus(const QString& text, int code);
+    void showFileProgress(const QString& fileName, qint64 size, qint64 position);
+    void downloaded(const std::filesystem::path& file, const QString& version);
+    // "Cancel" ("Close" once the check is over): stops the check and closes the dialog.
+    void cancelClick();
 
     // Opens the folder of the downloaded file (the desktop's file manager by default).
     std::function<void(const std::filesystem::path& folder)> openFolder;

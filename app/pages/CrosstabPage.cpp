@@ -1,4 +1,5 @@
 #include "app/pages/CrosstabPage.h"
+#include "app/mainwindow/ProgramForms.h"
 
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"

@@ -1,4 +1,5 @@
 #include "app/pages/DictionariesPage.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/common/DialogResult.h"
 
 #include "app/dictionary/SuggestDialog.h"
@@ -661,7 +662,7 @@ void DictionariesPage::undoDictionaryChanges()
 
 std::optional<std::string> DictionariesPage::askNewWords(const std::string& proposed)
 {
-    auto* dialog = host_.hostWindow()->findChild<NewWordDialog*>("NewWord");
+    auto* dialog = host_.forms() ? host_.forms()->newWordDialog() : nullptr;
     std::unique_ptr<NewWordDialog> own;
     if (!dialog) {
         own = std::make_unique<NewWordDialog>(host_.hostWindow());
@@ -830,7 +831,7 @@ void DictionariesPage::suggestClick()
 
 void DictionariesPage::suggestBasic()
 {
-    auto* suggestions = host_.hostWindow()->findChild<SuggestDialog*>("SuggestDlg");
+    auto* suggestions = host_.forms() ? host_.forms()->suggestDialog() : nullptr;
     if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
@@ -913,7 +914,7 @@ void DictionariesPage::toggleViewerSize()
 void DictionariesPage::selectionClick()
 {
     editButton->setEnabled(addButton->isEnabled() && dictionaryTree->SelectedItem() != 0);
-    DefinitionsWindow* window = ::DefWindow;
+    DefinitionsWindow* window = host_.forms() ? host_.forms()->definitionsWindow() : nullptr;
     if (!window) return;
     if (!viewDefinitionCheck->isChecked()) {
         window->hide();

@@ -1,4 +1,5 @@
 #include "app/pages/FrequencyCommands.h"
+#include "app/mainwindow/ProgramForms.h"
 
 #include "app/dictionary/AddWordsDialog.h"
 #include "app/common/ComboChoice.h"
@@ -304,7 +305,7 @@ bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 void FrequencyCommands::WordGridSelectCell(int row)
 {
     MainWindow& f = form_;
-    auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
+    auto* window = f.forms() ? f.forms()->definitionsWindow() : nullptr;
     if (!window) return;
     if (!f.dictionariesPage().viewDefinitions()) {
         window->hide();

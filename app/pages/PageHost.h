@@ -22,6 +22,7 @@ class DictionariesPage;
 class ChartWindow;
 class PrintSave;
 struct DictionaryLocks;
+class ProgramForms;
 
 class PageHost {
 public:
@@ -90,6 +91,9 @@ public:
     virtual int frequencyDecimals() const = 0;
     // The chart window that charts a page's rows (nullptr when there is none).
     virtual ChartWindow* chartWindow() = 0;
+    // --- Program-wide forms -------------------------------------------------------
+    // The forms that live for the whole run (nullptr while there are none).
+    virtual ProgramForms* forms() = 0;
 };
 
 } // namespace app

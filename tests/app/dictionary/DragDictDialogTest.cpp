@@ -184,7 +184,7 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tGOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
     EXPECT_EQ(readLines(exc), "KIND\nTHE\nWAS");
     EXPECT_TRUE(d.PendingMoves.empty());
-    EXPECT_TRUE(form->Recount->isEnabled());
+    EXPECT_TRUE(form->recountButton->isEnabled());
     const std::string after = counted("MEAL");
     EXPECT_GT(std::stoi(after), std::stoi(before)) << before << " -> " << after;
 
@@ -235,7 +235,7 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
     EXPECT_EQ(d.PendingMoves.Lines(), (Words{"2\tEXCLUSION LIST\tKIND"}));
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tGOOD (1)\nSERVICE\n\tSTAFF (1)");
     EXPECT_FALSE(shows(d, "KIND"));
-    EXPECT_TRUE(form->Recount->isEnabled());
+    EXPECT_TRUE(form->recountButton->isEnabled());
 }
 
 TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)

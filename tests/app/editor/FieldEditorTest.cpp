@@ -109,7 +109,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
 {
     MainWindow& f = startWithDictionary();
     const app::ProgramForms forms(f); // the long-lived "Data Editing"
-    ASSERT_TRUE(f.EditBtn->isEnabled());
+    ASSERT_TRUE(f.editTextButton->isEnabled());
     bool ran = false;
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
@@ -176,7 +176,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         editor.OKBtnClick();
         return editor.result();
     });
-    f.EditButtonClick();
+    f.editTextClick();
     ASSERT_TRUE(ran);
     EXPECT_EQ(prompter->count("error"), 1) << prompter->lastText();
     // Saved in the table; the table is back on its first case.
@@ -185,7 +185,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
     EXPECT_EQ(t->text("ANSWER"), "The service was good and the staff was kind and the food was warm");
     t->go(2);
     EXPECT_EQ(t->number("GROUP"), 7.0);
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
 }
 
 TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
@@ -213,7 +213,7 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
         editor.KwicClick();
         return editor.result();
     });
-    f.EditButtonClick();
+    f.editTextClick();
     EXPECT_EQ(f.Notebook->currentIndex(), kKwic);
     EXPECT_EQ(KwicControls(f).list->currentIndex(), 2);
     EXPECT_EQ(KwicControls(f).userWord->text(), "SERVICE");
@@ -271,7 +271,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         editor.ToExclusionClick();
         return 2;
     });
-    f.EditButtonClick();
+    f.editTextClick();
     const std::string cat = [&] {
         std::ifstream in(table.parent_path() / "SURVEY.CAT", std::ios::binary);
         return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -310,7 +310,7 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
         EXPECT_FALSE(editor.Fmemo->textCursor().hasSelection());
         return 2;
     });
-    f.EditButtonClick();
+    f.editTextClick();
 }
 
 class StandaloneEditorTest : public ::testing::Test {

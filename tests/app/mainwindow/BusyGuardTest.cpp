@@ -33,7 +33,7 @@ TEST_F(BusyGuardTest, WhileOneRunIsBusyNoOtherPageStartsOne)
         EXPECT_FALSE(f.Phrases->phrasesReady());
         f.Counter->state.CaseCount = -1; // a count would set it
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.Counter->state.CaseCount, -1);
+        EXPECT_EQ(f.session().Counter->state.CaseCount, -1);
     }
     EXPECT_FALSE(f.runControl().busy());
     f.CountWords(f.FirstTextField());

@@ -39,6 +39,7 @@ namespace {
 using apptest::KwicControls;
 
 namespace fs = std::filesystem;
+using app::CaseFilterDialog;
 
 QStringList items(const QListWidget* list)
 {
@@ -80,8 +81,8 @@ protected:
     int apply(const QString& text)
     {
         dialog.setResult(0);
-        dialog.Condition1->setText(text);
-        dialog.OKBtnClick();
+        dialog.conditionEdit->setText(text);
+        dialog.applyClick();
         return dialog.result();
     }
 
@@ -126,14 +127,14 @@ TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
         {long300, 270, 20, {{false, " ( )"}}, long300.left(270) + " (" + long300.mid(270, 20) + ")" + long300.mid(290), 270 + 2, long300.mid(270, 20)},
     };
     for (const auto& c : cases) {
-        dialog.Condition1->setText(c.text);
-        if (c.selLength) dialog.Condition1->setSelection(c.selStart, c.selLength);
-        else dialog.Condition1->setCursorPosition(c.selStart);
+        dialog.conditionEdit->setText(c.text);
+        if (c.selLength) dialog.conditionEdit->setSelection(c.selStart, c.selLength);
+        else dialog.conditionEdit->setCursorPosition(c.selStart);
         for (const Step& s : c.steps) {
             if (s.digit) dialog.InsertFilterDigit(s.token);
             else dialog.InsertFilterText(s.token);
         }
-        const QLineEdit* e = dialog.Condition1;
+        const QLineEdit* e = dialog.conditionEdit;
         EXPECT_EQ(e->text(), c.expected) << c.text.left(40).toStdString();
         EXPECT_EQ(e->selectedText(), c.selected) << c.text.left(40).toStdString();
         EXPECT_EQ(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(), c.caret) << c.text.left(40).toStdString();
@@ -144,37 +145,37 @@ TEST_F(CaseFilterDialogTest, ButtonsListsAndTheKeptSelection)
 {
     // A variable, then the ">" and digit buttons, as clicked.
     dialog.ResetVarList();
-    const QList<QListWidgetItem*> age = dialog.FieldList->findItems("AGE", Qt::MatchExactly);
+    const QList<QListWidgetItem*> age = dialog.fieldList->findItems("AGE", Qt::MatchExactly);
     ASSERT_EQ(age.size(), 1);
-    dialog.FieldListClick(age.front());
-    EXPECT_TRUE(dialog.FieldList->selectedItems().isEmpty());
+    dialog.fieldListClick(age.front());
+    EXPECT_TRUE(dialog.fieldList->selectedItems().isEmpty());
     dialog.speedButton(1)->click();  // ">"
     dialog.speedButton(11)->click(); // "1"
     dialog.speedButton(12)->click(); // "2"
-    EXPECT_EQ(dialog.Condition1->text(), "AGE > 12");
+    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 12");
     dialog.speedButton(8)->click(); // ".AND." inserts AND without dots
-    EXPECT_EQ(dialog.Condition1->text(), "AGE > 12 AND");
+    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 12 AND");
     EXPECT_EQ(dialog.speedButton(8)->toolTip(), "both expressions are true");
 
     // The function list: 33 functions; a click selects the placeholder.
-    ASSERT_EQ(dialog.FunctionList->count(), 33);
-    EXPECT_EQ(dialog.FunctionList->item(0)->text(), "ALLTRIM(string)");
-    EXPECT_EQ(dialog.FunctionList->item(32)->text(), "YEAR(date)");
-    dialog.Condition1->clear();
-    dialog.FunctionListClick(dialog.FunctionList->item(26));
-    EXPECT_EQ(dialog.Condition1->text(), "SUBSTR(string,start,length)");
-    EXPECT_EQ(dialog.Condition1->selectedText(), "string,start,length");
+    ASSERT_EQ(dialog.functionList->count(), 33);
+    EXPECT_EQ(dialog.functionList->item(0)->text(), "ALLTRIM(string)");
+    EXPECT_EQ(dialog.functionList->item(32)->text(), "YEAR(date)");
+    dialog.conditionEdit->clear();
+    dialog.functionListClick(dialog.functionList->item(26));
+    EXPECT_EQ(dialog.conditionEdit->text(), "SUBSTR(string,start,length)");
+    EXPECT_EQ(dialog.conditionEdit->selectedText(), "string,start,length");
 
     // The selection the edit had when it lost the focus to a list comes back for the token.
-    dialog.Condition1->setText("AGE > 12");
-    dialog.Condition1->setSelection(0, 8);
+    dialog.conditionEdit->setText("AGE > 12");
+    dialog.conditionEdit->setSelection(0, 8);
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-    QCoreApplication::sendEvent(dialog.Condition1, &out);
+    QCoreApplication::sendEvent(dialog.conditionEdit, &out);
     EXPECT_EQ(dialog.FilterSelStart, 0);
     EXPECT_EQ(dialog.FilterSelLength, 8);
-    dialog.Condition1->deselect();
+    dialog.conditionEdit->deselect();
     dialog.InsertFilterText(" ( )");
-    EXPECT_EQ(dialog.Condition1->text(), "(AGE > 12)");
+    EXPECT_EQ(dialog.conditionEdit->text(), "(AGE > 12)");
 }
 
 TEST_F(CaseFilterDialogTest, VariableListByType)
@@ -190,17 +191,17 @@ TEST_F(CaseFilterDialogTest, VariableListByType)
         {4, {"OK"}},
     };
     for (const auto& c : cases) {
-        dialog.ListType->setCurrentIndex(c.type);
-        dialog.ListTypeChange();
-        EXPECT_EQ(items(dialog.FieldList), c.fields) << c.type;
+        dialog.fieldTypeCombo->setCurrentIndex(c.type);
+        dialog.fieldTypeChange();
+        EXPECT_EQ(items(dialog.fieldList), c.fields) << c.type;
     }
-    dialog.ListType->setCurrentIndex(0);
-    dialog.Sorted->setChecked(true);
-    dialog.SortedClick();
-    EXPECT_EQ(items(dialog.FieldList), (QStringList{"AGE", "BORN", "INCOME", "NAME", "NOTE", "OK", "SEEN"}));
-    dialog.Sorted->setChecked(false);
-    dialog.SortedClick();
-    EXPECT_EQ(items(dialog.FieldList).front(), "NAME");
+    dialog.fieldTypeCombo->setCurrentIndex(0);
+    dialog.sortedCheck->setChecked(true);
+    dialog.sortedClick();
+    EXPECT_EQ(items(dialog.fieldList), (QStringList{"AGE", "BORN", "INCOME", "NAME", "NOTE", "OK", "SEEN"}));
+    dialog.sortedCheck->setChecked(false);
+    dialog.sortedClick();
+    EXPECT_EQ(items(dialog.fieldList).front(), "NAME");
 }
 
 TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
@@ -212,7 +213,7 @@ TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
     EXPECT_EQ(prompter->lastText(), "Invalid expression");
     EXPECT_EQ(dialog.CaseFilterText, "OLD");
     EXPECT_FALSE(dialog.CaseFilterActive);
-    EXPECT_EQ(dialog.Condition->count(), 0);
+    EXPECT_EQ(dialog.historyCombo->count(), 0);
 
     // An expression the engine cannot read: its own message.
     EXPECT_EQ(apply("AGE >"), 0);
@@ -227,16 +228,16 @@ TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
         EXPECT_EQ(dialog.CaseFilterText, engine::TrimBlanks(good));
         EXPECT_TRUE(dialog.CaseFilterActive);
     }
-    EXPECT_EQ(dialog.Condition1->text(), "AGE > 1 .AND. .NOT. OK");
+    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 1 .AND. .NOT. OK");
     EXPECT_EQ(prompter->count("error"), 3);
 
     // An empty condition is taken as it is and leaves the history alone.
-    const QStringList history = items(dialog.Condition);
+    const QStringList history = items(dialog.historyCombo);
     dialog.CaseFilterActive = false;
     EXPECT_EQ(apply("   "), 1);
     EXPECT_EQ(dialog.CaseFilterText, "");
     EXPECT_TRUE(dialog.CaseFilterActive);
-    EXPECT_EQ(items(dialog.Condition), history);
+    EXPECT_EQ(items(dialog.historyCombo), history);
 }
 
 TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
@@ -245,7 +246,7 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     ASSERT_EQ(apply("AGE > 1"), 1);
     ASSERT_EQ(apply("AGE > 2"), 1);
     ASSERT_EQ(apply("AGE > 1"), 1); // to the top, not twice
-    EXPECT_EQ(items(dialog.Condition), (QStringList{"AGE > 1", "AGE > 2"}));
+    EXPECT_EQ(items(dialog.historyCombo), (QStringList{"AGE > 1", "AGE > 2"}));
     {
         const platform::IniFile ini(options);
         EXPECT_EQ(ini.readString("Lexitrak Filter", "Filter1"), "AGE > 1");
@@ -254,10 +255,10 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     }
 
     for (int i = 3; i <= 21; ++i) ASSERT_EQ(apply(QString("AGE > %1").arg(i)), 1);
-    ASSERT_EQ(dialog.Condition->count(), 20);
-    EXPECT_EQ(dialog.Condition->itemText(0), "AGE > 21");
-    EXPECT_EQ(dialog.Condition->itemText(19), "AGE > 1");
-    EXPECT_EQ(dialog.Condition->findText("AGE > 2"), -1); // the oldest, gone
+    ASSERT_EQ(dialog.historyCombo->count(), 20);
+    EXPECT_EQ(dialog.historyCombo->itemText(0), "AGE > 21");
+    EXPECT_EQ(dialog.historyCombo->itemText(19), "AGE > 1");
+    EXPECT_EQ(dialog.historyCombo->findText("AGE > 2"), -1); // the oldest, gone
     {
         const platform::IniFile ini(options);
         const std::vector<std::string> keys = ini.keyNames("Lexitrak Filter");
@@ -274,25 +275,25 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     }
     CaseFilterDialog again;
     again.setOptionsFile(options);
-    const QStringList read = items(again.Condition);
+    const QStringList read = items(again.historyCombo);
     ASSERT_EQ(read.size(), 20);
     EXPECT_EQ(read.front(), "AGE > 21");
     EXPECT_FALSE(read.contains("AGE > 17")); // Filter5
     EXPECT_EQ(read.back(), "OK");
-    EXPECT_EQ(again.Condition1->text(), "");
+    EXPECT_EQ(again.conditionEdit->text(), "");
 
     // A history entry picked fills the edit.
-    again.Condition->setCurrentIndex(1);
-    again.ConditionChange(1);
-    EXPECT_EQ(again.Condition1->text(), read[1]);
+    again.historyCombo->setCurrentIndex(1);
+    again.historyChange(1);
+    EXPECT_EQ(again.conditionEdit->text(), read[1]);
 
     // A missing options file: an empty history, and a file made on Apply.
     CaseFilterDialog fresh;
     fresh.setTable(&t);
     fresh.setOptionsFile(folder / "NEW.OPT");
-    EXPECT_EQ(fresh.Condition->count(), 0);
-    fresh.Condition1->setText("OK");
-    fresh.OKBtnClick();
+    EXPECT_EQ(fresh.historyCombo->count(), 0);
+    fresh.conditionEdit->setText("OK");
+    fresh.applyClick();
     EXPECT_EQ(platform::IniFile(folder / "NEW.OPT").readString("Lexitrak Filter", "Filter1"), "OK");
 }
 
@@ -301,18 +302,18 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
     dialog.FilterCode1 = "GOOD";
     dialog.FilterCode2 = "";
     dialog.prepare("AGE > 1", {"SLOW", "GOOD", "COLD"});
-    EXPECT_EQ(items(dialog.CodeList1), (QStringList{"", "COLD", "GOOD", "SLOW"}));
-    EXPECT_EQ(items(dialog.CodeList2), items(dialog.CodeList1));
-    EXPECT_EQ(dialog.CodeList1->currentText(), "GOOD");
-    EXPECT_EQ(dialog.CodeList2->currentIndex(), -1);
-    EXPECT_EQ(dialog.Condition1->text(), "AGE > 1");
-    EXPECT_FALSE(dialog.CodeList2->isHidden());
-    EXPECT_TRUE(dialog.Contains->isChecked());
+    EXPECT_EQ(items(dialog.firstCodeCombo), (QStringList{"", "COLD", "GOOD", "SLOW"}));
+    EXPECT_EQ(items(dialog.secondCodeCombo), items(dialog.firstCodeCombo));
+    EXPECT_EQ(dialog.firstCodeCombo->currentText(), "GOOD");
+    EXPECT_EQ(dialog.secondCodeCombo->currentIndex(), -1);
+    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 1");
+    EXPECT_FALSE(dialog.secondCodeCombo->isHidden());
+    EXPECT_TRUE(dialog.containsRadio->isChecked());
 
-    dialog.CodeList2->setCurrentIndex(3);
-    dialog.CodeList2Change(3);
-    dialog.CodeBoolean->setCurrentIndex(2);
-    dialog.DoNotContains->setChecked(true);
+    dialog.secondCodeCombo->setCurrentIndex(3);
+    dialog.secondCodeChange(3);
+    dialog.codeOperatorCombo->setCurrentIndex(2);
+    dialog.doesNotContainRadio->setChecked(true);
     engine::KeywordFilterChoice c = dialog.keywordChoice();
     EXPECT_EQ(c.FilterCode1, "GOOD");
     EXPECT_EQ(c.FilterCode2, "SLOW");
@@ -320,32 +321,32 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
     EXPECT_TRUE(c.DoNotContains);
 
     // The empty item hides the second list and empties it; its code stays.
-    dialog.CodeList1->setCurrentIndex(0);
-    dialog.CodeList1Change(0);
-    EXPECT_TRUE(dialog.CodeList2->isHidden());
-    EXPECT_TRUE(dialog.CodeBoolean->isHidden());
-    EXPECT_EQ(dialog.CodeList2->currentIndex(), 0);
+    dialog.firstCodeCombo->setCurrentIndex(0);
+    dialog.firstCodeChange(0);
+    EXPECT_TRUE(dialog.secondCodeCombo->isHidden());
+    EXPECT_TRUE(dialog.codeOperatorCombo->isHidden());
+    EXPECT_EQ(dialog.secondCodeCombo->currentIndex(), 0);
     EXPECT_EQ(dialog.FilterCode2, "SLOW");
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "");
     // Back to a keyword: the second list stays empty, and an old code is not used.
-    dialog.CodeList1->setCurrentIndex(1);
-    dialog.CodeList1Change(1);
+    dialog.firstCodeCombo->setCurrentIndex(1);
+    dialog.firstCodeChange(1);
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "COLD");
     EXPECT_EQ(dialog.keywordChoice().FilterCode2, "");
 
     // Ignore: no filter for the next rebuild, but the codes are offered again.
-    dialog.CodeList2->setCurrentIndex(3);
-    dialog.CodeList2Change(3);
+    dialog.secondCodeCombo->setCurrentIndex(3);
+    dialog.secondCodeChange(3);
     dialog.CaseFilterActive = true;
     dialog.setResult(0);
-    dialog.BitBtn1Click();
+    dialog.ignoreClick();
     EXPECT_EQ(dialog.result(), 5);
     EXPECT_FALSE(dialog.CaseFilterActive);
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "");
     EXPECT_EQ(dialog.FilterCode1, "COLD");
     dialog.prepare("AGE > 1", {"SLOW", "GOOD", "COLD"});
-    EXPECT_EQ(dialog.CodeList1->currentText(), "COLD");
-    EXPECT_EQ(dialog.CodeList2->currentText(), "SLOW");
+    EXPECT_EQ(dialog.firstCodeCombo->currentText(), "COLD");
+    EXPECT_EQ(dialog.secondCodeCombo->currentText(), "SLOW");
 }
 
 TEST_F(CaseFilterDialogTest, Picture)
@@ -353,7 +354,7 @@ TEST_F(CaseFilterDialogTest, Picture)
     dialog.FilterCode1 = "GOOD";
     dialog.prepare("AGE > 12 AND NAME = 'P1'", {"GOOD", "SLOW"});
     dialog.show();
-    EXPECT_EQ(dialog.FieldList->count(), 7); // FormActivate lists the variables
+    EXPECT_EQ(dialog.fieldList->count(), 7); // FormActivate lists the variables
     EXPECT_EQ(dialog.windowTitle(), "Case Filter");
     EXPECT_EQ(dialog.speedButton(21)->text(), QString::fromStdString(foundation::decimalSeparator()));
     const QImage picture = dialog.grab().toImage();
@@ -375,14 +376,14 @@ protected:
         prompter->dialogs.push_back([condition, code](QDialog& d) {
             auto& f = dynamic_cast<CaseFilterDialog&>(d);
             if (!code.isEmpty()) {
-                const int at = f.CodeList1->findText(code);
+                const int at = f.firstCodeCombo->findText(code);
                 EXPECT_GT(at, 0) << code.toStdString();
-                f.CodeList1->setCurrentIndex(at);
-                f.CodeList1Change(at);
+                f.firstCodeCombo->setCurrentIndex(at);
+                f.firstCodeChange(at);
             }
             f.setResult(0);
-            f.Condition1->setText(condition);
-            f.OKBtnClick();
+            f.conditionEdit->setText(condition);
+            f.applyClick();
             return f.result();
         });
     }
@@ -410,7 +411,7 @@ TEST_F(FilterCommandTest, FilterTakesAPathBeingTypedFirst)
     apptest::control<QLineEdit>(f, "ChangeL")->setFocus();
     QTest::keyClicks(apptest::control<QLineEdit>(f, "ChangeL"), "NEWDICT");
     ASSERT_TRUE(apptest::control<QLineEdit>(f, "ChangeL")->hasFocus());
-    f.FilterButton->click();
+    f.filterButton->click();
     const auto at = [&](const std::string& kind) {
         for (std::size_t i = 0; i < prompter->shown.size(); ++i)
             if (prompter->shown[i].kind == kind) return static_cast<int>(i);
@@ -428,16 +429,16 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         MainWindow& f = startFromHost();
         const app::ProgramForms forms(f);
         ASSERT_NE(dynamic_cast<CaseFilterDialog*>(forms.find("OpFilter")), nullptr);
-        EXPECT_EQ(f.Panel1->text(), "4/4 records");
-        EXPECT_TRUE(f.FilterButton->isEnabled());
-        EXPECT_EQ(f.FilterButton->toolTip(), "Select cases");
+        EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
+        EXPECT_TRUE(f.filterButton->isEnabled());
+        EXPECT_EQ(f.filterButton->toolTip(), "Select cases");
 
         // A case filter.
         answerApply("GROUP = 2");
-        f.FilterButton->click();
+        f.filterButton->click();
         EXPECT_EQ(prompter->count("dialog"), 1);
-        EXPECT_EQ(f.Panel1->text(), "2/4 records (GROUP = 2)");
-        EXPECT_TRUE(f.Recount->isEnabled());
+        EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 2)");
+        EXPECT_TRUE(f.recountButton->isEnabled());
         f.CountWords(f.FirstTextField());
         EXPECT_EQ(f.Counter->state.CaseCount, 2);
         KwicControls(f).list->setCurrentIndex(0);
@@ -445,42 +446,42 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
 
         // And a keyword (a word: there is no dictionary), offered from the last count.
         answerApply("GROUP = 2", "COLD");
-        f.FilterButton->click();
-        EXPECT_EQ(f.Panel1->text(), "1/4 records (GROUP = 2 & COLD)");
-        EXPECT_EQ(f.Panel1->toolTip(), " 1/4 records (GROUP = 2 & COLD) ");
+        f.filterButton->click();
+        EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
+        EXPECT_EQ(f.recordStatusLabel->toolTip(), " 1/4 records (GROUP = 2 & COLD) ");
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.Counter->state.CaseCount, 1);
+        EXPECT_EQ(f.session().Counter->state.CaseCount, 1);
         EXPECT_EQ(kwicRecords(f, "FOOD"), (std::set<std::int64_t>{2}));
 
         // Close: nothing happens.
-        f.FilterButton->click();
-        EXPECT_EQ(f.Panel1->text(), "1/4 records (GROUP = 2 & COLD)");
+        f.filterButton->click();
+        EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
         f.FormCloseQuery();
     }
 
     // Started again by the host: the same records and the same case filter.
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
-    EXPECT_TRUE(f.CaseFilterActive);
-    EXPECT_EQ(f.Panel1->text(), "1/4 records (GROUP = 2 & COLD)");
+    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 2");
+    EXPECT_TRUE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.Counter->state.CaseCount, 1);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 1);
 
     // Ignore: every record again; the dialog shows the last condition.
     prompter->dialogs.push_back([](QDialog& d) {
         auto& dlg = dynamic_cast<CaseFilterDialog&>(d);
-        EXPECT_EQ(dlg.Condition1->text(), "GROUP = 2");
-        EXPECT_EQ(dlg.Condition->itemText(0), "GROUP = 2"); // the history of the options file
-        dlg.BitBtn1Click();
+        EXPECT_EQ(dlg.conditionEdit->text(), "GROUP = 2");
+        EXPECT_EQ(dlg.historyCombo->itemText(0), "GROUP = 2"); // the history of the options file
+        dlg.ignoreClick();
         return dlg.result();
     });
-    f.FilterButton->click();
-    EXPECT_EQ(f.Panel1->text(), "4/4 records");
-    EXPECT_FALSE(f.CaseFilterActive);
-    EXPECT_EQ(f.CaseFilterText, "GROUP = 2");
+    f.filterButton->click();
+    EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
+    EXPECT_FALSE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 2");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
     EXPECT_EQ(app::savedKeywordFilter(table), "");
 }
 
@@ -491,23 +492,23 @@ TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
         const app::ProgramForms forms(f);
         f.CountWords(f.FirstTextField());
         answerApply("", "WAIT");
-        f.FilterButton->click();
-        EXPECT_EQ(f.Panel1->text(), "2/4 records (WAIT)");
+        f.filterButton->click();
+        EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (WAIT)");
         // The history keeps its section with the keywords.
         answerApply("GROUP = 2");
-        f.FilterButton->click();
-        EXPECT_EQ(f.Panel1->text(), "2/4 records (GROUP = 2)");
+        f.filterButton->click();
+        EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 2)");
         f.CountWords(f.FirstTextField()); // the words offered are those of the last count
         answerApply("", "WAIT");
-        f.FilterButton->click();
+        f.filterButton->click();
         EXPECT_EQ(platform::IniFile(table.parent_path() / "SURVEY.OPT").readString("Lexitrak Filter", "Filter1"),
                   "GROUP = 2");
         f.FormCloseQuery();
     }
     MainWindow& f = startFromHost();
-    EXPECT_TRUE(f.CaseFilterActive);
-    EXPECT_EQ(f.CaseFilterText, "");
-    EXPECT_EQ(f.Panel1->text(), "2/4 records (WAIT)");
+    EXPECT_TRUE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "");
+    EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (WAIT)");
 }
 
 } // namespace
@@ -519,17 +520,17 @@ TEST_F(FilterCommandTest, AFailedRebuildKeepsTheIndexAsItWas)
     MainWindow& f = startFromHost();
     answerApply("GROUP = 1");
     const app::ProgramForms forms(f);
-    f.FilterButton->click();
-    ASSERT_EQ(f.Panel1->text(), "2/4 records (GROUP = 1)");
+    f.filterButton->click();
+    ASSERT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 1)");
     // A condition the table cannot hold (a field that is not there).
-    f.CaseFilterText = "NOSUCH = 1";
+    f.session().CaseFilterText = "NOSUCH = 1";
     f.ApplyKeywordFilter();
     EXPECT_EQ(prompter->count("error"), 1);
     f.ShowRecordStatus();
-    EXPECT_EQ(f.Panel1->text(), "2/4 records (GROUP = 1)");
-    EXPECT_EQ(f.CaseFilterText, "GROUP = 1");
+    EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 1)");
+    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 1");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.Counter->state.CaseCount, 2);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 2);
 }
 
 } // namespace

@@ -114,8 +114,8 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(apptest::crosstab(f).heatMapButton()->isEnabled());
     EXPECT_TRUE(handled(apptest::crosstab(f).heatMapButton()));
     // The case filter is built: its button is live.
-    EXPECT_TRUE(f.FilterButton->isEnabled());
-    EXPECT_TRUE(handled(f.FilterButton));
+    EXPECT_TRUE(f.filterButton->isEnabled());
+    EXPECT_TRUE(handled(f.filterButton));
     // The phrase finder is built: a run fills its grid and enables Save.
     f.Notebook->setCurrentIndex(5);
     phrase.minWords->setValue(2);
@@ -125,7 +125,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     EXPECT_TRUE(phrase.save->isEnabled());
     expectNoDeadCommand(f, "with a phrase list");
     // Export and the grids' Save are built: enabled with results to save.
-    EXPECT_TRUE(f.SaveBtn->isEnabled());
+    EXPECT_TRUE(f.exportButton->isEnabled());
     EXPECT_TRUE(kwic.save->isEnabled());
 
     // The dendrogram window: every page is there, the map pages included, and
@@ -145,8 +145,8 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
 
     // Edit opens the text editor (wired, no longer listed as not available);
     // its commands are live, and those of its colour codes dialog.
-    EXPECT_TRUE(f.EditBtn->isEnabled());
-    EXPECT_TRUE(handled(f.EditBtn));
+    EXPECT_TRUE(f.editTextButton->isEnabled());
+    EXPECT_TRUE(handled(f.editTextButton));
     bool opened = false;
     prompter->dialogs.push_back([&](QDialog& editor) {
         opened = true;
@@ -167,7 +167,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
         if (colourButton) colourButton->click();
         return 2;
     });
-    f.EditBtn->click();
+    f.editTextButton->click();
     EXPECT_TRUE(opened);
 }
 
@@ -270,7 +270,7 @@ TEST_F(FirstHourTest, HelpOpensInTheProgramsOwnWindowAtItsContext)
     } back{folder};
     f.show();
     f.Notebook->setCurrentIndex(1);
-    f.BitBtn4->click(); // the Options page's help
+    f.helpButton->click(); // the Options page's help
     auto* window = f.findChild<app::HelpWindow*>("HelpWindow");
     ASSERT_NE(window, nullptr) << prompter->lastText();
     EXPECT_TRUE(window->isVisible());
@@ -361,7 +361,7 @@ TEST_F(FirstHourTest, AtItsMinimumSizeEveryControlStaysUsable)
             const std::string where = f.Notebook->tabText(page).toStdString() +
                                       (page == 1 ? " / " + f.OvcNotebook1->tabText(tab).toStdString() : "");
             expectUsable(f, *f.Notebook->currentWidget(), where);
-            expectUsable(f, *f.Panel2, where + " (bottom bar)");
+            expectUsable(f, *f.bottomBar, where + " (bottom bar)");
         }
     }
 }
@@ -372,34 +372,34 @@ TEST_F(FirstHourTest, ARunsProgressRepaintsTheStatusAtMostTenTimesASecond)
 {
     MainWindow& f = startFromHost();
     f.showStatus("Words processed: 100  Case #1 ");
-    EXPECT_EQ(f.Info->text(), "Words processed: 100  Case #1 ");
+    EXPECT_EQ(f.infoLabel->text(), "Words processed: 100  Case #1 ");
     // The same message with new numbers right after: kept until it is due.
     for (int i = 2; i <= 50; ++i) f.showStatus("Words processed: " + std::to_string(i * 100) + "  Case #" + std::to_string(i) + " ");
-    EXPECT_EQ(f.Info->text(), "Words processed: 100  Case #1 ");
+    EXPECT_EQ(f.infoLabel->text(), "Words processed: 100  Case #1 ");
     // A new message shows at once.
     f.showStatus("Sorting word list");
-    EXPECT_EQ(f.Info->text(), "Sorting word list");
+    EXPECT_EQ(f.infoLabel->text(), "Sorting word list");
     f.showStatus("CASE #5");
-    EXPECT_EQ(f.Info->text(), "CASE #5");
+    EXPECT_EQ(f.infoLabel->text(), "CASE #5");
     f.showStatus("CASE #6");
-    EXPECT_EQ(f.Info->text(), "CASE #5"); // same message, new number: waits
+    EXPECT_EQ(f.infoLabel->text(), "CASE #5"); // same message, new number: waits
     // What waited shows when the window gets its messages again.
     QTest::qWait(150);
-    EXPECT_EQ(f.Info->text(), "CASE #6");
+    EXPECT_EQ(f.infoLabel->text(), "CASE #6");
 
     // The meter: shown at once, moved when due, hidden at once.
     f.showMeter(true, 1);
-    EXPECT_FALSE(f.Gauge1->isHidden());
-    EXPECT_EQ(f.Gauge1->value(), 1);
+    EXPECT_FALSE(f.progressBar->isHidden());
+    EXPECT_EQ(f.progressBar->value(), 1);
     f.showMeter(true, 40);
-    EXPECT_EQ(f.Gauge1->value(), 1);
+    EXPECT_EQ(f.progressBar->value(), 1);
     QTest::qWait(150);
-    EXPECT_EQ(f.Gauge1->value(), 40);
+    EXPECT_EQ(f.progressBar->value(), 40);
     f.showMeter(true, 60);
     f.showMeter(false, 0);
-    EXPECT_TRUE(f.Gauge1->isHidden());
+    EXPECT_TRUE(f.progressBar->isHidden());
     QTest::qWait(150);
-    EXPECT_TRUE(f.Gauge1->isHidden());
+    EXPECT_TRUE(f.progressBar->isHidden());
 }
 
 } // namespace

@@ -40,36 +40,36 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     ASSERT_TRUE(f.runControl().recountNeeded());
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_FALSE(f.runControl().recountNeeded());
-    EXPECT_FALSE(f.Recount->isEnabled());
-    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_FALSE(f.recountButton->isEnabled());
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
     auto rows = frequencies(f);
     EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
     EXPECT_TRUE(f.PrintWordBtn->isEnabled());
-    EXPECT_NE(f.Info->text().indexOf("Shown: "), -1);
+    EXPECT_NE(f.infoLabel->text().indexOf("Shown: "), -1);
 
     // Opening the page again without a change does not count again.
-    const auto firstRun = f.Counter->state.StartTime;
+    const auto firstRun = f.session().Counter->state.StartTime;
     f.Notebook->setCurrentIndex(0);
     f.Notebook->setCurrentIndex(kFrequencies);
-    EXPECT_EQ(f.Counter->state.StartTime, firstRun);
+    EXPECT_EQ(f.session().Counter->state.StartTime, firstRun);
 
     // An option change makes the results stale; the page counts again.
     f.Notebook->setCurrentIndex(1);
     f.CaseSensitive->click();
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
     f.Notebook->setCurrentIndex(kFrequencies);
-    EXPECT_NE(f.Counter->state.StartTime, firstRun);
+    EXPECT_NE(f.session().Counter->state.StartTime, firstRun);
     rows = frequencies(f);
     EXPECT_EQ(rows["good"], "6.0");
     EXPECT_EQ(rows["Good"], "1.0");
-    EXPECT_FALSE(f.Recount->isEnabled());
+    EXPECT_FALSE(f.recountButton->isEnabled());
 
     // Recount counts on the Frequencies page whatever the state.
-    const auto secondRun = f.Counter->state.StartTime;
-    f.Recount->setEnabled(true);
-    f.Recount->click();
-    EXPECT_NE(f.Counter->state.StartTime, secondRun);
+    const auto secondRun = f.session().Counter->state.StartTime;
+    f.recountButton->setEnabled(true);
+    f.recountButton->click();
+    EXPECT_NE(f.session().Counter->state.StartTime, secondRun);
 }
 
 // Recount enabled on a page that shows no results (stale after an option
@@ -81,11 +81,11 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
         f.Notebook->setCurrentIndex(page);
         f.CaseSensitive->click(); // an option change while the page is shown
         ASSERT_TRUE(f.runControl().recountNeeded()) << page;
-        ASSERT_TRUE(f.Recount->isEnabled()) << page;
-        f.Recount->click();
+        ASSERT_TRUE(f.recountButton->isEnabled()) << page;
+        f.recountButton->click();
         EXPECT_FALSE(f.runControl().recountNeeded()) << page;
-        EXPECT_FALSE(f.Recount->isEnabled()) << page;
-        EXPECT_EQ(f.Counter->state.CaseCount, 4) << page;
+        EXPECT_FALSE(f.recountButton->isEnabled()) << page;
+        EXPECT_EQ(f.session().Counter->state.CaseCount, 4) << page;
     }
 }
 
@@ -100,17 +100,17 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
     for (const auto& [decimals, shown] : {std::pair{0, "7"}, {2, "7.00"}, {1, "7.0"}}) {
         f.FreqDecimals->setValue(decimals);
         f.Notebook->setCurrentIndex(kFrequencies);
-        f.Recount->setEnabled(true);
-        f.Recount->click();
+        f.recountButton->setEnabled(true);
+        f.recountButton->click();
         EXPECT_EQ(frequencies(f)["GOOD"], shown) << decimals;
         EXPECT_EQ(f.settings().options().FreqDecimals, decimals);
         f.Notebook->setCurrentIndex(1);
     }
     // A change shows the table of the last count again, without a recount.
-    const auto lastRun = f.Counter->state.StartTime;
+    const auto lastRun = f.session().Counter->state.StartTime;
     f.FreqDecimals->setValue(3);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
-    EXPECT_EQ(f.Counter->state.StartTime, lastRun);
+    EXPECT_EQ(f.session().Counter->state.StartTime, lastRun);
     EXPECT_EQ(f.focusWidget() == f.WordGrid, false);
 }
 
@@ -124,14 +124,14 @@ TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
         runningMeanwhile = f.running();
         ++tries;
         f.CountWords(f.FirstTextField());
-        f.RecountClick();
+        f.recountClick();
         f.Notebook->setCurrentIndex(4); // another result page while stale
     });
     f.CountWords(f.FirstTextField());
     EXPECT_EQ(tries, 1);
     EXPECT_TRUE(runningMeanwhile);
     EXPECT_FALSE(f.running());
-    EXPECT_EQ(f.Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.0");
 }
 
@@ -146,7 +146,7 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)
     });
     f.CountWords(f.FirstTextField());
     EXPECT_FALSE(closedMeanwhile); // the run was going on: the window stayed
-    EXPECT_LT(f.Counter->state.CaseCount, 4);
+    EXPECT_LT(f.session().Counter->state.CaseCount, 4);
     EXPECT_TRUE(f.table()->isOpen());
     // The run has ended; now the window closes, saves the options and lets the table go.
     for (int i = 0; i < 5 && !f.isHidden(); ++i) QApplication::processEvents();

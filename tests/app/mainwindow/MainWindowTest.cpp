@@ -93,10 +93,10 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
         EXPECT_NE(f.findChild<QCheckBox*>(name), nullptr) << name;
     EXPECT_EQ(f.findChild<QCheckBox*>("UncodedInfo")->text(), "Don't process uncoded words ");
     EXPECT_EQ(f.findChild<QLineEdit*>("ValidChar2")->text(), "_-'"); // the options' default
-    EXPECT_FALSE(f.StopButton->isVisibleTo(&f));
-    EXPECT_FALSE(f.Gauge1->isVisibleTo(&f));
+    EXPECT_FALSE(f.stopButton->isVisibleTo(&f));
+    EXPECT_FALSE(f.progressBar->isVisibleTo(&f));
     EXPECT_EQ(f.windowTitle(), "Lexitrak v4.0.13b - SURVEY.DBF");
-    EXPECT_EQ(f.Panel1->text(), "4/4 records");
+    EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
     EXPECT_EQ(haltCode, -1);
 }
 
@@ -122,13 +122,13 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
                                       "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
     EXPECT_EQ(f.WordGrid->columnWidth(0), 125);
     EXPECT_EQ(items(f.NoteFields), (Items{"<none>", "ANSWER", "REMARK"}));
-    ASSERT_NE(f.VariableInfos, nullptr);
-    EXPECT_EQ(f.VariableInfos->size(), 3);
+    ASSERT_NE(f.session().VariableInfos, nullptr);
+    EXPECT_EQ(f.session().VariableInfos->size(), 3);
     EXPECT_EQ(f.Show->currentIndex(), 1);
     EXPECT_EQ(f.SortWordList->itemText(0), "Keyword");
     EXPECT_FALSE(f.InBraces->isChecked()); // ticked before the options, which say otherwise
     EXPECT_TRUE(f.runControl().recountNeeded());
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
 }
 
 TEST_F(MainFormTest, OneTextFieldWithoutVariables)
@@ -192,10 +192,10 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
     ASSERT_TRUE(host.save().ok);
 
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.IndexFileName, table.parent_path() / "CASES.IDX");
-    EXPECT_TRUE(f.CaseFilterActive);
-    EXPECT_EQ(f.CaseFilterText, "(GROUP=1)");
-    EXPECT_EQ(f.Panel1->text(), "2/4 records ((GROUP=1))");
+    EXPECT_EQ(f.session().IndexFileName, table.parent_path() / "CASES.IDX");
+    EXPECT_TRUE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().CaseFilterText, "(GROUP=1)");
+    EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records ((GROUP=1))");
 }
 
 TEST_F(MainFormTest, BracketOptionsExcludeEachOther)
@@ -214,12 +214,12 @@ TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
 {
     MainWindow& f = startFromHost();
     f.runControl().countCompleted(f.runControl().changeNumber());
-    ASSERT_FALSE(f.Recount->isEnabled());
+    ASSERT_FALSE(f.recountButton->isEnabled());
     f.ValidChar2->setFocus();
     f.ValidChar2->end(false);
     QTest::keyClicks(f.ValidChar2, "a ");
     EXPECT_EQ(f.ValidChar2->text(), "_-'");
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
     QTest::keyClicks(f.ValidChar2, "#");
     EXPECT_EQ(f.ValidChar2->text(), "_-'#");
 }
@@ -284,10 +284,10 @@ TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
 TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
 {
     MainWindow& f = startFromHost();
-    f.CancelBtnClick();
+    f.cancelClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
-    EXPECT_EQ(f.Counter, nullptr);
+    EXPECT_EQ(f.session().Counter, nullptr);
     f.FormDestroy();
     form.reset(); // the destruction runs the release again: nothing left to free
     platform::DbfTable t;
@@ -305,7 +305,7 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
     EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 3);
     EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
-    f.Dictionaries->AddExclusionWord("OF");
+    f.session().Dictionaries->AddExclusionWord("OF");
     EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
 
@@ -320,7 +320,7 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirst
     EXPECT_EQ(f.dictionariesPage().tree().ItemCount(), 6);
     EXPECT_EQ(apptest::control<QSpinBox>(f, "IncludeLevel")->maximum(), 3);
     EXPECT_FALSE(fs::exists(root / "data" / "FOOD.~AT")); // starting writes nothing
-    ASSERT_TRUE(f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile()));
+    ASSERT_TRUE(f.session().Dictionaries->SaveDictionaryAs(f.session().Dictionaries->dictionaryFile()));
     EXPECT_EQ(testfiles::readBytes(root / "data" / "FOOD.~AT"),
               "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
 }
@@ -346,10 +346,10 @@ TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
     HelpCapture help;
     platform::ScopedScriptedPrompter prompter;
     f.Notebook->setCurrentIndex(1);
-    f.BitBtn4->click();
+    f.helpButton->click();
     f.CrossInfo->setChecked(false);
     f.Notebook->setCurrentIndex(3);
-    f.BitBtn4->click();
+    f.helpButton->click();
     ASSERT_EQ(help.opened.size(), 2u);
     EXPECT_EQ(help.opened[0].fragment(), "context-6");
     EXPECT_EQ(help.opened[1].fragment(), "context-8");
@@ -387,6 +387,31 @@ TEST_F(MainFormTest, LongLivedFormsInTheirOrder)
     EXPECT_EQ(forms.find("Nothing"), nullptr);
     // A form with its own window is made, not stood in for.
     EXPECT_NE(dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram")), nullptr);
+}
+
+// The forms other windows open are reached through the window's forms, by
+// type; the window lets go of them when they go.
+TEST_F(MainFormTest, TheFormsOtherWindowsOpenAreReachedByType)
+{
+    start({table.string(), "ANSWER"});
+    EXPECT_EQ(form->forms(), nullptr);
+    {
+        const app::ProgramForms forms(*form);
+        ASSERT_EQ(form->forms(), &forms);
+        const std::vector<std::pair<QDialog*, const char*>> typed = {
+            {forms.definitionsWindow(), "DefWindow"},
+            {forms.newWordDialog(), "NewWord"},
+            {forms.suggestDialog(), "SuggestDlg"},
+            {forms.chartWindow(), "GraphDlg"},
+            {forms.selectCategoryDialog(), "SelectCategoryDlg"},
+            {forms.replaceWithDialog(), "ReplaceWithDlg"},
+            {forms.exportDialog(), "SaveInfoDlg"}};
+        for (const auto& [dialog, name] : typed) {
+            ASSERT_NE(dialog, nullptr) << name;
+            EXPECT_EQ(dialog, forms.find(name)) << name;
+        }
+    }
+    EXPECT_EQ(form->forms(), nullptr);
 }
 
 // Two main windows over one settings object, one after the other: the forms of

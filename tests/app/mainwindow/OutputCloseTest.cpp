@@ -171,12 +171,12 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     platform::ScopedScriptedPrompter script;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kFrequencies);
-    ASSERT_GT(f.Counter->state.NonExcludedTotal, 0);
+    ASSERT_GT(f.session().Counter->state.NonExcludedTotal, 0);
     const fs::path report = programFolder / "LEXITRAK.OUT";
 
     // Cancel: back to the window, nothing written.
     script->dialogs.push_back([](QDialog&) { return 2; });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, -1);
     EXPECT_FALSE(fs::exists(report));
     EXPECT_TRUE(f.table()->isOpen());
@@ -184,7 +184,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     // A report that cannot be written: the error, and the window stays.
     fs::create_directories(report / "busy");
     script->dialogs.push_back([](QDialog&) { return 1; });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, -1);
     EXPECT_EQ(script->count("error"), 1);
     EXPECT_TRUE(f.table()->isOpen());
@@ -195,7 +195,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
         EXPECT_EQ(dynamic_cast<OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
         return 1;
     });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
     const std::string text = testfiles::readBytes(report);
@@ -211,7 +211,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     platform::ScopedScriptedPrompter script;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
-    ASSERT_TRUE(f.Counter->state.CrosstabReady);
+    ASSERT_TRUE(f.session().Counter->state.CrosstabReady);
     // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
     KwicControls(f).list->setCurrentIndex(2);
     KwicControls(f).userWord->setText("WINE");
@@ -226,7 +226,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
         crossLabel = dialog.Label3->text().toStdString();
         return 1;
     });
-    f.BitBtn2Click();
+    f.closeWithOutputClick();
     EXPECT_EQ(haltCode, 0);
     const std::string text = testfiles::readBytes(programFolder / "LEXITRAK.OUT");
     EXPECT_NE(crossLabel.find(" by "), std::string::npos);

@@ -242,7 +242,7 @@ TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
     MainWindow& f = open();
     choose(crosstab(f).statistic(), analysis::StatChiSquare);
     ASSERT_TRUE(f.Crosstab->StatsValid());
-    QTimer::singleShot(0, &f, [&f] { f.StopButton->click(); });
+    QTimer::singleShot(0, &f, [&f] { f.stopButton->click(); });
     choose(crosstab(f).statistic(), analysis::StatGamma);
     EXPECT_FALSE(f.Crosstab->StatsValid());
     ASSERT_TRUE(f.Crosstab->statistics());
@@ -287,8 +287,8 @@ TEST_F(CrosstabPageTest, RecountOnThePageCountsAndBuilds)
     MainWindow& f = open();
     const auto firstRun = f.Counter->state.StartTime;
     choose(crosstab(f).statistic(), analysis::StatChiSquare);
-    f.Recount->setEnabled(true);
-    f.Recount->click();
+    f.recountButton->setEnabled(true);
+    f.recountButton->click();
     EXPECT_NE(f.Counter->state.StartTime, firstRun);
     EXPECT_TRUE(f.Crosstab->CrosstabReady());
     EXPECT_EQ(crosstab(f).statistic()->currentIndex(), 0); // a count resets the statistic

@@ -3,7 +3,7 @@
 // the locks handed on to the host, and the viewer enlarged over the bottom bar.
 #include "app/common/PrintSave.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/pages/PageHost.h"
+#include "tests/app/pages/TestPageHost.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "platform/Prompter.h"
@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What the page asks of its window, written down.
-class RecordingHost : public app::PageHost {
+class RecordingHost : public apptest::TestPageHost {
 public:
     explicit RecordingHost(session::Session& s) : session_(s) {}
 
@@ -46,21 +46,9 @@ public:
     app::PrintSave& printSave() override { return printSave_; }
 
     void showOptions() override { ++optionsShown; }
-    bool foldsToUpper() const override { return true; }
     void lockOptionControls(const app::DictionaryLocks& l) override { locks = l; }
     void categorizationChanged() override { ++categorizationChanges; }
     void showBottomBar(bool shown) override { bottomBarShown = shown; }
-    void dictionariesPageEntered() override {}
-    void bindSuggestDialog(::SuggestDialog&) override {}
-    bool includedWordsShown() const override { return true; }
-    int percentDecimals() const override { return 1; }
-    int frequencyDecimals() const override { return 1; }
-    app::ChartWindow* chartWindow() override { return nullptr; }
-    bool showPage(QWidget*) override { return false; }
-    bool paragraphMarksShown() const override { return false; }
-    void showEditButton() override {}
-    void editRecord() override {}
-    app::DictionariesPage& dictionariesPage() override { throw std::logic_error("no dictionary page here"); }
 
     QWidget window;
     int counts = 0;

@@ -152,7 +152,7 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     });
     button(f, "AddBtn")->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
     EXPECT_EQ(counted(f, "MEAL"), "4.0");
 
     // Removing an entry asks nothing.

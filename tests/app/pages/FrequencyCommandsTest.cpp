@@ -144,7 +144,7 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     EXPECT_NE(file.find("\t" + before[0]), std::string::npos) << file;
     EXPECT_NE(file.find("\t" + before[2]), std::string::npos) << file;
     EXPECT_EQ(file.find("\t" + before[1] + "\r"), std::string::npos) << file;
-    EXPECT_TRUE(f.Recount->isEnabled());
+    EXPECT_TRUE(f.recountButton->isEnabled());
     EXPECT_TRUE(f.WordGrid->font().italic());
 }
 
@@ -324,12 +324,12 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
         EXPECT_FALSE(d.grab().toImage().isNull());
         return 2;
     };
-    for (QPushButton* b : {f.EditBtn, f.FilterButton, f.SaveBtn}) {
+    for (QPushButton* b : {f.editTextButton, f.filterButton, f.exportButton}) {
         ASSERT_TRUE(b->isEnabled()) << b->objectName().toStdString();
         prompts->dialogs.push_back(record);
         b->click();
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"FieldEditor", "CaseFilterDialog", "app::ExportDialog"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"FieldEditor", "app::CaseFilterDialog", "app::ExportDialog"}));
 
     // Help on the Crosstab page: its own context.
     const fs::path folder = platform::folders::programFolder();
@@ -340,7 +340,7 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
     } back{folder};
     f.show();
     f.Notebook->setCurrentIndex(3);
-    f.BitBtn4->click();
+    f.helpButton->click();
     auto* help = f.findChild<app::HelpWindow*>("HelpWindow");
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->Browser->source().fragment(), "context-8");

@@ -180,7 +180,7 @@ TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
     EXPECT_NE(report.find("The service was good and the staff was kind"), std::string::npos);
     EXPECT_NE(report.find("[Case #3  GROUP = 1  VARIABLE = REMARK]"), std::string::npos);
     EXPECT_NE(report.find("Good food, good wine, good company"), std::string::npos);
-    EXPECT_FALSE(f.Gauge1->isVisible());
+    EXPECT_FALSE(f.progressBar->isVisible());
 }
 
 // Long answers whose lines end in lone LFs and which hold a tab.

@@ -3,7 +3,7 @@
 // back, and goes to the front through the host.
 #include "app/common/PrintSave.h"
 #include "app/pages/KwicPage.h"
-#include "app/pages/PageHost.h"
+#include "tests/app/pages/TestPageHost.h"
 #include "app/pages/PhrasePage.h"
 #include "engine/RecordSource.h"
 #include "engine/RunControl.h"
@@ -21,7 +21,7 @@ using apptest::KwicControls;
 using apptest::PhraseControls;
 
 // A host that is no window: it records what the pages ask of it.
-class LonePageHost : public app::PageHost {
+class LonePageHost : public apptest::TestPageHost {
 public:
     explicit LonePageHost(session::Session& session) : session_(session) {}
 
@@ -39,21 +39,7 @@ public:
         shown = page;
         return true;
     }
-    bool paragraphMarksShown() const override { return false; }
-    void showEditButton() override {}
-    void editRecord() override {}
     app::DictionariesPage& dictionariesPage() override { throw std::logic_error("no dictionary page"); }
-    void showOptions() override {}
-    bool foldsToUpper() const override { return true; }
-    void lockOptionControls(const app::DictionaryLocks&) override {}
-    void categorizationChanged() override {}
-    void showBottomBar(bool) override {}
-    void dictionariesPageEntered() override {}
-    void bindSuggestDialog(::SuggestDialog&) override {}
-    bool includedWordsShown() const override { return true; }
-    int percentDecimals() const override { return 1; }
-    int frequencyDecimals() const override { return 1; }
-    app::ChartWindow* chartWindow() override { return nullptr; }
 
     QWidget* shown = nullptr;
     std::string status;

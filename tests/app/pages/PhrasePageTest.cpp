@@ -118,7 +118,7 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
     EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
                                                  "RED FOX JUMPS|2|2|50.0%|3"}));
-    EXPECT_EQ(f.Info->text(), "3 phrases");
+    EXPECT_EQ(f.infoLabel->text(), "3 phrases");
     EXPECT_TRUE(phrase.save->isEnabled());
     EXPECT_TRUE(phrase.print->isEnabled());
     EXPECT_TRUE(phrase.list->isEnabled());
@@ -135,12 +135,12 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     EXPECT_EQ(rows(f).size(), 2u);
     phrase.minFrequency->setValue(2);
     EXPECT_EQ(rows(f).size(), 2u);
-    EXPECT_EQ(f.Info->text(), "2 phrases");
+    EXPECT_EQ(f.infoLabel->text(), "2 phrases");
     // Min words 3 leaves nothing: one empty row, the result buttons off.
     phrase.minWords->setValue(3);
     EXPECT_EQ(phrase.maxWords->minimum(), 3);
     EXPECT_EQ(rows(f), (std::vector<std::string>{"||||"}));
-    EXPECT_EQ(f.Info->text(), "0 phrases");
+    EXPECT_EQ(f.infoLabel->text(), "0 phrases");
     EXPECT_FALSE(phrase.save->isEnabled());
 
     // The page and its menu are painted.
