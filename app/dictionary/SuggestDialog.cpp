@@ -1,9 +1,8 @@
 #include "app/dictionary/SuggestDialog.h"
 
 #include "app/dictionary/DefinitionsWindow.h"
-#include "app/pages/DictionariesPage.h"
 #include "app/common/Help.h"
-#include "app/mainwindow/MainWindow.h"
+#include "session/Session.h"
 #include "app/language/SpellerSetup.h"
 #include "engine/Options.h"
 #include "engine/Settings.h"
@@ -29,6 +28,8 @@
 
 #include <map>
 #include <set>
+
+namespace app {
 
 namespace {
 
@@ -323,9 +324,7 @@ void SuggestDialog::RefreshBtnClick()
     if (runSuggestions) runSuggestions();
 }
 
-// ---------------------------------------------------------------- the run for the main window
-
-namespace app {
+// ---------------------------------------------------------------- the run
 
 namespace {
 
@@ -336,20 +335,22 @@ std::string folded(std::string_view w, bool upper)
 
 } // namespace
 
-void SuggestWords(MainWindow& form, SuggestDialog& dialog)
+void SuggestWords(session::Session& session, SuggestDialog& dialog)
 {
     if (dialog.running()) {
         dialog.raise();
         return;
     }
-    const std::filesystem::path folder = form.settings().programFolder();
+    SuggestHost* host = dialog.host();
+    engine::RunControl& run = session.runControl();
+    if (!host || session.running || run.busy()) return;
+    const std::filesystem::path folder = session.settings().programFolder();
     const auto thesaurusFile = platform::folders::findNoCase(folder, "English.Ths");
     if (!thesaurusFile) {
         platform::prompter().error("ENGLISH.THS file not found");
         return;
     }
-    engine::Options o = form.settings().options();
-    form.controlsToOptions(o);
+    const engine::Options o = host->options();
     ConfigureSpeller(AddictSpell(), SpellerReady(), o, folder);
 
     engine::thesaurus::Thesaurus thesaurus;
@@ -362,7 +363,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     std::vector<engine::SuggestItem> items;
     std::set<std::string> entries;
     std::vector<std::string> wildcards;
-    CheckOutlineControl& tree = *form.ListBox;
+    const foundation::OutlineModel& tree = host->dictionaryTree();
     for (int i = 1; i <= tree.ItemCount(); ++i) {
         const TOutlineNodePlus& node = tree.Items(i);
         const bool category = node.HasItems() || !node.IsEntry();
@@ -390,6 +391,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     const bool upper = o.FoldToUpper;
     sources.fold = [upper](std::string_view w) { return folded(w, upper); };
 
+    const engine::BusyGuard busy(run);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const DefaultUnchecked unchecked;
     dialog.beginRun();
@@ -399,22 +401,16 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     QApplication::restoreOverrideCursor();
 }
 
-void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
+void bindSuggestDialog(session::Session& session, std::unique_ptr<SuggestHost> host, SuggestDialog& dialog)
 {
-    dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
-    dialog.viewDefinitions = [&form] { return form.ViewDef->isChecked(); };
-    dialog.showDefinition = [&form](const std::string& word) {
-        if (auto* window = dynamic_cast<DefinitionsWindow*>(form.findChild<QDialog*>("DefWindow")))
-            ShowWordDefinition(*window, word);
-    };
-    dialog.addWords = [&form](const std::string& words, const std::string& category) {
-        form.AddAllInclusionWOrds(words, category);
-    };
-    dialog.afterAdd = [&form] {
-        form.IncludeLevel->setMaximum(form.dictionariesPage().model().levelRange());
-        form.SimplyReActivate();
-    };
-    dialog.runSuggestions = [&form, &dialog] { SuggestWords(form, dialog); };
+    SuggestHost& h = *host;
+    dialog.setHost(std::move(host));
+    dialog.noThesaurus = [&h] { return h.noThesaurus(); };
+    dialog.viewDefinitions = [&h] { return h.viewDefinitions(); };
+    dialog.showDefinition = [&h](const std::string& word) { h.showDefinition(word); };
+    dialog.addWords = [&h](const std::string& words, const std::string& category) { h.addWords(words, category); };
+    dialog.afterAdd = [&h] { h.afterAdd(); };
+    dialog.runSuggestions = [&session, &dialog] { SuggestWords(session, dialog); };
 }
 
 } // namespace app

@@ -6,6 +6,7 @@
 
 #include "app/language/LemmaBenchDialog.h"
 #include "app/language/UnknownWordsDialog.h"
+#include "app/mainwindow/UnknownWordsMainHost.h"
 
 #include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
@@ -270,13 +271,13 @@ void MainWindow::ViewTextClick()
 
 void MainWindow::EditStemmingClick()
 {
-    LemmaBenchDialog dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this);
+    app::LemmaBenchDialog dialog(settings_.programFolder(), StemmingList->currentText().toStdString(), this, run_);
     platform::prompter().runModal(dialog);
 }
 
 void MainWindow::MetaSpellBtnClick()
 {
-    UnknownWordsDialog dialog(app::metaSpellHost(*this), this);
+    app::UnknownWordsDialog dialog(app::metaSpellHost(*this), run_, this);
     platform::prompter().runModal(dialog);
 }
 

@@ -2,6 +2,7 @@
 #include "app/common/DialogResult.h"
 
 #include "app/dictionary/SuggestDialog.h"
+#include "app/mainwindow/SuggestMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 
 #include "app/dictionary/DefinitionsWindow.h"
@@ -725,9 +726,9 @@ void DictionariesPage::Basic1Click()
     if (!suggestions) {
         // No long-lived dialog (a window started without the program's forms).
         suggestions = new SuggestDialog(&form_);
-        bindSuggestDialog(form_, *suggestions);
+        bindSuggestDialog(form_.session(), std::make_unique<SuggestMainHost>(form_), *suggestions);
     }
-    SuggestWords(form_, *suggestions);
+    SuggestWords(form_.session(), *suggestions);
 }
 
 void DictionariesPage::Advanced1Click()

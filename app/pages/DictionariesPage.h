@@ -25,8 +25,6 @@
 
 class QAction;
 class QMenu;
-class DictionaryInfoDialog;
-class CategoryEditDialog;
 class MainWindow;
 
 namespace engine {
@@ -35,6 +33,9 @@ struct Options;
 } // namespace engine
 
 namespace app {
+
+class CategoryEditDialog;
+class DictionaryInfoDialog;
 
 class DictionariesPage : public QObject, public DictionaryEditor {
     Q_OBJECT

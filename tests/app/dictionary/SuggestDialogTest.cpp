@@ -23,6 +23,8 @@
 
 namespace {
 
+using app::SuggestDialog;
+
 namespace fs = std::filesystem;
 
 // The words of a check tree: "category: child, child | ...".

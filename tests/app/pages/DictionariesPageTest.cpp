@@ -102,7 +102,7 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 
     // Unlocked in the information dialog: the commands come back and the file says so.
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& info = dynamic_cast<DictionaryInfoDialog&>(d);
+        auto& info = dynamic_cast<app::DictionaryInfoDialog&>(d);
         EXPECT_TRUE(info.LockInclusion->isChecked());
         info.LockInclusion->setChecked(false);
         info.CloseBtn->click();
@@ -183,11 +183,11 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     // A category: its name and description.
     select(f, "SERVICE");
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& edit = dynamic_cast<CategoryEditDialog&>(d);
+        auto& edit = dynamic_cast<app::CategoryEditDialog&>(d);
         EXPECT_EQ(edit.name(), "SERVICE");
-        edit.CatName->setText("STAFFING");
-        edit.CatDesc->setPlainText("People\nat work");
-        edit.BitBtn1->click();
+        edit.findChild<QLineEdit*>("CatName")->setText("STAFFING");
+        edit.findChild<QPlainTextEdit*>("CatDesc")->setPlainText("People\nat work");
+        edit.findChild<QPushButton*>("BitBtn1")->click();
         return 1;
     });
     f.EditButton->click();
