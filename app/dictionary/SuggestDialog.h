@@ -86,24 +86,24 @@ public:
 
     // --- handlers ------------------------------------------------------------
     void FormActivate();
-    void SuggestionsChecked(int index);
-    void Suggestions2Checked(int index);
-    void SuggestionsClick();
-    void Suggestions2Click();
-    void OvcNotebook1PageChanged();
+    void synonymChecked(int index);
+    void inflectedChecked(int index);
+    void synonymClicked();
+    void inflectedClicked();
+    void pageChanged();
     void AddBtnClick();
     void StopButtonClick();
     void OKBtnClick();
     void RefreshBtnClick();
 
-    QTabWidget* OvcNotebook1 = nullptr;
-    CheckOutlineControl* Suggestions = nullptr;
-    CheckOutlineControl* Suggestions2 = nullptr;
+    QTabWidget* pages = nullptr;
+    CheckOutlineControl* synonymTree = nullptr;
+    CheckOutlineControl* inflectedTree = nullptr;
     QPushButton* AddBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* StopButton = nullptr;
     QPushButton* RefreshBtn = nullptr;
-    QProgressBar* Gauge = nullptr;
+    QProgressBar* progressBar = nullptr;
     int SynonymsChecked = 0;
     int InflectedChecked = 0;
     bool SuggestStopped = false;

@@ -8,6 +8,8 @@
 #include "app/mainwindow/ProgramForms.h"
 #include "app/mainwindow/DragDictMainHost.h"
 #include "app/common/ComboChoice.h"
+#include "engine/Settings.h"
+#include "session/Session.h"
 #include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
 #include "widgets/StringGrid.h"
@@ -371,6 +373,76 @@ TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
     again.show();
     EXPECT_EQ(again.size(), QSize(500, 400));
     EXPECT_FALSE(again.grab().toImage().isNull());
+}
+
+// The editor on its own: a session and a host of the test's own stand for
+// the main window and its pages.
+class TestDragDictHost : public app::DragDictHost {
+public:
+    std::string dictionaryName() const override { return dictionary; }
+    std::string exclusionListName() const override { return {}; }
+    const app::DictionaryInfo& dictionaryInfo() override { return info; }
+    app::DictionaryModel& dictionaryModel() override { return model; }
+    app::EntryPolicy entryPolicy() override { return {}; }
+    void keepExclusionUndoCopy() override {}
+    void dictionaryWritten() override {}
+    void addWordOrCategory() override { ++addCommands; }
+    const QAbstractItemModel& wordTable(app::FrequencyShow show) override
+    {
+        shown.push_back(show);
+        return words;
+    }
+    const QAbstractItemModel& phraseTable() override { return words; }
+    void showKwic(const std::string& word) override { kwic.push_back(word); }
+    DefinitionsWindow* definitionsWindow() override { return nullptr; }
+    bool viewDefinitions() const override { return false; }
+
+    std::string dictionary;
+    app::DictionaryInfo info;
+    foundation::OutlineModel tree;
+    engine::RunControl run;
+    app::DictionaryModel model{tree, info, run, {}};
+    QStandardItemModel words;
+    std::vector<app::FrequencyShow> shown;
+    std::vector<std::string> kwic;
+    int addCommands = 0;
+};
+
+TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndItsPlaceFromTheSession)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const fs::path folder = testfiles::freshFolder();
+    apptest::writeFile(folder / "SURVEY.CAT", kSurveyDictionary);
+    engine::Settings settings(folder);
+    engine::RunControl run;
+    session::Session session(app::CommandLine{}, settings, run);
+    session.ConfigFile = folder / "LEXITRAK.CFG";
+    TestDragDictHost host;
+    host.dictionary = (folder / "SURVEY.CAT").string();
+    host.words.setHorizontalHeaderLabels({"Word", "Freq"});
+    for (const char* w : {"WINE", "MEAL", "SLOW"})
+        host.words.appendRow({new QStandardItem(w), new QStandardItem("1")});
+
+    DragDictDialog d(session, host);
+    d.OpenFor(host.words, DragDictDialog::AllWords);
+    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
+    Words shown;
+    for (int r = 0; r < d.shownRows(); ++r) shown.push_back(d.shownCell(0, r));
+    EXPECT_EQ(shown, (Words{"WINE", "SLOW"})) << "a category's name is no word to move";
+
+    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::LeftoverWords);
+    d.sourceChosen();
+    EXPECT_EQ(host.shown, (std::vector<app::FrequencyShow>{app::FrequencyShow::Leftover}));
+    d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(1, 0));
+    d.kwicAction->trigger();
+    EXPECT_EQ(host.kwic, (Words{"SLOW"}));
+    d.addButton->click();
+    EXPECT_EQ(host.addCommands, 1);
+
+    d.setGeometry(40, 50, 420, 300);
+    d.cancelButton->click();
+    EXPECT_EQ(platform::IniFile(session.ConfigFile).readInteger("DragDictDlg", "Width", 0), 420);
+    EXPECT_TRUE(prompts->shown.empty());
 }
 
 TEST(DragDictMenus, TheWordGridsEditorCommandFollowsShowAndTheLocks)
