@@ -33,7 +33,7 @@ void MainWindow::EditButtonClick()
     settings_.collect();
     if (run_.recountNeeded() && Dictionaries) Dictionaries->BuildDictionary();
 
-    FieldEditorContext c;
+    app::FieldEditorContext c;
     c.table = Table1.get();
     c.textFields = commandLine_.textFields();
     c.crossVariables = commandLine_.crosstabVariables();
@@ -93,7 +93,7 @@ void MainWindow::EditButtonClick()
         Table1->first();
     }
 
-    FieldEditor editor(std::move(c), this);
+    app::FieldEditor editor(std::move(c), this);
     editor.StartWord = startWord;
     editor.StartContext = startContext;
     {
@@ -102,7 +102,7 @@ void MainWindow::EditButtonClick()
         editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
     }
     const int result = platform::prompter().runModal(editor);
-    if (result == FieldEditor::ShowInKwic) {
+    if (result == app::FieldEditor::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
         {
             const QSignalBlocker quiet(KWICList);

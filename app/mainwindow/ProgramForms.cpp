@@ -163,7 +163,7 @@ const std::vector<DialogSpec>& mainWindowDialogs()
         {"ReportDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<ReportWindow>(&main); }},
         {"OutputDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<OutputDialog>(&main); }},
         {"HelpWindow", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
-        {"DictNotFound", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<::DictionaryNotFoundDialog>(&main); }},
+        {"DictNotFound", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<DictionaryNotFoundDialog>(&main); }},
         {"EnterExceptionDlg", // the lemmatiser bench's
          [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<LemmaExceptionDialog>(&main); }},
         {"FindReplaceDialog", // the report window's

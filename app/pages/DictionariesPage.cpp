@@ -549,9 +549,9 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
         own = std::make_unique<NewWordDialog>(&form_);
         dialog = own.get();
     }
-    dialog->Edit1->setText(QString::fromStdString(proposed));
+    dialog->wordsEdit->setText(QString::fromStdString(proposed));
     if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-    return dialog->Edit1->text().toStdString();
+    return dialog->wordsEdit->text().toStdString();
 }
 
 void DictionariesPage::AddBtnClick()

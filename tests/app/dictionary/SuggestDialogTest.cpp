@@ -23,6 +23,10 @@
 
 namespace {
 
+using app::DictionaryNotFoundDialog;
+using app::NewWordDialog;
+using app::ReplaceWithDialog;
+using app::SelectCategoryDialog;
 using app::SuggestDialog;
 
 namespace fs = std::filesystem;
@@ -147,21 +151,21 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     bool upper = true;
     newWord.foldToUpper = [&] { return upper; };
     newWord.show();
-    QTest::keyClicks(newWord.Edit1, "abc");
-    EXPECT_EQ(newWord.Edit1->text(), "ABC");
+    QTest::keyClicks(newWord.wordsEdit, "abc");
+    EXPECT_EQ(newWord.wordsEdit->text(), "ABC");
     newWord.hide();
     upper = false;
-    newWord.Edit1->clear();
+    newWord.wordsEdit->clear();
     newWord.show();
-    QTest::keyClicks(newWord.Edit1, "abc");
-    EXPECT_EQ(newWord.Edit1->text(), "abc");
+    QTest::keyClicks(newWord.wordsEdit, "abc");
+    EXPECT_EQ(newWord.wordsEdit->text(), "abc");
     EXPECT_FALSE(newWord.grab().toImage().isNull());
     newWord.OKBtn->click();
     EXPECT_EQ(newWord.result(), 1);
 
     DictionaryNotFoundDialog missing;
     missing.setFileName("fr_FR");
-    EXPECT_EQ(missing.Panel1->text(), "fr_FR dictionary file not found!");
+    EXPECT_EQ(missing.missingLabel->text(), "fr_FR dictionary file not found!");
     QString opened;
     missing.openUrl = [&](const QString& url) { opened = url; };
     missing.WebLinkClick();
@@ -177,7 +181,7 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     replace.ToStr->setText("   ");
     EXPECT_FALSE(replace.OkBtn->isEnabled());
     replace.Suggested->setCurrentRow(1);
-    replace.SpeedButton1->click();
+    replace.useSuggestionButton->click();
     EXPECT_EQ(replace.ToStr->text(), "ten");
     EXPECT_TRUE(replace.OkBtn->isEnabled());
     replace.show();
@@ -198,7 +202,7 @@ TEST(SpellerSetup, MissingDictionaryIsShownAndTheOthersStay)
     bool ready = true;
     std::string shownPanel;
     prompts->dialogs.push_back([&](QDialog& d) {
-        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) shownPanel = missing->Panel1->text().toStdString();
+        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) shownPanel = missing->missingLabel->text().toStdString();
         return 1;
     });
     EXPECT_FALSE(app::ConfigureSpeller(speller, ready, o, folder));

@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using app::LemmaBenchDialog;
+using app::ReplaceWithDialog;
 using app::LemmaExceptionDialog;
 using app::UnknownWordsDialog;
 

@@ -159,9 +159,9 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     // The exclusion list: a word added, then every change undone.
     f.ShowExclusion->click();
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& newWord = dynamic_cast<NewWordDialog&>(d);
+        auto& newWord = dynamic_cast<app::NewWordDialog&>(d);
         EXPECT_EQ(newWord.windowTitle(), "Add new words");
-        newWord.Edit1->setText("good");
+        newWord.wordsEdit->setText("good");
         return 1;
     });
     f.AddBtn->click();

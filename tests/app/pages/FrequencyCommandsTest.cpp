@@ -327,7 +327,7 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
         prompts->dialogs.push_back(record);
         b->click();
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"FieldEditor", "CaseFilterDialog", "app::ExportDialog"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"app::FieldEditor", "CaseFilterDialog", "app::ExportDialog"}));
 
     // Help on the Crosstab page: its own context.
     const fs::path folder = platform::folders::programFolder();
