@@ -34,7 +34,6 @@ class QTableView;
 class QToolButton;
 class QWidget;
 class CheckOutlineControl;
-class DefinitionsWindow;
 
 namespace session {
 class Session;
@@ -42,6 +41,7 @@ class Session;
 
 namespace app {
 
+class DefinitionsWindow;
 class DictionaryInfo;
 class WordTableModel;
 class WordTableFilter;

@@ -50,7 +50,7 @@ void MainWindow::EditButtonClick()
     const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(settings_.options());
     c.lemmatizer = lemmatizer.get();
     c.addToDictionary = [this](const std::string& word) {
-        AddWordsDialog& dialog = dictionariesPage().changeToDlg();
+        app::AddWordsDialog& dialog = dictionariesPage().changeToDlg();
         dialog.FromStr->setText(QString::fromStdString(word));
         dialog.Words->setChecked(true);
         if (dialog.ShowForm(true, true) != 1) return false;

@@ -394,7 +394,7 @@ public:
     }
     const QAbstractItemModel& phraseTable() override { return words; }
     void showKwic(const std::string& word) override { kwic.push_back(word); }
-    DefinitionsWindow* definitionsWindow() override { return nullptr; }
+    app::DefinitionsWindow* definitionsWindow() override { return nullptr; }
     bool viewDefinitions() const override { return false; }
 
     std::string dictionary;

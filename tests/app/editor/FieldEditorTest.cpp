@@ -51,6 +51,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
+using app::AddWordsDialog;
 using app::DataEditDialog;
 using app::FieldEditor;
 using app::FieldEditorContext;
@@ -813,7 +814,7 @@ TEST_F(ColorCodesTest, OkSavesTheColoursAndHighlightsAgain)
     EXPECT_EQ(keywords.GetField(1, 4), 0); // the list is changed only by OK
     bool highlighted = false;
     dialog.onSaved = [&] { highlighted = true; };
-    dialog.BitBtn2Click();
+    dialog.okClick();
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(highlighted);
     EXPECT_EQ(keywords.GetField(1, 4), 0x00FF0000);
@@ -829,16 +830,16 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
     {
         app::ColorCodesDialog dialog(keywords, *settings);
         dialog.FColorColorChange(QColor(0, 255, 0));
-        dialog.BitBtn4Click();
-        dialog.BitBtn3Click();
+        dialog.clearClick();
+        dialog.cancelClick();
         EXPECT_EQ(dialog.result(), 2);
     }
     EXPECT_EQ(optionsText(), before);
     EXPECT_EQ(keywords.GetField(0, 4), 255); // the list as it was
 
     app::ColorCodesDialog dialog(keywords, *settings);
-    dialog.BitBtn4Click();
-    dialog.BitBtn2Click();
+    dialog.clearClick();
+    dialog.okClick();
     platform::IniFile ini(folder / "DATA.OPT");
     EXPECT_TRUE(ini.keyNames("FColors").empty());
     EXPECT_TRUE(ini.keyNames("BColors").empty());

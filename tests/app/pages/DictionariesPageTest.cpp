@@ -130,7 +130,7 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     // Add WINE to MEAL with the add dialog (selected category: the entry's).
     select(f, "MEAL\\FOOD (1)");
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& add = dynamic_cast<AddWordsDialog&>(d);
+        auto& add = dynamic_cast<app::AddWordsDialog&>(d);
         EXPECT_EQ(add.selectedCategory(), "MEAL");
         add.FromStr->setText("WINE");
         add.AddBtn->click();
@@ -199,7 +199,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     select(f, "MEAL\\FOOD (1)");
     f.ListBox->setFocus();
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& change = dynamic_cast<AddWordsDialog&>(d);
+        auto& change = dynamic_cast<app::AddWordsDialog&>(d);
         EXPECT_EQ(change.FromStr->text(), "FOOD");
         EXPECT_EQ(change.selectedCategory(), "MEAL");
         change.FromStr->setText("DINNER");
@@ -213,7 +213,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     // A new word the dictionary holds already: the entry stays.
     select(f, "MEAL\\DINNER (2)");
     prompts->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<AddWordsDialog&>(d).FromStr->setText("STAFF");
+        dynamic_cast<app::AddWordsDialog&>(d).FromStr->setText("STAFF");
         return 1;
     });
     f.EditButton->click();

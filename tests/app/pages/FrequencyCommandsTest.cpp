@@ -117,7 +117,7 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     const std::vector<std::string> before = words(f);
     ASSERT_GE(before.size(), 3u);
     select(f, {0, 1, 2});
-    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
+    app::AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     std::vector<std::string> shown;
     const auto add = [&](QDialog&) {
         shown.push_back(dialog.FromStr->text().toStdString());
@@ -226,7 +226,7 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 
     f.ViewDef->setChecked(true);
     f.Commands->WordGridSelectCell(0);
-    auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
+    auto* window = f.findChild<app::DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
