@@ -109,7 +109,7 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
     VarNames = new QComboBox(this);
     VarNames->setObjectName("VarNames");
     fieldLabel->setBuddy(VarNames);
-    for (const auto& f : c_.textFields) VarNames->addItem(QString::fromStdString(f));
+    for (const auto& f : c_.textFields) addName(*VarNames, QString::fromStdString(f));
     top->addWidget(fieldLabel);
     top->addWidget(VarNames);
     NavFirst = toolButton(this, "NavFirst", "|<", "First case");
@@ -422,7 +422,7 @@ void FieldEditor::VarNamesChange()
                                                      Qt::MatchFixedString));
         return;
     }
-    field_ = c_.table->fieldIndex(VarNames->currentText().toStdString());
+    field_ = c_.table->fieldIndex(currentName(*VarNames).toStdString());
     rich_ = field_ >= 0 && c_.table->isBlobField(field_);
     Notebook1->setTabVisible(1, rich_);
     Notebook1->setTabText(0, rich_ ? " Highlight " : " Edit / Highlight ");
@@ -584,7 +584,7 @@ void FieldEditor::HighLightWords()
     ColorBtn->setEnabled(all);
     engine::HighlightChoice choice;
     choice.allCategories = all;
-    choice.category = CategoryBox->currentText().toStdString();
+    choice.category = currentName(*CategoryBox).toStdString();
     choice.words = c_.words;
     choice.lemmatizer = c_.lemmatizer;
     if (all && c_.KeywordList && c_.settings) LoadWordColours(*c_.KeywordList, *c_.settings);
@@ -751,7 +751,7 @@ void FieldEditor::ToDictionaryClick()
     const QString word = WordAtCaret();
     if (word.isEmpty() || !c_.addToDictionary) return;
     if (!c_.addToDictionary(word.toStdString())) return;
-    fillCategoryBox(CategoryBox->currentText().toStdString());
+    fillCategoryBox(currentName(*CategoryBox).toStdString());
     HighLightWords();
 }
 
