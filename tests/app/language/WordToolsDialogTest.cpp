@@ -254,6 +254,49 @@ void select(QListWidget& l, const QString& text)
         }
 }
 
+TEST(UnknownWordsDialog, TheSearchAndTheReplacementsHoldTheSharedBusyState)
+{
+    platform::ScopedScriptedPrompter prompts;
+    FakeFinder fake;
+    fake.replacement = "the";
+    engine::RunControl run;
+    UnknownWordsDialog::Host host = fake.host();
+    std::vector<bool> busyWhileWorking;
+    const auto scan = host.scanTexts;
+    host.scanTexts = [&](const UnknownWordsDialog::Progress& progress) {
+        busyWhileWorking.push_back(run.busy());
+        return scan(progress);
+    };
+    const auto replace = host.applyReplacements;
+    host.applyReplacements = [&](const UnknownWordsDialog::Pairs& pairs, const UnknownWordsDialog::Progress& progress) {
+        busyWhileWorking.push_back(run.busy());
+        return replace(pairs, progress);
+    };
+    UnknownWordsDialog dialog(std::move(host), run);
+    {
+        const engine::BusyGuard otherRun(run);
+        dialog.searchClick();
+        EXPECT_TRUE(busyWhileWorking.empty()) << "no search while another run holds the busy state";
+        EXPECT_EQ(dialog.unknownWordList->count(), 0);
+    }
+    dialog.searchClick();
+    ASSERT_EQ(busyWhileWorking, (std::vector<bool>{true}));
+    EXPECT_FALSE(run.busy());
+    dialog.unknownWordList->item(0)->setSelected(true);
+    dialog.replaceClick();
+    ASSERT_EQ(dialog.actionList->count(), 1);
+    {
+        const engine::BusyGuard otherRun(run);
+        dialog.okClick();
+        EXPECT_TRUE(fake.replaced.empty()) << "no replacements while another run holds the busy state";
+    }
+    dialog.okClick();
+    EXPECT_EQ(busyWhileWorking, (std::vector<bool>{true, true}));
+    EXPECT_EQ(fake.replaced.size(), 1u);
+    EXPECT_FALSE(run.busy());
+    EXPECT_FALSE(dialog.running());
+}
+
 TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
 {
     platform::ScopedScriptedPrompter prompts;
