@@ -15,7 +15,7 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-AddWordsDialog* ChangeToDlg = nullptr;
+app::AddWordsDialog* ChangeToDlg = nullptr;
 
 namespace app {
 namespace {
@@ -40,7 +40,6 @@ void setDictionaryEditor(DictionaryEditor* editor)
     currentEditor = editor;
 }
 
-} // namespace app
 
 AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
 {
@@ -50,7 +49,7 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     setMinimumSize(335, 300);
     ExistingWords.SetDuplicates(TDuplicates::dupAccept);
 
-    Label2 = new QLabel("Add:", this);
+    addKindLabel = new QLabel("Add:", this);
     Words = new QRadioButton("&Words", this);
     Words->setObjectName("Words");
     Words->setChecked(true);
@@ -60,24 +59,24 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     Categories->setObjectName("Categories");
     FromStr = new QLineEdit(this);
     FromStr->setObjectName("FromStr");
-    fromFilter_ = new app::TypedTextFilter(FromStr, "()", true); // weights are written in brackets
+    fromFilter_ = new TypedTextFilter(FromStr, "()", true); // weights are written in brackets
     AddBtn = new QPushButton("&Add", this);
     AddBtn->setObjectName("AddBtn");
     Weight = new QLabel("W&eight:", this);
-    ToWeight = new app::WeightBox(this);
+    ToWeight = new WeightBox(this);
     ToWeight->setObjectName("ToWeight");
     ToWeight->setRange(0, 1000);
     ToWeight->setDecimals(3);
     ToWeight->setValue(1);
     Weight->setBuddy(ToWeight);
-    Label1 = new QLabel("&Location:", this);
+    locationLabel = new QLabel("&Location:", this);
     ToStr = new OutlineControl(this);
     ToStr->setObjectName("ToStr");
     ToStr->SetItemSeparator("\\");
     ToStr->OnGetBitmap = [this](TOutlineNodePlus&, TOutlineBitmap kind, QPixmap& bitmap) {
         if (kind == TOutlineBitmap::obLeaf) bitmap = ToStr->Picture(TOutlineBitmap::obClosed); // every item is a category
     };
-    Label1->setBuddy(ToStr);
+    locationLabel->setBuddy(ToStr);
     OKBtn = new QPushButton("OK", this);
     OKBtn->setObjectName("OKBtn");
     OKBtn->setDefault(true);
@@ -90,7 +89,7 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
 
     auto* grid = new QGridLayout(this);
     auto* kinds = new QHBoxLayout;
-    kinds->addWidget(Label2);
+    kinds->addWidget(addKindLabel);
     kinds->addWidget(Words);
     kinds->addWidget(MainCategory);
     kinds->addWidget(Categories);
@@ -103,7 +102,7 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     weightRow->addWidget(ToWeight);
     weightRow->addStretch(1);
     grid->addLayout(weightRow, 2, 0, 1, 2);
-    grid->addWidget(Label1, 3, 0, 1, 2);
+    grid->addWidget(locationLabel, 3, 0, 1, 2);
     grid->addWidget(ToStr, 4, 0, 1, 2);
     grid->setRowStretch(4, 1);
     auto* buttons = new QHBoxLayout;
@@ -116,10 +115,10 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     connect(MainCategory, &QRadioButton::clicked, this, &AddWordsDialog::MainCategoryClick);
     connect(FromStr, &QLineEdit::textChanged, this, &AddWordsDialog::FromStrChange);
     connect(AddBtn, &QPushButton::clicked, this, &AddWordsDialog::AddWords);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::AddWords); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::AddWords); });
     // Alt+X adds and closes.
     auto* addClose = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), this);
     connect(addClose, &QShortcut::activated, this, &AddWordsDialog::AddCloseClick);
@@ -135,7 +134,7 @@ int AddWordsDialog::ShowForm(bool AddMode, bool confirmMode)
     ConfirmMode = AddMode && confirmMode;
     for (QWidget* w : std::initializer_list<QWidget*>{AddBtn, Words, Categories, MainCategory}) w->setVisible(AddMode);
     if (AddMode) {
-        Label2->setText("Add:");
+        addKindLabel->setText("Add:");
         setWindowTitle("Add Words / Categories");
         OKBtn->setText("Add");
         OKBtn->setVisible(ConfirmMode);
@@ -143,7 +142,7 @@ int AddWordsDialog::ShowForm(bool AddMode, bool confirmMode)
         CloseBtn->setVisible(!ConfirmMode);
     } else {
         Words->setChecked(true);
-        Label2->setText("Word:");
+        addKindLabel->setText("Word:");
         setWindowTitle("Change word");
         OKBtn->setText("OK");
         OKBtn->show();
@@ -158,17 +157,17 @@ int AddWordsDialog::ShowForm(bool AddMode, bool confirmMode)
 
 void AddWordsDialog::FormActivate()
 {
-    app::DictionaryEditor* editor = app::dictionaryEditor();
+    DictionaryEditor* editor = dictionaryEditor();
     fromFilter_->setUpperCase(!editor || editor->foldToUpper());
     ExistingWords.SetSorted(false);
     ExistingWords.Clear();
     ToStr->Clear();
-    const int root = ToStr->AddChild(0, app::kRoot);
-    if (app::DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr) {
+    const int root = ToStr->AddChild(0, kRoot);
+    if (DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr) {
         const auto walk = [&](auto& self, const TOutlineNodePlus& node, int item) -> void {
             for (int i = 0; i < node.ChildCount(); ++i) {
                 const TOutlineNodePlus& child = *node.Child(i);
-                if (app::DictionaryModel::isCategory(child)) {
+                if (DictionaryModel::isCategory(child)) {
                     self(self, child, ToStr->AddChild(item, child.Text()));
                 } else {
                     const std::string& text = child.Text();
@@ -196,7 +195,7 @@ std::string AddWordsDialog::selectedCategory() const
 bool AddWordsDialog::selectCategory(const std::string& path)
 {
     if (ToStr->ItemCount() == 0) return false;
-    const std::string wanted = std::string(app::kRoot) + "\\" + path;
+    const std::string wanted = std::string(kRoot) + "\\" + path;
     for (int i = 2; !path.empty() && i <= ToStr->ItemCount(); ++i)
         if (ToStr->Items(i).FullPath() == wanted) {
             ToStr->SetSelectedItem(i);
@@ -229,8 +228,8 @@ void AddWordsDialog::setWeight(double weight)
 
 void AddWordsDialog::AddWords()
 {
-    app::DictionaryEditor* editor = app::dictionaryEditor();
-    app::DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr;
+    DictionaryEditor* editor = dictionaryEditor();
+    DictionaryModel* model = editor ? editor->dictionaryModel() : nullptr;
     if (!model) return;
     if (Words->isChecked()) {
         LastCategory = selectedCategory();
@@ -255,7 +254,7 @@ void AddWordsDialog::AddWords()
 void AddWordsDialog::AddCloseClick()
 {
     AddWords();
-    app::finish(*this, app::DialogResult::Ok);
+    finish(*this, DialogResult::Ok);
 }
 
 void AddWordsDialog::ResetButtons()
@@ -279,3 +278,5 @@ void AddWordsDialog::FromStrChange()
     CloseBtn->setVisible(!filled);
     CancelBtn->setVisible(filled);
 }
+
+} // namespace app

@@ -43,8 +43,6 @@ public:
 DictionaryEditor* dictionaryEditor();
 void setDictionaryEditor(DictionaryEditor* editor);
 
-} // namespace app
-
 class AddWordsDialog : public QDialog {
     Q_OBJECT
 
@@ -85,7 +83,7 @@ public:
     std::string LastCategory;
     bool ConfirmMode = false;
 
-    QLabel* Label2 = nullptr;
+    QLabel* addKindLabel = nullptr;
     QRadioButton* Words = nullptr;
     QRadioButton* MainCategory = nullptr;
     QRadioButton* Categories = nullptr;
@@ -93,7 +91,7 @@ public:
     QPushButton* AddBtn = nullptr;
     QLabel* Weight = nullptr;
     QDoubleSpinBox* ToWeight = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* locationLabel = nullptr;
     OutlineControl* ToStr = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
@@ -103,8 +101,10 @@ public:
     void done(int result) override;
 
 private:
-    app::TypedTextFilter* fromFilter_ = nullptr;
+    TypedTextFilter* fromFilter_ = nullptr;
 };
 
+} // namespace app
+
 // The dialog of the run (the last one made), nullptr when there is none.
-extern AddWordsDialog* ChangeToDlg;
+extern app::AddWordsDialog* ChangeToDlg;

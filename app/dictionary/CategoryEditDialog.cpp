@@ -9,34 +9,36 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-CategoryEditDialog* EditCatDlg = nullptr;
+app::CategoryEditDialog* EditCatDlg = nullptr;
+
+namespace app {
 
 CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)
 {
     EditCatDlg = this;
     setObjectName("EditCatDlg");
     setWindowTitle("Edit Category");
-    CatName = new QLineEdit(this);
-    CatName->setObjectName("CatName");
-    nameFilter_ = new app::TypedTextFilter(CatName, "()=", true);
-    CatDesc = new QPlainTextEdit(this);
-    CatDesc->setObjectName("CatDesc");
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    BitBtn2 = new QPushButton("Cancel", this);
-    BitBtn2->setObjectName("BitBtn2");
+    nameEdit_ = new QLineEdit(this);
+    nameEdit_->setObjectName("CatName");
+    nameFilter_ = new TypedTextFilter(nameEdit_, "()=", true);
+    descriptionEdit_ = new QPlainTextEdit(this);
+    descriptionEdit_->setObjectName("CatDesc");
+    okButton_ = new QPushButton("OK", this);
+    okButton_->setObjectName("BitBtn1");
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton("Cancel", this);
+    cancelButton_->setObjectName("BitBtn2");
 
     auto* form = new QFormLayout(this);
-    form->addRow("Category Name:", CatName);
-    form->addRow("Description:", CatDesc);
+    form->addRow("Category Name:", nameEdit_);
+    form->addRow("Description:", descriptionEdit_);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     form->addRow(buttons);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
 }
 
 CategoryEditDialog::~CategoryEditDialog()
@@ -47,21 +49,23 @@ CategoryEditDialog::~CategoryEditDialog()
 void CategoryEditDialog::setCategory(const std::string& name, const std::string& description, bool upperCase)
 {
     nameFilter_->setUpperCase(upperCase);
-    CatName->setText(QString::fromStdString(name));
+    nameEdit_->setText(QString::fromStdString(name));
     QString text = QString::fromStdString(description);
     text.replace("\r\n", "\n");
-    CatDesc->setPlainText(text);
-    CatName->setFocus();
+    descriptionEdit_->setPlainText(text);
+    nameEdit_->setFocus();
 }
 
 std::string CategoryEditDialog::name() const
 {
-    return CatName->text().toStdString();
+    return nameEdit_->text().toStdString();
 }
 
 std::string CategoryEditDialog::description() const
 {
-    QString text = CatDesc->toPlainText();
+    QString text = descriptionEdit_->toPlainText();
     text.replace("\n", "\r\n");
     return text.toStdString();
 }
+
+} // namespace app

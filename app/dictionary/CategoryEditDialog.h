@@ -11,8 +11,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace app {
+
 class TypedTextFilter;
-}
 
 class CategoryEditDialog : public QDialog {
     Q_OBJECT
@@ -27,13 +27,14 @@ public:
     // The description with CR LF line breaks.
     std::string description() const;
 
-    QLineEdit* CatName = nullptr;     // "Category Name:"; "(", ")" and "=" cannot be typed
-    QPlainTextEdit* CatDesc = nullptr; // "Description:"
-    QPushButton* BitBtn1 = nullptr;   // "OK", modal result 1
-    QPushButton* BitBtn2 = nullptr;   // "Cancel", modal result 2
-
 private:
-    app::TypedTextFilter* nameFilter_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;              // "Category Name:"; "(", ")" and "=" cannot be typed
+    QPlainTextEdit* descriptionEdit_ = nullptr; // "Description:"
+    QPushButton* okButton_ = nullptr;            // DialogResult::Ok
+    QPushButton* cancelButton_ = nullptr;        // DialogResult::Cancel
+    TypedTextFilter* nameFilter_ = nullptr;
 };
 
-extern CategoryEditDialog* EditCatDlg;
+} // namespace app
+
+extern app::CategoryEditDialog* EditCatDlg;

@@ -11,7 +11,9 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-DefinitionsWindow* DefWindow = nullptr;
+app::DefinitionsWindow* DefWindow = nullptr;
+
+namespace app {
 
 namespace {
 
@@ -58,17 +60,17 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     WordPanel->setObjectName("WordPanel");
     auto* wv = new QVBoxLayout(WordPanel);
     wv->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Horizontal, WordPanel);
-    WordList = new QListWidget(Splitter1);
+    splitter = new QSplitter(Qt::Horizontal, WordPanel);
+    WordList = new QListWidget(splitter);
     WordList->setObjectName("WordList");
-    Definition = new QListWidget(Splitter1);
+    Definition = new QListWidget(splitter);
     Definition->setObjectName("Definition");
     Definition->setWordWrap(true);
-    Splitter1->addWidget(WordList);
-    Splitter1->addWidget(Definition);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({120, 480});
-    wv->addWidget(Splitter1);
+    splitter->addWidget(WordList);
+    splitter->addWidget(Definition);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({120, 480});
+    wv->addWidget(splitter);
     v->addWidget(WordPanel);
 
     CatPanel = new QPlainTextEdit(this);
@@ -80,9 +82,9 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     CatPanel->hide();
     v->addWidget(CatPanel);
 
-    Panel1 = new QLabel(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->hide();
+    wordLabel = new QLabel(this);
+    wordLabel->setObjectName("Panel1");
+    wordLabel->hide();
 
     spellingDictionary = firstTickedDictionary;
     connect(WordList, &QListWidget::itemClicked, this, [this] { WordListClick(); });
@@ -135,7 +137,7 @@ void DefinitionsWindow::FindWordList(const std::string& Word)
 void DefinitionsWindow::ShowDefinition(const std::string& Word)
 {
     Definition->clear();
-    Panel1->setText(QString::fromStdString(Word));
+    wordLabel->setText(QString::fromStdString(Word));
     for (const platform::WordSense& sense : wordnet_.lookup(Word))
         Definition->addItem(QString::fromStdString(SenseLine(sense)));
 }
@@ -166,8 +168,6 @@ void DefinitionsWindow::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
     if (onClosed) onClosed();
 }
-
-namespace app {
 
 void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word)
 {

@@ -23,6 +23,8 @@ class QPlainTextEdit;
 class QSplitter;
 class QWidget;
 
+namespace app {
+
 class DefinitionsWindow : public QDialog {
     Q_OBJECT
 
@@ -55,10 +57,10 @@ public:
 
     QWidget* WordPanel = nullptr;
     QListWidget* WordList = nullptr;
-    QSplitter* Splitter1 = nullptr;
+    QSplitter* splitter = nullptr;
     QListWidget* Definition = nullptr;
     QPlainTextEdit* CatPanel = nullptr;
-    QLabel* Panel1 = nullptr; // hidden: the word shown
+    QLabel* wordLabel = nullptr; // hidden: the word shown
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,13 +74,13 @@ private:
     bool placed_ = false;
 };
 
-// The window of the run (nullptr when none was made).
-extern DefinitionsWindow* DefWindow;
-
-namespace app {
 // What the callers do: show the window (word panel) with the senses of Word,
 // captioned " WordNet definition(s) of " + Word, in front.
 void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word);
 // The same for a category's description (category panel).
 void ShowCategoryDefinition(DefinitionsWindow& window, const std::string& Category, const std::string& Description);
+
 } // namespace app
+
+// The window of the run (nullptr when none was made).
+extern app::DefinitionsWindow* DefWindow;

@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-DictionaryInfoDialog* DictInfo = nullptr;
+app::DictionaryInfoDialog* DictInfo = nullptr;
+
+namespace app {
 
 namespace {
 
@@ -39,17 +41,17 @@ QGroupBox* group(QWidget* parent, const char* caption, const char* note, std::in
 } // namespace
 
 const DictionaryInfoDialog::Binding DictionaryInfoDialog::kBindings[] = {
-    {&DictionaryInfoDialog::LockStemming, &app::DictionaryLocks::Stemming},
-    {&DictionaryInfoDialog::LockExclusionList, &app::DictionaryLocks::ExclusionList},
-    {&DictionaryInfoDialog::LockIncludeLevel, &app::DictionaryLocks::IncludeLevel},
-    {&DictionaryInfoDialog::LockOverlap, &app::DictionaryLocks::Overlap},
-    {&DictionaryInfoDialog::LockCatOnly, &app::DictionaryLocks::CatOnly},
-    {&DictionaryInfoDialog::LockExcludeWord, &app::DictionaryLocks::ExcludeWord},
-    {&DictionaryInfoDialog::LockProcessNumeric, &app::DictionaryLocks::ProcessNumeric},
-    {&DictionaryInfoDialog::LockValidChar, &app::DictionaryLocks::ValidChar},
-    {&DictionaryInfoDialog::LockCaseSensitive, &app::DictionaryLocks::CaseSensitive},
-    {&DictionaryInfoDialog::LockExclusion, &app::DictionaryLocks::Exclusion},
-    {&DictionaryInfoDialog::LockInclusion, &app::DictionaryLocks::Inclusion},
+    {&DictionaryInfoDialog::LockStemming, &DictionaryLocks::Stemming},
+    {&DictionaryInfoDialog::LockExclusionList, &DictionaryLocks::ExclusionList},
+    {&DictionaryInfoDialog::LockIncludeLevel, &DictionaryLocks::IncludeLevel},
+    {&DictionaryInfoDialog::LockOverlap, &DictionaryLocks::Overlap},
+    {&DictionaryInfoDialog::LockCatOnly, &DictionaryLocks::CatOnly},
+    {&DictionaryInfoDialog::LockExcludeWord, &DictionaryLocks::ExcludeWord},
+    {&DictionaryInfoDialog::LockProcessNumeric, &DictionaryLocks::ProcessNumeric},
+    {&DictionaryInfoDialog::LockValidChar, &DictionaryLocks::ValidChar},
+    {&DictionaryInfoDialog::LockCaseSensitive, &DictionaryLocks::CaseSensitive},
+    {&DictionaryInfoDialog::LockExclusion, &DictionaryLocks::Exclusion},
+    {&DictionaryInfoDialog::LockInclusion, &DictionaryLocks::Inclusion},
 };
 
 DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
@@ -103,8 +105,8 @@ DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CloseBtn);
     buttons->addWidget(HelpBtn);
     v->addLayout(buttons);
-    connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::DictionaryInformation); });
+    connect(CloseBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::DictionaryInformation); });
 }
 
 DictionaryInfoDialog::~DictionaryInfoDialog()
@@ -112,7 +114,7 @@ DictionaryInfoDialog::~DictionaryInfoDialog()
     if (DictInfo == this) DictInfo = nullptr;
 }
 
-void DictionaryInfoDialog::showInfo(const app::DictionaryInfo& info)
+void DictionaryInfoDialog::showInfo(const DictionaryInfo& info)
 {
     for (const Binding& b : kBindings) (this->*b.box)->setChecked(info.locks.*b.lock);
     ShowDescription->setChecked(info.ShowDescription);
@@ -121,7 +123,7 @@ void DictionaryInfoDialog::showInfo(const app::DictionaryInfo& info)
     DictDescription->setPlainText(lines.join('\n'));
 }
 
-void DictionaryInfoDialog::takeInfo(app::DictionaryInfo& info) const
+void DictionaryInfoDialog::takeInfo(DictionaryInfo& info) const
 {
     for (const Binding& b : kBindings) info.locks.*b.lock = (this->*b.box)->isChecked();
     info.ShowDescription = ShowDescription->isChecked();
@@ -135,3 +137,5 @@ void DictionaryInfoDialog::FormActivate()
 {
     Pages->setCurrentIndex(0);
 }
+
+} // namespace app

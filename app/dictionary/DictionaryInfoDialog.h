@@ -14,6 +14,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace app {
+
 class DictionaryInfoDialog : public QDialog {
     Q_OBJECT
 
@@ -22,9 +24,9 @@ public:
     ~DictionaryInfoDialog() override;
 
     // Shows `info` in the controls.
-    void showInfo(const app::DictionaryInfo& info);
+    void showInfo(const DictionaryInfo& info);
     // Copies the controls into `info`.
-    void takeInfo(app::DictionaryInfo& info) const;
+    void takeInfo(DictionaryInfo& info) const;
     // Shows the "Description" page.
     void FormActivate();
 
@@ -52,9 +54,11 @@ public:
 private:
     struct Binding {
         QCheckBox* DictionaryInfoDialog::*box;
-        bool app::DictionaryLocks::*lock;
+        bool DictionaryLocks::*lock;
     };
     static const Binding kBindings[];
 };
 
-extern DictionaryInfoDialog* DictInfo;
+} // namespace app
+
+extern app::DictionaryInfoDialog* DictInfo;

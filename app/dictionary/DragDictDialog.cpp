@@ -3,15 +3,10 @@
 #include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
-#include "app/pages/PhrasePage.h"
-#include "app/pages/FrequencyCommands.h"
 
 #include "app/dictionary/DefinitionsWindow.h"
-#include "app/pages/DictionariesPage.h"
 #include "app/common/Help.h"
-#include "app/pages/CrosstabPage.h"
-#include "app/pages/KwicPage.h"
-#include "app/mainwindow/MainWindow.h"
+#include "session/Session.h"
 #include "engine/Dictionary.h"
 #include "widgets/CheckOutlineControl.h"
 #include "platform/Folders.h"
@@ -52,7 +47,7 @@
 
 namespace fs = std::filesystem;
 
-DragDictDialog* DragDictDlg = nullptr;
+app::DragDictDialog* DragDictDlg = nullptr;
 
 namespace app {
 
@@ -190,15 +185,10 @@ bool WordGridDragEnabled(int show, bool forceInclude, bool dictionaryActive, boo
     return !(show == 1 && !forceInclude && dictionaryActive);
 }
 
-} // namespace app
-
-using app::PendingMoveList;
-using app::WaitCursor;
-using app::qs;
-
 // ---------------------------------------------------------------- the window
 
-DragDictDialog::DragDictDialog(MainWindow& main) : QDialog(&main), main_(main)
+DragDictDialog::DragDictDialog(session::Session& session, DragDictHost& host, QWidget* parent)
+    : QDialog(parent), session_(session), host_(host)
 {
     DragDictDlg = this;
     setObjectName("DragDictDlg");
@@ -222,10 +212,10 @@ void DragDictDialog::buildWindow()
 
     // The panel over the tree and the table: Undo and Add on the left, the
     // move button over the splitter and the source list beside it.
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
+    toolPanel = new QWidget(this);
+    toolPanel->setObjectName("Panel1");
     const auto tool = [this](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(Panel1);
+        auto* b = new QToolButton(toolPanel);
         b->setObjectName(name);
         b->setText(text);
         b->setToolTip(hint);
@@ -233,30 +223,34 @@ void DragDictDialog::buildWindow()
         b->setFixedSize(34, 26);
         return b;
     };
-    UndoBtn = tool("UndoBtn", "\u21B6", "Undo");
-    UndoBtn->setEnabled(false);
-    AddCat = tool("AddCat", "+", "Add word or category");
-    MoveToDict = tool("MoveToDict", "\u25C0", "Move to list");
-    LoadWhat = new QComboBox(Panel1);
-    LoadWhat->setObjectName("LoadWhat");
-    LoadWhat->addItems({"All words", "Included words", "Leftover words", "Phrases", "Dictionary file"});
-    LoadWhat->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    undoButton = tool("UndoBtn", "\u21B6", "Undo");
+    undoButton->setEnabled(false);
+    addButton = tool("AddCat", "+", "Add word or category");
+    moveButton = tool("MoveToDict", "\u25C0", "Move to list");
+    sourceCombo = new QComboBox(toolPanel);
+    sourceCombo->setObjectName("LoadWhat");
+    addChoices<Source>(*sourceCombo, {{"All words", AllWords},
+                                      {"Included words", IncludedWords},
+                                      {"Leftover words", LeftoverWords},
+                                      {"Phrases", Phrases},
+                                      {"Dictionary file", DictionaryFile}});
+    sourceCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     SetPhraseFinder({}); // "Phrases" waits for the phrase finder
-    Panel1->setFixedHeight(30);
-    layout->addWidget(Panel1);
+    toolPanel->setFixedHeight(30);
+    layout->addWidget(toolPanel);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, this);
-    Splitter1->setObjectName("Splitter1");
-    AllCat = new CheckOutlineControl(Splitter1);
-    AllCat->setObjectName("AllCat");
-    AllCat->SetStyle(TOutlineType::otOwnerDraw); // rows of a fixed height, drawn the standard way
-    AllCat->SetItemHeight(20);
-    AllCat->SetItemSeparator("\\");
-    AllCat->viewport()->setAcceptDrops(true);
-    AllCat->viewport()->installEventFilter(this);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("Splitter1");
+    categoryTree = new CheckOutlineControl(splitter);
+    categoryTree->setObjectName("AllCat");
+    categoryTree->SetStyle(TOutlineType::otOwnerDraw); // rows of a fixed height, drawn the standard way
+    categoryTree->SetItemHeight(20);
+    categoryTree->SetItemSeparator("\\");
+    categoryTree->viewport()->setAcceptDrops(true);
+    categoryTree->viewport()->installEventFilter(this);
     // The exclusion list has a picture of its own.
-    AllCat->OnGetBitmap = [this](TOutlineNodePlus& node, TOutlineBitmap, QPixmap& bitmap) {
-        if (node.Text() != app::kExclusionNode || node.Parent() != &AllCat->RootNode()) return;
+    categoryTree->OnGetBitmap = [this](TOutlineNodePlus& node, TOutlineBitmap, QPixmap& bitmap) {
+        if (node.Text() != kExclusionNode || node.Parent() != &categoryTree->RootNode()) return;
         static const QPixmap excluded = [] {
             QPixmap p(16, 16);
             p.fill(Qt::transparent);
@@ -270,134 +264,139 @@ void DragDictDialog::buildWindow()
         bitmap = excluded;
     };
 
-    table_ = new app::WordTableModel(this, this);
-    shown_ = new app::WordTableFilter(PendingMoves, this);
+    table_ = new WordTableModel(this, this);
+    shown_ = new WordTableFilter(PendingMoves, this);
     shown_->setSourceModel(table_);
-    WGrid = new QTableView(Splitter1);
-    WGrid->setObjectName("WGrid");
-    WGrid->setModel(shown_);
-    WGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    WGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    WGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    WGrid->setDragEnabled(true);
-    WGrid->setDragDropMode(QAbstractItemView::DragOnly);
-    WGrid->setDefaultDropAction(Qt::CopyAction);
-    WGrid->setSortingEnabled(true);
-    WGrid->sortByColumn(-1, Qt::AscendingOrder); // the source's order until a header is clicked
-    WGrid->setItemDelegate(new app::FirstColumnDelegate(WGrid));
-    WGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    WGrid->verticalHeader()->setDefaultSectionSize(WGrid->fontMetrics().height() + 6);
-    WGrid->verticalHeader()->hide();
-    WGrid->horizontalHeader()->setResizeContentsPrecision(200);
-    QFont bold = WGrid->horizontalHeader()->font();
+    wordGrid = new QTableView(splitter);
+    wordGrid->setObjectName("WGrid");
+    wordGrid->setModel(shown_);
+    wordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    wordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    wordGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    wordGrid->setDragEnabled(true);
+    wordGrid->setDragDropMode(QAbstractItemView::DragOnly);
+    wordGrid->setDefaultDropAction(Qt::CopyAction);
+    wordGrid->setSortingEnabled(true);
+    wordGrid->sortByColumn(-1, Qt::AscendingOrder); // the source's order until a header is clicked
+    wordGrid->setItemDelegate(new FirstColumnDelegate(wordGrid));
+    wordGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    wordGrid->verticalHeader()->setDefaultSectionSize(wordGrid->fontMetrics().height() + 6);
+    wordGrid->verticalHeader()->hide();
+    wordGrid->horizontalHeader()->setResizeContentsPrecision(200);
+    QFont bold = wordGrid->horizontalHeader()->font();
     bold.setBold(true);
-    WGrid->horizontalHeader()->setFont(bold);
-    WGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    Splitter1->addWidget(AllCat);
-    Splitter1->addWidget(WGrid);
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 2);
-    layout->addWidget(Splitter1, 1);
+    wordGrid->horizontalHeader()->setFont(bold);
+    wordGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    splitter->addWidget(categoryTree);
+    splitter->addWidget(wordGrid);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 2);
+    layout->addWidget(splitter, 1);
 
-    PopupMenu1 = new QMenu(WGrid);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Keywordincontext1 = PopupMenu1->addAction("Keyword in context");
-    Keywordincontext1->setObjectName("Keywordincontext1");
+    wordMenu = new QMenu(wordGrid);
+    wordMenu->setObjectName("PopupMenu1");
+    kwicAction = wordMenu->addAction("Keyword in context");
+    kwicAction->setObjectName("Keywordincontext1");
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    BitBtn2 = new QPushButton("OK", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setToolTip("Save changes and close dialog");
-    BitBtn2->setDefault(true);
-    BitBtn3 = new QPushButton("Cancel", this);
-    BitBtn3->setObjectName("BitBtn3");
-    BitBtn3->setToolTip("Close dialog without any change");
-    buttons->addWidget(BitBtn2);
-    buttons->addWidget(BitBtn3);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("BitBtn2");
+    okButton->setToolTip("Save changes and close dialog");
+    okButton->setDefault(true);
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("BitBtn3");
+    cancelButton->setToolTip("Close dialog without any change");
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName("StatusBar1");
-    StatusBar1->setSizeGripEnabled(true);
-    layout->addWidget(StatusBar1);
+    statusBar = new QStatusBar(this);
+    statusBar->setObjectName("StatusBar1");
+    statusBar->setSizeGripEnabled(true);
+    layout->addWidget(statusBar);
 
-    connect(UndoBtn, &QToolButton::clicked, this, &DragDictDialog::UndoBtnClick);
-    connect(AddCat, &QToolButton::clicked, this, &DragDictDialog::AddCatClick);
-    connect(MoveToDict, &QToolButton::clicked, this, &DragDictDialog::MoveToDictClick);
-    connect(LoadWhat, &QComboBox::activated, this, &DragDictDialog::LoadWhatClick);
-    connect(BitBtn2, &QPushButton::clicked, this, &DragDictDialog::BitBtn7Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &DragDictDialog::BitBtn3Click);
-    connect(Keywordincontext1, &QAction::triggered, this, &DragDictDialog::Keywordincontext1Click);
+    connect(undoButton, &QToolButton::clicked, this, &DragDictDialog::undo);
+    connect(addButton, &QToolButton::clicked, this, &DragDictDialog::addWordOrCategory);
+    connect(moveButton, &QToolButton::clicked, this, &DragDictDialog::moveSelected);
+    connect(sourceCombo, &QComboBox::activated, this, &DragDictDialog::sourceChosen);
+    connect(okButton, &QPushButton::clicked, this, &DragDictDialog::okClick);
+    connect(cancelButton, &QPushButton::clicked, this, &DragDictDialog::cancelClick);
+    connect(kwicAction, &QAction::triggered, this, &DragDictDialog::showKwic);
     // The word under the menu is the current row: none, no command.
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { Keywordincontext1->setEnabled(!currentWord().empty()); });
-    connect(WGrid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(WGrid->viewport()->mapToGlobal(at)); });
-    connect(WGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DragDictDialog::WGridSelectCell);
-    connect(AllCat, &OutlineControl::clicked, this, &DragDictDialog::ShowCatHint);
-    connect(Splitter1, &QSplitter::splitterMoved, this, &DragDictDialog::Splitter1Moved);
+    connect(wordMenu, &QMenu::aboutToShow, this, [this] { kwicAction->setEnabled(!currentWord().empty()); });
+    connect(wordGrid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { wordMenu->popup(wordGrid->viewport()->mapToGlobal(at)); });
+    connect(wordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DragDictDialog::wordChosen);
+    connect(categoryTree, &OutlineControl::clicked, this, &DragDictDialog::showCategoryHint);
+    connect(splitter, &QSplitter::splitterMoved, this, &DragDictDialog::placeToolButtons);
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
-    connect(help, &QShortcut::activated, this, [] { app::showHelp(app::help::DragDropEditor); });
+    connect(help, &QShortcut::activated, this, [] { showHelp(help::DragDropEditor); });
 }
 
 void DragDictDialog::SetPhraseFinder(std::function<void()> findPhrases)
 {
     findPhrases_ = std::move(findPhrases);
-    auto* items = qobject_cast<QStandardItemModel*>(LoadWhat->model());
+    auto* items = qobject_cast<QStandardItemModel*>(sourceCombo->model());
     if (QStandardItem* item = items ? items->item(Phrases) : nullptr) {
         item->setEnabled(static_cast<bool>(findPhrases_));
     }
     // Without a phrase finder the choice is not offered.
-    if (auto* list = qobject_cast<QListView*>(LoadWhat->view())) list->setRowHidden(Phrases, !findPhrases_);
+    if (auto* list = qobject_cast<QListView*>(sourceCombo->view())) list->setRowHidden(Phrases, !findPhrases_);
 }
 
 // ---------------------------------------------------------------- opening
 
-void DragDictDialog::OpenFor(const QAbstractItemModel& grid, int loadWhat)
+DragDictDialog::Source DragDictDialog::source() const
+{
+    return currentChoice(*sourceCombo, AllWords);
+}
+
+void DragDictDialog::OpenFor(const QAbstractItemModel& grid, Source source)
 {
     if (!isVisible()) {
-        const QSignalBlocker quiet(LoadWhat);
-        LoadWhat->setCurrentIndex(std::clamp(loadWhat, 0, LoadWhat->count() - 1));
+        const QSignalBlocker quiet(sourceCombo);
+        setCurrentChoice(*sourceCombo, source);
     }
-    LoadGrid(grid);
+    loadTable(grid);
     show();
     raise();
     activateWindow();
 }
 
-void DragDictDialog::FormActivate()
+void DragDictDialog::activated()
 {
     // The undo steps go on from the newest pending step: nothing to reset.
-    UndoBtn->setEnabled(!PendingMoves.empty());
-    UpdateUndoHint();
+    undoButton->setEnabled(!PendingMoves.empty());
+    updateUndoHint();
 }
 
 bool DragDictDialog::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate) FormActivate();
+    if (event->type() == QEvent::WindowActivate) activated();
     return QDialog::event(event);
 }
 
 // ---------------------------------------------------------------- the tree and the table
 
-void DragDictDialog::LoadDict()
+void DragDictDialog::loadDictionary()
 {
-    const app::DictionaryLocks& locks = main_.dictionariesPage().info().locks;
+    const DictionaryLocks& locks = host_.dictionaryInfo().locks;
     foundation::OutlineModel dictionary;
     bool read = false;
-    const std::string name = main_.dictionariesPage().dictionaryPath();
+    const std::string name = host_.dictionaryName();
     if (!locks.Inclusion && !name.empty()) {
         const fs::path file = platform::folders::resolveNoCase(name);
         std::error_code ec;
         // A missing or unreadable file gives a tree without categories.
-        read = fs::is_regular_file(file, ec) && app::ReadDictionaryFile(file, dictionary).empty();
+        read = fs::is_regular_file(file, ec) && ReadDictionaryFile(file, dictionary).empty();
     }
-    app::BuildCategoryTree(*AllCat, read ? &dictionary : nullptr, locks.Inclusion, locks.Exclusion);
+    BuildCategoryTree(*categoryTree, read ? &dictionary : nullptr, locks.Inclusion, locks.Exclusion);
 }
 
-void DragDictDialog::LoadGrid(const QAbstractItemModel& source)
+void DragDictDialog::loadTable(const QAbstractItemModel& source)
 {
     const WaitCursor wait;
-    LoadDict();
+    loadDictionary();
     const int columns = source.columnCount();
     const int rows = source.rowCount();
     QStringList header;
@@ -406,113 +405,108 @@ void DragDictDialog::LoadGrid(const QAbstractItemModel& source)
     words.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) words.push_back(source.index(r, 0).data().toString().toStdString());
     std::vector<QStringList> copied;
-    for (const int r : app::RowsToCopy(words, *AllCat)) {
+    for (const int r : RowsToCopy(words, *categoryTree)) {
         QStringList row;
         for (int c = 0; c < columns; ++c) row << source.index(r, c).data().toString();
         copied.push_back(std::move(row));
     }
-    WGrid->sortByColumn(-1, Qt::AscendingOrder);
+    wordGrid->sortByColumn(-1, Qt::AscendingOrder);
     table_->reset(std::move(header), std::move(copied), false);
     fitColumns();
 }
 
 void DragDictDialog::fitColumns()
 {
-    WGrid->resizeColumnsToContents();
-    const int half = std::max(40, WGrid->viewport()->width() / 2);
-    if (WGrid->columnWidth(0) > half) WGrid->setColumnWidth(0, half);
+    wordGrid->resizeColumnsToContents();
+    const int half = std::max(40, wordGrid->viewport()->width() / 2);
+    if (wordGrid->columnWidth(0) > half) wordGrid->setColumnWidth(0, half);
 }
 
-void DragDictDialog::BitBtn1Click()
+void DragDictDialog::openDictionaryFile()
 {
-    const std::string start = main_.dictionariesPage().dictionaryPath();
+    const std::string start = host_.dictionaryName();
     const auto name = platform::prompter().openFile(
         "Open", start.empty() ? std::string() : platform::folders::resolveNoCase(start).parent_path().string(),
         "Categorization list (*.CAT *.cat *.SUB *.sub)");
     if (!name) return;
     foundation::OutlineModel dictionary;
-    if (const std::string problem = app::ReadDictionaryFile(*name, dictionary); !problem.empty()) {
+    if (const std::string problem = ReadDictionaryFile(*name, dictionary); !problem.empty()) {
         platform::prompter().error(problem);
         return;
     }
     const WaitCursor wait;
     std::vector<QStringList> rows;
-    for (const app::WordPathRow& r : app::DictionaryWordRows(dictionary)) rows.push_back({qs(r.word), qs(r.path)});
-    WGrid->sortByColumn(-1, Qt::AscendingOrder);
+    for (const WordPathRow& r : DictionaryWordRows(dictionary)) rows.push_back({qs(r.word), qs(r.path)});
+    wordGrid->sortByColumn(-1, Qt::AscendingOrder);
     table_->reset({"Word", "Path"}, std::move(rows), true);
     fitColumns();
 }
 
-void DragDictDialog::LoadWhatClick()
+void DragDictDialog::sourceChosen()
 {
-    const int source = LoadWhat->currentIndex();
-    if (source == DictionaryFile) {
-        BitBtn1Click();
+    const Source chosen = source();
+    if (chosen == DictionaryFile) {
+        openDictionaryFile();
         return;
     }
-    if (source == Phrases) {
+    if (chosen == Phrases) {
         if (!findPhrases_) return;
-        const QAbstractItemModel* phrases = &main_.Phrases->table();
+        const QAbstractItemModel* phrases = &host_.phraseTable();
         if (phrases->rowCount() == 0 || phrases->index(0, 1).data().toString().isEmpty()) findPhrases_();
-        LoadGrid(main_.Phrases->table());
+        loadTable(host_.phraseTable());
         return;
     }
     // The word lists are the frequency table's display choices.
-    static_assert(AllWords == static_cast<int>(app::FrequencyShow::All) &&
-                  IncludedWords == static_cast<int>(app::FrequencyShow::Included) &&
-                  LeftoverWords == static_cast<int>(app::FrequencyShow::Leftover));
-    const auto shown = static_cast<app::FrequencyShow>(source);
-    if (app::currentChoice(*main_.Show, app::FrequencyShow::All) != shown) {
-        app::setCurrentChoice(*main_.Show, shown);
-        main_.ShowChange();
-    }
-    LoadGrid(*main_.WordGrid->model());
+    static_assert(AllWords == static_cast<int>(FrequencyShow::All) &&
+                  IncludedWords == static_cast<int>(FrequencyShow::Included) &&
+                  LeftoverWords == static_cast<int>(FrequencyShow::Leftover));
+    loadTable(host_.wordTable(static_cast<FrequencyShow>(chosen)));
 }
 
 // ---------------------------------------------------------------- moves
 
-void DragDictDialog::MoveToDictClick()
+void DragDictDialog::moveSelected()
 {
-    const int item = AllCat->ItemCount() > 0 ? AllCat->SelectedItem() : 0;
-    QModelIndexList selected = WGrid->selectionModel()->selectedRows(0);
+    const int item = categoryTree->ItemCount() > 0 ? categoryTree->SelectedItem() : 0;
+    QModelIndexList selected = wordGrid->selectionModel()->selectedRows(0);
     if (item <= 0 || selected.isEmpty()) {
-        StatusBar1->showMessage(" Select the words to move, and the category to move them to.");
+        statusBar->showMessage(" Select the words to move, and the category to move them to.");
         return;
     }
-    const std::string target = app::MoveTarget(AllCat->Items(item));
+    const std::string target = MoveTarget(categoryTree->Items(item));
     std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
     std::vector<std::string> words;
     for (const QModelIndex& i : selected) words.push_back(i.data().toString().toStdString());
     if (PendingMoves.Move(words, target) == 0) return;
-    WGrid->clearSelection();
+    wordGrid->clearSelection();
     shown_->refilter();
-    UndoBtn->setEnabled(true);
-    UpdateUndoHint();
+    undoButton->setEnabled(true);
+    updateUndoHint();
 }
 
-void DragDictDialog::UndoBtnClick()
+void DragDictDialog::undo()
 {
     const PendingMoveList::Undone undone = PendingMoves.Undo();
     if (undone.step == 0) return;
     shown_->refilter();
     for (int r = 0; r < shown_->rowCount(); ++r)
         if (shown_->index(r, 0).data().toString().toStdString() == undone.lastWord) {
-            WGrid->setCurrentIndex(shown_->index(r, 0));
+            wordGrid->setCurrentIndex(shown_->index(r, 0));
             break;
         }
-    UndoBtn->setEnabled(!PendingMoves.empty());
-    UpdateUndoHint();
+    undoButton->setEnabled(!PendingMoves.empty());
+    updateUndoHint();
 }
 
-void DragDictDialog::UpdateUndoHint()
+void DragDictDialog::updateUndoHint()
 {
-    UndoBtn->setToolTip(qs(PendingMoves.UndoHint()));
+    undoButton->setToolTip(qs(PendingMoves.UndoHint()));
 }
 
-void DragDictDialog::AddCatClick()
+void DragDictDialog::addWordOrCategory()
 {
-    main_.dictionariesPage().AddFromEditor();
-    LoadDict();
+    host_.addWordOrCategory();
+    loadDictionary();
 }
 
 void DragDictDialog::dropRows(const std::vector<std::string>& words)
@@ -521,102 +515,102 @@ void DragDictDialog::dropRows(const std::vector<std::string>& words)
     table_->removeWords(std::unordered_set<std::string>(words.begin(), words.end()));
 }
 
-void DragDictDialog::BitBtn7Click()
+void DragDictDialog::okClick()
 {
-    app::ApplyOutcome outcome;
+    ApplyOutcome outcome;
     std::vector<std::string> applied;
     {
         const WaitCursor wait;
-        main_.settings().collect();
-        app::DictionariesPage& page = main_.dictionariesPage();
-        engine::Dictionaries* d = main_.Dictionaries.get();
-        app::DictionaryModel* model = d && !d->dictionaryFile().empty() ? &page.model() : nullptr;
+        session_.settings().collect();
+        engine::Dictionaries* d = session_.Dictionaries.get();
+        DictionaryModel* model = d && !d->dictionaryFile().empty() ? &host_.dictionaryModel() : nullptr;
         std::function<bool(const std::vector<std::string>&)> exclude;
-        if (d && !main_.dictionariesPage().exclusionPath().empty())
-            exclude = [d, &page](const std::vector<std::string>& words) {
-                page.keepExclusionUndoCopy();
+        if (d && !host_.exclusionListName().empty())
+            exclude = [d, this](const std::vector<std::string>& words) {
+                host_.keepExclusionUndoCopy();
                 return d->AddExclusionWords(words);
             };
-        app::WriteGathering together;
+        WriteGathering together;
         if (d)
             together = {[d] { d->beginFileSet(); }, [d](bool write) { return d->endFileSet(write); }};
-        app::DictionaryMoveSink sink(model, page.entryPolicy(), std::move(exclude), std::move(together));
-        const std::vector<app::PendingMove> before = PendingMoves.moves();
+        DictionaryMoveSink sink(model, host_.entryPolicy(), std::move(exclude), std::move(together));
+        const std::vector<PendingMove> before = PendingMoves.moves();
         outcome = PendingMoves.Apply(sink);
         for (std::size_t i = 0; i < outcome.applied; ++i) applied.push_back(before[i].word);
         // Whatever happened, the results no longer match.
-        main_.runControl().markRecountNeeded();
-        page.tree().viewport()->update();
-        page.LockComponents();
+        session_.runControl().markRecountNeeded();
+        host_.dictionaryWritten();
     }
     dropRows(applied);
     shown_->refilter();
-    UndoBtn->setEnabled(!PendingMoves.empty());
-    UpdateUndoHint();
+    undoButton->setEnabled(!PendingMoves.empty());
+    updateUndoHint();
     if (!outcome.error.empty()) {
         platform::prompter().error(outcome.error);
         return;
     }
-    app::finish(*this, app::DialogResult::Ok);
+    finish(*this, DialogResult::Ok);
 }
 
-void DragDictDialog::BitBtn3Click()
+void DragDictDialog::cancelClick()
 {
     PendingMoves.Clear();
     shown_->refilter();
-    UndoBtn->setEnabled(false);
-    UpdateUndoHint();
-    app::finish(*this, app::DialogResult::Cancel);
+    undoButton->setEnabled(false);
+    updateUndoHint();
+    finish(*this, DialogResult::Cancel);
 }
 
 // ---------------------------------------------------------------- words and categories
 
 std::string DragDictDialog::currentWord() const
 {
-    const QModelIndex current = WGrid->currentIndex();
+    const QModelIndex current = wordGrid->currentIndex();
     return current.isValid() ? shown_->index(current.row(), 0).data().toString().toStdString() : std::string();
 }
 
-void DragDictDialog::Keywordincontext1Click()
+void DragDictDialog::showKwic()
 {
     const std::string word = currentWord();
-    if (word.empty() || !main_.Kwic) return;
-    main_.Kwic->ShowLeftoverOrUserWord(app::UnderscoreBlanks(word));
+    if (word.empty()) return;
+    host_.showKwic(UnderscoreBlanks(word));
     if (isMaximized()) showNormal();
 }
 
-void DragDictDialog::ShowCatHint()
+void DragDictDialog::showCategoryHint()
 {
-    const int item = AllCat->ItemCount() > 0 ? AllCat->SelectedItem() : 0;
+    const int item = categoryTree->ItemCount() > 0 ? categoryTree->SelectedItem() : 0;
     if (item <= 0) return;
-    const std::string path = AllCat->Items(item).FullPath();
-    const std::string prefix = std::string(app::kRootNode) + AllCat->ItemSeparator();
+    const std::string path = categoryTree->Items(item).FullPath();
+    const std::string prefix = std::string(kRootNode) + categoryTree->ItemSeparator();
     if (!path.starts_with(prefix)) { // the top-level nodes have no description
-        StatusBar1->clearMessage();
-        StatusBar1->setToolTip({});
+        statusBar->clearMessage();
+        statusBar->setToolTip({});
         return;
     }
     const std::string category = path.substr(prefix.size());
-    const std::string description = main_.dictionariesPage().info().GetCategoryDescription(category);
+    const std::string description = host_.dictionaryInfo().GetCategoryDescription(category);
     QString line = qs(description);
     line.replace("\r\n", " ").replace('\r', ' ').replace('\n', ' ');
-    StatusBar1->showMessage(" " + line);
-    StatusBar1->setToolTip(qs(description));
-    if (main_.dictionariesPage().viewDefinitions() && ::DefWindow) {
-        app::ShowCategoryDefinition(*::DefWindow, category, description);
-        ::DefWindow->activateWindow();
+    statusBar->showMessage(" " + line);
+    statusBar->setToolTip(qs(description));
+    DefinitionsWindow* definitions = host_.definitionsWindow();
+    if (definitions && host_.viewDefinitions()) {
+        ShowCategoryDefinition(*definitions, category, description);
+        definitions->activateWindow();
     }
 }
 
-void DragDictDialog::WGridSelectCell()
+void DragDictDialog::wordChosen()
 {
-    if (!::DefWindow) return;
-    if (!main_.dictionariesPage().viewDefinitions()) {
-        if (::DefWindow->isVisible()) ::DefWindow->hide();
+    DefinitionsWindow* definitions = host_.definitionsWindow();
+    if (!definitions) return;
+    if (!host_.viewDefinitions()) {
+        if (definitions->isVisible()) definitions->hide();
         return;
     }
     const std::string word = currentWord();
-    if (!word.empty()) app::ShowWordDefinition(*::DefWindow, word);
+    if (!word.empty()) ShowWordDefinition(*definitions, word);
 }
 
 // ---------------------------------------------------------------- the table as shown
@@ -638,14 +632,14 @@ void DragDictDialog::selectWords(const std::vector<std::string>& words)
     for (int r = 0; r < shown_->rowCount(); ++r)
         if (wanted.count(shownCell(0, r)))
             selection.select(shown_->index(r, 0), shown_->index(r, std::max(0, shown_->columnCount() - 1)));
-    WGrid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    wordGrid->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool DragDictDialog::selectNode(const std::string& path)
 {
-    for (int i = 1; i <= AllCat->ItemCount(); ++i)
-        if (AllCat->Items(i).FullPath() == path) {
-            AllCat->SetSelectedItem(i);
+    for (int i = 1; i <= categoryTree->ItemCount(); ++i)
+        if (categoryTree->Items(i).FullPath() == path) {
+            categoryTree->SetSelectedItem(i);
             return true;
         }
     return false;
@@ -656,8 +650,8 @@ bool DragDictDialog::selectNode(const std::string& path)
 bool DragDictDialog::dragEvent(QEvent* event)
 {
     const auto ours = [this](const QMimeData* mime) {
-        return mime && mime->hasFormat(app::kRowsMime) &&
-               mime->data(app::kRowsMime) == QByteArray::number(reinterpret_cast<quintptr>(this));
+        return mime && mime->hasFormat(kRowsMime) &&
+               mime->data(kRowsMime) == QByteArray::number(reinterpret_cast<quintptr>(this));
     };
     switch (event->type()) {
     case QEvent::DragEnter: {
@@ -673,11 +667,11 @@ bool DragDictDialog::dragEvent(QEvent* event)
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
         const QPoint at = e->position().toPoint();
-        const int item = ours(e->mimeData()) ? AllCat->GetItemAt(at.x(), at.y()) : 0;
+        const int item = ours(e->mimeData()) ? categoryTree->GetItemAt(at.x(), at.y()) : 0;
         if (item > 0) {
-            if (AllCat->SelectedItem() != item) {
-                AllCat->SetSelectedItem(item);
-                ShowCatHint();
+            if (categoryTree->SelectedItem() != item) {
+                categoryTree->SetSelectedItem(item);
+                showCategoryHint();
             }
             e->setDropAction(Qt::CopyAction);
             e->accept();
@@ -689,13 +683,13 @@ bool DragDictDialog::dragEvent(QEvent* event)
     case QEvent::Drop: {
         auto* e = static_cast<QDropEvent*>(event);
         const QPoint at = e->position().toPoint();
-        const int item = ours(e->mimeData()) ? AllCat->GetItemAt(at.x(), at.y()) : 0;
+        const int item = ours(e->mimeData()) ? categoryTree->GetItemAt(at.x(), at.y()) : 0;
         if (item <= 0) {
             e->ignore();
             return true;
         }
-        AllCat->SetSelectedItem(item);
-        MoveToDictClick();
+        categoryTree->SetSelectedItem(item);
+        moveSelected();
         e->setDropAction(Qt::CopyAction);
         e->accept();
         return true;
@@ -707,45 +701,45 @@ bool DragDictDialog::dragEvent(QEvent* event)
 
 bool DragDictDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == AllCat->viewport()) return dragEvent(event);
+    if (watched == categoryTree->viewport()) return dragEvent(event);
     return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- placement
 
-void DragDictDialog::Splitter1Moved()
+void DragDictDialog::placeToolButtons()
 {
-    const int handle = AllCat->width() + Splitter1->handleWidth() / 2 + Splitter1->x() - Panel1->x();
-    const int left = AddCat->geometry().right() + 12;
-    UndoBtn->move(4, 2);
-    AddCat->move(UndoBtn->geometry().right() + 4, 2);
-    const int x = std::max(left, handle - MoveToDict->width() / 2);
-    MoveToDict->move(x, 2);
-    const int listLeft = x + MoveToDict->width() * 13 / 10;
-    LoadWhat->move(listLeft, 2);
-    LoadWhat->resize(std::max(LoadWhat->sizeHint().width(), 140), 26);
+    const int handle = categoryTree->width() + splitter->handleWidth() / 2 + splitter->x() - toolPanel->x();
+    const int left = addButton->geometry().right() + 12;
+    undoButton->move(4, 2);
+    addButton->move(undoButton->geometry().right() + 4, 2);
+    const int x = std::max(left, handle - moveButton->width() / 2);
+    moveButton->move(x, 2);
+    const int listLeft = x + moveButton->width() * 13 / 10;
+    sourceCombo->move(listLeft, 2);
+    sourceCombo->resize(std::max(sourceCombo->sizeHint().width(), 140), 26);
 }
 
 void DragDictDialog::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    Splitter1Moved();
+    placeToolButtons();
 }
 
 void DragDictDialog::restorePlacement()
 {
-    const QRect owner = main_.frameGeometry();
+    const QRect owner = parentWidget() ? parentWidget()->frameGeometry() : screen()->availableGeometry();
     QRect place(0, 0, owner.width() * 9 / 10, owner.height() * 9 / 10);
     place.moveCenter(owner.center());
     bool maximized = false;
-    if (!main_.ConfigFile.empty()) {
-        const platform::IniFile cfg(main_.ConfigFile);
-        if (cfg.valueExists(app::kPlacement, "Width")) {
-            place = QRect(cfg.readInteger(app::kPlacement, "Left", place.left()),
-                          cfg.readInteger(app::kPlacement, "Top", place.top()),
-                          std::max(200, cfg.readInteger(app::kPlacement, "Width", place.width())),
-                          std::max(150, cfg.readInteger(app::kPlacement, "Height", place.height())));
-            maximized = cfg.readInteger(app::kPlacement, "State", 0) == 2;
+    if (!session_.ConfigFile.empty()) {
+        const platform::IniFile cfg(session_.ConfigFile);
+        if (cfg.valueExists(kPlacement, "Width")) {
+            place = QRect(cfg.readInteger(kPlacement, "Left", place.left()),
+                          cfg.readInteger(kPlacement, "Top", place.top()),
+                          std::max(200, cfg.readInteger(kPlacement, "Width", place.width())),
+                          std::max(150, cfg.readInteger(kPlacement, "Height", place.height())));
+            maximized = cfg.readInteger(kPlacement, "State", 0) == 2;
         }
     }
     resize(place.size().expandedTo(QSize(400, 250)));
@@ -755,14 +749,14 @@ void DragDictDialog::restorePlacement()
 
 void DragDictDialog::savePlacement() const
 {
-    if (main_.ConfigFile.empty()) return;
-    platform::IniFile cfg(main_.ConfigFile);
+    if (session_.ConfigFile.empty()) return;
+    platform::IniFile cfg(session_.ConfigFile);
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    cfg.writeInteger(app::kPlacement, "Left", normal.left());
-    cfg.writeInteger(app::kPlacement, "Top", normal.top());
-    cfg.writeInteger(app::kPlacement, "Width", normal.width());
-    cfg.writeInteger(app::kPlacement, "Height", normal.height());
-    cfg.writeInteger(app::kPlacement, "State", isMaximized() ? 2 : 0);
+    cfg.writeInteger(kPlacement, "Left", normal.left());
+    cfg.writeInteger(kPlacement, "Top", normal.top());
+    cfg.writeInteger(kPlacement, "Width", normal.width());
+    cfg.writeInteger(kPlacement, "Height", normal.height());
+    cfg.writeInteger(kPlacement, "State", isMaximized() ? 2 : 0);
     cfg.save();
 }
 
@@ -773,35 +767,13 @@ void DragDictDialog::showEvent(QShowEvent* event)
         restorePlacement();
     }
     QDialog::showEvent(event);
-    Splitter1Moved();
+    placeToolButtons();
 }
 
 void DragDictDialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) savePlacement();
-}
-
-// ---------------------------------------------------------------- the main window's grids
-
-namespace app {
-
-void InstallGridMenus(MainWindow& f, DragDictDialog& editor)
-{
-    // The grids' menus are the main window's (FrequencyCommands, PhrasePage);
-    // their drag-and-drop commands open this editor while it exists.
-    const QPointer<DragDictDialog> live(&editor);
-    if (f.Commands)
-        f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
-            if (live) live->OpenFor(crosstab ? *f.Crosstab->grid()->model() : *f.WordGrid->model(), source);
-        });
-    if (f.Phrases)
-        f.Phrases->setDragDropEditor([&f, live] {
-            if (live) live->OpenFor(f.Phrases->table(), DragDictDialog::IncludedWords);
-        });
-    editor.SetPhraseFinder([&f] {
-        if (f.Phrases) f.Phrases->FindPhrasesBtnClick();
-    });
 }
 
 } // namespace app

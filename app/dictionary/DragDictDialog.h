@@ -9,7 +9,13 @@
 // exclusion list), Cancel drops them. The window does not block the main
 // window, stays in front of it and lives for the whole run; closing it with
 // its close box keeps the pending moves for a later OK.
+//
+// What it needs of the rest of the program comes through the session (the
+// settings, the dictionaries, the run state, the ".CFG" file) and a
+// DragDictHost (the Dictionaries page's tree and dialogs, the result grids,
+// the KWIC page, the definitions window).
 
+#include "session/Choices.h"
 #include "session/DragDictModel.h"
 
 #include <QDialog>
@@ -27,56 +33,96 @@ class QStatusBar;
 class QTableView;
 class QToolButton;
 class QWidget;
-class MainWindow;
 class CheckOutlineControl;
 
+namespace session {
+class Session;
+}
+
 namespace app {
+
+class DefinitionsWindow;
+class DictionaryInfo;
 class WordTableModel;
 class WordTableFilter;
-} // namespace app
+
+// What the editor needs of the windows around it.
+class DragDictHost {
+public:
+    virtual ~DragDictHost() = default;
+    // The dictionary and the exclusion list named on the Dictionaries page
+    // (trimmed; empty when none is named).
+    virtual std::string dictionaryName() const = 0;
+    virtual std::string exclusionListName() const = 0;
+    // The locks and the category descriptions of the dictionary in use.
+    virtual const DictionaryInfo& dictionaryInfo() = 0;
+    // The Dictionaries page's tree, how it adds entries, and the copy of the
+    // exclusion list its Undo goes back to (kept before the list is written).
+    virtual DictionaryModel& dictionaryModel() = 0;
+    virtual EntryPolicy entryPolicy() = 0;
+    virtual void keepExclusionUndoCopy() = 0;
+    // The dictionary or the exclusion list was written: the page repaints its
+    // tree and follows the locks.
+    virtual void dictionaryWritten() = 0;
+    // The Dictionaries page's "Add word or category" dialog.
+    virtual void addWordOrCategory() = 0;
+    // The frequency table showing `show` (switched to it first when needed),
+    // and the phrase table.
+    virtual const QAbstractItemModel& wordTable(FrequencyShow show) = 0;
+    virtual const QAbstractItemModel& phraseTable() = 0;
+    // The KWIC page's list for a word the dictionary lacks.
+    virtual void showKwic(const std::string& word) = 0;
+    // The definitions window (nullptr when there is none) and whether
+    // "View definitions" is ticked.
+    virtual DefinitionsWindow* definitionsWindow() = 0;
+    virtual bool viewDefinitions() const = 0;
+};
 
 class DragDictDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The sources of `LoadWhat`, in the list's order; the first three are the
+    // The sources of `sourceCombo`, in the list's order; the first three are the
     // frequency table's display choices (FrequencyShow), in its order.
     enum Source { AllWords, IncludedWords, LeftoverWords, Phrases, DictionaryFile };
 
-    explicit DragDictDialog(MainWindow& main);
+    DragDictDialog(session::Session& session, DragDictHost& host, QWidget* parent = nullptr);
     ~DragDictDialog() override;
 
     // What the word, crosstab and phrase grids do: when the window is not
-    // shown yet, `LoadWhat` := loadWhat; then the grid is loaded and the
+    // shown yet, the source list := source; then the grid is loaded and the
     // window shown in front.
-    void OpenFor(const QAbstractItemModel& grid, int loadWhat);
+    void OpenFor(const QAbstractItemModel& grid, Source source);
 
     // The phrase source. Until it is given, "Phrases" cannot be chosen; once
     // given, choosing "Phrases" runs it when the phrase grid is empty and
     // then loads the phrase grid.
     void SetPhraseFinder(std::function<void()> findPhrases);
 
+    // The source chosen in the list.
+    Source source() const;
+
     // --- Handlers -----------------------------------------------------------------
-    // Rebuilds the category tree from the dictionary named on the main window.
-    void LoadDict();
+    // Rebuilds the category tree from the dictionary named on the Dictionaries page.
+    void loadDictionary();
     // Rebuilds the tree, then copies the rows of `source` (its header too)
     // except those whose word is blank or the name of a tree node.
-    void LoadGrid(const QAbstractItemModel& source);
-    void LoadWhatClick();
+    void loadTable(const QAbstractItemModel& source);
+    void sourceChosen();
     // The dictionary-file view: the words of a chosen dictionary with their paths.
-    void BitBtn1Click();
+    void openDictionaryFile();
     // Moves the selected rows to the selected tree node, as a new step.
-    void MoveToDictClick();
-    void UndoBtnClick();
-    void UpdateUndoHint();
-    void AddCatClick();
-    void BitBtn7Click(); // OK: applies the pending moves
-    void BitBtn3Click(); // Cancel: drops them
-    void Keywordincontext1Click();
-    void ShowCatHint();
-    void WGridSelectCell();
-    void Splitter1Moved();
-    void FormActivate();
+    void moveSelected();
+    void undo();
+    void updateUndoHint();
+    void addWordOrCategory();
+    void okClick();     // applies the pending moves
+    void cancelClick(); // drops them
+    void showKwic();
+    void showCategoryHint();
+    void wordChosen();
+    void placeToolButtons();
+    void activated();
 
     // --- The word table as shown (rows not moved, in the shown order) --------------
     int shownRows() const;
@@ -87,21 +133,21 @@ public:
     bool selectNode(const std::string& path);
 
     // The pending moves ("PendingMoves").
-    app::PendingMoveList PendingMoves;
+    PendingMoveList PendingMoves;
 
-    QWidget* Panel1 = nullptr;
-    QToolButton* UndoBtn = nullptr;
-    QToolButton* AddCat = nullptr;
-    QToolButton* MoveToDict = nullptr;
-    QComboBox* LoadWhat = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    CheckOutlineControl* AllCat = nullptr;
-    QTableView* WGrid = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Keywordincontext1 = nullptr;
-    QPushButton* BitBtn2 = nullptr; // OK
-    QPushButton* BitBtn3 = nullptr; // Cancel
-    QStatusBar* StatusBar1 = nullptr;
+    QWidget* toolPanel = nullptr;
+    QToolButton* undoButton = nullptr;
+    QToolButton* addButton = nullptr;
+    QToolButton* moveButton = nullptr;
+    QComboBox* sourceCombo = nullptr;
+    QSplitter* splitter = nullptr;
+    CheckOutlineControl* categoryTree = nullptr;
+    QTableView* wordGrid = nullptr;
+    QMenu* wordMenu = nullptr;
+    QAction* kwicAction = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QStatusBar* statusBar = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -122,17 +168,13 @@ private:
     void savePlacement() const;
     bool dragEvent(QEvent* event);
 
-    MainWindow& main_;
-    app::WordTableModel* table_ = nullptr;
-    app::WordTableFilter* shown_ = nullptr;
+    session::Session& session_;
+    DragDictHost& host_;
+    WordTableModel* table_ = nullptr;
+    WordTableFilter* shown_ = nullptr;
     std::function<void()> findPhrases_;
     bool placed_ = false;
 };
-
-// The window of the run (nullptr when none was made).
-extern DragDictDialog* DragDictDlg;
-
-namespace app {
 
 // Whether the word grid's "Drag && drop editor..." is enabled: not while the
 // table shows the included words, "Add words with:" is not ticked and the
@@ -140,8 +182,7 @@ namespace app {
 // are both locked.
 bool WordGridDragEnabled(int show, bool forceInclude, bool dictionaryActive, bool lockInclusion, bool lockExclusion);
 
-// The word and crosstab grids' popup menus with their editor command and
-// their "Key-Word-In-Context" command.
-void InstallGridMenus(MainWindow& main, DragDictDialog& editor);
-
 } // namespace app
+
+// The window of the run (nullptr when none was made).
+extern app::DragDictDialog* DragDictDlg;

@@ -9,7 +9,9 @@
 
 #include <memory>
 
-OverlapList* OverlapDlg = nullptr;
+app::OverlapList* OverlapDlg = nullptr;
+
+namespace app {
 
 namespace {
 constexpr int kPanelHeight = 29;
@@ -22,18 +24,18 @@ OverlapList::OverlapList(QWidget* parent) : QDialog(parent)
     setObjectName("OverlapDlg");
     setWindowTitle("List of Overlaps");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName("Memo1");
-    Memo1->setGeometry(kMemoLeft, kMemoTop, 401, 345);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    OkBtn = new QPushButton("OK", Panel1);
-    OkBtn->setObjectName("OkBtn");
-    OkBtn->setDefault(true);
-    OkBtn->resize(75, 25);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    overlapText = new QPlainTextEdit(this);
+    overlapText->setObjectName("Memo1");
+    overlapText->setGeometry(kMemoLeft, kMemoTop, 401, 345);
+    overlapText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    overlapText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    buttonPanel = new QFrame(this);
+    buttonPanel->setObjectName("Panel1");
+    okButton = new QPushButton("OK", buttonPanel);
+    okButton->setObjectName("OkBtn");
+    okButton->setDefault(true);
+    okButton->resize(75, 25);
+    connect(okButton, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     resize(426, 439);
     if (!OverlapDlg) OverlapDlg = this;
 }
@@ -51,12 +53,11 @@ void OverlapList::resizeEvent(QResizeEvent* event)
 
 void OverlapList::FormResize()
 {
-    Panel1->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
-    OkBtn->move((Panel1->width() - OkBtn->width()) / 2, (kPanelHeight - OkBtn->height()) / 2);
-    Memo1->setGeometry(kMemoLeft, kMemoTop, Panel1->width() - 2 * Memo1->x(), Panel1->y() - 2 * Memo1->y());
+    buttonPanel->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
+    okButton->move((buttonPanel->width() - okButton->width()) / 2, (kPanelHeight - okButton->height()) / 2);
+    overlapText->setGeometry(kMemoLeft, kMemoTop, buttonPanel->width() - 2 * overlapText->x(), buttonPanel->y() - 2 * overlapText->y());
 }
 
-namespace app {
 
 void ShowOverlapList(const std::vector<std::string>& lines)
 {
@@ -66,10 +67,10 @@ void ShowOverlapList(const std::vector<std::string>& lines)
         own = std::make_unique<OverlapList>();
         dialog = own.get();
     }
-    dialog->Memo1->clear();
-    for (const std::string& line : lines) dialog->Memo1->appendPlainText(QString::fromStdString(line));
+    dialog->overlapText->clear();
+    for (const std::string& line : lines) dialog->overlapText->appendPlainText(QString::fromStdString(line));
     platform::prompter().runModal(*dialog);
-    dialog->Memo1->clear();
+    dialog->overlapText->clear();
 }
 
 } // namespace app

@@ -12,6 +12,8 @@ class QFrame;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace app {
+
 class OverlapList : public QDialog {
     Q_OBJECT
 
@@ -22,19 +24,19 @@ public:
     // Keeps the memo's margins and the OK button centred.
     void FormResize();
 
-    QPlainTextEdit* Memo1 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QPushButton* OkBtn = nullptr;
+    QPlainTextEdit* overlapText = nullptr;
+    QFrame* buttonPanel = nullptr;
+    QPushButton* okButton = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 };
 
-// The run's instance (nullptr before it is made and after it is gone).
-extern OverlapList* OverlapDlg;
-
-namespace app {
 // Empties the list, shows `lines` modally, and empties it again. Uses the
 // run's instance, or a window of its own when there is none.
 void ShowOverlapList(const std::vector<std::string>& lines);
+
 } // namespace app
+
+// The run's instance (nullptr before it is made and after it is gone).
+extern app::OverlapList* OverlapDlg;

@@ -2,9 +2,8 @@
 #include "app/mainwindow/ProgramForms.h"
 
 #include "app/dictionary/DefinitionsWindow.h"
-#include "app/pages/DictionariesPage.h"
 #include "app/common/Help.h"
-#include "app/mainwindow/MainWindow.h"
+#include "session/Session.h"
 #include "app/language/SpellerSetup.h"
 #include "engine/Options.h"
 #include "engine/Settings.h"
@@ -30,6 +29,8 @@
 
 #include <map>
 #include <set>
+
+namespace app {
 
 namespace {
 
@@ -68,17 +69,17 @@ SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
     setSizeGripEnabled(true);
     setMinimumSize(260, 260);
     auto* v = new QVBoxLayout(this);
-    OvcNotebook1 = new QTabWidget(this);
-    OvcNotebook1->setObjectName("OvcNotebook1");
-    Suggestions = checkTree(OvcNotebook1, "Suggestions");
-    Suggestions2 = checkTree(OvcNotebook1, "Suggestions2");
-    OvcNotebook1->addTab(Suggestions, "Synonyms");
-    OvcNotebook1->addTab(Suggestions2, "Inflected Forms");
-    v->addWidget(OvcNotebook1, 1);
-    Gauge = new QProgressBar(this);
-    Gauge->setObjectName("Gauge");
-    Gauge->hide();
-    v->addWidget(Gauge);
+    pages = new QTabWidget(this);
+    pages->setObjectName("OvcNotebook1");
+    synonymTree = checkTree(pages, "Suggestions");
+    inflectedTree = checkTree(pages, "Suggestions2");
+    pages->addTab(synonymTree, "Synonyms");
+    pages->addTab(inflectedTree, "Inflected Forms");
+    v->addWidget(pages, 1);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("Gauge");
+    progressBar->hide();
+    v->addWidget(progressBar);
     auto* buttons = new QHBoxLayout;
     AddBtn = new QPushButton("Add", this);
     AddBtn->setObjectName("AddBtn");
@@ -103,11 +104,11 @@ SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(help);
     v->addLayout(buttons);
 
-    Suggestions->OnChecked = [this](int index) { SuggestionsChecked(index); };
-    Suggestions2->OnChecked = [this](int index) { Suggestions2Checked(index); };
-    connect(Suggestions, &OutlineControl::clicked, this, [this] { SuggestionsClick(); });
-    connect(Suggestions2, &OutlineControl::clicked, this, [this] { Suggestions2Click(); });
-    connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this] { OvcNotebook1PageChanged(); });
+    synonymTree->OnChecked = [this](int index) { synonymChecked(index); };
+    inflectedTree->OnChecked = [this](int index) { inflectedChecked(index); };
+    connect(synonymTree, &OutlineControl::clicked, this, [this] { synonymClicked(); });
+    connect(inflectedTree, &OutlineControl::clicked, this, [this] { inflectedClicked(); });
+    connect(pages, &QTabWidget::currentChanged, this, [this] { pageChanged(); });
     connect(AddBtn, &QPushButton::clicked, this, [this] { AddBtnClick(); });
     connect(StopButton, &QPushButton::clicked, this, [this] { StopButtonClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
@@ -133,17 +134,17 @@ void SuggestDialog::closeEvent(QCloseEvent* event)
 void SuggestDialog::FormActivate()
 {
     const bool disabled = noThesaurus && noThesaurus();
-    OvcNotebook1->setTabEnabled(0, !disabled);
-    if (disabled) OvcNotebook1->setCurrentIndex(1);
+    pages->setTabEnabled(pages->indexOf(synonymTree), !disabled);
+    if (disabled) pages->setCurrentWidget(inflectedTree);
 }
 
 void SuggestDialog::beginRun()
 {
     running_ = true;
-    Suggestions->Clear();
-    Suggestions2->Clear();
-    Suggestions->SetShowCheckBox(true);
-    Suggestions2->SetShowCheckBox(true);
+    synonymTree->Clear();
+    inflectedTree->Clear();
+    synonymTree->SetShowCheckBox(true);
+    inflectedTree->SetShowCheckBox(true);
     SynonymsChecked = 0;
     InflectedChecked = 0;
     SuggestStopped = false;
@@ -153,8 +154,8 @@ void SuggestDialog::beginRun()
     AddBtn->hide();
     AddBtn->setEnabled(false);
     RefreshBtn->hide();
-    Gauge->setValue(0);
-    Gauge->show();
+    progressBar->setValue(0);
+    progressBar->show();
     show();
     raise();
 }
@@ -162,12 +163,12 @@ void SuggestDialog::beginRun()
 void SuggestDialog::endRun()
 {
     running_ = false;
-    Gauge->hide();
+    progressBar->hide();
     AddBtn->show();
     OKBtn->show();
     StopButton->hide();
-    Suggestions->viewport()->update();
-    Suggestions2->viewport()->update();
+    synonymTree->viewport()->update();
+    inflectedTree->viewport()->update();
 }
 
 namespace {
@@ -183,24 +184,24 @@ int addUnchecked(CheckOutlineControl& tree, int parent, const std::string& text)
 
 void SuggestDialog::addSynonymGroup(const std::string& category, const std::vector<std::string>& entries)
 {
-    const int node = addUnchecked(*Suggestions, 0, category.empty() ? kTopLevel : category);
-    for (const std::string& e : entries) addUnchecked(*Suggestions, node, e);
+    const int node = addUnchecked(*synonymTree, 0, category.empty() ? kTopLevel : category);
+    for (const std::string& e : entries) addUnchecked(*synonymTree, node, e);
 }
 
 void SuggestDialog::addInflectedGroup(const std::string& parent)
 {
-    inflectedGroup_ = addUnchecked(*Suggestions2, 0, parent.empty() ? kTopLevel : parent);
+    inflectedGroup_ = addUnchecked(*inflectedTree, 0, parent.empty() ? kTopLevel : parent);
 }
 
 void SuggestDialog::addInflectedWord(const std::string& word)
 {
-    addUnchecked(*Suggestions2, inflectedGroup_, word);
+    addUnchecked(*inflectedTree, inflectedGroup_, word);
 }
 
 bool SuggestDialog::progress(int done, int total)
 {
-    Gauge->setMaximum(std::max(total, 1));
-    Gauge->setValue(done);
+    progressBar->setMaximum(std::max(total, 1));
+    progressBar->setValue(done);
     // Events are let through about 20 times a second, so that Stop works.
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - lastEvents_ >= 50) {
@@ -224,14 +225,14 @@ void SuggestDialog::checked(CheckOutlineControl& tree, int index, int& counter)
     AddBtn->setEnabled(counter > 0);
 }
 
-void SuggestDialog::SuggestionsChecked(int index)
+void SuggestDialog::synonymChecked(int index)
 {
-    checked(*Suggestions, index, SynonymsChecked);
+    checked(*synonymTree, index, SynonymsChecked);
 }
 
-void SuggestDialog::Suggestions2Checked(int index)
+void SuggestDialog::inflectedChecked(int index)
 {
-    checked(*Suggestions2, index, InflectedChecked);
+    checked(*inflectedTree, index, InflectedChecked);
 }
 
 void SuggestDialog::clicked(CheckOutlineControl& tree, int counter)
@@ -247,32 +248,32 @@ void SuggestDialog::clicked(CheckOutlineControl& tree, int counter)
     if (viewDefinitions && viewDefinitions() && showDefinition && !top) showDefinition(wordOf(node.Text()));
 }
 
-void SuggestDialog::SuggestionsClick()
+void SuggestDialog::synonymClicked()
 {
-    clicked(*Suggestions, SynonymsChecked);
+    clicked(*synonymTree, SynonymsChecked);
 }
 
-void SuggestDialog::Suggestions2Click()
+void SuggestDialog::inflectedClicked()
 {
-    clicked(*Suggestions2, InflectedChecked);
+    clicked(*inflectedTree, InflectedChecked);
 }
 
-void SuggestDialog::OvcNotebook1PageChanged()
+void SuggestDialog::pageChanged()
 {
-    if (OvcNotebook1->currentIndex() == 0)
-        SuggestionsClick();
+    if (pages->currentWidget() == synonymTree)
+        synonymClicked();
     else
-        Suggestions2Click();
+        inflectedClicked();
 }
 
 CheckOutlineControl& SuggestDialog::shownTree() const
 {
-    return OvcNotebook1->currentIndex() == 0 ? *Suggestions : *Suggestions2;
+    return pages->currentWidget() == synonymTree ? *synonymTree : *inflectedTree;
 }
 
 int& SuggestDialog::shownCounter()
 {
-    return OvcNotebook1->currentIndex() == 0 ? SynonymsChecked : InflectedChecked;
+    return pages->currentWidget() == synonymTree ? SynonymsChecked : InflectedChecked;
 }
 
 void SuggestDialog::AddBtnClick()
@@ -324,9 +325,7 @@ void SuggestDialog::RefreshBtnClick()
     if (runSuggestions) runSuggestions();
 }
 
-// ---------------------------------------------------------------- the run for the main window
-
-namespace app {
+// ---------------------------------------------------------------- the run
 
 namespace {
 
@@ -337,20 +336,22 @@ std::string folded(std::string_view w, bool upper)
 
 } // namespace
 
-void SuggestWords(MainWindow& form, SuggestDialog& dialog)
+void SuggestWords(session::Session& session, SuggestDialog& dialog)
 {
     if (dialog.running()) {
         dialog.raise();
         return;
     }
-    const std::filesystem::path folder = form.settings().programFolder();
+    SuggestHost* host = dialog.host();
+    engine::RunControl& run = session.runControl();
+    if (!host || session.running || run.busy()) return;
+    const std::filesystem::path folder = session.settings().programFolder();
     const auto thesaurusFile = platform::folders::findNoCase(folder, "English.Ths");
     if (!thesaurusFile) {
         platform::prompter().error("ENGLISH.THS file not found");
         return;
     }
-    engine::Options o = form.settings().options();
-    form.controlsToOptions(o);
+    const engine::Options o = host->options();
     ConfigureSpeller(AddictSpell(), SpellerReady(), o, folder);
 
     engine::thesaurus::Thesaurus thesaurus;
@@ -363,7 +364,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     std::vector<engine::SuggestItem> items;
     std::set<std::string> entries;
     std::vector<std::string> wildcards;
-    CheckOutlineControl& tree = form.dictionariesPage().tree();
+    const foundation::OutlineModel& tree = host->dictionaryTree();
     for (int i = 1; i <= tree.ItemCount(); ++i) {
         const TOutlineNodePlus& node = tree.Items(i);
         const bool category = node.HasItems() || !node.IsEntry();
@@ -391,6 +392,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     const bool upper = o.FoldToUpper;
     sources.fold = [upper](std::string_view w) { return folded(w, upper); };
 
+    const engine::BusyGuard busy(run);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     const DefaultUnchecked unchecked;
     dialog.beginRun();
@@ -400,22 +402,16 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
     QApplication::restoreOverrideCursor();
 }
 
-void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
+void bindSuggestDialog(session::Session& session, std::unique_ptr<SuggestHost> host, SuggestDialog& dialog)
 {
-    dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
-    dialog.viewDefinitions = [&form] { return form.dictionariesPage().viewDefinitions(); };
-    dialog.showDefinition = [&form](const std::string& word) {
-        if (auto* window = form.forms() ? form.forms()->definitionsWindow() : nullptr)
-            ShowWordDefinition(*window, word);
-    };
-    dialog.addWords = [&form](const std::string& words, const std::string& category) {
-        form.AddAllInclusionWOrds(words, category);
-    };
-    dialog.afterAdd = [&form] {
-        form.dictionariesPage().updateLevelRange();
-        form.SimplyReActivate();
-    };
-    dialog.runSuggestions = [&form, &dialog] { SuggestWords(form, dialog); };
+    SuggestHost& h = *host;
+    dialog.setHost(std::move(host));
+    dialog.noThesaurus = [&h] { return h.noThesaurus(); };
+    dialog.viewDefinitions = [&h] { return h.viewDefinitions(); };
+    dialog.showDefinition = [&h](const std::string& word) { h.showDefinition(word); };
+    dialog.addWords = [&h](const std::string& words, const std::string& category) { h.addWords(words, category); };
+    dialog.afterAdd = [&h] { h.afterAdd(); };
+    dialog.runSuggestions = [&session, &dialog] { SuggestWords(session, dialog); };
 }
 
 } // namespace app

@@ -3,13 +3,16 @@
 // categories of the dictionary, in two check trees ("Synonyms" with the number
 // of the category's words that led to each, "Inflected Forms"), from which the
 // checked ones are added to the dictionary. Shown without blocking the main
-// window while the run fills it, with a progress bar and Stop.
+// window while the run fills it, with a progress bar and Stop. What the run
+// and the dialog need of the rest of the program comes through the session
+// and a SuggestHost; the run holds the session's busy state while it goes on.
 
 #include "engine/Suggestions.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,37 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class MainWindow;
 class CheckOutlineControl;
+
+namespace engine {
+struct Options;
+}
+namespace foundation {
+class OutlineModel;
+}
+namespace session {
+class Session;
+}
+
+namespace app {
+
+// What the suggestion run and its dialog need of the windows around them.
+class SuggestHost {
+public:
+    virtual ~SuggestHost() = default;
+    // The options as the windows show them now.
+    virtual engine::Options options() = 0;
+    // The dictionary's tree: its categories and the words it knows.
+    virtual const foundation::OutlineModel& dictionaryTree() = 0;
+    virtual bool noThesaurus() const = 0;     // "Disable English thesaurus"
+    virtual bool viewDefinitions() const = 0; // "View definitions" is ticked
+    // The definitions window looks the word up.
+    virtual void showDefinition(const std::string& word) = 0;
+    // Adds blank-separated words under a category ("" the top level).
+    virtual void addWords(const std::string& words, const std::string& category) = 0;
+    // After the words of an Add: the dictionary is saved, its level range followed.
+    virtual void afterAdd() = 0;
+};
 
 class SuggestDialog : public QDialog, public engine::SuggestSink {
     Q_OBJECT
@@ -35,6 +67,10 @@ public:
     std::function<void()> afterAdd;                        // saves the dictionary, updates the level range
     std::function<void()> runSuggestions;                  // Refresh
 
+    // The host the run works for (nullptr until bindSuggestDialog gives one).
+    SuggestHost* host() const { return host_.get(); }
+    void setHost(std::unique_ptr<SuggestHost> host) { host_ = std::move(host); }
+
     // --- the run --------------------------------------------------------------
     // Empties both trees and the counters, shows the dialog with Stop (Add
     // and Close hidden).
@@ -50,24 +86,24 @@ public:
 
     // --- handlers ------------------------------------------------------------
     void FormActivate();
-    void SuggestionsChecked(int index);
-    void Suggestions2Checked(int index);
-    void SuggestionsClick();
-    void Suggestions2Click();
-    void OvcNotebook1PageChanged();
+    void synonymChecked(int index);
+    void inflectedChecked(int index);
+    void synonymClicked();
+    void inflectedClicked();
+    void pageChanged();
     void AddBtnClick();
     void StopButtonClick();
     void OKBtnClick();
     void RefreshBtnClick();
 
-    QTabWidget* OvcNotebook1 = nullptr;
-    CheckOutlineControl* Suggestions = nullptr;
-    CheckOutlineControl* Suggestions2 = nullptr;
+    QTabWidget* pages = nullptr;
+    CheckOutlineControl* synonymTree = nullptr;
+    CheckOutlineControl* inflectedTree = nullptr;
     QPushButton* AddBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* StopButton = nullptr;
     QPushButton* RefreshBtn = nullptr;
-    QProgressBar* Gauge = nullptr;
+    QProgressBar* progressBar = nullptr;
     int SynonymsChecked = 0;
     int InflectedChecked = 0;
     bool SuggestStopped = false;
@@ -82,15 +118,17 @@ private:
     CheckOutlineControl& shownTree() const;
     int& shownCounter();
 
+    std::unique_ptr<SuggestHost> host_;
     bool running_ = false;
     int inflectedGroup_ = 0;
     qint64 lastEvents_ = 0;
 };
 
-namespace app {
-// The suggestion run for the main window's dictionary (the Dictionaries
-// page's "&Basic..."), shown in `dialog`.
-void SuggestWords(MainWindow& form, SuggestDialog& dialog);
-// Binds the dialog to the main window (the long-lived form's maker).
-void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog);
+// The suggestion run for the dictionary of the dialog's host (the
+// Dictionaries page's "&Basic..."), shown in `dialog`. Does nothing while
+// another run holds the session busy (or the dialog has no host).
+void SuggestWords(session::Session& session, SuggestDialog& dialog);
+// Gives the dialog its host and binds its commands to it.
+void bindSuggestDialog(session::Session& session, std::unique_ptr<SuggestHost> host, SuggestDialog& dialog);
+
 } // namespace app

@@ -18,12 +18,12 @@
 #include <QVBoxLayout>
 
 namespace app {
+
 std::string& SelectedCategory()
 {
     static std::string category;
     return category;
 }
-} // namespace app
 
 // ---------------------------------------------------------------- Add new words
 
@@ -32,13 +32,13 @@ NewWordDialog::NewWordDialog(QWidget* parent) : QDialog(parent)
     setObjectName("NewWord");
     setWindowTitle("Add new words");
     auto* v = new QVBoxLayout(this);
-    Label1 = new QLabel("New words:", this);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    Label1->setBuddy(Edit1);
-    filter_ = new app::TypedTextFilter(Edit1, {}, true);
-    v->addWidget(Label1);
-    v->addWidget(Edit1);
+    promptLabel = new QLabel("New words:", this);
+    wordsEdit = new QLineEdit(this);
+    wordsEdit->setObjectName("Edit1");
+    promptLabel->setBuddy(wordsEdit);
+    filter_ = new TypedTextFilter(wordsEdit, {}, true);
+    v->addWidget(promptLabel);
+    v->addWidget(wordsEdit);
     auto* buttons = new QHBoxLayout;
     OKBtn = new QPushButton("OK", this);
     OKBtn->setObjectName("OKBtn");
@@ -50,18 +50,18 @@ NewWordDialog::NewWordDialog(QWidget* parent) : QDialog(parent)
     buttons->addStretch();
     for (QPushButton* b : {OKBtn, CancelBtn, HelpBtn}) buttons->addWidget(b);
     v->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::AddWords); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::AddWords); });
     resize(360, sizeHint().height());
 }
 
 void NewWordDialog::showEvent(QShowEvent* event)
 {
-    const bool upper = foldToUpper ? foldToUpper() : (app::dictionaryEditor() ? app::dictionaryEditor()->foldToUpper() : true);
+    const bool upper = foldToUpper ? foldToUpper() : (dictionaryEditor() ? dictionaryEditor()->foldToUpper() : true);
     filter_->setUpperCase(upper);
-    Edit1->setFocus();
-    Edit1->selectAll();
+    wordsEdit->setFocus();
+    wordsEdit->selectAll();
     QDialog::showEvent(event);
 }
 
@@ -72,32 +72,32 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     setObjectName("DictNotFound");
     setWindowTitle("Dictionary not found!");
     auto* v = new QVBoxLayout(this);
-    Panel1 = new QLabel("dictionary file not found!", this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setStyleSheet("color: red; font-weight: bold;");
-    Panel1->setFrameShape(QFrame::Panel);
-    Panel1->setFrameShadow(QFrame::Sunken);
-    Panel1->setAlignment(Qt::AlignCenter);
-    Label2 = new QLabel("Spelling dictionaries are installed in this folder (add the missing one there):", this);
+    missingLabel = new QLabel("dictionary file not found!", this);
+    missingLabel->setObjectName("Panel1");
+    missingLabel->setStyleSheet("color: red; font-weight: bold;");
+    missingLabel->setFrameShape(QFrame::Panel);
+    missingLabel->setFrameShadow(QFrame::Sunken);
+    missingLabel->setAlignment(Qt::AlignCenter);
+    folderLabel = new QLabel("Spelling dictionaries are installed in this folder (add the missing one there):", this);
     WebLink = new QLabel(QString("<a href=\"%1\">%1</a>").arg(kDownloadPage), this);
     WebLink->setObjectName("WebLink");
     WebLink->setStyleSheet("color: blue;");
     WebLink->setCursor(Qt::PointingHandCursor);
     WebLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(WebLink, &QLabel::linkActivated, this, [this] { WebLinkClick(); });
-    BitBtn1 = new QPushButton("OK", this);
-    BitBtn1->setObjectName("BitBtn1");
-    BitBtn1->setDefault(true);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    v->addWidget(Panel1);
-    v->addWidget(Label2);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("BitBtn1");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    v->addWidget(missingLabel);
+    v->addWidget(folderLabel);
     v->addWidget(WebLink);
-    v->addWidget(BitBtn1, 0, Qt::AlignCenter);
+    v->addWidget(okButton, 0, Qt::AlignCenter);
 }
 
 void DictionaryNotFoundDialog::setFileName(const std::string& name)
 {
-    Panel1->setText(QString::fromStdString(name) + " dictionary file not found!");
+    missingLabel->setText(QString::fromStdString(name) + " dictionary file not found!");
 }
 
 void DictionaryNotFoundDialog::WebLinkClick()
@@ -122,10 +122,10 @@ ReplaceWithDialog::ReplaceWithDialog(QWidget* parent) : QDialog(parent)
     ToStr->setObjectName("ToStr");
     Suggested = new QListWidget(this);
     Suggested->setObjectName("Suggested");
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName("SpeedButton1");
-    SpeedButton1->setText(">");
-    SpeedButton1->setToolTip("Use the selected suggestion");
+    useSuggestionButton = new QToolButton(this);
+    useSuggestionButton->setObjectName("SpeedButton1");
+    useSuggestionButton->setText(">");
+    useSuggestionButton->setToolTip("Use the selected suggestion");
     auto* replace = new QLabel("Replace", this);
     replace->setBuddy(FromStr);
     auto* with = new QLabel("With:", this);
@@ -137,7 +137,7 @@ ReplaceWithDialog::ReplaceWithDialog(QWidget* parent) : QDialog(parent)
     v->addWidget(with);
     auto* row = new QHBoxLayout;
     row->addWidget(ToStr, 1);
-    row->addWidget(SpeedButton1);
+    row->addWidget(useSuggestionButton);
     v->addLayout(row);
     v->addWidget(suggestions);
     v->addWidget(Suggested, 1);
@@ -145,17 +145,17 @@ ReplaceWithDialog::ReplaceWithDialog(QWidget* parent) : QDialog(parent)
     OkBtn = new QPushButton("OK", this);
     OkBtn->setObjectName("OkBtn");
     OkBtn->setDefault(true);
-    BitBtn2 = new QPushButton("Cancel", this);
-    BitBtn2->setObjectName("BitBtn2");
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("BitBtn2");
     buttons->addStretch();
     buttons->addWidget(OkBtn);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(cancelButton);
     v->addLayout(buttons);
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(Suggested, &QListWidget::itemDoubleClicked, this, [this] { SpeedButton1Click(); });
+    connect(useSuggestionButton, &QToolButton::clicked, this, [this] { useSuggestionClick(); });
+    connect(Suggested, &QListWidget::itemDoubleClicked, this, [this] { useSuggestionClick(); });
     connect(ToStr, &QLineEdit::textChanged, this, [this] { ToStrChange(); });
-    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     ToStrChange();
     resize(320, 360);
 }
@@ -170,7 +170,7 @@ void ReplaceWithDialog::prepare(const std::string& word, const std::vector<std::
     ToStrChange();
 }
 
-void ReplaceWithDialog::SpeedButton1Click()
+void ReplaceWithDialog::useSuggestionClick()
 {
     if (QListWidgetItem* item = Suggested->currentItem()) ToStr->setText(item->text());
 }
@@ -207,7 +207,7 @@ SelectCategoryDialog::SelectCategoryDialog(QWidget* parent) : QDialog(parent)
         if (OkBtn->isEnabled()) OkBtnClick();
     });
     connect(OkBtn, &QPushButton::clicked, this, [this] { OkBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     resize(320, 400);
 }
 
@@ -222,12 +222,12 @@ void SelectCategoryDialog::FormActivate()
     ToStr->BeginUpdate();
     ToStr->Clear();
     ToStr->AddChild(0, "<ROOT>");
-    if (app::DictionaryEditor* editor = app::dictionaryEditor()) {
-        if (app::DictionaryModel* model = editor->dictionaryModel()) {
+    if (DictionaryEditor* editor = dictionaryEditor()) {
+        if (DictionaryModel* model = editor->dictionaryModel()) {
             const auto walk = [&](auto& self, const TOutlineNodePlus& node, int item) -> void {
                 for (int i = 0; i < node.ChildCount(); ++i) {
                     const TOutlineNodePlus& child = *node.Child(i);
-                    if (app::DictionaryModel::isCategory(child)) self(self, child, ToStr->AddChild(item, child.Text()));
+                    if (DictionaryModel::isCategory(child)) self(self, child, ToStr->AddChild(item, child.Text()));
                 }
             };
             walk(walk, model->tree().RootNode(), 0);
@@ -248,6 +248,8 @@ void SelectCategoryDialog::OkBtnClick()
 {
     const int item = ToStr->SelectedItem();
     if (item < 1) return;
-    app::SelectedCategory() = ToStr->Items(item).FullPath();
-    app::finish(*this, app::DialogResult::Ok);
+    SelectedCategory() = ToStr->Items(item).FullPath();
+    finish(*this, DialogResult::Ok);
 }
+
+} // namespace app

@@ -16,11 +16,11 @@ class QToolButton;
 class OutlineControl;
 
 namespace app {
+
 class TypedTextFilter;
-}
 
 // "Add new words": one or more words. Callers put the proposed words into
-// Edit1, show the dialog modally and read Edit1 when it returns 1.
+// wordsEdit, show the dialog modally and read wordsEdit when it returns 1.
 class NewWordDialog : public QDialog {
     Q_OBJECT
 
@@ -30,8 +30,8 @@ public:
     // asked each time the dialog is shown.
     std::function<bool()> foldToUpper;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    QLabel* promptLabel = nullptr;
+    QLineEdit* wordsEdit = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
@@ -40,7 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    app::TypedTextFilter* filter_ = nullptr;
+    TypedTextFilter* filter_ = nullptr;
 };
 
 // "Dictionary not found!": names a spelling dictionary that is missing.
@@ -53,14 +53,14 @@ public:
     static constexpr const char* kDownloadPage = "file:///usr/share/hunspell";
 
     explicit DictionaryNotFoundDialog(QWidget* parent = nullptr);
-    // Panel1 := name + " dictionary file not found!"
+    // missingLabel := name + " dictionary file not found!"
     void setFileName(const std::string& name);
     void WebLinkClick();
 
-    QLabel* Panel1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* missingLabel = nullptr;
+    QLabel* folderLabel = nullptr;
     QLabel* WebLink = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QPushButton* okButton = nullptr;
     // Opens an address (the system's web browser by default).
     std::function<void(const QString&)> openUrl;
 };
@@ -74,15 +74,15 @@ public:
     explicit ReplaceWithDialog(QWidget* parent = nullptr);
     // Fills the dialog for one word.
     void prepare(const std::string& word, const std::vector<std::string>& suggestions);
-    void SpeedButton1Click();
+    void useSuggestionClick();
     void ToStrChange();
 
     QLineEdit* FromStr = nullptr;
     QLineEdit* ToStr = nullptr;
     QListWidget* Suggested = nullptr;
-    QToolButton* SpeedButton1 = nullptr;
+    QToolButton* useSuggestionButton = nullptr;
     QPushButton* OkBtn = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 // "Select category": the categories of the dictionary, with "<ROOT>" for the
@@ -105,7 +105,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 };
 
-namespace app {
 // The full path of the category last chosen in "Select category" ("<ROOT>"
 // for the top level).
 std::string& SelectedCategory();

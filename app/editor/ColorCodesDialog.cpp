@@ -100,22 +100,22 @@ ColorCodesDialog::ColorCodesDialog(TN_StringList& KeywordList, engine::Settings&
     layout->addLayout(colours);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn4 = new QPushButton("Clear", this);
-    BitBtn4->setObjectName("BitBtn4");
-    BitBtn3 = new QPushButton("Cancel", this);
-    BitBtn3->setObjectName("BitBtn3");
-    BitBtn2 = new QPushButton("OK", this);
-    BitBtn2->setObjectName("BitBtn2");
-    BitBtn2->setDefault(true);
-    buttons->addWidget(BitBtn4);
+    clearButton = new QPushButton("Clear", this);
+    clearButton->setObjectName("BitBtn4");
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("BitBtn3");
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("BitBtn2");
+    okButton->setDefault(true);
+    buttons->addWidget(clearButton);
     buttons->addStretch();
-    buttons->addWidget(BitBtn3);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton);
     layout->addLayout(buttons);
 
-    connect(BitBtn4, &QPushButton::clicked, this, &ColorCodesDialog::BitBtn4Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &ColorCodesDialog::BitBtn3Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &ColorCodesDialog::BitBtn2Click);
+    connect(clearButton, &QPushButton::clicked, this, &ColorCodesDialog::clearClick);
+    connect(cancelButton, &QPushButton::clicked, this, &ColorCodesDialog::cancelClick);
+    connect(okButton, &QPushButton::clicked, this, &ColorCodesDialog::okClick);
     connect(ColorGrid, &QTableWidget::currentCellChanged, this, [this](int row) { ColorGridSelectCell(row); });
     FormActivate();
 }
@@ -144,7 +144,7 @@ void ColorCodesDialog::choose(QToolButton* button, bool font)
     menu->addAction(action);
     menu->addAction("&Other...", this, [this, font] {
         QColorDialog dialog(font ? fontColour_ : backColour_, this);
-        if (platform::prompter().runModal(dialog) == QDialog::Accepted)
+        if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok)
             font ? FColorColorChange(dialog.currentColor()) : BColorColorChange(dialog.currentColor());
     });
     button->setMenu(menu);
@@ -208,7 +208,7 @@ void ColorCodesDialog::BColorColorChange(const QColor& c)
     showButtons();
 }
 
-void ColorCodesDialog::BitBtn4Click()
+void ColorCodesDialog::clearClick()
 {
     for (auto& c : colours_) {
         c.background = colour::kWindowColour;
@@ -218,7 +218,7 @@ void ColorCodesDialog::BitBtn4Click()
     showButtons();
 }
 
-void ColorCodesDialog::BitBtn2Click()
+void ColorCodesDialog::okClick()
 {
     setKeywordColours(keywords_, colours_);
     const auto written = settings_.saveWordColours(colours_);
@@ -227,7 +227,7 @@ void ColorCodesDialog::BitBtn2Click()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void ColorCodesDialog::BitBtn3Click()
+void ColorCodesDialog::cancelClick()
 {
     app::finish(*this, app::DialogResult::Cancel);
 }

@@ -44,18 +44,18 @@ public:
     void ColorGridSelectCell(int row);
     void FColorColorChange(const QColor& colour);
     void BColorColorChange(const QColor& colour);
-    void BitBtn4Click(); // Clear
-    void BitBtn2Click(); // OK
-    void BitBtn3Click(); // Cancel
+    void clearClick();
+    void okClick();
+    void cancelClick();
 
     const std::vector<engine::KeywordColour>& colours() const { return colours_; }
 
     QTableWidget* ColorGrid = nullptr;
     QToolButton* FColor = nullptr;
     QToolButton* BColor = nullptr;
-    QPushButton* BitBtn4 = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* okButton = nullptr;
 
 private:
     void paintRow(int row);

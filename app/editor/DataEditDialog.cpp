@@ -25,7 +25,9 @@
 
 #include <filesystem>
 
-DataEditDialog* DataEdit = nullptr;
+app::DataEditDialog* DataEdit = nullptr;
+
+namespace app {
 
 int DataEditDialog::ValueDialogWidth = 330;
 int DataEditDialog::ValueDialogHeight = 200;
@@ -37,11 +39,11 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     setObjectName("DataEdit");
     setWindowTitle("Data Editing");
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel(this);
-    layout->addWidget(Label1);
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName("Edit1");
-    layout->addWidget(Edit1);
+    valueLabel = new QLabel(this);
+    layout->addWidget(valueLabel);
+    valueEdit = new QLineEdit(this);
+    valueEdit->setObjectName("Edit1");
+    layout->addWidget(valueEdit);
     EditList = new QComboBox(this);
     EditList->setObjectName("EditList");
     EditList->setMaxVisibleItems(30);
@@ -57,9 +59,9 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     dbToolBar2->setObjectName("dbToolBar2");
     dbMemo = new QTextEdit(dbMemoPanel);
     dbMemo->setObjectName("dbMemo");
-    dbRuler = new app::TextRuler(*dbMemo, dbMemoPanel);
+    dbRuler = new TextRuler(*dbMemo, dbMemoPanel);
     dbRuler->setObjectName("dbRuler");
-    using Tools = app::RichTextTools;
+    using Tools = RichTextTools;
     auto* tools = new Tools(*dbToolbar, *dbMemo);
     tools->addFontName("FontName");
     tools->addFontSize("FontSize");
@@ -77,7 +79,7 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     dbToolbar->addSeparator();
     addCommands(*dbToolbar, false);
     addCommands(*dbToolBar2, true);
-    FindDialog = new app::FindReplaceDialog(this);
+    FindDialog = new FindReplaceDialog(this);
     FindDialog->searchIn(*dbMemo);
     memoLayout->addWidget(dbToolbar);
     memoLayout->addWidget(dbToolBar2);
@@ -95,8 +97,8 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     buttons->addWidget(OkBtn);
     layout->addLayout(buttons);
-    connect(OkBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(OkBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     if (!DataEdit) DataEdit = this; // the long-lived instance: the first one made
     prepareValue({}, {}, {});
 }
@@ -108,14 +110,14 @@ DataEditDialog::~DataEditDialog()
 
 void DataEditDialog::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)
 {
-    Label1->setText(QString::fromStdString(name) + ":");
+    valueLabel->setText(QString::fromStdString(name) + ":");
     dbMemoPanel->hide();
     EditList->clear();
     for (const auto& l : labels) EditList->addItem(QString::fromStdString(l));
     const bool list = EditList->count() > 1;
     EditList->setVisible(list);
-    Edit1->setVisible(!list);
-    Edit1->setText(QString::fromStdString(value));
+    valueEdit->setVisible(!list);
+    valueEdit->setText(QString::fromStdString(value));
     if (list) {
         const int at = EditList->findText(QString::fromStdString(value));
         EditList->setCurrentIndex(at >= 0 ? at : EditList->count() - 1);
@@ -124,9 +126,9 @@ void DataEditDialog::prepareValue(const std::string& name, const std::string& va
 
 void DataEditDialog::prepareText(const std::string& name, const std::string& content, bool rich)
 {
-    Label1->setText(QString::fromStdString(name) + ":");
+    valueLabel->setText(QString::fromStdString(name) + ":");
     rich_ = rich;
-    Edit1->hide();
+    valueEdit->hide();
     EditList->hide();
     dbMemoPanel->show();
     dbToolbar->setVisible(rich);
@@ -142,7 +144,7 @@ void DataEditDialog::prepareText(const std::string& name, const std::string& con
 void DataEditDialog::addCommands(QToolBar& bar, bool withUndo)
 {
     const auto command = [&](const char* name, const QString& text, const QString& hint, auto handler) {
-        connect(app::addToolButton(bar, name, text, hint), &QToolButton::clicked, this, handler);
+        connect(addToolButton(bar, name, text, hint), &QToolButton::clicked, this, handler);
     };
     command("OpenBtn", "Open", "Open a document", [this] { OpenClick(); });
     command("SaveBtn", "Save", "Save the text to a file", [this] { SaveClick(); });
@@ -164,7 +166,7 @@ void DataEditDialog::OpenClick()
     const auto file = platform::prompter().openFile(
         "Open", {}, rich_ ? "Rich text (*.rtf);;Text (*.txt);;All files (*)" : "ANSI document (*.txt);;All files (*)");
     if (!file) return;
-    if (const auto document = app::readDocument(*file)) app::replaceContent(*dbMemo->document(), *document, rich_);
+    if (const auto document = readDocument(*file)) replaceContent(*dbMemo->document(), *document, rich_);
 }
 
 void DataEditDialog::SaveClick()
@@ -174,7 +176,7 @@ void DataEditDialog::SaveClick()
     if (!file) return;
     std::filesystem::path path(*file);
     if (!path.has_extension()) path += rich_ ? ".rtf" : ".TXT";
-    app::saveDocument(*dbMemo->document(), path, rich_);
+    saveDocument(*dbMemo->document(), path, rich_);
 }
 
 QPrinter& DataEditDialog::printer()
@@ -196,15 +198,15 @@ void DataEditDialog::PrintSetupClick()
     platform::prompter().runModal(dialog);
 }
 
-void DataEditDialog::FindClick() { FindDialog->showFind(app::selectedWords(*dbMemo)); }
-void DataEditDialog::ReplaceClick() { FindDialog->showReplace(app::selectedWords(*dbMemo)); }
+void DataEditDialog::FindClick() { FindDialog->showFind(selectedWords(*dbMemo)); }
+void DataEditDialog::ReplaceClick() { FindDialog->showReplace(selectedWords(*dbMemo)); }
 
 bool DataEditDialog::textMode() const { return !dbMemoPanel->isHidden(); }
 bool DataEditDialog::listMode() const { return !textMode() && !EditList->isHidden(); }
 
 std::string DataEditDialog::value() const
 {
-    return (listMode() ? EditList->currentText() : Edit1->text()).toStdString();
+    return (listMode() ? EditList->currentText() : valueEdit->text()).toStdString();
 }
 
 std::string DataEditDialog::content() const
@@ -238,3 +240,5 @@ void DataEditDialog::resizeEvent(QResizeEvent* event)
         ValueDialogHeight = height();
     }
 }
+
+} // namespace app

@@ -23,9 +23,9 @@ class QToolBar;
 class QWidget;
 
 namespace app {
+
 class FindReplaceDialog;
 class TextRuler;
-}
 
 class DataEditDialog : public QDialog {
     Q_OBJECT
@@ -60,15 +60,15 @@ public:
     // The remembered sizes (kept for the whole run).
     static int ValueDialogWidth, ValueDialogHeight, TextDialogWidth, TextDialogHeight;
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
+    QLabel* valueLabel = nullptr;
+    QLineEdit* valueEdit = nullptr;
     QComboBox* EditList = nullptr;
     QWidget* dbMemoPanel = nullptr;
     QToolBar* dbToolbar = nullptr;  // rich text
-    app::TextRuler* dbRuler = nullptr;
+    TextRuler* dbRuler = nullptr;
     QToolBar* dbToolBar2 = nullptr; // plain text
     QTextEdit* dbMemo = nullptr;
-    app::FindReplaceDialog* FindDialog = nullptr;
+    FindReplaceDialog* FindDialog = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
 
@@ -84,4 +84,6 @@ private:
     bool DialogSizing = false;
 };
 
-extern DataEditDialog* DataEdit;
+} // namespace app
+
+extern app::DataEditDialog* DataEdit;

@@ -52,14 +52,14 @@
 #include <optional>
 #include <set>
 
+namespace app {
+
 int FieldEditor::EditorWidth = 0;
 int FieldEditor::EditorHeight = 0;
 int FieldEditor::EditorTop = 0;
 int FieldEditor::EditorLeft = 0;
 
 namespace {
-
-using app::WaitCursor;
 
 constexpr const char* kAllCategories = "<all categories>";
 
@@ -75,7 +75,7 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, 
 
 QToolButton* addTool(QToolBar* bar, const char* name, const QString& text, const QString& hint)
 {
-    return app::addToolButton(*bar, name, text, hint);
+    return addToolButton(*bar, name, text, hint);
 }
 
 // The variable grid's values: the selected row's value drawn in white.
@@ -105,24 +105,24 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
-    Label2 = new QLabel("&Field:", this);
+    fieldLabel = new QLabel("&Field:", this);
     VarNames = new QComboBox(this);
     VarNames->setObjectName("VarNames");
-    Label2->setBuddy(VarNames);
-    for (const auto& f : c_.textFields) VarNames->addItem(QString::fromStdString(f));
-    top->addWidget(Label2);
+    fieldLabel->setBuddy(VarNames);
+    for (const auto& f : c_.textFields) addName(*VarNames, QString::fromStdString(f));
+    top->addWidget(fieldLabel);
     top->addWidget(VarNames);
     NavFirst = toolButton(this, "NavFirst", "|<", "First case");
     NavPrior = toolButton(this, "NavPrior", "<", "Prior case");
     NavNext = toolButton(this, "NavNext", ">", "Next case");
     NavLast = toolButton(this, "NavLast", ">|", "Last case");
     for (QToolButton* b : {NavFirst, NavPrior, NavNext, NavLast}) top->addWidget(b);
-    Panel10 = new QLabel(this);
-    Panel10->setObjectName("Panel10");
-    Panel10->setMinimumWidth(90);
-    Panel10->setAlignment(Qt::AlignCenter);
-    Panel10->setFrameShape(QFrame::StyledPanel);
-    top->addWidget(Panel10);
+    caseLabel = new QLabel(this);
+    caseLabel->setObjectName("Panel10");
+    caseLabel->setMinimumWidth(90);
+    caseLabel->setAlignment(Qt::AlignCenter);
+    caseLabel->setFrameShape(QFrame::StyledPanel);
+    top->addWidget(caseLabel);
     ShowRecord = new QCheckBox("Show all variables", this);
     ShowRecord->setObjectName("ShowRecord");
     top->addWidget(ShowRecord);
@@ -158,23 +158,23 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
     HSplitter->setStretchFactor(1, 1);
     layout->addWidget(HSplitter, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    PopupMenu1->addAction("To &Categorization dictionary...", this, &FieldEditor::ToDictionaryClick)->setObjectName("ToDictionary");
-    PopupMenu1->addAction("To &Exclusion list...", this, &FieldEditor::ToExclusionClick)->setObjectName("ToExclusion");
-    PopupMenu1->addAction("&Key-Word-In-Context", this, &FieldEditor::KwicClick);
-    PopupMenu1->addSeparator();
-    PopupMenu1->addAction("Put within &Braces { }", this, &FieldEditor::BracesClick);
-    PopupMenu1->addAction("Put within Brackets [ ]", this, &FieldEditor::BracketsClick);
-    PopupMenu1->addAction("Join words with hyphens", this, &FieldEditor::HyphensClick);
-    connect(PopupMenu1, &QMenu::aboutToShow, this, [this] {
-        for (QAction* a : PopupMenu1->actions()) {
+    wordMenu = new QMenu(this);
+    wordMenu->setObjectName("PopupMenu1");
+    wordMenu->addAction("To &Categorization dictionary...", this, &FieldEditor::ToDictionaryClick)->setObjectName("ToDictionary");
+    wordMenu->addAction("To &Exclusion list...", this, &FieldEditor::ToExclusionClick)->setObjectName("ToExclusion");
+    wordMenu->addAction("&Key-Word-In-Context", this, &FieldEditor::KwicClick);
+    wordMenu->addSeparator();
+    wordMenu->addAction("Put within &Braces { }", this, &FieldEditor::BracesClick);
+    wordMenu->addAction("Put within Brackets [ ]", this, &FieldEditor::BracketsClick);
+    wordMenu->addAction("Join words with hyphens", this, &FieldEditor::HyphensClick);
+    connect(wordMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction* a : wordMenu->actions()) {
             if (a->objectName() == "ToDictionary") a->setEnabled(!c_.lockInclusion);
             if (a->objectName() == "ToExclusion") a->setEnabled(!c_.lockExclusion);
         }
     });
 
-    FindDialog = new app::FindReplaceDialog(this);
+    FindDialog = new FindReplaceDialog(this);
     FindDialog->setObjectName("FindDialog");
     FindDialog->onFindNext = [this] { FindNext(); };
     FindDialog->onReplace = [this] { ReplaceOne(); };
@@ -223,7 +223,7 @@ QWidget* FieldEditor::buildHighlightPage()
     addTool(PlainBar, "SpellVariableBtn", "Spell all", "Spell check this variable for all cases");
     addTool(PlainBar, "SpellDocumentBtn", "Spell", "Spell check current document");
     // Named apart from the main window's "Button2", a command of its own.
-    Button2 = addTool(PlainBar, "ListBtn", "List", "Add to / remove from a list");
+    listButton = addTool(PlainBar, "ListBtn", "List", "Add to / remove from a list");
     UndoBtn = addTool(PlainBar, "UndoBtn", "Undo", "Undo last change");
     UndoBtn->setEnabled(false);
     addTool(PlainBar, "SpeedButton18", "Save", "Save as plain text");
@@ -252,8 +252,8 @@ QWidget* FieldEditor::buildHighlightPage()
     FMemo2->setContextMenuPolicy(Qt::CustomContextMenu);
     FMemo2->hide();
     v->addWidget(FMemo2, 1);
-    plainHighlighter_ = new app::KeywordHighlighter(Fmemo->document());
-    richHighlighter_ = new app::KeywordHighlighter(FMemo2->document(), QColor(Qt::yellow));
+    plainHighlighter_ = new KeywordHighlighter(Fmemo->document());
+    richHighlighter_ = new KeywordHighlighter(FMemo2->document(), QColor(Qt::yellow));
 
     auto on = [this](const char* name, auto handler) {
         if (auto* b = findChild<QToolButton*>(name)) connect(b, &QToolButton::clicked, this, handler);
@@ -275,11 +275,11 @@ QWidget* FieldEditor::buildHighlightPage()
     on("FindBtn", [this] { FindDialog->showFind(selectedText()); });
     on("ListBtn", [this] {
         WordAtCaret();
-        PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
+        wordMenu->popup(listButton->mapToGlobal(QPoint(0, listButton->height())));
     });
     on("SpellDocumentBtn", &FieldEditor::SpellDocumentClick);
     on("SpellVariableBtn", &FieldEditor::SpellVariableClick);
-    on("SpeedButton18", &FieldEditor::SpeedButton18Click);
+    on("SpeedButton18", &FieldEditor::saveTextClick);
     on("LoadButton", &FieldEditor::LoadButtonClick);
     on("PrintBtn", &FieldEditor::PrintClick);
     on("ColorBtn", &FieldEditor::ColorBtnClick);
@@ -303,7 +303,7 @@ QWidget* FieldEditor::buildEditPage()
     RichMemo->setObjectName("RichMemo");
     RichMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     RichMemo->installEventFilter(this);
-    using Tools = app::RichTextTools;
+    using Tools = RichTextTools;
     auto* tools = new Tools(*WPToolBar1, *RichMemo);
     tools->addFontName("FontName");
     tools->addFontSize("FontSize");
@@ -332,11 +332,11 @@ QWidget* FieldEditor::buildEditPage()
     cmd("RichSpellDocumentBtn", "Spell", "Spell check current document", [this] { SpellDocumentClick(); });
     cmd("RichListBtn", "List", "Add to / remove from a list", [this] {
         WordAtCaret();
-        PopupMenu1->popup(QCursor::pos());
+        wordMenu->popup(QCursor::pos());
     });
     cmd("PrintRTFButton", "Print", "Print", [this] { PrintClick(); });
     cmd("SpeedButton15", "Import", "Import a document from a file", [this] { LoadButtonClick(); });
-    cmd("SpeedButton16", "Export", "Export a document to a file", [this] { SpeedButton16Click(); });
+    cmd("SpeedButton16", "Export", "Export a document to a file", [this] { exportRichTextClick(); });
     v->addWidget(WPToolBar1);
     v->addWidget(RichMemo, 1);
     connect(RichMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -354,7 +354,7 @@ void FieldEditor::fillCategoryBox(const std::string& keep)
     CategoryBox->addItem(kAllCategories);
     if (c_.KeywordList)
         for (int i = 0; i < c_.KeywordList->Count(); ++i)
-            app::addName(*CategoryBox, QString::fromStdString(c_.KeywordList->Strings(i)));
+            addName(*CategoryBox, QString::fromStdString(c_.KeywordList->Strings(i)));
     if (!keep.empty()) {
         const int at = CategoryBox->findText(QString::fromStdString(keep), Qt::MatchExactly);
         if (at >= 0) CategoryBox->setCurrentIndex(at);
@@ -389,7 +389,7 @@ void FieldEditor::SearchFirst()
 {
     const bool several = VarNames->count() >= 2;
     VarNames->setVisible(several);
-    Label2->setVisible(several);
+    fieldLabel->setVisible(several);
     if (!StartWord.empty()) {
         // A rich-text field: the plain text shown on the first page is the editor's, character for character.
         const std::string text = memoText().toStdString();
@@ -422,7 +422,7 @@ void FieldEditor::VarNamesChange()
                                                      Qt::MatchFixedString));
         return;
     }
-    field_ = c_.table->fieldIndex(VarNames->currentText().toStdString());
+    field_ = c_.table->fieldIndex(currentName(*VarNames).toStdString());
     rich_ = field_ >= 0 && c_.table->isBlobField(field_);
     Notebook1->setTabVisible(1, rich_);
     Notebook1->setTabText(0, rich_ ? " Highlight " : " Edit / Highlight ");
@@ -469,18 +469,18 @@ bool FieldEditor::commit()
     if (doc->isModified()) {
         std::string error;
         if (rich_) {
-            error = app::editing::setFieldValue(*c_.table, field_, platform::rtf::writeRtf(*doc));
+            error = editing::setFieldValue(*c_.table, field_, platform::rtf::writeRtf(*doc));
         } else {
             QString text = Fmemo->toPlainText();
             if (crlf_) text.replace('\n', "\r\n");
-            error = app::editing::setFieldValue(*c_.table, field_, text.toStdString());
+            error = editing::setFieldValue(*c_.table, field_, text.toStdString());
         }
         if (!error.empty()) {
             platform::prompter().error(error);
             return false;
         }
     }
-    if (const std::string error = app::editing::postRecord(*c_.table); !error.empty()) {
+    if (const std::string error = editing::postRecord(*c_.table); !error.empty()) {
         platform::prompter().error("The case could not be saved: " + error);
         return false;
     }
@@ -521,7 +521,7 @@ void FieldEditor::ShowRecordHeader()
     if (!c_.table) return;
     platform::DbfTable& t = *c_.table;
     const std::int64_t a = c_.KeywordFilterText.empty() ? t.keyPosition() : t.recNo();
-    Panel10->setText(QString("%1 / %2").arg(a).arg(t.recordCount()));
+    caseLabel->setText(QString("%1 / %2").arg(a).arg(t.recordCount()));
     QString caption = "  ";
     for (const std::string& name : c_.crossVariables) {
         const int f = t.fieldIndex(name);
@@ -544,7 +544,7 @@ void FieldEditor::ShowRecordHeader()
         name->setTextAlignment(Qt::AlignRight | Qt::AlignTop);
         DataGrid->setItem(f, 0, name);
         std::string value;
-        if (onRecord()) value = app::editing::gridValue(t, f, c_.infos);
+        if (onRecord()) value = editing::gridValue(t, f, c_.infos);
         DataGrid->setItem(f, 1, new QTableWidgetItem(QString::fromStdString(value)));
     }
     if (!DataGrid->isHidden()) layoutGrid();
@@ -579,16 +579,16 @@ void FieldEditor::ShowRecordClick()
 void FieldEditor::HighLightWords()
 {
     const WaitCursor wait;
-    const bool all = app::currentName(*CategoryBox).isEmpty();
+    const bool all = currentName(*CategoryBox).isEmpty();
     if (c_.settings) c_.settings->options().UseCustomColors = all;
     ColorBtn->setEnabled(all);
     engine::HighlightChoice choice;
     choice.allCategories = all;
-    choice.category = CategoryBox->currentText().toStdString();
+    choice.category = currentName(*CategoryBox).toStdString();
     choice.words = c_.words;
     choice.lemmatizer = c_.lemmatizer;
-    if (all && c_.KeywordList && c_.settings) app::LoadWordColours(*c_.KeywordList, *c_.settings);
-    for (app::KeywordHighlighter* h : {plainHighlighter_, richHighlighter_}) {
+    if (all && c_.KeywordList && c_.settings) LoadWordColours(*c_.KeywordList, *c_.settings);
+    for (KeywordHighlighter* h : {plainHighlighter_, richHighlighter_}) {
         if (c_.DictionaryEntries && c_.KeywordList) h->plan().build(*c_.DictionaryEntries, *c_.KeywordList, choice);
         else h->plan().clear();
     }
@@ -603,7 +603,7 @@ void FieldEditor::CategoryBoxChange()
 void FieldEditor::ColorBtnClick()
 {
     if (!c_.KeywordList || !c_.settings) return;
-    app::ColorCodesDialog dialog(*c_.KeywordList, *c_.settings, this);
+    ColorCodesDialog dialog(*c_.KeywordList, *c_.settings, this);
     dialog.onSaved = [this] { HighLightWords(); };
     platform::prompter().runModal(dialog);
 }
@@ -648,13 +648,13 @@ void FieldEditor::OKBtnClick()
     EditorHeight = height();
     EditorTop = y();
     EditorLeft = x();
-    app::finish(*this, app::DialogResult::Ok);
+    finish(*this, DialogResult::Ok);
 }
 
 void FieldEditor::reject()
 {
     if (!commit()) return; // the error was shown; the window stays open with the edit
-    app::finish(*this, app::DialogResult::Cancel);
+    finish(*this, DialogResult::Cancel);
 }
 
 // ---------------------------------------------------------------- the variable grid
@@ -680,17 +680,17 @@ void FieldEditor::DataGridDblClick(int row)
     } else {
         std::vector<std::string> labels = c_.infos ? c_.infos->ValueLabels(name) : std::vector<std::string>{};
         labels.emplace_back();
-        dialog.prepareValue(name, app::editing::gridValue(t, f, c_.infos), labels);
+        dialog.prepareValue(name, editing::gridValue(t, f, c_.infos), labels);
     }
-    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
     std::string value = text ? dialog.content() : dialog.value();
     if (!text && dialog.listMode() && c_.infos) value = c_.infos->LabelToValue(value, name);
-    if (const std::string error = app::editing::setFieldValue(t, f, value); !error.empty()) {
+    if (const std::string error = editing::setFieldValue(t, f, value); !error.empty()) {
         t.cancel();
         platform::prompter().error(error);
         return;
     }
-    if (const std::string error = app::editing::postRecord(t); !error.empty()) {
+    if (const std::string error = editing::postRecord(t); !error.empty()) {
         t.cancel();
         platform::prompter().error("The value could not be saved: " + error);
     }
@@ -737,7 +737,7 @@ QString FieldEditor::WordAtCaret()
 
 void FieldEditor::showPopup(const QPoint& global)
 {
-    PopupMenu1->popup(global);
+    wordMenu->popup(global);
 }
 
 void FieldEditor::replaceSelection(const QString& text)
@@ -751,7 +751,7 @@ void FieldEditor::ToDictionaryClick()
     const QString word = WordAtCaret();
     if (word.isEmpty() || !c_.addToDictionary) return;
     if (!c_.addToDictionary(word.toStdString())) return;
-    fillCategoryBox(CategoryBox->currentText().toStdString());
+    fillCategoryBox(currentName(*CategoryBox).toStdString());
     HighLightWords();
 }
 
@@ -815,17 +815,17 @@ void FieldEditor::FindNext()
     const QString what = FindDialog->findText();
     if (what.isEmpty() || !c_.table) return;
     const bool down = FindDialog->searchDown();
-    const app::editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), down};
+    const editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), down};
     const QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
     const qsizetype hit =
-        app::editing::findText(memoText(), what, down ? cursor.selectionEnd() : cursor.selectionStart(), options, words_);
+        editing::findText(memoText(), what, down ? cursor.selectionEnd() : cursor.selectionStart(), options, words_);
     if (hit >= 0) {
         selectRange(hit, what.size());
         return;
     }
     if (!commit()) return;
     const WaitCursor wait;
-    const auto later = app::editing::findInLaterCases(*c_.table, field_, what, options, words_);
+    const auto later = editing::findInLaterCases(*c_.table, field_, what, options, words_);
     if (!later) {
         notFound();
         return;
@@ -861,13 +861,13 @@ void FieldEditor::ReplaceAll()
     if (!commit()) return;
     FindDialog->hide();
     QApplication::processEvents();
-    const app::editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), true};
-    const QString stored = app::editing::fieldText(*c_.table, field_);
+    const editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), true};
+    const QString stored = editing::fieldText(*c_.table, field_);
     if (!rich_ && crlf_) from += Fmemo->toPlainText().left(from).count('\n');
-    app::editing::ReplaceAllResult result;
+    editing::ReplaceAllResult result;
     {
         const WaitCursor wait;
-        result = app::editing::replaceAcrossCases(*c_.table, field_, stored, from, what, FindDialog->replaceText(), options,
+        result = editing::replaceAcrossCases(*c_.table, field_, stored, from, what, FindDialog->replaceText(), options,
                                                   words_);
     }
     ReplaceCount += result.count;
@@ -883,13 +883,13 @@ void FieldEditor::ReplaceAll()
 
 // ---------------------------------------------------------------- files and printing
 
-void FieldEditor::SpeedButton18Click()
+void FieldEditor::saveTextClick()
 {
     const auto file = platform::prompter().saveFile("Save as", {}, "ANSI document (*.TXT)");
     if (!file) return;
     std::filesystem::path path(*file);
     if (!path.has_extension()) path += ".TXT";
-    const auto written = platform::files::writeFileAtomic(path, app::ansiDocumentBytes(memoText()));
+    const auto written = platform::files::writeFileAtomic(path, ansiDocumentBytes(memoText()));
     if (!written.ok) platform::prompter().error(written.error);
 }
 
@@ -897,16 +897,16 @@ void FieldEditor::LoadButtonClick()
 {
     const auto file = platform::prompter().openFile("Import a document", {}, "Documents (*.txt *.rtf);;All files (*)");
     if (!file) return;
-    const auto imported = app::readDocument(*file);
+    const auto imported = readDocument(*file);
     if (!imported) return;
-    if (rich_) app::replaceContent(*RichMemo->document(), *imported, true);
-    else if (!imported->isEmpty()) app::replaceContent(*Fmemo->document(), *imported, false);
+    if (rich_) replaceContent(*RichMemo->document(), *imported, true);
+    else if (!imported->isEmpty()) replaceContent(*Fmemo->document(), *imported, false);
 }
 
-void FieldEditor::SpeedButton16Click()
+void FieldEditor::exportRichTextClick()
 {
     const auto file = platform::prompter().saveFile("Export a document", {}, "Rich text (*.rtf);;Text (*.txt)");
-    if (file) app::saveDocument(*RichMemo->document(), *file, true);
+    if (file) saveDocument(*RichMemo->document(), *file, true);
 }
 
 void FieldEditor::PrintClick()
@@ -941,20 +941,20 @@ void FieldEditor::CallSpeller(bool currentOnly)
         engine::Options defaults;
         const engine::Options& o = c_.settings ? c_.settings->options() : defaults;
         const std::filesystem::path folder = c_.settings ? c_.settings->programFolder() : std::filesystem::path();
-        app::ConfigureSpeller(*speller_, ready, o, folder);
+        ConfigureSpeller(*speller_, ready, o, folder);
     }
     if (speller_->dictionaryCount() == 0) {
         platform::prompter().error("No spelling dictionary is available.");
         return;
     }
     std::set<QString> ignored;
-    const app::SpellCheckHooks hooks{
+    const SpellCheckHooks hooks{
         [this] { return memoText(); },
         [this](qsizetype start, qsizetype length) { selectRange(start, length); },
         [this](const QString& with) { replaceSelection(with); },
     };
     auto checkCase = [&] {
-        if (!app::spellCheckText(hooks, *speller_, words_, ignored, this)) SpellStopped = true;
+        if (!spellCheckText(hooks, *speller_, words_, ignored, this)) SpellStopped = true;
         return !SpellStopped;
     };
     if (currentOnly) {
@@ -970,3 +970,5 @@ void FieldEditor::CallSpeller(bool currentOnly)
     }
     platform::prompter().information("Finished");
 }
+
+} // namespace app

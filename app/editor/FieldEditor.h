@@ -31,7 +31,6 @@ class QTextEdit;
 class QToolBar;
 class QToolButton;
 class QWidget;
-class DataEditDialog;
 class TLemmatizer;
 class TN_StringList;
 
@@ -44,9 +43,10 @@ class Speller;
 }
 
 namespace app {
+
+class DataEditDialog;
 class FindReplaceDialog;
 class KeywordHighlighter;
-}
 
 // What the editor works on, given by the window that opens it.
 struct FieldEditorContext {
@@ -120,9 +120,9 @@ public:
     void FindNext();
     void ReplaceOne();
     void ReplaceAll();
-    void SpeedButton18Click(); // save as plain text
+    void saveTextClick(); // save as plain text
     void LoadButtonClick();    // import a document
-    void SpeedButton16Click(); // export the rich text
+    void exportRichTextClick(); // export the rich text
     void PrintClick();
     // "Spell check current document" and "Spell check this variable for all cases".
     void SpellDocumentClick();
@@ -144,13 +144,13 @@ public:
     static int EditorWidth, EditorHeight, EditorTop, EditorLeft;
 
     // --- Controls -----------------------------------------------------------
-    QLabel* Label2 = nullptr;
+    QLabel* fieldLabel = nullptr;
     QComboBox* VarNames = nullptr;
     QToolButton* NavFirst = nullptr;
     QToolButton* NavPrior = nullptr;
     QToolButton* NavNext = nullptr;
     QToolButton* NavLast = nullptr;
-    QLabel* Panel10 = nullptr;
+    QLabel* caseLabel = nullptr;
     QCheckBox* ShowRecord = nullptr;
     QToolButton* OKbtn = nullptr;
     QSplitter* HSplitter = nullptr;
@@ -162,11 +162,11 @@ public:
     QToolBar* PlainBar = nullptr;
     QToolBar* WPToolBar1 = nullptr;
     QToolButton* UndoBtn = nullptr;
-    QToolButton* Button2 = nullptr; // "List"
+    QToolButton* listButton = nullptr; // "List"
     QToolButton* ColorBtn = nullptr;
     QComboBox* CategoryBox = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    app::FindReplaceDialog* FindDialog = nullptr;
+    QMenu* wordMenu = nullptr;
+    FindReplaceDialog* FindDialog = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -194,9 +194,11 @@ private:
     bool crlf_ = true;       // the stored text separates lines with CR LF
     bool loading_ = false;
     bool shown_ = false;
-    app::KeywordHighlighter* plainHighlighter_ = nullptr;
-    app::KeywordHighlighter* richHighlighter_ = nullptr;
+    KeywordHighlighter* plainHighlighter_ = nullptr;
+    KeywordHighlighter* richHighlighter_ = nullptr;
     std::unique_ptr<DataEditDialog> ownDataEdit_;
     std::unique_ptr<platform::Speller> speller_; // configured at the first spell check of this editor
     bool SpellStopped = false;
 };
+
+} // namespace app

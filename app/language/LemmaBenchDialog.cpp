@@ -33,6 +33,8 @@
 
 namespace fs = std::filesystem;
 
+namespace app {
+
 namespace {
 
 QToolButton* tool(QWidget* parent, const char* name, const QString& text, const QString& tip)
@@ -68,36 +70,37 @@ LemmaExceptionDialog::LemmaExceptionDialog(QWidget* parent) : QDialog(parent)
     setObjectName("EnterExceptionDlg");
     setWindowTitle("Add exception");
     auto* v = new QVBoxLayout(this);
-    FromS = new QLineEdit(this);
-    FromS->setObjectName("FromS");
-    ToS = new QLineEdit(this);
-    ToS->setObjectName("ToS");
-    new app::TypedTextFilter(FromS, " ", false);
-    new app::TypedTextFilter(ToS, " ", false);
+    fromEdit = new QLineEdit(this);
+    fromEdit->setObjectName("FromS");
+    toEdit = new QLineEdit(this);
+    toEdit->setObjectName("ToS");
+    new TypedTextFilter(fromEdit, " ", false);
+    new TypedTextFilter(toEdit, " ", false);
     auto* from = new QLabel("Original:", this);
-    from->setBuddy(FromS);
+    from->setBuddy(fromEdit);
     auto* to = new QLabel("Lemmatized:", this);
-    to->setBuddy(ToS);
+    to->setBuddy(toEdit);
     v->addWidget(from);
-    v->addWidget(FromS);
+    v->addWidget(fromEdit);
     v->addWidget(to);
-    v->addWidget(ToS);
+    v->addWidget(toEdit);
     auto* buttons = new QHBoxLayout;
-    OKBtn = push(this, "OKBtn", "OK");
-    OKBtn->setDefault(true);
-    CancelBtn = push(this, "CancelBtn", "Cancel");
+    okButton = push(this, "OKBtn", "OK");
+    okButton->setDefault(true);
+    cancelButton = push(this, "CancelBtn", "Cancel");
     buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     v->addLayout(buttons);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(okButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
 }
 
 // ---------------------------------------------------------------- the bench
 
-LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::string& ruleName, QWidget* parent)
-    : QDialog(parent)
+LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::string& ruleName, QWidget* parent,
+                                   engine::RunControl& run)
+    : QDialog(parent), run_(run)
 {
     setObjectName("TestLemDLG");
     setWindowTitle("Test Lemmatization");
@@ -129,19 +132,19 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         CutBtn = tool(OriginalPage, "CutBtn", "Cut", "Cut");
         CopyBtn = tool(OriginalPage, "CopyBtn", "Copy", "Copy");
         PasteBtn = tool(OriginalPage, "PasteBtn", "Paste", "Paste");
-        ApplyBtn = push(OriginalPage, "ApplyBtn", "Apply");
-        ApplyBtn->setToolTip("Lemmatize the text");
-        StopBtn = push(OriginalPage, "StopBtn", "&Stop");
-        StopBtn->hide();
-        OKbtn = closeButton(OriginalPage, "OKbtn");
-        for (QWidget* w : std::initializer_list<QWidget*>{LoadButton, NewBtn, CutBtn, CopyBtn, PasteBtn, ApplyBtn, StopBtn})
+        applyButton = push(OriginalPage, "ApplyBtn", "Apply");
+        applyButton->setToolTip("Lemmatize the text");
+        stopButton = push(OriginalPage, "StopBtn", "&Stop");
+        stopButton->hide();
+        closeBenchButton = closeButton(OriginalPage, "OKbtn");
+        for (QWidget* w : std::initializer_list<QWidget*>{LoadButton, NewBtn, CutBtn, CopyBtn, PasteBtn, applyButton, stopButton})
             bar->addWidget(w);
         bar->addStretch();
-        bar->addWidget(OKbtn);
+        bar->addWidget(closeBenchButton);
         p->addLayout(bar);
-        Memo1 = new QPlainTextEdit(OriginalPage);
-        Memo1->setObjectName("Memo1");
-        p->addWidget(Memo1, 1);
+        originalText = new QPlainTextEdit(OriginalPage);
+        originalText->setObjectName("Memo1");
+        p->addWidget(originalText, 1);
     }
     Notebook->addTab(OriginalPage, "Original");
 
@@ -159,15 +162,15 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addStretch();
         bar->addWidget(closeButton(ModifiedPage, "Close2Btn"));
         p->addLayout(bar);
-        Memo2 = new QTextEdit(ModifiedPage);
-        Memo2->setObjectName("Memo2");
-        Memo2->setAcceptRichText(false);
-        p->addWidget(Memo2, 1);
-        Panel6 = new QLabel(ModifiedPage);
-        Panel6->setObjectName("Panel6");
-        Panel6->setFrameShape(QFrame::Panel);
-        Panel6->setFrameShadow(QFrame::Sunken);
-        p->addWidget(Panel6);
+        modifiedText = new QTextEdit(ModifiedPage);
+        modifiedText->setObjectName("Memo2");
+        modifiedText->setAcceptRichText(false);
+        p->addWidget(modifiedText, 1);
+        rateLabel = new QLabel(ModifiedPage);
+        rateLabel->setObjectName("Panel6");
+        rateLabel->setFrameShape(QFrame::Panel);
+        rateLabel->setFrameShadow(QFrame::Sunken);
+        p->addWidget(rateLabel);
     }
 
     // WordList
@@ -182,13 +185,13 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addStretch();
         bar->addWidget(closeButton(WordListPage, "Close3Btn"));
         p->addLayout(bar);
-        Grid1 = new QTableWidget(0, 5, WordListPage);
-        Grid1->setObjectName("Grid1");
-        Grid1->setHorizontalHeaderLabels({"Original", "Substituted", "Length", "Freq", "Inverted"});
-        Grid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        Grid1->setSortingEnabled(true);
-        Grid1->verticalHeader()->hide();
-        p->addWidget(Grid1, 1);
+        wordTable = new QTableWidget(0, 5, WordListPage);
+        wordTable->setObjectName("Grid1");
+        wordTable->setHorizontalHeaderLabels({"Original", "Substituted", "Length", "Freq", "Inverted"});
+        wordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        wordTable->setSortingEnabled(true);
+        wordTable->verticalHeader()->hide();
+        p->addWidget(wordTable, 1);
     }
 
     // Exception list
@@ -196,13 +199,13 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     {
         auto* p = new QVBoxLayout(ExceptionPage);
         auto* bar = new QHBoxLayout;
-        SpeedButton5 = push(ExceptionPage, "SpeedButton5", "Add...");
-        SpeedButton5->setToolTip("Add an exception");
+        addExceptionButton = push(ExceptionPage, "SpeedButton5", "Add...");
+        addExceptionButton->setToolTip("Add an exception");
         DelExcBtn = push(ExceptionPage, "DelExcBtn", "Delete");
         DelExcBtn->setToolTip("Delete the selected exceptions");
         SaveExcBtn = push(ExceptionPage, "SaveExcBtn", "Save");
         SaveExcBtn->setToolTip("Save the exception list");
-        for (QWidget* w : std::initializer_list<QWidget*>{SpeedButton5, DelExcBtn, SaveExcBtn}) bar->addWidget(w);
+        for (QWidget* w : std::initializer_list<QWidget*>{addExceptionButton, DelExcBtn, SaveExcBtn}) bar->addWidget(w);
         bar->addStretch();
         bar->addWidget(closeButton(ExceptionPage, "Close4Btn"));
         p->addLayout(bar);
@@ -214,32 +217,32 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     }
     Notebook->addTab(ExceptionPage, "Exception list");
 
-    Gauge = new QProgressBar(this);
-    Gauge->setObjectName("Gauge");
-    Gauge->hide();
-    v->addWidget(Gauge);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("Gauge");
+    progressBar->hide();
+    v->addWidget(progressBar);
 
     connect(LoadButton, &QToolButton::clicked, this, [this] { LoadButtonClick(); });
-    connect(NewBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::clear);
-    connect(CutBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::cut);
-    connect(CopyBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::copy);
-    connect(PasteBtn, &QToolButton::clicked, Memo1, &QPlainTextEdit::paste);
-    connect(Cut2Btn, &QToolButton::clicked, Memo2, &QTextEdit::cut);
-    connect(Copy2Btn, &QToolButton::clicked, Memo2, &QTextEdit::copy);
-    connect(Paste2Btn, &QToolButton::clicked, Memo2, &QTextEdit::paste);
+    connect(NewBtn, &QToolButton::clicked, originalText, &QPlainTextEdit::clear);
+    connect(CutBtn, &QToolButton::clicked, originalText, &QPlainTextEdit::cut);
+    connect(CopyBtn, &QToolButton::clicked, originalText, &QPlainTextEdit::copy);
+    connect(PasteBtn, &QToolButton::clicked, originalText, &QPlainTextEdit::paste);
+    connect(Cut2Btn, &QToolButton::clicked, modifiedText, &QTextEdit::cut);
+    connect(Copy2Btn, &QToolButton::clicked, modifiedText, &QTextEdit::copy);
+    connect(Paste2Btn, &QToolButton::clicked, modifiedText, &QTextEdit::paste);
     connect(SaveBtn, &QToolButton::clicked, this, [this] { SaveBtnClick(); });
-    connect(ApplyBtn, &QPushButton::clicked, this, [this] { ApplyBtnClick(); });
-    connect(StopBtn, &QPushButton::clicked, this, [this] { stop_ = true; });
+    connect(applyButton, &QPushButton::clicked, this, [this] { applyClick(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { stop_ = true; });
     connect(RemoveInvariantBtn, &QPushButton::clicked, this, [this] { RemoveInvariantBtnClick(); });
     connect(DelExcBtn, &QPushButton::clicked, this, [this] { DelExcBtnClick(); });
-    connect(SpeedButton5, &QPushButton::clicked, this, [this] { SpeedButton5Click(); });
+    connect(addExceptionButton, &QPushButton::clicked, this, [this] { addExceptionClick(); });
     connect(SaveExcBtn, &QPushButton::clicked, this, [this] { SaveExcBtnClick(); });
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] { Memo1Change(); });
-    connect(Memo2, &QTextEdit::textChanged, this, [this] { RefreshButtons(); });
+    connect(originalText, &QPlainTextEdit::textChanged, this, [this] { originalTextChanged(); });
+    connect(modifiedText, &QTextEdit::textChanged, this, [this] { RefreshButtons(); });
     connect(ExList, &QListWidget::itemSelectionChanged, this, [this] { RefreshButtons(); });
 
     FormCreate();
-    Memo1Change();
+    originalTextChanged();
     RefreshButtons();
     resize(560, 420);
 }
@@ -269,29 +272,29 @@ void LemmaBenchDialog::RefreshButtons()
 {
     SaveExcBtn->setEnabled(ExceptionsChanged);
     DelExcBtn->setEnabled(!ExList->selectedItems().isEmpty());
-    const bool modified = !Memo2->document()->isEmpty();
+    const bool modified = !modifiedText->document()->isEmpty();
     showPage(ModifiedPage, "Modified", modified);
     showPage(WordListPage, "WordList", modified);
 }
 
-void LemmaBenchDialog::Memo1Change()
+void LemmaBenchDialog::originalTextChanged()
 {
-    ApplyBtn->setEnabled(!running_ && !Memo1->document()->isEmpty());
+    applyButton->setEnabled(!running() && !originalText->document()->isEmpty());
 }
 
-void LemmaBenchDialog::ApplyBtnClick()
+void LemmaBenchDialog::applyClick()
 {
-    if (running_) return;
+    if (running() || run_.busy()) return;
     std::vector<std::string> lines;
-    for (const QString& l : Memo1->toPlainText().split('\n')) lines.push_back(l.toStdString());
-    running_ = true;
+    for (const QString& l : originalText->toPlainText().split('\n')) lines.push_back(l.toStdString());
+    busy_.emplace(run_);
     stop_ = false;
-    ApplyBtn->setEnabled(false);
-    StopBtn->show();
+    applyButton->setEnabled(false);
+    stopButton->show();
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    Gauge->setValue(0);
-    Gauge->show();
-    Memo2->clear();
+    progressBar->setValue(0);
+    progressBar->show();
+    modifiedText->clear();
 
     const double started = clock();
     const TLemmatizer lemmatizer(ruleFile_.string());
@@ -299,7 +302,7 @@ void LemmaBenchDialog::ApplyBtnClick()
     sinceEvents.start();
     const engine::LemmaBenchResult r = engine::LemmatiseLines(
         lines, lemmatizer, {}, [this, &sinceEvents](std::size_t done, std::size_t total) {
-            Gauge->setValue(static_cast<int>(done * 100 / std::max<std::size_t>(total, 1)));
+            progressBar->setValue(static_cast<int>(done * 100 / std::max<std::size_t>(total, 1)));
             if (sinceEvents.elapsed() >= 50) {
                 QCoreApplication::processEvents();
                 sinceEvents.restart();
@@ -312,12 +315,12 @@ void LemmaBenchDialog::ApplyBtnClick()
     QStringList out;
     for (const std::string& l : r.lines) out << QString::fromStdString(l);
     {
-        const QSignalBlocker quiet(Memo2);
-        Memo2->setPlainText(out.join('\n'));
+        const QSignalBlocker quiet(modifiedText);
+        modifiedText->setPlainText(out.join('\n'));
         QTextCharFormat yellow;
         yellow.setBackground(Qt::yellow);
         for (const engine::LemmaBenchRange& c : r.changed) {
-            const QTextBlock block = Memo2->document()->findBlockByNumber(static_cast<int>(c.line));
+            const QTextBlock block = modifiedText->document()->findBlockByNumber(static_cast<int>(c.line));
             const std::string& line = r.lines[c.line];
             const int from = static_cast<int>(QString::fromUtf8(line.data(), static_cast<qsizetype>(c.start)).size());
             const int length = static_cast<int>(
@@ -329,41 +332,41 @@ void LemmaBenchDialog::ApplyBtnClick()
         }
     }
 
-    Grid1->setSortingEnabled(false);
-    Grid1->setRowCount(0);
-    Grid1->setRowCount(std::max<int>(1, static_cast<int>(r.rows.size())));
+    wordTable->setSortingEnabled(false);
+    wordTable->setRowCount(0);
+    wordTable->setRowCount(std::max<int>(1, static_cast<int>(r.rows.size())));
     for (int i = 0; i < static_cast<int>(r.rows.size()); ++i) {
         const engine::LemmaBenchRow& row = r.rows[static_cast<std::size_t>(i)];
-        Grid1->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(row.original)));
-        Grid1->setItem(i, 1, new QTableWidgetItem(QString::fromStdString(row.substituted)));
-        Grid1->setItem(i, 2, numberItem(row.length));
-        Grid1->setItem(i, 3, numberItem(static_cast<std::size_t>(row.freq)));
-        Grid1->setItem(i, 4, new QTableWidgetItem(QString::fromStdString(row.inverted)));
+        wordTable->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(row.original)));
+        wordTable->setItem(i, 1, new QTableWidgetItem(QString::fromStdString(row.substituted)));
+        wordTable->setItem(i, 2, numberItem(row.length));
+        wordTable->setItem(i, 3, numberItem(static_cast<std::size_t>(row.freq)));
+        wordTable->setItem(i, 4, new QTableWidgetItem(QString::fromStdString(row.inverted)));
     }
-    Grid1->setSortingEnabled(true);
+    wordTable->setSortingEnabled(true);
     RemoveInvariantBtn->setEnabled(true);
 
     const char group = QLocale().groupSeparator().isEmpty() ? ',' : QLocale().groupSeparator().front().toLatin1();
-    Panel6->setText(QString::fromStdString(engine::LemmaBenchRateText(r.words, seconds, group ? group : ',')) +
+    rateLabel->setText(QString::fromStdString(engine::LemmaBenchRateText(r.words, seconds, group ? group : ',')) +
                     (r.stopped ? " (stopped)" : ""));
-    Gauge->hide();
-    StopBtn->hide();
+    progressBar->hide();
+    stopButton->hide();
     QApplication::restoreOverrideCursor();
-    running_ = false;
-    Memo1Change();
+    busy_.reset();
+    originalTextChanged();
     RefreshButtons();
 }
 
 void LemmaBenchDialog::RemoveInvariantBtnClick()
 {
-    Gauge->show();
-    const int rows = Grid1->rowCount();
-    for (int i = rows - 1; i >= 0 && Grid1->rowCount() > 1; --i) {
-        const QTableWidgetItem* substituted = Grid1->item(i, 1);
-        if (!substituted || substituted->text().isEmpty()) Grid1->removeRow(i);
-        if (i % 10 == 0) Gauge->setValue(rows > 0 ? (rows - i) * 100 / rows : 0);
+    progressBar->show();
+    const int rows = wordTable->rowCount();
+    for (int i = rows - 1; i >= 0 && wordTable->rowCount() > 1; --i) {
+        const QTableWidgetItem* substituted = wordTable->item(i, 1);
+        if (!substituted || substituted->text().isEmpty()) wordTable->removeRow(i);
+        if (i % 10 == 0) progressBar->setValue(rows > 0 ? (rows - i) * 100 / rows : 0);
     }
-    Gauge->hide();
+    progressBar->hide();
     RemoveInvariantBtn->setEnabled(false);
 }
 
@@ -376,12 +379,12 @@ void LemmaBenchDialog::DelExcBtnClick()
     RefreshButtons();
 }
 
-void LemmaBenchDialog::SpeedButton5Click()
+void LemmaBenchDialog::addExceptionClick()
 {
     LemmaExceptionDialog dialog(this);
-    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
-    const std::string from = dialog.FromS->text().toStdString();
-    const std::string to = dialog.ToS->text().toStdString();
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
+    const std::string from = dialog.fromEdit->text().toStdString();
+    const std::string to = dialog.toEdit->text().toStdString();
     if (from.empty()) return;
     std::vector<std::string> lines;
     for (int i = 0; i < ExList->count(); ++i) lines.push_back(ExList->item(i)->text().toStdString());
@@ -423,7 +426,7 @@ void LemmaBenchDialog::SaveBtnClick()
         !platform::prompter().confirm(target.string() + " already exists.\nDo you want to replace it?"))
         return;
     std::vector<std::string> lines;
-    for (const QString& l : Memo2->toPlainText().split('\n')) lines.push_back(l.toStdString());
+    for (const QString& l : modifiedText->toPlainText().split('\n')) lines.push_back(l.toStdString());
     const auto written = platform::files::writeFileAtomic(target, platform::text::joinLinesCrLf(lines));
     if (!written.ok) platform::prompter().error("Unable to save " + target.string() + ": " + written.error);
 }
@@ -439,12 +442,12 @@ void LemmaBenchDialog::LoadButtonClick()
     }
     QStringList lines;
     for (const std::string& l : platform::text::splitLines(*text)) lines << QString::fromStdString(l);
-    Memo1->setPlainText(lines.join('\n'));
+    originalText->setPlainText(lines.join('\n'));
 }
 
 bool LemmaBenchDialog::mayClose()
 {
-    if (running_) {
+    if (running()) {
         stop_ = true;
         return false;
     }
@@ -472,3 +475,5 @@ void LemmaBenchDialog::reject()
 {
     if (mayClose()) QDialog::reject();
 }
+
+} // namespace app

@@ -3,10 +3,13 @@
 // shows the changed words on yellow, lists every word with its lemma and
 // frequency, times the run, and maintains the lemmatiser's exception file.
 
+#include "engine/RunControl.h"
+
 #include <QDialog>
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -21,16 +24,18 @@ class QTextEdit;
 class QToolButton;
 class QWidget;
 
+namespace app {
+
 // "Add exception": an original word and its lemma (blanks cannot be typed).
 class LemmaExceptionDialog : public QDialog {
     Q_OBJECT
 
 public:
     explicit LemmaExceptionDialog(QWidget* parent = nullptr);
-    QLineEdit* FromS = nullptr;
-    QLineEdit* ToS = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
+    QLineEdit* fromEdit = nullptr;
+    QLineEdit* toEdit = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
 };
 
 class LemmaBenchDialog : public QDialog {
@@ -38,18 +43,23 @@ class LemmaBenchDialog : public QDialog {
 
 public:
     // `ruleName`: the stemming choice (its ".lem" and ".lex" files in the Proof folder).
-    LemmaBenchDialog(const std::filesystem::path& programFolder, const std::string& ruleName, QWidget* parent = nullptr);
+    LemmaBenchDialog(const std::filesystem::path& programFolder, const std::string& ruleName, QWidget* parent = nullptr,
+                     engine::RunControl& run = engine::runControl());
+
+    // A run of the lemmatiser is going on (it holds the run control's busy
+    // state: it does not start while another run holds it).
+    bool running() const { return busy_.has_value(); }
 
     // Seconds, for the timing (a steady clock by default).
     std::function<double()> clock;
 
     void FormCreate();
     void RefreshButtons();
-    void Memo1Change();
-    void ApplyBtnClick();
+    void originalTextChanged();
+    void applyClick();
     void RemoveInvariantBtnClick();
     void DelExcBtnClick();
-    void SpeedButton5Click();
+    void addExceptionClick();
     void SaveExcBtnClick();
     void SaveBtnClick();
     void LoadButtonClick();
@@ -62,28 +72,28 @@ public:
     QWidget* ModifiedPage = nullptr;
     QWidget* WordListPage = nullptr;
     QWidget* ExceptionPage = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QTextEdit* Memo2 = nullptr;
-    QTableWidget* Grid1 = nullptr;
+    QPlainTextEdit* originalText = nullptr;
+    QTextEdit* modifiedText = nullptr;
+    QTableWidget* wordTable = nullptr;
     QListWidget* ExList = nullptr;
     QToolButton* LoadButton = nullptr;
     QToolButton* NewBtn = nullptr;
     QToolButton* CutBtn = nullptr;
     QToolButton* CopyBtn = nullptr;
     QToolButton* PasteBtn = nullptr;
-    QPushButton* ApplyBtn = nullptr;
-    QPushButton* StopBtn = nullptr;
-    QPushButton* OKbtn = nullptr;
+    QPushButton* applyButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QPushButton* closeBenchButton = nullptr;
     QToolButton* Cut2Btn = nullptr;
     QToolButton* Copy2Btn = nullptr;
     QToolButton* Paste2Btn = nullptr;
     QToolButton* SaveBtn = nullptr;
     QPushButton* RemoveInvariantBtn = nullptr;
     QPushButton* DelExcBtn = nullptr;
-    QPushButton* SpeedButton5 = nullptr;
+    QPushButton* addExceptionButton = nullptr;
     QPushButton* SaveExcBtn = nullptr;
-    QLabel* Panel6 = nullptr;
-    QProgressBar* Gauge = nullptr;
+    QLabel* rateLabel = nullptr;
+    QProgressBar* progressBar = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -94,6 +104,9 @@ private:
     bool mayClose();
 
     std::filesystem::path ruleFile_;
-    bool running_ = false;
+    engine::RunControl& run_;
+    std::optional<engine::BusyGuard> busy_;
     bool stop_ = false;
 };
+
+} // namespace app

@@ -2,17 +2,7 @@
 #include "app/mainwindow/ProgramForms.h"
 #include "app/common/DialogResult.h"
 
-#include "app/pages/KwicPage.h"
-#include "app/mainwindow/MainWindow.h"
-#include "app/language/SpellerSetup.h"
-#include "app/dictionary/WordDialogs.h"
-#include "engine/Options.h"
-#include "engine/RecordText.h"
-#include "engine/RunControl.h"
-#include "engine/Settings.h"
-#include "engine/Tokenizer.h"
 #include "foundation/Blanks.h"
-#include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 
 #include <QApplication>
@@ -29,6 +19,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+namespace app {
 
 namespace {
 
@@ -47,7 +39,8 @@ constexpr const char* kArrow = " -> ";
 
 } // namespace
 
-UnknownWordsDialog::UnknownWordsDialog(Host host, QWidget* parent) : QDialog(parent), host_(std::move(host))
+UnknownWordsDialog::UnknownWordsDialog(Host host, engine::RunControl& run, QWidget* parent)
+    : QDialog(parent), host_(std::move(host)), run_(run)
 {
     setObjectName("MetaSpellDlg");
     setWindowTitle("Find unknown words");
@@ -56,60 +49,60 @@ UnknownWordsDialog::UnknownWordsDialog(Host host, QWidget* parent) : QDialog(par
     auto* lists = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
-    WordGrid = new QListWidget(this);
-    WordGrid->setObjectName("WordGrid");
-    WordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Actionlist = new QListWidget(this);
-    Actionlist->setObjectName("Actionlist");
-    Actionlist->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    unknownWordList = new QListWidget(this);
+    unknownWordList->setObjectName("WordGrid");
+    unknownWordList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    actionList = new QListWidget(this);
+    actionList->setObjectName("Actionlist");
+    actionList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* words = new QLabel("Words not found:", this);
-    words->setBuddy(WordGrid);
+    words->setBuddy(unknownWordList);
     auto* actions = new QLabel("Actions:", this);
-    actions->setBuddy(Actionlist);
+    actions->setBuddy(actionList);
     left->addWidget(words);
-    left->addWidget(WordGrid, 1);
+    left->addWidget(unknownWordList, 1);
     right->addWidget(actions);
-    right->addWidget(Actionlist, 1);
+    right->addWidget(actionList, 1);
     lists->addLayout(left, 1);
     auto* commands = new QVBoxLayout;
-    FindPhrasesBtn = push(this, "FindPhrasesBtn", "  &Search", "Search the texts for unknown words");
-    ReplaceBtn = push(this, "ReplaceBtn", "Replace with...");
-    ToCatBtn = push(this, "ToCatBtn", "Add to Category");
-    ToSpellBtn = push(this, "ToSpellBtn", "Add to Spell Dictionary");
-    RemoveActionBtn = push(this, "RemoveActionBtn", "Remove Action");
-    BitBtn1 = push(this, "BitBtn1", "Keyword in context");
-    StopBtn = push(this, "StopBtn", "&Stop");
-    StopBtn->hide();
-    for (QPushButton* b : {FindPhrasesBtn, StopBtn, ReplaceBtn, ToCatBtn, ToSpellBtn, RemoveActionBtn, BitBtn1})
+    searchButton = push(this, "FindPhrasesBtn", "  &Search", "Search the texts for unknown words");
+    replaceButton = push(this, "ReplaceBtn", "Replace with...");
+    toCategoryButton = push(this, "ToCatBtn", "Add to Category");
+    toSpellerButton = push(this, "ToSpellBtn", "Add to Spell Dictionary");
+    removeActionButton = push(this, "RemoveActionBtn", "Remove Action");
+    kwicButton = push(this, "BitBtn1", "Keyword in context");
+    stopButton = push(this, "StopBtn", "&Stop");
+    stopButton->hide();
+    for (QPushButton* b : {searchButton, stopButton, replaceButton, toCategoryButton, toSpellerButton, removeActionButton, kwicButton})
         commands->addWidget(b);
     commands->addStretch();
     lists->addLayout(commands);
     lists->addLayout(right, 1);
     v->addLayout(lists, 1);
-    Gauge = new QProgressBar(this);
-    Gauge->setObjectName("Gauge");
-    Gauge->hide();
-    v->addWidget(Gauge);
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("Gauge");
+    progressBar->hide();
+    v->addWidget(progressBar);
     auto* buttons = new QHBoxLayout;
-    BitBtn5 = push(this, "BitBtn5", "OK");
-    BitBtn6 = push(this, "BitBtn6", "Cancel");
+    okButton = push(this, "BitBtn5", "OK");
+    cancelButton = push(this, "BitBtn6", "Cancel");
     buttons->addStretch();
-    buttons->addWidget(BitBtn5);
-    buttons->addWidget(BitBtn6);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     v->addLayout(buttons);
 
-    connect(FindPhrasesBtn, &QPushButton::clicked, this, [this] { FindPhrasesBtnClick(); });
-    connect(StopBtn, &QPushButton::clicked, this, [this] { stop_ = true; });
-    connect(ReplaceBtn, &QPushButton::clicked, this, [this] { ReplaceBtnClick(); });
-    connect(ToCatBtn, &QPushButton::clicked, this, [this] { ToCatBtnClick(); });
-    connect(ToSpellBtn, &QPushButton::clicked, this, [this] { ToSpellBtnClick(); });
-    connect(RemoveActionBtn, &QPushButton::clicked, this, [this] { RemoveActionBtnClick(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { KWIC(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { reject(); });
-    connect(WordGrid, &QListWidget::itemSelectionChanged, this, [this] { CheckButtons(); });
-    connect(Actionlist, &QListWidget::itemSelectionChanged, this, [this] { CheckButtons(); });
-    CheckButtons();
+    connect(searchButton, &QPushButton::clicked, this, [this] { searchClick(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { stop_ = true; });
+    connect(replaceButton, &QPushButton::clicked, this, [this] { replaceClick(); });
+    connect(toCategoryButton, &QPushButton::clicked, this, [this] { toCategoryClick(); });
+    connect(toSpellerButton, &QPushButton::clicked, this, [this] { toSpellerClick(); });
+    connect(removeActionButton, &QPushButton::clicked, this, [this] { removeActionClick(); });
+    connect(kwicButton, &QPushButton::clicked, this, [this] { showKwic(); });
+    connect(okButton, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(unknownWordList, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    connect(actionList, &QListWidget::itemSelectionChanged, this, [this] { updateButtons(); });
+    updateButtons();
     resize(640, 420);
 }
 
@@ -120,38 +113,38 @@ std::string UnknownWordsDialog::wordOf(const QString& text)
 
 void UnknownWordsDialog::addWordItem(const std::string& word, int frequency)
 {
-    auto* item = new QListWidgetItem(QString::fromStdString(word + " (" + std::to_string(frequency) + ")"), WordGrid);
+    auto* item = new QListWidgetItem(QString::fromStdString(word + " (" + std::to_string(frequency) + ")"), unknownWordList);
     item->setData(Qt::UserRole, frequency);
 }
 
 void UnknownWordsDialog::queue(const std::string& action, int frequency)
 {
-    auto* item = new QListWidgetItem(QString::fromStdString(action), Actionlist);
+    auto* item = new QListWidgetItem(QString::fromStdString(action), actionList);
     item->setData(Qt::UserRole, frequency);
 }
 
 std::vector<QListWidgetItem*> UnknownWordsDialog::selectedWords() const
 {
     std::vector<QListWidgetItem*> items;
-    for (int i = 0; i < WordGrid->count(); ++i)
-        if (WordGrid->item(i)->isSelected()) items.push_back(WordGrid->item(i));
+    for (int i = 0; i < unknownWordList->count(); ++i)
+        if (unknownWordList->item(i)->isSelected()) items.push_back(unknownWordList->item(i));
     return items;
 }
 
-void UnknownWordsDialog::CheckButtons()
+void UnknownWordsDialog::updateButtons()
 {
-    const bool words = !running_ && !WordGrid->selectedItems().isEmpty();
-    ReplaceBtn->setEnabled(words);
-    ToCatBtn->setEnabled(words);
-    ToSpellBtn->setEnabled(words);
-    RemoveActionBtn->setEnabled(!running_ && !Actionlist->selectedItems().isEmpty());
-    BitBtn1->setEnabled(!running_ && WordGrid->currentItem() != nullptr && host_.kwic != nullptr);
-    BitBtn5->setEnabled(!running_);
+    const bool words = !running() && !unknownWordList->selectedItems().isEmpty();
+    replaceButton->setEnabled(words);
+    toCategoryButton->setEnabled(words);
+    toSpellerButton->setEnabled(words);
+    removeActionButton->setEnabled(!running() && !actionList->selectedItems().isEmpty());
+    kwicButton->setEnabled(!running() && unknownWordList->currentItem() != nullptr && host_.kwic != nullptr);
+    okButton->setEnabled(!running());
 }
 
 bool UnknownWordsDialog::progress(long done, long total)
 {
-    Gauge->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
+    progressBar->setValue(total > 0 ? static_cast<int>(done * 100 / total) : 0);
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     if (now - lastEvents_ >= 50) {
         lastEvents_ = now;
@@ -160,45 +153,48 @@ bool UnknownWordsDialog::progress(long done, long total)
     return stop_;
 }
 
-void UnknownWordsDialog::running(bool on)
+void UnknownWordsDialog::setRunning(bool on)
 {
-    running_ = on;
+    if (on)
+        busy_.emplace(run_);
+    else
+        busy_.reset();
     stop_ = false;
-    Gauge->setValue(0);
-    Gauge->setVisible(on);
-    StopBtn->setVisible(on);
+    progressBar->setValue(0);
+    progressBar->setVisible(on);
+    stopButton->setVisible(on);
     if (on)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
-    CheckButtons();
+    updateButtons();
 }
 
-void UnknownWordsDialog::FindPhrasesBtnClick()
+void UnknownWordsDialog::searchClick()
 {
-    if (running_ || !host_.scanTexts) return;
-    FindPhrasesBtn->setEnabled(false);
-    running(true);
+    if (running() || run_.busy() || !host_.scanTexts) return;
+    searchButton->setEnabled(false);
+    setRunning(true);
     const auto counts = host_.scanTexts([this](long done, long total) { return progress(done, total); });
-    running(false);
-    WordGrid->clear();
+    setRunning(false);
+    unknownWordList->clear();
     if (host_.configureSpeller) host_.configureSpeller();
     const auto known = host_.isKnown ? host_.isKnown : std::function<bool(std::string_view)>([](std::string_view) { return false; });
     for (const auto& [word, frequency] : engine::UnknownWords(counts, known)) addWordItem(word, frequency);
-    FindPhrasesBtn->hide();
-    CheckButtons();
+    searchButton->hide();
+    updateButtons();
 }
 
-void UnknownWordsDialog::ToSpellBtnClick()
+void UnknownWordsDialog::toSpellerClick()
 {
     for (QListWidgetItem* item : selectedWords()) {
         queue(kAdd + wordOf(item->text()), item->data(Qt::UserRole).toInt());
         delete item;
     }
-    CheckButtons();
+    updateButtons();
 }
 
-void UnknownWordsDialog::ToCatBtnClick()
+void UnknownWordsDialog::toCategoryClick()
 {
     if (!host_.selectCategory) return;
     const auto category = host_.selectCategory();
@@ -207,10 +203,10 @@ void UnknownWordsDialog::ToCatBtnClick()
         queue(kCategorize + wordOf(item->text()) + kArrow + *category, item->data(Qt::UserRole).toInt());
         delete item;
     }
-    CheckButtons();
+    updateButtons();
 }
 
-void UnknownWordsDialog::ReplaceBtnClick()
+void UnknownWordsDialog::replaceClick()
 {
     if (!host_.replaceWith) return;
     for (QListWidgetItem* item : selectedWords()) {
@@ -225,12 +221,12 @@ void UnknownWordsDialog::ReplaceBtnClick()
             item->setSelected(false);
         }
     }
-    CheckButtons();
+    updateButtons();
 }
 
-void UnknownWordsDialog::RemoveActionBtnClick()
+void UnknownWordsDialog::removeActionClick()
 {
-    const auto selected = Actionlist->selectedItems();
+    const auto selected = actionList->selectedItems();
     for (QListWidgetItem* item : selected) {
         const QString text = item->text();
         QString word = text.mid(text.indexOf(':') + 2);
@@ -238,21 +234,21 @@ void UnknownWordsDialog::RemoveActionBtnClick()
         addWordItem(word.toStdString(), item->data(Qt::UserRole).toInt());
         delete item;
     }
-    CheckButtons();
+    updateButtons();
 }
 
-void UnknownWordsDialog::KWIC()
+void UnknownWordsDialog::showKwic()
 {
-    QListWidgetItem* item = WordGrid->currentItem();
+    QListWidgetItem* item = unknownWordList->currentItem();
     if (item && host_.kwic) host_.kwic(wordOf(item->text()));
 }
 
-void UnknownWordsDialog::BitBtn5Click()
+void UnknownWordsDialog::okClick()
 {
-    if (running_) return;
+    if (running() || run_.busy()) return;
     Pairs pairs;
-    for (int i = Actionlist->count() - 1; i >= 0; --i) {
-        QListWidgetItem* item = Actionlist->item(i);
+    for (int i = actionList->count() - 1; i >= 0; --i) {
+        QListWidgetItem* item = actionList->item(i);
         const std::string text = item->text().toStdString();
         if (text.starts_with(kCategorize)) {
             const std::string rest = text.substr(std::string_view(kCategorize).size());
@@ -282,14 +278,14 @@ void UnknownWordsDialog::BitBtn5Click()
         }
     }
     if (!pairs.empty() && host_.applyReplacements) {
-        running(true);
+        setRunning(true);
         const engine::ReplaceResult r =
             host_.applyReplacements(pairs, [this](long done, long total) { return progress(done, total); });
-        running(false);
+        setRunning(false);
         // What was replaced stays replaced: the replacements are not queued again.
-        for (int i = Actionlist->count() - 1; i >= 0; --i)
-            if (Actionlist->item(i)->text().startsWith(kReplace)) delete Actionlist->item(i);
-        CheckButtons();
+        for (int i = actionList->count() - 1; i >= 0; --i)
+            if (actionList->item(i)->text().startsWith(kReplace)) delete actionList->item(i);
+        updateButtons();
         if (!r.error.empty()) {
             platform::prompter().error(r.error + "\n" + std::to_string(r.casesChanged) +
                                        " cases were changed before; the others were not.");
@@ -301,12 +297,12 @@ void UnknownWordsDialog::BitBtn5Click()
             return;
         }
     }
-    app::finish(*this, app::DialogResult::Ok);
+    finish(*this, DialogResult::Ok);
 }
 
 void UnknownWordsDialog::reject()
 {
-    if (running_) {
+    if (running()) {
         stop_ = true;
         return;
     }
@@ -315,85 +311,12 @@ void UnknownWordsDialog::reject()
 
 void UnknownWordsDialog::closeEvent(QCloseEvent* event)
 {
-    if (running_) {
+    if (running()) {
         stop_ = true;
         event->ignore();
         return;
     }
     QDialog::closeEvent(event);
-}
-
-// ---------------------------------------------------------------- the main window's host
-
-namespace app {
-
-UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
-{
-    UnknownWordsDialog::Host h;
-    const auto options = [&form] {
-        engine::Options o = form.settings().options();
-        form.controlsToOptions(o);
-        return o;
-    };
-    h.scanTexts = [&form, options](const UnknownWordsDialog::Progress& progress) {
-        std::map<std::string, int> counts;
-        platform::DbfTable* table = form.table();
-        if (!table) return counts;
-        const engine::Options o = options();
-        const std::vector<std::string> fields = form.commandLine().textFields();
-        const long total = static_cast<long>(table->keyCount());
-        long done = 0;
-        for (table->first(); !table->eof(); table->next()) {
-            if (progress(done++, total)) break;
-            for (const std::string& field : fields) engine::CountTextWords(engine::GetRecordText(*table, field, o), counts);
-        }
-        return counts;
-    };
-    h.configureSpeller = [&form, options] {
-        ConfigureSpeller(AddictSpell(), SpellerReady(), options(), form.settings().programFolder());
-    };
-    h.isKnown = [](std::string_view w) { return AddictSpell().isKnown(w); };
-    h.suggest = [](std::string_view w) { return AddictSpell().suggest(w); };
-    h.addSpellWord = [](const std::string& w, std::string& error) { return AddictSpell().addCustomWord(w, &error); };
-    h.foldCase = [options](const std::string& w) {
-        return engine::FoldCase(w, options().FoldToUpper); // as the count folds
-    };
-    h.addInclusionWord = [&form](const std::string& word, const std::string& category) {
-        form.AddInclusionWord(word, category);
-    };
-    h.applyReplacements = [&form](const UnknownWordsDialog::Pairs& pairs, const UnknownWordsDialog::Progress& progress) {
-        engine::ReplaceResult r;
-        platform::DbfTable* table = form.table();
-        if (!table) return r;
-        r = engine::ApplyReplacements(*table, form.commandLine().textFields(), pairs, progress);
-        if (r.casesChanged > 0) form.runControl().markRecountNeeded();
-        return r;
-    };
-    h.selectCategory = [&form]() -> std::optional<std::string> {
-        auto* dialog = form.forms() ? form.forms()->selectCategoryDialog() : nullptr;
-        std::unique_ptr<SelectCategoryDialog> own;
-        if (!dialog) {
-            own = std::make_unique<SelectCategoryDialog>(&form);
-            dialog = own.get();
-        }
-        if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-        return SelectedCategory();
-    };
-    h.replaceWith = [&form](const std::string& word,
-                            const std::vector<std::string>& suggestions) -> std::optional<std::string> {
-        auto* dialog = form.forms() ? form.forms()->replaceWithDialog() : nullptr;
-        std::unique_ptr<ReplaceWithDialog> own;
-        if (!dialog) {
-            own = std::make_unique<ReplaceWithDialog>(&form);
-            dialog = own.get();
-        }
-        dialog->prepare(word, suggestions);
-        if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-        return dialog->ToStr->text().toStdString();
-    };
-    // The KWIC page with the word source "User defined" and the word.
-    h.kwic = [&form](const std::string& word) { form.Kwic->showUserWord(word); };
-    return h;
 }
 
 } // namespace app

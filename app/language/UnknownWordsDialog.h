@@ -2,8 +2,11 @@
 // "Find unknown words": the words of the texts that the speller does not
 // know, most frequent first, with a queue of actions for them (add to the
 // speller's personal list, put into a category, replace in the data table)
-// carried out on OK.
+// carried out on OK. The search and the replacements hold the run control's
+// busy state: they do not start while another run holds it, and no other run
+// starts meanwhile.
 
+#include "engine/RunControl.h"
 #include "engine/UnknownWords.h"
 
 #include <QDialog>
@@ -20,7 +23,8 @@ class QListWidget;
 class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
-class MainWindow;
+
+namespace app {
 
 class UnknownWordsDialog : public QDialog {
     Q_OBJECT
@@ -53,31 +57,34 @@ public:
         std::function<void(const std::string&)> kwic;
     };
 
-    explicit UnknownWordsDialog(Host host, QWidget* parent = nullptr);
+    explicit UnknownWordsDialog(Host host, engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
 
-    void FindPhrasesBtnClick();
-    void ToSpellBtnClick();
-    void ToCatBtnClick();
-    void ReplaceBtnClick();
-    void RemoveActionBtnClick();
-    void CheckButtons();
-    void KWIC();
-    void BitBtn5Click();
+    // A search or the replacements are going on.
+    bool running() const { return busy_.has_value(); }
 
-    QListWidget* WordGrid = nullptr;
-    QListWidget* Actionlist = nullptr;
-    QPushButton* FindPhrasesBtn = nullptr;
-    QPushButton* ReplaceBtn = nullptr;
-    QPushButton* ToCatBtn = nullptr;
-    QPushButton* ToSpellBtn = nullptr;
-    QPushButton* RemoveActionBtn = nullptr;
-    QPushButton* BitBtn1 = nullptr;
-    QPushButton* BitBtn5 = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QPushButton* StopBtn = nullptr;
-    QProgressBar* Gauge = nullptr;
+    void searchClick();
+    void toSpellerClick();
+    void toCategoryClick();
+    void replaceClick();
+    void removeActionClick();
+    void updateButtons();
+    void showKwic();
+    void okClick();
 
-    // The word of a WordGrid item's text (up to its first blank).
+    QListWidget* unknownWordList = nullptr;
+    QListWidget* actionList = nullptr;
+    QPushButton* searchButton = nullptr;
+    QPushButton* replaceButton = nullptr;
+    QPushButton* toCategoryButton = nullptr;
+    QPushButton* toSpellerButton = nullptr;
+    QPushButton* removeActionButton = nullptr;
+    QPushButton* kwicButton = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QProgressBar* progressBar = nullptr;
+
+    // The word of an unknown-word list item's text (up to its first blank).
     static std::string wordOf(const QString& text);
 
 protected:
@@ -89,15 +96,14 @@ private:
     void queue(const std::string& action, int frequency);
     std::vector<QListWidgetItem*> selectedWords() const;
     bool progress(long done, long total);
-    void running(bool on);
+    // Takes (true) or lets go of (false) the run control's busy state.
+    void setRunning(bool on);
 
     Host host_;
-    bool running_ = false;
+    engine::RunControl& run_;
+    std::optional<engine::BusyGuard> busy_;
     bool stop_ = false;
     qint64 lastEvents_ = 0;
 };
 
-namespace app {
-// The finder's host for the main window.
-UnknownWordsDialog::Host metaSpellHost(MainWindow& form);
 } // namespace app

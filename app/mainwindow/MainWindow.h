@@ -198,7 +198,7 @@ public:
     void categorizationChanged() override { applyDependentControls(); }
     void showBottomBar(bool shown) override;
     void dictionariesPageEntered() override;
-    void bindSuggestDialog(::SuggestDialog& dialog) override;
+    void bindSuggestDialog(app::SuggestDialog& dialog) override;
     // What the Crosstab page asks of the window.
     bool includedWordsShown() const override;
     int percentDecimals() const override;

@@ -33,7 +33,7 @@ void MainWindow::editTextClick()
     settings_.collect();
     if (run_.recountNeeded() && session_.Dictionaries) session_.Dictionaries->BuildDictionary();
 
-    FieldEditorContext c;
+    app::FieldEditorContext c;
     c.table = Table1.get();
     c.textFields = commandLine_.textFields();
     c.crossVariables = commandLine_.crosstabVariables();
@@ -50,7 +50,7 @@ void MainWindow::editTextClick()
     const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(settings_.options());
     c.lemmatizer = lemmatizer.get();
     c.addToDictionary = [this](const std::string& word) {
-        AddWordsDialog& dialog = dictionariesPage().changeToDlg();
+        app::AddWordsDialog& dialog = dictionariesPage().changeToDlg();
         dialog.FromStr->setText(QString::fromStdString(word));
         dialog.Words->setChecked(true);
         if (dialog.ShowForm(true, true) != 1) return false;
@@ -87,7 +87,7 @@ void MainWindow::editTextClick()
         Table1->first();
     }
 
-    FieldEditor editor(std::move(c), this);
+    app::FieldEditor editor(std::move(c), this);
     editor.StartWord = startWord;
     editor.StartContext = startContext;
     {
@@ -96,7 +96,7 @@ void MainWindow::editTextClick()
         editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
     }
     const int result = platform::prompter().runModal(editor);
-    if (result == FieldEditor::ShowInKwic) {
+    if (result == app::FieldEditor::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
         Kwic->searchUserWord();
         return;

@@ -6,6 +6,8 @@
 
 #include "app/language/UnknownWordsDialog.h"
 #include "app/dictionary/SuggestDialog.h"
+#include "app/mainwindow/SuggestMainHost.h"
+#include "app/mainwindow/UnknownWordsMainHost.h"
 
 #include "app/pages/CrosstabPage.h"
 #include "app/charts/ChartWindow.h"
@@ -220,7 +222,7 @@ void MainWindow::ViewTextClick()
 
 void MainWindow::MetaSpellBtnClick()
 {
-    UnknownWordsDialog dialog(app::metaSpellHost(*this), this);
+    app::UnknownWordsDialog dialog(app::metaSpellHost(*this), run_, this);
     platform::prompter().runModal(dialog);
 }
 
@@ -712,7 +714,7 @@ void MainWindow::dictionariesPageEntered()
     NotebookPageChanged(DictionariesPage);
 }
 
-void MainWindow::bindSuggestDialog(::SuggestDialog& dialog)
+void MainWindow::bindSuggestDialog(app::SuggestDialog& dialog)
 {
-    app::bindSuggestDialog(*this, dialog);
+    app::bindSuggestDialog(session_, std::make_unique<app::SuggestMainHost>(*this), dialog);
 }

@@ -13,6 +13,7 @@
 #include "app/charts/ChartWindow.h"
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/dictionary/DragDictDialog.h"
+#include "app/mainwindow/DragDictMainHost.h"
 #include "widgets/FindReplaceDialog.h"
 #include "app/common/HelpWindow.h"
 #include "app/output/ExportDialog.h"
@@ -27,6 +28,7 @@
 #include "app/output/ReportWindow.h"
 #include "app/language/SpellerSetup.h"
 #include "app/dictionary/SuggestDialog.h"
+#include "app/mainwindow/SuggestMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 #include "engine/Options.h"
 #include "engine/Settings.h"
@@ -102,17 +104,18 @@ QDialog* makeDefWindow(MainWindow& main, ProgramForms&)
 QDialog* makeKwicWindow(MainWindow& main, ProgramForms&) { return new KwicWindow(&main); }
 QDialog* makeGraphDlg(MainWindow& main, ProgramForms&) { return new ChartWindow(&main); }
 
-QDialog* makeDragDictDlg(MainWindow& main, ProgramForms&)
+QDialog* makeDragDictDlg(MainWindow& main, ProgramForms& keep)
 {
-    auto* editor = new DragDictDialog(main);
-    InstallGridMenus(main, *editor);
+    auto& host = keep.keep(std::make_unique<DragDictMainHost>(main));
+    auto* editor = new DragDictDialog(main.session(), host, &main);
+    installGridMenus(main, *editor);
     return editor;
 }
 
 QDialog* makeSuggestDlg(MainWindow& main, ProgramForms&)
 {
     auto* dialog = new SuggestDialog(&main);
-    app::bindSuggestDialog(main, *dialog);
+    bindSuggestDialog(main.session(), std::make_unique<SuggestMainHost>(main), *dialog);
     return dialog;
 }
 
@@ -162,9 +165,9 @@ const std::vector<DialogSpec>& mainWindowDialogs()
         {"ReportDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<ReportWindow>(&main); }},
         {"OutputDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<OutputDialog>(&main); }},
         {"HelpWindow", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
-        {"DictNotFound", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<::DictionaryNotFoundDialog>(&main); }},
+        {"DictNotFound", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<DictionaryNotFoundDialog>(&main); }},
         {"EnterExceptionDlg", // the lemmatiser bench's
-         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<::LemmaExceptionDialog>(&main); }},
+         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<LemmaExceptionDialog>(&main); }},
         {"FindReplaceDialog", // the report window's
          [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<FindReplaceDialog>(&main); }},
     };

@@ -3,6 +3,7 @@
 #include "app/common/DialogResult.h"
 
 #include "app/dictionary/SuggestDialog.h"
+#include "app/mainwindow/SuggestMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 
 #include "app/common/ComboChoice.h"
@@ -668,9 +669,9 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
         own = std::make_unique<NewWordDialog>(host_.hostWindow());
         dialog = own.get();
     }
-    dialog->Edit1->setText(QString::fromStdString(proposed));
+    dialog->wordsEdit->setText(QString::fromStdString(proposed));
     if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-    return dialog->Edit1->text().toStdString();
+    return dialog->wordsEdit->text().toStdString();
 }
 
 void DictionariesPage::addClick()
@@ -1237,7 +1238,7 @@ void DictionariesPage::levelChange()
 void DictionariesPage::adjustStemmingClick()
 {
     LemmaBenchDialog dialog(session_.settings().programFolder(), currentName(*stemmingRulesCombo).toStdString(),
-                            host_.hostWindow());
+                            host_.hostWindow(), session_.runControl());
     platform::prompter().runModal(dialog);
 }
 

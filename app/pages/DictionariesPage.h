@@ -41,8 +41,6 @@ class QToolButton;
 class QWidget;
 class CheckOutlineControl;
 class OutlineControl;
-class DictionaryInfoDialog;
-class CategoryEditDialog;
 
 namespace engine {
 class Dictionaries;
@@ -53,6 +51,9 @@ class Session;
 }
 
 namespace app {
+
+class CategoryEditDialog;
+class DictionaryInfoDialog;
 
 class DictionariesPage : public QObject, public DictionaryEditor {
     Q_OBJECT

@@ -7,7 +7,6 @@
 #include <string>
 
 class QWidget;
-class SuggestDialog;
 
 namespace engine {
 class DbfRecordSource;
@@ -19,6 +18,7 @@ class Session;
 namespace app {
 
 class DictionariesPage;
+class SuggestDialog;
 class ChartWindow;
 class PrintSave;
 struct DictionaryLocks;
@@ -81,7 +81,7 @@ public:
     // The Dictionaries page is entered again: the bottom bar follows it.
     virtual void dictionariesPageEntered() = 0;
     // Binds a suggestion dialog that the program's forms did not make.
-    virtual void bindSuggestDialog(::SuggestDialog& dialog) = 0;
+    virtual void bindSuggestDialog(SuggestDialog& dialog) = 0;
     // --- Crosstab page -----------------------------------------------------------
     // The Frequencies page shows the included words (Ctrl+Delete on the
     // crosstab then takes keywords out of the list).

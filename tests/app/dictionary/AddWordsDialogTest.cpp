@@ -14,6 +14,7 @@
 
 namespace {
 
+using app::AddWordsDialog;
 using apptest::DictionaryFixture;
 
 struct DialogFixture : DictionaryFixture {

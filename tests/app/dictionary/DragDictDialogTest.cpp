@@ -6,6 +6,10 @@
 #include "app/pages/DictionariesPage.h"
 #include "app/dictionary/DragDictDialog.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/mainwindow/DragDictMainHost.h"
+#include "app/common/ComboChoice.h"
+#include "engine/Settings.h"
+#include "session/Session.h"
 #include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
 #include "widgets/StringGrid.h"
@@ -37,6 +41,7 @@ using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 using apptest::readLines;
+using app::DragDictDialog;
 using Words = std::vector<std::string>;
 
 constexpr int kFrequencies = 2;
@@ -106,21 +111,21 @@ protected:
     static void dragTo(DragDictDialog& d, const std::string& path)
     {
         int item = 0;
-        for (int i = 1; i <= d.AllCat->ItemCount(); ++i)
-            if (d.AllCat->Items(i).FullPath() == path) item = i;
+        for (int i = 1; i <= d.categoryTree->ItemCount(); ++i)
+            if (d.categoryTree->Items(i).FullPath() == path) item = i;
         ASSERT_GT(item, 0) << path;
-        const int row = d.AllCat->RowOfNode(d.AllCat->Items(item)) - d.AllCat->TopRow();
-        const QPoint at(30, row * d.AllCat->RowHeight() + d.AllCat->RowHeight() / 2);
-        ASSERT_EQ(d.AllCat->GetItemAt(at.x(), at.y()), item);
-        std::unique_ptr<QMimeData> mime(d.WGrid->model()->mimeData(d.WGrid->selectionModel()->selectedIndexes()));
-        QWidget* target = d.AllCat->viewport();
+        const int row = d.categoryTree->RowOfNode(d.categoryTree->Items(item)) - d.categoryTree->TopRow();
+        const QPoint at(30, row * d.categoryTree->RowHeight() + d.categoryTree->RowHeight() / 2);
+        ASSERT_EQ(d.categoryTree->GetItemAt(at.x(), at.y()), item);
+        std::unique_ptr<QMimeData> mime(d.wordGrid->model()->mimeData(d.wordGrid->selectionModel()->selectedIndexes()));
+        QWidget* target = d.categoryTree->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
         ASSERT_TRUE(move.isAccepted());
-        EXPECT_EQ(d.AllCat->SelectedItem(), item) << "the node under the pointer is selected";
+        EXPECT_EQ(d.categoryTree->SelectedItem(), item) << "the node under the pointer is selected";
         QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         EXPECT_TRUE(drop.isAccepted());
@@ -144,14 +149,14 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     form->Notebook->setCurrentIndex(kFrequencies);
     form->Show->setCurrentIndex(2);
     form->ShowChange();
-    d.OpenFor(*form->WordGrid->model(), 2);
+    d.OpenFor(*form->WordGrid->model(), DragDictDialog::LeftoverWords);
     ASSERT_TRUE(d.isVisible());
-    EXPECT_EQ(d.LoadWhat->currentIndex(), 2);
+    EXPECT_EQ(d.sourceCombo->currentIndex(), 2);
     EXPECT_EQ(d.windowTitle(), "Drag and drop dictionary editor");
-    EXPECT_EQ(d.AllCat->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
+    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
     for (const char* w : {"GOOD", "WINE", "KIND", "SLOW", "COLD"}) EXPECT_TRUE(shows(d, w)) << w;
     EXPECT_FALSE(shows(d, "SERVICE")) << "a category name is never a row";
-    EXPECT_FALSE(d.UndoBtn->isEnabled());
+    EXPECT_FALSE(d.undoButton->isEnabled());
     EXPECT_FALSE(d.grab().toImage().isNull());
 
     // Two words onto MEAL, one onto the exclusion list, one by the move button.
@@ -159,26 +164,26 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     dragTo(d, "<ROOT>\\MEAL");
     EXPECT_FALSE(shows(d, "GOOD"));
     EXPECT_FALSE(shows(d, "WINE"));
-    EXPECT_TRUE(d.UndoBtn->isEnabled());
-    const std::string hint = d.UndoBtn->toolTip().toStdString();
+    EXPECT_TRUE(d.undoButton->isEnabled());
+    const std::string hint = d.undoButton->toolTip().toStdString();
     EXPECT_TRUE(hint == "Undo WINE GOOD -> MEAL" || hint == "Undo GOOD WINE -> MEAL") << hint;
     d.selectWords({"KIND"});
     dragTo(d, "EXCLUSION LIST");
     d.selectWords({"SLOW"});
     ASSERT_TRUE(d.selectNode("<ROOT>"));
-    d.MoveToDict->click();
+    d.moveButton->click();
     EXPECT_EQ(d.PendingMoves.size(), 4u);
-    EXPECT_EQ(d.UndoBtn->toolTip(), "Undo SLOW -> <ROOT>");
+    EXPECT_EQ(d.undoButton->toolTip(), "Undo SLOW -> <ROOT>");
 
     // The last step undone: SLOW is back and current.
-    d.UndoBtn->click();
+    d.undoButton->click();
     EXPECT_TRUE(shows(d, "SLOW"));
-    EXPECT_EQ(d.WGrid->currentIndex().data().toString(), "SLOW");
-    EXPECT_EQ(d.UndoBtn->toolTip(), "Undo KIND -> EXCLUSION LIST");
+    EXPECT_EQ(d.wordGrid->currentIndex().data().toString(), "SLOW");
+    EXPECT_EQ(d.undoButton->toolTip(), "Undo KIND -> EXCLUSION LIST");
     EXPECT_EQ(apptest::readBytes(cat), kSurveyDictionary);
 
     // OK: one write of each file, the window closed, the results stale.
-    d.BitBtn2->click();
+    d.okButton->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(prompts->count("error"), 0) << prompts->lastText();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tGOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
@@ -205,14 +210,14 @@ TEST_F(DragDictDialogTest, CancelDropsTheMovesAndTheCloseBoxKeepsThem)
     EXPECT_EQ(d.PendingMoves.size(), 1u);
 
     // Opened again from the grid: the row stays hidden, the steps go on.
-    d.OpenFor(*form->WordGrid->model(), 2);
+    d.OpenFor(*form->WordGrid->model(), DragDictDialog::LeftoverWords);
     EXPECT_FALSE(shows(d, "GOOD"));
-    EXPECT_TRUE(d.UndoBtn->isEnabled());
+    EXPECT_TRUE(d.undoButton->isEnabled());
     d.selectWords({"WINE"});
     dragTo(d, "<ROOT>\\MEAL");
     EXPECT_EQ(d.PendingMoves.Lines(), (Words{"1\tSERVICE\tGOOD", "2\tMEAL\tWINE"}));
 
-    d.BitBtn3->click();
+    d.cancelButton->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(d.PendingMoves.empty());
     EXPECT_EQ(apptest::readBytes(cat), kSurveyDictionary);
@@ -228,7 +233,7 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
     dragTo(d, "EXCLUSION LIST");
     apptest::control<QLineEdit>(*form, "ExclusionL")->clear(); // no exclusion list any more
 
-    d.BitBtn2->click();
+    d.okButton->click();
     EXPECT_TRUE(d.isVisible()) << "the window stays open with what is left";
     EXPECT_EQ(prompts->count("error"), 1);
     EXPECT_NE(prompts->lastText().find("KIND"), std::string::npos) << prompts->lastText();
@@ -241,23 +246,23 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
 TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
 {
     DragDictDialog& d = open(0);
-    EXPECT_EQ(d.LoadWhat->currentIndex(), 0);
+    EXPECT_EQ(d.sourceCombo->currentIndex(), 0);
 
     // "Phrases": the program gives the editor its phrase finder, which runs on an empty grid.
-    auto* items = qobject_cast<QStandardItemModel*>(d.LoadWhat->model());
+    auto* items = qobject_cast<QStandardItemModel*>(d.sourceCombo->model());
     ASSERT_NE(items, nullptr);
     EXPECT_TRUE(items->item(DragDictDialog::Phrases)->isEnabled());
     EXPECT_FALSE(items->item(DragDictDialog::Phrases)->toolTip().contains("not available", Qt::CaseInsensitive));
     int runs = 0;
     d.SetPhraseFinder([&] { ++runs; });
     EXPECT_TRUE(items->item(DragDictDialog::Phrases)->isEnabled());
-    d.LoadWhat->setCurrentIndex(DragDictDialog::Phrases);
-    d.LoadWhatClick();
+    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::Phrases);
+    d.sourceChosen();
     EXPECT_EQ(runs, 1);
 
     // Another list of the word grid: the main window follows.
-    d.LoadWhat->setCurrentIndex(DragDictDialog::LeftoverWords);
-    d.LoadWhatClick();
+    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::LeftoverWords);
+    d.sourceChosen();
     EXPECT_EQ(form->Show->currentIndex(), 2);
     EXPECT_TRUE(shows(d, "WINE"));
 
@@ -265,14 +270,14 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     const fs::path other = root / "OTHER.CAT";
     apptest::writeFile(other, "FOOD\r\n\tFRUIT\r\n\t\tAPPLE (1)\r\n\tBREAD (2)\r\nSOFT DRINK (1)\r\n");
     prompts->texts.push_back(other.string());
-    d.LoadWhat->setCurrentIndex(DragDictDialog::DictionaryFile);
-    d.LoadWhatClick();
+    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::DictionaryFile);
+    d.sourceChosen();
     ASSERT_EQ(d.shownRows(), 3);
-    EXPECT_EQ(d.WGrid->model()->headerData(1, Qt::Horizontal).toString(), "Path");
+    EXPECT_EQ(d.wordGrid->model()->headerData(1, Qt::Horizontal).toString(), "Path");
     EXPECT_EQ(d.shownCell(0, 0), "APPLE");
     EXPECT_EQ(d.shownCell(1, 0), " \\ FOOD \\ FRUIT");
     EXPECT_EQ(d.shownCell(1, 2), "");
-    d.WGrid->sortByColumn(1, Qt::AscendingOrder);
+    d.wordGrid->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(d.shownCell(0, 0), "SOFT DRINK");
 
     // Twelve levels deep: every word keeps its whole path.
@@ -284,27 +289,27 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     }
     apptest::writeFile(deep, text + std::string(12, '\t') + "BOTTOM (1)\r\n");
     prompts->texts.push_back(deep.string());
-    d.LoadWhatClick();
+    d.sourceChosen();
     ASSERT_EQ(d.shownRows(), 1);
     EXPECT_EQ(d.shownCell(0, 0), "BOTTOM");
     EXPECT_EQ(d.shownCell(1, 0), path);
     prompts->texts.push_back(other.string());
-    d.LoadWhatClick();
-    d.WGrid->sortByColumn(1, Qt::AscendingOrder);
+    d.sourceChosen();
+    d.wordGrid->sortByColumn(1, Qt::AscendingOrder);
 
     // A phrase goes into the dictionary with "_" between its words.
     d.selectWords({"SOFT DRINK"});
     dragTo(d, "<ROOT>\\MEAL");
-    d.BitBtn2->click();
+    d.okButton->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tSOFT_DRINK (1)\nSERVICE\n\tSTAFF (1)");
 
     // Locks take their nodes away.
     form->dictionariesPage().info().locks.Exclusion = true;
-    d.LoadDict();
-    EXPECT_EQ(d.AllCat->Lines().ToVector(), (Words{"<ROOT>", "\tMEAL", "\tSERVICE"}));
+    d.loadDictionary();
+    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"<ROOT>", "\tMEAL", "\tSERVICE"}));
     form->dictionariesPage().info().locks.Inclusion = true;
-    d.LoadDict();
-    EXPECT_EQ(d.AllCat->ItemCount(), 0);
+    d.loadDictionary();
+    EXPECT_EQ(d.categoryTree->ItemCount(), 0);
 }
 
 TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
@@ -312,9 +317,9 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     DragDictDialog& d = open(2);
     // KWIC of a leftover word: the page shows it from the leftover list.
     for (int r = 0; r < d.shownRows(); ++r)
-        if (d.shownCell(0, r) == "WINE") d.WGrid->setCurrentIndex(d.WGrid->model()->index(r, 0));
-    ASSERT_EQ(d.WGrid->currentIndex().data().toString(), "WINE");
-    d.Keywordincontext1->trigger();
+        if (d.shownCell(0, r) == "WINE") d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(r, 0));
+    ASSERT_EQ(d.wordGrid->currentIndex().data().toString(), "WINE");
+    d.kwicAction->trigger();
     EXPECT_EQ(form->Notebook->currentIndex(), 4);
     EXPECT_EQ(KwicControls(*form).list->currentIndex(), 1);
     EXPECT_EQ(KwicControls(*form).word->currentText(), "WINE");
@@ -324,11 +329,11 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     const fs::path other = root / "OTHER.CAT";
     apptest::writeFile(other, "MEAL\r\n\tfood (1)\r\n");
     prompts->texts.push_back(other.string());
-    d.LoadWhat->setCurrentIndex(DragDictDialog::DictionaryFile);
-    d.LoadWhatClick();
+    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::DictionaryFile);
+    d.sourceChosen();
     ASSERT_EQ(d.shownRows(), 1);
-    d.WGrid->setCurrentIndex(d.WGrid->model()->index(0, 0));
-    d.Keywordincontext1->trigger();
+    d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(0, 0));
+    d.kwicAction->trigger();
     EXPECT_EQ(KwicControls(*form).list->currentIndex(), 2);
     EXPECT_EQ(KwicControls(*form).userWord->text(), "FOOD");
     EXPECT_EQ(KwicControls(*form).grid->model()->rowCount(), 3);
@@ -339,9 +344,9 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
         form->dictionariesPage().model().AddCategories("MEAL", "DESSERT");
         return 1;
     });
-    d.AddCat->click();
+    d.addButton->click();
     EXPECT_EQ(prompts->count("dialog"), 1);
-    EXPECT_EQ(d.AllCat->Lines().ToVector(),
+    EXPECT_EQ(d.categoryTree->Lines().ToVector(),
               (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\t\tDESSERT", "\tSERVICE"}));
 
     // A substitution dictionary named on the main window gives its categories.
@@ -351,25 +356,96 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
         const QSignalBlocker quiet(apptest::control<QLineEdit>(*form, "ChangeL"));
         apptest::control<QLineEdit>(*form, "ChangeL")->setText(QString::fromStdString(sub.string()));
     }
-    d.LoadDict();
-    EXPECT_EQ(d.AllCat->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tA", "\tB"}));
+    d.loadDictionary();
+    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tA", "\tB"}));
 }
 
 TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
 {
     DragDictDialog& d = open(0);
     d.setGeometry(50, 60, 500, 400);
-    d.BitBtn3->click();
+    d.cancelButton->click();
     const platform::IniFile cfg(form->ConfigFile);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Width", 0), 500);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Height", 0), 400);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "State", -1), 0);
 
     // A new window (the next run) takes it back.
-    DragDictDialog again(*form);
+    app::DragDictMainHost host(*form);
+    DragDictDialog again(form->session(), host, form.get());
     again.show();
     EXPECT_EQ(again.size(), QSize(500, 400));
     EXPECT_FALSE(again.grab().toImage().isNull());
+}
+
+// The editor on its own: a session and a host of the test's own stand for
+// the main window and its pages.
+class TestDragDictHost : public app::DragDictHost {
+public:
+    std::string dictionaryName() const override { return dictionary; }
+    std::string exclusionListName() const override { return {}; }
+    const app::DictionaryInfo& dictionaryInfo() override { return info; }
+    app::DictionaryModel& dictionaryModel() override { return model; }
+    app::EntryPolicy entryPolicy() override { return {}; }
+    void keepExclusionUndoCopy() override {}
+    void dictionaryWritten() override {}
+    void addWordOrCategory() override { ++addCommands; }
+    const QAbstractItemModel& wordTable(app::FrequencyShow show) override
+    {
+        shown.push_back(show);
+        return words;
+    }
+    const QAbstractItemModel& phraseTable() override { return words; }
+    void showKwic(const std::string& word) override { kwic.push_back(word); }
+    app::DefinitionsWindow* definitionsWindow() override { return nullptr; }
+    bool viewDefinitions() const override { return false; }
+
+    std::string dictionary;
+    app::DictionaryInfo info;
+    foundation::OutlineModel tree;
+    engine::RunControl run;
+    app::DictionaryModel model{tree, info, run, {}};
+    QStandardItemModel words;
+    std::vector<app::FrequencyShow> shown;
+    std::vector<std::string> kwic;
+    int addCommands = 0;
+};
+
+TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndItsPlaceFromTheSession)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const fs::path folder = testfiles::freshFolder();
+    apptest::writeFile(folder / "SURVEY.CAT", kSurveyDictionary);
+    engine::Settings settings(folder);
+    engine::RunControl run;
+    session::Session session(app::CommandLine{}, settings, run);
+    session.ConfigFile = folder / "LEXITRAK.CFG";
+    TestDragDictHost host;
+    host.dictionary = (folder / "SURVEY.CAT").string();
+    host.words.setHorizontalHeaderLabels({"Word", "Freq"});
+    for (const char* w : {"WINE", "MEAL", "SLOW"})
+        host.words.appendRow({new QStandardItem(w), new QStandardItem("1")});
+
+    DragDictDialog d(session, host);
+    d.OpenFor(host.words, DragDictDialog::AllWords);
+    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
+    Words shown;
+    for (int r = 0; r < d.shownRows(); ++r) shown.push_back(d.shownCell(0, r));
+    EXPECT_EQ(shown, (Words{"WINE", "SLOW"})) << "a category's name is no word to move";
+
+    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::LeftoverWords);
+    d.sourceChosen();
+    EXPECT_EQ(host.shown, (std::vector<app::FrequencyShow>{app::FrequencyShow::Leftover}));
+    d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(1, 0));
+    d.kwicAction->trigger();
+    EXPECT_EQ(host.kwic, (Words{"SLOW"}));
+    d.addButton->click();
+    EXPECT_EQ(host.addCommands, 1);
+
+    d.setGeometry(40, 50, 420, 300);
+    d.cancelButton->click();
+    EXPECT_EQ(platform::IniFile(session.ConfigFile).readInteger("DragDictDlg", "Width", 0), 420);
+    EXPECT_TRUE(prompts->shown.empty());
 }
 
 TEST(DragDictMenus, TheWordGridsEditorCommandFollowsShowAndTheLocks)

@@ -23,6 +23,12 @@
 
 namespace {
 
+using app::DictionaryNotFoundDialog;
+using app::NewWordDialog;
+using app::ReplaceWithDialog;
+using app::SelectCategoryDialog;
+using app::SuggestDialog;
+
 namespace fs = std::filesystem;
 
 // The words of a check tree: "category: child, child | ...".
@@ -75,10 +81,10 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     EXPECT_FALSE(dialog.StopButton->isVisible());
     EXPECT_TRUE(dialog.AddBtn->isVisible());
     EXPECT_FALSE(dialog.AddBtn->isEnabled());
-    EXPECT_EQ(treeText(*dialog.Suggestions), "EMOTION: CHEERFUL (3) PLEASED (1) | PLACES\\HOMES: DWELLING (1)");
+    EXPECT_EQ(treeText(*dialog.synonymTree), "EMOTION: CHEERFUL (3) PLEASED (1) | PLACES\\HOMES: DWELLING (1)");
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
-    CheckOutlineControl& s = *dialog.Suggestions;
+    CheckOutlineControl& s = *dialog.synonymTree;
     // A category cannot be checked.
     s.ToggleChecked(itemOf(s, "EMOTION"));
     EXPECT_FALSE(s.Items(itemOf(s, "EMOTION")).Checked());
@@ -95,7 +101,7 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     // Clicking a word shows its category in the caption and its definition.
     s.FullExpand();
     s.SetSelectedItem(itemOf(s, "PLEASED (1)"));
-    dialog.SuggestionsClick();
+    dialog.synonymClicked();
     EXPECT_EQ(dialog.windowTitle(), "Suggested words - EMOTION");
     EXPECT_EQ(defined, (std::vector<std::string>{"PLEASED"}));
 
@@ -119,10 +125,10 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     dialog.hide();
     dialog.noThesaurus = [] { return true; };
     dialog.show();
-    EXPECT_EQ(dialog.OvcNotebook1->currentIndex(), 1);
-    EXPECT_FALSE(dialog.OvcNotebook1->isTabEnabled(0));
-    EXPECT_EQ(treeText(*dialog.Suggestions2), "EMOTION: HAPPIER | <ROOT>: HOUSES");
-    dialog.Suggestions2->ToggleChecked(itemOf(*dialog.Suggestions2, "HOUSES"));
+    EXPECT_EQ(dialog.pages->currentIndex(), 1);
+    EXPECT_FALSE(dialog.pages->isTabEnabled(0));
+    EXPECT_EQ(treeText(*dialog.inflectedTree), "EMOTION: HAPPIER | <ROOT>: HOUSES");
+    dialog.inflectedTree->ToggleChecked(itemOf(*dialog.inflectedTree, "HOUSES"));
     dialog.AddBtn->click();
     EXPECT_EQ(added.back(), (std::pair<std::string, std::string>{"HOUSES", ""}));
 
@@ -145,21 +151,21 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     bool upper = true;
     newWord.foldToUpper = [&] { return upper; };
     newWord.show();
-    QTest::keyClicks(newWord.Edit1, "abc");
-    EXPECT_EQ(newWord.Edit1->text(), "ABC");
+    QTest::keyClicks(newWord.wordsEdit, "abc");
+    EXPECT_EQ(newWord.wordsEdit->text(), "ABC");
     newWord.hide();
     upper = false;
-    newWord.Edit1->clear();
+    newWord.wordsEdit->clear();
     newWord.show();
-    QTest::keyClicks(newWord.Edit1, "abc");
-    EXPECT_EQ(newWord.Edit1->text(), "abc");
+    QTest::keyClicks(newWord.wordsEdit, "abc");
+    EXPECT_EQ(newWord.wordsEdit->text(), "abc");
     EXPECT_FALSE(newWord.grab().toImage().isNull());
     newWord.OKBtn->click();
     EXPECT_EQ(newWord.result(), 1);
 
     DictionaryNotFoundDialog missing;
     missing.setFileName("fr_FR");
-    EXPECT_EQ(missing.Panel1->text(), "fr_FR dictionary file not found!");
+    EXPECT_EQ(missing.missingLabel->text(), "fr_FR dictionary file not found!");
     QString opened;
     missing.openUrl = [&](const QString& url) { opened = url; };
     missing.WebLinkClick();
@@ -175,7 +181,7 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     replace.ToStr->setText("   ");
     EXPECT_FALSE(replace.OkBtn->isEnabled());
     replace.Suggested->setCurrentRow(1);
-    replace.SpeedButton1->click();
+    replace.useSuggestionButton->click();
     EXPECT_EQ(replace.ToStr->text(), "ten");
     EXPECT_TRUE(replace.OkBtn->isEnabled());
     replace.show();
@@ -196,7 +202,7 @@ TEST(SpellerSetup, MissingDictionaryIsShownAndTheOthersStay)
     bool ready = true;
     std::string shownPanel;
     prompts->dialogs.push_back([&](QDialog& d) {
-        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) shownPanel = missing->Panel1->text().toStdString();
+        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) shownPanel = missing->missingLabel->text().toStdString();
         return 1;
     });
     EXPECT_FALSE(app::ConfigureSpeller(speller, ready, o, folder));
@@ -254,10 +260,10 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->running());
     // FARE came from two words of MEAL; MEAL is not an entry; WAITERS matches WAITER*.
-    EXPECT_EQ(treeText(*dialog->Suggestions),
+    EXPECT_EQ(treeText(*dialog->synonymTree),
               "MEAL: FARE (2) MEAL (1) NOURISHMENT (1) SUPPER (1) | SERVICE: PERSONNEL (1)");
     if (!app::spellDictionaryFile(app::kDefaultSpellDictionary, programFolder).empty()) {
-        const std::string inflected = treeText(*dialog->Suggestions2);
+        const std::string inflected = treeText(*dialog->inflectedTree);
         EXPECT_NE(inflected.find("MEAL:"), std::string::npos) << inflected;
         EXPECT_NE(inflected.find(" FOODS"), std::string::npos) << inflected;
         EXPECT_NE(inflected.find(" DINNERS"), std::string::npos) << inflected;
@@ -266,8 +272,8 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     }
     EXPECT_FALSE(dialog->grab().toImage().isNull());
 
-    CheckOutlineControl& s = *dialog->Suggestions;
-    dialog->OvcNotebook1->setCurrentIndex(0);
+    CheckOutlineControl& s = *dialog->synonymTree;
+    dialog->pages->setCurrentIndex(0);
     s.ToggleChecked(itemOf(s, "FARE (2)"));
     s.ToggleChecked(itemOf(s, "PERSONNEL (1)"));
     dialog->AddBtn->click();
@@ -278,7 +284,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
 
     // Refresh runs again: the added words are no longer proposed.
     dialog->RefreshBtn->click();
-    EXPECT_EQ(treeText(*dialog->Suggestions), "MEAL: MEAL (1) NOURISHMENT (1) SUPPER (1)");
+    EXPECT_EQ(treeText(*dialog->synonymTree), "MEAL: MEAL (1) NOURISHMENT (1) SUPPER (1)");
 
     // A damaged thesaurus file is reported and nothing runs.
     apptest::writeFile(programFolder / "English.Ths", "Test\x1A\x09\xFE short");

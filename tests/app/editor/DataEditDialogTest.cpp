@@ -37,6 +37,8 @@
 
 namespace {
 
+using app::DataEditDialog;
+
 namespace fs = std::filesystem;
 
 class DataEditTextTest : public ::testing::TestWithParam<bool> { // the parameter: rich text

@@ -54,6 +54,11 @@ using apptest::KwicControls;
 
 namespace fs = std::filesystem;
 using apptest::MainFormTest;
+using app::AddWordsDialog;
+using app::DataEditDialog;
+using app::FieldEditor;
+using app::FieldEditorContext;
+using app::NewWordDialog;
 
 constexpr int kFrequencies = 2;
 constexpr int kKwic = 4;
@@ -116,7 +121,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         editor.show();
         ran = true;
         EXPECT_FALSE(editor.VarNames->isHidden()); // two text fields
-        EXPECT_EQ(editor.Panel10->text(), "1 / 4");
+        EXPECT_EQ(editor.caseLabel->text(), "1 / 4");
         EXPECT_EQ(editor.Fmemo->toPlainText(), "The service was good and the staff was kind");
         EXPECT_EQ(editor.CategoryBox->currentIndex(), 0); // "Custom Colors": all categories
         // Each dictionary word in its category's colours, bold; the others on the window colour.
@@ -142,7 +147,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         c.movePosition(QTextCursor::End);
         c.insertText(" and the food was warm");
         EXPECT_TRUE(editor.next());
-        EXPECT_EQ(editor.Panel10->text(), "2 / 4");
+        EXPECT_EQ(editor.caseLabel->text(), "2 / 4");
         EXPECT_EQ(f.table()->text("ANSWER"), "Slow service, cold food and a long wait");
         // The second case's food is in MEAL's colours: red on yellow.
         const auto second = marked(*editor.Fmemo->document());
@@ -156,16 +161,16 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
             auto& dialog = dynamic_cast<DataEditDialog&>(de);
             dialog.show();
             EXPECT_FALSE(dialog.textMode());
-            EXPECT_EQ(dialog.Label1->text(), "GROUP:");
-            EXPECT_EQ(dialog.Edit1->text(), "2");
+            EXPECT_EQ(dialog.valueLabel->text(), "GROUP:");
+            EXPECT_EQ(dialog.valueEdit->text(), "2");
             EXPECT_FALSE(dialog.grab().toImage().isNull());
-            dialog.Edit1->setText("x7");
+            dialog.valueEdit->setText("x7");
             return 1;
         });
         editor.DataGridDblClick(2);
         EXPECT_EQ(prompter->lastText(), "Invalid number: x7");
         prompter->dialogs.push_back([](QDialog& de) {
-            dynamic_cast<DataEditDialog&>(de).Edit1->setText("7");
+            dynamic_cast<DataEditDialog&>(de).valueEdit->setText("7");
             return 1;
         });
         editor.DataGridDblClick(2);
@@ -197,7 +202,7 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
         editor.setSearch("good", "fine", false, true);
         editor.ReplaceAll();
         EXPECT_EQ(prompter->lastText(), "5 replacements");
-        EXPECT_EQ(editor.Panel10->text(), "4 / 4"); // on the last case changed
+        EXPECT_EQ(editor.caseLabel->text(), "4 / 4"); // on the last case changed
         EXPECT_EQ(editor.Fmemo->toPlainText(), "The wait was long but the food was fine");
 
         // Find moves on to the next case with a hit, with the same options.
@@ -205,7 +210,7 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
         editor.setSearch("FOOD", "", false, true);
         moveCaret(editor.Fmemo, "kind");
         editor.FindNext();
-        EXPECT_EQ(editor.Panel10->text(), "2 / 4");
+        EXPECT_EQ(editor.caseLabel->text(), "2 / 4");
         EXPECT_EQ(editor.Fmemo->textCursor().selectedText(), "food");
 
         // The word at the caret goes to the KWIC page.
@@ -262,10 +267,10 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
             auto& dialog = dynamic_cast<NewWordDialog&>(add);
             dialog.show();
             EXPECT_EQ(dialog.windowTitle(), "Add new words");
-            EXPECT_EQ(dialog.Edit1->text(), "was");
+            EXPECT_EQ(dialog.wordsEdit->text(), "was");
             EXPECT_TRUE(dialog.HelpBtn->isVisible());
-            dialog.Edit1->end(false);
-            QTest::keyClicks(dialog.Edit1, " and");
+            dialog.wordsEdit->end(false);
+            QTest::keyClicks(dialog.wordsEdit, " and");
             return 1;
         });
         editor.ToExclusionClick();
@@ -305,7 +310,7 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
         auto& editor = dynamic_cast<FieldEditor&>(d);
         editor.show();
         EXPECT_EQ(editor.StartWord, "good");
-        EXPECT_EQ(editor.Panel10->text(), "3 / 4");
+        EXPECT_EQ(editor.caseLabel->text(), "3 / 4");
         EXPECT_EQ(editor.Fmemo->textCursor().position(), 26); // after the "good" of "good company"
         EXPECT_FALSE(editor.Fmemo->textCursor().hasSelection());
         return 2;
@@ -520,7 +525,7 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     editor.Fmemo->setPlainText("caf\u00e9\nline two");
     const fs::path saved = folder / "memo";
     prompter->texts.push_back(saved.string());
-    editor.SpeedButton18Click();
+    editor.saveTextClick();
     std::ifstream in(folder / "memo.TXT", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(bytes, "caf\xe9\r\nline two");
@@ -555,8 +560,8 @@ TEST_F(StandaloneEditorTest, TheDictionaryCommandFollowsTheInclusionLock)
     c.lockInclusion = true;
     FieldEditor editor(std::move(c));
     editor.show();
-    emit editor.PopupMenu1->aboutToShow();
-    for (QAction* a : editor.PopupMenu1->actions()) {
+    emit editor.wordMenu->aboutToShow();
+    for (QAction* a : editor.wordMenu->actions()) {
         if (a->text() == "To &Categorization dictionary...") {
             EXPECT_FALSE(a->isEnabled());
         }
@@ -616,7 +621,7 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     c.movePosition(QTextCursor::End);
     editor.Fmemo->setTextCursor(c);
     const auto at = [&] {
-        return std::pair{editor.Panel10->text(), editor.Fmemo->textCursor().selectionStart()};
+        return std::pair{editor.caseLabel->text(), editor.Fmemo->textCursor().selectionStart()};
     };
     editor.FindNext();
     EXPECT_EQ(at(), std::pair(QString("3 / 3"), 17));
@@ -628,7 +633,7 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     EXPECT_EQ(at(), std::pair(QString("2 / 3"), 0));
     editor.FindNext(); // the first case holds none: the start of the table
     EXPECT_EQ(prompter->lastText(), "Search string not found");
-    EXPECT_EQ(editor.Panel10->text(), "2 / 3");
+    EXPECT_EQ(editor.caseLabel->text(), "2 / 3");
 
     // Replace searching up: the hit replaced, then the one before it.
     editor.last();
@@ -650,7 +655,7 @@ TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
     FieldEditor editor(context(t));
     editor.show();
     editor.NavLast->click();
-    EXPECT_EQ(editor.Panel10->text(), "2 / 2");
+    EXPECT_EQ(editor.caseLabel->text(), "2 / 2");
     EXPECT_EQ(editor.Fmemo->toPlainText(), "second");
     editor.Fmemo->textCursor().insertText("the ");
     editor.NavNext->click(); // nothing after it: the case stays
@@ -671,12 +676,12 @@ TEST_F(StandaloneEditorTest, ACtrlKeyBringsTheCaseCounterUpToDate)
     t.first();
     FieldEditor editor(context(t));
     editor.show();
-    EXPECT_EQ(editor.Panel10->text(), "1 / 2");
+    EXPECT_EQ(editor.caseLabel->text(), "1 / 2");
     t.go(2); // the table moved under the editor
     QTest::keyClick(editor.Fmemo, Qt::Key_Shift, Qt::ShiftModifier);
-    EXPECT_EQ(editor.Panel10->text(), "1 / 2"); // not with Shift
+    EXPECT_EQ(editor.caseLabel->text(), "1 / 2"); // not with Shift
     QTest::keyClick(editor.Fmemo, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(editor.Panel10->text(), "2 / 2");
+    EXPECT_EQ(editor.caseLabel->text(), "2 / 2");
 }
 
 TEST_F(StandaloneEditorTest, TheSelectedGridRowShowsItsValueInWhite)
@@ -812,7 +817,7 @@ TEST_F(ColorCodesTest, OkSavesTheColoursAndHighlightsAgain)
     EXPECT_EQ(keywords.GetField(1, 4), 0); // the list is changed only by OK
     bool highlighted = false;
     dialog.onSaved = [&] { highlighted = true; };
-    dialog.BitBtn2Click();
+    dialog.okClick();
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_TRUE(highlighted);
     EXPECT_EQ(keywords.GetField(1, 4), 0x00FF0000);
@@ -828,16 +833,16 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
     {
         app::ColorCodesDialog dialog(keywords, *settings);
         dialog.FColorColorChange(QColor(0, 255, 0));
-        dialog.BitBtn4Click();
-        dialog.BitBtn3Click();
+        dialog.clearClick();
+        dialog.cancelClick();
         EXPECT_EQ(dialog.result(), 2);
     }
     EXPECT_EQ(optionsText(), before);
     EXPECT_EQ(keywords.GetField(0, 4), 255); // the list as it was
 
     app::ColorCodesDialog dialog(keywords, *settings);
-    dialog.BitBtn4Click();
-    dialog.BitBtn2Click();
+    dialog.clearClick();
+    dialog.okClick();
     platform::IniFile ini(folder / "DATA.OPT");
     EXPECT_TRUE(ini.keyNames("FColors").empty());
     EXPECT_TRUE(ini.keyNames("BColors").empty());

@@ -3,6 +3,8 @@
 #include "app/language/LemmaBenchDialog.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/language/UnknownWordsDialog.h"
+#include "engine/RunControl.h"
+#include "app/mainwindow/UnknownWordsMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
@@ -21,11 +23,16 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <set>
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::LemmaBenchDialog;
+using app::ReplaceWithDialog;
+using app::LemmaExceptionDialog;
+using app::UnknownWordsDialog;
 
 class LemmaBenchTest : public ::testing::Test {
 protected:
@@ -55,18 +62,18 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     dialog.clock = [&now] { return now += 0.125; }; // 0.125 s from start to end
     dialog.show();
     EXPECT_EQ(tabs(*dialog.Notebook), (QStringList{"Original", "Exception list"}));
-    EXPECT_FALSE(dialog.ApplyBtn->isEnabled());
+    EXPECT_FALSE(dialog.applyButton->isEnabled());
     EXPECT_EQ(dialog.ExList->count(), 1); // the Small.lex line
 
-    dialog.Memo1->setPlainText("The cats went running.\nCats, cats and NEWS");
-    EXPECT_TRUE(dialog.ApplyBtn->isEnabled());
-    dialog.ApplyBtn->click();
+    dialog.originalText->setPlainText("The cats went running.\nCats, cats and NEWS");
+    EXPECT_TRUE(dialog.applyButton->isEnabled());
+    dialog.applyButton->click();
     EXPECT_EQ(tabs(*dialog.Notebook), (QStringList{"Original", "Modified", "WordList", "Exception list"}));
-    EXPECT_EQ(dialog.Memo2->toPlainText(), "The cat go run.\nCat, cat and NEWS");
-    EXPECT_EQ(dialog.Panel6->text(), "8 in 0.12");
+    EXPECT_EQ(dialog.modifiedText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
+    EXPECT_EQ(dialog.rateLabel->text(), "8 in 0.12");
     // The lemmas are on yellow, the words left as they were are not.
     const auto background = [&](int block, int at) {
-        QTextCursor c(dialog.Memo2->document()->findBlockByNumber(block));
+        QTextCursor c(dialog.modifiedText->document()->findBlockByNumber(block));
         c.setPosition(c.block().position() + at + 1);
         return c.charFormat().background().color();
     };
@@ -75,7 +82,7 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     EXPECT_EQ(background(1, 0), QColor(Qt::yellow));  // Cat
     EXPECT_NE(background(1, 13), QColor(Qt::yellow)); // NEWS
 
-    QTableWidget& g = *dialog.Grid1;
+    QTableWidget& g = *dialog.wordTable;
     EXPECT_EQ(g.horizontalHeaderItem(3)->text(), "Freq");
     EXPECT_EQ(g.rowCount(), 7); // Cats=Cat, NEWS, The, and, cats=cat, running=run, went=go
     g.sortItems(0);
@@ -94,24 +101,48 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
     prompts->texts.push_back((folder / "out").string());
     prompts->answers.push_back(platform::Answer::No);
-    dialog.Memo2->setPlainText("changed");
+    dialog.modifiedText->setPlainText("changed");
     dialog.SaveBtn->click();
     EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
     // A text file loads into the original text.
     prompts->texts.push_back((folder / "out.TXT").string());
     dialog.LoadButton->click();
-    EXPECT_EQ(dialog.Memo1->toPlainText(), "The cat go run.\nCat, cat and NEWS");
+    EXPECT_EQ(dialog.originalText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
 
     dialog.RemoveInvariantBtn->click();
     EXPECT_EQ(g.rowCount(), 4);
     EXPECT_FALSE(dialog.RemoveInvariantBtn->isEnabled());
 
     // Only unchanged words: one row is left.
-    dialog.Memo1->setPlainText("NEWS and the");
-    dialog.ApplyBtn->click();
+    dialog.originalText->setPlainText("NEWS and the");
+    dialog.applyButton->click();
     EXPECT_EQ(g.rowCount(), 3);
     dialog.RemoveInvariantBtn->click();
     EXPECT_EQ(g.rowCount(), 1);
+}
+
+TEST_F(LemmaBenchTest, TheRunHoldsTheSharedBusyStateAndWaitsWhileAnotherHoldsIt)
+{
+    engine::RunControl run;
+    LemmaBenchDialog dialog(folder, "Small", nullptr, run);
+    std::vector<bool> busyWhileTimed; // the clock is read at the start and the end of a run
+    dialog.clock = [&] {
+        busyWhileTimed.push_back(run.busy());
+        return 0.0;
+    };
+    dialog.originalText->setPlainText("The cats went running.");
+    {
+        const engine::BusyGuard otherRun(run); // say, a count
+        dialog.applyClick();
+        EXPECT_TRUE(busyWhileTimed.empty()) << "no run while another holds the busy state";
+        EXPECT_TRUE(dialog.modifiedText->toPlainText().isEmpty());
+    }
+    dialog.applyClick();
+    EXPECT_EQ(dialog.modifiedText->toPlainText(), "The cat go run.");
+    ASSERT_FALSE(busyWhileTimed.empty());
+    EXPECT_EQ(std::count(busyWhileTimed.begin(), busyWhileTimed.end(), false), 0) << "busy for the whole run";
+    EXPECT_FALSE(run.busy()) << "and let go at its end";
+    EXPECT_FALSE(dialog.running());
 }
 
 TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
@@ -123,22 +154,22 @@ TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
         prompts->dialogs.push_back([=](QDialog& d) {
             auto& e = dynamic_cast<LemmaExceptionDialog&>(d);
             e.show();
-            QTest::keyClicks(e.FromS, from);
-            QTest::keyClicks(e.ToS, to);
+            QTest::keyClicks(e.fromEdit, from);
+            QTest::keyClicks(e.toEdit, to);
             EXPECT_FALSE(e.grab().toImage().isNull());
             return 1;
         });
     };
     enter("mice", "mouse");
-    dialog.SpeedButton5->click();
+    dialog.addExceptionButton->click();
     EXPECT_TRUE(dialog.SaveExcBtn->isEnabled());
     // "geese" has an entry: No keeps it, Yes replaces it; blanks cannot be typed.
     enter("geese", "goose");
     prompts->answers.push_back(platform::Answer::No);
-    dialog.SpeedButton5->click();
+    dialog.addExceptionButton->click();
     enter("ge ese", "go ose");
     prompts->answers.push_back(platform::Answer::Yes);
-    dialog.SpeedButton5->click();
+    dialog.addExceptionButton->click();
     EXPECT_EQ(prompts->lastText(), "Do you want to overwrite existing entry?");
     QStringList lines;
     for (int i = 0; i < dialog.ExList->count(); ++i) lines << dialog.ExList->item(i)->text();
@@ -146,7 +177,7 @@ TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
 
     // Closing with unsaved changes asks; Cancel keeps the window.
     prompts->answers.push_back(platform::Answer::Cancel);
-    dialog.OKbtn->click();
+    dialog.closeBenchButton->click();
     EXPECT_TRUE(dialog.isVisible());
     dialog.SaveExcBtn->click();
     EXPECT_EQ(apptest::readLines(folder / "Proof" / "Small.lex"), "geese=goose\nmice=mouse");
@@ -156,7 +187,7 @@ TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
     dialog.DelExcBtn->click();
     EXPECT_EQ(dialog.ExList->count(), 1);
     prompts->answers.push_back(platform::Answer::No);
-    dialog.OKbtn->click();
+    dialog.closeBenchButton->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(apptest::readLines(folder / "Proof" / "Small.lex"), "geese=goose\nmice=mouse");
 }
@@ -224,57 +255,100 @@ void select(QListWidget& l, const QString& text)
         }
 }
 
+TEST(UnknownWordsDialog, TheSearchAndTheReplacementsHoldTheSharedBusyState)
+{
+    platform::ScopedScriptedPrompter prompts;
+    FakeFinder fake;
+    fake.replacement = "the";
+    engine::RunControl run;
+    UnknownWordsDialog::Host host = fake.host();
+    std::vector<bool> busyWhileWorking;
+    const auto scan = host.scanTexts;
+    host.scanTexts = [&](const UnknownWordsDialog::Progress& progress) {
+        busyWhileWorking.push_back(run.busy());
+        return scan(progress);
+    };
+    const auto replace = host.applyReplacements;
+    host.applyReplacements = [&](const UnknownWordsDialog::Pairs& pairs, const UnknownWordsDialog::Progress& progress) {
+        busyWhileWorking.push_back(run.busy());
+        return replace(pairs, progress);
+    };
+    UnknownWordsDialog dialog(std::move(host), run);
+    {
+        const engine::BusyGuard otherRun(run);
+        dialog.searchClick();
+        EXPECT_TRUE(busyWhileWorking.empty()) << "no search while another run holds the busy state";
+        EXPECT_EQ(dialog.unknownWordList->count(), 0);
+    }
+    dialog.searchClick();
+    ASSERT_EQ(busyWhileWorking, (std::vector<bool>{true}));
+    EXPECT_FALSE(run.busy());
+    dialog.unknownWordList->item(0)->setSelected(true);
+    dialog.replaceClick();
+    ASSERT_EQ(dialog.actionList->count(), 1);
+    {
+        const engine::BusyGuard otherRun(run);
+        dialog.okClick();
+        EXPECT_TRUE(fake.replaced.empty()) << "no replacements while another run holds the busy state";
+    }
+    dialog.okClick();
+    EXPECT_EQ(busyWhileWorking, (std::vector<bool>{true, true}));
+    EXPECT_EQ(fake.replaced.size(), 1u);
+    EXPECT_FALSE(run.busy());
+    EXPECT_FALSE(dialog.running());
+}
+
 TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
 {
     platform::ScopedScriptedPrompter prompts;
     FakeFinder fake;
     UnknownWordsDialog dialog(fake.host());
     dialog.show();
-    EXPECT_FALSE(dialog.ToSpellBtn->isEnabled());
-    dialog.FindPhrasesBtn->click();
-    EXPECT_FALSE(dialog.FindPhrasesBtn->isVisible());
-    EXPECT_EQ(texts(*dialog.WordGrid), (QStringList{"teh (2)", "Qwx (1)", "Teh (1)", "barkd (1)"}));
+    EXPECT_FALSE(dialog.toSpellerButton->isEnabled());
+    dialog.searchButton->click();
+    EXPECT_FALSE(dialog.searchButton->isVisible());
+    EXPECT_EQ(texts(*dialog.unknownWordList), (QStringList{"teh (2)", "Qwx (1)", "Teh (1)", "barkd (1)"}));
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
-    select(*dialog.WordGrid, "Qwx (1)");
-    EXPECT_TRUE(dialog.ToSpellBtn->isEnabled());
-    dialog.ToSpellBtn->click();
-    select(*dialog.WordGrid, "barkd (1)");
-    dialog.ToCatBtn->click();
+    select(*dialog.unknownWordList, "Qwx (1)");
+    EXPECT_TRUE(dialog.toSpellerButton->isEnabled());
+    dialog.toSpellerButton->click();
+    select(*dialog.unknownWordList, "barkd (1)");
+    dialog.toCategoryButton->click();
     // Replace, then Cancel: the word stays, unselected.
-    select(*dialog.WordGrid, "Teh (1)");
-    dialog.ReplaceBtn->click();
-    EXPECT_TRUE(texts(*dialog.WordGrid).contains("Teh (1)"));
-    EXPECT_TRUE(dialog.WordGrid->selectedItems().isEmpty());
+    select(*dialog.unknownWordList, "Teh (1)");
+    dialog.replaceButton->click();
+    EXPECT_TRUE(texts(*dialog.unknownWordList).contains("Teh (1)"));
+    EXPECT_TRUE(dialog.unknownWordList->selectedItems().isEmpty());
     fake.replacement = " the ";
-    select(*dialog.WordGrid, "teh (2)");
-    select(*dialog.WordGrid, "Teh (1)");
-    dialog.ReplaceBtn->click();
-    EXPECT_EQ(texts(*dialog.Actionlist), (QStringList{"ADD WORD: Qwx", "CATEGORIZE: barkd -> <ROOT>", "REPLACE: teh -> the",
+    select(*dialog.unknownWordList, "teh (2)");
+    select(*dialog.unknownWordList, "Teh (1)");
+    dialog.replaceButton->click();
+    EXPECT_EQ(texts(*dialog.actionList), (QStringList{"ADD WORD: Qwx", "CATEGORIZE: barkd -> <ROOT>", "REPLACE: teh -> the",
                                                       "REPLACE: Teh -> the"}));
-    EXPECT_TRUE(texts(*dialog.WordGrid).isEmpty());
+    EXPECT_TRUE(texts(*dialog.unknownWordList).isEmpty());
 
     // Removing a queued replacement puts the word back with its frequency.
-    select(*dialog.Actionlist, "REPLACE: teh -> the");
-    EXPECT_TRUE(dialog.RemoveActionBtn->isEnabled());
-    dialog.RemoveActionBtn->click();
-    EXPECT_EQ(texts(*dialog.WordGrid), (QStringList{"teh (2)"}));
+    select(*dialog.actionList, "REPLACE: teh -> the");
+    EXPECT_TRUE(dialog.removeActionButton->isEnabled());
+    dialog.removeActionButton->click();
+    EXPECT_EQ(texts(*dialog.unknownWordList), (QStringList{"teh (2)"}));
 
     // A stopped replacement reports the changed cases and the dialog stays.
     fake.stopReplacement = true;
-    dialog.BitBtn5->click();
+    dialog.okButton->click();
     EXPECT_EQ(fake.actionsDone, (std::vector<std::string>{"category BARKD in ''", "spell Qwx"}));
     ASSERT_EQ(fake.replaced.size(), 1u);
     EXPECT_EQ(fake.replaced[0], (UnknownWordsDialog::Pairs{{"Teh", "the"}}));
     EXPECT_EQ(prompts->lastText(), "The replacements were stopped: 2 cases were changed; the remaining cases were not.");
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(texts(*dialog.Actionlist).isEmpty()); // nothing is done twice
+    EXPECT_TRUE(texts(*dialog.actionList).isEmpty()); // nothing is done twice
 
     // OK with the replacements through closes with OK.
     fake.stopReplacement = false;
-    select(*dialog.WordGrid, "teh (2)");
-    dialog.ReplaceBtn->click();
-    dialog.BitBtn5->click();
+    select(*dialog.unknownWordList, "teh (2)");
+    dialog.replaceButton->click();
+    dialog.okButton->click();
     EXPECT_EQ(fake.replaced.back(), (UnknownWordsDialog::Pairs{{"teh", "the"}}));
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_FALSE(dialog.isVisible());
@@ -300,10 +374,10 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
     }
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    UnknownWordsDialog dialog(app::metaSpellHost(f), &f);
+    UnknownWordsDialog dialog(app::metaSpellHost(f), f.runControl(), &f);
     dialog.show();
-    dialog.FindPhrasesBtn->click();
-    const QStringList words = texts(*dialog.WordGrid);
+    dialog.searchButton->click();
+    const QStringList words = texts(*dialog.unknownWordList);
     EXPECT_TRUE(words.contains("servise (2)")) << words.join(", ").toStdString();
     EXPECT_TRUE(words.contains("staf (1)")) << words.join(", ").toStdString();
     EXPECT_FALSE(words.join(" ").contains("codedd"));
@@ -315,9 +389,9 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
         r.ToStr->setText("service");
         return 1;
     });
-    select(*dialog.WordGrid, "servise (2)");
-    dialog.ReplaceBtn->click();
-    dialog.BitBtn5->click();
+    select(*dialog.unknownWordList, "servise (2)");
+    dialog.replaceButton->click();
+    dialog.okButton->click();
     EXPECT_EQ(dialog.result(), 1);
     platform::DbfTable* t = f.table();
     ASSERT_NE(t, nullptr);

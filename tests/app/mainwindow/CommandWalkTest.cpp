@@ -311,7 +311,7 @@ private:
             {"Copy as Metafile", "CorrespondenceDialog"},
             // Turns the blanks of the selected text into hyphens; the walk's
             // selection is one word by then.
-            {"Join words with hyphens", "FieldEditor"},
+            {"Join words with hyphens", "app::FieldEditor"},
         };
         QString text;
         if (const auto* b = qobject_cast<const QAbstractButton*>(control)) text = b->text();

@@ -184,7 +184,7 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
     QDialog* editor = forms.find("DragDictDlg");
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->isVisible());
-    EXPECT_EQ(editor->metaObject()->className(), std::string("DragDictDialog"));
+    EXPECT_EQ(editor->metaObject()->className(), std::string("app::DragDictDialog"));
     QApplication::processEvents();
     EXPECT_FALSE(editor->grab().toImage().isNull());
     expectNoDeadCommand(*editor, "in the drag-and-drop editor");

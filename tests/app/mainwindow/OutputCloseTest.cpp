@@ -246,28 +246,28 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 TEST(OverlapDlg, ShowsTheLinesModallyAndEmptiesAfterwards)
 {
     platform::ScopedScriptedPrompter script;
-    OverlapList dialog;
+    app::OverlapList dialog;
     ASSERT_EQ(OverlapDlg, &dialog);
     std::string shown;
     script->dialogs.push_back([&](QDialog& d) {
-        shown = dynamic_cast<OverlapList&>(d).Memo1->toPlainText().toStdString();
+        shown = dynamic_cast<app::OverlapList&>(d).overlapText->toPlainText().toStdString();
         return 1;
     });
     app::ShowOverlapList({"GOOD -> FOOD  SERVICE", "WAIT -> SERVICE  TIME"});
     EXPECT_EQ(shown, "GOOD -> FOOD  SERVICE\nWAIT -> SERVICE  TIME");
-    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(dialog.overlapText->toPlainText().isEmpty());
     EXPECT_EQ(dialog.windowTitle(), "List of Overlaps");
 }
 
 TEST(OverlapDlg, ResizingKeepsTheMemoMarginsAndTheButtonCentred)
 {
-    OverlapList dialog;
+    app::OverlapList dialog;
     for (const QSize size : {QSize(426, 439), QSize(700, 600)}) {
         dialog.resize(size);
         dialog.FormResize();
-        EXPECT_EQ(dialog.Panel1->geometry(), QRect(0, size.height() - 29, size.width(), 29));
-        EXPECT_EQ(dialog.OkBtn->x(), (size.width() - 75) / 2);
-        EXPECT_EQ(dialog.Memo1->geometry(), QRect(8, 8, size.width() - 16, size.height() - 29 - 16));
+        EXPECT_EQ(dialog.buttonPanel->geometry(), QRect(0, size.height() - 29, size.width(), 29));
+        EXPECT_EQ(dialog.okButton->x(), (size.width() - 75) / 2);
+        EXPECT_EQ(dialog.overlapText->geometry(), QRect(8, 8, size.width() - 16, size.height() - 29 - 16));
     }
 }
 

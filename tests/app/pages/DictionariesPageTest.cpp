@@ -113,7 +113,7 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 
     // Unlocked in the information dialog: the commands come back and the file says so.
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& info = dynamic_cast<DictionaryInfoDialog&>(d);
+        auto& info = dynamic_cast<app::DictionaryInfoDialog&>(d);
         EXPECT_TRUE(info.LockInclusion->isChecked());
         info.LockInclusion->setChecked(false);
         info.CloseBtn->click();
@@ -143,7 +143,7 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     // Add WINE to MEAL with the add dialog (selected category: the entry's).
     select(f, "MEAL\\FOOD (1)");
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& add = dynamic_cast<AddWordsDialog&>(d);
+        auto& add = dynamic_cast<app::AddWordsDialog&>(d);
         EXPECT_EQ(add.selectedCategory(), "MEAL");
         add.FromStr->setText("WINE");
         add.AddBtn->click();
@@ -172,9 +172,9 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     // The exclusion list: a word added, then every change undone.
     radio(f, "ShowExclusion")->click();
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& newWord = dynamic_cast<NewWordDialog&>(d);
+        auto& newWord = dynamic_cast<app::NewWordDialog&>(d);
         EXPECT_EQ(newWord.windowTitle(), "Add new words");
-        newWord.Edit1->setText("good");
+        newWord.wordsEdit->setText("good");
         return 1;
     });
     button(f, "AddBtn")->click();
@@ -196,11 +196,11 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     // A category: its name and description.
     select(f, "SERVICE");
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& edit = dynamic_cast<CategoryEditDialog&>(d);
+        auto& edit = dynamic_cast<app::CategoryEditDialog&>(d);
         EXPECT_EQ(edit.name(), "SERVICE");
-        edit.CatName->setText("STAFFING");
-        edit.CatDesc->setPlainText("People\nat work");
-        edit.BitBtn1->click();
+        edit.findChild<QLineEdit*>("CatName")->setText("STAFFING");
+        edit.findChild<QPlainTextEdit*>("CatDesc")->setPlainText("People\nat work");
+        edit.findChild<QPushButton*>("BitBtn1")->click();
         return 1;
     });
     button(f, "EditButton")->click();
@@ -212,7 +212,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     select(f, "MEAL\\FOOD (1)");
     tree(f).setFocus();
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& change = dynamic_cast<AddWordsDialog&>(d);
+        auto& change = dynamic_cast<app::AddWordsDialog&>(d);
         EXPECT_EQ(change.FromStr->text(), "FOOD");
         EXPECT_EQ(change.selectedCategory(), "MEAL");
         change.FromStr->setText("DINNER");
@@ -226,7 +226,7 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     // A new word the dictionary holds already: the entry stays.
     select(f, "MEAL\\DINNER (2)");
     prompts->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<AddWordsDialog&>(d).FromStr->setText("STAFF");
+        dynamic_cast<app::AddWordsDialog&>(d).FromStr->setText("STAFF");
         return 1;
     });
     button(f, "EditButton")->click();

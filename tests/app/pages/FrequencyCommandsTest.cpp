@@ -119,7 +119,7 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     const std::vector<std::string> before = words(f);
     ASSERT_GE(before.size(), 3u);
     select(f, {0, 1, 2});
-    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
+    app::AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     std::vector<std::string> shown;
     const auto add = [&](QDialog&) {
         shown.push_back(dialog.FromStr->text().toStdString());
@@ -228,7 +228,7 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
     f.Commands->WordGridSelectCell(0);
-    auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
+    auto* window = f.findChild<app::DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
@@ -329,7 +329,7 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
         prompts->dialogs.push_back(record);
         b->click();
     }
-    EXPECT_EQ(opened, (std::vector<std::string>{"FieldEditor", "app::CaseFilterDialog", "app::ExportDialog"}));
+    EXPECT_EQ(opened, (std::vector<std::string>{"app::FieldEditor", "app::CaseFilterDialog", "app::ExportDialog"}));
 
     // Help on the Crosstab page: its own context.
     const fs::path folder = platform::folders::programFolder();

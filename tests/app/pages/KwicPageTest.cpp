@@ -281,12 +281,12 @@ TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
 
 TEST(DefinitionsWindow, SensesOfAnEntryAndTheCandidatesOfAPattern)
 {
-    DefinitionsWindow window;
+    app::DefinitionsWindow window;
     window.spellingDictionary = [] { return std::string("en_US"); };
     window.FindWordList("HOUSE (2)");
     ASSERT_EQ(window.WordList->count(), 1);
     EXPECT_EQ(window.WordList->item(0)->text(), "HOUSE");
-    EXPECT_EQ(window.Panel1->text(), "HOUSE");
+    EXPECT_EQ(window.wordLabel->text(), "HOUSE");
     if (window.Definition->count() == 0) GTEST_SKIP() << "no WordNet database";
     EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSE (noun)  - a dwelling")) << window.Definition->item(0)->text().toStdString();
 
@@ -307,7 +307,7 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
 {
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
+    auto* window = dynamic_cast<app::DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(DefWindow, window);
     EXPECT_NE(dynamic_cast<app::KwicWindow*>(forms.find("KWICwindow")), nullptr);
@@ -329,7 +329,7 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     apptest::writeFile(table.parent_path() / "SURVEY.OPT", "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\n");
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    auto* window = dynamic_cast<DefinitionsWindow*>(forms.find("DefWindow"));
+    auto* window = dynamic_cast<app::DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
     f.dictionariesPage().tree().FullExpand();
     ASSERT_EQ(f.dictionariesPage().tree().ItemCount(), 2);

@@ -191,7 +191,7 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
 {
     MainWindow& f = run();
     selectRows(f, {0, 2});
-    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
+    app::AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
     std::vector<std::string> shown;
     // The last row first: added under ANIMALS; then the first row: cancelled.
     prompts->dialogs.push_back([&](QDialog&) {

@@ -29,7 +29,7 @@ public:
     void categorizationChanged() override {}
     void showBottomBar(bool) override {}
     void dictionariesPageEntered() override {}
-    void bindSuggestDialog(::SuggestDialog&) override {}
+    void bindSuggestDialog(app::SuggestDialog&) override {}
     bool includedWordsShown() const override { return true; }
     int percentDecimals() const override { return 1; }
     int frequencyDecimals() const override { return 1; }
