@@ -354,10 +354,10 @@ void MainWindow::CountWords(int FirstField)
 
 void MainWindow::FillFrequencyGrid()
 {
-    if (!Counter) return;
-    frequencyModel_->setTable(&Counter->frequencyGrid());
+    if (!session_.Counter) return;
+    frequencyModel_->setTable(&session_.Counter->frequencyGrid());
     // The words' column as wide as its longest words, at most half the grid.
-    const engine::FrequencyGrid& rows = Counter->frequencyGrid();
+    const engine::FrequencyGrid& rows = session_.Counter->frequencyGrid();
     std::vector<std::size_t> longest;
     for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
     const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows.word(a).size() > rows.word(b).size(); };
@@ -375,25 +375,25 @@ void MainWindow::FillFrequencyGrid()
 void MainWindow::ShowChange()
 {
     UpdateSortCaptions();
-    if (!Counter || running_) return;
+    if (!session_.Counter || running_) return;
     settings_.collect();
-    Counter->FillFrequencyGrid(settings_.options());
+    session_.Counter->FillFrequencyGrid(settings_.options());
     FillFrequencyGrid();
 }
 
 void MainWindow::FreqDecimalsChange()
 {
-    if (!Counter || running_ || Counter->frequencyGrid().empty()) return;
+    if (!session_.Counter || running_ || session_.Counter->frequencyGrid().empty()) return;
     settings_.collect();
-    Counter->FillFrequencyGrid(settings_.options());
-    frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
+    session_.Counter->FillFrequencyGrid(settings_.options());
+    frequencyModel_->setTable(&session_.Counter->frequencyGrid()); // the focus stays in the option
 }
 
 void MainWindow::SortWordList2Click()
 {
-    if (!Counter || running_) return;
+    if (!session_.Counter || running_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    engine::SortWordList(Counter->WordList, Counter->KeywordList, SortWordList->currentIndex());
+    engine::SortWordList(session_.Counter->WordList, session_.Counter->KeywordList, SortWordList->currentIndex());
     QApplication::restoreOverrideCursor();
     ShowChange();
 }
