@@ -562,7 +562,7 @@ void DendrogramWindow::showEvent(QShowEvent* event)
 void DendrogramWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !busy_)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !control_.busy())
         FormActivate();
 }
 
@@ -577,7 +577,7 @@ void DendrogramWindow::keyPressEvent(QKeyEvent* event)
 
 void DendrogramWindow::OKBtnClick()
 {
-    if (Computing) {
+    if (computing()) {
         QApplication::beep();
         return;
     }
@@ -586,7 +586,7 @@ void DendrogramWindow::OKBtnClick()
 
 void DendrogramWindow::closeEvent(QCloseEvent* event)
 {
-    if (Computing) {
+    if (computing()) {
         QApplication::beep();
         event->ignore();
         return;
@@ -597,7 +597,7 @@ void DendrogramWindow::closeEvent(QCloseEvent* event)
 
 void DendrogramWindow::CloseWindow()
 {
-    if (Computing) {
+    if (computing()) {
         QApplication::beep();
         return;
     }
@@ -784,14 +784,11 @@ void DendrogramWindow::OvcNotebook1PageChanged(int page)
     RSQ->setVisible(map3DValid_ && page == Map3DPage);
     RsqBtn->setVisible(state_.MapValid && page == Map2DPage);
     InfoPanel->clear();
-    if (busy_)
+    if (control_.busy())
         return; // a run lets messages through; the page shows what it has
     if (page != OptionsPage) {
-        if (control_.recountNeeded()) {
-            busy_ = true;
-            host_.recount();
-            busy_ = false;
-        }
+        if (control_.recountNeeded())
+            host_.recount(); // the count holds the busy state while it runs
         if (!state_.ClusterValid && !runClustering())
             return;
     }
@@ -833,7 +830,8 @@ bool DendrogramWindow::runClustering()
                                          "and count again.");
         return false;
     }
-    busy_ = true;
+    if (control_.busy())
+        return false; // one run at a time
     state_.CoefficientCode = Coefficient->currentIndex() + 1;
     analysis::ClusterOptions options;
     options.Occurrence = OccIndicator->currentIndex();
@@ -845,6 +843,7 @@ bool DendrogramWindow::runClustering()
                                              }};
     analysis::ClusterRunResult result;
     try {
+        const engine::BusyGuard run(control_);
         const BusyCursor busy;
         if (ClusterRecords->isChecked()) {
             analysis::CaseLabeler label;
@@ -860,7 +859,6 @@ bool DendrogramWindow::runClustering()
         result.outcome = analysis::ClusterOutcome::Failed;
         result.error = "Not enough memory for the clustering.";
     }
-    busy_ = false;
 
     // The keyword choice of the proximity page lists the items.
     std::vector<std::string> sorted = result.labels;
@@ -1384,14 +1382,14 @@ void DendrogramWindow::ComputeMDS3()
 
 void DendrogramWindow::computeMap(int dims)
 {
-    if (dissimilarity_.items() < 2)
+    if (dissimilarity_.items() < 2 || control_.busy())
         return;
     const bool threeD = dims == 3;
     control_.clearStop();
     SetAllButtons(false);
     setMapStep(threeD, MapStep::RsqClimb);
-    Computing = true;
     {
+        const OwnRun::Scope run(scaling_, control_);
         const BusyCursor busy;
         auto& config = threeD ? config3D_ : config2D_;
         if (!config)
@@ -1436,7 +1434,6 @@ void DendrogramWindow::computeMap(int dims)
         }
     }
     SetAllButtons(true);
-    Computing = false;
 }
 
 void DendrogramWindow::DisplayMDS()
@@ -1530,12 +1527,12 @@ void DendrogramWindow::rsq(int dims)
 {
     const bool threeD = dims == 3;
     analysis::Configuration* config = threeD ? config3D_.get() : config2D_.get();
-    if (!config || dissimilarity_.items() < 2)
+    if (!config || dissimilarity_.items() < 2 || control_.busy())
         return;
     const MapStep step = threeD ? step3D_ : step2D_;
     control_.clearStop();
     SetAllButtons(false);
-    Computing = true;
+    const OwnRun::Scope run(scaling_, control_);
     std::string status;
     try {
         const BusyCursor busy;
@@ -1610,7 +1607,6 @@ void DendrogramWindow::rsq(int dims)
     InfoPanel->setText(q(status));
     (threeD ? status3D_ : status2D_) = status;
     SetAllButtons(true);
-    Computing = false;
 }
 
 void DendrogramWindow::NbCluster1Change()

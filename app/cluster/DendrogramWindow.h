@@ -11,6 +11,7 @@
 
 #include "analysis/ClusterEngine.h"
 #include "app/cluster/DendrogramDrawing.h"
+#include "app/common/OwnRun.h"
 #include "analysis/MultidimensionalScaling.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
@@ -104,8 +105,9 @@ public:
     bool MapValid() const { return state_.MapValid; }
     bool Map3DValid() const { return map3DValid_; }
     int MapClusterCount() const { return mapClusterCount_; }
-    // A scaling is running: the window cannot be closed.
-    bool Computing = false;
+    // A scaling is running (it holds the program's busy state): the window
+    // cannot be closed.
+    bool computing() const { return scaling_.running(); }
 
     // The report's dendrogram section: clusters first (with the window's
     // choices) when no clustering is current, then appends the tree drawn
@@ -344,7 +346,8 @@ private:
     analysis::ClusterState state_;
     bool map3DValid_ = false;
     int mapClusterCount_ = 0;
-    bool busy_ = false;
+    // The scaling's hold on the program's busy state while it runs.
+    OwnRun scaling_;
     // LabelList: the item labels (item order) and the merge steps; the leaf
     // order of the tree (item numbers).
     std::vector<std::string> labels_;

@@ -292,6 +292,7 @@ void MainWindow::DiscriminantBtnClick()
     }
     app::DiscriminantSource source;
     source.groupingVariable = CrossWith->currentText().toStdString();
+    source.programRun = &runControl();
     source.build = [this, variable, variableName] {
         const analysis::PerCaseData* data = Crosstab->caseData();
         if (!data) throw std::runtime_error("There are no counted cases: count the words first.");

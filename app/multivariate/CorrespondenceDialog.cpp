@@ -113,8 +113,9 @@ private:
 };
 
 CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent,
-                 std::filesystem::path settingsFile)
-    : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), progress_(std::make_unique<Progress>(*this))
+                 std::filesystem::path settingsFile, engine::RunControl& programRun)
+    : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), programRun_(programRun),
+      progress_(std::make_unique<Progress>(*this))
 {
     setObjectName(QStringLiteral("PcoDLG"));
     setWindowTitle(QStringLiteral("Correspondence Analysis"));
@@ -342,18 +343,17 @@ void CorrespondenceDialog::showEvent(QShowEvent* event)
 
 void CorrespondenceDialog::Button1Click()
 {
-    if (running_) return;
+    if (programRun_.busy()) return; // one run at a time
     Memo1->clear();
     repaint();
     {
         WaitCursor wait;
-        running_ = true;
+        const app::OwnRun::Scope run(run_, programRun_);
         control_.clearStop();
         StopBtn->setVisible(true);
         result_ = analysis::RunCorrespondence(table_, groupLabels_, options, &control_);
         StopBtn->setVisible(false);
         Gauge->setVisible(false);
-        running_ = false;
     }
     using Status = analysis::CorrespondenceResult::Status;
     switch (result_.status) {
@@ -630,7 +630,7 @@ void CorrespondenceDialog::reject()
 
 void CorrespondenceDialog::closeDialog()
 {
-    if (running_) {
+    if (run_.running()) {
         // The run ends first; the dialog closes when it has.
         closeAsked_ = true;
         control_.requestStop();

@@ -7,6 +7,7 @@
 // to and fro by itself.
 
 #include "analysis/CorrespondenceAnalysis.h"
+#include "app/common/OwnRun.h"
 #include "app/common/PrintSave.h"
 #include "engine/RunControl.h"
 
@@ -48,13 +49,16 @@ public:
     // `table` (keywords by groups) must outlive the dialog; `groupLabels`
     // names its columns. The maps' look is kept in `settingsFile` (the global
     // settings file; none when empty), sections [Correspondence Chart1] and
-    // [Correspondence Chart2].
+    // [Correspondence Chart2]. The analysis holds `programRun` busy while it
+    // runs and does not start while another run holds it.
     CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
-            std::filesystem::path settingsFile = {});
+            std::filesystem::path settingsFile = {}, engine::RunControl& programRun = engine::runControl());
     ~CorrespondenceDialog() override;
 
     // The whole analysis: the report, then the maps.
     void Button1Click();
+    // The analysis is running.
+    bool running() const { return run_.running(); }
 
     // ---- the maps --------------------------------------------------------------
     // The points of the 2D map for the pair of axes chosen (Cat2D, Group2D).
@@ -162,10 +166,11 @@ private:
     // The points' masses (shares of the table's total): keywords, groups.
     std::vector<double> keywordMass_;
     std::vector<double> groupMass_;
-    engine::RunControl control_;
+    engine::RunControl control_; // the dialog's own meter and Stop button
+    engine::RunControl& programRun_;
+    app::OwnRun run_;
     std::unique_ptr<Progress> progress_;
     app::PrintSave print_;
     bool FirstActivation = true;
-    bool running_ = false;
     bool closeAsked_ = false;
 };

@@ -35,6 +35,7 @@
 #include <cmath>
 #include <exception>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -53,7 +54,8 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool
 } // namespace
 
 DiscriminantDialog::DiscriminantDialog(app::DiscriminantSource source, QWidget* parent)
-    : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero)
+    : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero),
+      programRun_(source_.programRun ? *source_.programRun : engine::runControl())
 {
     setObjectName(QStringLiteral("DiscriminantDlg"));
     setWindowTitle(QStringLiteral("Classification analysis"));
@@ -322,9 +324,8 @@ analysis::DiscriminantOptions DiscriminantDialog::options() const
     return o;
 }
 
-void DiscriminantDialog::setBusy(bool busy)
+void DiscriminantDialog::showRunning(bool busy)
 {
-    computing_ = busy;
     OptionsPage->setEnabled(!busy);
     BitBtn2->setEnabled(!busy);
     CopyBtn->setEnabled(!busy);
@@ -337,12 +338,13 @@ void DiscriminantDialog::setBusy(bool busy)
 
 void DiscriminantDialog::ComputeDF()
 {
-    if (computing_ || FirstActivation) return;
+    if (programRun_.busy() || FirstActivation) return; // one run at a time
     WaitCursor wait;
     QCoreApplication::processEvents();
     ClassificationEdit->clear();
     stopRequested_ = false;
-    setBusy(true);
+    std::optional<app::OwnRun::Scope> run(std::in_place, run_, programRun_);
+    showRunning(true);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     const analysis::StepCheck step = [this, &sinceEvents](std::size_t done, std::size_t total) {
@@ -356,7 +358,8 @@ void DiscriminantDialog::ComputeDF()
         return stopRequested_;
     };
     result_ = analysis::ComputeDF(cases_, SelectedPredictors(), options(), step);
-    setBusy(false);
+    showRunning(false);
+    run.reset();
     if (result_.stopped) {
         InfoText->setText(QStringLiteral(" Stopped"));
     } else if (!result_.error.empty()) {
@@ -418,7 +421,7 @@ void DiscriminantDialog::CloseDlg()
 
 void DiscriminantDialog::closeEvent(QCloseEvent* event)
 {
-    if (computing_) {
+    if (run_.running()) {
         // Stop first; the dialog closes when the analysis has ended.
         stopRequested_ = true;
         closeRequested_ = true;
@@ -430,7 +433,7 @@ void DiscriminantDialog::closeEvent(QCloseEvent* event)
 
 void DiscriminantDialog::reject()
 {
-    if (computing_) {
+    if (run_.running()) {
         stopRequested_ = true;
         closeRequested_ = true;
         return;

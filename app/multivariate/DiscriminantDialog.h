@@ -9,6 +9,7 @@
 // change of the predictor checks when "Automatic computation" is on.
 
 #include "analysis/DiscriminantAnalysis.h"
+#include "app/common/OwnRun.h"
 
 #include <QDialog>
 
@@ -41,6 +42,9 @@ struct DiscriminantSource {
     // Reads the cases of the last count; may throw std::exception, whose
     // message is shown.
     std::function<analysis::DiscriminantCases()> build;
+    // The program's busy state: the analysis holds it while it runs and does
+    // not start while another run holds it (engine::runControl() when none).
+    engine::RunControl* programRun = nullptr;
 };
 
 } // namespace app
@@ -77,7 +81,7 @@ public:
     const analysis::DiscriminantCases& cases() const { return cases_; }
     // The predictors checked, as keyword indexes in list order.
     std::vector<int> SelectedPredictors() const;
-    bool computing() const { return computing_; }
+    bool computing() const { return run_.running(); }
     // The last analysis (empty before the first).
     const analysis::DiscriminantResult& lastResult() const { return result_; }
 
@@ -123,13 +127,15 @@ private:
     void buildOptionsPage();
     void buildResultsPage();
     void buildRulesPage();
-    void setBusy(bool busy);
+    // The controls while the analysis runs (or not).
+    void showRunning(bool running);
 
     app::DiscriminantSource source_;
     analysis::DiscriminantCases cases_;
     analysis::DiscriminantResult result_;
     bool savedDropLeadingZero_;
-    bool computing_ = false;
+    engine::RunControl& programRun_;
+    app::OwnRun run_;
     bool stopRequested_ = false;
     bool closeRequested_ = false;
     bool filling_ = false; // the predictor list is being filled or changed as a whole

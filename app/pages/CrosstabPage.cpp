@@ -715,7 +715,8 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 void CrosstabPage::PCOChartClick()
 {
     if (busy_ || form_.running() || form_.runControl().busy() || !built_) return;
-    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath());
+    CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), &form_, form_.settings().globalIniPath(),
+                                form_.runControl());
     platform::prompter().runModal(dialog);
 }
 

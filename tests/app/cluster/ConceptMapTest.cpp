@@ -110,7 +110,7 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
     ASSERT_EQ(window->SeedHistory->count(), 1);
     EXPECT_TRUE(window->SeedHistory->item(0)->text().endsWith(QStringLiteral("Seed: 4711")));
     EXPECT_TRUE(window->RsqBtn->isVisible());
-    EXPECT_FALSE(window->Computing);
+    EXPECT_FALSE(window->computing());
     // After a computation the 3D view no longer turns with the mouse.
     EXPECT_FALSE(window->RotateBtn->isChecked());
     EXPECT_FALSE(window->Chart2->rotateMode());
@@ -123,6 +123,36 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
     window->Recompute2D();
     EXPECT_EQ(window->config2D()->x, first);
     EXPECT_EQ(window->SeedHistory->count(), 1);
+}
+
+TEST_F(ConceptMaps, ScalingHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    turnTo(DendrogramWindow::DendrogramPage); // clusters; the map is not yet scaled
+    ASSERT_TRUE(window->ClusterValid());
+    ASSERT_FALSE(window->MapValid());
+    {
+        const engine::BusyGuard otherRun(control);
+        window->ComputeMDS();
+        EXPECT_EQ(window->config2D(), nullptr);
+        EXPECT_EQ(window->SeedHistory->count(), 0);
+    }
+    bool busyWhileScaling = false; // the seed line is added while the scaling runs
+    QObject::connect(window->SeedHistory->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { busyWhileScaling = control.busy() && window->computing(); });
+    window->ComputeMDS();
+    ASSERT_TRUE(window->MapValid());
+    EXPECT_TRUE(busyWhileScaling);
+    EXPECT_FALSE(control.busy());
+    EXPECT_FALSE(window->computing());
+
+    // The R² climb holds it too, and waits likewise.
+    const auto scaled = window->config2D()->x;
+    {
+        const engine::BusyGuard otherRun(control);
+        window->RsqBtnClick();
+        EXPECT_EQ(window->config2D()->x, scaled);
+    }
+    EXPECT_FALSE(control.busy());
 }
 
 TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)

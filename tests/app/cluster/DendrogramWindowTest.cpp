@@ -35,8 +35,13 @@ struct FakeHost : DendrogramHost {
     analysis::ClusterFolders dirs;
     PrintSave print;
     int recounts = 0;
+    mutable bool busyWhileClustering = false; // the run control was busy when the clustering read the keywords
 
-    const TN_StringList& keywordList() const override { return keywords; }
+    const TN_StringList& keywordList() const override
+    {
+        busyWhileClustering = busyWhileClustering || control.busy();
+        return keywords;
+    }
     const analysis::CaseWordsSource* caseData() const override { return &data; }
     void recount() override
     {
@@ -81,6 +86,21 @@ struct DendrogramWindowTest : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(DendrogramWindowTest, ClusteringHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    {
+        const engine::BusyGuard otherRun(control); // say, a count or a crosstab
+        turnTo(DendrogramWindow::StatisticsPage);
+        EXPECT_FALSE(window->ClusterValid());
+        EXPECT_EQ(host.recounts, 0);
+    }
+    turnTo(DendrogramWindow::OptionsPage);
+    turnTo(DendrogramWindow::StatisticsPage);
+    ASSERT_TRUE(window->ClusterValid());
+    EXPECT_TRUE(host.busyWhileClustering); // no other run starts meanwhile
+    EXPECT_FALSE(control.busy());          // and it let go of it
+}
 
 TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
 {

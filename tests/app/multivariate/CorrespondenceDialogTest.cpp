@@ -143,6 +143,28 @@ TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
     EXPECT_EQ(prompts->shown.size(), 0u);
 }
 
+TEST(CorrespondenceDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    platform::ScopedScriptedPrompter prompts;
+    engine::RunControl program;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, {}, program);
+    {
+        const engine::BusyGuard otherRun(program); // say, a count
+        dialog.Button1Click();
+        EXPECT_TRUE(dialog.result().report.empty());
+        EXPECT_FALSE(dialog.running());
+    }
+    bool busyWhileRunning = false; // seen at each step of the run
+    QObject::connect(dialog.Gauge, &QProgressBar::valueChanged,
+                     [&] { busyWhileRunning = busyWhileRunning || (program.busy() && dialog.running()); });
+    dialog.Button1Click();
+    ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_FALSE(program.busy());
+    EXPECT_FALSE(dialog.running());
+}
+
 TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)
 {
     platform::ScopedScriptedPrompter prompts;

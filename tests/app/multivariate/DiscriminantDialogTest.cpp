@@ -187,6 +187,31 @@ TEST(DiscriminantDialog, StopEndsTheAnalysisAndAFailedReadIsShown)
     EXPECT_EQ(f.PredList->count(), 0);
 }
 
+TEST(DiscriminantDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    platform::ScopedScriptedPrompter prompter;
+    engine::RunControl program;
+    app::DiscriminantSource busySource = source();
+    busySource.programRun = &program;
+    DiscriminantDialog d(busySource);
+    d.show();
+    {
+        const engine::BusyGuard otherRun(program); // say, a count
+        d.ComputeDF();
+        EXPECT_TRUE(report(d).empty());
+        EXPECT_FALSE(d.ResultsCurrent);
+    }
+    bool busyWhileRunning = false; // seen at each step of the analysis
+    QObject::connect(d.Progress, &QProgressBar::valueChanged,
+                     [&] { busyWhileRunning = busyWhileRunning || (program.busy() && d.computing()); });
+    d.ComputeDF();
+    EXPECT_TRUE(d.ResultsCurrent);
+    EXPECT_FALSE(report(d).empty());
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_FALSE(program.busy());
+    EXPECT_FALSE(d.computing());
+}
+
 class DiscriminantFromCrosstab : public apptest::MainFormTest {};
 
 TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
