@@ -970,7 +970,7 @@ void DendrogramWindow::Button1Click()
     if (labels_.empty())
         return;
     try {
-        analysis::DendrogramInput input;
+        DendrogramInput input;
         input.TreeLines = analysis::readDataClu(host_.folders().treeFile()).lines;
         input.Merges = state_.MergeList;
         for (std::size_t i = 0; i < labels_.size() && i < itemCluster_.size(); ++i)
@@ -982,7 +982,7 @@ void DendrogramWindow::Button1Click()
                                   (ClusterRecords->isChecked() ? std::string("COSINE") : coefficientText());
         input.Title = s(q(title).toUpper());
         const QSize view = WTree->viewport()->size();
-        layout_ = std::make_unique<analysis::DendrogramLayout>(input, view);
+        layout_ = std::make_unique<DendrogramLayout>(input, view);
         const int hidden = layout_->size().height() - view.height();
         {
             const QSignalBlocker block(TreeScroll);
@@ -1079,7 +1079,7 @@ void DendrogramWindow::TheWordListChange()
     std::vector<ProximityRow> rows;
     try {
         const auto cross = crossFile();
-        rows = ProximityRows(*cross, analysis::FindInList(cross->labels(), chosen) + 1);
+        rows = ProximityRows(*cross, FindInList(cross->labels(), chosen) + 1);
     } catch (const analysis::ClusterFileError& e) {
         platform::prompter().error(e.what());
     }
@@ -1452,7 +1452,7 @@ void DendrogramWindow::DisplayMDS()
         deep.clear();
         const auto colourOf = [this](int item) {
             const int cluster = item < static_cast<int>(itemCluster_.size()) ? itemCluster_[item] : 1;
-            return analysis::ClusterColour(cluster);
+            return ClusterColour(cluster);
         };
         const auto labelOf = [this](int item) {
             return item < static_cast<int>(labels_.size()) ? q(labels_[item]) : QString();

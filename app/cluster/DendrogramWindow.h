@@ -296,7 +296,7 @@ public:
     // What the window holds of the last clustering.
     const std::vector<std::string>& itemLabels() const { return labels_; }
     const std::vector<int>& itemClusters() const { return itemCluster_; }
-    const analysis::DendrogramLayout* treeLayout() const { return layout_.get(); }
+    const DendrogramLayout* treeLayout() const { return layout_.get(); }
     QStandardItemModel& coocModel() const { return *coocModel_; }
     ClusterStatisticsModel& statisticsModel() const { return *statistics_; }
 
@@ -354,7 +354,7 @@ private:
     std::vector<std::pair<int, int>> merges_;
     std::vector<int> leafOrder_;
     std::vector<int> itemCluster_;
-    std::unique_ptr<analysis::DendrogramLayout> layout_;
+    std::unique_ptr<DendrogramLayout> layout_;
     std::shared_ptr<analysis::CrossDatFile> cross_; // "CROSS.DAT" of the current clustering
     std::unique_ptr<QStandardItemModel> coocModel_;
     std::unique_ptr<ClusterStatisticsModel> statistics_;

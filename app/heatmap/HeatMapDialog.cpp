@@ -48,6 +48,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace app {
+
 namespace {
 
 constexpr const char* kSection = "OPTIONS";
@@ -181,7 +183,7 @@ void HeatMapDialog::buildMapPage()
     MaxVal->setRange(1, 100);
     MaxVal->setValue(100);
     hg->addWidget(MaxVal, 2, 1);
-    Legend = new app::HeatLegendView(*this, heat);
+    Legend = new HeatLegendView(*this, heat);
     Legend->setObjectName("Legend");
     hg->addWidget(Legend, 3, 0, 1, 2);
     ElPopupButton1 = new QPushButton("Set limits...", heat);
@@ -233,13 +235,13 @@ void HeatMapDialog::buildMapPage()
 
     Splitter1 = new QSplitter(Qt::Vertical, page);
     Splitter1->setObjectName("Splitter1");
-    TopTree = new app::HeatTreeBand(*this, false, Splitter1);
+    TopTree = new HeatTreeBand(*this, false, Splitter1);
     TopTree->setObjectName("TopTree");
     Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
     Splitter2->setObjectName("Splitter2");
-    LeftTree = new app::HeatTreeBand(*this, true, Splitter2);
+    LeftTree = new HeatTreeBand(*this, true, Splitter2);
     LeftTree->setObjectName("LeftTree");
-    HeatGrid = new app::HeatGridView(*this, Splitter2);
+    HeatGrid = new HeatGridView(*this, Splitter2);
     HeatGrid->setObjectName("HeatGrid");
     Splitter1->addWidget(TopTree);
     Splitter1->addWidget(Splitter2);
@@ -256,7 +258,7 @@ void HeatMapDialog::buildMapPage()
     connect(GetKwic, &QPushButton::clicked, this, &HeatMapDialog::ShowHits);
     connect(PrintBtn, &QToolButton::clicked, this, &HeatMapDialog::PrintBtnClick);
     connect(SaveBtn, &QToolButton::clicked, this, &HeatMapDialog::SaveBtnClick);
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     connect(ColorScheme, &QComboBox::currentIndexChanged, this, &HeatMapDialog::MaxValChange);
     connect(MaxVal, &QSlider::valueChanged, this, &HeatMapDialog::MaxValChange);
     connect(MinVal, &QSlider::valueChanged, this, &HeatMapDialog::MinValChange);
@@ -289,7 +291,7 @@ void HeatMapDialog::buildDendrogramPage(bool rows)
     bar->addWidget(new QLabel("Display:", page));
     auto* leaves = new QComboBox(page);
     leaves->setObjectName(rows ? "WLeaves" : "GLeaves");
-    for (const auto& [caption, scale] : app::kTreeScales) app::addChoice(*leaves, QString::fromUtf8(caption), scale);
+    for (const auto& [caption, scale] : kTreeScales) addChoice(*leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(leaves);
     auto* size = new QSpinBox(page);
     size->setObjectName(rows ? "WFontSize" : "GFontSize");
@@ -337,7 +339,7 @@ void HeatMapDialog::buildDendrogramPage(bool rows)
     connect(save, &QToolButton::clicked, this, [this, tree] {
         if (source_.printSave) source_.printSave->SavePicture(tree->Picture());
     });
-    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(close, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     tree->OnResize = [this, rows] {
         if (built_) rows ? RedrawTree() : RedrawTreeGroup();
     };
@@ -377,7 +379,7 @@ void HeatMapDialog::buildStatPage()
     v->addWidget(StatPages, 1);
     connect(SpeedButton10, &QToolButton::clicked, this, &HeatMapDialog::printStatGrid);
     connect(SpeedButton11, &QToolButton::clicked, this, &HeatMapDialog::saveStatGrid);
-    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(close, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
 }
 
 // ---------------------------------------------------------------- data
@@ -609,10 +611,10 @@ void HeatMapDialog::ResizeGrid()
 void HeatMapDialog::DrawLeftTree() { LeftTree->update(); }
 void HeatMapDialog::DrawTopTree() { TopTree->update(); }
 
-analysis::DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
+DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
 {
     const analysis::HeatClustering& c = rows ? rows_ : columns_;
-    analysis::DendrogramInput input;
+    DendrogramInput input;
     input.TreeLines = c.treeLines();
     input.Merges = c.mergeLines();
     const std::vector<int>& numbers = rows ? rowNumbers_ : columnNumbers_;
@@ -623,7 +625,7 @@ analysis::DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
     input.FontSize = (rows ? WFontSize : GFontSize)->value();
     QComboBox* leaves = rows ? WLeaves : GLeaves;
     input.ShowScale =
-        app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
+        currentChoice(*leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
     input.Title = leaves->currentText().toUpper().toStdString();
     return input;
 }
@@ -643,7 +645,7 @@ QSize treeControlSize(const PictureControl& tree)
 void HeatMapDialog::RedrawTree()
 {
     if (!built_) return;
-    rowLayout_ = analysis::DendrogramLayout(dendrogramInput(true), treeControlSize(*WTree));
+    rowLayout_ = DendrogramLayout(dendrogramInput(true), treeControlSize(*WTree));
     RowLabelWidth = rowLayout_.labelWidth();
     WTree->SetScrollBar(true);
     WTree->SetPicture(rowLayout_.render(QRect(QPoint(0, 0), rowLayout_.size())));
@@ -653,7 +655,7 @@ void HeatMapDialog::RedrawTree()
 void HeatMapDialog::RedrawTreeGroup()
 {
     if (!built_) return;
-    columnLayout_ = analysis::DendrogramLayout(dendrogramInput(false), treeControlSize(*GTree));
+    columnLayout_ = DendrogramLayout(dendrogramInput(false), treeControlSize(*GTree));
     ColumnLabelWidth = columnLayout_.labelWidth();
     GTree->SetScrollBar(true);
     GTree->SetPicture(columnLayout_.render(QRect(QPoint(0, 0), columnLayout_.size())));
@@ -699,7 +701,7 @@ void HeatMapDialog::ElPopupButton1Click()
         dialog = ownScaleDlg_.get();
     }
     dialog->setLimits(HeatDataMin, HeatDataMax);
-    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return;
+    if (dialogResult(platform::prompter().runModal(*dialog)) != DialogResult::Ok) return;
     HeatDataMin = dialog->minimum();
     HeatDataMax = dialog->maximum();
     UpdateLegend();
@@ -787,7 +789,7 @@ namespace {
 
 // Maps a dendrogram picture's x (the root far right, the leaves at the label
 // column) onto a band of `extent` pixels, mirrored: the leaves at `extent`.
-double mirrored(const analysis::DendrogramLayout& layout, int x, double extent)
+double mirrored(const DendrogramLayout& layout, int x, double extent)
 {
     const double from = layout.size().width();
     const double to = layout.labelWidth() - 2;
@@ -800,7 +802,7 @@ double mirrored(const analysis::DendrogramLayout& layout, int x, double extent)
 // `first` + (p - firstLeaf + 0.5) x spacing along the grid; across the band,
 // the leaves at `extent` and the root towards 0. `transposed`: leaves run
 // left to right (the tree above the grid).
-void app::PaintHeatTree(QPainter& painter, const analysis::DendrogramLayout& layout, double first, int firstLeaf,
+void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf,
                    double spacing, double extent, bool transposed)
 {
     const double s = layout.rowHeight();
@@ -840,7 +842,7 @@ QImage HeatMapDialog::MapPicture() const
     if (rowsClustered && !rowLayout_.elbows().empty()) {
         painter.save();
         painter.setClipRect(QRect(0, T + r0, L, rows * rh));
-        app::PaintHeatTree(painter, rowLayout_, T + r0, 1, rh, L, false);
+        PaintHeatTree(painter, rowLayout_, T + r0, 1, rh, L, false);
         painter.restore();
     }
     painter.setFont(font);
@@ -872,7 +874,7 @@ QImage HeatMapDialog::MapPicture() const
     if (colsClustered && !columnLayout_.elbows().empty()) {
         painter.save();
         painter.setClipRect(QRect(L + c0, 0, cols * cw, treeHeight));
-        app::PaintHeatTree(painter, columnLayout_, L + c0, 1, cw, treeHeight, true);
+        PaintHeatTree(painter, columnLayout_, L + c0, 1, cw, treeHeight, true);
         painter.restore();
     }
     for (int c = 0; c < cols; ++c) {
@@ -919,7 +921,7 @@ void HeatMapDialog::saveStatGrid()
     const char* title = view == WordGrid    ? "Word by Word matrix"
                         : view == GroupGrid ? "Group by Group matrix"
                                             : "Clustering statistics";
-    app::SaveTableToDisk(true, title, app::ModelTable(*view->model()), gridFilter_);
+    SaveTableToDisk(true, title, ModelTable(*view->model()), gridFilter_);
 }
 
 // ---------------------------------------------------------------- settings
@@ -944,7 +946,7 @@ void HeatMapDialog::readSettings()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
-    app::readWindowBounds(*this, ini, kSection, "Heatmap");
+    readWindowBounds(*this, ini, kSection, "Heatmap");
     ColorScheme->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Heatmap colors", 0), 0, analysis::HeatSchemeCount - 1));
     const bool clusterColumns = ini.readBool(kSection, "Cluster columns", true);
     if (clusterColumns != ClusterCol->isChecked()) {
@@ -971,7 +973,8 @@ void HeatMapDialog::writeSettings()
     ini.writeInteger(kSection, "Group leaves", GLeaves->currentIndex());
     ini.writeInteger(kSection, "Group Font Size", GFontSize->value());
     ini.writeInteger(kSection, "Heat Font Size", HeatGrid->FontSize);
-    app::writeWindowBounds(*this, ini, kSection, "Heatmap");
+    writeWindowBounds(*this, ini, kSection, "Heatmap");
     ini.save();
 }
 
+} // namespace app

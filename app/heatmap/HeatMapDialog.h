@@ -33,7 +33,6 @@ class QToolButton;
 class QPushButton;
 class PictureControl;
 class TN_StringList;
-class HeatmapScaleDialog;
 
 namespace engine {
 class CaseData;
@@ -48,7 +47,7 @@ class PrintSave;
 class HeatGridView;
 class HeatTreeBand;
 class HeatLegendView;
-} // namespace app
+class HeatmapScaleDialog;
 
 // What the heat map reads from the main window.
 struct HeatMapSource {
@@ -65,7 +64,7 @@ struct HeatMapSource {
     std::vector<std::string> textFields;   // the text fields' names
     const engine::VariableInfos* variables = nullptr;
     TN_StringList* keywordList = nullptr;  // re-sorted by "Sort by:"
-    app::PrintSave* printSave = nullptr;
+    PrintSave* printSave = nullptr;
     std::filesystem::path globalIni;       // the settings file; empty: no settings
     engine::RunControl* run = nullptr;     // the main window's meter and status line
 };
@@ -142,7 +141,7 @@ public:
     QComboBox* ColorScheme = nullptr;
     QSlider* MinVal = nullptr;
     QSlider* MaxVal = nullptr;
-    app::HeatLegendView* Legend = nullptr;
+    HeatLegendView* Legend = nullptr;
     QPushButton* ElPopupButton1 = nullptr;
     QCheckBox* ClusterRow = nullptr;
     QLabel* Label12 = nullptr;
@@ -154,9 +153,9 @@ public:
     QSpinBox* NbG = nullptr;
     QSplitter* Splitter1 = nullptr;
     QSplitter* Splitter2 = nullptr;
-    app::HeatTreeBand* TopTree = nullptr;
-    app::HeatTreeBand* LeftTree = nullptr;
-    app::HeatGridView* HeatGrid = nullptr;
+    HeatTreeBand* TopTree = nullptr;
+    HeatTreeBand* LeftTree = nullptr;
+    HeatGridView* HeatGrid = nullptr;
     // The keyword dendrogram page.
     QWidget* WordPage = nullptr;
     QSpinBox* WNbCluster = nullptr;
@@ -188,8 +187,8 @@ public:
 
     // The dendrogram layouts drawn on the pages (the trees beside the grid are
     // drawn from them).
-    const analysis::DendrogramLayout& rowLayout() const { return rowLayout_; }
-    const analysis::DendrogramLayout& columnLayout() const { return columnLayout_; }
+    const DendrogramLayout& rowLayout() const { return rowLayout_; }
+    const DendrogramLayout& columnLayout() const { return columnLayout_; }
     int RowLabelWidth = 0;
     int ColumnLabelWidth = 0;
 
@@ -204,7 +203,7 @@ private:
     void repaintMap();
     void readSettings();
     void writeSettings();
-    analysis::DendrogramInput dendrogramInput(bool rows) const;
+    DendrogramInput dendrogramInput(bool rows) const;
     void saveStatGrid();
     void status(const std::string& text);
     void progress(int percent);
@@ -220,8 +219,8 @@ private:
     std::vector<int> columnNumbers_;
     analysis::HeatLegend legend_;
     std::vector<std::array<std::string, 4>> stat_;
-    analysis::DendrogramLayout rowLayout_;
-    analysis::DendrogramLayout columnLayout_;
+    DendrogramLayout rowLayout_;
+    DendrogramLayout columnLayout_;
     bool HeatInitialising = true;
     bool built_ = false;
     bool syncing_ = false;
@@ -230,3 +229,5 @@ private:
     std::optional<std::string> pendingFailure_;
     std::unique_ptr<HeatmapScaleDialog> ownScaleDlg_;
 };
+
+} // namespace app

@@ -11,6 +11,8 @@
 
 #include <cmath>
 
+namespace app {
+
 HeatmapScaleDialog* HeatmapScaleDlg = nullptr;
 
 HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
@@ -42,7 +44,7 @@ HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 2, 0, 1, 2);
     connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::ElPopupButton1Click);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     resize(245, 71);
     HeatmapScaleDlg = this;
 }
@@ -65,8 +67,10 @@ double HeatmapScaleDialog::maximum() const { return ToXEdit->value(); }
 void HeatmapScaleDialog::ElPopupButton1Click()
 {
     if (ToXEdit->value() > FromXEdit->value()) {
-        app::finish(*this, app::DialogResult::Ok);
+        finish(*this, DialogResult::Ok);
         return;
     }
     platform::prompter().warning("The minimum value must be lower than the maximum value");
 }
+
+} // namespace app

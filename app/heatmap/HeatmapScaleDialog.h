@@ -9,6 +9,8 @@
 class QDoubleSpinBox;
 class QPushButton;
 
+namespace app {
+
 class HeatmapScaleDialog : public QDialog {
     Q_OBJECT
 
@@ -33,3 +35,5 @@ public:
 
 // The run's instance (nullptr before it is made and after it is gone).
 extern HeatmapScaleDialog* HeatmapScaleDlg;
+
+} // namespace app

@@ -302,7 +302,7 @@ void MainWindow::DiscriminantBtnClick()
         const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };
         return analysis::BuildDiscriminantCases(*data, variable, isMissing);
     };
-    DiscriminantDialog dialog(std::move(source), this);
+    app::DiscriminantDialog dialog(std::move(source), this);
     platform::prompter().runModal(dialog);
 }
 

@@ -31,9 +31,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
-using app::WaitCursor;
 
 using platform::chart::ChartPoints3D;
 using platform::chart::ChartScatter2D;
@@ -154,7 +155,7 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     connect(StopBtn, &QPushButton::clicked, this, [this] { control_.requestStop(); });
 
     // Created with the maps, so that their saved look is set up at once.
-    ChartOptions = new app::ChartOptionsDialog(*this, std::move(settingsFile), this, "Correspondence ");
+    ChartOptions = new ChartOptionsDialog(*this, std::move(settingsFile), this, "Correspondence ");
 }
 
 CorrespondenceDialog::~CorrespondenceDialog()
@@ -348,7 +349,7 @@ void CorrespondenceDialog::Button1Click()
     repaint();
     {
         WaitCursor wait;
-        const app::OwnRun::Scope run(run_, programRun_);
+        const OwnRun::Scope run(run_, programRun_);
         control_.clearStop();
         StopBtn->setVisible(true);
         result_ = analysis::RunCorrespondence(table_, groupLabels_, options, &control_);
@@ -577,8 +578,8 @@ void CorrespondenceDialog::SpeedButton1Click()
 void CorrespondenceDialog::editChart(const std::string& name)
 {
     const bool flat = name == "Chart1";
-    if (ChartOptions->Open(name) == app::ChartOptionsDialog::AdvancedEditing)
-        app::EditMapSeries(flat ? static_cast<ChartView&>(*Chart1) : *Chart2,
+    if (ChartOptions->Open(name) == ChartOptionsDialog::AdvancedEditing)
+        EditMapSeries(flat ? static_cast<ChartView&>(*Chart1) : *Chart2,
                            flat ? QStringLiteral("2D Correspondence Plot Chart")
                                 : QStringLiteral("3D Correspondence Plot Chart"),
                            this);
@@ -637,5 +638,7 @@ void CorrespondenceDialog::closeDialog()
         return;
     }
     Chart2->setAnimated(false);
-    app::finish(*this, app::DialogResult::Cancel);
+    finish(*this, DialogResult::Cancel);
 }
+
+} // namespace app

@@ -42,6 +42,8 @@ class ChartPoints3D;
 class ChartView;
 } // namespace platform::chart
 
+namespace app {
+
 class CorrespondenceDialog : public QDialog {
     Q_OBJECT
 
@@ -132,7 +134,7 @@ public:
     QPushButton* SaveStats = nullptr;
     QPushButton* OKBtn = nullptr;
     // The maps' chart options.
-    app::ChartOptionsDialog* ChartOptions = nullptr;
+    ChartOptionsDialog* ChartOptions = nullptr;
     QMenu* PopupMenu1 = nullptr;
     // The run's meter and Stop button.
     QProgressBar* Gauge = nullptr;
@@ -168,9 +170,11 @@ private:
     std::vector<double> groupMass_;
     engine::RunControl control_; // the dialog's own meter and Stop button
     engine::RunControl& programRun_;
-    app::OwnRun run_;
+    OwnRun run_;
     std::unique_ptr<Progress> progress_;
-    app::PrintSave print_;
+    PrintSave print_;
     bool FirstActivation = true;
     bool closeAsked_ = false;
 };
+
+} // namespace app

@@ -37,9 +37,10 @@
 #include <numeric>
 #include <optional>
 
+namespace app {
+
 namespace {
 
-using app::WaitCursor;
 
 constexpr int kResultsPage = 1;
 
@@ -53,7 +54,7 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool
 
 } // namespace
 
-DiscriminantDialog::DiscriminantDialog(app::DiscriminantSource source, QWidget* parent)
+DiscriminantDialog::DiscriminantDialog(DiscriminantSource source, QWidget* parent)
     : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero),
       programRun_(source_.programRun ? *source_.programRun : engine::runControl())
 {
@@ -343,7 +344,7 @@ void DiscriminantDialog::ComputeDF()
     QCoreApplication::processEvents();
     ClassificationEdit->clear();
     stopRequested_ = false;
-    std::optional<app::OwnRun::Scope> run(std::in_place, run_, programRun_);
+    std::optional<OwnRun::Scope> run(std::in_place, run_, programRun_);
     showRunning(true);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
@@ -454,3 +455,5 @@ void DiscriminantDialog::PrintBtnClick()
     if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
     ClassificationEdit->document()->print(&printer);
 }
+
+} // namespace app

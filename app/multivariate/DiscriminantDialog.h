@@ -47,13 +47,11 @@ struct DiscriminantSource {
     engine::RunControl* programRun = nullptr;
 };
 
-} // namespace app
-
 class DiscriminantDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit DiscriminantDialog(app::DiscriminantSource source, QWidget* parent = nullptr);
+    explicit DiscriminantDialog(DiscriminantSource source, QWidget* parent = nullptr);
     // Frees the cases and gives the report formatter back its leading-zero
     // setting.
     ~DiscriminantDialog() override;
@@ -130,13 +128,15 @@ private:
     // The controls while the analysis runs (or not).
     void showRunning(bool running);
 
-    app::DiscriminantSource source_;
+    DiscriminantSource source_;
     analysis::DiscriminantCases cases_;
     analysis::DiscriminantResult result_;
     bool savedDropLeadingZero_;
     engine::RunControl& programRun_;
-    app::OwnRun run_;
+    OwnRun run_;
     bool stopRequested_ = false;
     bool closeRequested_ = false;
     bool filling_ = false; // the predictor list is being filled or changed as a whole
 };
+
+} // namespace app

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
 template <class W>
@@ -65,9 +67,9 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     OKBtn->setDefault(true);
     CancelBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "CancelBtn");
     HelpBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), "&Help", this), "HelpBtn");
-    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::OutputDialog); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::OutputDialog); });
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(OKBtn);
@@ -79,8 +81,10 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
 }
 
-app::OutputChoices OutputDialog::choices() const
+OutputChoices OutputDialog::choices() const
 {
     return {SaveFrequencyMatrix->isChecked(), SaveCrossMatrix->isChecked(), SaveKwic->isChecked(),
             SaveLexitrak->isChecked(), OutputDendrogram->isChecked()};
 }
+
+} // namespace app

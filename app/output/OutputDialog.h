@@ -14,6 +14,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
+namespace app {
+
 class OutputDialog : public QDialog {
     Q_OBJECT
 
@@ -21,9 +23,9 @@ public:
     explicit OutputDialog(QWidget* parent = nullptr);
 
     // The ticked choices (hidden boxes included).
-    app::OutputChoices choices() const;
+    OutputChoices choices() const;
     // Esc and the window's close box give the Cancel result.
-    void reject() override { app::finish(*this, app::DialogResult::Cancel); }
+    void reject() override { finish(*this, DialogResult::Cancel); }
 
     QGroupBox* GroupBox1 = nullptr;
     QCheckBox* SaveFrequencyMatrix = nullptr;
@@ -38,3 +40,5 @@ public:
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
 };
+
+} // namespace app

@@ -103,7 +103,7 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
     ASSERT_EQ(flat().points.size(), 7u);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(flat().points[i].label.toStdString(), window->itemLabels()[i]);
-        EXPECT_EQ(flat().points[i].color, analysis::ClusterColour(window->itemClusters()[i]));
+        EXPECT_EQ(flat().points[i].color, app::ClusterColour(window->itemClusters()[i]));
     }
     EXPECT_EQ(window->InfoPanel->text().left(9), QStringLiteral("Stress = "));
     EXPECT_TRUE(window->InfoPanel->text().contains(QStringLiteral("R² = ")));
@@ -199,7 +199,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
     EXPECT_EQ(window->MapClusterCount(), 1);
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
     for (const auto& p : deep().points)
-        EXPECT_EQ(p.color, analysis::ClusterColour(1));
+        EXPECT_EQ(p.color, app::ClusterColour(1));
     turnTo(DendrogramWindow::Map2DPage);
     EXPECT_EQ(window->NbCluster1->value(), 1);
 }

@@ -35,6 +35,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace app;
+
 namespace {
 
 namespace fs = std::filesystem;

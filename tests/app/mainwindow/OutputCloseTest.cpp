@@ -101,7 +101,7 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     window.state.KwicReady = true;
     window.state.ClusterValid = true;
     script->dialogs.push_back([](QDialog& d) {
-        auto& dialog = dynamic_cast<OutputDialog&>(d);
+        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
         EXPECT_EQ(dialog.windowTitle(), "Output Dialog");
         EXPECT_EQ(dialog.GroupBox1->title(), "Output to NUMERIS notebook");
         EXPECT_EQ(dialog.Label2->text(), "Included keywords sorted by Keyword");
@@ -126,7 +126,7 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
 TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<OutputDialog&>(d).SaveFrequencyMatrix->setChecked(false);
+        dynamic_cast<app::OutputDialog&>(d).SaveFrequencyMatrix->setChecked(false);
         return 1;
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
@@ -138,7 +138,7 @@ TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 TEST_F(OutputCloseTest, CancelWritesNothing)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<OutputDialog&>(d).CancelBtn->click();
+        dynamic_cast<app::OutputDialog&>(d).CancelBtn->click();
         return d.result();
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Cancelled);
@@ -189,7 +189,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 
     // OK: the report, then the end.
     script->dialogs.push_back([](QDialog& d) {
-        EXPECT_EQ(dynamic_cast<OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dynamic_cast<app::OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
         return 1;
     });
     f.BitBtn2Click();
@@ -217,7 +217,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {
-        auto& dialog = dynamic_cast<OutputDialog&>(d);
+        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
         EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
         EXPECT_TRUE(dialog.SaveKwic->isEnabled());
         crossLabel = dialog.Label3->text().toStdString();

@@ -29,6 +29,8 @@
 #include <fstream>
 #include <random>
 
+using namespace app;
+
 namespace {
 
 analysis::CrosstabMatrix makeTable(const std::vector<std::vector<double>>& cells, std::vector<std::string> rows)

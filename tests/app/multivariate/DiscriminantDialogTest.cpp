@@ -30,6 +30,8 @@
 #include <filesystem>
 #include <random>
 
+using namespace app;
+
 namespace {
 
 namespace fs = std::filesystem;
