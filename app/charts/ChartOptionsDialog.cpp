@@ -257,7 +257,7 @@ void ColorButton::chooseOther()
 
 // ---- the dialog -------------------------------------------------------------------------
 
-ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent,
+ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem::path settingsFile, QWidget* parent,
                          std::string sectionPrefix)
     : QDialog(parent), charts_(charts), settingsFile_(std::move(settingsFile)), sectionPrefix_(std::move(sectionPrefix))
 {
@@ -367,9 +367,11 @@ ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path se
 
 ChartView* ChartOptionsDialog::chart(const std::string& name) const
 {
-    if (name.empty())
-        return nullptr;
-    return charts_.findChild<ChartView*>(QString::fromStdString(name));
+    if (name == "Chart1")
+        return charts_.flat;
+    if (name == "Chart2")
+        return charts_.deep;
+    return nullptr;
 }
 
 MapChartSettings ChartOptionsDialog::fromControls() const

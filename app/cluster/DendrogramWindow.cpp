@@ -1794,6 +1794,11 @@ void DendrogramWindow::BitBtn2Click()
     platform::chart::previewChart(*Chart2, host_.printSave().PicturePrinter(), settings);
 }
 
+ConceptMapCharts DendrogramWindow::mapCharts() const
+{
+    return {Chart1, Chart2};
+}
+
 void DendrogramWindow::setChartOptions(std::function<int(const std::string&)> open)
 {
     chartOptions_ = std::move(open);

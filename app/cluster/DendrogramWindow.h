@@ -10,6 +10,7 @@
 // that it is built and tested on its own.
 
 #include "analysis/ClusterEngine.h"
+#include "app/charts/ChartOptionsDialog.h"
 #include "app/cluster/DendrogramDrawing.h"
 #include "app/common/OwnRun.h"
 #include "analysis/MultidimensionalScaling.h"
@@ -282,6 +283,8 @@ public:
     // modal result; set by the program (the long-lived options dialog). Until
     // it is set the two options buttons are disabled.
     void setChartOptions(std::function<int(const std::string& chartName)> open);
+    // The two maps, for the chart options.
+    ConceptMapCharts mapCharts() const;
 
     // The scaling's data and results.
     const analysis::Dissimilarities& mapDissimilarity() const { return dissimilarity_; }

@@ -695,7 +695,7 @@ void HeatMapDialog::MinValChange()
 
 void HeatMapDialog::ElPopupButton1Click()
 {
-    HeatmapScaleDialog* dialog = HeatmapScaleDlg;
+    HeatmapScaleDialog* dialog = source_.scaleDialog;
     if (!dialog) {
         if (!ownScaleDlg_) ownScaleDlg_ = std::make_unique<HeatmapScaleDialog>(this);
         dialog = ownScaleDlg_.get();

@@ -67,6 +67,8 @@ struct HeatMapSource {
     PrintSave* printSave = nullptr;
     std::filesystem::path globalIni;       // the settings file; empty: no settings
     engine::RunControl* run = nullptr;     // the main window's meter and status line
+    // The program's scale limits dialog; the map makes its own when none.
+    HeatmapScaleDialog* scaleDialog = nullptr;
 };
 
 class HeatMapDialog : public QDialog {

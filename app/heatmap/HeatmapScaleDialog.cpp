@@ -13,7 +13,6 @@
 
 namespace app {
 
-HeatmapScaleDialog* HeatmapScaleDlg = nullptr;
 
 HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
 {
@@ -46,13 +45,9 @@ HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
     connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::ElPopupButton1Click);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     resize(245, 71);
-    HeatmapScaleDlg = this;
 }
 
-HeatmapScaleDialog::~HeatmapScaleDialog()
-{
-    if (HeatmapScaleDlg == this) HeatmapScaleDlg = nullptr;
-}
+HeatmapScaleDialog::~HeatmapScaleDialog() = default;
 
 void HeatmapScaleDialog::setLimits(double minimum, double maximum)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The "Heatmap Scale Limits" dialog: the data range that the heat map's
 // colour scale spans, a minimum and a maximum from 0 to 100 (per cent). Ok
-// closes it only when the maximum is above the minimum. One instance lives
-// for the whole run; the heat map fills it before each display.
+// closes it only when the maximum is above the minimum. The heat map fills it
+// before each display.
 
 #include <QDialog>
 
@@ -32,8 +32,5 @@ public:
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };
-
-// The run's instance (nullptr before it is made and after it is gone).
-extern HeatmapScaleDialog* HeatmapScaleDlg;
 
 } // namespace app

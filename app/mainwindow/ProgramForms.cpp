@@ -53,7 +53,7 @@ QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
 {
     auto* dendrogram = dynamic_cast<DendrogramWindow*>(forms.find("Dendrogram"));
     if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
-    auto* dialog = new ChartOptionsDialog(*dendrogram, main.settings().globalIniPath(), &main);
+    auto* dialog = new ChartOptionsDialog(dendrogram->mapCharts(), main.settings().globalIniPath(), &main);
     dendrogram->setChartOptions([dialog](const std::string& chartName) {
         dialog->ChartName = chartName;
         dialog->LoadChartSetting();

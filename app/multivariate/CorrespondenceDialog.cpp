@@ -155,7 +155,7 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     connect(StopBtn, &QPushButton::clicked, this, [this] { control_.requestStop(); });
 
     // Created with the maps, so that their saved look is set up at once.
-    ChartOptions = new ChartOptionsDialog(*this, std::move(settingsFile), this, "Correspondence ");
+    ChartOptions = new ChartOptionsDialog({Chart1, Chart2}, std::move(settingsFile), this, "Correspondence ");
 }
 
 CorrespondenceDialog::~CorrespondenceDialog()

@@ -374,7 +374,7 @@ struct ChartOptions : ConceptMaps {
 TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 {
     const QColor before = window->Chart1->panelColor;
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     EXPECT_TRUE(dialog.ChartName.empty());
     EXPECT_EQ(window->Chart1->panelColor, before);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
@@ -401,7 +401,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 
     // A new start sets the map up from the file, the title's lines included.
     window->Chart1->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
-    ChartOptionsDialog again(*window, ini);
+    ChartOptionsDialog again(window->mapCharts(), ini);
     EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
     EXPECT_EQ(window->Chart1->title.lines, (QStringList{"Line one", "Line [two]\\"}));
 }
@@ -409,7 +409,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 {
     EXPECT_FALSE(window->SpeedButton1->isEnabled()); // nothing to open yet
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     window->setChartOptions([&](const std::string& name) {
         dialog.ChartName = name;
         dialog.LoadChartSetting();
@@ -430,7 +430,7 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 
 TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
 {
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
     prompter->dialogs.push_back([](QDialog& d) {
         auto& options = dynamic_cast<ChartOptionsDialog&>(d);
@@ -488,8 +488,9 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
         for (std::size_t j = 0; j < 30; ++j) {
             const QPointF at = window->Chart1->toPixels(series.points[j].x, series.points[j].y, size);
             EXPECT_FALSE(box.intersects(QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h))) << i << " " << j;
-            if (j > i && layout.labels[j].shown)
+            if (j > i && layout.labels[j].shown) {
                 EXPECT_FALSE(box.intersects(layout.labels[j].box)) << i << " " << j;
+            }
         }
     }
     EXPECT_EQ(shown + layout.hiddenCount, 30);
@@ -498,7 +499,7 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
 
 TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 {
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     dialog.ChartName = "Chart2";
     dialog.LoadChartSetting();
     EXPECT_TRUE(dialog.Dark3D->isEnabled());
@@ -534,7 +535,7 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 
 TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
 {
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     dialog.ChartName = "Chart1";
     dialog.LoadChartSetting();
     QFont chosen(QStringLiteral("Courier New"));

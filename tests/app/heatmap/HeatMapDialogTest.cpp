@@ -7,6 +7,7 @@
 #include "app/heatmap/HeatMapDialog.h"
 #include "app/heatmap/HeatMapWidgets.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
+#include "app/common/DialogResult.h"
 #include "app/heatmap/HitListDialog.h"
 #include "app/common/PrintSave.h"
 #include "widgets/PictureControl.h"
@@ -114,6 +115,23 @@ TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(HeatMapDialogTest, SetLimitsOpensTheScaleDialogGiven)
+{
+    HeatmapScaleDialog programs; // the program's long-lived one
+    HeatMapSource source = twelveByFour(ini());
+    source.scaleDialog = &programs;
+    HeatMapDialog dialog(std::move(source));
+    dialog.Build();
+    const QDialog* shown = nullptr;
+    auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
+    prompts.dialogs.push_back([&](QDialog& d) {
+        shown = &d;
+        return static_cast<int>(DialogResult::Cancel);
+    });
+    dialog.ElPopupButton1Click();
+    EXPECT_EQ(shown, &programs);
+}
+
 TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 {
     HeatMapDialog dialog(twelveByFour(ini()));
@@ -213,10 +231,10 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
     EXPECT_EQ(dialog.MinVal->value(), 29);
 
     // "Set limits...": equal values are refused, then 10 to 30 taken.
-    EXPECT_EQ(HeatmapScaleDlg, nullptr); // no long-lived form here: the map makes its own
     auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
     prompts.dialogs.push_back([&](QDialog& d) {
         auto& scale = dynamic_cast<HeatmapScaleDialog&>(d);
+        EXPECT_EQ(scale.parent(), &dialog); // no scale dialog given: the map makes its own
         showAndPaint(scale);
         EXPECT_DOUBLE_EQ(scale.ToXEdit->value(), 40);
         scale.FromXEdit->setValue(20);
@@ -343,7 +361,7 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
 {
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    ASSERT_NE(HeatmapScaleDlg, nullptr);
+    ASSERT_NE(dynamic_cast<HeatmapScaleDialog*>(forms.find("HeatmapScaleDlg")), nullptr);
     f.Notebook->setCurrentIndex(3);
     QApplication::processEvents();
     ASSERT_EQ(f.CrossWith->currentIndex(), 2); // GROUP
