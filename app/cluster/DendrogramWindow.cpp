@@ -156,19 +156,19 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     setSizeGripEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
-    OvcNotebook1 = new QTabWidget(this);
-    layout->addWidget(OvcNotebook1, 1);
+    pageTabs = new QTabWidget(this);
+    layout->addWidget(pageTabs, 1);
     const char* pages[] = {"Options", "&Dendrogram", "&2D Map", "&3D Map", "Proximity", "Statistics"};
     for (const char* title : pages)
-        OvcNotebook1->addTab(new QWidget(OvcNotebook1), QString::fromUtf8(title));
-    buildOptionsPage(OvcNotebook1->widget(OptionsPage));
-    buildDendrogramPage(OvcNotebook1->widget(DendrogramPage));
-    buildMapPage(OvcNotebook1->widget(Map2DPage), false);
-    buildMapPage(OvcNotebook1->widget(Map3DPage), true);
-    buildProximityPage(OvcNotebook1->widget(ProximityPage));
-    buildStatisticsPage(OvcNotebook1->widget(StatisticsPage));
-    OvcNotebook1->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
-    OvcNotebook1->widget(Map3DPage)->setObjectName(QStringLiteral("Map3DPage"));
+        pageTabs->addTab(new QWidget(pageTabs), QString::fromUtf8(title));
+    buildOptionsPage(pageTabs->widget(OptionsPage));
+    buildDendrogramPage(pageTabs->widget(DendrogramPage));
+    buildMapPage(pageTabs->widget(Map2DPage), false);
+    buildMapPage(pageTabs->widget(Map3DPage), true);
+    buildProximityPage(pageTabs->widget(ProximityPage));
+    buildStatisticsPage(pageTabs->widget(StatisticsPage));
+    pageTabs->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
+    pageTabs->widget(Map3DPage)->setObjectName(QStringLiteral("Map3DPage"));
 
     auto* status = new QHBoxLayout;
     InfoPanel = new QLabel(this);
@@ -188,7 +188,7 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     connect(RSQ, &QPushButton::clicked, this, [this] { RSQClick(); });
     layout->addLayout(status);
 
-    connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this](int page) { OvcNotebook1PageChanged(page); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     control_.setClusterMeter(this, [this] { return isActiveWindow(); });
     setChartOptions({});
 
@@ -197,7 +197,7 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     Leaves->setCurrentIndex(0);
     Coefficient->setCurrentIndex(0);
     MatrixType->setCurrentIndex(2);
-    Notebook2->setCurrentIndex(0);
+    proximityViews->setCurrentIndex(0);
     ClusterWordClick();
     followOccurrence();
     SetOptions();
@@ -344,42 +344,42 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    Panel9 = new QWidget(page);
-    auto* panel = new QHBoxLayout(Panel9);
+    treePanel = new QWidget(page);
+    auto* panel = new QHBoxLayout(treePanel);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(0);
-    WTree = new PictureControl(Panel9);
+    WTree = new PictureControl(treePanel);
     WTree->SetScrollBar(false); // the tree scrolls by TreeScroll, painting what is seen
-    TreeScroll = new QScrollBar(Qt::Vertical, Panel9);
+    TreeScroll = new QScrollBar(Qt::Vertical, treePanel);
     TreeScroll->hide();
     panel->addWidget(WTree, 1);
     panel->addWidget(TreeScroll);
-    layout->addWidget(Panel9, 1);
+    layout->addWidget(treePanel, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn6 = button("Save cluster as dictionary", page);
-    SpeedButton3 = button("Save cluster image", page);
+    saveClustersButton = button("Save cluster as dictionary", page);
+    saveTreeImageButton = button("Save cluster image", page);
     PrintDendo = button("Print dendrogram", page);
     auto* OKBtn = button("Close dialog", page);
-    for (QPushButton* b : {BitBtn6, SpeedButton3, PrintDendo})
+    for (QPushButton* b : {saveClustersButton, saveTreeImageButton, PrintDendo})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     layout->addLayout(buttons);
 
     connect(NbCluster3, &QSpinBox::valueChanged, this, [this] { PaintDendrogram(true); });
-    connect(Leaves, &QComboBox::currentIndexChanged, this, [this] { Button1Click(); });
+    connect(Leaves, &QComboBox::currentIndexChanged, this, [this] { redrawDendrogram(); });
     connect(FontSize, &QSpinBox::valueChanged, this, [this] { FontSizeChange(); });
     connect(DZoomIn, &QToolButton::clicked, this, [this] { FontSize->setValue(FontSize->value() + 1); });
     connect(DZoomOut, &QToolButton::clicked, this, [this] { FontSize->setValue(FontSize->value() - 1); });
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(saveClustersButton, &QPushButton::clicked, this, [this] { saveClustersAsDictionary(); });
+    connect(saveTreeImageButton, &QPushButton::clicked, this, [this] { saveTreeImage(); });
     connect(PrintDendo, &QPushButton::clicked, this, [this] { PrintDendoClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(TreeScroll, &QScrollBar::valueChanged, this, [this] { showTreeSlice(); });
     new EventHook(WTree->viewport(), [this](QEvent* event) {
         if (event->type() == QEvent::Resize && layout_)
-            Button1Click();
+            redrawDendrogram();
         if (event->type() == QEvent::Wheel && TreeScroll->isVisible()) {
             QApplication::sendEvent(TreeScroll, event);
             return true;
@@ -399,8 +399,8 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
     top->addWidget(TheWordList, 1);
     layout->addLayout(top);
 
-    Notebook2 = new QTabWidget(page);
-    auto* plot = new QWidget(Notebook2);
+    proximityViews = new QTabWidget(page);
+    auto* plot = new QWidget(proximityViews);
     auto* plotLayout = new QVBoxLayout(plot);
     auto* scaleRow = new QHBoxLayout;
     auto* scale = new PaintBox;
@@ -420,14 +420,14 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
     CoocMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     CoocMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     plotLayout->addWidget(CoocMemo, 1);
-    Notebook2->addTab(plot, QStringLiteral("Proximity Plot"));
-    CoocGrid = new QTableView(Notebook2);
+    proximityViews->addTab(plot, QStringLiteral("Proximity Plot"));
+    CoocGrid = new QTableView(proximityViews);
     CoocGrid->setModel(coocModel_.get());
     CoocGrid->setSortingEnabled(true);
     CoocGrid->verticalHeader()->hide();
     coocModel_->setSortRole(Qt::UserRole);
-    Notebook2->addTab(CoocGrid, QStringLiteral("Table"));
-    layout->addWidget(Notebook2, 1);
+    proximityViews->addTab(CoocGrid, QStringLiteral("Table"));
+    layout->addWidget(proximityViews, 1);
 
     auto* bar = new QHBoxLayout;
     SaveBtn = button("Save co-occurrence table", page);
@@ -442,7 +442,7 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
 
     connect(TheWordList, &QComboBox::currentIndexChanged, this, [this] { TheWordListChange(); });
     connect(ScaleMult, &QSpinBox::valueChanged, this, [this] { TheWordListChange(); });
-    connect(Notebook2, &QTabWidget::currentChanged, this, [this](int tab) { PrintBtn->setVisible(tab == 1); });
+    connect(proximityViews, &QTabWidget::currentChanged, this, [this](int tab) { PrintBtn->setVisible(tab == 1); });
     connect(CoocMemo->horizontalScrollBar(), &QScrollBar::valueChanged, CoocScale, qOverload<>(&QWidget::update));
     connect(CoocGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const int at = TheWordList->findText(index.sibling(index.row(), 0).data().toString());
@@ -485,19 +485,19 @@ void DendrogramWindow::buildStatisticsPage(QWidget* page)
     CGrid->setColumnWidth(0, 200);
     layout->addWidget(CGrid, 1);
     auto* bar = new QHBoxLayout;
-    auto* BitBtn9 = button("Save statistics to disk", page);
-    auto* BitBtn5 = button("Print statistics", page);
-    auto* BitBtn8 = button("Close dialog", page);
-    bar->addWidget(BitBtn9);
-    bar->addWidget(BitBtn5);
+    auto* saveStatisticsButton = button("Save statistics to disk", page);
+    auto* printStatisticsButton = button("Print statistics", page);
+    auto* closeStatisticsButton = button("Close dialog", page);
+    bar->addWidget(saveStatisticsButton);
+    bar->addWidget(printStatisticsButton);
     bar->addStretch(1);
-    bar->addWidget(BitBtn8);
+    bar->addWidget(closeStatisticsButton);
     layout->addLayout(bar);
 
     connect(MatrixType, &QComboBox::currentIndexChanged, this, [this] { MatrixTypeChange(); });
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { BitBtn9Click(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(BitBtn8, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(saveStatisticsButton, &QPushButton::clicked, this, [this] { saveStatistics(); });
+    connect(printStatisticsButton, &QPushButton::clicked, this, [this] { printStatistics(); });
+    connect(closeStatisticsButton, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
 // ---- form events ----------------------------------------------------------------
@@ -556,7 +556,7 @@ void DendrogramWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
-    OvcNotebook1->setCurrentIndex(OptionsPage);
+    pageTabs->setCurrentIndex(OptionsPage);
 }
 
 void DendrogramWindow::changeEvent(QEvent* event)
@@ -779,7 +779,7 @@ std::string DendrogramWindow::coefficientText() const
 
 // ---- pages --------------------------------------------------------------------
 
-void DendrogramWindow::OvcNotebook1PageChanged(int page)
+void DendrogramWindow::pageChanged(int page)
 {
     RSQ->setVisible(map3DValid_ && page == Map3DPage);
     RsqBtn->setVisible(state_.MapValid && page == Map2DPage);
@@ -899,7 +899,7 @@ bool DendrogramWindow::runClustering()
     try {
         ReadMatrix();
         SetMDSColor();
-        Button1Click();
+        redrawDendrogram();
     } catch (const analysis::ClusterFileError& e) {
         state_.ClusterValid = false;
         platform::prompter().error(e.what());
@@ -962,10 +962,10 @@ void DendrogramWindow::PaintDendrogram(bool fromSpin)
         state_.ClusterCount = mapClusterCount_;
         SetMDSColor();
     }
-    Button1Click();
+    redrawDendrogram();
 }
 
-void DendrogramWindow::Button1Click()
+void DendrogramWindow::redrawDendrogram()
 {
     if (labels_.empty())
         return;
@@ -1020,7 +1020,7 @@ void DendrogramWindow::FontSizeChange()
 {
     DZoomIn->setEnabled(FontSize->value() < 30);
     DZoomOut->setEnabled(FontSize->value() > 4);
-    Button1Click();
+    redrawDendrogram();
 }
 
 void DendrogramWindow::PrintDendoClick()
@@ -1029,13 +1029,13 @@ void DendrogramWindow::PrintDendoClick()
         host_.printSave().PrintGraphicOnPages(image);
 }
 
-void DendrogramWindow::SpeedButton3Click()
+void DendrogramWindow::saveTreeImage()
 {
     if (const QImage image = wholeTree(); !image.isNull())
         host_.printSave().SavePicture(image);
 }
 
-void DendrogramWindow::BitBtn6Click()
+void DendrogramWindow::saveClustersAsDictionary()
 {
     if (labels_.empty())
         return;
@@ -1180,14 +1180,14 @@ void DendrogramWindow::MatrixTypeChange()
     CGrid->setColumnWidth(0, 200);
 }
 
-void DendrogramWindow::BitBtn5Click()
+void DendrogramWindow::printStatistics()
 {
     GridPrintSettings settings;
     settings.JobName = "Lexitrak cluster analysis";
     host_.printSave().PrintTheGrid("Cluster Analysis Statistics", *statistics_, settings);
 }
 
-void DendrogramWindow::BitBtn9Click()
+void DendrogramWindow::saveStatistics()
 {
     host_.saveTable("Cluster Analysis Statistics", *statistics_);
 }
@@ -1260,83 +1260,83 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
     if (!threeD) {
         Cluster = countLabel;
         NbCluster1 = count;
-        Wheel1 = wheel;
-        SpeedButton2 = toolButton("Options", "Chart options", page);
+        turnDial2D = wheel;
+        chartOptions2DButton = toolButton("Options", "Chart options", page);
         Zoom2DBtn = toolButton("Zoom In", "Zoom In", page, true);
         ZoomOut2 = toolButton("Zoom Reset", "Zoom Reset", page);
         Shuffle2 = toolButton("New random location", "New random location", page);
-        for (QToolButton* b : {SpeedButton2, Zoom2DBtn, ZoomOut2, Shuffle2})
+        for (QToolButton* b : {chartOptions2DButton, Zoom2DBtn, ZoomOut2, Shuffle2})
             bar->addWidget(b);
         CopyChart2 = copy;
         SaveChart2 = save;
-        BitBtn3 = print;
-        BitBtn1 = close;
+        print2DButton = print;
+        close2DButton = close;
         ButtonPanel2 = panel;
-        PopupMenu1 = menu;
+        copyMenu2D = menu;
 
-        Chart1 = new platform::chart::ChartScatter2D(page);
-        Chart1->setObjectName(QStringLiteral("Chart1"));
-        Chart1->panelColor = LightCyan;
-        Chart1->walls.back = LightCyan;
-        Chart1->walls.transparent = true; // the panel's colour shows through
-        Chart1->walls.backBorder = false;
-        Chart1->margins = {1, 0, 1, 1};
-        Chart1->title.lines = {QStringLiteral("2D Multidimensional Scaling")};
-        Chart1->title.font.font = QFont(QStringLiteral("Times New Roman"));
-        Chart1->title.font.font.setPixelSize(21);
-        Chart1->title.font.font.setBold(true);
-        auto& series = Chart1->addSeries(QStringLiteral("Series1"));
+        map2D = new platform::chart::ChartScatter2D(page);
+        map2D->setObjectName(QStringLiteral("Chart1"));
+        map2D->panelColor = LightCyan;
+        map2D->walls.back = LightCyan;
+        map2D->walls.transparent = true; // the panel's colour shows through
+        map2D->walls.backBorder = false;
+        map2D->margins = {1, 0, 1, 1};
+        map2D->title.lines = {QStringLiteral("2D Multidimensional Scaling")};
+        map2D->title.font.font = QFont(QStringLiteral("Times New Roman"));
+        map2D->title.font.font.setPixelSize(21);
+        map2D->title.font.font.setBold(true);
+        auto& series = map2D->addSeries(QStringLiteral("Series1"));
         series.pointer.style = PointStyle::DownTriangle;
         series.color = Qt::red;
         series.marks.background = QColor(255, 255, 170);
         series.marks.font.font = font();
-        middle->addWidget(Chart1, 1);
+        middle->addWidget(map2D, 1);
         menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap1Click(); });
         menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { CopyasMetafile1Click(); });
 
         connect(NbCluster1, &QSpinBox::valueChanged, this, [this] { NbCluster1Change(); });
-        connect(Wheel1, &QDial::valueChanged, this, [this] { Wheel1Change(); });
-        connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+        connect(turnDial2D, &QDial::valueChanged, this, [this] { Wheel1Change(); });
+        connect(chartOptions2DButton, &QToolButton::clicked, this, [this] { openChartOptions2D(); });
         connect(Zoom2DBtn, &QToolButton::clicked, this, [this] { Zoom2DClick(); });
         connect(ZoomOut2, &QToolButton::clicked, this, [this] { ZoomOut2Click(); });
         connect(Shuffle2, &QToolButton::clicked, this, [this] { Recompute2D(); });
         connect(CopyChart2, &QPushButton::clicked, this, [this] { CopyChart2Click(); });
         connect(SaveChart2, &QPushButton::clicked, this, [this] { SaveChart2Click(); });
-        connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+        connect(print2DButton, &QPushButton::clicked, this, [this] { print2DMap(); });
     } else {
-        Label3 = countLabel;
+        clusterCount3DLabel = countLabel;
         NbCluster2 = count;
-        Wheel2 = wheel;
+        turnDial3D = wheel;
         ViewWalls = toolButton("Walls", "Show walls", page, true);
         ViewWalls->setChecked(true);
         FlipAxes = toolButton("Flip", "Flip axes", page);
         RotateBtn = toolButton("Rotate", "Rotate", page, true);
         RotateBtn->setChecked(true);
         AnimateBtn = toolButton("Animate", "Animated rotation", page, true);
-        SpeedButton1 = toolButton("Options", "Chart options", page);
+        chartOptions3DButton = toolButton("Options", "Chart options", page);
         Zoom3DBtn = toolButton("Zoom In", "Zoom In", page, true);
         ZoomOut3 = toolButton("Zoom Reset", "Zoom Reset", page);
         Shuffle3 = toolButton("New random location", "New random location", page);
-        for (QToolButton* b : {ViewWalls, FlipAxes, RotateBtn, AnimateBtn, SpeedButton1, Zoom3DBtn, ZoomOut3, Shuffle3})
+        for (QToolButton* b : {ViewWalls, FlipAxes, RotateBtn, AnimateBtn, chartOptions3DButton, Zoom3DBtn, ZoomOut3, Shuffle3})
             bar->addWidget(b);
         CopyChart = copy;
         SaveChart3 = save;
-        BitBtn2 = print;
-        BitBtn4 = close;
+        print3DButton = print;
+        close3DButton = close;
         ButtonPanel3 = panel;
-        PopupMenu2 = menu;
+        copyMenu3D = menu;
 
-        Chart2 = new platform::chart::ChartPoints3D(page);
-        Chart2->setObjectName(QStringLiteral("Chart2"));
-        Chart2->panelColor = LightCyan;
-        Chart2->panelBorder = true;
-        Chart2->walls.back = Qt::white;
-        Chart2->walls.side = palette().color(QPalette::Light);
-        Chart2->walls.thickness = 10;
-        Chart2->margins = {3, 2, 3, 9};
-        Chart2->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
-        Chart2->title.font = Chart1->title.font;
-        auto& series = Chart2->addSeries(QStringLiteral("Point3DSeries1"));
+        map3D = new platform::chart::ChartPoints3D(page);
+        map3D->setObjectName(QStringLiteral("Chart2"));
+        map3D->panelColor = LightCyan;
+        map3D->panelBorder = true;
+        map3D->walls.back = Qt::white;
+        map3D->walls.side = palette().color(QPalette::Light);
+        map3D->walls.thickness = 10;
+        map3D->margins = {3, 2, 3, 9};
+        map3D->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
+        map3D->title.font = map2D->title.font;
+        auto& series = map3D->addSeries(QStringLiteral("Point3DSeries1"));
         series.pointer.style = PointStyle::Rectangle;
         series.pointer.width = series.pointer.height = 5;
         series.pointer.dark3D = false;
@@ -1344,26 +1344,26 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         series.marks.transparent = true;
         series.marks.background = QColor(255, 255, 196);
         series.marks.font.font = font();
-        Chart2->setRotateMode(true);
-        Chart2->canSwing = [this] { return OvcNotebook1->currentIndex() == Map3DPage; };
-        wallsTag_ = Chart2->panelColor;
-        middle->addWidget(Chart2, 1);
+        map3D->setRotateMode(true);
+        map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DPage; };
+        wallsTag_ = map3D->panelColor;
+        middle->addWidget(map3D, 1);
         menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap2Click(); });
         menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { Copyasmetafile2Click(); });
 
         connect(NbCluster2, &QSpinBox::valueChanged, this, [this] { NbCluster2Change(); });
-        connect(Wheel2, &QDial::valueChanged, this, [this] { Wheel2Change(); });
+        connect(turnDial3D, &QDial::valueChanged, this, [this] { Wheel2Change(); });
         connect(ViewWalls, &QToolButton::clicked, this, [this] { ViewWallsClick(); });
         connect(FlipAxes, &QToolButton::clicked, this, [this] { FlipAxesClick(); });
         connect(RotateBtn, &QToolButton::clicked, this, [this] { RotateBtnClick(); });
         connect(AnimateBtn, &QToolButton::clicked, this, [this] { AnimateClick(); });
-        connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+        connect(chartOptions3DButton, &QToolButton::clicked, this, [this] { openChartOptions3D(); });
         connect(Zoom3DBtn, &QToolButton::clicked, this, [this] { Zoom3DBtnClick(); });
         connect(ZoomOut3, &QToolButton::clicked, this, [this] { ZoomOut3Click(); });
         connect(Shuffle3, &QToolButton::clicked, this, [this] { RecomputeMDS(); });
         connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
         connect(SaveChart3, &QPushButton::clicked, this, [this] { SaveChart3Click(); });
-        connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+        connect(print3DButton, &QPushButton::clicked, this, [this] { print3DMap(); });
     }
     bar->addStretch(1);
     middle->addWidget(panel);
@@ -1445,9 +1445,9 @@ void DendrogramWindow::DisplayMDS()
     displaying_ = true;
     do {
         displayAgain_ = false;
-        Chart1->setAutomaticAxes();
-        auto& flat = Chart1->series(0);
-        auto& deep = Chart2->series(0);
+        map2D->setAutomaticAxes();
+        auto& flat = map2D->series(0);
+        auto& deep = map3D->series(0);
         flat.clear();
         deep.clear();
         const auto colourOf = [this](int item) {
@@ -1460,7 +1460,7 @@ void DendrogramWindow::DisplayMDS()
         if (config2D_) {
             for (int i = 0; i < config2D_->items; ++i) {
                 const double x = config2D_->at(i, 0), y = config2D_->at(i, 1);
-                const auto [X, Y] = turned(x, y, Wheel1->value());
+                const auto [X, Y] = turned(x, y, turnDial2D->value());
                 const double radius = std::sqrt(x * x + y * y);
                 MaxRadius = i == 0 ? radius : std::max(MaxRadius, radius);
                 flat.add(X, Y, labelOf(i), colourOf(i));
@@ -1468,13 +1468,13 @@ void DendrogramWindow::DisplayMDS()
         }
         if (config3D_) {
             for (int i = 0; i < config3D_->items; ++i) {
-                const auto [X, Y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), Wheel2->value());
+                const auto [X, Y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), turnDial3D->value());
                 deep.add3D(std::nearbyint(100 * X), 100 * Y, std::nearbyint(100 * config3D_->at(i, 2)), labelOf(i),
                            colourOf(i));
             }
         }
-        Chart1->update();
-        Chart2->update();
+        map2D->update();
+        map3D->update();
         QCoreApplication::processEvents();
         if (state_.MapValid)
             RescaleMDS();
@@ -1487,24 +1487,24 @@ void DendrogramWindow::RescaleMDS()
 {
     if (MaxRadius > 0) {
         const double r = 1.1 * MaxRadius;
-        Chart1->setAxisRange(-r, r, -r, r);
+        map2D->setAxisRange(-r, r, -r, r);
     }
 }
 
 void DendrogramWindow::SetAllButtons(bool value)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             OvcNotebook1->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, BitBtn1, BitBtn2, BitBtn3,
-             CopyChart, SaveChart2, SaveChart3, CopyChart2, BitBtn4, ZoomOut3, Zoom3DBtn, RotateBtn, FlipAxes, Cluster,
-             Label3})
+             pageTabs->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, close2DButton, print3DButton, print2DButton,
+             CopyChart, SaveChart2, SaveChart3, CopyChart2, close3DButton, ZoomOut3, Zoom3DBtn, RotateBtn, FlipAxes, Cluster,
+             clusterCount3DLabel})
         w->setEnabled(value);
-    Wheel1->setVisible(value);
-    Wheel2->setVisible(value);
+    turnDial2D->setVisible(value);
+    turnDial3D->setVisible(value);
     RotateBtn->setChecked(false);
-    Chart2->setRotateMode(false);
-    RSQ->setVisible(value && OvcNotebook1->currentIndex() == Map3DPage);
-    RsqBtn->setVisible(value && OvcNotebook1->currentIndex() == Map2DPage);
-    OvcNotebook1->repaint();
+    map3D->setRotateMode(false);
+    RSQ->setVisible(value && pageTabs->currentIndex() == Map3DPage);
+    RsqBtn->setVisible(value && pageTabs->currentIndex() == Map2DPage);
+    pageTabs->repaint();
 }
 
 void DendrogramWindow::setMapStep(bool threeD, MapStep step)
@@ -1562,7 +1562,7 @@ void DendrogramWindow::rsq(int dims)
             std::vector<analysis::RsqPass> passes;
             if (threeD) {
                 double largest = 0;
-                const auto& points = Chart2->series(0).points;
+                const auto& points = map3D->series(0).points;
                 for (int k = 0; k < 3; ++k) {
                     double lo = 0, hi = 0;
                     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -1650,10 +1650,10 @@ void DendrogramWindow::RecomputeMDS()
 
 void DendrogramWindow::Zoom2DClick()
 {
-    Chart2->setRotateMode(false);
+    map3D->setRotateMode(false);
     RotateBtn->setChecked(false);
-    Chart1->setZoomEnabled(Zoom2DBtn->isChecked());
-    Chart1->update();
+    map2D->setZoomEnabled(Zoom2DBtn->isChecked());
+    map2D->update();
 }
 
 void DendrogramWindow::ZoomOut2Click()
@@ -1664,26 +1664,26 @@ void DendrogramWindow::ZoomOut2Click()
 void DendrogramWindow::Zoom3DBtnClick()
 {
     RotateBtn->setChecked(false);
-    Chart2->setZoomMode(Zoom3DBtn->isChecked());
-    Chart2->update();
+    map3D->setZoomMode(Zoom3DBtn->isChecked());
+    map3D->update();
 }
 
 void DendrogramWindow::ZoomOut3Click()
 {
-    Chart2->resetZoom();
+    map3D->resetZoom();
 }
 
 void DendrogramWindow::RotateBtnClick()
 {
     Zoom3DBtn->setChecked(false);
-    Chart2->setZoomMode(false);
-    Chart2->setRotateMode(RotateBtn->isChecked());
-    Chart2->update();
+    map3D->setZoomMode(false);
+    map3D->setRotateMode(RotateBtn->isChecked());
+    map3D->update();
 }
 
 void DendrogramWindow::AnimateClick()
 {
-    Chart2->setAnimated(AnimateBtn->isChecked());
+    map3D->setAnimated(AnimateBtn->isChecked());
 }
 
 void DendrogramWindow::FlipAxesClick()
@@ -1691,15 +1691,15 @@ void DendrogramWindow::FlipAxesClick()
     if (!config3D_)
         return;
     for (int i = 0; i < config3D_->items; ++i) {
-        const auto [x, y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), Wheel2->value());
+        const auto [x, y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), turnDial3D->value());
         const double z = config3D_->at(i, 2);
         config3D_->at(i, 0) = y;
         config3D_->at(i, 1) = z;
         config3D_->at(i, 2) = x;
     }
     {
-        const QSignalBlocker block(Wheel2);
-        Wheel2->setValue(181);
+        const QSignalBlocker block(turnDial3D);
+        turnDial3D->setValue(181);
     }
     DisplayMDS();
 }
@@ -1707,37 +1707,37 @@ void DendrogramWindow::FlipAxesClick()
 void DendrogramWindow::ViewWallsClick()
 {
     const bool on = ViewWalls->isChecked();
-    Chart2->walls.visible = on;
-    Chart2->walls.backBorder = on;
-    for (auto& series : Chart2->seriesList) {
+    map3D->walls.visible = on;
+    map3D->walls.backBorder = on;
+    for (auto& series : map3D->seriesList) {
         series.marks.clip = on;
         series.clipPoints = on;
     }
     if (on) {
-        Chart2->panelColor = wallsTag_;
-        Chart2->panelBorder = false;
+        map3D->panelColor = wallsTag_;
+        map3D->panelBorder = false;
     } else {
-        wallsTag_ = Chart2->panelColor;
-        Chart2->panelColor = Qt::white;
-        Chart2->panelBorder = true;
+        wallsTag_ = map3D->panelColor;
+        map3D->panelColor = Qt::white;
+        map3D->panelBorder = true;
     }
-    Chart2->update();
+    map3D->update();
 }
 
 void DendrogramWindow::CopyChart2Click()
 {
-    PopupMenu1->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
+    copyMenu2D->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
 }
 
 void DendrogramWindow::CopyChartClick()
 {
-    PopupMenu2->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
+    copyMenu3D->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
 }
 
 void DendrogramWindow::copyChart(bool threeD, bool asVector)
 {
     // The map as it is shown, in the user's colours.
-    platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(Chart2) : Chart1;
+    platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(map3D) : map2D;
     chart->copyToClipboard(asVector);
 }
 
@@ -1763,62 +1763,62 @@ void DendrogramWindow::Copyasmetafile2Click()
 
 void DendrogramWindow::SaveChart2Click()
 {
-    host_.printSave().SaveChartToDisk(*Chart1);
+    host_.printSave().SaveChartToDisk(*map2D);
 }
 
 void DendrogramWindow::SaveChart3Click()
 {
-    host_.printSave().SaveChartToDisk(*Chart2);
+    host_.printSave().SaveChartToDisk(*map3D);
 }
 
-void DendrogramWindow::BitBtn3Click()
+void DendrogramWindow::print2DMap()
 {
     // Printed on white; the map's colours come back afterwards.
-    const QColor panel = Chart1->panelColor;
-    const QColor back = Chart1->walls.back;
-    Chart1->panelColor = Qt::white;
-    Chart1->walls.back = Qt::white;
+    const QColor panel = map2D->panelColor;
+    const QColor back = map2D->walls.back;
+    map2D->panelColor = Qt::white;
+    map2D->walls.back = Qt::white;
     platform::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
-    platform::chart::previewChart(*Chart1, host_.printSave().PicturePrinter(), settings);
-    Chart1->panelColor = panel;
-    Chart1->walls.back = back;
-    Chart1->update();
+    platform::chart::previewChart(*map2D, host_.printSave().PicturePrinter(), settings);
+    map2D->panelColor = panel;
+    map2D->walls.back = back;
+    map2D->update();
 }
 
-void DendrogramWindow::BitBtn2Click()
+void DendrogramWindow::print3DMap()
 {
     // The preview only: the user prints from it.
     platform::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
-    platform::chart::previewChart(*Chart2, host_.printSave().PicturePrinter(), settings);
+    platform::chart::previewChart(*map3D, host_.printSave().PicturePrinter(), settings);
 }
 
 ConceptMapCharts DendrogramWindow::mapCharts() const
 {
-    return {Chart1, Chart2};
+    return {map2D, map3D};
 }
 
 void DendrogramWindow::setChartOptions(std::function<int(const std::string&)> open)
 {
     chartOptions_ = std::move(open);
-    for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
+    for (QToolButton* b : {chartOptions3DButton, chartOptions2DButton}) {
         b->setVisible(static_cast<bool>(chartOptions_));
         b->setEnabled(static_cast<bool>(chartOptions_));
         b->setToolTip(QStringLiteral("Chart options"));
     }
 }
 
-void DendrogramWindow::SpeedButton2Click()
+void DendrogramWindow::openChartOptions2D()
 {
     if (chartOptions_ && chartOptions_("Chart1") == ChartOptionsDialog::AdvancedEditing)
-        EditMapSeries(*Chart1, QStringLiteral("2D Multidimensional Scaling Chart"), this);
+        EditMapSeries(*map2D, QStringLiteral("2D Multidimensional Scaling Chart"), this);
 }
 
-void DendrogramWindow::SpeedButton1Click()
+void DendrogramWindow::openChartOptions3D()
 {
     if (chartOptions_ && chartOptions_("Chart2") == ChartOptionsDialog::AdvancedEditing)
-        EditMapSeries(*Chart2, QStringLiteral("3D Multidimensional Scaling Chart"), this);
+        EditMapSeries(*map3D, QStringLiteral("3D Multidimensional Scaling Chart"), this);
 }
 
 // ---- the report ---------------------------------------------------------------

@@ -130,8 +130,8 @@ public:
     // engine::ProgressMeter (Gauge1)
     void showMeter(bool visible, int percent) override;
 
-    // ---- controls (named as on the form) ----------------------------------
-    QTabWidget* OvcNotebook1 = nullptr;
+    // ---- controls ---------------------------------------------------------------
+    QTabWidget* pageTabs = nullptr;
     // Options page
     QRadioButton* ClusterWord = nullptr;
     QRadioButton* ClusterRecords = nullptr;
@@ -160,15 +160,15 @@ public:
     QSpinBox* FontSize = nullptr;
     QToolButton* DZoomIn = nullptr;
     QToolButton* DZoomOut = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* saveClustersButton = nullptr;
+    QPushButton* saveTreeImageButton = nullptr;
     QPushButton* PrintDendo = nullptr;
-    QWidget* Panel9 = nullptr;
+    QWidget* treePanel = nullptr;
     PictureControl* WTree = nullptr;
     QScrollBar* TreeScroll = nullptr;
     // Proximity page
     QComboBox* TheWordList = nullptr;
-    QTabWidget* Notebook2 = nullptr;
+    QTabWidget* proximityViews = nullptr;
     QWidget* CoocScale = nullptr;
     QSpinBox* ScaleMult = nullptr;
     QPlainTextEdit* CoocMemo = nullptr;
@@ -182,37 +182,37 @@ public:
     // 2D map page
     QLabel* Cluster = nullptr; // "Nb clusters:"
     QSpinBox* NbCluster1 = nullptr;
-    QDial* Wheel1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr; // chart options
+    QDial* turnDial2D = nullptr;
+    QToolButton* chartOptions2DButton = nullptr; // chart options
     QToolButton* Zoom2DBtn = nullptr;
     QToolButton* ZoomOut2 = nullptr;
     QToolButton* Shuffle2 = nullptr;
     QPushButton* CopyChart2 = nullptr;
     QPushButton* SaveChart2 = nullptr;
-    QPushButton* BitBtn3 = nullptr; // print 2D map
-    QPushButton* BitBtn1 = nullptr; // close
+    QPushButton* print2DButton = nullptr; // print 2D map
+    QPushButton* close2DButton = nullptr; // close
     QWidget* ButtonPanel2 = nullptr;
-    platform::chart::ChartScatter2D* Chart1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    platform::chart::ChartScatter2D* map2D = nullptr;
+    QMenu* copyMenu2D = nullptr;
     // 3D map page
-    QLabel* Label3 = nullptr; // "Nb clusters:"
+    QLabel* clusterCount3DLabel = nullptr; // "Nb clusters:"
     QSpinBox* NbCluster2 = nullptr;
-    QDial* Wheel2 = nullptr;
+    QDial* turnDial3D = nullptr;
     QToolButton* ViewWalls = nullptr;
     QToolButton* FlipAxes = nullptr;
     QToolButton* RotateBtn = nullptr;
     QToolButton* AnimateBtn = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // chart options
+    QToolButton* chartOptions3DButton = nullptr; // chart options
     QToolButton* Zoom3DBtn = nullptr;
     QToolButton* ZoomOut3 = nullptr;
     QToolButton* Shuffle3 = nullptr;
     QPushButton* CopyChart = nullptr;
     QPushButton* SaveChart3 = nullptr;
-    QPushButton* BitBtn2 = nullptr; // print 3D map
-    QPushButton* BitBtn4 = nullptr; // close
+    QPushButton* print3DButton = nullptr; // print 3D map
+    QPushButton* close3DButton = nullptr; // close
     QWidget* ButtonPanel3 = nullptr;
-    platform::chart::ChartPoints3D* Chart2 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    platform::chart::ChartPoints3D* map3D = nullptr;
+    QMenu* copyMenu3D = nullptr;
     // Status bar
     QLabel* InfoPanel = nullptr;
     QProgressBar* Gauge1 = nullptr;
@@ -220,7 +220,7 @@ public:
     QPushButton* RSQ = nullptr;    // the 3D page's
 
     // ---- handlers -------------------------------------------------------------
-    void OvcNotebook1PageChanged(int page);
+    void pageChanged(int page);
     void FormActivate();
     void OKBtnClick();
     void ClusterWordClick();
@@ -233,17 +233,17 @@ public:
     void SeedHistoryDblClick();
     void SetOptions();
     void PaintDendrogram(bool fromSpin);
-    void Button1Click(); // redraws the dendrogram
+    void redrawDendrogram(); // redraws the dendrogram
     void FontSizeChange();
     void PrintDendoClick();
-    void SpeedButton3Click();
-    void BitBtn6Click();
+    void saveTreeImage();
+    void saveClustersAsDictionary();
     void TheWordListChange();
     void SaveBtnClick();
     void PrintBtnClick();
     void MatrixTypeChange();
-    void BitBtn5Click();
-    void BitBtn9Click();
+    void printStatistics();
+    void saveStatistics();
     // concept maps
     void ComputeMDS();  // the 2D map
     void ComputeMDS3(); // the 3D map
@@ -274,10 +274,10 @@ public:
     void Copyasmetafile2Click();
     void SaveChart2Click();
     void SaveChart3Click();
-    void BitBtn3Click();
-    void BitBtn2Click();
-    void SpeedButton2Click();
-    void SpeedButton1Click();
+    void print2DMap();
+    void print3DMap();
+    void openChartOptions2D();
+    void openChartOptions3D();
 
     // Opens the chart options on a map ("Chart1", "Chart2") and returns the
     // modal result; set by the program (the long-lived options dialog). Until

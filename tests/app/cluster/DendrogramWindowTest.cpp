@@ -75,7 +75,7 @@ struct DendrogramWindowTest : ::testing::Test {
         window->resize(800, 600);
         window->show();
     }
-    void turnTo(int page) { window->OvcNotebook1->setCurrentIndex(page); }
+    void turnTo(int page) { window->pageTabs->setCurrentIndex(page); }
     std::vector<std::string> statisticsColumn(int col)
     {
         std::vector<std::string> cells;
@@ -182,7 +182,7 @@ TEST_F(DendrogramWindowTest, ClusterNumbersAndTheDictionaryOfClusters)
     host.entries.AddObject("APPLE", ItemTypeS{{1, 0, 0, 0}, "FRUIT"});
     host.entries.AddObject("BANANA*", ItemTypeS{{1, 0, 0, 0}, "BANANA"});
     prompter->texts.push_back((files.path() / "clusters").string());
-    window->BitBtn6Click();
+    window->saveClustersAsDictionary();
     EXPECT_EQ(clusterfixture::readBytes(files.path() / "clusters.CAT"),
               "CLUSTER1\r\n\tAPPLE (1)\r\n\tCHERRY (1)\r\n"
               "CLUSTER2\r\n\tBANANA\r\n\t\tPLANTAIN (2)\r\n\t\tBANANA* (1)\r\n\tELDER (1)\r\n"
@@ -208,7 +208,7 @@ TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
     EXPECT_EQ(plot[0], " BANANA");
     EXPECT_EQ(plot[1], QString(120 - 80 + 2, ' ') + "ELDER");
 
-    window->OvcNotebook1->setCurrentIndex(DendrogramWindow::OptionsPage);
+    window->pageTabs->setCurrentIndex(DendrogramWindow::OptionsPage);
     window->Coefficient->setCurrentIndex(3); // cosine: counts hidden
     turnTo(DendrogramWindow::ProximityPage);
     for (int c = 1; c <= 3; ++c)
