@@ -119,10 +119,10 @@ public:
     void LoadChartSetting();
     void SaveChartSetting();
     void ReadChartSection(const std::string& name);
-    void BitBtn1Click(); // "Close dialog": writes the section, result 1
-    void BitBtn2Click(); // writes the section
+    void closeAndSave(); // "Close dialog": writes the section, result 1
+    void saveSetting(); // writes the section
     void ChangeMarksFontClick();
-    void Button2Click(); // title font
+    void chooseTitleFont(); // title font
 
     // The map of that name; nullptr when there is none.
     platform::chart::ChartView* chart(const std::string& name) const;
@@ -142,11 +142,11 @@ public:
     ColorButton* FrameColor = nullptr;
     QCheckBox* WallDark3D = nullptr;
     QCheckBox* ShowTitle = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* titleFontButton = nullptr;
     QPlainTextEdit* TitleText = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // "Advance editing": result 2, the caller opens the series editor
-    QToolButton* BitBtn2 = nullptr;      // "Save chart setting" (hidden)
-    QToolButton* BitBtn1 = nullptr;      // "Close dialog"
+    QToolButton* advancedEditingButton = nullptr; // "Advance editing": result 2, the caller opens the series editor
+    QToolButton* saveSettingButton = nullptr;      // "Save chart setting" (hidden)
+    QToolButton* closeButton = nullptr;      // "Close dialog"
 
     // The fonts the dialog holds for the map (MarksFont, TitleFont).
     platform::chart::ChartFont MarksFont;

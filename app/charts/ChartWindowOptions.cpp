@@ -129,9 +129,9 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     ll->addWidget(Location_Left, 1, 0);
     ll->addWidget(Location_Bottom, 1, 1);
     TopPos = spin(location, "TopPos", 0, 100);
-    Label3 = named(new QLabel("From Top:", location), "Label3");
-    Label3->setBuddy(TopPos);
-    ll->addWidget(Label3, 2, 0);
+    topPositionLabel = named(new QLabel("From Top:", location), "Label3");
+    topPositionLabel->setBuddy(TopPos);
+    ll->addWidget(topPositionLabel, 2, 0);
     ll->addWidget(TopPos, 2, 1);
     auto* lgl = new QVBoxLayout(legendPage);
     lgl->addWidget(location);
@@ -187,13 +187,13 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     Notebook->addTab(Page3D, "3D View");
 
     // --- Right
-    SpeedButton1 = named(new QPushButton("Advanced...", this), "SpeedButton1");
-    SpeedButton1->setToolTip("Advanced chart editing");
-    SpeedButton2 = named(new QPushButton("Close", this), "SpeedButton2");
-    SpeedButton2->setToolTip("Close window");
+    advancedButton = named(new QPushButton("Advanced...", this), "SpeedButton1");
+    advancedButton->setToolTip("Advanced chart editing");
+    closeButton = named(new QPushButton("Close", this), "SpeedButton2");
+    closeButton->setToolTip("Close window");
     auto* right = new QVBoxLayout;
-    right->addWidget(SpeedButton1);
-    right->addWidget(SpeedButton2);
+    right->addWidget(advancedButton);
+    right->addWidget(closeButton);
     right->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Notebook, 1);
@@ -224,8 +224,8 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     connect(Dark3D, &QCheckBox::clicked, this, [this] { Dark3DClick(); });
     connect(BarWidth, &QSpinBox::valueChanged, this, [this] { BarWidthChange(); });
     connect(BarDepth, &QSpinBox::valueChanged, this, [this] { BarDepthChange(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(advancedButton, &QPushButton::clicked, this, [this] { advancedEditing(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             [] { showHelp(help::ChartOptions); });
     Top();
@@ -259,7 +259,7 @@ void ChartWindowOptions::SetChartConfig(pc::ChartBars& Chart)
         break;
     }
     const bool vertical = Location_Left->isChecked() || Location_Right->isChecked();
-    Label3->setText(vertical ? "From Top:" : "From Left:");
+    topPositionLabel->setText(vertical ? "From Top:" : "From Left:");
     TopPos->setValue(Chart.legend.topPos);
     const auto [lo, hi] = Chart.leftRange();
     MinX->setText(QString::number(lo, 'g', 10));
@@ -318,7 +318,7 @@ void ChartWindowOptions::Location_TopClick()
     filling_ = true;
     TopPos->setValue(0);
     filling_ = was;
-    Label3->setText("From Left:");
+    topPositionLabel->setText("From Left:");
     ApplyChange();
 }
 
@@ -328,7 +328,7 @@ void ChartWindowOptions::Location_LeftClick()
     filling_ = true;
     TopPos->setValue(10);
     filling_ = was;
-    Label3->setText("From Top:");
+    topPositionLabel->setText("From Top:");
     ApplyChange();
 }
 
@@ -467,12 +467,12 @@ void ChartWindowOptions::BarDepthChange()
     graph_.BarChart->update();
 }
 
-void ChartWindowOptions::SpeedButton1Click()
+void ChartWindowOptions::advancedEditing()
 {
     done(AdvancedEditing);
 }
 
-void ChartWindowOptions::SpeedButton2Click()
+void ChartWindowOptions::closeWindow()
 {
     app::finish(*this, app::DialogResult::Ok);
 }

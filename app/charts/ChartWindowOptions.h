@@ -50,7 +50,7 @@ public:
     QRadioButton* Location_Left = nullptr;
     QRadioButton* Location_Bottom = nullptr;
     QSpinBox* TopPos = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* topPositionLabel = nullptr;
     // Titles
     QRadioButton* Title1 = nullptr;
     QRadioButton* Title2 = nullptr;
@@ -76,8 +76,8 @@ public:
     QLabel* BarWidthLabel = nullptr;
     QSpinBox* BarDepth = nullptr;
     // Right
-    QPushButton* SpeedButton1 = nullptr; // Advanced chart editing (result 2)
-    QPushButton* SpeedButton2 = nullptr; // Close window (result 1)
+    QPushButton* advancedButton = nullptr; // Advanced chart editing (result 2)
+    QPushButton* closeButton = nullptr; // Close window (result 1)
 
     void SetChartConfig(platform::chart::ChartBars& Chart);
     void ApplyChartConfig(platform::chart::ChartBars& Chart);
@@ -97,8 +97,8 @@ public:
     void Dark3DClick();
     void BarWidthChange();
     void BarDepthChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void advancedEditing();
+    void closeWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;

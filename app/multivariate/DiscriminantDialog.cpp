@@ -70,11 +70,11 @@ DiscriminantDialog::DiscriminantDialog(DiscriminantSource source, QWidget* paren
     OptionsPage->setObjectName(QStringLiteral("OptionsPage"));
     Classification = new QWidget;
     Classification->setObjectName(QStringLiteral("Classification"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    rulesPage = new QWidget;
+    rulesPage->setObjectName(QStringLiteral("TabSheet1"));
     Result->addTab(OptionsPage, QStringLiteral("Analysis"));
     Result->addTab(Classification, QStringLiteral("Results"));
-    Result->addTab(TabSheet1, QStringLiteral("Rules"));
+    Result->addTab(rulesPage, QStringLiteral("Rules"));
     buildOptionsPage();
     buildResultsPage();
     buildRulesPage();
@@ -123,11 +123,11 @@ void DiscriminantDialog::buildOptionsPage()
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    bar->addWidget(BitBtn1);
+    closeOptionsButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    closeOptionsButton->setObjectName(QStringLiteral("BitBtn1"));
+    bar->addWidget(closeOptionsButton);
     page->addWidget(bar);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseDlg(); });
+    connect(closeOptionsButton, &QPushButton::clicked, this, [this] { CloseDlg(); });
 
     auto* body = new QHBoxLayout;
     page->addLayout(body, 1);
@@ -210,13 +210,13 @@ void DiscriminantDialog::buildResultsPage()
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    bar->addWidget(BitBtn2);
+    closeResultsButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    closeResultsButton->setObjectName(QStringLiteral("BitBtn2"));
+    bar->addWidget(closeResultsButton);
     page->addWidget(bar);
     connect(CopyBtn, &QToolButton::clicked, this, [this] { CopyBtnClick(); });
     connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { CloseDlg(); });
+    connect(closeResultsButton, &QPushButton::clicked, this, [this] { CloseDlg(); });
 
     ClassificationEdit = new QPlainTextEdit(Classification);
     ClassificationEdit->setObjectName(QStringLiteral("ClassificationEdit"));
@@ -239,8 +239,8 @@ void DiscriminantDialog::buildResultsPage()
 
 void DiscriminantDialog::buildRulesPage()
 {
-    auto* page = new QVBoxLayout(TabSheet1);
-    RulesGrid = new QTableWidget(1, 3, TabSheet1);
+    auto* page = new QVBoxLayout(rulesPage);
+    RulesGrid = new QTableWidget(1, 3, rulesPage);
     RulesGrid->setObjectName(QStringLiteral("RulesGrid"));
     RulesGrid->setHorizontalHeaderLabels(
         {QStringLiteral("RULE NAME"), QStringLiteral("TYPE"), QStringLiteral("FORMULA")});
@@ -328,7 +328,7 @@ analysis::DiscriminantOptions DiscriminantDialog::options() const
 void DiscriminantDialog::showRunning(bool busy)
 {
     OptionsPage->setEnabled(!busy);
-    BitBtn2->setEnabled(!busy);
+    closeResultsButton->setEnabled(!busy);
     CopyBtn->setEnabled(!busy);
     PrintBtn->setEnabled(!busy);
     Result->tabBar()->setEnabled(!busy);

@@ -87,9 +87,9 @@ public:
     QTabWidget* Result = nullptr;
     QWidget* OptionsPage = nullptr;
     QWidget* Classification = nullptr;
-    QWidget* TabSheet1 = nullptr;
+    QWidget* rulesPage = nullptr;
     QComboBox* AnalType = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QPushButton* closeOptionsButton = nullptr;
     QGroupBox* Predictors = nullptr;
     QListWidget* PredList = nullptr;
     QAction* Selectall1 = nullptr;
@@ -107,7 +107,7 @@ public:
     QCheckBox* Correl = nullptr;
     QCheckBox* Auto = nullptr;
     QPlainTextEdit* ClassificationEdit = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* closeResultsButton = nullptr;
     QToolButton* CopyBtn = nullptr;
     QToolButton* PrintBtn = nullptr;
     QTableWidget* RulesGrid = nullptr;

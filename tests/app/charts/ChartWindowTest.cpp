@@ -305,20 +305,20 @@ TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
     const fs::path folder = testfiles::freshFolder();
     dialog.View3D->click();
     prompts->texts.push_back((folder / "survey").string()); // no extension: the chart file's
-    dialog.SpeedButton2->click();
+    dialog.saveButton->click();
     ASSERT_TRUE(fs::exists(folder / "survey.LKX")) << prompts->lastText();
     prompts->texts.push_back((folder / "survey.BMP").string());
-    dialog.SpeedButton2->click();
+    dialog.saveButton->click();
     EXPECT_EQ(testfiles::readBytes(folder / "survey.BMP").substr(0, 2), "BM");
     prompts->texts.push_back((folder / "survey.EMF").string());
-    dialog.SpeedButton2->click();
+    dialog.saveButton->click();
     EXPECT_NE(testfiles::readBytes(folder / "survey.SVG").find("<svg"), std::string::npos);
 
     const auto saved = values(chart().seriesList);
     dialog.ClearChart();
     dialog.View3D->setChecked(false);
     prompts->texts.push_back((folder / "survey.LKX").string());
-    dialog.SpeedButton4->click();
+    dialog.openButton->click();
     EXPECT_EQ(values(chart().seriesList), saved);
     EXPECT_TRUE(chart().view3D);
     EXPECT_TRUE(dialog.View3D->isChecked());
@@ -327,13 +327,13 @@ TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
     // A damaged file: an error naming the problem; the chart stays as it was.
     std::ofstream(folder / "bad.LKX") << R"({"format": "Lexitrak chart", "version": 1, "series": [{"points": [{"value": "x"}]}]})";
     prompts->texts.push_back((folder / "bad.LKX").string());
-    dialog.SpeedButton4->click();
+    dialog.openButton->click();
     EXPECT_EQ(prompts->count("error"), 1);
     EXPECT_NE(prompts->lastText().find("series[0].points[0].value"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(values(chart().seriesList), saved);
     // Cancelled: nothing happens.
     prompts->texts.push_back(std::nullopt);
-    dialog.SpeedButton4->click();
+    dialog.openButton->click();
     EXPECT_EQ(values(chart().seriesList), saved);
 }
 
@@ -376,12 +376,12 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_FALSE(o.Notebook->isTabEnabled(3));
 
         o.Location_Right->click();
-        EXPECT_EQ(o.Label3->text(), "From Top:");
+        EXPECT_EQ(o.topPositionLabel->text(), "From Top:");
         EXPECT_EQ(o.TopPos->value(), 10);
         EXPECT_EQ(chart().legend.alignment, pc::LegendAlignment::Right);
         EXPECT_EQ(chart().legend.topPos, 10);
         o.Location_Bottom->click();
-        EXPECT_EQ(o.Label3->text(), "From Left:");
+        EXPECT_EQ(o.topPositionLabel->text(), "From Left:");
         EXPECT_EQ(o.TopPos->value(), 0);
         EXPECT_EQ(chart().legend.alignment, pc::LegendAlignment::Bottom);
 
@@ -403,7 +403,7 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_TRUE(o.SB1->isHidden());
         return 1;
     });
-    dialog.SpeedButton1->click();
+    dialog.editButton->click();
     EXPECT_TRUE(ran);
 
     // With the 3D view the 3D page acts on the window's chart.
@@ -421,7 +421,7 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_FALSE(o.grab().toImage().isNull());
         return 1;
     });
-    dialog.SpeedButton1->click();
+    dialog.editButton->click();
     EXPECT_EQ(chart().view.zoom, 90);
     EXPECT_EQ(chart().seriesList[2].depth, 70);
     EXPECT_TRUE(chart().view.orthogonal);
@@ -431,8 +431,8 @@ TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
 {
     prompts->dialogs.push_back([](QDialog& d) {
         auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
-        EXPECT_TRUE(o.SpeedButton1->isEnabled());
-        o.SpeedButton1->click();
+        EXPECT_TRUE(o.advancedButton->isEnabled());
+        o.advancedButton->click();
         return o.result();
     });
     prompts->dialogs.push_back([&](QDialog& d) {
@@ -459,7 +459,7 @@ TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
         e.ColorBtn->click();
         return 1;
     });
-    dialog.SpeedButton1->click();
+    dialog.editButton->click();
     EXPECT_EQ(prompts->count("dialog"), 3);
     ASSERT_EQ(chart().seriesList.size(), 2u);
     EXPECT_EQ(chart().seriesList[0].title, "Good");

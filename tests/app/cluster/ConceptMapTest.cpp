@@ -378,7 +378,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_TRUE(dialog.ChartName.empty());
     EXPECT_EQ(window->map2D->panelColor, before);
     EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
-    EXPECT_TRUE(dialog.SpeedButton1->isVisibleTo(&dialog)); // "Advance editing"
+    EXPECT_TRUE(dialog.advancedEditingButton->isVisibleTo(&dialog)); // "Advance editing"
     EXPECT_FALSE(dialog.grab().isNull());
 
     dialog.ChartName = "Chart1";
@@ -386,7 +386,7 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     dialog.PointStyle->setCurrentIndex(6); // Diamond, applied at once
     EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::Diamond);
     dialog.TitleText->setPlainText(QStringLiteral("Line one\nLine [two]\\"));
-    dialog.BitBtn1Click();
+    dialog.closeAndSave();
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(read("Chart1", "Point style"), "6");
     EXPECT_EQ(read("Chart1", "Title"), "Line one\\nLine [two]\\\\");
@@ -435,7 +435,7 @@ TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
     prompter->dialogs.push_back([](QDialog& d) {
         auto& options = dynamic_cast<ChartOptionsDialog&>(d);
         EXPECT_EQ(options.Notebook->currentIndex(), 0);
-        options.SpeedButton1->click(); // "Advance editing"
+        options.advancedEditingButton->click(); // "Advance editing"
         return options.result();
     });
     prompter->dialogs.push_back([&](QDialog& d) {
@@ -528,7 +528,7 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
     dialog.MarksBackColor->chooseOther();
     EXPECT_EQ(window->map3D->series(0).marks.background, QColor(1, 2, 3));
     dialog.PointStyle->setCurrentIndex(7);
-    dialog.BitBtn1Click();
+    dialog.closeAndSave();
     EXPECT_EQ(read("Chart2", "Point style"), "7");
     EXPECT_EQ(read("Chart2", "Background"), std::to_string(255 + 255 * 256));
 }

@@ -463,7 +463,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             options.PointsVisible->setChecked(true);
             options.PointStyle->setCurrentIndex(6); // Diamond
             EXPECT_TRUE(dialog.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
-            options.BitBtn1Click();
+            options.closeAndSave();
             return options.result();
         });
         dialog.EditChartBtn->click();
@@ -478,7 +478,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         prompts->dialogs.push_back([](QDialog& d) {
             auto& options = dynamic_cast<app::ChartOptionsDialog&>(d);
             EXPECT_EQ(options.ChartName, "Chart2");
-            options.SpeedButton1->click();
+            options.advancedEditingButton->click();
             return options.result();
         });
         prompts->dialogs.push_back([&](QDialog& d) {

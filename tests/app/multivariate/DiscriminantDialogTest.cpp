@@ -152,8 +152,8 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
         d.Result->setCurrentIndex(2);
         savePicture(d, "DiscriminantDialog-Rules.png");
         // The rule commands do nothing yet: none is shown.
-        EXPECT_NE(d.TabSheet1->findChild<QWidget*>("RulesGrid"), nullptr);
-        for (QPushButton* b : d.TabSheet1->findChildren<QPushButton*>())
+        EXPECT_NE(d.rulesPage->findChild<QWidget*>("RulesGrid"), nullptr);
+        for (QPushButton* b : d.rulesPage->findChildren<QPushButton*>())
             EXPECT_FALSE(b->isVisibleTo(&d)) << b->objectName().toStdString();
     }
     // ...and the program's setting is given back when the dialog closes.
@@ -238,7 +238,7 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
                     d.PredList->item(i)->setCheckState(Qt::Checked);
             d.Result->setCurrentIndex(1);
             out = d.ClassificationEdit->toPlainText().toStdString();
-            d.BitBtn2->click();
+            d.closeResultsButton->click();
             return 2;
         });
         f.DiscriminantBtn->click();
