@@ -146,14 +146,14 @@ void HeatMapDialog::buildMapPage()
     v->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
     ZoomIn = toolButton(page, "ZoomIn", "+", "Zoom in");
-    SpeedButton3 = toolButton(page, "SpeedButton3", "-", "Zoom out");
+    zoomOutButton = toolButton(page, "SpeedButton3", "-", "Zoom out");
     GetKwic = new QPushButton("  &Go", page);
     GetKwic->setObjectName("GetKwic");
     GetKwic->setToolTip("View hits for selected cells");
     PrintBtn = toolButton(page, "PrintBtn", "Print", "Print heatmap");
     SaveBtn = toolButton(page, "SaveBtn", "Save", "Save heatmap to disk");
     CloseBtn = toolButton(page, "CloseBtn", "Close", "Close heatmap dialog");
-    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, SpeedButton3, GetKwic, PrintBtn, SaveBtn}) bar->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, zoomOutButton, GetKwic, PrintBtn, SaveBtn}) bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(CloseBtn);
     v->addLayout(bar);
@@ -186,9 +186,9 @@ void HeatMapDialog::buildMapPage()
     Legend = new HeatLegendView(*this, heat);
     Legend->setObjectName("Legend");
     hg->addWidget(Legend, 3, 0, 1, 2);
-    ElPopupButton1 = new QPushButton("Set limits...", heat);
-    ElPopupButton1->setObjectName("ElPopupButton1");
-    hg->addWidget(ElPopupButton1, 4, 0, 1, 2);
+    setLimitsButton = new QPushButton("Set limits...", heat);
+    setLimitsButton->setObjectName("ElPopupButton1");
+    hg->addWidget(setLimitsButton, 4, 0, 1, 2);
     left->addWidget(heat);
 
     auto* rowsBox = new QGroupBox("Rows", page);
@@ -197,22 +197,22 @@ void HeatMapDialog::buildMapPage()
     ClusterRow->setObjectName("ClusterRow");
     ClusterRow->setChecked(true);
     rg->addWidget(ClusterRow, 0, 0, 1, 2);
-    Label12 = new QLabel("Sort by:", rowsBox);
-    Label12->setObjectName("Label12");
+    sortOrderLabel = new QLabel("Sort by:", rowsBox);
+    sortOrderLabel->setObjectName("Label12");
     SortOrder = new QComboBox(rowsBox);
     SortOrder->setObjectName("SortOrder");
     SortOrder->addItems({"Keyword", "Frequency", "Case occurrence", "Dictionary order"});
-    rg->addWidget(Label12, 1, 0);
+    rg->addWidget(sortOrderLabel, 1, 0);
     rg->addWidget(SortOrder, 1, 1);
-    Label12->setVisible(false); // the rows are clustered
+    sortOrderLabel->setVisible(false); // the rows are clustered
     SortOrder->setVisible(false);
-    Label9 = new QLabel("Nb clusters:", rowsBox);
-    Label9->setObjectName("Label9");
+    rowClustersLabel = new QLabel("Nb clusters:", rowsBox);
+    rowClustersLabel->setObjectName("Label9");
     NbW = new QSpinBox(rowsBox);
     NbW->setObjectName("NbW");
     NbW->setRange(1, 100);
     NbW->setValue(3);
-    rg->addWidget(Label9, 2, 0);
+    rg->addWidget(rowClustersLabel, 2, 0);
     rg->addWidget(NbW, 2, 1);
     left->addWidget(rowsBox);
 
@@ -222,39 +222,39 @@ void HeatMapDialog::buildMapPage()
     ClusterCol->setObjectName("ClusterCol");
     ClusterCol->setChecked(true);
     cg->addWidget(ClusterCol, 0, 0, 1, 2);
-    Label10 = new QLabel("Nb clusters:", colsBox);
-    Label10->setObjectName("Label10");
+    columnClustersLabel = new QLabel("Nb clusters:", colsBox);
+    columnClustersLabel->setObjectName("Label10");
     NbG = new QSpinBox(colsBox);
     NbG->setObjectName("NbG");
     NbG->setRange(1, 100);
     NbG->setValue(3);
-    cg->addWidget(Label10, 1, 0);
+    cg->addWidget(columnClustersLabel, 1, 0);
     cg->addWidget(NbG, 1, 1);
     left->addWidget(colsBox);
     left->addStretch();
 
-    Splitter1 = new QSplitter(Qt::Vertical, page);
-    Splitter1->setObjectName("Splitter1");
-    TopTree = new HeatTreeBand(*this, false, Splitter1);
+    topTreeSplitter = new QSplitter(Qt::Vertical, page);
+    topTreeSplitter->setObjectName("Splitter1");
+    TopTree = new HeatTreeBand(*this, false, topTreeSplitter);
     TopTree->setObjectName("TopTree");
-    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
-    Splitter2->setObjectName("Splitter2");
-    LeftTree = new HeatTreeBand(*this, true, Splitter2);
+    leftTreeSplitter = new QSplitter(Qt::Horizontal, topTreeSplitter);
+    leftTreeSplitter->setObjectName("Splitter2");
+    LeftTree = new HeatTreeBand(*this, true, leftTreeSplitter);
     LeftTree->setObjectName("LeftTree");
-    HeatGrid = new HeatGridView(*this, Splitter2);
+    HeatGrid = new HeatGridView(*this, leftTreeSplitter);
     HeatGrid->setObjectName("HeatGrid");
-    Splitter1->addWidget(TopTree);
-    Splitter1->addWidget(Splitter2);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({90, 400});
-    Splitter2->addWidget(LeftTree);
-    Splitter2->addWidget(HeatGrid);
-    Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({90, 400});
-    body->addWidget(Splitter1, 1);
+    topTreeSplitter->addWidget(TopTree);
+    topTreeSplitter->addWidget(leftTreeSplitter);
+    topTreeSplitter->setStretchFactor(1, 1);
+    topTreeSplitter->setSizes({90, 400});
+    leftTreeSplitter->addWidget(LeftTree);
+    leftTreeSplitter->addWidget(HeatGrid);
+    leftTreeSplitter->setStretchFactor(1, 1);
+    leftTreeSplitter->setSizes({90, 400});
+    body->addWidget(topTreeSplitter, 1);
 
     connect(ZoomIn, &QToolButton::clicked, this, &HeatMapDialog::ZoomInClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &HeatMapDialog::ZoomOutClick);
+    connect(zoomOutButton, &QToolButton::clicked, this, &HeatMapDialog::ZoomOutClick);
     connect(GetKwic, &QPushButton::clicked, this, &HeatMapDialog::ShowHits);
     connect(PrintBtn, &QToolButton::clicked, this, &HeatMapDialog::PrintBtnClick);
     connect(SaveBtn, &QToolButton::clicked, this, &HeatMapDialog::SaveBtnClick);
@@ -262,14 +262,14 @@ void HeatMapDialog::buildMapPage()
     connect(ColorScheme, &QComboBox::currentIndexChanged, this, &HeatMapDialog::MaxValChange);
     connect(MaxVal, &QSlider::valueChanged, this, &HeatMapDialog::MaxValChange);
     connect(MinVal, &QSlider::valueChanged, this, &HeatMapDialog::MinValChange);
-    connect(ElPopupButton1, &QPushButton::clicked, this, &HeatMapDialog::ElPopupButton1Click);
+    connect(setLimitsButton, &QPushButton::clicked, this, &HeatMapDialog::setLimitsClick);
     connect(ClusterRow, &QCheckBox::clicked, this, &HeatMapDialog::ClusterRowClick);
     connect(ClusterCol, &QCheckBox::clicked, this, &HeatMapDialog::ClusterColClick);
     connect(SortOrder, &QComboBox::activated, this, &HeatMapDialog::SortOrderChange);
     connect(NbW, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(true, v); });
     connect(NbG, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(false, v); });
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
-    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    connect(topTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    connect(leftTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
     HeatGrid->PopupMenu = new QMenu(HeatGrid);
     HeatGrid->PopupMenu->addAction("Show hits", this, &HeatMapDialog::ShowHits);
 }
@@ -315,10 +315,10 @@ void HeatMapDialog::buildDendrogramPage(bool rows)
 
     if (rows) {
         WordPage = page, WNbCluster = count, WLeaves = leaves, WFontSize = size, WZoomIn = zoomIn, WZoomOut = zoomOut;
-        SpeedButton4 = print, SpeedButton5 = save, WTree = tree;
+        printWordTreeButton = print, saveWordTreeButton = save, WTree = tree;
     } else {
         GroupPage = page, GNbCluster = count, GLeaves = leaves, GFontSize = size, GZoomIn = zoomIn, GZoomOut = zoomOut;
-        SpeedButton7 = print, SpeedButton8 = save, GTree = tree;
+        printGroupTreeButton = print, saveGroupTreeButton = save, GTree = tree;
     }
     connect(count, &QSpinBox::valueChanged, this, [this, rows](int value) { clusterCountChanged(rows, value); });
     connect(leaves, &QComboBox::currentIndexChanged, this, [this, rows] {
@@ -353,11 +353,11 @@ void HeatMapDialog::buildStatPage()
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
-    SpeedButton10 = toolButton(page, "SpeedButton10", "Print", "Print table");
-    SpeedButton11 = toolButton(page, "SpeedButton11", "Save", "Save table to disk");
+    printStatisticsButton = toolButton(page, "SpeedButton10", "Print", "Print table");
+    saveStatisticsButton = toolButton(page, "SpeedButton11", "Save", "Save table to disk");
     auto* close = toolButton(page, "SCloseBtn", "Close", "Close heatmap dialog");
-    bar->addWidget(SpeedButton10);
-    bar->addWidget(SpeedButton11);
+    bar->addWidget(printStatisticsButton);
+    bar->addWidget(saveStatisticsButton);
     bar->addStretch();
     bar->addWidget(close);
     v->addLayout(bar);
@@ -377,8 +377,8 @@ void HeatMapDialog::buildStatPage()
     GroupStatPage = GroupGrid;
     StatGrid = grid("StatGrid", "Clustering");
     v->addWidget(StatPages, 1);
-    connect(SpeedButton10, &QToolButton::clicked, this, &HeatMapDialog::printStatGrid);
-    connect(SpeedButton11, &QToolButton::clicked, this, &HeatMapDialog::saveStatGrid);
+    connect(printStatisticsButton, &QToolButton::clicked, this, &HeatMapDialog::printStatGrid);
+    connect(saveStatisticsButton, &QToolButton::clicked, this, &HeatMapDialog::saveStatGrid);
     connect(close, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
 }
 
@@ -525,10 +525,10 @@ void HeatMapDialog::ShowStat()
 void HeatMapDialog::ClusterRowClick()
 {
     const bool ticked = ClusterRow->isChecked();
-    Label12->setVisible(!ticked);
+    sortOrderLabel->setVisible(!ticked);
     SortOrder->setVisible(!ticked);
     LeftTree->setVisible(ticked);
-    Label9->setVisible(ticked);
+    rowClustersLabel->setVisible(ticked);
     NbW->setVisible(ticked);
     if (ticked) {
         rowOrder_ = analysis::OrderByTree(rows_);
@@ -575,7 +575,7 @@ void HeatMapDialog::ClusterColClick()
     TopTree->setVisible(ticked);
     Notebook->setTabVisible(Notebook->indexOf(GroupPage), ticked);
     StatPages->setTabVisible(StatPages->indexOf(GroupStatPage), ticked);
-    Label10->setVisible(ticked);
+    columnClustersLabel->setVisible(ticked);
     NbG->setVisible(ticked);
     if (ticked) {
         columnOrder_ = analysis::OrderByTree(columns_);
@@ -693,7 +693,7 @@ void HeatMapDialog::MinValChange()
     repaintMap();
 }
 
-void HeatMapDialog::ElPopupButton1Click()
+void HeatMapDialog::setLimitsClick()
 {
     HeatmapScaleDialog* dialog = source_.scaleDialog;
     if (!dialog) {

@@ -102,7 +102,7 @@ public:
     void Initialize();
     void MaxValChange();
     void MinValChange();
-    void ElPopupButton1Click(); // "Set limits..."
+    void setLimitsClick(); // "Set limits..."
     // The picture of the map with its trees and headers.
     QImage MapPicture() const;
     void SaveBtnClick();
@@ -135,7 +135,7 @@ public:
     QTabWidget* Notebook = nullptr;
     // The map page.
     QToolButton* ZoomIn = nullptr;      // hint "Zoom out": larger
-    QToolButton* SpeedButton3 = nullptr; // hint "Zoom in": smaller
+    QToolButton* zoomOutButton = nullptr; // hint "Zoom in": smaller
     QPushButton* GetKwic = nullptr;
     QToolButton* PrintBtn = nullptr;
     QToolButton* SaveBtn = nullptr;
@@ -144,17 +144,17 @@ public:
     QSlider* MinVal = nullptr;
     QSlider* MaxVal = nullptr;
     HeatLegendView* Legend = nullptr;
-    QPushButton* ElPopupButton1 = nullptr;
+    QPushButton* setLimitsButton = nullptr;
     QCheckBox* ClusterRow = nullptr;
-    QLabel* Label12 = nullptr;
+    QLabel* sortOrderLabel = nullptr;
     QComboBox* SortOrder = nullptr;
-    QLabel* Label9 = nullptr;
+    QLabel* rowClustersLabel = nullptr;
     QSpinBox* NbW = nullptr;
     QCheckBox* ClusterCol = nullptr;
-    QLabel* Label10 = nullptr;
+    QLabel* columnClustersLabel = nullptr;
     QSpinBox* NbG = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QSplitter* Splitter2 = nullptr;
+    QSplitter* topTreeSplitter = nullptr;
+    QSplitter* leftTreeSplitter = nullptr;
     HeatTreeBand* TopTree = nullptr;
     HeatTreeBand* LeftTree = nullptr;
     HeatGridView* HeatGrid = nullptr;
@@ -165,8 +165,8 @@ public:
     QSpinBox* WFontSize = nullptr;
     QToolButton* WZoomIn = nullptr;
     QToolButton* WZoomOut = nullptr;
-    QToolButton* SpeedButton4 = nullptr; // print
-    QToolButton* SpeedButton5 = nullptr; // save
+    QToolButton* printWordTreeButton = nullptr; // print
+    QToolButton* saveWordTreeButton = nullptr; // save
     PictureControl* WTree = nullptr;
     // The group dendrogram page.
     QWidget* GroupPage = nullptr;
@@ -175,8 +175,8 @@ public:
     QSpinBox* GFontSize = nullptr;
     QToolButton* GZoomIn = nullptr;
     QToolButton* GZoomOut = nullptr;
-    QToolButton* SpeedButton7 = nullptr; // print
-    QToolButton* SpeedButton8 = nullptr; // save
+    QToolButton* printGroupTreeButton = nullptr; // print
+    QToolButton* saveGroupTreeButton = nullptr; // save
     PictureControl* GTree = nullptr;
     // The statistics page.
     QTabWidget* StatPages = nullptr;
@@ -184,8 +184,8 @@ public:
     QTableView* WordGrid = nullptr;
     QTableView* GroupGrid = nullptr;
     QTableView* StatGrid = nullptr;
-    QToolButton* SpeedButton10 = nullptr; // print
-    QToolButton* SpeedButton11 = nullptr; // save
+    QToolButton* printStatisticsButton = nullptr; // print
+    QToolButton* saveStatisticsButton = nullptr; // save
 
     // The dendrogram layouts drawn on the pages (the trees beside the grid are
     // drawn from them).

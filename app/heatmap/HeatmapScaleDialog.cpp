@@ -42,7 +42,7 @@ HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::ElPopupButton1Click);
+    connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::okClick);
     connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     resize(245, 71);
 }
@@ -59,7 +59,7 @@ void HeatmapScaleDialog::setLimits(double minimum, double maximum)
 double HeatmapScaleDialog::minimum() const { return FromXEdit->value(); }
 double HeatmapScaleDialog::maximum() const { return ToXEdit->value(); }
 
-void HeatmapScaleDialog::ElPopupButton1Click()
+void HeatmapScaleDialog::okClick()
 {
     if (ToXEdit->value() > FromXEdit->value()) {
         finish(*this, DialogResult::Ok);

@@ -20,7 +20,7 @@ public:
 
     // "Ok": modal result 1 when the maximum is above the minimum; otherwise
     // the message, and the dialog stays open.
-    void ElPopupButton1Click();
+    void okClick();
 
     // The two values, as the heat map gives and reads them.
     void setLimits(double minimum, double maximum);

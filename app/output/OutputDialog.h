@@ -27,13 +27,13 @@ public:
     // Esc and the window's close box give the Cancel result.
     void reject() override { finish(*this, DialogResult::Cancel); }
 
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* notebookGroup = nullptr;
     QCheckBox* SaveFrequencyMatrix = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* frequencyLabel = nullptr;
     QCheckBox* SaveCrossMatrix = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* crosstabLabel = nullptr;
     QCheckBox* SaveKwic = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* kwicLabel = nullptr;
     QCheckBox* SaveLexitrak = nullptr;
     QCheckBox* OutputDendrogram = nullptr;
     QPushButton* OKBtn = nullptr;

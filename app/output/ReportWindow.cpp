@@ -142,9 +142,9 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
 
     WPRuler1 = new CentimetreRuler(RtfMemo, this);
     WPRuler1->setObjectName("WPRuler1");
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFixedHeight(53);
+    toolBarPanel = new QFrame(this);
+    toolBarPanel->setObjectName("Panel1");
+    toolBarPanel->setFixedHeight(53);
 
     buildMenu();
     buildToolBars();
@@ -153,7 +153,7 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(MainMenu1);
-    layout->addWidget(Panel1);
+    layout->addWidget(toolBarPanel);
     layout->addWidget(WPRuler1);
     layout->addWidget(RtfMemo, 1);
 
@@ -208,11 +208,11 @@ void ReportWindow::buildMenu()
 
 void ReportWindow::buildToolBars()
 {
-    auto* v = new QVBoxLayout(Panel1);
+    auto* v = new QVBoxLayout(toolBarPanel);
     v->setContentsMargins(2, 1, 2, 1);
     v->setSpacing(0);
 
-    WPToolBar1 = new QToolBar(Panel1);
+    WPToolBar1 = new QToolBar(toolBarPanel);
     WPToolBar1->setObjectName("WPToolBar1");
     WPToolBar1->setIconSize(QSize(16, 16));
     const auto button = [this](QStyle::StandardPixmap icon, const char* hint, void (ReportWindow::*handler)()) {
@@ -233,7 +233,7 @@ void ReportWindow::buildToolBars()
     button(QStyle::SP_FileDialogContentsView, "Find", &ReportWindow::Find1Click);
     button(QStyle::SP_BrowserReload, "Replace", &ReportWindow::Replace1Click);
 
-    WPToolBar2 = new QToolBar(Panel1);
+    WPToolBar2 = new QToolBar(toolBarPanel);
     WPToolBar2->setObjectName("WPToolBar2");
     WPToolBar2->addWidget(new QFontComboBox(WPToolBar2));
     auto* sizes = new QComboBox(WPToolBar2);

@@ -106,7 +106,7 @@ public:
     QAction* Find1 = nullptr;
     QAction* Replace1 = nullptr;
 
-    QFrame* Panel1 = nullptr;
+    QFrame* toolBarPanel = nullptr;
     QToolBar* WPToolBar1 = nullptr;
     QToolBar* WPToolBar2 = nullptr;
     QWidget* WPRuler1 = nullptr;

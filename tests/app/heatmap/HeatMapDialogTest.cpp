@@ -128,7 +128,7 @@ TEST_F(HeatMapDialogTest, SetLimitsOpensTheScaleDialogGiven)
         shown = &d;
         return static_cast<int>(DialogResult::Cancel);
     });
-    dialog.ElPopupButton1Click();
+    dialog.setLimitsClick();
     EXPECT_EQ(shown, &programs);
 }
 
@@ -239,17 +239,17 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
         EXPECT_DOUBLE_EQ(scale.ToXEdit->value(), 40);
         scale.FromXEdit->setValue(20);
         scale.ToXEdit->setValue(20);
-        scale.ElPopupButton1Click();
+        scale.okClick();
         EXPECT_EQ(prompts.lastText(), "The minimum value must be lower than the maximum value");
         EXPECT_TRUE(scale.isVisible());
         scale.FromXEdit->setValue(10);
         scale.ToXEdit->setValue(30);
-        scale.ElPopupButton1Click();
+        scale.okClick();
         return scale.result();
     });
     dialog.MinVal->setValue(0);
     dialog.MaxVal->setValue(100);
-    dialog.ElPopupButton1Click();
+    dialog.setLimitsClick();
     EXPECT_DOUBLE_EQ(dialog.HeatDataMin, 10);
     EXPECT_DOUBLE_EQ(dialog.HeatDataMax, 30);
     EXPECT_EQ(dialog.legend().labels[0], "10.0%");

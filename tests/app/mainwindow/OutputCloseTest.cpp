@@ -103,11 +103,11 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     script->dialogs.push_back([](QDialog& d) {
         auto& dialog = dynamic_cast<app::OutputDialog&>(d);
         EXPECT_EQ(dialog.windowTitle(), "Output Dialog");
-        EXPECT_EQ(dialog.GroupBox1->title(), "Output to NUMERIS notebook");
-        EXPECT_EQ(dialog.Label2->text(), "Included keywords sorted by Keyword");
-        EXPECT_EQ(dialog.Label1->text(), "GOOD sorted by Case number");
+        EXPECT_EQ(dialog.notebookGroup->title(), "Output to NUMERIS notebook");
+        EXPECT_EQ(dialog.frequencyLabel->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dialog.kwicLabel->text(), "GOOD sorted by Case number");
         EXPECT_FALSE(dialog.SaveCrossMatrix->isEnabled());
-        EXPECT_FALSE(dialog.Label3->isEnabled());
+        EXPECT_FALSE(dialog.crosstabLabel->isEnabled());
         EXPECT_TRUE(dialog.SaveKwic->isEnabled());
         EXPECT_TRUE(dialog.OutputDendrogram->isChecked());
         EXPECT_FALSE(dialog.OutputDendrogram->isVisibleTo(&dialog));
@@ -189,7 +189,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 
     // OK: the report, then the end.
     script->dialogs.push_back([](QDialog& d) {
-        EXPECT_EQ(dynamic_cast<app::OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dynamic_cast<app::OutputDialog&>(d).frequencyLabel->text(), "Included keywords sorted by Keyword");
         return 1;
     });
     f.BitBtn2Click();
@@ -220,7 +220,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
         auto& dialog = dynamic_cast<app::OutputDialog&>(d);
         EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
         EXPECT_TRUE(dialog.SaveKwic->isEnabled());
-        crossLabel = dialog.Label3->text().toStdString();
+        crossLabel = dialog.crosstabLabel->text().toStdString();
         return 1;
     });
     f.BitBtn2Click();
