@@ -194,9 +194,9 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
 
     // FormCreate
     ToleranceValueChange();
-    Leaves->setCurrentIndex(0);
-    Coefficient->setCurrentIndex(0);
-    MatrixType->setCurrentIndex(2);
+    setCurrentChoice(*Leaves, TreeScale::AgglomerationOrder);
+    setCurrentChoice(*Coefficient, analysis::Jaccard);
+    setCurrentChoice(*MatrixType, ClusterStatisticsModel::Matrices::Both);
     proximityViews->setCurrentIndex(0);
     ClusterWordClick();
     followOccurrence();
@@ -231,8 +231,9 @@ void DendrogramWindow::buildOptionsPage(QWidget* page)
     WordClusterPanel = new QWidget(ChooseIndex);
     auto* words = new QFormLayout(WordClusterPanel);
     OccIndicator = new QComboBox(WordClusterPanel);
+    int occurrence = analysis::ByCase;
     for (const std::string& name : occurrenceNames())
-        OccIndicator->addItem(q(name));
+        addChoice(*OccIndicator, q(name), static_cast<analysis::OccurrenceChoice>(occurrence++));
     words->addRow(QStringLiteral("Occurrence:"), OccIndicator);
     WindowWord = new QSpinBox(WordClusterPanel);
     WindowWord->setRange(2, 50);
@@ -240,8 +241,9 @@ void DendrogramWindow::buildOptionsPage(QWidget* page)
     WindowWordLabel = new QLabel(QStringLiteral("Number of words:"), WordClusterPanel);
     words->addRow(WindowWordLabel, WindowWord);
     Coefficient = new QComboBox(WordClusterPanel);
+    int coefficient = analysis::Jaccard;
     for (const std::string& name : analysis::coefficientNames())
-        Coefficient->addItem(q(name));
+        addChoice(*Coefficient, q(name), static_cast<analysis::CoefficientChoice>(coefficient++));
     words->addRow(QStringLiteral("Index:"), Coefficient);
     clustering->addWidget(WordClusterPanel);
 
@@ -469,7 +471,9 @@ void DendrogramWindow::buildStatisticsPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     MatrixType = new QComboBox(page);
-    MatrixType->addItems({QStringLiteral("Cooccurrence"), QStringLiteral("Similarity"), QStringLiteral("Both")});
+    addChoices<ClusterStatisticsModel::Matrices>(*MatrixType, {{"Cooccurrence", ClusterStatisticsModel::Matrices::Cooccurrence},
+                                                             {"Similarity", ClusterStatisticsModel::Matrices::Similarity},
+                                                             {"Both", ClusterStatisticsModel::Matrices::Both}});
     MatrixTypeLabel = new QLabel(QStringLiteral("Matrix:"), page);
     top->addWidget(MatrixTypeLabel);
     top->addWidget(MatrixType);
@@ -630,7 +634,7 @@ void DendrogramWindow::ClusterWordClick()
 
 void DendrogramWindow::followOccurrence()
 {
-    const bool window = OccIndicator->currentIndex() == analysis::WordWindow;
+    const bool window = occurrence() == analysis::WordWindow;
     WindowWord->setVisible(window);
     WindowWordLabel->setVisible(window);
 }
@@ -651,7 +655,7 @@ void DendrogramWindow::WindowWordChange()
 
 void DendrogramWindow::CoefficientChange()
 {
-    state_.CoefficientCode = Coefficient->currentIndex() + 1;
+    state_.CoefficientCode = coefficient();
     state_.ClusterValid = false;
     mapsStale();
 }
@@ -725,14 +729,14 @@ void DendrogramWindow::controlsToOptions(engine::Options& o) const
     o.MaxIterations = MaxIterations->value();
     o.Animation = Animation->isChecked();
     o.Classic = Classic->isChecked();
-    o.OccIndicator = OccIndicator->currentIndex();
+    o.OccIndicator = occurrence();
     o.WindowWord = WindowWord->value();
     o.ClusterWord = ClusterWord->isChecked();
     o.VarList.items.clear();
     for (int k = 0; k < VarList->count(); ++k)
         o.VarList.items.push_back(s(VarList->itemText(k)));
     o.VarList.index = VarList->currentIndex();
-    o.Leaves = Leaves->currentIndex();
+    o.Leaves = static_cast<int>(currentChoice(*Leaves, TreeScale::AgglomerationOrder));
 }
 
 void DendrogramWindow::optionsToControls(const engine::Options& o)
@@ -745,13 +749,14 @@ void DendrogramWindow::optionsToControls(const engine::Options& o)
     MaxIterations->setValue(o.MaxIterations);
     Animation->setChecked(o.Animation);
     (o.Classic ? Classic : RandomLocation)->setChecked(true);
-    OccIndicator->setCurrentIndex(std::clamp(o.OccIndicator, 0, OccIndicator->count() - 1));
+    setCurrentChoice(*OccIndicator,
+                     static_cast<analysis::OccurrenceChoice>(std::clamp<int>(o.OccIndicator, analysis::ByCase, analysis::WordWindow)));
     WindowWord->setValue(o.WindowWord);
     (o.ClusterWord ? ClusterWord : ClusterRecords)->setChecked(true);
     fillCaseLabelFields();
     const int var = VarList->findText(q(o.VarList.text()));
     VarList->setCurrentIndex(var > 0 ? var : 0);
-    Leaves->setCurrentIndex(std::max(0, std::min(o.Leaves, 1)));
+    setCurrentChoice(*Leaves, o.Leaves > 0 ? TreeScale::SimilarityIndex : TreeScale::AgglomerationOrder);
     ClusterWordClick();
     followOccurrence();
     FontSizeChange();
@@ -767,9 +772,19 @@ void DendrogramWindow::showMeter(bool visible, int percent)
 std::string DendrogramWindow::occurrenceText() const
 {
     std::string text = s(OccIndicator->currentText());
-    if (OccIndicator->currentIndex() == analysis::WordWindow)
+    if (occurrence() == analysis::WordWindow)
         text.replace(text.find(" n "), 3, " " + std::to_string(WindowWord->value()) + " ");
     return text;
+}
+
+analysis::OccurrenceChoice DendrogramWindow::occurrence() const
+{
+    return currentChoice(*OccIndicator, analysis::ByCase);
+}
+
+analysis::CoefficientChoice DendrogramWindow::coefficient() const
+{
+    return currentChoice(*Coefficient, analysis::Jaccard);
 }
 
 std::string DendrogramWindow::coefficientText() const
@@ -832,9 +847,9 @@ bool DendrogramWindow::runClustering()
     }
     if (control_.busy())
         return false; // one run at a time
-    state_.CoefficientCode = Coefficient->currentIndex() + 1;
+    state_.CoefficientCode = coefficient();
     analysis::ClusterOptions options;
-    options.Occurrence = OccIndicator->currentIndex();
+    options.Occurrence = occurrence();
     options.WindowWord = WindowWord->value();
     options.folders = host_.folders();
     const analysis::ClusterFeedback feedback{control_, [this](const std::string& text) {
@@ -1074,7 +1089,7 @@ void DendrogramWindow::TheWordListChange()
         TheWordList->setCurrentIndex(0);
     }
     const BusyCursor busy;
-    const bool cosine = ClusterRecords->isChecked() || Coefficient->currentIndex() + 1 == analysis::CosineTheta;
+    const bool cosine = ClusterRecords->isChecked() || coefficient() == analysis::CosineTheta;
     const std::string chosen = s(TheWordList->currentText());
     std::vector<ProximityRow> rows;
     try {
@@ -1168,7 +1183,7 @@ void DendrogramWindow::MatrixTypeChange()
     const BusyCursor busy;
     ClusterStatisticsModel::Setup setup;
     setup.cases = ClusterRecords->isChecked();
-    setup.matrices = static_cast<ClusterStatisticsModel::Matrices>(std::max(0, MatrixType->currentIndex()));
+    setup.matrices = currentChoice(*MatrixType, ClusterStatisticsModel::Matrices::Cooccurrence);
     setup.occurrence = occurrenceText();
     setup.coefficient = coefficientText();
     try {

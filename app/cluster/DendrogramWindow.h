@@ -335,6 +335,9 @@ private:
     // WindowWord and its label follow the Occurrence choice.
     void followOccurrence();
     void fillCaseLabelFields();
+    // The Occurrence and Index choices.
+    analysis::OccurrenceChoice occurrence() const;
+    analysis::CoefficientChoice coefficient() const;
     std::string occurrenceText() const;
     std::string coefficientText() const;
     // The picture's scale shows the similarity index (`Leaves`).

@@ -102,6 +102,17 @@ TEST_F(DendrogramWindowTest, ClusteringHoldsTheProgramsBusyStateAndWaitsWhileAno
     EXPECT_FALSE(control.busy());          // and it let go of it
 }
 
+TEST_F(DendrogramWindowTest, ChoiceListsCarryTheirChoicesAsItemData)
+{
+    // The Index list in the order of its codes, Jaccard (1) to Inclusion (5).
+    ASSERT_EQ(window->Coefficient->count(), 5);
+    for (int i = 0; i < window->Coefficient->count(); ++i)
+        EXPECT_EQ(window->Coefficient->itemData(i).toInt(), analysis::Jaccard + i);
+    EXPECT_EQ(window->OccIndicator->itemData(window->OccIndicator->count() - 1).toInt(), analysis::WordWindow);
+    EXPECT_EQ(window->MatrixType->currentData().toInt(),
+              static_cast<int>(ClusterStatisticsModel::Matrices::Both));
+}
+
 TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
 {
     EXPECT_FALSE(window->ClusterValid());
