@@ -251,7 +251,7 @@ void ColorButton::choose(const QColor& color)
 void ColorButton::chooseOther()
 {
     QColorDialog dialog(color_, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted && dialog.currentColor().isValid())
+    if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok && dialog.currentColor().isValid())
         choose(dialog.currentColor());
 }
 
@@ -483,7 +483,7 @@ void ChartOptionsDialog::closeAndSave()
 bool ChartOptionsDialog::pickFont(platform::chart::ChartFont& font, bool marks)
 {
     QFontDialog dialog(font.font, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
+    if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok) {
         font.font = dialog.currentFont();
         return true;
     }

@@ -345,7 +345,7 @@ void ChartWindowOptions::Top()
 void ChartWindowOptions::chooseFont(pc::ChartFont& font)
 {
     QFontDialog dialog(font.font, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
+    if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok) {
         font.font = dialog.selectedFont();
         if (chart_)
             chart_->update();

@@ -201,7 +201,10 @@ void HeatMapDialog::buildMapPage()
     sortOrderLabel->setObjectName("Label12");
     SortOrder = new QComboBox(rowsBox);
     SortOrder->setObjectName("SortOrder");
-    SortOrder->addItems({"Keyword", "Frequency", "Case occurrence", "Dictionary order"});
+    addChoices<RowOrder>(*SortOrder, {{"Keyword", RowOrder::Keyword},
+                                      {"Frequency", RowOrder::Frequency},
+                                      {"Case occurrence", RowOrder::CaseOccurrence},
+                                      {"Dictionary order", RowOrder::DictionaryOrder}});
     rg->addWidget(sortOrderLabel, 1, 0);
     rg->addWidget(SortOrder, 1, 1);
     sortOrderLabel->setVisible(false); // the rows are clustered
@@ -533,7 +536,7 @@ void HeatMapDialog::ClusterRowClick()
     if (ticked) {
         rowOrder_ = analysis::OrderByTree(rows_);
     } else {
-        if (SortOrder->currentIndex() < 0) SortOrder->setCurrentIndex(0);
+        if (SortOrder->currentIndex() < 0) setCurrentChoice(*SortOrder, RowOrder::Keyword);
         SortOrderChange();
     }
     DrawTopTree();
@@ -547,15 +550,15 @@ void HeatMapDialog::SortOrderChange()
     std::vector<int> order(static_cast<std::size_t>(K));
     std::iota(order.begin(), order.end(), 0);
     const std::vector<std::string>& names = source_.table.rowNames();
-    const int choice = std::max(0, SortOrder->currentIndex());
-    if (choice == 0 || !source_.keywordList) {
+    const RowOrder choice = currentChoice(*SortOrder, RowOrder::Keyword);
+    if (choice == RowOrder::Keyword || !source_.keywordList) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return foundation::compareWords(names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]) < 0;
         });
     } else {
         TN_StringList& list = *source_.keywordList;
-        if (choice == 1) list.SortByField(1, false);
-        else if (choice == 2) list.SortByField(2, false);
+        if (choice == RowOrder::Frequency) list.SortByField(1, false);
+        else if (choice == RowOrder::CaseOccurrence) list.SortByField(2, false);
         else list.SortByField(5, true);
         std::vector<int> key(static_cast<std::size_t>(K));
         for (int r = 0; r < K; ++r) {

@@ -71,6 +71,9 @@ struct HeatMapSource {
     HeatmapScaleDialog* scaleDialog = nullptr;
 };
 
+// The order of the rows when they are not clustered ("Sort by:").
+enum class RowOrder { Keyword, Frequency, CaseOccurrence, DictionaryOrder };
+
 class HeatMapDialog : public QDialog {
     Q_OBJECT
 

@@ -614,7 +614,7 @@ void CorrespondenceDialog::PrintDendoClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
     QString lines;
     for (const QString& line : reportText->toPlainText().split(QLatin1Char('\n')))
         lines += QStringLiteral("     ") + line + QLatin1Char('\n');

@@ -1,4 +1,5 @@
 #include "app/multivariate/DiscriminantDialog.h"
+#include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
 
 #include "foundation/NumberFormat.h"
@@ -452,7 +453,7 @@ void DiscriminantDialog::PrintBtnClick()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Classification analysis"));
     QPrintDialog dialog(&printer, this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
     ClassificationEdit->document()->print(&printer);
 }
 

@@ -1,4 +1,5 @@
 #include "app/output/ExportDialog.h"
+#include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
 
 #include "session/DataExport.h"
@@ -193,8 +194,10 @@ ExportDialog::~ExportDialog()
 void ExportDialog::FormCreate()
 {
     TypeOfData->clear();
-    TypeOfData->addItems({"Word frequency", "Case occurrence", "Percent of all words"});
-    TypeOfData->setCurrentIndex(0);
+    addChoices<ExportData>(*TypeOfData, {{"Word frequency", ExportData::Frequency},
+                                         {"Case occurrence", ExportData::Occurrence},
+                                         {"Percent of all words", ExportData::Percent}});
+    setCurrentChoice(*TypeOfData, ExportData::Frequency);
 }
 
 void ExportDialog::showEvent(QShowEvent* event)
@@ -243,7 +246,7 @@ void ExportDialog::controlsToOptions(engine::Options& o) const
     o.SaveKwic = SaveKwic->isChecked();
     o.AllWords = AllWords->isChecked();
     o.AppendTo = AppendTo->isChecked();
-    o.TypeOfData = TypeOfData->currentIndex();
+    o.TypeOfData = static_cast<int>(currentChoice(*TypeOfData, ExportData::Frequency));
     o.UsePrefix = UsePrefix->isChecked();
     o.VarPrefix = VarPrefix->text().toStdString();
 }
@@ -254,7 +257,7 @@ void ExportDialog::optionsToControls(const engine::Options& o)
     SaveKwic->setChecked(o.SaveKwic);
     (o.AllWords ? AllWords : CurrentWord)->setChecked(true);
     (o.AppendTo ? AppendTo : CreateNew)->setChecked(true);
-    TypeOfData->setCurrentIndex(std::clamp(o.TypeOfData, 0, 2));
+    setCurrentChoice(*TypeOfData, static_cast<ExportData>(std::clamp(o.TypeOfData, 0, 2)));
     (o.UsePrefix ? UsePrefix : UseWord)->setChecked(true);
     QString prefix;
     for (QChar c : QString::fromStdString(o.VarPrefix).toUpper())
@@ -339,7 +342,7 @@ bool ExportDialog::newTable()
     if (!leavesDataTableAlone(file)) return true;
     KeywordExport what;
     what.keywords = host_.keywords();
-    what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
+    what.kind = currentChoice(*TypeOfData, ExportData::Frequency);
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     what.crosstab = crosstabFields();
@@ -364,7 +367,7 @@ bool ExportDialog::appendToTable()
 {
     KeywordExport what;
     what.keywords = host_.keywords();
-    what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
+    what.kind = currentChoice(*TypeOfData, ExportData::Frequency);
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     const fs::path data = host_.dataFile();

@@ -1,4 +1,5 @@
 #include "app/output/ReportWindow.h"
+#include "app/common/DialogResult.h"
 
 #include "widgets/FindReplaceDialog.h"
 #include "app/common/Help.h"
@@ -342,7 +343,7 @@ void ReportWindow::applyPage()
 void ReportWindow::Print1Click()
 {
     QPageSetupDialog dialog(&printer(), this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     const QPageLayout layout = printer().pageLayout();
     const QSizeF size = layout.fullRect(QPageLayout::Point).size();
     const QMarginsF m = layout.margins(QPageLayout::Point);
@@ -361,7 +362,7 @@ void ReportWindow::Printersetup1Click()
 void ReportWindow::Print2Click()
 {
     QPrintDialog dialog(&printer(), this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     RtfMemo->document()->print(&printer());
 }
 

@@ -260,6 +260,7 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
     dialog.ClusterRowClick();
     EXPECT_FALSE(dialog.LeftTree->isVisible());
     EXPECT_TRUE(dialog.SortOrder->isVisible());
+    EXPECT_EQ(dialog.SortOrder->itemData(3).toInt(), static_cast<int>(RowOrder::DictionaryOrder)); // the choice, not its place
     ASSERT_EQ(dialog.rowOrder().size(), 12u);
     EXPECT_EQ(dialog.rowOrder()[0], 0);  // WORD0
     EXPECT_EQ(dialog.rowOrder()[1], 1);  // WORD1
