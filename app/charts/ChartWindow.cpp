@@ -157,8 +157,8 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
 
     copyMenu = new QMenu(this);
     copyMenu->setObjectName("PopupMenu1");
-    Copyasbitmap1 = copyMenu->addAction("Copy as bitmap");
-    CopyasMetafile1 = copyMenu->addAction("Copy as Metafile");
+    copyAsBitmapAction = copyMenu->addAction("Copy as bitmap");
+    copyAsVectorAction = copyMenu->addAction("Copy as Metafile");
     BarChart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BarChart, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { copyMenu->popup(BarChart->mapToGlobal(at)); });
@@ -179,10 +179,10 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     connect(editButton, &QPushButton::clicked, this, [this] { editChart(); });
     connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(Copyasbitmap1, &QAction::triggered, this, [this] { Copyasbitmap1Click(); });
+    connect(copyAsBitmapAction, &QAction::triggered, this, [this] { copyAsBitmap(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             [] { showHelp(help::Chart); });
-    connect(CopyasMetafile1, &QAction::triggered, this, [this] { CopyasMetafile1Click(); });
+    connect(copyAsVectorAction, &QAction::triggered, this, [this] { copyAsVector(); });
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -376,12 +376,12 @@ void ChartWindow::copyChart(bool asVector)
     BarChart->update();
 }
 
-void ChartWindow::Copyasbitmap1Click()
+void ChartWindow::copyAsBitmap()
 {
     copyChart(false);
 }
 
-void ChartWindow::CopyasMetafile1Click()
+void ChartWindow::copyAsVector()
 {
     copyChart(true);
 }

@@ -52,8 +52,8 @@ public:
     QPushButton* OKBtn = nullptr;
     platform::chart::ChartBars* BarChart = nullptr;
     QMenu* copyMenu = nullptr;
-    QAction* Copyasbitmap1 = nullptr;
-    QAction* CopyasMetafile1 = nullptr;
+    QAction* copyAsBitmapAction = nullptr;
+    QAction* copyAsVectorAction = nullptr;
 
     // Charts the rows (steps of the crosstab's "Chart selected rows"), shows
     // the window modally and removes the series afterwards, also when a cell
@@ -72,8 +72,8 @@ public:
     void HelpBtnClick();      // Print chart
     void editChart(); // Edit chart
     void CopyChartClick();
-    void Copyasbitmap1Click();
-    void CopyasMetafile1Click();
+    void copyAsBitmap();
+    void copyAsVector();
     void OKBtnClick();
     void BarChartMouseDown(QPoint at);
     void BarChartMouseMove(QPoint at);

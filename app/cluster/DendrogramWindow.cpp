@@ -172,10 +172,10 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
 
     auto* status = new QHBoxLayout;
     InfoPanel = new QLabel(this);
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setRange(0, 100);
-    Gauge1->setMaximumWidth(200);
-    Gauge1->hide();
+    meter = new QProgressBar(this);
+    meter->setRange(0, 100);
+    meter->setMaximumWidth(200);
+    meter->hide();
     RsqBtn = button("RSQ", this);
     RSQ = button("RSQ", this);
     RsqBtn->hide();
@@ -183,7 +183,7 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     status->addWidget(InfoPanel, 1);
     status->addWidget(RsqBtn);
     status->addWidget(RSQ);
-    status->addWidget(Gauge1);
+    status->addWidget(meter);
     connect(RsqBtn, &QPushButton::clicked, this, [this] { RsqBtnClick(); });
     connect(RSQ, &QPushButton::clicked, this, [this] { RSQClick(); });
     layout->addLayout(status);
@@ -765,8 +765,8 @@ void DendrogramWindow::optionsToControls(const engine::Options& o)
 
 void DendrogramWindow::showMeter(bool visible, int percent)
 {
-    Gauge1->setVisible(visible);
-    Gauge1->setValue(percent);
+    meter->setVisible(visible);
+    meter->setValue(percent);
 }
 
 std::string DendrogramWindow::occurrenceText() const
@@ -1286,7 +1286,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         SaveChart2 = save;
         print2DButton = print;
         close2DButton = close;
-        ButtonPanel2 = panel;
+        mapButtons2D = panel;
         copyMenu2D = menu;
 
         map2D = new platform::chart::ChartScatter2D(page);
@@ -1306,8 +1306,8 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         series.marks.background = QColor(255, 255, 170);
         series.marks.font.font = font();
         middle->addWidget(map2D, 1);
-        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap1Click(); });
-        menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { CopyasMetafile1Click(); });
+        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy2DAsBitmap(); });
+        menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { copy2DAsVector(); });
 
         connect(NbCluster1, &QSpinBox::valueChanged, this, [this] { NbCluster1Change(); });
         connect(turnDial2D, &QDial::valueChanged, this, [this] { Wheel1Change(); });
@@ -1338,7 +1338,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         SaveChart3 = save;
         print3DButton = print;
         close3DButton = close;
-        ButtonPanel3 = panel;
+        mapButtons3D = panel;
         copyMenu3D = menu;
 
         map3D = new platform::chart::ChartPoints3D(page);
@@ -1363,8 +1363,8 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DPage; };
         wallsTag_ = map3D->panelColor;
         middle->addWidget(map3D, 1);
-        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap2Click(); });
-        menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { Copyasmetafile2Click(); });
+        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy3DAsBitmap(); });
+        menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { copy3DAsVector(); });
 
         connect(NbCluster2, &QSpinBox::valueChanged, this, [this] { NbCluster2Change(); });
         connect(turnDial3D, &QDial::valueChanged, this, [this] { Wheel2Change(); });
@@ -1756,22 +1756,22 @@ void DendrogramWindow::copyChart(bool threeD, bool asVector)
     chart->copyToClipboard(asVector);
 }
 
-void DendrogramWindow::Copyasbitmap1Click()
+void DendrogramWindow::copy2DAsBitmap()
 {
     copyChart(false, false);
 }
 
-void DendrogramWindow::CopyasMetafile1Click()
+void DendrogramWindow::copy2DAsVector()
 {
     copyChart(false, true);
 }
 
-void DendrogramWindow::Copyasbitmap2Click()
+void DendrogramWindow::copy3DAsBitmap()
 {
     copyChart(true, false);
 }
 
-void DendrogramWindow::Copyasmetafile2Click()
+void DendrogramWindow::copy3DAsVector()
 {
     copyChart(true, true);
 }

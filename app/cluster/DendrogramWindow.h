@@ -127,7 +127,7 @@ public:
     // engine::OptionsBinding
     void controlsToOptions(engine::Options& o) const override;
     void optionsToControls(const engine::Options& o) override;
-    // engine::ProgressMeter (Gauge1)
+    // engine::ProgressMeter (meter)
     void showMeter(bool visible, int percent) override;
 
     // ---- controls ---------------------------------------------------------------
@@ -191,7 +191,7 @@ public:
     QPushButton* SaveChart2 = nullptr;
     QPushButton* print2DButton = nullptr; // print 2D map
     QPushButton* close2DButton = nullptr; // close
-    QWidget* ButtonPanel2 = nullptr;
+    QWidget* mapButtons2D = nullptr;
     platform::chart::ChartScatter2D* map2D = nullptr;
     QMenu* copyMenu2D = nullptr;
     // 3D map page
@@ -210,12 +210,12 @@ public:
     QPushButton* SaveChart3 = nullptr;
     QPushButton* print3DButton = nullptr; // print 3D map
     QPushButton* close3DButton = nullptr; // close
-    QWidget* ButtonPanel3 = nullptr;
+    QWidget* mapButtons3D = nullptr;
     platform::chart::ChartPoints3D* map3D = nullptr;
     QMenu* copyMenu3D = nullptr;
     // Status bar
     QLabel* InfoPanel = nullptr;
-    QProgressBar* Gauge1 = nullptr;
+    QProgressBar* meter = nullptr;
     QPushButton* RsqBtn = nullptr; // the 2D page's "RSQ" panel
     QPushButton* RSQ = nullptr;    // the 3D page's
 
@@ -268,10 +268,10 @@ public:
     void ViewWallsClick();
     void CopyChart2Click();
     void CopyChartClick();
-    void Copyasbitmap1Click();
-    void CopyasMetafile1Click();
-    void Copyasbitmap2Click();
-    void Copyasmetafile2Click();
+    void copy2DAsBitmap();
+    void copy2DAsVector();
+    void copy3DAsBitmap();
+    void copy3DAsVector();
     void SaveChart2Click();
     void SaveChart3Click();
     void print2DMap();

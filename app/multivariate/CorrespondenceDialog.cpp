@@ -139,9 +139,9 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
 
     copyMenu = new QMenu(this);
     connect(copyMenu->addAction(QStringLiteral("Copy as bitmap")), &QAction::triggered, this,
-            [this] { Copyasbitmap1Click(); });
+            [this] { copyAsBitmap(); });
     connect(copyMenu->addAction(QStringLiteral("Copy as Metafile")), &QAction::triggered, this,
-            [this] { CopyasMetafile1Click(); });
+            [this] { copyAsVector(); });
 
     auto* run = new QHBoxLayout;
     Gauge = new QProgressBar(this);
@@ -534,12 +534,12 @@ ChartView* CorrespondenceDialog::currentChart() const
     return nullptr;
 }
 
-void CorrespondenceDialog::Copyasbitmap1Click()
+void CorrespondenceDialog::copyAsBitmap()
 {
     if (ChartView* chart = currentChart()) chart->copyToClipboard(false);
 }
 
-void CorrespondenceDialog::CopyasMetafile1Click()
+void CorrespondenceDialog::copyAsVector()
 {
     if (ChartView* chart = currentChart()) chart->copyToClipboard(true);
 }

@@ -77,8 +77,8 @@ public:
     void RotateBtnClick();
     void viewWallsClick(); // the walls
     void AnimateBtnClick();
-    void Copyasbitmap1Click();
-    void CopyasMetafile1Click();
+    void copyAsBitmap();
+    void copyAsVector();
     void print2DMap(); // print the 2D map
     void print3DMap(); // print the 3D map
     void save2DMap(); // save the 2D map

@@ -340,10 +340,10 @@ TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
 TEST_F(ChartWindowTest, CopyAndPrint)
 {
     const QColor face = chart().panelColor;
-    dialog.Copyasbitmap1->trigger();
+    dialog.copyAsBitmapAction->trigger();
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     EXPECT_EQ(chart().panelColor, face);
-    dialog.CopyasMetafile1->trigger();
+    dialog.copyAsVectorAction->trigger();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("image/svg+xml"));
     // The print preview goes through the prompter.
     prompts->dialogs.push_back([](QDialog& d) {

@@ -284,12 +284,12 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
     turnTo(DendrogramWindow::Map3DPage);
     // A copy keeps the user's background.
     window->map3D->panelColor = QColor(10, 200, 30);
-    window->Copyasbitmap2Click();
+    window->copy3DAsBitmap();
     const QImage copied = QApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_TRUE(near(copied.pixelColor(2, 2), QColor(10, 200, 30)));
     EXPECT_EQ(window->map3D->panelColor, QColor(10, 200, 30));
-    window->Copyasmetafile2Click();
+    window->copy3DAsVector();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
 
     // Saved as PNG, and as SVG in vectors.
