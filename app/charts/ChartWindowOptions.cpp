@@ -141,13 +141,13 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     // --- Titles
     auto* titlesPage = new QWidget;
     auto* tl = new QGridLayout(titlesPage);
-    Title1 = named(new QRadioButton("&Top", titlesPage), "Title1");
-    Title2 = named(new QRadioButton("&Bottom", titlesPage), "Title2");
-    Title3 = named(new QRadioButton("&Left", titlesPage), "Title3");
-    Title4 = named(new QRadioButton("&Right", titlesPage), "Title4");
-    Title1->setChecked(true);
+    topTitleChoice = named(new QRadioButton("&Top", titlesPage), "Title1");
+    bottomTitleChoice = named(new QRadioButton("&Bottom", titlesPage), "Title2");
+    leftTitleChoice = named(new QRadioButton("&Left", titlesPage), "Title3");
+    rightTitleChoice = named(new QRadioButton("&Right", titlesPage), "Title4");
+    topTitleChoice->setChecked(true);
     auto* radios = new QVBoxLayout;
-    for (QRadioButton* r : {Title1, Title2, Title3, Title4})
+    for (QRadioButton* r : {topTitleChoice, bottomTitleChoice, leftTitleChoice, rightTitleChoice})
         radios->addWidget(r);
     radios->addStretch(1);
     tl->addLayout(radios, 0, 0, 2, 1);
@@ -155,13 +155,13 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     BottomTitle = named(new QPlainTextEdit(titlesPage), "BottomTitle");
     LeftTitle = named(new QPlainTextEdit(titlesPage), "LeftTitle");
     RightTitle = named(new QPlainTextEdit(titlesPage), "RightTitle");
-    SB1 = named(new QPushButton("Font...", titlesPage), "SB1");
-    SB2 = named(new QPushButton("Font...", titlesPage), "SB2");
-    SB3 = named(new QPushButton("Font...", titlesPage), "SB3");
-    SB4 = named(new QPushButton("Font...", titlesPage), "SB4");
+    topTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB1");
+    bottomTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB2");
+    leftTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB3");
+    rightTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB4");
     for (QPlainTextEdit* m : {TopTitle, BottomTitle, LeftTitle, RightTitle})
         tl->addWidget(m, 0, 1);
-    for (QPushButton* b : {SB1, SB2, SB3, SB4})
+    for (QPushButton* b : {topTitleFontButton, bottomTitleFontButton, leftTitleFontButton, rightTitleFontButton})
         tl->addWidget(b, 1, 1, Qt::AlignLeft);
     Notebook->addTab(titlesPage, "Titles");
 
@@ -211,12 +211,12 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     connect(Location_Bottom, &QRadioButton::clicked, this, [this] { Location_TopClick(); });
     connect(Location_Left, &QRadioButton::clicked, this, [this] { Location_LeftClick(); });
     connect(Location_Right, &QRadioButton::clicked, this, [this] { Location_LeftClick(); });
-    for (QRadioButton* r : {Title1, Title2, Title3, Title4})
+    for (QRadioButton* r : {topTitleChoice, bottomTitleChoice, leftTitleChoice, rightTitleChoice})
         connect(r, &QRadioButton::toggled, this, [this] { Top(); });
-    connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
-    connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
-    connect(SB3, &QPushButton::clicked, this, [this] { SB3Click(); });
-    connect(SB4, &QPushButton::clicked, this, [this] { SB4Click(); });
+    connect(topTitleFontButton, &QPushButton::clicked, this, [this] { chooseTopTitleFont(); });
+    connect(bottomTitleFontButton, &QPushButton::clicked, this, [this] { chooseBottomTitleFont(); });
+    connect(leftTitleFontButton, &QPushButton::clicked, this, [this] { chooseLeftTitleFont(); });
+    connect(rightTitleFontButton, &QPushButton::clicked, this, [this] { chooseRightTitleFont(); });
     connect(isOrthogonal, &QCheckBox::clicked, this, [this] { isOrthogonalClick(); });
     connect(Zoom3D, &QSpinBox::valueChanged, this, [this] { Zoom3DChange(); });
     connect(Pct3D, &QSpinBox::valueChanged, this, [this] { Pct3DChange(); });
@@ -335,7 +335,7 @@ void ChartWindowOptions::Location_LeftClick()
 void ChartWindowOptions::Top()
 {
     const std::pair<QRadioButton*, std::pair<QPlainTextEdit*, QPushButton*>> titles[] = {
-        {Title1, {TopTitle, SB1}}, {Title2, {BottomTitle, SB2}}, {Title3, {LeftTitle, SB3}}, {Title4, {RightTitle, SB4}}};
+        {topTitleChoice, {TopTitle, topTitleFontButton}}, {bottomTitleChoice, {BottomTitle, bottomTitleFontButton}}, {leftTitleChoice, {LeftTitle, leftTitleFontButton}}, {rightTitleChoice, {RightTitle, rightTitleFontButton}}};
     for (const auto& [radio, controls] : titles) {
         controls.first->setVisible(radio->isChecked());
         controls.second->setVisible(radio->isChecked());
@@ -352,25 +352,25 @@ void ChartWindowOptions::chooseFont(pc::ChartFont& font)
     }
 }
 
-void ChartWindowOptions::SB1Click()
+void ChartWindowOptions::chooseTopTitleFont()
 {
     if (chart_)
         chooseFont(chart_->title.font);
 }
 
-void ChartWindowOptions::SB2Click()
+void ChartWindowOptions::chooseBottomTitleFont()
 {
     if (chart_)
         chooseFont(chart_->bottomAxis.title.font);
 }
 
-void ChartWindowOptions::SB3Click()
+void ChartWindowOptions::chooseLeftTitleFont()
 {
     if (chart_)
         chooseFont(chart_->leftAxis.title.font);
 }
 
-void ChartWindowOptions::SB4Click()
+void ChartWindowOptions::chooseRightTitleFont()
 {
     if (chart_)
         chooseFont(chart_->rightAxis.title.font);

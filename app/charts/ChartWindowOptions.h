@@ -52,18 +52,18 @@ public:
     QSpinBox* TopPos = nullptr;
     QLabel* topPositionLabel = nullptr;
     // Titles
-    QRadioButton* Title1 = nullptr;
-    QRadioButton* Title2 = nullptr;
-    QRadioButton* Title3 = nullptr;
-    QRadioButton* Title4 = nullptr;
+    QRadioButton* topTitleChoice = nullptr;
+    QRadioButton* bottomTitleChoice = nullptr;
+    QRadioButton* leftTitleChoice = nullptr;
+    QRadioButton* rightTitleChoice = nullptr;
     QPlainTextEdit* TopTitle = nullptr;
     QPlainTextEdit* BottomTitle = nullptr;
     QPlainTextEdit* LeftTitle = nullptr;
     QPlainTextEdit* RightTitle = nullptr;
-    QPushButton* SB1 = nullptr;
-    QPushButton* SB2 = nullptr;
-    QPushButton* SB3 = nullptr;
-    QPushButton* SB4 = nullptr;
+    QPushButton* topTitleFontButton = nullptr;
+    QPushButton* bottomTitleFontButton = nullptr;
+    QPushButton* leftTitleFontButton = nullptr;
+    QPushButton* rightTitleFontButton = nullptr;
     // 3D View
     QWidget* Page3D = nullptr;
     QCheckBox* isOrthogonal = nullptr;
@@ -85,10 +85,10 @@ public:
     void Location_TopClick();
     void Location_LeftClick();
     void Top();
-    void SB1Click();
-    void SB2Click();
-    void SB3Click();
-    void SB4Click();
+    void chooseTopTitleFont();
+    void chooseBottomTitleFont();
+    void chooseLeftTitleFont();
+    void chooseRightTitleFont();
     void FormActivate();
     void isOrthogonalClick();
     void Zoom3DChange();

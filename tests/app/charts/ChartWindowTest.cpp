@@ -397,10 +397,10 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_EQ(chart().leftAxis.gridStyle, Qt::DashDotLine);
         o.TopTitle->setPlainText("First\nSecond");
         EXPECT_EQ(chart().title.lines, (QStringList{"First", "Second"}));
-        o.Title3->setChecked(true);
+        o.leftTitleChoice->setChecked(true);
         EXPECT_FALSE(o.LeftTitle->isHidden());
         EXPECT_TRUE(o.TopTitle->isHidden());
-        EXPECT_TRUE(o.SB1->isHidden());
+        EXPECT_TRUE(o.topTitleFontButton->isHidden());
         return 1;
     });
     dialog.editButton->click();
