@@ -251,13 +251,13 @@ void ColorButton::choose(const QColor& color)
 void ColorButton::chooseOther()
 {
     QColorDialog dialog(color_, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted && dialog.currentColor().isValid())
+    if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok && dialog.currentColor().isValid())
         choose(dialog.currentColor());
 }
 
 // ---- the dialog -------------------------------------------------------------------------
 
-ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent,
+ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem::path settingsFile, QWidget* parent,
                          std::string sectionPrefix)
     : QDialog(parent), charts_(charts), settingsFile_(std::move(settingsFile)), sectionPrefix_(std::move(sectionPrefix))
 {
@@ -314,31 +314,31 @@ ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path se
     auto* tf = new QVBoxLayout(title);
     auto* titleRow = new QHBoxLayout;
     ShowTitle = new QCheckBox(QStringLiteral("Show Title"), title);
-    Button2 = new QPushButton(QStringLiteral("Font..."), title);
-    Button2->setAutoDefault(false);
+    titleFontButton = new QPushButton(QStringLiteral("Font..."), title);
+    titleFontButton->setAutoDefault(false);
     titleRow->addWidget(ShowTitle);
     titleRow->addStretch(1);
-    titleRow->addWidget(Button2);
+    titleRow->addWidget(titleFontButton);
     tf->addLayout(titleRow);
     TitleText = new QPlainTextEdit(title);
     tf->addWidget(TitleText, 1);
     Notebook->addTab(title, QStringLiteral("Title"));
 
     auto* side = new QVBoxLayout;
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setText(QStringLiteral("Edit"));
-    SpeedButton1->setToolTip(QStringLiteral("Advance editing"));
-    BitBtn2 = new QToolButton(this);
-    BitBtn2->setText(QStringLiteral("Save"));
-    BitBtn2->setToolTip(QStringLiteral("Save chart setting"));
-    BitBtn2->hide();
-    BitBtn1 = new QToolButton(this);
-    BitBtn1->setText(QStringLiteral("Close"));
-    BitBtn1->setToolTip(QStringLiteral("Close dialog"));
-    side->addWidget(SpeedButton1);
-    side->addWidget(BitBtn2);
+    advancedEditingButton = new QToolButton(this);
+    advancedEditingButton->setText(QStringLiteral("Edit"));
+    advancedEditingButton->setToolTip(QStringLiteral("Advance editing"));
+    saveSettingButton = new QToolButton(this);
+    saveSettingButton->setText(QStringLiteral("Save"));
+    saveSettingButton->setToolTip(QStringLiteral("Save chart setting"));
+    saveSettingButton->hide();
+    closeButton = new QToolButton(this);
+    closeButton->setText(QStringLiteral("Close"));
+    closeButton->setToolTip(QStringLiteral("Close dialog"));
+    side->addWidget(advancedEditingButton);
+    side->addWidget(saveSettingButton);
     side->addStretch(1);
-    side->addWidget(BitBtn1);
+    side->addWidget(closeButton);
     layout->addLayout(side);
 
     const auto changed = [this] { SaveChartSetting(); };
@@ -352,12 +352,12 @@ ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path se
     MarksBackColor->onChange = changed;
     FrameColor->onChange = changed;
     connect(ChangeMarksFont, &QPushButton::clicked, this, [this] { ChangeMarksFontClick(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QToolButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(titleFontButton, &QPushButton::clicked, this, [this] { chooseTitleFont(); });
+    connect(closeButton, &QToolButton::clicked, this, [this] { closeAndSave(); });
+    connect(saveSettingButton, &QToolButton::clicked, this, [this] { saveSetting(); });
     // "Advance editing": the caller opens the series editor on the map; the
     // settings file is not written.
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { done(AdvancedEditing); });
+    connect(advancedEditingButton, &QToolButton::clicked, this, [this] { done(AdvancedEditing); });
 
     // FormCreate
     ReadChartSection("Chart1");
@@ -367,9 +367,11 @@ ChartOptionsDialog::ChartOptionsDialog(QWidget& charts, std::filesystem::path se
 
 ChartView* ChartOptionsDialog::chart(const std::string& name) const
 {
-    if (name.empty())
-        return nullptr;
-    return charts_.findChild<ChartView*>(QString::fromStdString(name));
+    if (name == "Chart1")
+        return charts_.flat;
+    if (name == "Chart2")
+        return charts_.deep;
+    return nullptr;
 }
 
 MapChartSettings ChartOptionsDialog::fromControls() const
@@ -461,7 +463,7 @@ void ChartOptionsDialog::ReadChartSection(const std::string& name)
     SaveChartSetting();
 }
 
-void ChartOptionsDialog::BitBtn2Click()
+void ChartOptionsDialog::saveSetting()
 {
     if (ChartName.empty() || settingsFile_.empty())
         return;
@@ -472,16 +474,16 @@ void ChartOptionsDialog::BitBtn2Click()
         platform::prompter().error(result.error);
 }
 
-void ChartOptionsDialog::BitBtn1Click()
+void ChartOptionsDialog::closeAndSave()
 {
-    BitBtn2Click();
+    saveSetting();
     app::finish(*this, app::DialogResult::Ok);
 }
 
 bool ChartOptionsDialog::pickFont(platform::chart::ChartFont& font, bool marks)
 {
     QFontDialog dialog(font.font, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
+    if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok) {
         font.font = dialog.currentFont();
         return true;
     }
@@ -499,7 +501,7 @@ void ChartOptionsDialog::ChangeMarksFontClick()
         SaveChartSetting();
 }
 
-void ChartOptionsDialog::Button2Click()
+void ChartOptionsDialog::chooseTitleFont()
 {
     if (pickFont(TitleFont, false))
         SaveChartSetting();

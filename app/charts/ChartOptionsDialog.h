@@ -89,14 +89,20 @@ private:
     QColor color_;
 };
 
+// The two maps the chart options edit: the 2D map (named "Chart1") and the
+// 3D map ("Chart2").
+struct ConceptMapCharts {
+    platform::chart::ChartView* flat = nullptr;
+    platform::chart::ChartView* deep = nullptr;
+};
+
 class ChartOptionsDialog : public QDialog {
 public:
-    // The maps are found by name ("Chart1", "Chart2") among the children of
-    // `charts` (the dendrogram window, or another window with maps of those
-    // names); the settings live in `settingsFile`, in the sections named
+    // The maps of a window (the dendrogram window's, the correspondence
+    // dialog's); the settings live in `settingsFile`, in the sections named
     // `sectionPrefix` + the map's name (none without a file). Creation reads
     // both sections into the maps.
-    ChartOptionsDialog(QWidget& charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
+    ChartOptionsDialog(ConceptMapCharts charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
                 std::string sectionPrefix = {});
 
     // The map being edited (its name); empty before the first use.
@@ -113,10 +119,10 @@ public:
     void LoadChartSetting();
     void SaveChartSetting();
     void ReadChartSection(const std::string& name);
-    void BitBtn1Click(); // "Close dialog": writes the section, result 1
-    void BitBtn2Click(); // writes the section
+    void closeAndSave(); // "Close dialog": writes the section, result 1
+    void saveSetting(); // writes the section
     void ChangeMarksFontClick();
-    void Button2Click(); // title font
+    void chooseTitleFont(); // title font
 
     // The map of that name; nullptr when there is none.
     platform::chart::ChartView* chart(const std::string& name) const;
@@ -136,11 +142,11 @@ public:
     ColorButton* FrameColor = nullptr;
     QCheckBox* WallDark3D = nullptr;
     QCheckBox* ShowTitle = nullptr;
-    QPushButton* Button2 = nullptr;
+    QPushButton* titleFontButton = nullptr;
     QPlainTextEdit* TitleText = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // "Advance editing": result 2, the caller opens the series editor
-    QToolButton* BitBtn2 = nullptr;      // "Save chart setting" (hidden)
-    QToolButton* BitBtn1 = nullptr;      // "Close dialog"
+    QToolButton* advancedEditingButton = nullptr; // "Advance editing": result 2, the caller opens the series editor
+    QToolButton* saveSettingButton = nullptr;      // "Save chart setting" (hidden)
+    QToolButton* closeButton = nullptr;      // "Close dialog"
 
     // The fonts the dialog holds for the map (MarksFont, TitleFont).
     platform::chart::ChartFont MarksFont;
@@ -152,7 +158,7 @@ private:
     void toControls(const MapChartSettings& s);
     bool pickFont(platform::chart::ChartFont& font, bool marks);
 
-    QWidget& charts_;
+    ConceptMapCharts charts_;
     std::filesystem::path settingsFile_;
     std::string sectionPrefix_;
     bool suppressed_ = false;

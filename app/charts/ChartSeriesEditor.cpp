@@ -169,7 +169,7 @@ void ChartSeriesEditor::ColorBtnClick()
         return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     QColorDialog dialog(s.color, this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok || !dialog.selectedColor().isValid())
         return;
     s.color = dialog.selectedColor();
     s.lineColor = s.color;
@@ -187,7 +187,7 @@ void ChartSeriesEditor::LabelFontBtnClick()
         return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     QFontDialog dialog(s.marks.font.font, this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted)
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok)
         return;
     s.marks.font.font = dialog.currentFont();
     chart_.update();

@@ -103,34 +103,34 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName("Panel1");
-    auto* bar = new QHBoxLayout(Panel1);
+    buttonBar = new QWidget(this);
+    buttonBar->setObjectName("Panel1");
+    auto* bar = new QHBoxLayout(buttonBar);
     bar->setContentsMargins(4, 4, 4, 4);
     const auto named = [](auto* w, const char* name) {
         w->setObjectName(name);
         return w;
     };
-    AsBarChart = named(new QRadioButton("Barchart", Panel1), "AsBarChart");
-    AsLineChart = named(new QRadioButton("Line chart", Panel1), "AsLineChart");
+    AsBarChart = named(new QRadioButton("Barchart", buttonBar), "AsBarChart");
+    AsLineChart = named(new QRadioButton("Line chart", buttonBar), "AsLineChart");
     AsBarChart->setChecked(true);
     const auto button = [&](const char* name, const char* text, const char* hint) {
-        auto* b = named(new QPushButton(text, Panel1), name);
+        auto* b = named(new QPushButton(text, buttonBar), name);
         b->setToolTip(hint);
         return b;
     };
-    SpeedButton4 = button("SpeedButton4", "Open", "Open chart");
-    SpeedButton2 = button("SpeedButton2", "Save", "Save chart");
+    openButton = button("SpeedButton4", "Open", "Open chart");
+    saveButton = button("SpeedButton2", "Save", "Save chart");
     HelpBtn = button("HelpBtn", "Print", "Print chart");
     Switch = button("Switch", "Exchange", "Exchange variables");
     View3D = button("View3D", "3D", "3D View");
     View3D->setCheckable(true);
-    SpeedButton1 = button("SpeedButton1", "Edit", "Edit chart");
+    editButton = button("SpeedButton1", "Edit", "Edit chart");
     CopyChart = button("CopyChart", "Copy", "Copy to clipboard");
     OKBtn = button("OKBtn", "Close", "Close");
     bar->addWidget(AsBarChart);
     bar->addWidget(AsLineChart);
-    for (QPushButton* b : {SpeedButton4, SpeedButton2, HelpBtn, Switch, View3D, SpeedButton1, CopyChart})
+    for (QPushButton* b : {openButton, saveButton, HelpBtn, Switch, View3D, editButton, CopyChart})
         bar->addWidget(b);
     bar->addStretch(1);
     bar->addWidget(OKBtn);
@@ -155,34 +155,34 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     BarChart->chart3DPercent = 50;
     BarChart->installEventFilter(this);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName("PopupMenu1");
-    Copyasbitmap1 = PopupMenu1->addAction("Copy as bitmap");
-    CopyasMetafile1 = PopupMenu1->addAction("Copy as Metafile");
+    copyMenu = new QMenu(this);
+    copyMenu->setObjectName("PopupMenu1");
+    copyAsBitmapAction = copyMenu->addAction("Copy as bitmap");
+    copyAsVectorAction = copyMenu->addAction("Copy as Metafile");
     BarChart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BarChart, &QWidget::customContextMenuRequested, this,
-            [this](QPoint at) { PopupMenu1->popup(BarChart->mapToGlobal(at)); });
+            [this](QPoint at) { copyMenu->popup(BarChart->mapToGlobal(at)); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(Panel1);
+    layout->addWidget(buttonBar);
     layout->addWidget(BarChart, 1);
 
     connect(AsBarChart, &QRadioButton::clicked, this, [this] { AsBarChartClick(); });
     connect(AsLineChart, &QRadioButton::clicked, this, [this] { AsLineChartClick(); });
-    connect(SpeedButton4, &QPushButton::clicked, this, [this] { SpeedButton4Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(openButton, &QPushButton::clicked, this, [this] { openChart(); });
+    connect(saveButton, &QPushButton::clicked, this, [this] { saveChart(); });
     connect(HelpBtn, &QPushButton::clicked, this, [this] { HelpBtnClick(); });
     connect(Switch, &QPushButton::clicked, this, [this] { SwitchClick(); });
     connect(View3D, &QPushButton::clicked, this, [this] { View3DClick(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(editButton, &QPushButton::clicked, this, [this] { editChart(); });
     connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(Copyasbitmap1, &QAction::triggered, this, [this] { Copyasbitmap1Click(); });
+    connect(copyAsBitmapAction, &QAction::triggered, this, [this] { copyAsBitmap(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             [] { showHelp(help::Chart); });
-    connect(CopyasMetafile1, &QAction::triggered, this, [this] { CopyasMetafile1Click(); });
+    connect(copyAsVectorAction, &QAction::triggered, this, [this] { copyAsVector(); });
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -312,7 +312,7 @@ void ChartWindow::SwitchClick()
     View3DClick();
 }
 
-void ChartWindow::SpeedButton4Click()
+void ChartWindow::openChart()
 {
     const auto chosen = platform::prompter().openFile("Open chart", ChartFolder, "Lexitrak chart (*.LKX *.lkx)");
     if (!chosen || chosen->empty())
@@ -334,7 +334,7 @@ void ChartWindow::SpeedButton4Click()
     (lines ? AsLineChart : AsBarChart)->setChecked(true);
 }
 
-void ChartWindow::SpeedButton2Click()
+void ChartWindow::saveChart()
 {
     SaveChartToDisk(*BarChart, ChartFolder);
 }
@@ -347,7 +347,7 @@ void ChartWindow::HelpBtnClick()
     pc::previewChart(*BarChart, printer(), settings);
 }
 
-void ChartWindow::SpeedButton1Click()
+void ChartWindow::editChart()
 {
     int result = 0;
     {
@@ -363,9 +363,9 @@ void ChartWindow::SpeedButton1Click()
 
 void ChartWindow::CopyChartClick()
 {
-    const QPoint at(qRound(x() + Panel1->x() + CopyChart->x() + CopyChart->width() * 1.0),
+    const QPoint at(qRound(x() + buttonBar->x() + CopyChart->x() + CopyChart->width() * 1.0),
                     qRound(y() + CopyChart->y() + 1.5 * CopyChart->height()));
-    PopupMenu1->popup(at);
+    copyMenu->popup(at);
 }
 
 void ChartWindow::copyChart(bool asVector)
@@ -376,12 +376,12 @@ void ChartWindow::copyChart(bool asVector)
     BarChart->update();
 }
 
-void ChartWindow::Copyasbitmap1Click()
+void ChartWindow::copyAsBitmap()
 {
     copyChart(false);
 }
 
-void ChartWindow::CopyasMetafile1Click()
+void ChartWindow::copyAsVector()
 {
     copyChart(true);
 }

@@ -39,21 +39,21 @@ public:
     explicit ChartWindow(QWidget* parent = nullptr);
     ~ChartWindow() override;
 
-    QWidget* Panel1 = nullptr;
+    QWidget* buttonBar = nullptr;
     QRadioButton* AsBarChart = nullptr;
     QRadioButton* AsLineChart = nullptr;
-    QPushButton* SpeedButton4 = nullptr; // Open chart
-    QPushButton* SpeedButton2 = nullptr; // Save chart
+    QPushButton* openButton = nullptr; // Open chart
+    QPushButton* saveButton = nullptr; // Save chart
     QPushButton* HelpBtn = nullptr;      // Print chart
     QPushButton* Switch = nullptr;       // Exchange variables
     QPushButton* View3D = nullptr;       // 3D View (stays down)
-    QPushButton* SpeedButton1 = nullptr; // Edit chart
+    QPushButton* editButton = nullptr; // Edit chart
     QPushButton* CopyChart = nullptr;
     QPushButton* OKBtn = nullptr;
     platform::chart::ChartBars* BarChart = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Copyasbitmap1 = nullptr;
-    QAction* CopyasMetafile1 = nullptr;
+    QMenu* copyMenu = nullptr;
+    QAction* copyAsBitmapAction = nullptr;
+    QAction* copyAsVectorAction = nullptr;
 
     // Charts the rows (steps of the crosstab's "Chart selected rows"), shows
     // the window modally and removes the series afterwards, also when a cell
@@ -67,13 +67,13 @@ public:
     void AsLineChartClick();
     void View3DClick();
     void SwitchClick();
-    void SpeedButton4Click(); // Open chart
-    void SpeedButton2Click(); // Save chart
+    void openChart(); // Open chart
+    void saveChart(); // Save chart
     void HelpBtnClick();      // Print chart
-    void SpeedButton1Click(); // Edit chart
+    void editChart(); // Edit chart
     void CopyChartClick();
-    void Copyasbitmap1Click();
-    void CopyasMetafile1Click();
+    void copyAsBitmap();
+    void copyAsVector();
     void OKBtnClick();
     void BarChartMouseDown(QPoint at);
     void BarChartMouseMove(QPoint at);

@@ -129,9 +129,9 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     ll->addWidget(Location_Left, 1, 0);
     ll->addWidget(Location_Bottom, 1, 1);
     TopPos = spin(location, "TopPos", 0, 100);
-    Label3 = named(new QLabel("From Top:", location), "Label3");
-    Label3->setBuddy(TopPos);
-    ll->addWidget(Label3, 2, 0);
+    topPositionLabel = named(new QLabel("From Top:", location), "Label3");
+    topPositionLabel->setBuddy(TopPos);
+    ll->addWidget(topPositionLabel, 2, 0);
     ll->addWidget(TopPos, 2, 1);
     auto* lgl = new QVBoxLayout(legendPage);
     lgl->addWidget(location);
@@ -141,13 +141,13 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     // --- Titles
     auto* titlesPage = new QWidget;
     auto* tl = new QGridLayout(titlesPage);
-    Title1 = named(new QRadioButton("&Top", titlesPage), "Title1");
-    Title2 = named(new QRadioButton("&Bottom", titlesPage), "Title2");
-    Title3 = named(new QRadioButton("&Left", titlesPage), "Title3");
-    Title4 = named(new QRadioButton("&Right", titlesPage), "Title4");
-    Title1->setChecked(true);
+    topTitleChoice = named(new QRadioButton("&Top", titlesPage), "Title1");
+    bottomTitleChoice = named(new QRadioButton("&Bottom", titlesPage), "Title2");
+    leftTitleChoice = named(new QRadioButton("&Left", titlesPage), "Title3");
+    rightTitleChoice = named(new QRadioButton("&Right", titlesPage), "Title4");
+    topTitleChoice->setChecked(true);
     auto* radios = new QVBoxLayout;
-    for (QRadioButton* r : {Title1, Title2, Title3, Title4})
+    for (QRadioButton* r : {topTitleChoice, bottomTitleChoice, leftTitleChoice, rightTitleChoice})
         radios->addWidget(r);
     radios->addStretch(1);
     tl->addLayout(radios, 0, 0, 2, 1);
@@ -155,13 +155,13 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     BottomTitle = named(new QPlainTextEdit(titlesPage), "BottomTitle");
     LeftTitle = named(new QPlainTextEdit(titlesPage), "LeftTitle");
     RightTitle = named(new QPlainTextEdit(titlesPage), "RightTitle");
-    SB1 = named(new QPushButton("Font...", titlesPage), "SB1");
-    SB2 = named(new QPushButton("Font...", titlesPage), "SB2");
-    SB3 = named(new QPushButton("Font...", titlesPage), "SB3");
-    SB4 = named(new QPushButton("Font...", titlesPage), "SB4");
+    topTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB1");
+    bottomTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB2");
+    leftTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB3");
+    rightTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB4");
     for (QPlainTextEdit* m : {TopTitle, BottomTitle, LeftTitle, RightTitle})
         tl->addWidget(m, 0, 1);
-    for (QPushButton* b : {SB1, SB2, SB3, SB4})
+    for (QPushButton* b : {topTitleFontButton, bottomTitleFontButton, leftTitleFontButton, rightTitleFontButton})
         tl->addWidget(b, 1, 1, Qt::AlignLeft);
     Notebook->addTab(titlesPage, "Titles");
 
@@ -187,13 +187,13 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     Notebook->addTab(Page3D, "3D View");
 
     // --- Right
-    SpeedButton1 = named(new QPushButton("Advanced...", this), "SpeedButton1");
-    SpeedButton1->setToolTip("Advanced chart editing");
-    SpeedButton2 = named(new QPushButton("Close", this), "SpeedButton2");
-    SpeedButton2->setToolTip("Close window");
+    advancedButton = named(new QPushButton("Advanced...", this), "SpeedButton1");
+    advancedButton->setToolTip("Advanced chart editing");
+    closeButton = named(new QPushButton("Close", this), "SpeedButton2");
+    closeButton->setToolTip("Close window");
     auto* right = new QVBoxLayout;
-    right->addWidget(SpeedButton1);
-    right->addWidget(SpeedButton2);
+    right->addWidget(advancedButton);
+    right->addWidget(closeButton);
     right->addStretch(1);
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(Notebook, 1);
@@ -211,12 +211,12 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     connect(Location_Bottom, &QRadioButton::clicked, this, [this] { Location_TopClick(); });
     connect(Location_Left, &QRadioButton::clicked, this, [this] { Location_LeftClick(); });
     connect(Location_Right, &QRadioButton::clicked, this, [this] { Location_LeftClick(); });
-    for (QRadioButton* r : {Title1, Title2, Title3, Title4})
+    for (QRadioButton* r : {topTitleChoice, bottomTitleChoice, leftTitleChoice, rightTitleChoice})
         connect(r, &QRadioButton::toggled, this, [this] { Top(); });
-    connect(SB1, &QPushButton::clicked, this, [this] { SB1Click(); });
-    connect(SB2, &QPushButton::clicked, this, [this] { SB2Click(); });
-    connect(SB3, &QPushButton::clicked, this, [this] { SB3Click(); });
-    connect(SB4, &QPushButton::clicked, this, [this] { SB4Click(); });
+    connect(topTitleFontButton, &QPushButton::clicked, this, [this] { chooseTopTitleFont(); });
+    connect(bottomTitleFontButton, &QPushButton::clicked, this, [this] { chooseBottomTitleFont(); });
+    connect(leftTitleFontButton, &QPushButton::clicked, this, [this] { chooseLeftTitleFont(); });
+    connect(rightTitleFontButton, &QPushButton::clicked, this, [this] { chooseRightTitleFont(); });
     connect(isOrthogonal, &QCheckBox::clicked, this, [this] { isOrthogonalClick(); });
     connect(Zoom3D, &QSpinBox::valueChanged, this, [this] { Zoom3DChange(); });
     connect(Pct3D, &QSpinBox::valueChanged, this, [this] { Pct3DChange(); });
@@ -224,8 +224,8 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     connect(Dark3D, &QCheckBox::clicked, this, [this] { Dark3DClick(); });
     connect(BarWidth, &QSpinBox::valueChanged, this, [this] { BarWidthChange(); });
     connect(BarDepth, &QSpinBox::valueChanged, this, [this] { BarDepthChange(); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    connect(advancedButton, &QPushButton::clicked, this, [this] { advancedEditing(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             [] { showHelp(help::ChartOptions); });
     Top();
@@ -259,7 +259,7 @@ void ChartWindowOptions::SetChartConfig(pc::ChartBars& Chart)
         break;
     }
     const bool vertical = Location_Left->isChecked() || Location_Right->isChecked();
-    Label3->setText(vertical ? "From Top:" : "From Left:");
+    topPositionLabel->setText(vertical ? "From Top:" : "From Left:");
     TopPos->setValue(Chart.legend.topPos);
     const auto [lo, hi] = Chart.leftRange();
     MinX->setText(QString::number(lo, 'g', 10));
@@ -318,7 +318,7 @@ void ChartWindowOptions::Location_TopClick()
     filling_ = true;
     TopPos->setValue(0);
     filling_ = was;
-    Label3->setText("From Left:");
+    topPositionLabel->setText("From Left:");
     ApplyChange();
 }
 
@@ -328,14 +328,14 @@ void ChartWindowOptions::Location_LeftClick()
     filling_ = true;
     TopPos->setValue(10);
     filling_ = was;
-    Label3->setText("From Top:");
+    topPositionLabel->setText("From Top:");
     ApplyChange();
 }
 
 void ChartWindowOptions::Top()
 {
     const std::pair<QRadioButton*, std::pair<QPlainTextEdit*, QPushButton*>> titles[] = {
-        {Title1, {TopTitle, SB1}}, {Title2, {BottomTitle, SB2}}, {Title3, {LeftTitle, SB3}}, {Title4, {RightTitle, SB4}}};
+        {topTitleChoice, {TopTitle, topTitleFontButton}}, {bottomTitleChoice, {BottomTitle, bottomTitleFontButton}}, {leftTitleChoice, {LeftTitle, leftTitleFontButton}}, {rightTitleChoice, {RightTitle, rightTitleFontButton}}};
     for (const auto& [radio, controls] : titles) {
         controls.first->setVisible(radio->isChecked());
         controls.second->setVisible(radio->isChecked());
@@ -345,32 +345,32 @@ void ChartWindowOptions::Top()
 void ChartWindowOptions::chooseFont(pc::ChartFont& font)
 {
     QFontDialog dialog(font.font, this);
-    if (platform::prompter().runModal(dialog) == QDialog::Accepted) {
+    if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok) {
         font.font = dialog.selectedFont();
         if (chart_)
             chart_->update();
     }
 }
 
-void ChartWindowOptions::SB1Click()
+void ChartWindowOptions::chooseTopTitleFont()
 {
     if (chart_)
         chooseFont(chart_->title.font);
 }
 
-void ChartWindowOptions::SB2Click()
+void ChartWindowOptions::chooseBottomTitleFont()
 {
     if (chart_)
         chooseFont(chart_->bottomAxis.title.font);
 }
 
-void ChartWindowOptions::SB3Click()
+void ChartWindowOptions::chooseLeftTitleFont()
 {
     if (chart_)
         chooseFont(chart_->leftAxis.title.font);
 }
 
-void ChartWindowOptions::SB4Click()
+void ChartWindowOptions::chooseRightTitleFont()
 {
     if (chart_)
         chooseFont(chart_->rightAxis.title.font);
@@ -467,12 +467,12 @@ void ChartWindowOptions::BarDepthChange()
     graph_.BarChart->update();
 }
 
-void ChartWindowOptions::SpeedButton1Click()
+void ChartWindowOptions::advancedEditing()
 {
     done(AdvancedEditing);
 }
 
-void ChartWindowOptions::SpeedButton2Click()
+void ChartWindowOptions::closeWindow()
 {
     app::finish(*this, app::DialogResult::Ok);
 }

@@ -50,20 +50,20 @@ public:
     QRadioButton* Location_Left = nullptr;
     QRadioButton* Location_Bottom = nullptr;
     QSpinBox* TopPos = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* topPositionLabel = nullptr;
     // Titles
-    QRadioButton* Title1 = nullptr;
-    QRadioButton* Title2 = nullptr;
-    QRadioButton* Title3 = nullptr;
-    QRadioButton* Title4 = nullptr;
+    QRadioButton* topTitleChoice = nullptr;
+    QRadioButton* bottomTitleChoice = nullptr;
+    QRadioButton* leftTitleChoice = nullptr;
+    QRadioButton* rightTitleChoice = nullptr;
     QPlainTextEdit* TopTitle = nullptr;
     QPlainTextEdit* BottomTitle = nullptr;
     QPlainTextEdit* LeftTitle = nullptr;
     QPlainTextEdit* RightTitle = nullptr;
-    QPushButton* SB1 = nullptr;
-    QPushButton* SB2 = nullptr;
-    QPushButton* SB3 = nullptr;
-    QPushButton* SB4 = nullptr;
+    QPushButton* topTitleFontButton = nullptr;
+    QPushButton* bottomTitleFontButton = nullptr;
+    QPushButton* leftTitleFontButton = nullptr;
+    QPushButton* rightTitleFontButton = nullptr;
     // 3D View
     QWidget* Page3D = nullptr;
     QCheckBox* isOrthogonal = nullptr;
@@ -76,8 +76,8 @@ public:
     QLabel* BarWidthLabel = nullptr;
     QSpinBox* BarDepth = nullptr;
     // Right
-    QPushButton* SpeedButton1 = nullptr; // Advanced chart editing (result 2)
-    QPushButton* SpeedButton2 = nullptr; // Close window (result 1)
+    QPushButton* advancedButton = nullptr; // Advanced chart editing (result 2)
+    QPushButton* closeButton = nullptr; // Close window (result 1)
 
     void SetChartConfig(platform::chart::ChartBars& Chart);
     void ApplyChartConfig(platform::chart::ChartBars& Chart);
@@ -85,10 +85,10 @@ public:
     void Location_TopClick();
     void Location_LeftClick();
     void Top();
-    void SB1Click();
-    void SB2Click();
-    void SB3Click();
-    void SB4Click();
+    void chooseTopTitleFont();
+    void chooseBottomTitleFont();
+    void chooseLeftTitleFont();
+    void chooseRightTitleFont();
     void FormActivate();
     void isOrthogonalClick();
     void Zoom3DChange();
@@ -97,8 +97,8 @@ public:
     void Dark3DClick();
     void BarWidthChange();
     void BarDepthChange();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
+    void advancedEditing();
+    void closeWindow();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <unordered_map>
 
-namespace analysis {
+namespace app {
 
 QColor ClusterColour(double value)
 {
@@ -93,8 +93,8 @@ DendrogramLayout::DendrogramLayout(const DendrogramInput& input, QSize control)
     const int dottedAfter = merges - input.ClusterCount + 1;
     for (int m = 1; m <= merges; ++m) {
         const std::string& line = input.Merges[static_cast<std::size_t>(m - 1)];
-        const auto left = leafOf.find(FieldAfter(line, 0));
-        const auto right = leafOf.find(FieldAfter(line, 1));
+        const auto left = leafOf.find(analysis::FieldAfter(line, 0));
+        const auto right = leafOf.find(analysis::FieldAfter(line, 1));
         if (left == leafOf.end() || right == leafOf.end())
             continue; // a label that is no leaf: the merge is left out
         const int a = left->second;
@@ -103,7 +103,7 @@ DendrogramLayout::DendrogramLayout(const DendrogramInput& input, QSize control)
         const int yb = y[static_cast<std::size_t>(b)];
         int xm = 0;
         if (input.ShowScale) {
-            const double v = parseNumber(FieldAfter(line, 2)).value_or(0);
+            const double v = analysis::parseNumber(analysis::FieldAfter(line, 2)).value_or(0);
             xm = roundEven(W * (1 - (v + 0.02) / 1.02)) + labelWidth_ + 5;
             xm = std::clamp(xm, labelWidth_, labelWidth_ + std::max(0, W)); // values outside 1..-0.02
         } else {
@@ -164,7 +164,7 @@ void DendrogramLayout::paint(QPainter& painter, const QRect& area) const
         for (int k = 0; k <= 5; ++k) {
             const int xk = roundEven(width_ * 0.2 * k) + labelWidth_;
             painter.drawLine(xk, scaleY_, xk, scaleY_ + r / 2);
-            const QString text = QString::fromStdString(formatFixed(1 - 0.2 * k, 1));
+            const QString text = QString::fromStdString(analysis::formatFixed(1 - 0.2 * k, 1));
             const int w = metrics.horizontalAdvance(text);
             painter.drawText(QRect(xk - w / 2, scaleY_ + r / 2, w, textHeight_),
                              Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
@@ -200,4 +200,4 @@ void DrawDendrogram(PictureControl& Image, const DendrogramInput& input, int& La
     Image.setUpdatesEnabled(true);
 }
 
-} // namespace analysis
+} // namespace app

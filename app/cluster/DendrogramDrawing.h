@@ -22,7 +22,7 @@
 class QPainter;
 class PictureControl;
 
-namespace analysis {
+namespace app {
 
 // The colour of a cluster number: a palette of 20, repeating.
 QColor ClusterColour(double value);
@@ -103,4 +103,4 @@ private:
 // width in LabelWidth.
 void DrawDendrogram(PictureControl& Image, const DendrogramInput& input, int& LabelWidth);
 
-} // namespace analysis
+} // namespace app

@@ -156,26 +156,26 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     setSizeGripEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
-    OvcNotebook1 = new QTabWidget(this);
-    layout->addWidget(OvcNotebook1, 1);
+    pageTabs = new QTabWidget(this);
+    layout->addWidget(pageTabs, 1);
     const char* pages[] = {"Options", "&Dendrogram", "&2D Map", "&3D Map", "Proximity", "Statistics"};
     for (const char* title : pages)
-        OvcNotebook1->addTab(new QWidget(OvcNotebook1), QString::fromUtf8(title));
-    buildOptionsPage(OvcNotebook1->widget(OptionsPage));
-    buildDendrogramPage(OvcNotebook1->widget(DendrogramPage));
-    buildMapPage(OvcNotebook1->widget(Map2DPage), false);
-    buildMapPage(OvcNotebook1->widget(Map3DPage), true);
-    buildProximityPage(OvcNotebook1->widget(ProximityPage));
-    buildStatisticsPage(OvcNotebook1->widget(StatisticsPage));
-    OvcNotebook1->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
-    OvcNotebook1->widget(Map3DPage)->setObjectName(QStringLiteral("Map3DPage"));
+        pageTabs->addTab(new QWidget(pageTabs), QString::fromUtf8(title));
+    buildOptionsPage(pageTabs->widget(OptionsPage));
+    buildDendrogramPage(pageTabs->widget(DendrogramPage));
+    buildMapPage(pageTabs->widget(Map2DPage), false);
+    buildMapPage(pageTabs->widget(Map3DPage), true);
+    buildProximityPage(pageTabs->widget(ProximityPage));
+    buildStatisticsPage(pageTabs->widget(StatisticsPage));
+    pageTabs->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
+    pageTabs->widget(Map3DPage)->setObjectName(QStringLiteral("Map3DPage"));
 
     auto* status = new QHBoxLayout;
     InfoPanel = new QLabel(this);
-    Gauge1 = new QProgressBar(this);
-    Gauge1->setRange(0, 100);
-    Gauge1->setMaximumWidth(200);
-    Gauge1->hide();
+    meter = new QProgressBar(this);
+    meter->setRange(0, 100);
+    meter->setMaximumWidth(200);
+    meter->hide();
     RsqBtn = button("RSQ", this);
     RSQ = button("RSQ", this);
     RsqBtn->hide();
@@ -183,21 +183,21 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     status->addWidget(InfoPanel, 1);
     status->addWidget(RsqBtn);
     status->addWidget(RSQ);
-    status->addWidget(Gauge1);
+    status->addWidget(meter);
     connect(RsqBtn, &QPushButton::clicked, this, [this] { RsqBtnClick(); });
     connect(RSQ, &QPushButton::clicked, this, [this] { RSQClick(); });
     layout->addLayout(status);
 
-    connect(OvcNotebook1, &QTabWidget::currentChanged, this, [this](int page) { OvcNotebook1PageChanged(page); });
+    connect(pageTabs, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     control_.setClusterMeter(this, [this] { return isActiveWindow(); });
     setChartOptions({});
 
     // FormCreate
     ToleranceValueChange();
-    Leaves->setCurrentIndex(0);
-    Coefficient->setCurrentIndex(0);
-    MatrixType->setCurrentIndex(2);
-    Notebook2->setCurrentIndex(0);
+    setCurrentChoice(*Leaves, TreeScale::AgglomerationOrder);
+    setCurrentChoice(*Coefficient, analysis::Jaccard);
+    setCurrentChoice(*MatrixType, ClusterStatisticsModel::Matrices::Both);
+    proximityViews->setCurrentIndex(0);
     ClusterWordClick();
     followOccurrence();
     SetOptions();
@@ -231,8 +231,9 @@ void DendrogramWindow::buildOptionsPage(QWidget* page)
     WordClusterPanel = new QWidget(ChooseIndex);
     auto* words = new QFormLayout(WordClusterPanel);
     OccIndicator = new QComboBox(WordClusterPanel);
+    int occurrence = analysis::ByCase;
     for (const std::string& name : occurrenceNames())
-        OccIndicator->addItem(q(name));
+        addChoice(*OccIndicator, q(name), static_cast<analysis::OccurrenceChoice>(occurrence++));
     words->addRow(QStringLiteral("Occurrence:"), OccIndicator);
     WindowWord = new QSpinBox(WordClusterPanel);
     WindowWord->setRange(2, 50);
@@ -240,8 +241,9 @@ void DendrogramWindow::buildOptionsPage(QWidget* page)
     WindowWordLabel = new QLabel(QStringLiteral("Number of words:"), WordClusterPanel);
     words->addRow(WindowWordLabel, WindowWord);
     Coefficient = new QComboBox(WordClusterPanel);
+    int coefficient = analysis::Jaccard;
     for (const std::string& name : analysis::coefficientNames())
-        Coefficient->addItem(q(name));
+        addChoice(*Coefficient, q(name), static_cast<analysis::CoefficientChoice>(coefficient++));
     words->addRow(QStringLiteral("Index:"), Coefficient);
     clustering->addWidget(WordClusterPanel);
 
@@ -344,42 +346,42 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
     bar->addStretch(1);
     layout->addLayout(bar);
 
-    Panel9 = new QWidget(page);
-    auto* panel = new QHBoxLayout(Panel9);
+    treePanel = new QWidget(page);
+    auto* panel = new QHBoxLayout(treePanel);
     panel->setContentsMargins(0, 0, 0, 0);
     panel->setSpacing(0);
-    WTree = new PictureControl(Panel9);
+    WTree = new PictureControl(treePanel);
     WTree->SetScrollBar(false); // the tree scrolls by TreeScroll, painting what is seen
-    TreeScroll = new QScrollBar(Qt::Vertical, Panel9);
+    TreeScroll = new QScrollBar(Qt::Vertical, treePanel);
     TreeScroll->hide();
     panel->addWidget(WTree, 1);
     panel->addWidget(TreeScroll);
-    layout->addWidget(Panel9, 1);
+    layout->addWidget(treePanel, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtn6 = button("Save cluster as dictionary", page);
-    SpeedButton3 = button("Save cluster image", page);
+    saveClustersButton = button("Save cluster as dictionary", page);
+    saveTreeImageButton = button("Save cluster image", page);
     PrintDendo = button("Print dendrogram", page);
     auto* OKBtn = button("Close dialog", page);
-    for (QPushButton* b : {BitBtn6, SpeedButton3, PrintDendo})
+    for (QPushButton* b : {saveClustersButton, saveTreeImageButton, PrintDendo})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     layout->addLayout(buttons);
 
     connect(NbCluster3, &QSpinBox::valueChanged, this, [this] { PaintDendrogram(true); });
-    connect(Leaves, &QComboBox::currentIndexChanged, this, [this] { Button1Click(); });
+    connect(Leaves, &QComboBox::currentIndexChanged, this, [this] { redrawDendrogram(); });
     connect(FontSize, &QSpinBox::valueChanged, this, [this] { FontSizeChange(); });
     connect(DZoomIn, &QToolButton::clicked, this, [this] { FontSize->setValue(FontSize->value() + 1); });
     connect(DZoomOut, &QToolButton::clicked, this, [this] { FontSize->setValue(FontSize->value() - 1); });
-    connect(BitBtn6, &QPushButton::clicked, this, [this] { BitBtn6Click(); });
-    connect(SpeedButton3, &QPushButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(saveClustersButton, &QPushButton::clicked, this, [this] { saveClustersAsDictionary(); });
+    connect(saveTreeImageButton, &QPushButton::clicked, this, [this] { saveTreeImage(); });
     connect(PrintDendo, &QPushButton::clicked, this, [this] { PrintDendoClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(TreeScroll, &QScrollBar::valueChanged, this, [this] { showTreeSlice(); });
     new EventHook(WTree->viewport(), [this](QEvent* event) {
         if (event->type() == QEvent::Resize && layout_)
-            Button1Click();
+            redrawDendrogram();
         if (event->type() == QEvent::Wheel && TreeScroll->isVisible()) {
             QApplication::sendEvent(TreeScroll, event);
             return true;
@@ -399,8 +401,8 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
     top->addWidget(TheWordList, 1);
     layout->addLayout(top);
 
-    Notebook2 = new QTabWidget(page);
-    auto* plot = new QWidget(Notebook2);
+    proximityViews = new QTabWidget(page);
+    auto* plot = new QWidget(proximityViews);
     auto* plotLayout = new QVBoxLayout(plot);
     auto* scaleRow = new QHBoxLayout;
     auto* scale = new PaintBox;
@@ -420,14 +422,14 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
     CoocMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     CoocMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     plotLayout->addWidget(CoocMemo, 1);
-    Notebook2->addTab(plot, QStringLiteral("Proximity Plot"));
-    CoocGrid = new QTableView(Notebook2);
+    proximityViews->addTab(plot, QStringLiteral("Proximity Plot"));
+    CoocGrid = new QTableView(proximityViews);
     CoocGrid->setModel(coocModel_.get());
     CoocGrid->setSortingEnabled(true);
     CoocGrid->verticalHeader()->hide();
     coocModel_->setSortRole(Qt::UserRole);
-    Notebook2->addTab(CoocGrid, QStringLiteral("Table"));
-    layout->addWidget(Notebook2, 1);
+    proximityViews->addTab(CoocGrid, QStringLiteral("Table"));
+    layout->addWidget(proximityViews, 1);
 
     auto* bar = new QHBoxLayout;
     SaveBtn = button("Save co-occurrence table", page);
@@ -442,7 +444,7 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
 
     connect(TheWordList, &QComboBox::currentIndexChanged, this, [this] { TheWordListChange(); });
     connect(ScaleMult, &QSpinBox::valueChanged, this, [this] { TheWordListChange(); });
-    connect(Notebook2, &QTabWidget::currentChanged, this, [this](int tab) { PrintBtn->setVisible(tab == 1); });
+    connect(proximityViews, &QTabWidget::currentChanged, this, [this](int tab) { PrintBtn->setVisible(tab == 1); });
     connect(CoocMemo->horizontalScrollBar(), &QScrollBar::valueChanged, CoocScale, qOverload<>(&QWidget::update));
     connect(CoocGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const int at = TheWordList->findText(index.sibling(index.row(), 0).data().toString());
@@ -469,7 +471,9 @@ void DendrogramWindow::buildStatisticsPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     MatrixType = new QComboBox(page);
-    MatrixType->addItems({QStringLiteral("Cooccurrence"), QStringLiteral("Similarity"), QStringLiteral("Both")});
+    addChoices<ClusterStatisticsModel::Matrices>(*MatrixType, {{"Cooccurrence", ClusterStatisticsModel::Matrices::Cooccurrence},
+                                                             {"Similarity", ClusterStatisticsModel::Matrices::Similarity},
+                                                             {"Both", ClusterStatisticsModel::Matrices::Both}});
     MatrixTypeLabel = new QLabel(QStringLiteral("Matrix:"), page);
     top->addWidget(MatrixTypeLabel);
     top->addWidget(MatrixType);
@@ -485,19 +489,19 @@ void DendrogramWindow::buildStatisticsPage(QWidget* page)
     CGrid->setColumnWidth(0, 200);
     layout->addWidget(CGrid, 1);
     auto* bar = new QHBoxLayout;
-    auto* BitBtn9 = button("Save statistics to disk", page);
-    auto* BitBtn5 = button("Print statistics", page);
-    auto* BitBtn8 = button("Close dialog", page);
-    bar->addWidget(BitBtn9);
-    bar->addWidget(BitBtn5);
+    auto* saveStatisticsButton = button("Save statistics to disk", page);
+    auto* printStatisticsButton = button("Print statistics", page);
+    auto* closeStatisticsButton = button("Close dialog", page);
+    bar->addWidget(saveStatisticsButton);
+    bar->addWidget(printStatisticsButton);
     bar->addStretch(1);
-    bar->addWidget(BitBtn8);
+    bar->addWidget(closeStatisticsButton);
     layout->addLayout(bar);
 
     connect(MatrixType, &QComboBox::currentIndexChanged, this, [this] { MatrixTypeChange(); });
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { BitBtn9Click(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(BitBtn8, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(saveStatisticsButton, &QPushButton::clicked, this, [this] { saveStatistics(); });
+    connect(printStatisticsButton, &QPushButton::clicked, this, [this] { printStatistics(); });
+    connect(closeStatisticsButton, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }
 
 // ---- form events ----------------------------------------------------------------
@@ -556,13 +560,13 @@ void DendrogramWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     FormActivate();
-    OvcNotebook1->setCurrentIndex(OptionsPage);
+    pageTabs->setCurrentIndex(OptionsPage);
 }
 
 void DendrogramWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !busy_)
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !control_.busy())
         FormActivate();
 }
 
@@ -577,7 +581,7 @@ void DendrogramWindow::keyPressEvent(QKeyEvent* event)
 
 void DendrogramWindow::OKBtnClick()
 {
-    if (Computing) {
+    if (computing()) {
         QApplication::beep();
         return;
     }
@@ -586,7 +590,7 @@ void DendrogramWindow::OKBtnClick()
 
 void DendrogramWindow::closeEvent(QCloseEvent* event)
 {
-    if (Computing) {
+    if (computing()) {
         QApplication::beep();
         event->ignore();
         return;
@@ -597,7 +601,7 @@ void DendrogramWindow::closeEvent(QCloseEvent* event)
 
 void DendrogramWindow::CloseWindow()
 {
-    if (Computing) {
+    if (computing()) {
         QApplication::beep();
         return;
     }
@@ -630,7 +634,7 @@ void DendrogramWindow::ClusterWordClick()
 
 void DendrogramWindow::followOccurrence()
 {
-    const bool window = OccIndicator->currentIndex() == analysis::WordWindow;
+    const bool window = occurrence() == analysis::WordWindow;
     WindowWord->setVisible(window);
     WindowWordLabel->setVisible(window);
 }
@@ -651,7 +655,7 @@ void DendrogramWindow::WindowWordChange()
 
 void DendrogramWindow::CoefficientChange()
 {
-    state_.CoefficientCode = Coefficient->currentIndex() + 1;
+    state_.CoefficientCode = coefficient();
     state_.ClusterValid = false;
     mapsStale();
 }
@@ -725,14 +729,14 @@ void DendrogramWindow::controlsToOptions(engine::Options& o) const
     o.MaxIterations = MaxIterations->value();
     o.Animation = Animation->isChecked();
     o.Classic = Classic->isChecked();
-    o.OccIndicator = OccIndicator->currentIndex();
+    o.OccIndicator = occurrence();
     o.WindowWord = WindowWord->value();
     o.ClusterWord = ClusterWord->isChecked();
     o.VarList.items.clear();
     for (int k = 0; k < VarList->count(); ++k)
         o.VarList.items.push_back(s(VarList->itemText(k)));
     o.VarList.index = VarList->currentIndex();
-    o.Leaves = Leaves->currentIndex();
+    o.Leaves = static_cast<int>(currentChoice(*Leaves, TreeScale::AgglomerationOrder));
 }
 
 void DendrogramWindow::optionsToControls(const engine::Options& o)
@@ -745,13 +749,14 @@ void DendrogramWindow::optionsToControls(const engine::Options& o)
     MaxIterations->setValue(o.MaxIterations);
     Animation->setChecked(o.Animation);
     (o.Classic ? Classic : RandomLocation)->setChecked(true);
-    OccIndicator->setCurrentIndex(std::clamp(o.OccIndicator, 0, OccIndicator->count() - 1));
+    setCurrentChoice(*OccIndicator,
+                     static_cast<analysis::OccurrenceChoice>(std::clamp<int>(o.OccIndicator, analysis::ByCase, analysis::WordWindow)));
     WindowWord->setValue(o.WindowWord);
     (o.ClusterWord ? ClusterWord : ClusterRecords)->setChecked(true);
     fillCaseLabelFields();
     const int var = VarList->findText(q(o.VarList.text()));
     VarList->setCurrentIndex(var > 0 ? var : 0);
-    Leaves->setCurrentIndex(std::max(0, std::min(o.Leaves, 1)));
+    setCurrentChoice(*Leaves, o.Leaves > 0 ? TreeScale::SimilarityIndex : TreeScale::AgglomerationOrder);
     ClusterWordClick();
     followOccurrence();
     FontSizeChange();
@@ -760,16 +765,26 @@ void DendrogramWindow::optionsToControls(const engine::Options& o)
 
 void DendrogramWindow::showMeter(bool visible, int percent)
 {
-    Gauge1->setVisible(visible);
-    Gauge1->setValue(percent);
+    meter->setVisible(visible);
+    meter->setValue(percent);
 }
 
 std::string DendrogramWindow::occurrenceText() const
 {
     std::string text = s(OccIndicator->currentText());
-    if (OccIndicator->currentIndex() == analysis::WordWindow)
+    if (occurrence() == analysis::WordWindow)
         text.replace(text.find(" n "), 3, " " + std::to_string(WindowWord->value()) + " ");
     return text;
+}
+
+analysis::OccurrenceChoice DendrogramWindow::occurrence() const
+{
+    return currentChoice(*OccIndicator, analysis::ByCase);
+}
+
+analysis::CoefficientChoice DendrogramWindow::coefficient() const
+{
+    return currentChoice(*Coefficient, analysis::Jaccard);
 }
 
 std::string DendrogramWindow::coefficientText() const
@@ -779,19 +794,16 @@ std::string DendrogramWindow::coefficientText() const
 
 // ---- pages --------------------------------------------------------------------
 
-void DendrogramWindow::OvcNotebook1PageChanged(int page)
+void DendrogramWindow::pageChanged(int page)
 {
     RSQ->setVisible(map3DValid_ && page == Map3DPage);
     RsqBtn->setVisible(state_.MapValid && page == Map2DPage);
     InfoPanel->clear();
-    if (busy_)
+    if (control_.busy())
         return; // a run lets messages through; the page shows what it has
     if (page != OptionsPage) {
-        if (control_.recountNeeded()) {
-            busy_ = true;
-            host_.recount();
-            busy_ = false;
-        }
+        if (control_.recountNeeded())
+            host_.recount(); // the count holds the busy state while it runs
         if (!state_.ClusterValid && !runClustering())
             return;
     }
@@ -833,10 +845,11 @@ bool DendrogramWindow::runClustering()
                                          "and count again.");
         return false;
     }
-    busy_ = true;
-    state_.CoefficientCode = Coefficient->currentIndex() + 1;
+    if (control_.busy())
+        return false; // one run at a time
+    state_.CoefficientCode = coefficient();
     analysis::ClusterOptions options;
-    options.Occurrence = OccIndicator->currentIndex();
+    options.Occurrence = occurrence();
     options.WindowWord = WindowWord->value();
     options.folders = host_.folders();
     const analysis::ClusterFeedback feedback{control_, [this](const std::string& text) {
@@ -845,6 +858,7 @@ bool DendrogramWindow::runClustering()
                                              }};
     analysis::ClusterRunResult result;
     try {
+        const engine::BusyGuard run(control_);
         const BusyCursor busy;
         if (ClusterRecords->isChecked()) {
             analysis::CaseLabeler label;
@@ -860,7 +874,6 @@ bool DendrogramWindow::runClustering()
         result.outcome = analysis::ClusterOutcome::Failed;
         result.error = "Not enough memory for the clustering.";
     }
-    busy_ = false;
 
     // The keyword choice of the proximity page lists the items.
     std::vector<std::string> sorted = result.labels;
@@ -901,7 +914,7 @@ bool DendrogramWindow::runClustering()
     try {
         ReadMatrix();
         SetMDSColor();
-        Button1Click();
+        redrawDendrogram();
     } catch (const analysis::ClusterFileError& e) {
         state_.ClusterValid = false;
         platform::prompter().error(e.what());
@@ -964,15 +977,15 @@ void DendrogramWindow::PaintDendrogram(bool fromSpin)
         state_.ClusterCount = mapClusterCount_;
         SetMDSColor();
     }
-    Button1Click();
+    redrawDendrogram();
 }
 
-void DendrogramWindow::Button1Click()
+void DendrogramWindow::redrawDendrogram()
 {
     if (labels_.empty())
         return;
     try {
-        analysis::DendrogramInput input;
+        DendrogramInput input;
         input.TreeLines = analysis::readDataClu(host_.folders().treeFile()).lines;
         input.Merges = state_.MergeList;
         for (std::size_t i = 0; i < labels_.size() && i < itemCluster_.size(); ++i)
@@ -984,7 +997,7 @@ void DendrogramWindow::Button1Click()
                                   (ClusterRecords->isChecked() ? std::string("COSINE") : coefficientText());
         input.Title = s(q(title).toUpper());
         const QSize view = WTree->viewport()->size();
-        layout_ = std::make_unique<analysis::DendrogramLayout>(input, view);
+        layout_ = std::make_unique<DendrogramLayout>(input, view);
         const int hidden = layout_->size().height() - view.height();
         {
             const QSignalBlocker block(TreeScroll);
@@ -1022,7 +1035,7 @@ void DendrogramWindow::FontSizeChange()
 {
     DZoomIn->setEnabled(FontSize->value() < 30);
     DZoomOut->setEnabled(FontSize->value() > 4);
-    Button1Click();
+    redrawDendrogram();
 }
 
 void DendrogramWindow::PrintDendoClick()
@@ -1031,13 +1044,13 @@ void DendrogramWindow::PrintDendoClick()
         host_.printSave().PrintGraphicOnPages(image);
 }
 
-void DendrogramWindow::SpeedButton3Click()
+void DendrogramWindow::saveTreeImage()
 {
     if (const QImage image = wholeTree(); !image.isNull())
         host_.printSave().SavePicture(image);
 }
 
-void DendrogramWindow::BitBtn6Click()
+void DendrogramWindow::saveClustersAsDictionary()
 {
     if (labels_.empty())
         return;
@@ -1076,12 +1089,12 @@ void DendrogramWindow::TheWordListChange()
         TheWordList->setCurrentIndex(0);
     }
     const BusyCursor busy;
-    const bool cosine = ClusterRecords->isChecked() || Coefficient->currentIndex() + 1 == analysis::CosineTheta;
+    const bool cosine = ClusterRecords->isChecked() || coefficient() == analysis::CosineTheta;
     const std::string chosen = s(TheWordList->currentText());
     std::vector<ProximityRow> rows;
     try {
         const auto cross = crossFile();
-        rows = ProximityRows(*cross, analysis::FindInList(cross->labels(), chosen) + 1);
+        rows = ProximityRows(*cross, FindInList(cross->labels(), chosen) + 1);
     } catch (const analysis::ClusterFileError& e) {
         platform::prompter().error(e.what());
     }
@@ -1170,7 +1183,7 @@ void DendrogramWindow::MatrixTypeChange()
     const BusyCursor busy;
     ClusterStatisticsModel::Setup setup;
     setup.cases = ClusterRecords->isChecked();
-    setup.matrices = static_cast<ClusterStatisticsModel::Matrices>(std::max(0, MatrixType->currentIndex()));
+    setup.matrices = currentChoice(*MatrixType, ClusterStatisticsModel::Matrices::Cooccurrence);
     setup.occurrence = occurrenceText();
     setup.coefficient = coefficientText();
     try {
@@ -1182,14 +1195,14 @@ void DendrogramWindow::MatrixTypeChange()
     CGrid->setColumnWidth(0, 200);
 }
 
-void DendrogramWindow::BitBtn5Click()
+void DendrogramWindow::printStatistics()
 {
     GridPrintSettings settings;
     settings.JobName = "Lexitrak cluster analysis";
     host_.printSave().PrintTheGrid("Cluster Analysis Statistics", *statistics_, settings);
 }
 
-void DendrogramWindow::BitBtn9Click()
+void DendrogramWindow::saveStatistics()
 {
     host_.saveTable("Cluster Analysis Statistics", *statistics_);
 }
@@ -1262,83 +1275,83 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
     if (!threeD) {
         Cluster = countLabel;
         NbCluster1 = count;
-        Wheel1 = wheel;
-        SpeedButton2 = toolButton("Options", "Chart options", page);
+        turnDial2D = wheel;
+        chartOptions2DButton = toolButton("Options", "Chart options", page);
         Zoom2DBtn = toolButton("Zoom In", "Zoom In", page, true);
         ZoomOut2 = toolButton("Zoom Reset", "Zoom Reset", page);
         Shuffle2 = toolButton("New random location", "New random location", page);
-        for (QToolButton* b : {SpeedButton2, Zoom2DBtn, ZoomOut2, Shuffle2})
+        for (QToolButton* b : {chartOptions2DButton, Zoom2DBtn, ZoomOut2, Shuffle2})
             bar->addWidget(b);
         CopyChart2 = copy;
         SaveChart2 = save;
-        BitBtn3 = print;
-        BitBtn1 = close;
-        ButtonPanel2 = panel;
-        PopupMenu1 = menu;
+        print2DButton = print;
+        close2DButton = close;
+        mapButtons2D = panel;
+        copyMenu2D = menu;
 
-        Chart1 = new platform::chart::ChartScatter2D(page);
-        Chart1->setObjectName(QStringLiteral("Chart1"));
-        Chart1->panelColor = LightCyan;
-        Chart1->walls.back = LightCyan;
-        Chart1->walls.transparent = true; // the panel's colour shows through
-        Chart1->walls.backBorder = false;
-        Chart1->margins = {1, 0, 1, 1};
-        Chart1->title.lines = {QStringLiteral("2D Multidimensional Scaling")};
-        Chart1->title.font.font = QFont(QStringLiteral("Times New Roman"));
-        Chart1->title.font.font.setPixelSize(21);
-        Chart1->title.font.font.setBold(true);
-        auto& series = Chart1->addSeries(QStringLiteral("Series1"));
+        map2D = new platform::chart::ChartScatter2D(page);
+        map2D->setObjectName(QStringLiteral("Chart1"));
+        map2D->panelColor = LightCyan;
+        map2D->walls.back = LightCyan;
+        map2D->walls.transparent = true; // the panel's colour shows through
+        map2D->walls.backBorder = false;
+        map2D->margins = {1, 0, 1, 1};
+        map2D->title.lines = {QStringLiteral("2D Multidimensional Scaling")};
+        map2D->title.font.font = QFont(QStringLiteral("Times New Roman"));
+        map2D->title.font.font.setPixelSize(21);
+        map2D->title.font.font.setBold(true);
+        auto& series = map2D->addSeries(QStringLiteral("Series1"));
         series.pointer.style = PointStyle::DownTriangle;
         series.color = Qt::red;
         series.marks.background = QColor(255, 255, 170);
         series.marks.font.font = font();
-        middle->addWidget(Chart1, 1);
-        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap1Click(); });
-        menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { CopyasMetafile1Click(); });
+        middle->addWidget(map2D, 1);
+        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy2DAsBitmap(); });
+        menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { copy2DAsVector(); });
 
         connect(NbCluster1, &QSpinBox::valueChanged, this, [this] { NbCluster1Change(); });
-        connect(Wheel1, &QDial::valueChanged, this, [this] { Wheel1Change(); });
-        connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
+        connect(turnDial2D, &QDial::valueChanged, this, [this] { Wheel1Change(); });
+        connect(chartOptions2DButton, &QToolButton::clicked, this, [this] { openChartOptions2D(); });
         connect(Zoom2DBtn, &QToolButton::clicked, this, [this] { Zoom2DClick(); });
         connect(ZoomOut2, &QToolButton::clicked, this, [this] { ZoomOut2Click(); });
         connect(Shuffle2, &QToolButton::clicked, this, [this] { Recompute2D(); });
         connect(CopyChart2, &QPushButton::clicked, this, [this] { CopyChart2Click(); });
         connect(SaveChart2, &QPushButton::clicked, this, [this] { SaveChart2Click(); });
-        connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
+        connect(print2DButton, &QPushButton::clicked, this, [this] { print2DMap(); });
     } else {
-        Label3 = countLabel;
+        clusterCount3DLabel = countLabel;
         NbCluster2 = count;
-        Wheel2 = wheel;
+        turnDial3D = wheel;
         ViewWalls = toolButton("Walls", "Show walls", page, true);
         ViewWalls->setChecked(true);
         FlipAxes = toolButton("Flip", "Flip axes", page);
         RotateBtn = toolButton("Rotate", "Rotate", page, true);
         RotateBtn->setChecked(true);
         AnimateBtn = toolButton("Animate", "Animated rotation", page, true);
-        SpeedButton1 = toolButton("Options", "Chart options", page);
+        chartOptions3DButton = toolButton("Options", "Chart options", page);
         Zoom3DBtn = toolButton("Zoom In", "Zoom In", page, true);
         ZoomOut3 = toolButton("Zoom Reset", "Zoom Reset", page);
         Shuffle3 = toolButton("New random location", "New random location", page);
-        for (QToolButton* b : {ViewWalls, FlipAxes, RotateBtn, AnimateBtn, SpeedButton1, Zoom3DBtn, ZoomOut3, Shuffle3})
+        for (QToolButton* b : {ViewWalls, FlipAxes, RotateBtn, AnimateBtn, chartOptions3DButton, Zoom3DBtn, ZoomOut3, Shuffle3})
             bar->addWidget(b);
         CopyChart = copy;
         SaveChart3 = save;
-        BitBtn2 = print;
-        BitBtn4 = close;
-        ButtonPanel3 = panel;
-        PopupMenu2 = menu;
+        print3DButton = print;
+        close3DButton = close;
+        mapButtons3D = panel;
+        copyMenu3D = menu;
 
-        Chart2 = new platform::chart::ChartPoints3D(page);
-        Chart2->setObjectName(QStringLiteral("Chart2"));
-        Chart2->panelColor = LightCyan;
-        Chart2->panelBorder = true;
-        Chart2->walls.back = Qt::white;
-        Chart2->walls.side = palette().color(QPalette::Light);
-        Chart2->walls.thickness = 10;
-        Chart2->margins = {3, 2, 3, 9};
-        Chart2->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
-        Chart2->title.font = Chart1->title.font;
-        auto& series = Chart2->addSeries(QStringLiteral("Point3DSeries1"));
+        map3D = new platform::chart::ChartPoints3D(page);
+        map3D->setObjectName(QStringLiteral("Chart2"));
+        map3D->panelColor = LightCyan;
+        map3D->panelBorder = true;
+        map3D->walls.back = Qt::white;
+        map3D->walls.side = palette().color(QPalette::Light);
+        map3D->walls.thickness = 10;
+        map3D->margins = {3, 2, 3, 9};
+        map3D->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
+        map3D->title.font = map2D->title.font;
+        auto& series = map3D->addSeries(QStringLiteral("Point3DSeries1"));
         series.pointer.style = PointStyle::Rectangle;
         series.pointer.width = series.pointer.height = 5;
         series.pointer.dark3D = false;
@@ -1346,26 +1359,26 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         series.marks.transparent = true;
         series.marks.background = QColor(255, 255, 196);
         series.marks.font.font = font();
-        Chart2->setRotateMode(true);
-        Chart2->canSwing = [this] { return OvcNotebook1->currentIndex() == Map3DPage; };
-        wallsTag_ = Chart2->panelColor;
-        middle->addWidget(Chart2, 1);
-        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { Copyasbitmap2Click(); });
-        menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { Copyasmetafile2Click(); });
+        map3D->setRotateMode(true);
+        map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DPage; };
+        wallsTag_ = map3D->panelColor;
+        middle->addWidget(map3D, 1);
+        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy3DAsBitmap(); });
+        menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { copy3DAsVector(); });
 
         connect(NbCluster2, &QSpinBox::valueChanged, this, [this] { NbCluster2Change(); });
-        connect(Wheel2, &QDial::valueChanged, this, [this] { Wheel2Change(); });
+        connect(turnDial3D, &QDial::valueChanged, this, [this] { Wheel2Change(); });
         connect(ViewWalls, &QToolButton::clicked, this, [this] { ViewWallsClick(); });
         connect(FlipAxes, &QToolButton::clicked, this, [this] { FlipAxesClick(); });
         connect(RotateBtn, &QToolButton::clicked, this, [this] { RotateBtnClick(); });
         connect(AnimateBtn, &QToolButton::clicked, this, [this] { AnimateClick(); });
-        connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+        connect(chartOptions3DButton, &QToolButton::clicked, this, [this] { openChartOptions3D(); });
         connect(Zoom3DBtn, &QToolButton::clicked, this, [this] { Zoom3DBtnClick(); });
         connect(ZoomOut3, &QToolButton::clicked, this, [this] { ZoomOut3Click(); });
         connect(Shuffle3, &QToolButton::clicked, this, [this] { RecomputeMDS(); });
         connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
         connect(SaveChart3, &QPushButton::clicked, this, [this] { SaveChart3Click(); });
-        connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+        connect(print3DButton, &QPushButton::clicked, this, [this] { print3DMap(); });
     }
     bar->addStretch(1);
     middle->addWidget(panel);
@@ -1384,14 +1397,14 @@ void DendrogramWindow::ComputeMDS3()
 
 void DendrogramWindow::computeMap(int dims)
 {
-    if (dissimilarity_.items() < 2)
+    if (dissimilarity_.items() < 2 || control_.busy())
         return;
     const bool threeD = dims == 3;
     control_.clearStop();
     SetAllButtons(false);
     setMapStep(threeD, MapStep::RsqClimb);
-    Computing = true;
     {
+        const OwnRun::Scope run(scaling_, control_);
         const BusyCursor busy;
         auto& config = threeD ? config3D_ : config2D_;
         if (!config)
@@ -1436,7 +1449,6 @@ void DendrogramWindow::computeMap(int dims)
         }
     }
     SetAllButtons(true);
-    Computing = false;
 }
 
 void DendrogramWindow::DisplayMDS()
@@ -1448,14 +1460,14 @@ void DendrogramWindow::DisplayMDS()
     displaying_ = true;
     do {
         displayAgain_ = false;
-        Chart1->setAutomaticAxes();
-        auto& flat = Chart1->series(0);
-        auto& deep = Chart2->series(0);
+        map2D->setAutomaticAxes();
+        auto& flat = map2D->series(0);
+        auto& deep = map3D->series(0);
         flat.clear();
         deep.clear();
         const auto colourOf = [this](int item) {
             const int cluster = item < static_cast<int>(itemCluster_.size()) ? itemCluster_[item] : 1;
-            return analysis::ClusterColour(cluster);
+            return ClusterColour(cluster);
         };
         const auto labelOf = [this](int item) {
             return item < static_cast<int>(labels_.size()) ? q(labels_[item]) : QString();
@@ -1463,7 +1475,7 @@ void DendrogramWindow::DisplayMDS()
         if (config2D_) {
             for (int i = 0; i < config2D_->items; ++i) {
                 const double x = config2D_->at(i, 0), y = config2D_->at(i, 1);
-                const auto [X, Y] = turned(x, y, Wheel1->value());
+                const auto [X, Y] = turned(x, y, turnDial2D->value());
                 const double radius = std::sqrt(x * x + y * y);
                 MaxRadius = i == 0 ? radius : std::max(MaxRadius, radius);
                 flat.add(X, Y, labelOf(i), colourOf(i));
@@ -1471,13 +1483,13 @@ void DendrogramWindow::DisplayMDS()
         }
         if (config3D_) {
             for (int i = 0; i < config3D_->items; ++i) {
-                const auto [X, Y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), Wheel2->value());
+                const auto [X, Y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), turnDial3D->value());
                 deep.add3D(std::nearbyint(100 * X), 100 * Y, std::nearbyint(100 * config3D_->at(i, 2)), labelOf(i),
                            colourOf(i));
             }
         }
-        Chart1->update();
-        Chart2->update();
+        map2D->update();
+        map3D->update();
         QCoreApplication::processEvents();
         if (state_.MapValid)
             RescaleMDS();
@@ -1490,24 +1502,24 @@ void DendrogramWindow::RescaleMDS()
 {
     if (MaxRadius > 0) {
         const double r = 1.1 * MaxRadius;
-        Chart1->setAxisRange(-r, r, -r, r);
+        map2D->setAxisRange(-r, r, -r, r);
     }
 }
 
 void DendrogramWindow::SetAllButtons(bool value)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{
-             OvcNotebook1->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, BitBtn1, BitBtn2, BitBtn3,
-             CopyChart, SaveChart2, SaveChart3, CopyChart2, BitBtn4, ZoomOut3, Zoom3DBtn, RotateBtn, FlipAxes, Cluster,
-             Label3})
+             pageTabs->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, close2DButton, print3DButton, print2DButton,
+             CopyChart, SaveChart2, SaveChart3, CopyChart2, close3DButton, ZoomOut3, Zoom3DBtn, RotateBtn, FlipAxes, Cluster,
+             clusterCount3DLabel})
         w->setEnabled(value);
-    Wheel1->setVisible(value);
-    Wheel2->setVisible(value);
+    turnDial2D->setVisible(value);
+    turnDial3D->setVisible(value);
     RotateBtn->setChecked(false);
-    Chart2->setRotateMode(false);
-    RSQ->setVisible(value && OvcNotebook1->currentIndex() == Map3DPage);
-    RsqBtn->setVisible(value && OvcNotebook1->currentIndex() == Map2DPage);
-    OvcNotebook1->repaint();
+    map3D->setRotateMode(false);
+    RSQ->setVisible(value && pageTabs->currentIndex() == Map3DPage);
+    RsqBtn->setVisible(value && pageTabs->currentIndex() == Map2DPage);
+    pageTabs->repaint();
 }
 
 void DendrogramWindow::setMapStep(bool threeD, MapStep step)
@@ -1530,12 +1542,12 @@ void DendrogramWindow::rsq(int dims)
 {
     const bool threeD = dims == 3;
     analysis::Configuration* config = threeD ? config3D_.get() : config2D_.get();
-    if (!config || dissimilarity_.items() < 2)
+    if (!config || dissimilarity_.items() < 2 || control_.busy())
         return;
     const MapStep step = threeD ? step3D_ : step2D_;
     control_.clearStop();
     SetAllButtons(false);
-    Computing = true;
+    const OwnRun::Scope run(scaling_, control_);
     std::string status;
     try {
         const BusyCursor busy;
@@ -1565,7 +1577,7 @@ void DendrogramWindow::rsq(int dims)
             std::vector<analysis::RsqPass> passes;
             if (threeD) {
                 double largest = 0;
-                const auto& points = Chart2->series(0).points;
+                const auto& points = map3D->series(0).points;
                 for (int k = 0; k < 3; ++k) {
                     double lo = 0, hi = 0;
                     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -1610,7 +1622,6 @@ void DendrogramWindow::rsq(int dims)
     InfoPanel->setText(q(status));
     (threeD ? status3D_ : status2D_) = status;
     SetAllButtons(true);
-    Computing = false;
 }
 
 void DendrogramWindow::NbCluster1Change()
@@ -1654,10 +1665,10 @@ void DendrogramWindow::RecomputeMDS()
 
 void DendrogramWindow::Zoom2DClick()
 {
-    Chart2->setRotateMode(false);
+    map3D->setRotateMode(false);
     RotateBtn->setChecked(false);
-    Chart1->setZoomEnabled(Zoom2DBtn->isChecked());
-    Chart1->update();
+    map2D->setZoomEnabled(Zoom2DBtn->isChecked());
+    map2D->update();
 }
 
 void DendrogramWindow::ZoomOut2Click()
@@ -1668,26 +1679,26 @@ void DendrogramWindow::ZoomOut2Click()
 void DendrogramWindow::Zoom3DBtnClick()
 {
     RotateBtn->setChecked(false);
-    Chart2->setZoomMode(Zoom3DBtn->isChecked());
-    Chart2->update();
+    map3D->setZoomMode(Zoom3DBtn->isChecked());
+    map3D->update();
 }
 
 void DendrogramWindow::ZoomOut3Click()
 {
-    Chart2->resetZoom();
+    map3D->resetZoom();
 }
 
 void DendrogramWindow::RotateBtnClick()
 {
     Zoom3DBtn->setChecked(false);
-    Chart2->setZoomMode(false);
-    Chart2->setRotateMode(RotateBtn->isChecked());
-    Chart2->update();
+    map3D->setZoomMode(false);
+    map3D->setRotateMode(RotateBtn->isChecked());
+    map3D->update();
 }
 
 void DendrogramWindow::AnimateClick()
 {
-    Chart2->setAnimated(AnimateBtn->isChecked());
+    map3D->setAnimated(AnimateBtn->isChecked());
 }
 
 void DendrogramWindow::FlipAxesClick()
@@ -1695,15 +1706,15 @@ void DendrogramWindow::FlipAxesClick()
     if (!config3D_)
         return;
     for (int i = 0; i < config3D_->items; ++i) {
-        const auto [x, y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), Wheel2->value());
+        const auto [x, y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), turnDial3D->value());
         const double z = config3D_->at(i, 2);
         config3D_->at(i, 0) = y;
         config3D_->at(i, 1) = z;
         config3D_->at(i, 2) = x;
     }
     {
-        const QSignalBlocker block(Wheel2);
-        Wheel2->setValue(181);
+        const QSignalBlocker block(turnDial3D);
+        turnDial3D->setValue(181);
     }
     DisplayMDS();
 }
@@ -1711,113 +1722,118 @@ void DendrogramWindow::FlipAxesClick()
 void DendrogramWindow::ViewWallsClick()
 {
     const bool on = ViewWalls->isChecked();
-    Chart2->walls.visible = on;
-    Chart2->walls.backBorder = on;
-    for (auto& series : Chart2->seriesList) {
+    map3D->walls.visible = on;
+    map3D->walls.backBorder = on;
+    for (auto& series : map3D->seriesList) {
         series.marks.clip = on;
         series.clipPoints = on;
     }
     if (on) {
-        Chart2->panelColor = wallsTag_;
-        Chart2->panelBorder = false;
+        map3D->panelColor = wallsTag_;
+        map3D->panelBorder = false;
     } else {
-        wallsTag_ = Chart2->panelColor;
-        Chart2->panelColor = Qt::white;
-        Chart2->panelBorder = true;
+        wallsTag_ = map3D->panelColor;
+        map3D->panelColor = Qt::white;
+        map3D->panelBorder = true;
     }
-    Chart2->update();
+    map3D->update();
 }
 
 void DendrogramWindow::CopyChart2Click()
 {
-    PopupMenu1->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
+    copyMenu2D->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
 }
 
 void DendrogramWindow::CopyChartClick()
 {
-    PopupMenu2->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
+    copyMenu3D->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
 }
 
 void DendrogramWindow::copyChart(bool threeD, bool asVector)
 {
     // The map as it is shown, in the user's colours.
-    platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(Chart2) : Chart1;
+    platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(map3D) : map2D;
     chart->copyToClipboard(asVector);
 }
 
-void DendrogramWindow::Copyasbitmap1Click()
+void DendrogramWindow::copy2DAsBitmap()
 {
     copyChart(false, false);
 }
 
-void DendrogramWindow::CopyasMetafile1Click()
+void DendrogramWindow::copy2DAsVector()
 {
     copyChart(false, true);
 }
 
-void DendrogramWindow::Copyasbitmap2Click()
+void DendrogramWindow::copy3DAsBitmap()
 {
     copyChart(true, false);
 }
 
-void DendrogramWindow::Copyasmetafile2Click()
+void DendrogramWindow::copy3DAsVector()
 {
     copyChart(true, true);
 }
 
 void DendrogramWindow::SaveChart2Click()
 {
-    host_.printSave().SaveChartToDisk(*Chart1);
+    host_.printSave().SaveChartToDisk(*map2D);
 }
 
 void DendrogramWindow::SaveChart3Click()
 {
-    host_.printSave().SaveChartToDisk(*Chart2);
+    host_.printSave().SaveChartToDisk(*map3D);
 }
 
-void DendrogramWindow::BitBtn3Click()
+void DendrogramWindow::print2DMap()
 {
     // Printed on white; the map's colours come back afterwards.
-    const QColor panel = Chart1->panelColor;
-    const QColor back = Chart1->walls.back;
-    Chart1->panelColor = Qt::white;
-    Chart1->walls.back = Qt::white;
+    const QColor panel = map2D->panelColor;
+    const QColor back = map2D->walls.back;
+    map2D->panelColor = Qt::white;
+    map2D->walls.back = Qt::white;
     platform::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
-    platform::chart::previewChart(*Chart1, host_.printSave().PicturePrinter(), settings);
-    Chart1->panelColor = panel;
-    Chart1->walls.back = back;
-    Chart1->update();
+    platform::chart::previewChart(*map2D, host_.printSave().PicturePrinter(), settings);
+    map2D->panelColor = panel;
+    map2D->walls.back = back;
+    map2D->update();
 }
 
-void DendrogramWindow::BitBtn2Click()
+void DendrogramWindow::print3DMap()
 {
     // The preview only: the user prints from it.
     platform::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
-    platform::chart::previewChart(*Chart2, host_.printSave().PicturePrinter(), settings);
+    platform::chart::previewChart(*map3D, host_.printSave().PicturePrinter(), settings);
+}
+
+ConceptMapCharts DendrogramWindow::mapCharts() const
+{
+    return {map2D, map3D};
 }
 
 void DendrogramWindow::setChartOptions(std::function<int(const std::string&)> open)
 {
     chartOptions_ = std::move(open);
-    for (QToolButton* b : {SpeedButton1, SpeedButton2}) {
+    for (QToolButton* b : {chartOptions3DButton, chartOptions2DButton}) {
         b->setVisible(static_cast<bool>(chartOptions_));
         b->setEnabled(static_cast<bool>(chartOptions_));
         b->setToolTip(QStringLiteral("Chart options"));
     }
 }
 
-void DendrogramWindow::SpeedButton2Click()
+void DendrogramWindow::openChartOptions2D()
 {
     if (chartOptions_ && chartOptions_("Chart1") == ChartOptionsDialog::AdvancedEditing)
-        EditMapSeries(*Chart1, QStringLiteral("2D Multidimensional Scaling Chart"), this);
+        EditMapSeries(*map2D, QStringLiteral("2D Multidimensional Scaling Chart"), this);
 }
 
-void DendrogramWindow::SpeedButton1Click()
+void DendrogramWindow::openChartOptions3D()
 {
     if (chartOptions_ && chartOptions_("Chart2") == ChartOptionsDialog::AdvancedEditing)
-        EditMapSeries(*Chart2, QStringLiteral("3D Multidimensional Scaling Chart"), this);
+        EditMapSeries(*map3D, QStringLiteral("3D Multidimensional Scaling Chart"), this);
 }
 
 // ---- the report ---------------------------------------------------------------

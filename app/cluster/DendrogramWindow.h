@@ -10,7 +10,9 @@
 // that it is built and tested on its own.
 
 #include "analysis/ClusterEngine.h"
+#include "app/charts/ChartOptionsDialog.h"
 #include "app/cluster/DendrogramDrawing.h"
+#include "app/common/OwnRun.h"
 #include "analysis/MultidimensionalScaling.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
@@ -104,8 +106,9 @@ public:
     bool MapValid() const { return state_.MapValid; }
     bool Map3DValid() const { return map3DValid_; }
     int MapClusterCount() const { return mapClusterCount_; }
-    // A scaling is running: the window cannot be closed.
-    bool Computing = false;
+    // A scaling is running (it holds the program's busy state): the window
+    // cannot be closed.
+    bool computing() const { return scaling_.running(); }
 
     // The report's dendrogram section: clusters first (with the window's
     // choices) when no clustering is current, then appends the tree drawn
@@ -124,11 +127,11 @@ public:
     // engine::OptionsBinding
     void controlsToOptions(engine::Options& o) const override;
     void optionsToControls(const engine::Options& o) override;
-    // engine::ProgressMeter (Gauge1)
+    // engine::ProgressMeter (meter)
     void showMeter(bool visible, int percent) override;
 
-    // ---- controls (named as on the form) ----------------------------------
-    QTabWidget* OvcNotebook1 = nullptr;
+    // ---- controls ---------------------------------------------------------------
+    QTabWidget* pageTabs = nullptr;
     // Options page
     QRadioButton* ClusterWord = nullptr;
     QRadioButton* ClusterRecords = nullptr;
@@ -157,15 +160,15 @@ public:
     QSpinBox* FontSize = nullptr;
     QToolButton* DZoomIn = nullptr;
     QToolButton* DZoomOut = nullptr;
-    QPushButton* BitBtn6 = nullptr;
-    QPushButton* SpeedButton3 = nullptr;
+    QPushButton* saveClustersButton = nullptr;
+    QPushButton* saveTreeImageButton = nullptr;
     QPushButton* PrintDendo = nullptr;
-    QWidget* Panel9 = nullptr;
+    QWidget* treePanel = nullptr;
     PictureControl* WTree = nullptr;
     QScrollBar* TreeScroll = nullptr;
     // Proximity page
     QComboBox* TheWordList = nullptr;
-    QTabWidget* Notebook2 = nullptr;
+    QTabWidget* proximityViews = nullptr;
     QWidget* CoocScale = nullptr;
     QSpinBox* ScaleMult = nullptr;
     QPlainTextEdit* CoocMemo = nullptr;
@@ -179,45 +182,45 @@ public:
     // 2D map page
     QLabel* Cluster = nullptr; // "Nb clusters:"
     QSpinBox* NbCluster1 = nullptr;
-    QDial* Wheel1 = nullptr;
-    QToolButton* SpeedButton2 = nullptr; // chart options
+    QDial* turnDial2D = nullptr;
+    QToolButton* chartOptions2DButton = nullptr; // chart options
     QToolButton* Zoom2DBtn = nullptr;
     QToolButton* ZoomOut2 = nullptr;
     QToolButton* Shuffle2 = nullptr;
     QPushButton* CopyChart2 = nullptr;
     QPushButton* SaveChart2 = nullptr;
-    QPushButton* BitBtn3 = nullptr; // print 2D map
-    QPushButton* BitBtn1 = nullptr; // close
-    QWidget* ButtonPanel2 = nullptr;
-    platform::chart::ChartScatter2D* Chart1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QPushButton* print2DButton = nullptr; // print 2D map
+    QPushButton* close2DButton = nullptr; // close
+    QWidget* mapButtons2D = nullptr;
+    platform::chart::ChartScatter2D* map2D = nullptr;
+    QMenu* copyMenu2D = nullptr;
     // 3D map page
-    QLabel* Label3 = nullptr; // "Nb clusters:"
+    QLabel* clusterCount3DLabel = nullptr; // "Nb clusters:"
     QSpinBox* NbCluster2 = nullptr;
-    QDial* Wheel2 = nullptr;
+    QDial* turnDial3D = nullptr;
     QToolButton* ViewWalls = nullptr;
     QToolButton* FlipAxes = nullptr;
     QToolButton* RotateBtn = nullptr;
     QToolButton* AnimateBtn = nullptr;
-    QToolButton* SpeedButton1 = nullptr; // chart options
+    QToolButton* chartOptions3DButton = nullptr; // chart options
     QToolButton* Zoom3DBtn = nullptr;
     QToolButton* ZoomOut3 = nullptr;
     QToolButton* Shuffle3 = nullptr;
     QPushButton* CopyChart = nullptr;
     QPushButton* SaveChart3 = nullptr;
-    QPushButton* BitBtn2 = nullptr; // print 3D map
-    QPushButton* BitBtn4 = nullptr; // close
-    QWidget* ButtonPanel3 = nullptr;
-    platform::chart::ChartPoints3D* Chart2 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QPushButton* print3DButton = nullptr; // print 3D map
+    QPushButton* close3DButton = nullptr; // close
+    QWidget* mapButtons3D = nullptr;
+    platform::chart::ChartPoints3D* map3D = nullptr;
+    QMenu* copyMenu3D = nullptr;
     // Status bar
     QLabel* InfoPanel = nullptr;
-    QProgressBar* Gauge1 = nullptr;
+    QProgressBar* meter = nullptr;
     QPushButton* RsqBtn = nullptr; // the 2D page's "RSQ" panel
     QPushButton* RSQ = nullptr;    // the 3D page's
 
     // ---- handlers -------------------------------------------------------------
-    void OvcNotebook1PageChanged(int page);
+    void pageChanged(int page);
     void FormActivate();
     void OKBtnClick();
     void ClusterWordClick();
@@ -230,17 +233,17 @@ public:
     void SeedHistoryDblClick();
     void SetOptions();
     void PaintDendrogram(bool fromSpin);
-    void Button1Click(); // redraws the dendrogram
+    void redrawDendrogram(); // redraws the dendrogram
     void FontSizeChange();
     void PrintDendoClick();
-    void SpeedButton3Click();
-    void BitBtn6Click();
+    void saveTreeImage();
+    void saveClustersAsDictionary();
     void TheWordListChange();
     void SaveBtnClick();
     void PrintBtnClick();
     void MatrixTypeChange();
-    void BitBtn5Click();
-    void BitBtn9Click();
+    void printStatistics();
+    void saveStatistics();
     // concept maps
     void ComputeMDS();  // the 2D map
     void ComputeMDS3(); // the 3D map
@@ -265,21 +268,23 @@ public:
     void ViewWallsClick();
     void CopyChart2Click();
     void CopyChartClick();
-    void Copyasbitmap1Click();
-    void CopyasMetafile1Click();
-    void Copyasbitmap2Click();
-    void Copyasmetafile2Click();
+    void copy2DAsBitmap();
+    void copy2DAsVector();
+    void copy3DAsBitmap();
+    void copy3DAsVector();
     void SaveChart2Click();
     void SaveChart3Click();
-    void BitBtn3Click();
-    void BitBtn2Click();
-    void SpeedButton2Click();
-    void SpeedButton1Click();
+    void print2DMap();
+    void print3DMap();
+    void openChartOptions2D();
+    void openChartOptions3D();
 
     // Opens the chart options on a map ("Chart1", "Chart2") and returns the
     // modal result; set by the program (the long-lived options dialog). Until
     // it is set the two options buttons are disabled.
     void setChartOptions(std::function<int(const std::string& chartName)> open);
+    // The two maps, for the chart options.
+    ConceptMapCharts mapCharts() const;
 
     // The scaling's data and results.
     const analysis::Dissimilarities& mapDissimilarity() const { return dissimilarity_; }
@@ -294,7 +299,7 @@ public:
     // What the window holds of the last clustering.
     const std::vector<std::string>& itemLabels() const { return labels_; }
     const std::vector<int>& itemClusters() const { return itemCluster_; }
-    const analysis::DendrogramLayout* treeLayout() const { return layout_.get(); }
+    const DendrogramLayout* treeLayout() const { return layout_.get(); }
     QStandardItemModel& coocModel() const { return *coocModel_; }
     ClusterStatisticsModel& statisticsModel() const { return *statistics_; }
 
@@ -330,6 +335,9 @@ private:
     // WindowWord and its label follow the Occurrence choice.
     void followOccurrence();
     void fillCaseLabelFields();
+    // The Occurrence and Index choices.
+    analysis::OccurrenceChoice occurrence() const;
+    analysis::CoefficientChoice coefficient() const;
     std::string occurrenceText() const;
     std::string coefficientText() const;
     // The picture's scale shows the similarity index (`Leaves`).
@@ -344,14 +352,15 @@ private:
     analysis::ClusterState state_;
     bool map3DValid_ = false;
     int mapClusterCount_ = 0;
-    bool busy_ = false;
+    // The scaling's hold on the program's busy state while it runs.
+    OwnRun scaling_;
     // LabelList: the item labels (item order) and the merge steps; the leaf
     // order of the tree (item numbers).
     std::vector<std::string> labels_;
     std::vector<std::pair<int, int>> merges_;
     std::vector<int> leafOrder_;
     std::vector<int> itemCluster_;
-    std::unique_ptr<analysis::DendrogramLayout> layout_;
+    std::unique_ptr<DendrogramLayout> layout_;
     std::shared_ptr<analysis::CrossDatFile> cross_; // "CROSS.DAT" of the current clustering
     std::unique_ptr<QStandardItemModel> coocModel_;
     std::unique_ptr<ClusterStatisticsModel> statistics_;

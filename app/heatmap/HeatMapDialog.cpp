@@ -48,6 +48,8 @@
 #include <sstream>
 #include <stdexcept>
 
+namespace app {
+
 namespace {
 
 constexpr const char* kSection = "OPTIONS";
@@ -144,14 +146,14 @@ void HeatMapDialog::buildMapPage()
     v->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
     ZoomIn = toolButton(page, "ZoomIn", "+", "Zoom in");
-    SpeedButton3 = toolButton(page, "SpeedButton3", "-", "Zoom out");
+    zoomOutButton = toolButton(page, "SpeedButton3", "-", "Zoom out");
     GetKwic = new QPushButton("  &Go", page);
     GetKwic->setObjectName("GetKwic");
     GetKwic->setToolTip("View hits for selected cells");
     PrintBtn = toolButton(page, "PrintBtn", "Print", "Print heatmap");
     SaveBtn = toolButton(page, "SaveBtn", "Save", "Save heatmap to disk");
     CloseBtn = toolButton(page, "CloseBtn", "Close", "Close heatmap dialog");
-    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, SpeedButton3, GetKwic, PrintBtn, SaveBtn}) bar->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, zoomOutButton, GetKwic, PrintBtn, SaveBtn}) bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(CloseBtn);
     v->addLayout(bar);
@@ -181,12 +183,12 @@ void HeatMapDialog::buildMapPage()
     MaxVal->setRange(1, 100);
     MaxVal->setValue(100);
     hg->addWidget(MaxVal, 2, 1);
-    Legend = new app::HeatLegendView(*this, heat);
+    Legend = new HeatLegendView(*this, heat);
     Legend->setObjectName("Legend");
     hg->addWidget(Legend, 3, 0, 1, 2);
-    ElPopupButton1 = new QPushButton("Set limits...", heat);
-    ElPopupButton1->setObjectName("ElPopupButton1");
-    hg->addWidget(ElPopupButton1, 4, 0, 1, 2);
+    setLimitsButton = new QPushButton("Set limits...", heat);
+    setLimitsButton->setObjectName("ElPopupButton1");
+    hg->addWidget(setLimitsButton, 4, 0, 1, 2);
     left->addWidget(heat);
 
     auto* rowsBox = new QGroupBox("Rows", page);
@@ -195,22 +197,25 @@ void HeatMapDialog::buildMapPage()
     ClusterRow->setObjectName("ClusterRow");
     ClusterRow->setChecked(true);
     rg->addWidget(ClusterRow, 0, 0, 1, 2);
-    Label12 = new QLabel("Sort by:", rowsBox);
-    Label12->setObjectName("Label12");
+    sortOrderLabel = new QLabel("Sort by:", rowsBox);
+    sortOrderLabel->setObjectName("Label12");
     SortOrder = new QComboBox(rowsBox);
     SortOrder->setObjectName("SortOrder");
-    SortOrder->addItems({"Keyword", "Frequency", "Case occurrence", "Dictionary order"});
-    rg->addWidget(Label12, 1, 0);
+    addChoices<RowOrder>(*SortOrder, {{"Keyword", RowOrder::Keyword},
+                                      {"Frequency", RowOrder::Frequency},
+                                      {"Case occurrence", RowOrder::CaseOccurrence},
+                                      {"Dictionary order", RowOrder::DictionaryOrder}});
+    rg->addWidget(sortOrderLabel, 1, 0);
     rg->addWidget(SortOrder, 1, 1);
-    Label12->setVisible(false); // the rows are clustered
+    sortOrderLabel->setVisible(false); // the rows are clustered
     SortOrder->setVisible(false);
-    Label9 = new QLabel("Nb clusters:", rowsBox);
-    Label9->setObjectName("Label9");
+    rowClustersLabel = new QLabel("Nb clusters:", rowsBox);
+    rowClustersLabel->setObjectName("Label9");
     NbW = new QSpinBox(rowsBox);
     NbW->setObjectName("NbW");
     NbW->setRange(1, 100);
     NbW->setValue(3);
-    rg->addWidget(Label9, 2, 0);
+    rg->addWidget(rowClustersLabel, 2, 0);
     rg->addWidget(NbW, 2, 1);
     left->addWidget(rowsBox);
 
@@ -220,54 +225,54 @@ void HeatMapDialog::buildMapPage()
     ClusterCol->setObjectName("ClusterCol");
     ClusterCol->setChecked(true);
     cg->addWidget(ClusterCol, 0, 0, 1, 2);
-    Label10 = new QLabel("Nb clusters:", colsBox);
-    Label10->setObjectName("Label10");
+    columnClustersLabel = new QLabel("Nb clusters:", colsBox);
+    columnClustersLabel->setObjectName("Label10");
     NbG = new QSpinBox(colsBox);
     NbG->setObjectName("NbG");
     NbG->setRange(1, 100);
     NbG->setValue(3);
-    cg->addWidget(Label10, 1, 0);
+    cg->addWidget(columnClustersLabel, 1, 0);
     cg->addWidget(NbG, 1, 1);
     left->addWidget(colsBox);
     left->addStretch();
 
-    Splitter1 = new QSplitter(Qt::Vertical, page);
-    Splitter1->setObjectName("Splitter1");
-    TopTree = new app::HeatTreeBand(*this, false, Splitter1);
+    topTreeSplitter = new QSplitter(Qt::Vertical, page);
+    topTreeSplitter->setObjectName("Splitter1");
+    TopTree = new HeatTreeBand(*this, false, topTreeSplitter);
     TopTree->setObjectName("TopTree");
-    Splitter2 = new QSplitter(Qt::Horizontal, Splitter1);
-    Splitter2->setObjectName("Splitter2");
-    LeftTree = new app::HeatTreeBand(*this, true, Splitter2);
+    leftTreeSplitter = new QSplitter(Qt::Horizontal, topTreeSplitter);
+    leftTreeSplitter->setObjectName("Splitter2");
+    LeftTree = new HeatTreeBand(*this, true, leftTreeSplitter);
     LeftTree->setObjectName("LeftTree");
-    HeatGrid = new app::HeatGridView(*this, Splitter2);
+    HeatGrid = new HeatGridView(*this, leftTreeSplitter);
     HeatGrid->setObjectName("HeatGrid");
-    Splitter1->addWidget(TopTree);
-    Splitter1->addWidget(Splitter2);
-    Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({90, 400});
-    Splitter2->addWidget(LeftTree);
-    Splitter2->addWidget(HeatGrid);
-    Splitter2->setStretchFactor(1, 1);
-    Splitter2->setSizes({90, 400});
-    body->addWidget(Splitter1, 1);
+    topTreeSplitter->addWidget(TopTree);
+    topTreeSplitter->addWidget(leftTreeSplitter);
+    topTreeSplitter->setStretchFactor(1, 1);
+    topTreeSplitter->setSizes({90, 400});
+    leftTreeSplitter->addWidget(LeftTree);
+    leftTreeSplitter->addWidget(HeatGrid);
+    leftTreeSplitter->setStretchFactor(1, 1);
+    leftTreeSplitter->setSizes({90, 400});
+    body->addWidget(topTreeSplitter, 1);
 
     connect(ZoomIn, &QToolButton::clicked, this, &HeatMapDialog::ZoomInClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &HeatMapDialog::ZoomOutClick);
+    connect(zoomOutButton, &QToolButton::clicked, this, &HeatMapDialog::ZoomOutClick);
     connect(GetKwic, &QPushButton::clicked, this, &HeatMapDialog::ShowHits);
     connect(PrintBtn, &QToolButton::clicked, this, &HeatMapDialog::PrintBtnClick);
     connect(SaveBtn, &QToolButton::clicked, this, &HeatMapDialog::SaveBtnClick);
-    connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(CloseBtn, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     connect(ColorScheme, &QComboBox::currentIndexChanged, this, &HeatMapDialog::MaxValChange);
     connect(MaxVal, &QSlider::valueChanged, this, &HeatMapDialog::MaxValChange);
     connect(MinVal, &QSlider::valueChanged, this, &HeatMapDialog::MinValChange);
-    connect(ElPopupButton1, &QPushButton::clicked, this, &HeatMapDialog::ElPopupButton1Click);
+    connect(setLimitsButton, &QPushButton::clicked, this, &HeatMapDialog::setLimitsClick);
     connect(ClusterRow, &QCheckBox::clicked, this, &HeatMapDialog::ClusterRowClick);
     connect(ClusterCol, &QCheckBox::clicked, this, &HeatMapDialog::ClusterColClick);
     connect(SortOrder, &QComboBox::activated, this, &HeatMapDialog::SortOrderChange);
     connect(NbW, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(true, v); });
     connect(NbG, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(false, v); });
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
-    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    connect(topTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    connect(leftTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
     HeatGrid->PopupMenu = new QMenu(HeatGrid);
     HeatGrid->PopupMenu->addAction("Show hits", this, &HeatMapDialog::ShowHits);
 }
@@ -289,7 +294,7 @@ void HeatMapDialog::buildDendrogramPage(bool rows)
     bar->addWidget(new QLabel("Display:", page));
     auto* leaves = new QComboBox(page);
     leaves->setObjectName(rows ? "WLeaves" : "GLeaves");
-    for (const auto& [caption, scale] : app::kTreeScales) app::addChoice(*leaves, QString::fromUtf8(caption), scale);
+    for (const auto& [caption, scale] : kTreeScales) addChoice(*leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(leaves);
     auto* size = new QSpinBox(page);
     size->setObjectName(rows ? "WFontSize" : "GFontSize");
@@ -313,10 +318,10 @@ void HeatMapDialog::buildDendrogramPage(bool rows)
 
     if (rows) {
         WordPage = page, WNbCluster = count, WLeaves = leaves, WFontSize = size, WZoomIn = zoomIn, WZoomOut = zoomOut;
-        SpeedButton4 = print, SpeedButton5 = save, WTree = tree;
+        printWordTreeButton = print, saveWordTreeButton = save, WTree = tree;
     } else {
         GroupPage = page, GNbCluster = count, GLeaves = leaves, GFontSize = size, GZoomIn = zoomIn, GZoomOut = zoomOut;
-        SpeedButton7 = print, SpeedButton8 = save, GTree = tree;
+        printGroupTreeButton = print, saveGroupTreeButton = save, GTree = tree;
     }
     connect(count, &QSpinBox::valueChanged, this, [this, rows](int value) { clusterCountChanged(rows, value); });
     connect(leaves, &QComboBox::currentIndexChanged, this, [this, rows] {
@@ -337,7 +342,7 @@ void HeatMapDialog::buildDendrogramPage(bool rows)
     connect(save, &QToolButton::clicked, this, [this, tree] {
         if (source_.printSave) source_.printSave->SavePicture(tree->Picture());
     });
-    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(close, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     tree->OnResize = [this, rows] {
         if (built_) rows ? RedrawTree() : RedrawTreeGroup();
     };
@@ -351,11 +356,11 @@ void HeatMapDialog::buildStatPage()
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     auto* bar = new QHBoxLayout;
-    SpeedButton10 = toolButton(page, "SpeedButton10", "Print", "Print table");
-    SpeedButton11 = toolButton(page, "SpeedButton11", "Save", "Save table to disk");
+    printStatisticsButton = toolButton(page, "SpeedButton10", "Print", "Print table");
+    saveStatisticsButton = toolButton(page, "SpeedButton11", "Save", "Save table to disk");
     auto* close = toolButton(page, "SCloseBtn", "Close", "Close heatmap dialog");
-    bar->addWidget(SpeedButton10);
-    bar->addWidget(SpeedButton11);
+    bar->addWidget(printStatisticsButton);
+    bar->addWidget(saveStatisticsButton);
     bar->addStretch();
     bar->addWidget(close);
     v->addLayout(bar);
@@ -375,9 +380,9 @@ void HeatMapDialog::buildStatPage()
     GroupStatPage = GroupGrid;
     StatGrid = grid("StatGrid", "Clustering");
     v->addWidget(StatPages, 1);
-    connect(SpeedButton10, &QToolButton::clicked, this, &HeatMapDialog::printStatGrid);
-    connect(SpeedButton11, &QToolButton::clicked, this, &HeatMapDialog::saveStatGrid);
-    connect(close, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
+    connect(printStatisticsButton, &QToolButton::clicked, this, &HeatMapDialog::printStatGrid);
+    connect(saveStatisticsButton, &QToolButton::clicked, this, &HeatMapDialog::saveStatGrid);
+    connect(close, &QToolButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
 }
 
 // ---------------------------------------------------------------- data
@@ -523,15 +528,15 @@ void HeatMapDialog::ShowStat()
 void HeatMapDialog::ClusterRowClick()
 {
     const bool ticked = ClusterRow->isChecked();
-    Label12->setVisible(!ticked);
+    sortOrderLabel->setVisible(!ticked);
     SortOrder->setVisible(!ticked);
     LeftTree->setVisible(ticked);
-    Label9->setVisible(ticked);
+    rowClustersLabel->setVisible(ticked);
     NbW->setVisible(ticked);
     if (ticked) {
         rowOrder_ = analysis::OrderByTree(rows_);
     } else {
-        if (SortOrder->currentIndex() < 0) SortOrder->setCurrentIndex(0);
+        if (SortOrder->currentIndex() < 0) setCurrentChoice(*SortOrder, RowOrder::Keyword);
         SortOrderChange();
     }
     DrawTopTree();
@@ -545,15 +550,15 @@ void HeatMapDialog::SortOrderChange()
     std::vector<int> order(static_cast<std::size_t>(K));
     std::iota(order.begin(), order.end(), 0);
     const std::vector<std::string>& names = source_.table.rowNames();
-    const int choice = std::max(0, SortOrder->currentIndex());
-    if (choice == 0 || !source_.keywordList) {
+    const RowOrder choice = currentChoice(*SortOrder, RowOrder::Keyword);
+    if (choice == RowOrder::Keyword || !source_.keywordList) {
         std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
             return foundation::compareWords(names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]) < 0;
         });
     } else {
         TN_StringList& list = *source_.keywordList;
-        if (choice == 1) list.SortByField(1, false);
-        else if (choice == 2) list.SortByField(2, false);
+        if (choice == RowOrder::Frequency) list.SortByField(1, false);
+        else if (choice == RowOrder::CaseOccurrence) list.SortByField(2, false);
         else list.SortByField(5, true);
         std::vector<int> key(static_cast<std::size_t>(K));
         for (int r = 0; r < K; ++r) {
@@ -573,7 +578,7 @@ void HeatMapDialog::ClusterColClick()
     TopTree->setVisible(ticked);
     Notebook->setTabVisible(Notebook->indexOf(GroupPage), ticked);
     StatPages->setTabVisible(StatPages->indexOf(GroupStatPage), ticked);
-    Label10->setVisible(ticked);
+    columnClustersLabel->setVisible(ticked);
     NbG->setVisible(ticked);
     if (ticked) {
         columnOrder_ = analysis::OrderByTree(columns_);
@@ -609,10 +614,10 @@ void HeatMapDialog::ResizeGrid()
 void HeatMapDialog::DrawLeftTree() { LeftTree->update(); }
 void HeatMapDialog::DrawTopTree() { TopTree->update(); }
 
-analysis::DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
+DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
 {
     const analysis::HeatClustering& c = rows ? rows_ : columns_;
-    analysis::DendrogramInput input;
+    DendrogramInput input;
     input.TreeLines = c.treeLines();
     input.Merges = c.mergeLines();
     const std::vector<int>& numbers = rows ? rowNumbers_ : columnNumbers_;
@@ -623,7 +628,7 @@ analysis::DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
     input.FontSize = (rows ? WFontSize : GFontSize)->value();
     QComboBox* leaves = rows ? WLeaves : GLeaves;
     input.ShowScale =
-        app::currentChoice(*leaves, app::TreeScale::AgglomerationOrder) == app::TreeScale::SimilarityIndex;
+        currentChoice(*leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
     input.Title = leaves->currentText().toUpper().toStdString();
     return input;
 }
@@ -643,7 +648,7 @@ QSize treeControlSize(const PictureControl& tree)
 void HeatMapDialog::RedrawTree()
 {
     if (!built_) return;
-    rowLayout_ = analysis::DendrogramLayout(dendrogramInput(true), treeControlSize(*WTree));
+    rowLayout_ = DendrogramLayout(dendrogramInput(true), treeControlSize(*WTree));
     RowLabelWidth = rowLayout_.labelWidth();
     WTree->SetScrollBar(true);
     WTree->SetPicture(rowLayout_.render(QRect(QPoint(0, 0), rowLayout_.size())));
@@ -653,7 +658,7 @@ void HeatMapDialog::RedrawTree()
 void HeatMapDialog::RedrawTreeGroup()
 {
     if (!built_) return;
-    columnLayout_ = analysis::DendrogramLayout(dendrogramInput(false), treeControlSize(*GTree));
+    columnLayout_ = DendrogramLayout(dendrogramInput(false), treeControlSize(*GTree));
     ColumnLabelWidth = columnLayout_.labelWidth();
     GTree->SetScrollBar(true);
     GTree->SetPicture(columnLayout_.render(QRect(QPoint(0, 0), columnLayout_.size())));
@@ -691,15 +696,15 @@ void HeatMapDialog::MinValChange()
     repaintMap();
 }
 
-void HeatMapDialog::ElPopupButton1Click()
+void HeatMapDialog::setLimitsClick()
 {
-    HeatmapScaleDialog* dialog = HeatmapScaleDlg;
+    HeatmapScaleDialog* dialog = source_.scaleDialog;
     if (!dialog) {
         if (!ownScaleDlg_) ownScaleDlg_ = std::make_unique<HeatmapScaleDialog>(this);
         dialog = ownScaleDlg_.get();
     }
     dialog->setLimits(HeatDataMin, HeatDataMax);
-    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return;
+    if (dialogResult(platform::prompter().runModal(*dialog)) != DialogResult::Ok) return;
     HeatDataMin = dialog->minimum();
     HeatDataMax = dialog->maximum();
     UpdateLegend();
@@ -787,7 +792,7 @@ namespace {
 
 // Maps a dendrogram picture's x (the root far right, the leaves at the label
 // column) onto a band of `extent` pixels, mirrored: the leaves at `extent`.
-double mirrored(const analysis::DendrogramLayout& layout, int x, double extent)
+double mirrored(const DendrogramLayout& layout, int x, double extent)
 {
     const double from = layout.size().width();
     const double to = layout.labelWidth() - 2;
@@ -800,7 +805,7 @@ double mirrored(const analysis::DendrogramLayout& layout, int x, double extent)
 // `first` + (p - firstLeaf + 0.5) x spacing along the grid; across the band,
 // the leaves at `extent` and the root towards 0. `transposed`: leaves run
 // left to right (the tree above the grid).
-void app::PaintHeatTree(QPainter& painter, const analysis::DendrogramLayout& layout, double first, int firstLeaf,
+void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf,
                    double spacing, double extent, bool transposed)
 {
     const double s = layout.rowHeight();
@@ -840,7 +845,7 @@ QImage HeatMapDialog::MapPicture() const
     if (rowsClustered && !rowLayout_.elbows().empty()) {
         painter.save();
         painter.setClipRect(QRect(0, T + r0, L, rows * rh));
-        app::PaintHeatTree(painter, rowLayout_, T + r0, 1, rh, L, false);
+        PaintHeatTree(painter, rowLayout_, T + r0, 1, rh, L, false);
         painter.restore();
     }
     painter.setFont(font);
@@ -872,7 +877,7 @@ QImage HeatMapDialog::MapPicture() const
     if (colsClustered && !columnLayout_.elbows().empty()) {
         painter.save();
         painter.setClipRect(QRect(L + c0, 0, cols * cw, treeHeight));
-        app::PaintHeatTree(painter, columnLayout_, L + c0, 1, cw, treeHeight, true);
+        PaintHeatTree(painter, columnLayout_, L + c0, 1, cw, treeHeight, true);
         painter.restore();
     }
     for (int c = 0; c < cols; ++c) {
@@ -919,7 +924,7 @@ void HeatMapDialog::saveStatGrid()
     const char* title = view == WordGrid    ? "Word by Word matrix"
                         : view == GroupGrid ? "Group by Group matrix"
                                             : "Clustering statistics";
-    app::SaveTableToDisk(true, title, app::ModelTable(*view->model()), gridFilter_);
+    SaveTableToDisk(true, title, ModelTable(*view->model()), gridFilter_);
 }
 
 // ---------------------------------------------------------------- settings
@@ -944,7 +949,7 @@ void HeatMapDialog::readSettings()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
-    app::readWindowBounds(*this, ini, kSection, "Heatmap");
+    readWindowBounds(*this, ini, kSection, "Heatmap");
     ColorScheme->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Heatmap colors", 0), 0, analysis::HeatSchemeCount - 1));
     const bool clusterColumns = ini.readBool(kSection, "Cluster columns", true);
     if (clusterColumns != ClusterCol->isChecked()) {
@@ -971,7 +976,8 @@ void HeatMapDialog::writeSettings()
     ini.writeInteger(kSection, "Group leaves", GLeaves->currentIndex());
     ini.writeInteger(kSection, "Group Font Size", GFontSize->value());
     ini.writeInteger(kSection, "Heat Font Size", HeatGrid->FontSize);
-    app::writeWindowBounds(*this, ini, kSection, "Heatmap");
+    writeWindowBounds(*this, ini, kSection, "Heatmap");
     ini.save();
 }
 
+} // namespace app

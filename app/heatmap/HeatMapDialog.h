@@ -33,7 +33,6 @@ class QToolButton;
 class QPushButton;
 class PictureControl;
 class TN_StringList;
-class HeatmapScaleDialog;
 
 namespace engine {
 class CaseData;
@@ -48,7 +47,7 @@ class PrintSave;
 class HeatGridView;
 class HeatTreeBand;
 class HeatLegendView;
-} // namespace app
+class HeatmapScaleDialog;
 
 // What the heat map reads from the main window.
 struct HeatMapSource {
@@ -65,10 +64,15 @@ struct HeatMapSource {
     std::vector<std::string> textFields;   // the text fields' names
     const engine::VariableInfos* variables = nullptr;
     TN_StringList* keywordList = nullptr;  // re-sorted by "Sort by:"
-    app::PrintSave* printSave = nullptr;
+    PrintSave* printSave = nullptr;
     std::filesystem::path globalIni;       // the settings file; empty: no settings
     engine::RunControl* run = nullptr;     // the main window's meter and status line
+    // The program's scale limits dialog; the map makes its own when none.
+    HeatmapScaleDialog* scaleDialog = nullptr;
 };
+
+// The order of the rows when they are not clustered ("Sort by:").
+enum class RowOrder { Keyword, Frequency, CaseOccurrence, DictionaryOrder };
 
 class HeatMapDialog : public QDialog {
     Q_OBJECT
@@ -101,7 +105,7 @@ public:
     void Initialize();
     void MaxValChange();
     void MinValChange();
-    void ElPopupButton1Click(); // "Set limits..."
+    void setLimitsClick(); // "Set limits..."
     // The picture of the map with its trees and headers.
     QImage MapPicture() const;
     void SaveBtnClick();
@@ -134,7 +138,7 @@ public:
     QTabWidget* Notebook = nullptr;
     // The map page.
     QToolButton* ZoomIn = nullptr;      // hint "Zoom out": larger
-    QToolButton* SpeedButton3 = nullptr; // hint "Zoom in": smaller
+    QToolButton* zoomOutButton = nullptr; // hint "Zoom in": smaller
     QPushButton* GetKwic = nullptr;
     QToolButton* PrintBtn = nullptr;
     QToolButton* SaveBtn = nullptr;
@@ -142,21 +146,21 @@ public:
     QComboBox* ColorScheme = nullptr;
     QSlider* MinVal = nullptr;
     QSlider* MaxVal = nullptr;
-    app::HeatLegendView* Legend = nullptr;
-    QPushButton* ElPopupButton1 = nullptr;
+    HeatLegendView* Legend = nullptr;
+    QPushButton* setLimitsButton = nullptr;
     QCheckBox* ClusterRow = nullptr;
-    QLabel* Label12 = nullptr;
+    QLabel* sortOrderLabel = nullptr;
     QComboBox* SortOrder = nullptr;
-    QLabel* Label9 = nullptr;
+    QLabel* rowClustersLabel = nullptr;
     QSpinBox* NbW = nullptr;
     QCheckBox* ClusterCol = nullptr;
-    QLabel* Label10 = nullptr;
+    QLabel* columnClustersLabel = nullptr;
     QSpinBox* NbG = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QSplitter* Splitter2 = nullptr;
-    app::HeatTreeBand* TopTree = nullptr;
-    app::HeatTreeBand* LeftTree = nullptr;
-    app::HeatGridView* HeatGrid = nullptr;
+    QSplitter* topTreeSplitter = nullptr;
+    QSplitter* leftTreeSplitter = nullptr;
+    HeatTreeBand* TopTree = nullptr;
+    HeatTreeBand* LeftTree = nullptr;
+    HeatGridView* HeatGrid = nullptr;
     // The keyword dendrogram page.
     QWidget* WordPage = nullptr;
     QSpinBox* WNbCluster = nullptr;
@@ -164,8 +168,8 @@ public:
     QSpinBox* WFontSize = nullptr;
     QToolButton* WZoomIn = nullptr;
     QToolButton* WZoomOut = nullptr;
-    QToolButton* SpeedButton4 = nullptr; // print
-    QToolButton* SpeedButton5 = nullptr; // save
+    QToolButton* printWordTreeButton = nullptr; // print
+    QToolButton* saveWordTreeButton = nullptr; // save
     PictureControl* WTree = nullptr;
     // The group dendrogram page.
     QWidget* GroupPage = nullptr;
@@ -174,8 +178,8 @@ public:
     QSpinBox* GFontSize = nullptr;
     QToolButton* GZoomIn = nullptr;
     QToolButton* GZoomOut = nullptr;
-    QToolButton* SpeedButton7 = nullptr; // print
-    QToolButton* SpeedButton8 = nullptr; // save
+    QToolButton* printGroupTreeButton = nullptr; // print
+    QToolButton* saveGroupTreeButton = nullptr; // save
     PictureControl* GTree = nullptr;
     // The statistics page.
     QTabWidget* StatPages = nullptr;
@@ -183,13 +187,13 @@ public:
     QTableView* WordGrid = nullptr;
     QTableView* GroupGrid = nullptr;
     QTableView* StatGrid = nullptr;
-    QToolButton* SpeedButton10 = nullptr; // print
-    QToolButton* SpeedButton11 = nullptr; // save
+    QToolButton* printStatisticsButton = nullptr; // print
+    QToolButton* saveStatisticsButton = nullptr; // save
 
     // The dendrogram layouts drawn on the pages (the trees beside the grid are
     // drawn from them).
-    const analysis::DendrogramLayout& rowLayout() const { return rowLayout_; }
-    const analysis::DendrogramLayout& columnLayout() const { return columnLayout_; }
+    const DendrogramLayout& rowLayout() const { return rowLayout_; }
+    const DendrogramLayout& columnLayout() const { return columnLayout_; }
     int RowLabelWidth = 0;
     int ColumnLabelWidth = 0;
 
@@ -204,7 +208,7 @@ private:
     void repaintMap();
     void readSettings();
     void writeSettings();
-    analysis::DendrogramInput dendrogramInput(bool rows) const;
+    DendrogramInput dendrogramInput(bool rows) const;
     void saveStatGrid();
     void status(const std::string& text);
     void progress(int percent);
@@ -220,8 +224,8 @@ private:
     std::vector<int> columnNumbers_;
     analysis::HeatLegend legend_;
     std::vector<std::array<std::string, 4>> stat_;
-    analysis::DendrogramLayout rowLayout_;
-    analysis::DendrogramLayout columnLayout_;
+    DendrogramLayout rowLayout_;
+    DendrogramLayout columnLayout_;
     bool HeatInitialising = true;
     bool built_ = false;
     bool syncing_ = false;
@@ -230,3 +234,5 @@ private:
     std::optional<std::string> pendingFailure_;
     std::unique_ptr<HeatmapScaleDialog> ownScaleDlg_;
 };
+
+} // namespace app

@@ -9,21 +9,19 @@
 
 #include <string>
 
-class HeatMapDialog;
 class QMenu;
 class QPainter;
 
-namespace analysis {
-class DendrogramLayout;
-}
-
 namespace app {
+
+class DendrogramLayout;
+class HeatMapDialog;
 
 // Draws the tree of `layout` beside the grid: leaf position p (from 1) centred
 // at `first` + (p - firstLeaf + 0.5) x spacing along the grid; across the
 // band of `extent` pixels the leaves at `extent` and the root towards 0
 // (mirrored). `transposed`: the leaves run left to right (the tree above).
-void PaintHeatTree(QPainter& painter, const analysis::DendrogramLayout& layout, double first, int firstLeaf,
+void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf,
                    double spacing, double extent, bool transposed);
 
 class HeatGridView : public QAbstractScrollArea {

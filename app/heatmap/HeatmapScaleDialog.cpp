@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-HeatmapScaleDialog* HeatmapScaleDlg = nullptr;
+namespace app {
+
 
 HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
 {
@@ -41,16 +42,12 @@ HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(OkBtn);
     buttons->addWidget(CancelBtn);
     grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::ElPopupButton1Click);
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
+    connect(OkBtn, &QPushButton::clicked, this, &HeatmapScaleDialog::okClick);
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     resize(245, 71);
-    HeatmapScaleDlg = this;
 }
 
-HeatmapScaleDialog::~HeatmapScaleDialog()
-{
-    if (HeatmapScaleDlg == this) HeatmapScaleDlg = nullptr;
-}
+HeatmapScaleDialog::~HeatmapScaleDialog() = default;
 
 void HeatmapScaleDialog::setLimits(double minimum, double maximum)
 {
@@ -62,11 +59,13 @@ void HeatmapScaleDialog::setLimits(double minimum, double maximum)
 double HeatmapScaleDialog::minimum() const { return FromXEdit->value(); }
 double HeatmapScaleDialog::maximum() const { return ToXEdit->value(); }
 
-void HeatmapScaleDialog::ElPopupButton1Click()
+void HeatmapScaleDialog::okClick()
 {
     if (ToXEdit->value() > FromXEdit->value()) {
-        app::finish(*this, app::DialogResult::Ok);
+        finish(*this, DialogResult::Ok);
         return;
     }
     platform::prompter().warning("The minimum value must be lower than the maximum value");
 }
+
+} // namespace app

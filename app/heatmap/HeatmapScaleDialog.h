@@ -1,13 +1,15 @@
 #pragma once
 // The "Heatmap Scale Limits" dialog: the data range that the heat map's
 // colour scale spans, a minimum and a maximum from 0 to 100 (per cent). Ok
-// closes it only when the maximum is above the minimum. One instance lives
-// for the whole run; the heat map fills it before each display.
+// closes it only when the maximum is above the minimum. The heat map fills it
+// before each display.
 
 #include <QDialog>
 
 class QDoubleSpinBox;
 class QPushButton;
+
+namespace app {
 
 class HeatmapScaleDialog : public QDialog {
     Q_OBJECT
@@ -18,7 +20,7 @@ public:
 
     // "Ok": modal result 1 when the maximum is above the minimum; otherwise
     // the message, and the dialog stays open.
-    void ElPopupButton1Click();
+    void okClick();
 
     // The two values, as the heat map gives and reads them.
     void setLimits(double minimum, double maximum);
@@ -31,5 +33,4 @@ public:
     QPushButton* CancelBtn = nullptr;
 };
 
-// The run's instance (nullptr before it is made and after it is gone).
-extern HeatmapScaleDialog* HeatmapScaleDlg;
+} // namespace app

@@ -64,21 +64,21 @@ HitListDialog::HitListDialog(HitListSource source, QWidget* parent) : QDialog(pa
     bar->addWidget(CloseBtn);
     layout->addLayout(bar);
 
-    Splitter1 = new QSplitter(Qt::Vertical, this);
-    HitGrid = new QTableWidget(Splitter1);
+    textSplitter = new QSplitter(Qt::Vertical, this);
+    HitGrid = new QTableWidget(textSplitter);
     HitGrid->setObjectName("HitGrid");
     HitGrid->setFont(QFont(QStringLiteral("Tahoma")));
     HitGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     HitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     HitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HitGrid->verticalHeader()->hide();
-    FMemo2 = new QPlainTextEdit(Splitter1);
+    FMemo2 = new QPlainTextEdit(textSplitter);
     FMemo2->setObjectName("FMemo2");
     FMemo2->setReadOnly(true);
     FMemo2->setFont(QFont(QStringLiteral("Arial")));
-    Splitter1->addWidget(HitGrid);
-    Splitter1->addWidget(FMemo2);
-    layout->addWidget(Splitter1, 1);
+    textSplitter->addWidget(HitGrid);
+    textSplitter->addWidget(FMemo2);
+    layout->addWidget(textSplitter, 1);
 
     // The rows.
     HitGrid->setColumnCount(4);

@@ -69,7 +69,7 @@ public:
     QToolButton* PrintBtn = nullptr;
     QToolButton* CloseBtn = nullptr;
     QTableWidget* HitGrid = nullptr;
-    QSplitter* Splitter1 = nullptr;
+    QSplitter* textSplitter = nullptr;
     QPlainTextEdit* FMemo2 = nullptr;
 
     bool addedTextLike() const { return textLike_; }

@@ -22,12 +22,12 @@ namespace app {
 void PrepareOutputDialog(OutputDialog& dialog, const CloseOutputState& state)
 {
     dialog.SaveCrossMatrix->setEnabled(state.CrosstabReady);
-    dialog.Label3->setEnabled(state.CrosstabReady);
+    dialog.crosstabLabel->setEnabled(state.CrosstabReady);
     dialog.SaveKwic->setEnabled(state.KwicReady);
-    dialog.Label1->setEnabled(state.KwicReady);
-    dialog.Label2->setText(QString::fromStdString(state.FrequencyLabel));
-    dialog.Label3->setText(QString::fromStdString(state.CrosstabLabel));
-    dialog.Label1->setText(QString::fromStdString(state.KwicLabel));
+    dialog.kwicLabel->setEnabled(state.KwicReady);
+    dialog.frequencyLabel->setText(QString::fromStdString(state.FrequencyLabel));
+    dialog.crosstabLabel->setText(QString::fromStdString(state.CrosstabLabel));
+    dialog.kwicLabel->setText(QString::fromStdString(state.KwicLabel));
     dialog.OutputDendrogram->setChecked(state.ClusterValid);
 }
 

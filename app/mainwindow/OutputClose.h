@@ -12,9 +12,10 @@
 #include <string>
 
 class MainWindow;
-class OutputDialog;
 
 namespace app {
+
+class OutputDialog;
 
 // What the Close command reads from the window before the dialog.
 struct CloseOutputState {

@@ -58,7 +58,7 @@ QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
 {
     auto* dendrogram = forms.formOf<DendrogramWindow>();
     if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
-    auto* dialog = new ChartOptionsDialog(*dendrogram, main.session().settings().globalIniPath(), &main);
+    auto* dialog = new ChartOptionsDialog(dendrogram->mapCharts(), main.session().settings().globalIniPath(), &main);
     dendrogram->setChartOptions([dialog](const std::string& chartName) {
         dialog->ChartName = chartName;
         dialog->LoadChartSetting();

@@ -31,9 +31,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
-using app::WaitCursor;
 
 using platform::chart::ChartPoints3D;
 using platform::chart::ChartScatter2D;
@@ -113,8 +114,9 @@ private:
 };
 
 CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent,
-                 std::filesystem::path settingsFile)
-    : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), progress_(std::make_unique<Progress>(*this))
+                 std::filesystem::path settingsFile, engine::RunControl& programRun)
+    : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), programRun_(programRun),
+      progress_(std::make_unique<Progress>(*this))
 {
     setObjectName(QStringLiteral("PcoDLG"));
     setWindowTitle(QStringLiteral("Correspondence Analysis"));
@@ -122,24 +124,24 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     control_.setView(progress_.get());
 
     auto* layout = new QVBoxLayout(this);
-    OvcNotebook1 = new QTabWidget(this);
-    OvcNotebook1->setObjectName(QStringLiteral("OvcNotebook1"));
-    layout->addWidget(OvcNotebook1, 1);
-    Map2DPage = new QWidget(OvcNotebook1);
-    Map3DPage = new QWidget(OvcNotebook1);
-    StatisticsPage = new QWidget(OvcNotebook1);
-    OvcNotebook1->addTab(Map2DPage, QStringLiteral("2D Map "));
-    OvcNotebook1->addTab(Map3DPage, QStringLiteral("&3D Map"));
-    OvcNotebook1->addTab(StatisticsPage, QStringLiteral("&Statistics"));
+    pageTabs = new QTabWidget(this);
+    pageTabs->setObjectName(QStringLiteral("OvcNotebook1"));
+    layout->addWidget(pageTabs, 1);
+    Map2DPage = new QWidget(pageTabs);
+    Map3DPage = new QWidget(pageTabs);
+    StatisticsPage = new QWidget(pageTabs);
+    pageTabs->addTab(Map2DPage, QStringLiteral("2D Map "));
+    pageTabs->addTab(Map3DPage, QStringLiteral("&3D Map"));
+    pageTabs->addTab(StatisticsPage, QStringLiteral("&Statistics"));
     build2DPage();
     build3DPage();
     buildStatisticsPage();
 
-    PopupMenu1 = new QMenu(this);
-    connect(PopupMenu1->addAction(QStringLiteral("Copy as bitmap")), &QAction::triggered, this,
-            [this] { Copyasbitmap1Click(); });
-    connect(PopupMenu1->addAction(QStringLiteral("Copy as Metafile")), &QAction::triggered, this,
-            [this] { CopyasMetafile1Click(); });
+    copyMenu = new QMenu(this);
+    connect(copyMenu->addAction(QStringLiteral("Copy as bitmap")), &QAction::triggered, this,
+            [this] { copyAsBitmap(); });
+    connect(copyMenu->addAction(QStringLiteral("Copy as Metafile")), &QAction::triggered, this,
+            [this] { copyAsVector(); });
 
     auto* run = new QHBoxLayout;
     Gauge = new QProgressBar(this);
@@ -153,7 +155,7 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     connect(StopBtn, &QPushButton::clicked, this, [this] { control_.requestStop(); });
 
     // Created with the maps, so that their saved look is set up at once.
-    ChartOptions = new app::ChartOptionsDialog(*this, std::move(settingsFile), this, "Correspondence ");
+    ChartOptions = new ChartOptionsDialog({map2D, map3D}, std::move(settingsFile), this, "Correspondence ");
 }
 
 CorrespondenceDialog::~CorrespondenceDialog()
@@ -176,47 +178,47 @@ void CorrespondenceDialog::build2DPage()
     Cat2D = checked(QStringLiteral("Keywords"), Map2DPage);
     Group2D = checked(QStringLiteral("Groups"), Map2DPage);
     CopyChart = button(QStringLiteral("Copy to clipboard"), Map2DPage);
-    SpeedButton2 = button(QStringLiteral("Save"), Map2DPage);
+    save2DButton = button(QStringLiteral("Save"), Map2DPage);
     EditChartBtn = button(QStringLiteral("Edit chart"), Map2DPage);
-    BitBtn3 = button(QStringLiteral("Print"), Map2DPage);
-    BitBtn1 = button(QStringLiteral("Close"), Map2DPage);
+    print2DButton = button(QStringLiteral("Print"), Map2DPage);
+    close2DButton = button(QStringLiteral("Close"), Map2DPage);
     for (QWidget* w : std::initializer_list<QWidget*>{Zoom2DBtn, Resize2D, AxisLabel, WhichAxis, Cat2D, Group2D})
         bar->addWidget(w);
     bar->addStretch(1);
-    for (QWidget* w : {CopyChart, SpeedButton2, EditChartBtn, BitBtn3, BitBtn1}) bar->addWidget(w);
+    for (QWidget* w : {CopyChart, save2DButton, EditChartBtn, print2DButton, close2DButton}) bar->addWidget(w);
     layout->addLayout(bar);
 
-    Chart1 = new ChartScatter2D(Map2DPage);
-    Chart1->setObjectName(QStringLiteral("Chart1"));
-    Chart1->showAxes = false;
-    Chart1->panelColor = QColor(128, 255, 255);
-    Chart1->walls.visible = false;
-    Chart1->title.visible = false;
-    Chart1->title.lines = {QStringLiteral("2D Correspondence Plot")};
-    lineOnly(Chart1->addSeries(), QStringLiteral("Cross"));
-    lineOnly(Chart1->addSeries(), QStringLiteral("Cross"));
+    map2D = new ChartScatter2D(Map2DPage);
+    map2D->setObjectName(QStringLiteral("Chart1"));
+    map2D->showAxes = false;
+    map2D->panelColor = QColor(128, 255, 255);
+    map2D->walls.visible = false;
+    map2D->title.visible = false;
+    map2D->title.lines = {QStringLiteral("2D Correspondence Plot")};
+    lineOnly(map2D->addSeries(), QStringLiteral("Cross"));
+    lineOnly(map2D->addSeries(), QStringLiteral("Cross"));
     {
-        platform::chart::Series& keywords = Chart1->addSeries();
+        platform::chart::Series& keywords = map2D->addSeries();
         labelsOnly(keywords, QStringLiteral("Categories"));
         keywords.marks.transparent = true;
         keywords.marks.frame = false;
         keywords.marks.font.color = Qt::red;
     }
     {
-        platform::chart::Series& groups = Chart1->addSeries();
+        platform::chart::Series& groups = map2D->addSeries();
         labelsOnly(groups, QStringLiteral("Groups"));
         groups.marks.frame = true;
         groups.marks.font.font.setPixelSize(9);
     }
-    Chart1->mainSeries = Series1;
+    map2D->mainSeries = Series1;
     // A zoom moves the red lines with it; a zoom undone goes back to the map's range.
-    Chart1->onViewChanged = [this] {
-        if (Chart1->automaticAxes())
+    map2D->onViewChanged = [this] {
+        if (map2D->automaticAxes())
             Rescale2D();
         else
             updateCrossLines();
     };
-    layout->addWidget(Chart1, 1);
+    layout->addWidget(map2D, 1);
 
     connect(Zoom2DBtn, &QToolButton::clicked, this, [this] { Zoom2DBtnClick(); });
     connect(Resize2D, &QPushButton::clicked, this, [this] { Resize2DClick(); });
@@ -224,11 +226,11 @@ void CorrespondenceDialog::build2DPage()
     connect(Cat2D, &QCheckBox::clicked, this, [this] { Redraw2D(); });
     connect(Group2D, &QCheckBox::clicked, this, [this] { Redraw2D(); });
     connect(CopyChart, &QPushButton::clicked, this,
-            [this] { PopupMenu1->popup(CopyChart->mapToGlobal(QPoint(0, CopyChart->height()))); });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+            [this] { copyMenu->popup(CopyChart->mapToGlobal(QPoint(0, CopyChart->height()))); });
+    connect(save2DButton, &QPushButton::clicked, this, [this] { save2DMap(); });
     connect(EditChartBtn, &QPushButton::clicked, this, [this] { EditChartBtnClick(); });
-    connect(BitBtn3, &QPushButton::clicked, this, [this] { BitBtn3Click(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { closeDialog(); });
+    connect(print2DButton, &QPushButton::clicked, this, [this] { print2DMap(); });
+    connect(close2DButton, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
 
 void CorrespondenceDialog::build3DPage()
@@ -236,84 +238,84 @@ void CorrespondenceDialog::build3DPage()
     auto* layout = new QVBoxLayout(Map3DPage);
     auto* bar = new QHBoxLayout;
     Zoom3DBtn = toggle(QStringLiteral("Zoom In"), false, Map3DPage);
-    BitBtn5 = button(QStringLiteral("Zoom Reset"), Map3DPage);
+    resetZoom3DButton = button(QStringLiteral("Zoom Reset"), Map3DPage);
     ViewWalls = toggle(QStringLiteral("Show walls"), true, Map3DPage);
     RotateBtn = toggle(QStringLiteral("Rotate"), true, Map3DPage);
     AnimateBtn = toggle(QStringLiteral("Animated rotation"), false, Map3DPage);
     Cat3D = checked(QStringLiteral("Keywords"), Map3DPage);
     Group3D = checked(QStringLiteral("Groups"), Map3DPage);
     CopyChart2 = button(QStringLiteral("Copy to clipboard"), Map3DPage);
-    SpeedButton1 = button(QStringLiteral("Save"), Map3DPage);
+    save3DButton = button(QStringLiteral("Save"), Map3DPage);
     EditChartBtn2 = button(QStringLiteral("Edit chart"), Map3DPage);
-    BitBtn2 = button(QStringLiteral("Print"), Map3DPage);
-    BitBtn4 = button(QStringLiteral("Close"), Map3DPage);
-    for (QWidget* w : std::initializer_list<QWidget*>{Zoom3DBtn, BitBtn5, ViewWalls, RotateBtn, AnimateBtn, Cat3D,
+    print3DButton = button(QStringLiteral("Print"), Map3DPage);
+    close3DButton = button(QStringLiteral("Close"), Map3DPage);
+    for (QWidget* w : std::initializer_list<QWidget*>{Zoom3DBtn, resetZoom3DButton, ViewWalls, RotateBtn, AnimateBtn, Cat3D,
                                                       Group3D})
         bar->addWidget(w);
     bar->addStretch(1);
-    for (QWidget* w : {CopyChart2, SpeedButton1, EditChartBtn2, BitBtn2, BitBtn4}) bar->addWidget(w);
+    for (QWidget* w : {CopyChart2, save3DButton, EditChartBtn2, print3DButton, close3DButton}) bar->addWidget(w);
     layout->addLayout(bar);
 
-    Chart2 = new ChartPoints3D(Map3DPage);
-    Chart2->setObjectName(QStringLiteral("Chart2"));
-    Chart2->panelColor = Qt::white;
-    Chart2->walls.visible = true;
-    Chart2->walls.back = Qt::white;
-    Chart2->walls.side = Qt::white;
-    Chart2->walls.thickness = 10;
-    Chart2->view.orthogonal = false;
-    Chart2->view.perspective = 10;
-    Chart2->view.elevation = 343;
-    Chart2->view.rotation = 336;
-    Chart2->view.vertOffset = 9;
-    Chart2->view.zoom = 73;
-    Chart2->designView = Chart2->view;
-    Chart2->title.visible = false;
-    Chart2->title.lines = {QStringLiteral("3D Correspondence Plot")};
+    map3D = new ChartPoints3D(Map3DPage);
+    map3D->setObjectName(QStringLiteral("Chart2"));
+    map3D->panelColor = Qt::white;
+    map3D->walls.visible = true;
+    map3D->walls.back = Qt::white;
+    map3D->walls.side = Qt::white;
+    map3D->walls.thickness = 10;
+    map3D->view.orthogonal = false;
+    map3D->view.perspective = 10;
+    map3D->view.elevation = 343;
+    map3D->view.rotation = 336;
+    map3D->view.vertOffset = 9;
+    map3D->view.zoom = 73;
+    map3D->designView = map3D->view;
+    map3D->title.visible = false;
+    map3D->title.lines = {QStringLiteral("3D Correspondence Plot")};
     {
-        platform::chart::Series& keywords = Chart2->addSeries();
+        platform::chart::Series& keywords = map3D->addSeries();
         labelsOnly(keywords, QStringLiteral("Categories"));
         keywords.marks.transparent = true;
         keywords.marks.frame = false;
         keywords.marks.font.color = Qt::red;
     }
-    labelsOnly(Chart2->addSeries(), QStringLiteral("Groups"));
-    Chart2->series(Series3).marks.frame = true;
-    lineOnly(Chart2->addSeries(), QStringLiteral("Origin"));
-    Chart2->setRotateMode(true);
+    labelsOnly(map3D->addSeries(), QStringLiteral("Groups"));
+    map3D->series(Series3).marks.frame = true;
+    lineOnly(map3D->addSeries(), QStringLiteral("Origin"));
+    map3D->setRotateMode(true);
     // The swing holds still while another page is shown.
-    Chart2->canSwing = [this] { return OvcNotebook1->currentIndex() == Map3DIndex; };
-    layout->addWidget(Chart2, 1);
-    CheckBox1Click();
+    map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DIndex; };
+    layout->addWidget(map3D, 1);
+    viewWallsClick();
 
     connect(Zoom3DBtn, &QToolButton::clicked, this, [this] { Zoom3DBtnClick(); });
-    connect(BitBtn5, &QPushButton::clicked, this, [this] { BitBtn5Click(); });
-    connect(ViewWalls, &QToolButton::clicked, this, [this] { CheckBox1Click(); });
+    connect(resetZoom3DButton, &QPushButton::clicked, this, [this] { resetZoom3D(); });
+    connect(ViewWalls, &QToolButton::clicked, this, [this] { viewWallsClick(); });
     connect(RotateBtn, &QToolButton::clicked, this, [this] { RotateBtnClick(); });
     connect(AnimateBtn, &QToolButton::clicked, this, [this] { AnimateBtnClick(); });
     connect(Cat3D, &QCheckBox::clicked, this, [this] { Redraw3D(); });
     connect(Group3D, &QCheckBox::clicked, this, [this] { Redraw3D(); });
     connect(CopyChart2, &QPushButton::clicked, this,
-            [this] { PopupMenu1->popup(CopyChart2->mapToGlobal(QPoint(0, CopyChart2->height()))); });
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+            [this] { copyMenu->popup(CopyChart2->mapToGlobal(QPoint(0, CopyChart2->height()))); });
+    connect(save3DButton, &QPushButton::clicked, this, [this] { save3DMap(); });
     connect(EditChartBtn2, &QPushButton::clicked, this, [this] { EditChartBtn2Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    connect(BitBtn4, &QPushButton::clicked, this, [this] { closeDialog(); });
+    connect(print3DButton, &QPushButton::clicked, this, [this] { print3DMap(); });
+    connect(close3DButton, &QPushButton::clicked, this, [this] { closeDialog(); });
 }
 
 void CorrespondenceDialog::buildStatisticsPage()
 {
     auto* statistics = new QVBoxLayout(StatisticsPage);
-    Memo1 = new QPlainTextEdit(StatisticsPage);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
+    reportText = new QPlainTextEdit(StatisticsPage);
+    reportText->setObjectName(QStringLiteral("Memo1"));
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPixelSize(12);
-    Memo1->setFont(courier);
-    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    statistics->addWidget(Memo1, 1);
+    reportText->setFont(courier);
+    reportText->setLineWrapMode(QPlainTextEdit::NoWrap);
+    reportText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    reportText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    statistics->addWidget(reportText, 1);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
     SaveStats = button(QStringLiteral("Save"), StatisticsPage);
@@ -334,26 +336,25 @@ void CorrespondenceDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!FirstActivation) return;
     FirstActivation = false;
-    OvcNotebook1->setCurrentIndex(Map2DIndex);
-    QTimer::singleShot(0, this, [this] { Button1Click(); });
+    pageTabs->setCurrentIndex(Map2DIndex);
+    QTimer::singleShot(0, this, [this] { runAnalysis(); });
 }
 
 // ---- the analysis --------------------------------------------------------------------
 
-void CorrespondenceDialog::Button1Click()
+void CorrespondenceDialog::runAnalysis()
 {
-    if (running_) return;
-    Memo1->clear();
+    if (programRun_.busy()) return; // one run at a time
+    reportText->clear();
     repaint();
     {
         WaitCursor wait;
-        running_ = true;
+        const OwnRun::Scope run(run_, programRun_);
         control_.clearStop();
         StopBtn->setVisible(true);
         result_ = analysis::RunCorrespondence(table_, groupLabels_, options, &control_);
         StopBtn->setVisible(false);
         Gauge->setVisible(false);
-        running_ = false;
     }
     using Status = analysis::CorrespondenceResult::Status;
     switch (result_.status) {
@@ -366,7 +367,7 @@ void CorrespondenceDialog::Button1Click()
         closeDialog();
         return;
     }
-    OvcNotebook1->setTabVisible(Map3DIndex, result_.axisCount == 3);
+    pageTabs->setTabVisible(Map3DIndex, result_.axisCount == 3);
     WhichAxis->setVisible(result_.axisCount == 3);
     AxisLabel->setVisible(result_.axisCount == 3);
     WhichAxis->setCurrentIndex(0);
@@ -384,18 +385,18 @@ void CorrespondenceDialog::Button1Click()
         report += text(line);
         report += QLatin1Char('\n');
     }
-    Memo1->setPlainText(report);
+    reportText->setPlainText(report);
     Redraw2D();
     Redraw3D();
     Rescale2D();
-    Memo1->moveCursor(QTextCursor::Start);
+    reportText->moveCursor(QTextCursor::Start);
 }
 
 // ---- the maps ------------------------------------------------------------------------
 
 void CorrespondenceDialog::Redraw2D()
 {
-    for (platform::chart::Series& s : Chart1->seriesList) s.clear();
+    for (platform::chart::Series& s : map2D->seriesList) s.clear();
     const analysis::Map2D map =
         analysis::CorrespondenceMap2D(result_, WhichAxis->currentIndex(), Cat2D->isChecked(), Group2D->isChecked());
     MinX = map.minX;
@@ -404,11 +405,11 @@ void CorrespondenceDialog::Redraw2D()
     MaxY = map.maxY;
     for (std::size_t i = 0; i < map.keywords.size(); ++i) {
         const analysis::LabelledPoint& p = map.keywords[i];
-        Chart1->series(Series1).add(p.x, p.y, text(p.label), {}, massOf(keywordMass_, i));
+        map2D->series(Series1).add(p.x, p.y, text(p.label), {}, massOf(keywordMass_, i));
     }
     for (std::size_t i = 0; i < map.groups.size(); ++i) {
         const analysis::LabelledPoint& p = map.groups[i];
-        Chart1->series(Series2).add(p.x, p.y, text(p.label), {}, massOf(groupMass_, i));
+        map2D->series(Series2).add(p.x, p.y, text(p.label), {}, massOf(groupMass_, i));
     }
     updateCrossLines();
 }
@@ -420,19 +421,19 @@ void CorrespondenceDialog::Rescale2D()
     // No points (or all at the origin): a range round the origin rather than none.
     if (x.max <= x.min) x = {-1, 1};
     if (y.max <= y.min) y = {-1, 1};
-    Chart1->setAxisRange(x.min, x.max, y.min, y.max);
+    map2D->setAxisRange(x.min, x.max, y.min, y.max);
     updateCrossLines();
 }
 
 void CorrespondenceDialog::updateCrossLines()
 {
-    platform::chart::Series& first = Chart1->series(CrossLine1);
-    platform::chart::Series& second = Chart1->series(CrossLine2);
+    platform::chart::Series& first = map2D->series(CrossLine1);
+    platform::chart::Series& second = map2D->series(CrossLine2);
     first.clear();
     second.clear();
-    if (result_.status == analysis::CorrespondenceResult::Status::Done && !Chart1->automaticAxes()) {
+    if (result_.status == analysis::CorrespondenceResult::Status::Done && !map2D->automaticAxes()) {
         // Data coordinates of the plot's edges (top() is the minimum of y).
-        const QRectF r = Chart1->axisRange();
+        const QRectF r = map2D->axisRange();
         if (result_.axisCount == 1) {
             first.add(r.right(), r.bottom());
             first.add(r.left(), r.top());
@@ -445,23 +446,23 @@ void CorrespondenceDialog::updateCrossLines()
             second.add(r.right(), 0);
         }
     }
-    Chart1->update();
+    map2D->update();
 }
 
 void CorrespondenceDialog::Redraw3D()
 {
     const analysis::Map3D map = analysis::CorrespondenceMap3D(result_, Cat3D->isChecked(), Group3D->isChecked());
-    for (platform::chart::Series& s : Chart2->seriesList) s.clear();
+    for (platform::chart::Series& s : map3D->seriesList) s.clear();
     for (std::size_t i = 0; i < map.keywords.size(); ++i) {
         const analysis::LabelledPoint& p = map.keywords[i];
-        Chart2->series(Point3DSeries1).add3D(p.x, p.y, p.z, text(p.label), Qt::red, massOf(keywordMass_, i));
+        map3D->series(Point3DSeries1).add3D(p.x, p.y, p.z, text(p.label), Qt::red, massOf(keywordMass_, i));
     }
     for (std::size_t i = 0; i < map.groups.size(); ++i) {
         const analysis::LabelledPoint& p = map.groups[i];
-        Chart2->series(Series3).add3D(p.x, p.y, p.z, text(p.label), {}, massOf(groupMass_, i));
+        map3D->series(Series3).add3D(p.x, p.y, p.z, text(p.label), {}, massOf(groupMass_, i));
     }
-    for (const analysis::LabelledPoint& p : map.origin) Chart2->series(Series4).add3D(p.x, p.y, p.z);
-    Chart2->update();
+    for (const analysis::LabelledPoint& p : map.origin) map3D->series(Series4).add3D(p.x, p.y, p.z);
+    map3D->update();
 }
 
 void CorrespondenceDialog::WhichAxisChange()
@@ -472,8 +473,8 @@ void CorrespondenceDialog::WhichAxisChange()
 
 void CorrespondenceDialog::Zoom2DBtnClick()
 {
-    Chart1->setZoomEnabled(Zoom2DBtn->isChecked());
-    Chart1->setCursor(Zoom2DBtn->isChecked() ? Qt::CrossCursor : Qt::ArrowCursor);
+    map2D->setZoomEnabled(Zoom2DBtn->isChecked());
+    map2D->setCursor(Zoom2DBtn->isChecked() ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
 void CorrespondenceDialog::Resize2DClick()
@@ -486,16 +487,16 @@ void CorrespondenceDialog::Zoom3DBtnClick()
 {
     Rescale2D();
     RotateBtn->setChecked(false);
-    Chart2->setRotateMode(false);
-    Chart2->setZoomMode(Zoom3DBtn->isChecked());
-    Chart2->setCursor(Qt::CrossCursor);
-    Chart2->update();
+    map3D->setRotateMode(false);
+    map3D->setZoomMode(Zoom3DBtn->isChecked());
+    map3D->setCursor(Qt::CrossCursor);
+    map3D->update();
 }
 
-void CorrespondenceDialog::BitBtn5Click()
+void CorrespondenceDialog::resetZoom3D()
 {
-    Chart2->series(Point3DSeries1).depth = 3;
-    Chart2->resetZoom();
+    map3D->series(Point3DSeries1).depth = 3;
+    map3D->resetZoom();
     Zoom3DBtn->setFocus();
 }
 
@@ -503,42 +504,42 @@ void CorrespondenceDialog::RotateBtnClick()
 {
     const bool rotate = RotateBtn->isChecked();
     Zoom3DBtn->setChecked(false);
-    Chart2->setZoomMode(false);
-    Chart2->setRotateMode(rotate);
-    Chart2->update();
+    map3D->setZoomMode(false);
+    map3D->setRotateMode(rotate);
+    map3D->update();
 }
 
-void CorrespondenceDialog::CheckBox1Click()
+void CorrespondenceDialog::viewWallsClick()
 {
     const bool walls = ViewWalls->isChecked();
-    Chart2->walls.visible = walls;
-    Chart2->walls.backBorder = walls;
-    platform::chart::Series& keywords = Chart2->series(Point3DSeries1);
+    map3D->walls.visible = walls;
+    map3D->walls.backBorder = walls;
+    platform::chart::Series& keywords = map3D->series(Point3DSeries1);
     keywords.marks.clip = walls;
     keywords.clipPoints = walls;
-    Chart2->panelColor = walls ? palette().color(QPalette::Button) : QColor(Qt::white);
-    Chart2->panelBorder = !walls;
-    Chart2->update();
+    map3D->panelColor = walls ? palette().color(QPalette::Button) : QColor(Qt::white);
+    map3D->panelBorder = !walls;
+    map3D->update();
 }
 
 void CorrespondenceDialog::AnimateBtnClick()
 {
-    Chart2->setAnimated(AnimateBtn->isChecked());
+    map3D->setAnimated(AnimateBtn->isChecked());
 }
 
 ChartView* CorrespondenceDialog::currentChart() const
 {
-    if (OvcNotebook1->currentIndex() == Map2DIndex) return Chart1;
-    if (OvcNotebook1->currentIndex() == Map3DIndex) return Chart2;
+    if (pageTabs->currentIndex() == Map2DIndex) return map2D;
+    if (pageTabs->currentIndex() == Map3DIndex) return map3D;
     return nullptr;
 }
 
-void CorrespondenceDialog::Copyasbitmap1Click()
+void CorrespondenceDialog::copyAsBitmap()
 {
     if (ChartView* chart = currentChart()) chart->copyToClipboard(false);
 }
 
-void CorrespondenceDialog::CopyasMetafile1Click()
+void CorrespondenceDialog::copyAsVector()
 {
     if (ChartView* chart = currentChart()) chart->copyToClipboard(true);
 }
@@ -554,31 +555,31 @@ void CorrespondenceDialog::printChart(ChartView& chart)
     chart.update();
 }
 
-void CorrespondenceDialog::BitBtn3Click()
+void CorrespondenceDialog::print2DMap()
 {
-    printChart(*Chart1);
+    printChart(*map2D);
 }
 
-void CorrespondenceDialog::BitBtn2Click()
+void CorrespondenceDialog::print3DMap()
 {
-    printChart(*Chart2);
+    printChart(*map3D);
 }
 
-void CorrespondenceDialog::SpeedButton2Click()
+void CorrespondenceDialog::save2DMap()
 {
-    print_.SavePicture(Chart1->toImage());
+    print_.SavePicture(map2D->toImage());
 }
 
-void CorrespondenceDialog::SpeedButton1Click()
+void CorrespondenceDialog::save3DMap()
 {
-    print_.SavePicture(Chart2->toImage());
+    print_.SavePicture(map3D->toImage());
 }
 
 void CorrespondenceDialog::editChart(const std::string& name)
 {
     const bool flat = name == "Chart1";
-    if (ChartOptions->Open(name) == app::ChartOptionsDialog::AdvancedEditing)
-        app::EditMapSeries(flat ? static_cast<ChartView&>(*Chart1) : *Chart2,
+    if (ChartOptions->Open(name) == ChartOptionsDialog::AdvancedEditing)
+        EditMapSeries(flat ? static_cast<ChartView&>(*map2D) : *map3D,
                            flat ? QStringLiteral("2D Correspondence Plot Chart")
                                 : QStringLiteral("3D Correspondence Plot Chart"),
                            this);
@@ -603,7 +604,7 @@ void CorrespondenceDialog::SaveStatsClick()
     if (!chosen || chosen->empty()) return;
     std::filesystem::path file = std::filesystem::u8path(*chosen);
     if (!file.has_extension()) file += ".txt";
-    std::string lines = Memo1->toPlainText().toStdString();
+    std::string lines = reportText->toPlainText().toStdString();
     if (!lines.empty() && lines.back() != '\n') lines += '\n';
     const auto written = platform::files::writeFileAtomic(file, lines);
     if (!written.ok) platform::prompter().error("The statistics could not be saved: " + written.error);
@@ -613,12 +614,12 @@ void CorrespondenceDialog::PrintDendoClick()
 {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
     QString lines;
-    for (const QString& line : Memo1->toPlainText().split(QLatin1Char('\n')))
+    for (const QString& line : reportText->toPlainText().split(QLatin1Char('\n')))
         lines += QStringLiteral("     ") + line + QLatin1Char('\n');
     QTextDocument document;
-    document.setDefaultFont(Memo1->font());
+    document.setDefaultFont(reportText->font());
     document.setPlainText(lines);
     document.print(&printer);
 }
@@ -630,12 +631,14 @@ void CorrespondenceDialog::reject()
 
 void CorrespondenceDialog::closeDialog()
 {
-    if (running_) {
+    if (run_.running()) {
         // The run ends first; the dialog closes when it has.
         closeAsked_ = true;
         control_.requestStop();
         return;
     }
-    Chart2->setAnimated(false);
-    app::finish(*this, app::DialogResult::Cancel);
+    map3D->setAnimated(false);
+    finish(*this, DialogResult::Cancel);
 }
+
+} // namespace app

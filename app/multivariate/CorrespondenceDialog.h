@@ -7,6 +7,7 @@
 // to and fro by itself.
 
 #include "analysis/CorrespondenceAnalysis.h"
+#include "app/common/OwnRun.h"
 #include "app/common/PrintSave.h"
 #include "engine/RunControl.h"
 
@@ -41,20 +42,25 @@ class ChartPoints3D;
 class ChartView;
 } // namespace platform::chart
 
+namespace app {
+
 class CorrespondenceDialog : public QDialog {
     Q_OBJECT
 
 public:
     // `table` (keywords by groups) must outlive the dialog; `groupLabels`
     // names its columns. The maps' look is kept in `settingsFile` (the global
-    // settings file; none when empty), sections [Correspondence Chart1] and
-    // [Correspondence Chart2].
+    // settings file; none when empty), sections [Correspondence map2D] and
+    // [Correspondence map3D]. The analysis holds `programRun` busy while it
+    // runs and does not start while another run holds it.
     CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
-            std::filesystem::path settingsFile = {});
+            std::filesystem::path settingsFile = {}, engine::RunControl& programRun = engine::runControl());
     ~CorrespondenceDialog() override;
 
     // The whole analysis: the report, then the maps.
-    void Button1Click();
+    void runAnalysis();
+    // The analysis is running.
+    bool running() const { return run_.running(); }
 
     // ---- the maps --------------------------------------------------------------
     // The points of the 2D map for the pair of axes chosen (Cat2D, Group2D).
@@ -67,16 +73,16 @@ public:
     void Zoom2DBtnClick();
     void Resize2DClick();
     void Zoom3DBtnClick();
-    void BitBtn5Click();
+    void resetZoom3D();
     void RotateBtnClick();
-    void CheckBox1Click(); // the walls
+    void viewWallsClick(); // the walls
     void AnimateBtnClick();
-    void Copyasbitmap1Click();
-    void CopyasMetafile1Click();
-    void BitBtn3Click(); // print the 2D map
-    void BitBtn2Click(); // print the 3D map
-    void SpeedButton2Click(); // save the 2D map
-    void SpeedButton1Click(); // save the 3D map
+    void copyAsBitmap();
+    void copyAsVector();
+    void print2DMap(); // print the 2D map
+    void print3DMap(); // print the 3D map
+    void save2DMap(); // save the 2D map
+    void save3DMap(); // save the 3D map
     // "Edit chart": the chart options of the 2D or 3D map, and from their
     // "Advance editing" the series editor.
     void EditChartBtnClick();
@@ -91,10 +97,10 @@ public:
     // The extremes of the points on the 2D map.
     double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
 
-    QTabWidget* OvcNotebook1 = nullptr;
+    QTabWidget* pageTabs = nullptr;
     // Page 0: the 2D map.
     QWidget* Map2DPage = nullptr;
-    platform::chart::ChartScatter2D* Chart1 = nullptr;
+    platform::chart::ChartScatter2D* map2D = nullptr;
     QToolButton* Zoom2DBtn = nullptr;
     QPushButton* Resize2D = nullptr;
     QLabel* AxisLabel = nullptr;
@@ -102,34 +108,34 @@ public:
     QCheckBox* Cat2D = nullptr;
     QCheckBox* Group2D = nullptr;
     QPushButton* CopyChart = nullptr;
-    QPushButton* SpeedButton2 = nullptr;
+    QPushButton* save2DButton = nullptr;
     QPushButton* EditChartBtn = nullptr;
-    QPushButton* BitBtn3 = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QPushButton* print2DButton = nullptr;
+    QPushButton* close2DButton = nullptr;
     // Page 1: the 3D map.
     QWidget* Map3DPage = nullptr;
-    platform::chart::ChartPoints3D* Chart2 = nullptr;
+    platform::chart::ChartPoints3D* map3D = nullptr;
     QToolButton* Zoom3DBtn = nullptr;
-    QPushButton* BitBtn5 = nullptr;
+    QPushButton* resetZoom3DButton = nullptr;
     QToolButton* ViewWalls = nullptr;
     QToolButton* RotateBtn = nullptr;
     QToolButton* AnimateBtn = nullptr;
     QCheckBox* Cat3D = nullptr;
     QCheckBox* Group3D = nullptr;
     QPushButton* CopyChart2 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
+    QPushButton* save3DButton = nullptr;
     QPushButton* EditChartBtn2 = nullptr;
-    QPushButton* BitBtn2 = nullptr;
-    QPushButton* BitBtn4 = nullptr;
+    QPushButton* print3DButton = nullptr;
+    QPushButton* close3DButton = nullptr;
     // Page 2: the report.
     QWidget* StatisticsPage = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* reportText = nullptr;
     QPushButton* PrintDendo = nullptr;
     QPushButton* SaveStats = nullptr;
     QPushButton* OKBtn = nullptr;
     // The maps' chart options.
-    app::ChartOptionsDialog* ChartOptions = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    ChartOptionsDialog* ChartOptions = nullptr;
+    QMenu* copyMenu = nullptr;
     // The run's meter and Stop button.
     QProgressBar* Gauge = nullptr;
     QPushButton* StopBtn = nullptr;
@@ -162,10 +168,13 @@ private:
     // The points' masses (shares of the table's total): keywords, groups.
     std::vector<double> keywordMass_;
     std::vector<double> groupMass_;
-    engine::RunControl control_;
+    engine::RunControl control_; // the dialog's own meter and Stop button
+    engine::RunControl& programRun_;
+    OwnRun run_;
     std::unique_ptr<Progress> progress_;
-    app::PrintSave print_;
+    PrintSave print_;
     bool FirstActivation = true;
-    bool running_ = false;
     bool closeAsked_ = false;
 };
+
+} // namespace app

@@ -1,4 +1,5 @@
 #include "app/multivariate/DiscriminantDialog.h"
+#include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
 
 #include "foundation/NumberFormat.h"
@@ -35,10 +36,12 @@
 #include <cmath>
 #include <exception>
 #include <numeric>
+#include <optional>
+
+namespace app {
 
 namespace {
 
-using app::WaitCursor;
 
 constexpr int kResultsPage = 1;
 
@@ -52,8 +55,9 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool
 
 } // namespace
 
-DiscriminantDialog::DiscriminantDialog(app::DiscriminantSource source, QWidget* parent)
-    : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero)
+DiscriminantDialog::DiscriminantDialog(DiscriminantSource source, QWidget* parent)
+    : QDialog(parent), source_(std::move(source)), savedDropLeadingZero_(DropLeadingZero),
+      programRun_(source_.programRun ? *source_.programRun : engine::runControl())
 {
     setObjectName(QStringLiteral("DiscriminantDlg"));
     setWindowTitle(QStringLiteral("Classification analysis"));
@@ -67,11 +71,11 @@ DiscriminantDialog::DiscriminantDialog(app::DiscriminantSource source, QWidget* 
     OptionsPage->setObjectName(QStringLiteral("OptionsPage"));
     Classification = new QWidget;
     Classification->setObjectName(QStringLiteral("Classification"));
-    TabSheet1 = new QWidget;
-    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    rulesPage = new QWidget;
+    rulesPage->setObjectName(QStringLiteral("TabSheet1"));
     Result->addTab(OptionsPage, QStringLiteral("Analysis"));
     Result->addTab(Classification, QStringLiteral("Results"));
-    Result->addTab(TabSheet1, QStringLiteral("Rules"));
+    Result->addTab(rulesPage, QStringLiteral("Rules"));
     buildOptionsPage();
     buildResultsPage();
     buildRulesPage();
@@ -120,11 +124,11 @@ void DiscriminantDialog::buildOptionsPage()
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    bar->addWidget(BitBtn1);
+    closeOptionsButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    closeOptionsButton->setObjectName(QStringLiteral("BitBtn1"));
+    bar->addWidget(closeOptionsButton);
     page->addWidget(bar);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { CloseDlg(); });
+    connect(closeOptionsButton, &QPushButton::clicked, this, [this] { CloseDlg(); });
 
     auto* body = new QHBoxLayout;
     page->addLayout(body, 1);
@@ -207,13 +211,13 @@ void DiscriminantDialog::buildResultsPage()
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    bar->addWidget(BitBtn2);
+    closeResultsButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    closeResultsButton->setObjectName(QStringLiteral("BitBtn2"));
+    bar->addWidget(closeResultsButton);
     page->addWidget(bar);
     connect(CopyBtn, &QToolButton::clicked, this, [this] { CopyBtnClick(); });
     connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { CloseDlg(); });
+    connect(closeResultsButton, &QPushButton::clicked, this, [this] { CloseDlg(); });
 
     ClassificationEdit = new QPlainTextEdit(Classification);
     ClassificationEdit->setObjectName(QStringLiteral("ClassificationEdit"));
@@ -236,8 +240,8 @@ void DiscriminantDialog::buildResultsPage()
 
 void DiscriminantDialog::buildRulesPage()
 {
-    auto* page = new QVBoxLayout(TabSheet1);
-    RulesGrid = new QTableWidget(1, 3, TabSheet1);
+    auto* page = new QVBoxLayout(rulesPage);
+    RulesGrid = new QTableWidget(1, 3, rulesPage);
     RulesGrid->setObjectName(QStringLiteral("RulesGrid"));
     RulesGrid->setHorizontalHeaderLabels(
         {QStringLiteral("RULE NAME"), QStringLiteral("TYPE"), QStringLiteral("FORMULA")});
@@ -322,11 +326,10 @@ analysis::DiscriminantOptions DiscriminantDialog::options() const
     return o;
 }
 
-void DiscriminantDialog::setBusy(bool busy)
+void DiscriminantDialog::showRunning(bool busy)
 {
-    computing_ = busy;
     OptionsPage->setEnabled(!busy);
-    BitBtn2->setEnabled(!busy);
+    closeResultsButton->setEnabled(!busy);
     CopyBtn->setEnabled(!busy);
     PrintBtn->setEnabled(!busy);
     Result->tabBar()->setEnabled(!busy);
@@ -337,12 +340,13 @@ void DiscriminantDialog::setBusy(bool busy)
 
 void DiscriminantDialog::ComputeDF()
 {
-    if (computing_ || FirstActivation) return;
+    if (programRun_.busy() || FirstActivation) return; // one run at a time
     WaitCursor wait;
     QCoreApplication::processEvents();
     ClassificationEdit->clear();
     stopRequested_ = false;
-    setBusy(true);
+    std::optional<OwnRun::Scope> run(std::in_place, run_, programRun_);
+    showRunning(true);
     QElapsedTimer sinceEvents;
     sinceEvents.start();
     const analysis::StepCheck step = [this, &sinceEvents](std::size_t done, std::size_t total) {
@@ -356,7 +360,8 @@ void DiscriminantDialog::ComputeDF()
         return stopRequested_;
     };
     result_ = analysis::ComputeDF(cases_, SelectedPredictors(), options(), step);
-    setBusy(false);
+    showRunning(false);
+    run.reset();
     if (result_.stopped) {
         InfoText->setText(QStringLiteral(" Stopped"));
     } else if (!result_.error.empty()) {
@@ -418,7 +423,7 @@ void DiscriminantDialog::CloseDlg()
 
 void DiscriminantDialog::closeEvent(QCloseEvent* event)
 {
-    if (computing_) {
+    if (run_.running()) {
         // Stop first; the dialog closes when the analysis has ended.
         stopRequested_ = true;
         closeRequested_ = true;
@@ -430,7 +435,7 @@ void DiscriminantDialog::closeEvent(QCloseEvent* event)
 
 void DiscriminantDialog::reject()
 {
-    if (computing_) {
+    if (run_.running()) {
         stopRequested_ = true;
         closeRequested_ = true;
         return;
@@ -448,6 +453,8 @@ void DiscriminantDialog::PrintBtnClick()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QStringLiteral("Classification analysis"));
     QPrintDialog dialog(&printer, this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
     ClassificationEdit->document()->print(&printer);
 }
+
+} // namespace app

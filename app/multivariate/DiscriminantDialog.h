@@ -9,6 +9,7 @@
 // change of the predictor checks when "Automatic computation" is on.
 
 #include "analysis/DiscriminantAnalysis.h"
+#include "app/common/OwnRun.h"
 
 #include <QDialog>
 
@@ -41,15 +42,16 @@ struct DiscriminantSource {
     // Reads the cases of the last count; may throw std::exception, whose
     // message is shown.
     std::function<analysis::DiscriminantCases()> build;
+    // The program's busy state: the analysis holds it while it runs and does
+    // not start while another run holds it (engine::runControl() when none).
+    engine::RunControl* programRun = nullptr;
 };
-
-} // namespace app
 
 class DiscriminantDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit DiscriminantDialog(app::DiscriminantSource source, QWidget* parent = nullptr);
+    explicit DiscriminantDialog(DiscriminantSource source, QWidget* parent = nullptr);
     // Frees the cases and gives the report formatter back its leading-zero
     // setting.
     ~DiscriminantDialog() override;
@@ -77,7 +79,7 @@ public:
     const analysis::DiscriminantCases& cases() const { return cases_; }
     // The predictors checked, as keyword indexes in list order.
     std::vector<int> SelectedPredictors() const;
-    bool computing() const { return computing_; }
+    bool computing() const { return run_.running(); }
     // The last analysis (empty before the first).
     const analysis::DiscriminantResult& lastResult() const { return result_; }
 
@@ -85,9 +87,9 @@ public:
     QTabWidget* Result = nullptr;
     QWidget* OptionsPage = nullptr;
     QWidget* Classification = nullptr;
-    QWidget* TabSheet1 = nullptr;
+    QWidget* rulesPage = nullptr;
     QComboBox* AnalType = nullptr;
-    QPushButton* BitBtn1 = nullptr;
+    QPushButton* closeOptionsButton = nullptr;
     QGroupBox* Predictors = nullptr;
     QListWidget* PredList = nullptr;
     QAction* Selectall1 = nullptr;
@@ -105,7 +107,7 @@ public:
     QCheckBox* Correl = nullptr;
     QCheckBox* Auto = nullptr;
     QPlainTextEdit* ClassificationEdit = nullptr;
-    QPushButton* BitBtn2 = nullptr;
+    QPushButton* closeResultsButton = nullptr;
     QToolButton* CopyBtn = nullptr;
     QToolButton* PrintBtn = nullptr;
     QTableWidget* RulesGrid = nullptr;
@@ -123,14 +125,18 @@ private:
     void buildOptionsPage();
     void buildResultsPage();
     void buildRulesPage();
-    void setBusy(bool busy);
+    // The controls while the analysis runs (or not).
+    void showRunning(bool running);
 
-    app::DiscriminantSource source_;
+    DiscriminantSource source_;
     analysis::DiscriminantCases cases_;
     analysis::DiscriminantResult result_;
     bool savedDropLeadingZero_;
-    bool computing_ = false;
+    engine::RunControl& programRun_;
+    OwnRun run_;
     bool stopRequested_ = false;
     bool closeRequested_ = false;
     bool filling_ = false; // the predictor list is being filled or changed as a whole
 };
+
+} // namespace app

@@ -1,4 +1,5 @@
 #include "app/output/ExportDialog.h"
+#include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
 
 #include "session/DataExport.h"
@@ -80,12 +81,12 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
 
     SaveWord = new QCheckBox("Save keyword count", this);
     SaveWord->setChecked(true);
-    Label1 = new QLabel("Destination:", this);
+    destinationLabel = new QLabel("Destination:", this);
     AppendTo = new QRadioButton("Append to current file", this);
     CreateNew = new QRadioButton("Create a new data file", this);
-    Label2 = new QLabel("Data to save:", this);
+    dataLabel = new QLabel("Data to save:", this);
     TypeOfData = new QComboBox(this);
-    Label4 = new QLabel("Variable names:", this);
+    variableNamesLabel = new QLabel("Variable names:", this);
     UsePrefix = new QRadioButton("Prefix", this);
     UseWord = new QRadioButton("Keyword", this);
     VarPrefix = new QLineEdit("WORD", this);
@@ -101,8 +102,8 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
     HelpBtn = new QPushButton("&Help", this);
 
     const std::pair<QWidget*, const char*> names[] = {
-        {SaveWord, "SaveWord"},   {Label1, "Label1"},     {AppendTo, "AppendTo"},   {CreateNew, "CreateNew"},
-        {Label2, "Label2"},       {TypeOfData, "TypeOfData"}, {Label4, "Label4"},   {UsePrefix, "UsePrefix"},
+        {SaveWord, "SaveWord"},   {destinationLabel, "Label1"},     {AppendTo, "AppendTo"},   {CreateNew, "CreateNew"},
+        {dataLabel, "Label2"},       {TypeOfData, "TypeOfData"}, {variableNamesLabel, "Label4"},   {UsePrefix, "UsePrefix"},
         {UseWord, "UseWord"},     {VarPrefix, "VarPrefix"}, {SaveKwic, "SaveKwic"}, {AllWords, "AllWords"},
         {CurrentWord, "CurrentWord"}, {OKBtn, "OKBtn"},   {CancelBtn, "CancelBtn"}, {HelpBtn, "HelpBtn"},
     };
@@ -118,16 +119,16 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
     auto* words = new QGroupBox(this);
     auto* wl = new QGridLayout(words);
     wl->addWidget(SaveWord, 0, 0, 1, 3);
-    wl->addWidget(Label1, 1, 0);
+    wl->addWidget(destinationLabel, 1, 0);
     auto* destination = new QWidget(words);
     auto* dl = new QVBoxLayout(destination);
     dl->setContentsMargins(0, 0, 0, 0);
     dl->addWidget(AppendTo);
     dl->addWidget(CreateNew);
     wl->addWidget(destination, 1, 1, 1, 2);
-    wl->addWidget(Label2, 2, 0);
+    wl->addWidget(dataLabel, 2, 0);
     wl->addWidget(TypeOfData, 2, 1, 1, 2);
-    wl->addWidget(Label4, 3, 0);
+    wl->addWidget(variableNamesLabel, 3, 0);
     auto* naming = new QWidget(words);
     auto* nl = new QHBoxLayout(naming);
     nl->setContentsMargins(0, 0, 0, 0);
@@ -193,8 +194,10 @@ ExportDialog::~ExportDialog()
 void ExportDialog::FormCreate()
 {
     TypeOfData->clear();
-    TypeOfData->addItems({"Word frequency", "Case occurrence", "Percent of all words"});
-    TypeOfData->setCurrentIndex(0);
+    addChoices<ExportData>(*TypeOfData, {{"Word frequency", ExportData::Frequency},
+                                         {"Case occurrence", ExportData::Occurrence},
+                                         {"Percent of all words", ExportData::Percent}});
+    setCurrentChoice(*TypeOfData, ExportData::Frequency);
 }
 
 void ExportDialog::showEvent(QShowEvent* event)
@@ -224,7 +227,7 @@ bool ExportDialog::eventFilter(QObject* watched, QEvent* event)
 void ExportDialog::ResetElements()
 {
     const bool words = SaveWord->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label4),
+    for (QWidget* w : {static_cast<QWidget*>(destinationLabel), static_cast<QWidget*>(dataLabel), static_cast<QWidget*>(variableNamesLabel),
                        static_cast<QWidget*>(CreateNew), static_cast<QWidget*>(TypeOfData),
                        static_cast<QWidget*>(UsePrefix), static_cast<QWidget*>(UseWord)})
         w->setEnabled(words);
@@ -243,7 +246,7 @@ void ExportDialog::controlsToOptions(engine::Options& o) const
     o.SaveKwic = SaveKwic->isChecked();
     o.AllWords = AllWords->isChecked();
     o.AppendTo = AppendTo->isChecked();
-    o.TypeOfData = TypeOfData->currentIndex();
+    o.TypeOfData = static_cast<int>(currentChoice(*TypeOfData, ExportData::Frequency));
     o.UsePrefix = UsePrefix->isChecked();
     o.VarPrefix = VarPrefix->text().toStdString();
 }
@@ -254,7 +257,7 @@ void ExportDialog::optionsToControls(const engine::Options& o)
     SaveKwic->setChecked(o.SaveKwic);
     (o.AllWords ? AllWords : CurrentWord)->setChecked(true);
     (o.AppendTo ? AppendTo : CreateNew)->setChecked(true);
-    TypeOfData->setCurrentIndex(std::clamp(o.TypeOfData, 0, 2));
+    setCurrentChoice(*TypeOfData, static_cast<ExportData>(std::clamp(o.TypeOfData, 0, 2)));
     (o.UsePrefix ? UsePrefix : UseWord)->setChecked(true);
     QString prefix;
     for (QChar c : QString::fromStdString(o.VarPrefix).toUpper())
@@ -339,7 +342,7 @@ bool ExportDialog::newTable()
     if (!leavesDataTableAlone(file)) return true;
     KeywordExport what;
     what.keywords = host_.keywords();
-    what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
+    what.kind = currentChoice(*TypeOfData, ExportData::Frequency);
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     what.crosstab = crosstabFields();
@@ -364,7 +367,7 @@ bool ExportDialog::appendToTable()
 {
     KeywordExport what;
     what.keywords = host_.keywords();
-    what.kind = static_cast<ExportData>(std::clamp(TypeOfData->currentIndex(), 0, 2));
+    what.kind = currentChoice(*TypeOfData, ExportData::Frequency);
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     const fs::path data = host_.dataFile();

@@ -100,12 +100,12 @@ public:
 
     // Controls
     QCheckBox* SaveWord = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* destinationLabel = nullptr;
     QRadioButton* AppendTo = nullptr;
     QRadioButton* CreateNew = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* dataLabel = nullptr;
     QComboBox* TypeOfData = nullptr;
-    QLabel* Label4 = nullptr;
+    QLabel* variableNamesLabel = nullptr;
     QRadioButton* UsePrefix = nullptr;
     QRadioButton* UseWord = nullptr;
     QLineEdit* VarPrefix = nullptr;

@@ -11,6 +11,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+namespace app {
+
 namespace {
 
 template <class W>
@@ -44,30 +46,30 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(497, 177);
 
-    GroupBox1 = named(new QGroupBox("Output to NUMERIS notebook", this), "GroupBox1");
-    auto* group = new QVBoxLayout(GroupBox1);
+    notebookGroup = named(new QGroupBox("Output to NUMERIS notebook", this), "GroupBox1");
+    auto* group = new QVBoxLayout(notebookGroup);
     group->setSpacing(1);
-    SaveFrequencyMatrix = choice(GroupBox1, "SaveFrequencyMatrix", "Current frequency matrix:", true);
-    Label2 = choiceLabel(GroupBox1, "Label2");
-    SaveCrossMatrix = choice(GroupBox1, "SaveCrossMatrix", "Current crosstabulation matrix:", true);
-    Label3 = choiceLabel(GroupBox1, "Label3");
-    SaveKwic = choice(GroupBox1, "SaveKwic", "Current keyword-in-context matrix:", true);
-    Label1 = choiceLabel(GroupBox1, "Label1");
-    SaveLexitrak = choice(GroupBox1, "SaveLexitrak", "Keyword frequency statistics", true);
+    SaveFrequencyMatrix = choice(notebookGroup, "SaveFrequencyMatrix", "Current frequency matrix:", true);
+    frequencyLabel = choiceLabel(notebookGroup, "Label2");
+    SaveCrossMatrix = choice(notebookGroup, "SaveCrossMatrix", "Current crosstabulation matrix:", true);
+    crosstabLabel = choiceLabel(notebookGroup, "Label3");
+    SaveKwic = choice(notebookGroup, "SaveKwic", "Current keyword-in-context matrix:", true);
+    kwicLabel = choiceLabel(notebookGroup, "Label1");
+    SaveLexitrak = choice(notebookGroup, "SaveLexitrak", "Keyword frequency statistics", true);
     SaveLexitrak->hide();
-    OutputDendrogram = choice(GroupBox1, "OutputDendrogram", "Keyword dendrogram", false);
+    OutputDendrogram = choice(notebookGroup, "OutputDendrogram", "Keyword dendrogram", false);
     OutputDendrogram->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{SaveFrequencyMatrix, Label2, SaveCrossMatrix, Label3, SaveKwic,
-                                                      Label1, SaveLexitrak, OutputDendrogram})
+    for (QWidget* w : std::initializer_list<QWidget*>{SaveFrequencyMatrix, frequencyLabel, SaveCrossMatrix, crosstabLabel, SaveKwic,
+                                                      kwicLabel, SaveLexitrak, OutputDendrogram})
         group->addWidget(w);
 
     OKBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this), "OKBtn");
     OKBtn->setDefault(true);
     CancelBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "CancelBtn");
     HelpBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), "&Help", this), "HelpBtn");
-    connect(OKBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
-    connect(CancelBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Cancel); });
-    connect(HelpBtn, &QPushButton::clicked, this, [] { app::showHelp(app::help::OutputDialog); });
+    connect(OKBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
+    connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
+    connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::OutputDialog); });
 
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(OKBtn);
@@ -75,12 +77,14 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     buttons->addWidget(HelpBtn);
     buttons->addStretch(1);
     auto* layout = new QHBoxLayout(this);
-    layout->addWidget(GroupBox1, 1);
+    layout->addWidget(notebookGroup, 1);
     layout->addLayout(buttons);
 }
 
-app::OutputChoices OutputDialog::choices() const
+OutputChoices OutputDialog::choices() const
 {
     return {SaveFrequencyMatrix->isChecked(), SaveCrossMatrix->isChecked(), SaveKwic->isChecked(),
             SaveLexitrak->isChecked(), OutputDendrogram->isChecked()};
 }
+
+} // namespace app

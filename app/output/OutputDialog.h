@@ -14,6 +14,8 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
+namespace app {
+
 class OutputDialog : public QDialog {
     Q_OBJECT
 
@@ -21,20 +23,22 @@ public:
     explicit OutputDialog(QWidget* parent = nullptr);
 
     // The ticked choices (hidden boxes included).
-    app::OutputChoices choices() const;
+    OutputChoices choices() const;
     // Esc and the window's close box give the Cancel result.
-    void reject() override { app::finish(*this, app::DialogResult::Cancel); }
+    void reject() override { finish(*this, DialogResult::Cancel); }
 
-    QGroupBox* GroupBox1 = nullptr;
+    QGroupBox* notebookGroup = nullptr;
     QCheckBox* SaveFrequencyMatrix = nullptr;
-    QLabel* Label2 = nullptr;
+    QLabel* frequencyLabel = nullptr;
     QCheckBox* SaveCrossMatrix = nullptr;
-    QLabel* Label3 = nullptr;
+    QLabel* crosstabLabel = nullptr;
     QCheckBox* SaveKwic = nullptr;
-    QLabel* Label1 = nullptr;
+    QLabel* kwicLabel = nullptr;
     QCheckBox* SaveLexitrak = nullptr;
     QCheckBox* OutputDendrogram = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
 };
+
+} // namespace app

@@ -1,4 +1,5 @@
 #include "app/output/ReportWindow.h"
+#include "app/common/DialogResult.h"
 
 #include "widgets/FindReplaceDialog.h"
 #include "app/common/Help.h"
@@ -140,11 +141,11 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     current_.setFontPointSize(base.pointSizeF());
     RtfMemo->setCurrentCharFormat(current_);
 
-    WPRuler1 = new CentimetreRuler(RtfMemo, this);
-    WPRuler1->setObjectName("WPRuler1");
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName("Panel1");
-    Panel1->setFixedHeight(53);
+    centimetreRuler = new CentimetreRuler(RtfMemo, this);
+    centimetreRuler->setObjectName("WPRuler1");
+    toolBarPanel = new QFrame(this);
+    toolBarPanel->setObjectName("Panel1");
+    toolBarPanel->setFixedHeight(53);
 
     buildMenu();
     buildToolBars();
@@ -152,9 +153,9 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(Panel1);
-    layout->addWidget(WPRuler1);
+    layout->setMenuBar(mainMenu);
+    layout->addWidget(toolBarPanel);
+    layout->addWidget(centimetreRuler);
     layout->addWidget(RtfMemo, 1);
 
     auto* help = new QShortcut(QKeySequence::HelpContents, this);
@@ -166,86 +167,86 @@ ReportWindow::~ReportWindow() = default;
 
 void ReportWindow::buildMenu()
 {
-    MainMenu1 = new QMenuBar(this);
-    MainMenu1->setObjectName("MainMenu1");
-    QMenu* file = MainMenu1->addMenu("&File");
-    New1 = menuItem(file, "New1", "&New", QKeySequence("Ctrl+N"));
-    Open1 = menuItem(file, "Open1", "&Open...", QKeySequence("Ctrl+O"));
-    Save1 = menuItem(file, "Save1", "&Save", QKeySequence("Ctrl+S"));
-    Saveas1 = menuItem(file, "Saveas1", "&Save as...");
+    mainMenu = new QMenuBar(this);
+    mainMenu->setObjectName("MainMenu1");
+    QMenu* file = mainMenu->addMenu("&File");
+    newAction = menuItem(file, "New1", "&New", QKeySequence("Ctrl+N"));
+    openAction = menuItem(file, "Open1", "&Open...", QKeySequence("Ctrl+O"));
+    saveAction = menuItem(file, "Save1", "&Save", QKeySequence("Ctrl+S"));
+    saveAsAction = menuItem(file, "Saveas1", "&Save as...");
     file->addSeparator();
-    Print1 = menuItem(file, "Print1", "Page setup...");
-    Printersetup1 = menuItem(file, "Printersetup1", "Printer setup...");
-    Printersetup1->setVisible(false);
-    Print2 = menuItem(file, "Print2", "&Print", QKeySequence("Ctrl+P"));
+    pageSetupAction = menuItem(file, "Print1", "Page setup...");
+    printerSetupAction = menuItem(file, "Printersetup1", "Printer setup...");
+    printerSetupAction->setVisible(false);
+    printAction = menuItem(file, "Print2", "&Print", QKeySequence("Ctrl+P"));
     file->addSeparator();
-    Close1 = menuItem(file, "Close1", "&Close", QKeySequence("Ctrl+Q"));
+    closeAction = menuItem(file, "Close1", "&Close", QKeySequence("Ctrl+Q"));
 
-    QMenu* edit = MainMenu1->addMenu("&Edit");
-    Cut1 = menuItem(edit, "Cut1", "&Cut", QKeySequence("Ctrl+X"));
-    Copy1 = menuItem(edit, "Copy1", "C&opy", QKeySequence("Ctrl+C"));
-    Paste1 = menuItem(edit, "Paste1", "&Paste", QKeySequence("Ctrl+V"));
-    Erase1 = menuItem(edit, "Erase1", "&Erase", QKeySequence(Qt::Key_Delete));
+    QMenu* edit = mainMenu->addMenu("&Edit");
+    cutAction = menuItem(edit, "Cut1", "&Cut", QKeySequence("Ctrl+X"));
+    copyAction = menuItem(edit, "Copy1", "C&opy", QKeySequence("Ctrl+C"));
+    pasteAction = menuItem(edit, "Paste1", "&Paste", QKeySequence("Ctrl+V"));
+    eraseAction = menuItem(edit, "Erase1", "&Erase", QKeySequence(Qt::Key_Delete));
     edit->addSeparator();
-    Selectall1 = menuItem(edit, "Selectall1", "Select &All", QKeySequence("Ctrl+A"));
+    selectAllAction = menuItem(edit, "Selectall1", "Select &All", QKeySequence("Ctrl+A"));
 
-    QMenu* search = MainMenu1->addMenu("&Search");
-    Find1 = menuItem(search, "Find1", "&Find...", QKeySequence("Ctrl+F"));
-    Replace1 = menuItem(search, "Replace1", "&Replace...", QKeySequence("Ctrl+R"));
+    QMenu* search = mainMenu->addMenu("&Search");
+    findAction = menuItem(search, "Find1", "&Find...", QKeySequence("Ctrl+F"));
+    replaceAction = menuItem(search, "Replace1", "&Replace...", QKeySequence("Ctrl+R"));
 
     const std::pair<QAction*, void (ReportWindow::*)()> handlers[] = {
-        {New1, &ReportWindow::New1Click},         {Open1, &ReportWindow::Open1Click},
-        {Save1, &ReportWindow::Save1Click},       {Saveas1, &ReportWindow::Saveas1Click},
-        {Print1, &ReportWindow::Print1Click},     {Printersetup1, &ReportWindow::Printersetup1Click},
-        {Print2, &ReportWindow::Print2Click},     {Close1, &ReportWindow::Close1Click},
-        {Cut1, &ReportWindow::Cut1Click},         {Copy1, &ReportWindow::Copy1Click},
-        {Paste1, &ReportWindow::Paste1Click},     {Erase1, &ReportWindow::Erase1Click},
-        {Selectall1, &ReportWindow::Selectall1Click}, {Find1, &ReportWindow::Find1Click},
-        {Replace1, &ReportWindow::Replace1Click},
+        {newAction, &ReportWindow::newReport},         {openAction, &ReportWindow::openReport},
+        {saveAction, &ReportWindow::saveReport},       {saveAsAction, &ReportWindow::saveReportAs},
+        {pageSetupAction, &ReportWindow::pageSetup},     {printerSetupAction, &ReportWindow::printerSetup},
+        {printAction, &ReportWindow::printReport},     {closeAction, &ReportWindow::closeReport},
+        {cutAction, &ReportWindow::cutText},         {copyAction, &ReportWindow::copyText},
+        {pasteAction, &ReportWindow::pasteText},     {eraseAction, &ReportWindow::eraseText},
+        {selectAllAction, &ReportWindow::selectAllText}, {findAction, &ReportWindow::findText},
+        {replaceAction, &ReportWindow::replaceText},
     };
     for (const auto& [action, handler] : handlers) connect(action, &QAction::triggered, this, handler);
 }
 
 void ReportWindow::buildToolBars()
 {
-    auto* v = new QVBoxLayout(Panel1);
+    auto* v = new QVBoxLayout(toolBarPanel);
     v->setContentsMargins(2, 1, 2, 1);
     v->setSpacing(0);
 
-    WPToolBar1 = new QToolBar(Panel1);
-    WPToolBar1->setObjectName("WPToolBar1");
-    WPToolBar1->setIconSize(QSize(16, 16));
+    commandToolBar = new QToolBar(toolBarPanel);
+    commandToolBar->setObjectName("WPToolBar1");
+    commandToolBar->setIconSize(QSize(16, 16));
     const auto button = [this](QStyle::StandardPixmap icon, const char* hint, void (ReportWindow::*handler)()) {
-        QAction* a = WPToolBar1->addAction(style()->standardIcon(icon), QString::fromUtf8(hint));
+        QAction* a = commandToolBar->addAction(style()->standardIcon(icon), QString::fromUtf8(hint));
         a->setToolTip(QString::fromUtf8(hint));
         connect(a, &QAction::triggered, this, handler);
     };
-    button(QStyle::SP_FileIcon, "New", &ReportWindow::New1Click);
-    button(QStyle::SP_DialogOpenButton, "Open", &ReportWindow::Open1Click);
-    button(QStyle::SP_DialogSaveButton, "Save", &ReportWindow::Save1Click);
-    button(QStyle::SP_ComputerIcon, "Print", &ReportWindow::Print2Click);
-    button(QStyle::SP_FileDialogDetailedView, "Printer setup", &ReportWindow::Printersetup1Click);
-    WPToolBar1->addSeparator();
-    button(QStyle::SP_FileDialogContentsView, "Copy", &ReportWindow::Copy1Click);
-    button(QStyle::SP_DialogDiscardButton, "Cut", &ReportWindow::Cut1Click);
-    button(QStyle::SP_DialogApplyButton, "Paste", &ReportWindow::Paste1Click);
-    WPToolBar1->addSeparator();
-    button(QStyle::SP_FileDialogContentsView, "Find", &ReportWindow::Find1Click);
-    button(QStyle::SP_BrowserReload, "Replace", &ReportWindow::Replace1Click);
+    button(QStyle::SP_FileIcon, "New", &ReportWindow::newReport);
+    button(QStyle::SP_DialogOpenButton, "Open", &ReportWindow::openReport);
+    button(QStyle::SP_DialogSaveButton, "Save", &ReportWindow::saveReport);
+    button(QStyle::SP_ComputerIcon, "Print", &ReportWindow::printReport);
+    button(QStyle::SP_FileDialogDetailedView, "Printer setup", &ReportWindow::printerSetup);
+    commandToolBar->addSeparator();
+    button(QStyle::SP_FileDialogContentsView, "Copy", &ReportWindow::copyText);
+    button(QStyle::SP_DialogDiscardButton, "Cut", &ReportWindow::cutText);
+    button(QStyle::SP_DialogApplyButton, "Paste", &ReportWindow::pasteText);
+    commandToolBar->addSeparator();
+    button(QStyle::SP_FileDialogContentsView, "Find", &ReportWindow::findText);
+    button(QStyle::SP_BrowserReload, "Replace", &ReportWindow::replaceText);
 
-    WPToolBar2 = new QToolBar(Panel1);
-    WPToolBar2->setObjectName("WPToolBar2");
-    WPToolBar2->addWidget(new QFontComboBox(WPToolBar2));
-    auto* sizes = new QComboBox(WPToolBar2);
+    fontToolBar = new QToolBar(toolBarPanel);
+    fontToolBar->setObjectName("WPToolBar2");
+    fontToolBar->addWidget(new QFontComboBox(fontToolBar));
+    auto* sizes = new QComboBox(fontToolBar);
     for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36}) sizes->addItem(QString::number(s));
-    WPToolBar2->addWidget(sizes);
+    fontToolBar->addWidget(sizes);
     for (const char* name : {"Font colour", "Background colour", "Bold", "Italic", "Underline", "Left", "Right",
                              "Justify", "Centre"})
-        WPToolBar2->addAction(QString::fromUtf8(name));
-    WPToolBar2->setEnabled(false);
+        fontToolBar->addAction(QString::fromUtf8(name));
+    fontToolBar->setEnabled(false);
 
-    v->addWidget(WPToolBar1);
-    v->addWidget(WPToolBar2);
+    v->addWidget(commandToolBar);
+    v->addWidget(fontToolBar);
 }
 
 const std::vector<QColor>& ReportWindow::ColourTable()
@@ -339,10 +340,10 @@ void ReportWindow::applyPage()
     if (printer_) printer_->setPageLayout(pageLayout(page_));
 }
 
-void ReportWindow::Print1Click()
+void ReportWindow::pageSetup()
 {
     QPageSetupDialog dialog(&printer(), this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     const QPageLayout layout = printer().pageLayout();
     const QSizeF size = layout.fullRect(QPageLayout::Point).size();
     const QMarginsF m = layout.margins(QPageLayout::Point);
@@ -352,16 +353,16 @@ void ReportWindow::Print1Click()
     applyPage();
 }
 
-void ReportWindow::Printersetup1Click()
+void ReportWindow::printerSetup()
 {
     QPrintDialog dialog(&printer(), this);
     platform::prompter().runModal(dialog);
 }
 
-void ReportWindow::Print2Click()
+void ReportWindow::printReport()
 {
     QPrintDialog dialog(&printer(), this);
-    if (platform::prompter().runModal(dialog) != QDialog::Accepted) return;
+    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok) return;
     RtfMemo->document()->print(&printer());
 }
 
@@ -426,28 +427,28 @@ bool ReportWindow::SaveToFile(const fs::path& file)
 
 // ---- menu commands --------------------------------------------------------------------
 
-void ReportWindow::New1Click()
+void ReportWindow::newReport()
 {
     ClearText();
     fileName_.clear();
 }
 
-void ReportWindow::Open1Click()
+void ReportWindow::openReport()
 {
     const auto chosen = platform::prompter().openFile("Open", fileName_.parent_path().string(),
                                                       "Documents (*.rtf *.htm *.html *.txt);;All files (*)");
     if (chosen && !chosen->empty()) LoadFromFile(*chosen);
 }
 
-void ReportWindow::Save1Click()
+void ReportWindow::saveReport()
 {
     if (fileName_.empty())
-        Saveas1Click();
+        saveReportAs();
     else
         SaveToFile(fileName_);
 }
 
-void ReportWindow::Saveas1Click()
+void ReportWindow::saveReportAs()
 {
     const auto chosen =
         platform::prompter().saveFile("Save as", fileName_.string(),
@@ -459,12 +460,12 @@ void ReportWindow::Saveas1Click()
     if (SaveToFile(file) && lowerExtension(file) != ".pdf") fileName_ = file;
 }
 
-void ReportWindow::Close1Click() { close(); }
-void ReportWindow::Cut1Click() { RtfMemo->cut(); }
-void ReportWindow::Copy1Click() { RtfMemo->copy(); }
-void ReportWindow::Paste1Click() { RtfMemo->paste(); }
-void ReportWindow::Erase1Click() { RtfMemo->textCursor().removeSelectedText(); }
-void ReportWindow::Selectall1Click() { RtfMemo->selectAll(); }
+void ReportWindow::closeReport() { close(); }
+void ReportWindow::cutText() { RtfMemo->cut(); }
+void ReportWindow::copyText() { RtfMemo->copy(); }
+void ReportWindow::pasteText() { RtfMemo->paste(); }
+void ReportWindow::eraseText() { RtfMemo->textCursor().removeSelectedText(); }
+void ReportWindow::selectAllText() { RtfMemo->selectAll(); }
 
 bool ReportWindow::FindNext(const QString& text, QTextDocument::FindFlags flags)
 {
@@ -489,12 +490,12 @@ app::FindReplaceDialog* ReportWindow::findDialog()
     return findDialog_;
 }
 
-void ReportWindow::Find1Click()
+void ReportWindow::findText()
 {
     findDialog()->showFind(app::selectedWords(*RtfMemo));
 }
 
-void ReportWindow::Replace1Click()
+void ReportWindow::replaceText()
 {
     findDialog()->showReplace(app::selectedWords(*RtfMemo));
 }

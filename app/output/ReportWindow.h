@@ -71,45 +71,45 @@ public:
     int ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags = {});
 
     // ---- menu commands ------------------------------------------------------------
-    void New1Click();
-    void Open1Click();
-    void Save1Click();
-    void Saveas1Click();
-    void Print1Click();        // page setup
-    void Printersetup1Click(); // (hidden)
-    void Print2Click();
-    void Close1Click();
-    void Cut1Click();
-    void Copy1Click();
-    void Paste1Click();
-    void Erase1Click();
-    void Selectall1Click();
+    void newReport();
+    void openReport();
+    void saveReport();
+    void saveReportAs();
+    void pageSetup();        // page setup
+    void printerSetup(); // (hidden)
+    void printReport();
+    void closeReport();
+    void cutText();
+    void copyText();
+    void pasteText();
+    void eraseText();
+    void selectAllText();
     // The find (and replace) dialog beside the window.
-    void Find1Click();
-    void Replace1Click();
+    void findText();
+    void replaceText();
     app::FindReplaceDialog* findDialog();
 
-    QMenuBar* MainMenu1 = nullptr;
-    QAction* New1 = nullptr;
-    QAction* Open1 = nullptr;
-    QAction* Save1 = nullptr;
-    QAction* Saveas1 = nullptr;
-    QAction* Print1 = nullptr;
-    QAction* Printersetup1 = nullptr;
-    QAction* Print2 = nullptr;
-    QAction* Close1 = nullptr;
-    QAction* Cut1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Paste1 = nullptr;
-    QAction* Erase1 = nullptr;
-    QAction* Selectall1 = nullptr;
-    QAction* Find1 = nullptr;
-    QAction* Replace1 = nullptr;
+    QMenuBar* mainMenu = nullptr;
+    QAction* newAction = nullptr;
+    QAction* openAction = nullptr;
+    QAction* saveAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* pageSetupAction = nullptr;
+    QAction* printerSetupAction = nullptr;
+    QAction* printAction = nullptr;
+    QAction* closeAction = nullptr;
+    QAction* cutAction = nullptr;
+    QAction* copyAction = nullptr;
+    QAction* pasteAction = nullptr;
+    QAction* eraseAction = nullptr;
+    QAction* selectAllAction = nullptr;
+    QAction* findAction = nullptr;
+    QAction* replaceAction = nullptr;
 
-    QFrame* Panel1 = nullptr;
-    QToolBar* WPToolBar1 = nullptr;
-    QToolBar* WPToolBar2 = nullptr;
-    QWidget* WPRuler1 = nullptr;
+    QFrame* toolBarPanel = nullptr;
+    QToolBar* commandToolBar = nullptr;
+    QToolBar* fontToolBar = nullptr;
+    QWidget* centimetreRuler = nullptr;
     QTextEdit* RtfMemo = nullptr;
 
 private:

@@ -880,7 +880,7 @@ void CrosstabPage::PCOChartClick()
 {
     if (!idle() || !built_) return;
     CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), host_.hostWindow(),
-                                session_.settings().globalIniPath());
+                                session_.settings().globalIniPath(), session_.runControl());
     platform::prompter().runModal(dialog);
 }
 
@@ -1090,6 +1090,7 @@ void CrosstabPage::DiscriminantBtnClick()
     }
     DiscriminantSource source;
     source.groupingVariable = crossWithCombo->currentText().toStdString();
+    source.programRun = &session_.runControl();
     source.build = [this, variable, variableName] {
         const analysis::PerCaseData* data = caseData();
         if (!data) throw std::runtime_error("There are no counted cases: count the words first.");

@@ -106,11 +106,11 @@ void openDialog(benchmark::State& state)
 {
     const analysis::CrosstabMatrix table = crosstab(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state) {
-        HeatMapSource source;
+        app::HeatMapSource source;
         source.table = table;
         for (int c = 1; c <= table.columnCount(); ++c) source.headers.push_back("Group " + std::to_string(c));
         source.caseOccurrence = true;
-        HeatMapDialog dialog(std::move(source));
+        app::HeatMapDialog dialog(std::move(source));
         dialog.Build();
         dialog.show();
         QApplication::processEvents();

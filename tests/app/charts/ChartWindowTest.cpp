@@ -306,20 +306,20 @@ TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
     const fs::path folder = testfiles::freshFolder();
     dialog.View3D->click();
     prompts->texts.push_back((folder / "survey").string()); // no extension: the chart file's
-    dialog.SpeedButton2->click();
+    dialog.saveButton->click();
     ASSERT_TRUE(fs::exists(folder / "survey.LKX")) << prompts->lastText();
     prompts->texts.push_back((folder / "survey.BMP").string());
-    dialog.SpeedButton2->click();
+    dialog.saveButton->click();
     EXPECT_EQ(testfiles::readBytes(folder / "survey.BMP").substr(0, 2), "BM");
     prompts->texts.push_back((folder / "survey.EMF").string());
-    dialog.SpeedButton2->click();
+    dialog.saveButton->click();
     EXPECT_NE(testfiles::readBytes(folder / "survey.SVG").find("<svg"), std::string::npos);
 
     const auto saved = values(chart().seriesList);
     dialog.ClearChart();
     dialog.View3D->setChecked(false);
     prompts->texts.push_back((folder / "survey.LKX").string());
-    dialog.SpeedButton4->click();
+    dialog.openButton->click();
     EXPECT_EQ(values(chart().seriesList), saved);
     EXPECT_TRUE(chart().view3D);
     EXPECT_TRUE(dialog.View3D->isChecked());
@@ -328,23 +328,23 @@ TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
     // A damaged file: an error naming the problem; the chart stays as it was.
     std::ofstream(folder / "bad.LKX") << R"({"format": "Lexitrak chart", "version": 1, "series": [{"points": [{"value": "x"}]}]})";
     prompts->texts.push_back((folder / "bad.LKX").string());
-    dialog.SpeedButton4->click();
+    dialog.openButton->click();
     EXPECT_EQ(prompts->count("error"), 1);
     EXPECT_NE(prompts->lastText().find("series[0].points[0].value"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(values(chart().seriesList), saved);
     // Cancelled: nothing happens.
     prompts->texts.push_back(std::nullopt);
-    dialog.SpeedButton4->click();
+    dialog.openButton->click();
     EXPECT_EQ(values(chart().seriesList), saved);
 }
 
 TEST_F(ChartWindowTest, CopyAndPrint)
 {
     const QColor face = chart().panelColor;
-    dialog.Copyasbitmap1->trigger();
+    dialog.copyAsBitmapAction->trigger();
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     EXPECT_EQ(chart().panelColor, face);
-    dialog.CopyasMetafile1->trigger();
+    dialog.copyAsVectorAction->trigger();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("image/svg+xml"));
     // The print preview goes through the prompter.
     prompts->dialogs.push_back([](QDialog& d) {
@@ -377,12 +377,12 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_FALSE(o.Notebook->isTabEnabled(3));
 
         o.Location_Right->click();
-        EXPECT_EQ(o.Label3->text(), "From Top:");
+        EXPECT_EQ(o.topPositionLabel->text(), "From Top:");
         EXPECT_EQ(o.TopPos->value(), 10);
         EXPECT_EQ(chart().legend.alignment, pc::LegendAlignment::Right);
         EXPECT_EQ(chart().legend.topPos, 10);
         o.Location_Bottom->click();
-        EXPECT_EQ(o.Label3->text(), "From Left:");
+        EXPECT_EQ(o.topPositionLabel->text(), "From Left:");
         EXPECT_EQ(o.TopPos->value(), 0);
         EXPECT_EQ(chart().legend.alignment, pc::LegendAlignment::Bottom);
 
@@ -398,13 +398,13 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_EQ(chart().leftAxis.gridStyle, Qt::DashDotLine);
         o.TopTitle->setPlainText("First\nSecond");
         EXPECT_EQ(chart().title.lines, (QStringList{"First", "Second"}));
-        o.Title3->setChecked(true);
+        o.leftTitleChoice->setChecked(true);
         EXPECT_FALSE(o.LeftTitle->isHidden());
         EXPECT_TRUE(o.TopTitle->isHidden());
-        EXPECT_TRUE(o.SB1->isHidden());
+        EXPECT_TRUE(o.topTitleFontButton->isHidden());
         return 1;
     });
-    dialog.SpeedButton1->click();
+    dialog.editButton->click();
     EXPECT_TRUE(ran);
 
     // With the 3D view the 3D page acts on the window's chart.
@@ -422,7 +422,7 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
         EXPECT_FALSE(o.grab().toImage().isNull());
         return 1;
     });
-    dialog.SpeedButton1->click();
+    dialog.editButton->click();
     EXPECT_EQ(chart().view.zoom, 90);
     EXPECT_EQ(chart().seriesList[2].depth, 70);
     EXPECT_TRUE(chart().view.orthogonal);
@@ -432,8 +432,8 @@ TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
 {
     prompts->dialogs.push_back([](QDialog& d) {
         auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
-        EXPECT_TRUE(o.SpeedButton1->isEnabled());
-        o.SpeedButton1->click();
+        EXPECT_TRUE(o.advancedButton->isEnabled());
+        o.advancedButton->click();
         return o.result();
     });
     prompts->dialogs.push_back([&](QDialog& d) {
@@ -460,7 +460,7 @@ TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
         e.ColorBtn->click();
         return 1;
     });
-    dialog.SpeedButton1->click();
+    dialog.editButton->click();
     EXPECT_EQ(prompts->count("dialog"), 3);
     ASSERT_EQ(chart().seriesList.size(), 2u);
     EXPECT_EQ(chart().seriesList[0].title, "Good");

@@ -80,9 +80,9 @@ struct ConceptMaps : ::testing::Test {
         window->show();
         window->RandomSeed->setValue(4711);
     }
-    void turnTo(int page) { window->OvcNotebook1->setCurrentIndex(page); }
-    const platform::chart::Series& flat() { return window->Chart1->series(0); }
-    const platform::chart::Series& deep() { return window->Chart2->series(0); }
+    void turnTo(int page) { window->pageTabs->setCurrentIndex(page); }
+    const platform::chart::Series& flat() { return window->map2D->series(0); }
+    const platform::chart::Series& deep() { return window->map3D->series(0); }
 };
 
 bool near(QColor a, QColor b, int tolerance = 10)
@@ -103,20 +103,20 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
     ASSERT_EQ(flat().points.size(), 7u);
     for (int i = 0; i < n; ++i) {
         EXPECT_EQ(flat().points[i].label.toStdString(), window->itemLabels()[i]);
-        EXPECT_EQ(flat().points[i].color, analysis::ClusterColour(window->itemClusters()[i]));
+        EXPECT_EQ(flat().points[i].color, app::ClusterColour(window->itemClusters()[i]));
     }
     EXPECT_EQ(window->InfoPanel->text().left(9), QStringLiteral("Stress = "));
     EXPECT_TRUE(window->InfoPanel->text().contains(QStringLiteral("R² = ")));
     ASSERT_EQ(window->SeedHistory->count(), 1);
     EXPECT_TRUE(window->SeedHistory->item(0)->text().endsWith(QStringLiteral("Seed: 4711")));
     EXPECT_TRUE(window->RsqBtn->isVisible());
-    EXPECT_FALSE(window->Computing);
+    EXPECT_FALSE(window->computing());
     // After a computation the 3D view no longer turns with the mouse.
     EXPECT_FALSE(window->RotateBtn->isChecked());
-    EXPECT_FALSE(window->Chart2->rotateMode());
+    EXPECT_FALSE(window->map3D->rotateMode());
     // The axes show 1.1 times the largest radius either way.
     EXPECT_GT(window->MaxRadius, 0);
-    EXPECT_NEAR(window->Chart1->axisRange().right(), 1.1 * window->MaxRadius, 1e-12);
+    EXPECT_NEAR(window->map2D->axisRange().right(), 1.1 * window->MaxRadius, 1e-12);
 
     // The same typed seed gives the same map and history line again.
     const auto first = window->config2D()->x;
@@ -125,13 +125,43 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
     EXPECT_EQ(window->SeedHistory->count(), 1);
 }
 
+TEST_F(ConceptMaps, ScalingHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    turnTo(DendrogramWindow::DendrogramPage); // clusters; the map is not yet scaled
+    ASSERT_TRUE(window->ClusterValid());
+    ASSERT_FALSE(window->MapValid());
+    {
+        const engine::BusyGuard otherRun(control);
+        window->ComputeMDS();
+        EXPECT_EQ(window->config2D(), nullptr);
+        EXPECT_EQ(window->SeedHistory->count(), 0);
+    }
+    bool busyWhileScaling = false; // the seed line is added while the scaling runs
+    QObject::connect(window->SeedHistory->model(), &QAbstractItemModel::rowsInserted,
+                     [&] { busyWhileScaling = control.busy() && window->computing(); });
+    window->ComputeMDS();
+    ASSERT_TRUE(window->MapValid());
+    EXPECT_TRUE(busyWhileScaling);
+    EXPECT_FALSE(control.busy());
+    EXPECT_FALSE(window->computing());
+
+    // The R² climb holds it too, and waits likewise.
+    const auto scaled = window->config2D()->x;
+    {
+        const engine::BusyGuard otherRun(control);
+        window->RsqBtnClick();
+        EXPECT_EQ(window->config2D()->x, scaled);
+    }
+    EXPECT_FALSE(control.busy());
+}
+
 TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
 {
     turnTo(DendrogramWindow::Map2DPage);
     const analysis::Configuration& c = *window->config2D();
     for (const auto& [angle, expect] :
          {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
-        window->Wheel1->setValue(angle);
+        window->turnDial2D->setValue(angle);
         for (int i = 0; i < c.items; ++i) {
             const double x = c.at(i, 0), y = c.at(i, 1);
             const double ex = expect == 0 ? x : expect == 1 ? y : -x;
@@ -158,7 +188,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
     // "Flip axes" at 180: (x, y, z) becomes (-y, z, -x); the knob goes to 181.
     const analysis::Configuration before = c;
     window->FlipAxesClick();
-    EXPECT_EQ(window->Wheel2->value(), 181);
+    EXPECT_EQ(window->turnDial3D->value(), 181);
     for (int i = 0; i < c.items; ++i) {
         EXPECT_NEAR(c.at(i, 0), -before.at(i, 1), 1e-12);
         EXPECT_NEAR(c.at(i, 1), before.at(i, 2), 1e-12);
@@ -169,7 +199,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
     EXPECT_EQ(window->MapClusterCount(), 1);
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
     for (const auto& p : deep().points)
-        EXPECT_EQ(p.color, analysis::ClusterColour(1));
+        EXPECT_EQ(p.color, app::ClusterColour(1));
     turnTo(DendrogramWindow::Map2DPage);
     EXPECT_EQ(window->NbCluster1->value(), 1);
 }
@@ -177,11 +207,11 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
 TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
 {
     turnTo(DendrogramWindow::Map3DPage);
-    window->Chart2->resize(600, 450);
-    const QImage image = window->Chart2->toImage(QSize(600, 450));
+    window->map3D->resize(600, 450);
+    const QImage image = window->map3D->toImage(QSize(600, 450));
     EXPECT_TRUE(near(image.pixelColor(3, 3), QColor(128, 255, 255)));
     const auto& p = deep().points.front();
-    const QPointF at = window->Chart2->toPixels(p.x, p.y, p.z, QSize(600, 450));
+    const QPointF at = window->map3D->toPixels(p.x, p.y, p.z, QSize(600, 450));
     // The marker (5 x 5) in its cluster's colour, unless a nearer point covers it.
     bool found = false;
     for (int dy = -2; dy <= 2 && !found; ++dy)
@@ -201,16 +231,16 @@ TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
     turnTo(DendrogramWindow::Map3DPage);
     window->SetAllButtons(false);
     for (QWidget* w : std::initializer_list<QWidget*>{window->NbCluster1, window->NbCluster2, window->Shuffle3,
-                                                      window->CopyChart, window->SaveChart3, window->BitBtn2,
-                                                      window->BitBtn4, window->ZoomOut3, window->Zoom3DBtn,
+                                                      window->CopyChart, window->SaveChart3, window->print3DButton,
+                                                      window->close3DButton, window->ZoomOut3, window->Zoom3DBtn,
                                                       window->RotateBtn, window->FlipAxes})
         EXPECT_FALSE(w->isEnabled());
-    EXPECT_FALSE(window->OvcNotebook1->tabBar()->isEnabled());
-    EXPECT_TRUE(window->Wheel2->isHidden());
+    EXPECT_FALSE(window->pageTabs->tabBar()->isEnabled());
+    EXPECT_TRUE(window->turnDial3D->isHidden());
     EXPECT_FALSE(window->RSQ->isVisible());
     // The animation and the chart options stay usable.
     EXPECT_TRUE(window->AnimateBtn->isEnabled());
-    EXPECT_TRUE(window->SpeedButton1->isEnabled());
+    EXPECT_TRUE(window->chartOptions3DButton->isEnabled());
     window->SetAllButtons(true);
     EXPECT_TRUE(window->FlipAxes->isEnabled());
     EXPECT_TRUE(window->RSQ->isVisible());
@@ -240,9 +270,9 @@ TEST_F(ConceptMaps, RsqClimbsThenRunsTheScalingAgain)
 TEST_F(ConceptMaps, ARedrawAskedForDuringARedrawIsRepeated)
 {
     turnTo(DendrogramWindow::Map2DPage);
-    window->Wheel1->setValue(0);
+    window->turnDial2D->setValue(0);
     // The knob moves while the redraw lets messages through.
-    QTimer::singleShot(0, window.get(), [this] { window->Wheel1->setValue(90); });
+    QTimer::singleShot(0, window.get(), [this] { window->turnDial2D->setValue(90); });
     window->DisplayMDS();
     const analysis::Configuration& c = *window->config2D();
     EXPECT_NEAR(flat().points[0].x, c.at(0, 1), 1e-12);
@@ -253,13 +283,13 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
 {
     turnTo(DendrogramWindow::Map3DPage);
     // A copy keeps the user's background.
-    window->Chart2->panelColor = QColor(10, 200, 30);
-    window->Copyasbitmap2Click();
+    window->map3D->panelColor = QColor(10, 200, 30);
+    window->copy3DAsBitmap();
     const QImage copied = QApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_TRUE(near(copied.pixelColor(2, 2), QColor(10, 200, 30)));
-    EXPECT_EQ(window->Chart2->panelColor, QColor(10, 200, 30));
-    window->Copyasmetafile2Click();
+    EXPECT_EQ(window->map3D->panelColor, QColor(10, 200, 30));
+    window->copy3DAsVector();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
 
     // Saved as PNG, and as SVG in vectors.
@@ -268,7 +298,7 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
     const fs::path svg = fs::path(dir.path().toStdString()) / "map.svg";
     prompter->texts.push_back(png.string());
     window->SaveChart3Click();
-    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).size() == window->Chart2->size());
+    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).size() == window->map3D->size());
     prompter->texts.push_back(svg.string());
     window->SaveChart3Click();
     std::ifstream in(svg);
@@ -285,43 +315,43 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
         return 0;
     };
     prompter->dialogs.push_back(preview);
-    window->BitBtn2Click();
+    window->print3DMap();
     prompter->dialogs.push_back(preview);
-    window->BitBtn3Click();
+    window->print2DMap();
     EXPECT_EQ(kinds, (std::vector<std::string>{"preview", "preview"}));
-    EXPECT_EQ(window->Chart1->panelColor, QColor(128, 255, 255));
+    EXPECT_EQ(window->map2D->panelColor, QColor(128, 255, 255));
 }
 
 TEST_F(ConceptMaps, WallsZoomRotationAndAnimation)
 {
     turnTo(DendrogramWindow::Map3DPage);
     window->ViewWalls->click(); // up: white, walls off
-    EXPECT_FALSE(window->Chart2->walls.visible);
-    EXPECT_EQ(window->Chart2->panelColor, QColor(Qt::white));
+    EXPECT_FALSE(window->map3D->walls.visible);
+    EXPECT_EQ(window->map3D->panelColor, QColor(Qt::white));
     EXPECT_FALSE(deep().clipPoints);
     window->ViewWalls->click(); // down: the colour back
-    EXPECT_TRUE(window->Chart2->walls.visible);
-    EXPECT_EQ(window->Chart2->panelColor, QColor(128, 255, 255));
+    EXPECT_TRUE(window->map3D->walls.visible);
+    EXPECT_EQ(window->map3D->panelColor, QColor(128, 255, 255));
 
     window->RotateBtn->click();
-    EXPECT_TRUE(window->Chart2->rotateMode());
+    EXPECT_TRUE(window->map3D->rotateMode());
     window->Zoom3DBtn->click();
-    EXPECT_TRUE(window->Chart2->zoomMode());
+    EXPECT_TRUE(window->map3D->zoomMode());
     EXPECT_FALSE(window->RotateBtn->isChecked());
-    window->Chart2->view.zoom = 200;
+    window->map3D->view.zoom = 200;
     window->ZoomOut3Click();
-    EXPECT_EQ(window->Chart2->view.zoom, 73);
+    EXPECT_EQ(window->map3D->view.zoom, 73);
 
     window->AnimateBtn->click();
-    EXPECT_TRUE(window->Chart2->animated());
-    window->Chart2->coin = [] { return false; };
-    window->Chart2->animationTick();
-    EXPECT_EQ(window->Chart2->view.rotation, 335);
+    EXPECT_TRUE(window->map3D->animated());
+    window->map3D->coin = [] { return false; };
+    window->map3D->animationTick();
+    EXPECT_EQ(window->map3D->view.rotation, 335);
     turnTo(DendrogramWindow::Map2DPage); // not the 3D page: the view stays
-    window->Chart2->animationTick();
-    EXPECT_EQ(window->Chart2->view.rotation, 335);
+    window->map3D->animationTick();
+    EXPECT_EQ(window->map3D->view.rotation, 335);
     window->AnimateBtn->click();
-    EXPECT_FALSE(window->Chart2->animated());
+    EXPECT_FALSE(window->map3D->animated());
 }
 
 // ---- chart options --------------------------------------------------------------------
@@ -343,20 +373,20 @@ struct ChartOptions : ConceptMaps {
 
 TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 {
-    const QColor before = window->Chart1->panelColor;
-    ChartOptionsDialog dialog(*window, ini);
+    const QColor before = window->map2D->panelColor;
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     EXPECT_TRUE(dialog.ChartName.empty());
-    EXPECT_EQ(window->Chart1->panelColor, before);
-    EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
-    EXPECT_TRUE(dialog.SpeedButton1->isVisibleTo(&dialog)); // "Advance editing"
+    EXPECT_EQ(window->map2D->panelColor, before);
+    EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
+    EXPECT_TRUE(dialog.advancedEditingButton->isVisibleTo(&dialog)); // "Advance editing"
     EXPECT_FALSE(dialog.grab().isNull());
 
     dialog.ChartName = "Chart1";
     dialog.LoadChartSetting();
     dialog.PointStyle->setCurrentIndex(6); // Diamond, applied at once
-    EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::Diamond);
     dialog.TitleText->setPlainText(QStringLiteral("Line one\nLine [two]\\"));
-    dialog.BitBtn1Click();
+    dialog.closeAndSave();
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(read("Chart1", "Point style"), "6");
     EXPECT_EQ(read("Chart1", "Title"), "Line one\\nLine [two]\\\\");
@@ -370,16 +400,16 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_EQ(file.sectionNames().size(), 1u);
 
     // A new start sets the map up from the file, the title's lines included.
-    window->Chart1->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
-    ChartOptionsDialog again(*window, ini);
-    EXPECT_EQ(window->Chart1->series(0).pointer.style, platform::chart::PointStyle::Diamond);
-    EXPECT_EQ(window->Chart1->title.lines, (QStringList{"Line one", "Line [two]\\"}));
+    window->map2D->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
+    ChartOptionsDialog again(window->mapCharts(), ini);
+    EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_EQ(window->map2D->title.lines, (QStringList{"Line one", "Line [two]\\"}));
 }
 
 TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 {
-    EXPECT_FALSE(window->SpeedButton1->isEnabled()); // nothing to open yet
-    ChartOptionsDialog dialog(*window, ini);
+    EXPECT_FALSE(window->chartOptions3DButton->isEnabled()); // nothing to open yet
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     window->setChartOptions([&](const std::string& name) {
         dialog.ChartName = name;
         dialog.LoadChartSetting();
@@ -392,20 +422,20 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
             EXPECT_FALSE(d.grab().isNull());
             return 1;
         });
-    window->SpeedButton1->click();
-    window->SpeedButton2->click();
+    window->chartOptions3DButton->click();
+    window->chartOptions2DButton->click();
     EXPECT_EQ(opened, (std::vector<std::string>{"Chart2", "Chart1"}));
     EXPECT_FALSE(dialog.Dark3D->isEnabled()); // the 2D map has no shadow
 }
 
 TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
 {
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
     prompter->dialogs.push_back([](QDialog& d) {
         auto& options = dynamic_cast<ChartOptionsDialog&>(d);
         EXPECT_EQ(options.Notebook->currentIndex(), 0);
-        options.SpeedButton1->click(); // "Advance editing"
+        options.advancedEditingButton->click(); // "Advance editing"
         return options.result();
     });
     prompter->dialogs.push_back([&](QDialog& d) {
@@ -419,34 +449,34 @@ TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
         emit editor.SeriesTitle->textEdited("Words");
         return 1;
     });
-    window->SpeedButton2->click();
+    window->chartOptions2DButton->click();
     EXPECT_EQ(prompter->count("dialog"), 2);
-    const auto& series = window->Chart1->series(0);
+    const auto& series = window->map2D->series(0);
     EXPECT_EQ(series.pointer.style, platform::chart::PointStyle::Circle);
     EXPECT_EQ(series.pointer.width, 9);
     EXPECT_EQ(series.title, "Words");
-    EXPECT_TRUE(window->Chart1->showAxes);
+    EXPECT_TRUE(window->map2D->showAxes);
     // "Advance editing" writes nothing.
     EXPECT_FALSE(fs::exists(ini));
     // Closed without it, no editor follows.
     prompter->dialogs.push_back([](QDialog&) { return 1; });
-    window->SpeedButton1->click();
+    window->chartOptions3DButton->click();
     EXPECT_EQ(prompter->count("dialog"), 3);
 }
 
 TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
 {
     // Thirty items within a hair of each other in the middle of the 2D map.
-    auto& series = window->Chart1->series(0);
+    auto& series = window->map2D->series(0);
     series.clear();
     for (int i = 0; i < 30; ++i)
         series.add(0.01 * std::cos(i * 2.4) * std::sqrt(i), 0.01 * std::sin(i * 2.4) * std::sqrt(i),
                    QStringLiteral("WORD%1").arg(i), Qt::red);
-    window->Chart1->setAxisRange(-1, 1, -1, 1);
+    window->map2D->setAxisRange(-1, 1, -1, 1);
     const QSize size(700, 500);
-    const QImage picture = window->Chart1->toImage(size);
+    const QImage picture = window->map2D->toImage(size);
     ASSERT_FALSE(picture.isNull());
-    const platform::chart::LabelLayout& layout = window->Chart1->labelLayout();
+    const platform::chart::LabelLayout& layout = window->map2D->labelLayout();
     ASSERT_EQ(layout.labels.size(), 30u);
     const int w = series.pointer.width, h = series.pointer.height;
     int shown = 0;
@@ -456,10 +486,11 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
         ++shown;
         const QRectF box = layout.labels[i].box;
         for (std::size_t j = 0; j < 30; ++j) {
-            const QPointF at = window->Chart1->toPixels(series.points[j].x, series.points[j].y, size);
+            const QPointF at = window->map2D->toPixels(series.points[j].x, series.points[j].y, size);
             EXPECT_FALSE(box.intersects(QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h))) << i << " " << j;
-            if (j > i && layout.labels[j].shown)
+            if (j > i && layout.labels[j].shown) {
                 EXPECT_FALSE(box.intersects(layout.labels[j].box)) << i << " " << j;
+            }
         }
     }
     EXPECT_EQ(shown + layout.hiddenCount, 30);
@@ -468,43 +499,43 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
 
 TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 {
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     dialog.ChartName = "Chart2";
     dialog.LoadChartSetting();
     EXPECT_TRUE(dialog.Dark3D->isEnabled());
     dialog.PointerSize->setValue(5);
-    EXPECT_EQ(window->Chart2->series(0).depth, 3);
+    EXPECT_EQ(window->map3D->series(0).depth, 3);
     dialog.PointerSize->setValue(20);
-    EXPECT_EQ(window->Chart2->series(0).depth, 12);
-    EXPECT_EQ(window->Chart2->series(0).pointer.width, 20);
+    EXPECT_EQ(window->map3D->series(0).depth, 12);
+    EXPECT_EQ(window->map3D->series(0).pointer.width, 20);
     dialog.WallTransparent->setChecked(true);
-    EXPECT_EQ(window->Chart2->walls.thickness, 0);
+    EXPECT_EQ(window->map3D->walls.thickness, 0);
     dialog.WallTransparent->setChecked(false);
-    EXPECT_EQ(window->Chart2->walls.thickness, 10);
+    EXPECT_EQ(window->map3D->walls.thickness, 10);
     dialog.WallVisible->setChecked(false);
-    EXPECT_FALSE(window->Chart2->walls.visible);
-    EXPECT_FALSE(window->Chart2->series(0).marks.clip);
+    EXPECT_FALSE(window->map3D->walls.visible);
+    EXPECT_FALSE(window->map3D->series(0).marks.clip);
     dialog.FrameColor->choose(ColorButton::palette()[11]); // yellow
-    EXPECT_EQ(window->Chart2->panelColor, QColor(255, 255, 0));
+    EXPECT_EQ(window->map3D->panelColor, QColor(255, 255, 0));
     // "&Other": any colour from the colour dialog; cancelled, nothing changes.
     prompter->dialogs.push_back([](QDialog& d) {
         dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(1, 2, 3));
         return 1;
     });
     dialog.MarksBackColor->chooseOther();
-    EXPECT_EQ(window->Chart2->series(0).marks.background, QColor(1, 2, 3));
+    EXPECT_EQ(window->map3D->series(0).marks.background, QColor(1, 2, 3));
     prompter->dialogs.push_back([](QDialog&) { return 0; });
     dialog.MarksBackColor->chooseOther();
-    EXPECT_EQ(window->Chart2->series(0).marks.background, QColor(1, 2, 3));
+    EXPECT_EQ(window->map3D->series(0).marks.background, QColor(1, 2, 3));
     dialog.PointStyle->setCurrentIndex(7);
-    dialog.BitBtn1Click();
+    dialog.closeAndSave();
     EXPECT_EQ(read("Chart2", "Point style"), "7");
     EXPECT_EQ(read("Chart2", "Background"), std::to_string(255 + 255 * 256));
 }
 
 TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
 {
-    ChartOptionsDialog dialog(*window, ini);
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
     dialog.ChartName = "Chart1";
     dialog.LoadChartSetting();
     QFont chosen(QStringLiteral("Courier New"));
@@ -514,14 +545,14 @@ TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
         return 1;
     });
     dialog.ChangeMarksFontClick();
-    EXPECT_EQ(window->Chart1->series(0).marks.font.font.pointSize(), 14);
+    EXPECT_EQ(window->map2D->series(0).marks.font.font.pointSize(), 14);
     // Cancelled: the dialog holds the edited map's font again (not the 3D map's).
-    window->Chart2->series(0).marks.font.font.setPointSize(30);
+    window->map3D->series(0).marks.font.font.setPointSize(30);
     dialog.MarksFont.font.setPointSize(6);
     prompter->dialogs.push_back([](QDialog&) { return 0; });
     dialog.ChangeMarksFontClick();
     EXPECT_EQ(dialog.MarksFont.font.pointSize(), 14);
-    EXPECT_EQ(window->Chart1->series(0).marks.font.font.pointSize(), 14);
+    EXPECT_EQ(window->map2D->series(0).marks.font.font.pointSize(), 14);
 }
 
 TEST(TitleLines, EscapedSoThatALineBreakNeverReachesTheFile)

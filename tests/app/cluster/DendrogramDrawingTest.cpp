@@ -11,6 +11,7 @@
 #include <cmath>
 
 using namespace analysis;
+using namespace app;
 
 namespace {
 

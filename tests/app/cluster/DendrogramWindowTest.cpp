@@ -35,8 +35,13 @@ struct FakeHost : DendrogramHost {
     analysis::ClusterFolders dirs;
     PrintSave print;
     int recounts = 0;
+    mutable bool busyWhileClustering = false; // the run control was busy when the clustering read the keywords
 
-    const TN_StringList& keywordList() const override { return keywords; }
+    const TN_StringList& keywordList() const override
+    {
+        busyWhileClustering = busyWhileClustering || control.busy();
+        return keywords;
+    }
     const analysis::CaseWordsSource* caseData() const override { return &data; }
     void recount() override
     {
@@ -70,7 +75,7 @@ struct DendrogramWindowTest : ::testing::Test {
         window->resize(800, 600);
         window->show();
     }
-    void turnTo(int page) { window->OvcNotebook1->setCurrentIndex(page); }
+    void turnTo(int page) { window->pageTabs->setCurrentIndex(page); }
     std::vector<std::string> statisticsColumn(int col)
     {
         std::vector<std::string> cells;
@@ -81,6 +86,32 @@ struct DendrogramWindowTest : ::testing::Test {
 };
 
 } // namespace
+
+TEST_F(DendrogramWindowTest, ClusteringHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    {
+        const engine::BusyGuard otherRun(control); // say, a count or a crosstab
+        turnTo(DendrogramWindow::StatisticsPage);
+        EXPECT_FALSE(window->ClusterValid());
+        EXPECT_EQ(host.recounts, 0);
+    }
+    turnTo(DendrogramWindow::OptionsPage);
+    turnTo(DendrogramWindow::StatisticsPage);
+    ASSERT_TRUE(window->ClusterValid());
+    EXPECT_TRUE(host.busyWhileClustering); // no other run starts meanwhile
+    EXPECT_FALSE(control.busy());          // and it let go of it
+}
+
+TEST_F(DendrogramWindowTest, ChoiceListsCarryTheirChoicesAsItemData)
+{
+    // The Index list in the order of its codes, Jaccard (1) to Inclusion (5).
+    ASSERT_EQ(window->Coefficient->count(), 5);
+    for (int i = 0; i < window->Coefficient->count(); ++i)
+        EXPECT_EQ(window->Coefficient->itemData(i).toInt(), analysis::Jaccard + i);
+    EXPECT_EQ(window->OccIndicator->itemData(window->OccIndicator->count() - 1).toInt(), analysis::WordWindow);
+    EXPECT_EQ(window->MatrixType->currentData().toInt(),
+              static_cast<int>(ClusterStatisticsModel::Matrices::Both));
+}
 
 TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
 {
@@ -162,7 +193,7 @@ TEST_F(DendrogramWindowTest, ClusterNumbersAndTheDictionaryOfClusters)
     host.entries.AddObject("APPLE", ItemTypeS{{1, 0, 0, 0}, "FRUIT"});
     host.entries.AddObject("BANANA*", ItemTypeS{{1, 0, 0, 0}, "BANANA"});
     prompter->texts.push_back((files.path() / "clusters").string());
-    window->BitBtn6Click();
+    window->saveClustersAsDictionary();
     EXPECT_EQ(clusterfixture::readBytes(files.path() / "clusters.CAT"),
               "CLUSTER1\r\n\tAPPLE (1)\r\n\tCHERRY (1)\r\n"
               "CLUSTER2\r\n\tBANANA\r\n\t\tPLANTAIN (2)\r\n\t\tBANANA* (1)\r\n\tELDER (1)\r\n"
@@ -188,7 +219,7 @@ TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
     EXPECT_EQ(plot[0], " BANANA");
     EXPECT_EQ(plot[1], QString(120 - 80 + 2, ' ') + "ELDER");
 
-    window->OvcNotebook1->setCurrentIndex(DendrogramWindow::OptionsPage);
+    window->pageTabs->setCurrentIndex(DendrogramWindow::OptionsPage);
     window->Coefficient->setCurrentIndex(3); // cosine: counts hidden
     turnTo(DendrogramWindow::ProximityPage);
     for (int c = 1; c <= 3; ++c)

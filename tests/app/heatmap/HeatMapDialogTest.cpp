@@ -7,6 +7,7 @@
 #include "app/heatmap/HeatMapDialog.h"
 #include "app/heatmap/HeatMapWidgets.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
+#include "app/common/DialogResult.h"
 #include "app/heatmap/HitListDialog.h"
 #include "app/common/PrintSave.h"
 #include "widgets/PictureControl.h"
@@ -35,6 +36,8 @@
 
 #include <cmath>
 #include <stdexcept>
+
+using namespace app;
 
 namespace {
 
@@ -111,6 +114,23 @@ TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
         EXPECT_STREQ(e.what(), "The count of \"WORD4\" in group \"2\" is not a finite number: the heat map cannot be drawn.");
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(HeatMapDialogTest, SetLimitsOpensTheScaleDialogGiven)
+{
+    HeatmapScaleDialog programs; // the program's long-lived one
+    HeatMapSource source = twelveByFour(ini());
+    source.scaleDialog = &programs;
+    HeatMapDialog dialog(std::move(source));
+    dialog.Build();
+    const QDialog* shown = nullptr;
+    auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
+    prompts.dialogs.push_back([&](QDialog& d) {
+        shown = &d;
+        return static_cast<int>(DialogResult::Cancel);
+    });
+    dialog.setLimitsClick();
+    EXPECT_EQ(shown, &programs);
 }
 
 TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
@@ -212,25 +232,25 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
     EXPECT_EQ(dialog.MinVal->value(), 29);
 
     // "Set limits...": equal values are refused, then 10 to 30 taken.
-    EXPECT_EQ(HeatmapScaleDlg, nullptr); // no long-lived form here: the map makes its own
     auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
     prompts.dialogs.push_back([&](QDialog& d) {
         auto& scale = dynamic_cast<HeatmapScaleDialog&>(d);
+        EXPECT_EQ(scale.parent(), &dialog); // no scale dialog given: the map makes its own
         showAndPaint(scale);
         EXPECT_DOUBLE_EQ(scale.ToXEdit->value(), 40);
         scale.FromXEdit->setValue(20);
         scale.ToXEdit->setValue(20);
-        scale.ElPopupButton1Click();
+        scale.okClick();
         EXPECT_EQ(prompts.lastText(), "The minimum value must be lower than the maximum value");
         EXPECT_TRUE(scale.isVisible());
         scale.FromXEdit->setValue(10);
         scale.ToXEdit->setValue(30);
-        scale.ElPopupButton1Click();
+        scale.okClick();
         return scale.result();
     });
     dialog.MinVal->setValue(0);
     dialog.MaxVal->setValue(100);
-    dialog.ElPopupButton1Click();
+    dialog.setLimitsClick();
     EXPECT_DOUBLE_EQ(dialog.HeatDataMin, 10);
     EXPECT_DOUBLE_EQ(dialog.HeatDataMax, 30);
     EXPECT_EQ(dialog.legend().labels[0], "10.0%");
@@ -241,6 +261,7 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
     dialog.ClusterRowClick();
     EXPECT_FALSE(dialog.LeftTree->isVisible());
     EXPECT_TRUE(dialog.SortOrder->isVisible());
+    EXPECT_EQ(dialog.SortOrder->itemData(3).toInt(), static_cast<int>(RowOrder::DictionaryOrder)); // the choice, not its place
     ASSERT_EQ(dialog.rowOrder().size(), 12u);
     EXPECT_EQ(dialog.rowOrder()[0], 0);  // WORD0
     EXPECT_EQ(dialog.rowOrder()[1], 1);  // WORD1
@@ -342,7 +363,7 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
 {
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    ASSERT_NE(HeatmapScaleDlg, nullptr);
+    ASSERT_NE(dynamic_cast<HeatmapScaleDialog*>(forms.find("HeatmapScaleDlg")), nullptr);
     f.Notebook->setCurrentIndex(3);
     QApplication::processEvents();
     ASSERT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 2); // GROUP

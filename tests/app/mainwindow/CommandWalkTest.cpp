@@ -304,11 +304,11 @@ private:
     {
         static const std::map<std::string, std::string> documented = {
             // Resets a zoom of the map; the walk has not zoomed it.
-            {"Zoom Reset", "CorrespondenceDialog"},
+            {"Zoom Reset", "app::CorrespondenceDialog"},
             // Copy the map of the map page the copy button opened the menu on;
             // walked from the report page, there is no map to copy.
-            {"Copy as bitmap", "CorrespondenceDialog"},
-            {"Copy as Metafile", "CorrespondenceDialog"},
+            {"Copy as bitmap", "app::CorrespondenceDialog"},
+            {"Copy as Metafile", "app::CorrespondenceDialog"},
             // Turns the blanks of the selected text into hyphens; the walk's
             // selection is one word by then.
             {"Join words with hyphens", "app::FieldEditor"},

@@ -84,7 +84,7 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
 
     // Turning to a result page counts (the results are stale), then clusters.
     ASSERT_TRUE(f.runControl().recountNeeded());
-    dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
+    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
     EXPECT_FALSE(f.runControl().recountNeeded());
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "GOOD"), labels.end());
@@ -92,10 +92,10 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
 
     // The cases, labelled by their group: a label met again takes the record number.
     EXPECT_EQ(dendrogram.VarList->findText("GROUP"), dendrogram.VarList->count() - 1);
-    dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::OptionsPage);
+    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::OptionsPage);
     dendrogram.ClusterRecords->setChecked(true);
     dendrogram.VarList->setCurrentIndex(dendrogram.VarList->findText("GROUP"));
-    dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::StatisticsPage);
+    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::StatisticsPage);
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_EQ(labels, (std::vector<std::string>{"1 #1", "2 #2", "1 #3", "2 #4"}));
 }
@@ -112,10 +112,10 @@ TEST_F(MainFormTest, ConceptMapsOfTheKeywordsAndOfTheCases)
     app::DendrogramWindow dendrogram(host, f.runControl());
     dendrogram.show();
     for (const bool cases : {false, true}) {
-        dendrogram.OvcNotebook1->setCurrentIndex(app::DendrogramWindow::OptionsPage);
+        dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::OptionsPage);
         dendrogram.ClusterRecords->setChecked(cases);
         for (const int page : {app::DendrogramWindow::Map2DPage, app::DendrogramWindow::Map3DPage}) {
-            dendrogram.OvcNotebook1->setCurrentIndex(page);
+            dendrogram.pageTabs->setCurrentIndex(page);
             ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
             const auto* config = page == app::DendrogramWindow::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
             ASSERT_NE(config, nullptr) << prompter->lastText();

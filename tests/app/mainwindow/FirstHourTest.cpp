@@ -133,11 +133,11 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     auto* dendrogram = dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram"));
     ASSERT_NE(dendrogram, nullptr);
     expectNoDeadCommand(*dendrogram, "in the dendrogram window");
-    QTabWidget* pages = dendrogram->OvcNotebook1;
+    QTabWidget* pages = dendrogram->pageTabs;
     for (int tab = 0; tab < pages->count(); ++tab)
         EXPECT_TRUE(pages->isTabEnabled(tab)) << tab;
-    EXPECT_TRUE(dendrogram->SpeedButton1->isEnabled());
-    EXPECT_TRUE(dendrogram->SpeedButton2->isEnabled());
+    EXPECT_TRUE(dendrogram->chartOptions3DButton->isEnabled());
+    EXPECT_TRUE(dendrogram->chartOptions2DButton->isEnabled());
     ASSERT_NE(forms.find("OpChartDlg"), nullptr);
     expectNoDeadCommand(*forms.find("OpChartDlg"), "in the chart options");
     ASSERT_NE(forms.find("DataEdit"), nullptr);

@@ -104,13 +104,13 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     window.state.KwicReady = true;
     window.state.ClusterValid = true;
     script->dialogs.push_back([](QDialog& d) {
-        auto& dialog = dynamic_cast<OutputDialog&>(d);
+        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
         EXPECT_EQ(dialog.windowTitle(), "Output Dialog");
-        EXPECT_EQ(dialog.GroupBox1->title(), "Output to NUMERIS notebook");
-        EXPECT_EQ(dialog.Label2->text(), "Included keywords sorted by Keyword");
-        EXPECT_EQ(dialog.Label1->text(), "GOOD sorted by Case number");
+        EXPECT_EQ(dialog.notebookGroup->title(), "Output to NUMERIS notebook");
+        EXPECT_EQ(dialog.frequencyLabel->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dialog.kwicLabel->text(), "GOOD sorted by Case number");
         EXPECT_FALSE(dialog.SaveCrossMatrix->isEnabled());
-        EXPECT_FALSE(dialog.Label3->isEnabled());
+        EXPECT_FALSE(dialog.crosstabLabel->isEnabled());
         EXPECT_TRUE(dialog.SaveKwic->isEnabled());
         EXPECT_TRUE(dialog.OutputDendrogram->isChecked());
         EXPECT_FALSE(dialog.OutputDendrogram->isVisibleTo(&dialog));
@@ -129,7 +129,7 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
 TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<OutputDialog&>(d).SaveFrequencyMatrix->setChecked(false);
+        dynamic_cast<app::OutputDialog&>(d).SaveFrequencyMatrix->setChecked(false);
         return 1;
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
@@ -141,7 +141,7 @@ TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 TEST_F(OutputCloseTest, CancelWritesNothing)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<OutputDialog&>(d).CancelBtn->click();
+        dynamic_cast<app::OutputDialog&>(d).CancelBtn->click();
         return d.result();
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Cancelled);
@@ -192,7 +192,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 
     // OK: the report, then the end.
     script->dialogs.push_back([](QDialog& d) {
-        EXPECT_EQ(dynamic_cast<OutputDialog&>(d).Label2->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(dynamic_cast<app::OutputDialog&>(d).frequencyLabel->text(), "Included keywords sorted by Keyword");
         return 1;
     });
     f.closeWithOutputClick();
@@ -220,10 +220,10 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {
-        auto& dialog = dynamic_cast<OutputDialog&>(d);
+        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
         EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
         EXPECT_TRUE(dialog.SaveKwic->isEnabled());
-        crossLabel = dialog.Label3->text().toStdString();
+        crossLabel = dialog.crosstabLabel->text().toStdString();
         return 1;
     });
     f.closeWithOutputClick();

@@ -30,6 +30,8 @@
 #include <fstream>
 #include <random>
 
+using namespace app;
+
 namespace {
 
 analysis::CrosstabMatrix makeTable(const std::vector<std::vector<double>>& cells, std::vector<std::string> rows)
@@ -87,7 +89,7 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
     EXPECT_EQ(prompts->shown.size(), 0u);
 
-    const QStringList lines = dialog.Memo1->toPlainText().split('\n');
+    const QStringList lines = dialog.reportText->toPlainText().split('\n');
     ASSERT_GE(lines.size(), 27);
     EXPECT_EQ(lines[1], "EIGENVALUES");
     EXPECT_TRUE(lines[5].startsWith("       0.075"));
@@ -95,11 +97,11 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
     EXPECT_TRUE(lines[13].startsWith("   None              "));
     EXPECT_EQ(lines[18], "WORDS/CATEGORIES COORDINATES");
     EXPECT_TRUE(lines[26].startsWith("   SC                "));
-    EXPECT_EQ(dialog.Memo1->textCursor().position(), 0);
-    EXPECT_TRUE(dialog.Memo1->font().fixedPitch() || dialog.Memo1->font().styleHint() == QFont::TypeWriter);
+    EXPECT_EQ(dialog.reportText->textCursor().position(), 0);
+    EXPECT_TRUE(dialog.reportText->font().fixedPitch() || dialog.reportText->font().styleHint() == QFont::TypeWriter);
 
-    EXPECT_EQ(dialog.OvcNotebook1->currentWidget(), dialog.Map2DPage);
-    EXPECT_TRUE(dialog.OvcNotebook1->isTabVisible(1)); // three axes
+    EXPECT_EQ(dialog.pageTabs->currentWidget(), dialog.Map2DPage);
+    EXPECT_TRUE(dialog.pageTabs->isTabVisible(1)); // three axes
     EXPECT_FALSE(dialog.Gauge->isVisible());
     EXPECT_FALSE(dialog.StopBtn->isVisible());
 
@@ -138,10 +140,32 @@ TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
     EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Stopped);
     EXPECT_TRUE(stopVisible);
     EXPECT_LT(highest, 70);
-    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(dialog.reportText->toPlainText().isEmpty());
     EXPECT_FALSE(dialog.StopBtn->isVisible());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(prompts->shown.size(), 0u);
+}
+
+TEST(CorrespondenceDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    platform::ScopedScriptedPrompter prompts;
+    engine::RunControl program;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, {}, program);
+    {
+        const engine::BusyGuard otherRun(program); // say, a count
+        dialog.runAnalysis();
+        EXPECT_TRUE(dialog.result().report.empty());
+        EXPECT_FALSE(dialog.running());
+    }
+    bool busyWhileRunning = false; // seen at each step of the run
+    QObject::connect(dialog.Gauge, &QProgressBar::valueChanged,
+                     [&] { busyWhileRunning = busyWhileRunning || (program.busy() && dialog.running()); });
+    dialog.runAnalysis();
+    ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_FALSE(program.busy());
+    EXPECT_FALSE(dialog.running());
 }
 
 TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)
@@ -153,7 +177,7 @@ TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)
     EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Refused);
     ASSERT_EQ(prompts->count("information"), 1);
     EXPECT_EQ(prompts->lastText(), "ALL VALUES IN ROW \"HATE\" ARE 0: PLS. REMOVE");
-    EXPECT_TRUE(dialog.Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(dialog.reportText->toPlainText().isEmpty());
     EXPECT_FALSE(dialog.grab().isNull());
 }
 
@@ -168,8 +192,8 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(dialog.WhichAxis->isVisible());
     EXPECT_TRUE(dialog.AxisLabel->isVisible());
 
-    const Series& keywords = dialog.Chart1->series(CorrespondenceDialog::Series1);
-    const Series& groups = dialog.Chart1->series(CorrespondenceDialog::Series2);
+    const Series& keywords = dialog.map2D->series(CorrespondenceDialog::Series1);
+    const Series& groups = dialog.map2D->series(CorrespondenceDialog::Series2);
     ASSERT_EQ(keywords.points.size(), 5u);
     ASSERT_EQ(groups.points.size(), 4u);
     EXPECT_EQ(keywords.points[2].label, "SE");
@@ -186,7 +210,7 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     double minX = 0, maxX = 0;
     for (const auto& k : r.keywordCoords) minX = std::min(minX, k[1]), maxX = std::max(maxX, k[1]);
     for (const auto& g : r.groupCoords) minX = std::min(minX, g[1]), maxX = std::max(maxX, g[1]);
-    const QRectF range = dialog.Chart1->axisRange();
+    const QRectF range = dialog.map2D->axisRange();
     EXPECT_DOUBLE_EQ(range.left(), minX - 0.1 * (maxX - minX));
     EXPECT_DOUBLE_EQ(range.right(), maxX + 0.1 * (maxX - minX));
 
@@ -196,9 +220,9 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     EXPECT_TRUE(keywords.points.empty());
     EXPECT_TRUE(groups.points.empty());
     const QSize size(600, 400);
-    const QImage picture = dialog.Chart1->toImage(size);
+    const QImage picture = dialog.map2D->toImage(size);
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(128, 255, 255));
-    const QPointF origin = dialog.Chart1->toPixels(0, 0, size);
+    const QPointF origin = dialog.map2D->toPixels(0, 0, size);
     EXPECT_TRUE(redNear(picture, origin + QPointF(0, 60), 1));  // the vertical line
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
@@ -214,19 +238,19 @@ TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
     CorrespondenceDialog dialog(table, {"Yes", "No"});
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().axisCount, 1);
-    EXPECT_FALSE(dialog.OvcNotebook1->isTabVisible(1));
+    EXPECT_FALSE(dialog.pageTabs->isTabVisible(1));
     EXPECT_FALSE(dialog.WhichAxis->isVisible());
-    for (const Series* s : {&dialog.Chart1->series(CorrespondenceDialog::Series1), &dialog.Chart1->series(CorrespondenceDialog::Series2)})
+    for (const Series* s : {&dialog.map2D->series(CorrespondenceDialog::Series1), &dialog.map2D->series(CorrespondenceDialog::Series2)})
         for (const auto& p : s->points) EXPECT_EQ(p.x, p.y);
     const QSize size(500, 500);
-    const QImage picture = dialog.Chart1->toImage(size);
-    const QRectF range = dialog.Chart1->axisRange();
+    const QImage picture = dialog.map2D->toImage(size);
+    const QRectF range = dialog.map2D->axisRange();
     // The diagonal from corner to corner, and the short line across it at the origin.
-    const QPointF a = dialog.Chart1->toPixels(range.left(), range.top(), size);
-    const QPointF b = dialog.Chart1->toPixels(range.right(), range.bottom(), size);
+    const QPointF a = dialog.map2D->toPixels(range.left(), range.top(), size);
+    const QPointF b = dialog.map2D->toPixels(range.right(), range.bottom(), size);
     EXPECT_TRUE(redNear(picture, (a * 3 + b) / 4, 1));
-    const QPointF origin = dialog.Chart1->toPixels(0, 0, size);
-    const QPointF across = dialog.Chart1->toPixels(range.width() / 60, -range.height() / 60, size);
+    const QPointF origin = dialog.map2D->toPixels(0, 0, size);
+    const QPointF across = dialog.map2D->toPixels(range.width() / 60, -range.height() / 60, size);
     EXPECT_TRUE(redNear(picture, across, 1));
     EXPECT_FALSE(redNear(picture, origin + QPointF(0, 40), 2)); // no cross
 }
@@ -238,9 +262,9 @@ TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
     CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
     showAndRun(dialog);
     const analysis::CorrespondenceResult& r = dialog.result();
-    const Series& keywords = dialog.Chart2->series(CorrespondenceDialog::Point3DSeries1);
-    const Series& groups = dialog.Chart2->series(CorrespondenceDialog::Series3);
-    const Series& origin = dialog.Chart2->series(CorrespondenceDialog::Series4);
+    const Series& keywords = dialog.map3D->series(CorrespondenceDialog::Point3DSeries1);
+    const Series& groups = dialog.map3D->series(CorrespondenceDialog::Series3);
+    const Series& origin = dialog.map3D->series(CorrespondenceDialog::Series4);
     ASSERT_EQ(keywords.points.size(), 5u);
     EXPECT_EQ(keywords.points[1].z, std::nearbyint(100 * r.keywordCoords[1][2]));
     EXPECT_EQ(keywords.points[1].label, "JM");
@@ -263,24 +287,24 @@ TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
 
     // Walls off: a white chart with a border.
     dialog.ViewWalls->click();
-    EXPECT_FALSE(dialog.Chart2->walls.visible);
-    EXPECT_EQ(dialog.Chart2->panelColor, QColor(Qt::white));
-    EXPECT_TRUE(dialog.Chart2->panelBorder);
+    EXPECT_FALSE(dialog.map3D->walls.visible);
+    EXPECT_EQ(dialog.map3D->panelColor, QColor(Qt::white));
+    EXPECT_TRUE(dialog.map3D->panelBorder);
 
     // The swing moves the view only while the 3D page is shown.
     dialog.AnimateBtn->click();
-    EXPECT_TRUE(dialog.Chart2->animated());
-    const int start = dialog.Chart2->view.rotation;
-    dialog.Chart2->animationTick();
-    EXPECT_EQ(dialog.Chart2->view.rotation, start);
-    dialog.OvcNotebook1->setCurrentIndex(1);
-    dialog.Chart2->animationTick();
-    EXPECT_NE(dialog.Chart2->view.rotation, start);
+    EXPECT_TRUE(dialog.map3D->animated());
+    const int start = dialog.map3D->view.rotation;
+    dialog.map3D->animationTick();
+    EXPECT_EQ(dialog.map3D->view.rotation, start);
+    dialog.pageTabs->setCurrentIndex(1);
+    dialog.map3D->animationTick();
+    EXPECT_NE(dialog.map3D->view.rotation, start);
     const QImage picture = dialog.grab().toImage();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_FALSE(dialog.Chart2->toImage(QSize(400, 300)).isNull());
+    EXPECT_FALSE(dialog.map3D->toImage(QSize(400, 300)).isNull());
     dialog.AnimateBtn->click();
-    EXPECT_FALSE(dialog.Chart2->animated());
+    EXPECT_FALSE(dialog.map3D->animated());
 }
 
 TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
@@ -291,22 +315,22 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
     showAndRun(dialog);
     const auto folder = testfiles::freshFolder();
     prompts->texts.push_back((folder / "map2d.png").string());
-    dialog.SpeedButton2->click();
+    dialog.save2DButton->click();
     prompts->texts.push_back((folder / "map3d.bmp").string());
-    dialog.SpeedButton1->click();
+    dialog.save3DButton->click();
     EXPECT_FALSE(QImage(QString::fromStdString((folder / "map2d.png").string())).isNull());
     EXPECT_FALSE(QImage(QString::fromStdString((folder / "map3d.bmp").string())).isNull());
 
     // Printing shows the preview on a white chart and gives the colour back.
     QColor printedColour;
     prompts->dialogs.push_back([&](QDialog&) {
-        printedColour = dialog.Chart1->panelColor;
+        printedColour = dialog.map2D->panelColor;
         return 0;
     });
-    dialog.BitBtn3->click();
+    dialog.print2DButton->click();
     EXPECT_EQ(prompts->count("dialog"), 1);
     EXPECT_EQ(printedColour, QColor(Qt::white));
-    EXPECT_EQ(dialog.Chart1->panelColor, QColor(128, 255, 255));
+    EXPECT_EQ(dialog.map2D->panelColor, QColor(128, 255, 255));
     // The report asks for the printer first; cancelled, nothing is printed.
     prompts->dialogs.push_back([](QDialog&) { return 0; });
     dialog.PrintDendo->click();
@@ -386,13 +410,13 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
     ASSERT_FALSE(dialog.grab().isNull()); // paints the map at its size on screen
-    const QSize size = dialog.Chart1->size();
+    const QSize size = dialog.map2D->size();
     std::vector<QPointF> points;
     for (int s : {CorrespondenceDialog::Series1, CorrespondenceDialog::Series2})
-        for (const auto& p : dialog.Chart1->series(s).points) points.push_back(dialog.Chart1->toPixels(p.x, p.y, size));
+        for (const auto& p : dialog.map2D->series(s).points) points.push_back(dialog.map2D->toPixels(p.x, p.y, size));
     ASSERT_EQ(points.size(), 36u);
-    expectLabelsApart(*dialog.Chart1, points, QSizeF(4, 4));
-    const platform::chart::LabelLayout& layout = dialog.Chart1->labelLayout();
+    expectLabelsApart(*dialog.map2D, points, QSizeF(4, 4));
+    const platform::chart::LabelLayout& layout = dialog.map2D->labelLayout();
     int shown = 0;
     for (const platform::chart::PlacedLabel& l : layout.labels) shown += l.shown ? 1 : 0;
     EXPECT_EQ(shown + layout.hiddenCount, 36);
@@ -413,13 +437,13 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     EXPECT_TRUE(overlap);
 
     // The 3D map places its labels the same way.
-    dialog.OvcNotebook1->setCurrentIndex(1);
+    dialog.pageTabs->setCurrentIndex(1);
     ASSERT_FALSE(dialog.grab().isNull());
-    const QSize deep = dialog.Chart2->size();
+    const QSize deep = dialog.map3D->size();
     std::vector<QPointF> projected;
     for (int s : {CorrespondenceDialog::Point3DSeries1, CorrespondenceDialog::Series3})
-        for (const auto& p : dialog.Chart2->series(s).points) projected.push_back(dialog.Chart2->toPixels(p.x, p.y, p.z, deep));
-    expectLabelsApart(*dialog.Chart2, projected, QSizeF(4, 4));
+        for (const auto& p : dialog.map3D->series(s).points) projected.push_back(dialog.map3D->toPixels(p.x, p.y, p.z, deep));
+    expectLabelsApart(*dialog.map3D, projected, QSizeF(4, 4));
 }
 
 TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
@@ -439,13 +463,13 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
             options.PointsVisible->setChecked(true);
             options.PointStyle->setCurrentIndex(6); // Diamond
-            EXPECT_TRUE(dialog.Chart1->series(CorrespondenceDialog::Series1).pointer.visible);
-            options.BitBtn1Click();
+            EXPECT_TRUE(dialog.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
+            options.closeAndSave();
             return options.result();
         });
         dialog.EditChartBtn->click();
-        EXPECT_EQ(dialog.Chart1->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
-        EXPECT_FALSE(dialog.Chart1->series(CorrespondenceDialog::CrossLine1).pointer.visible);
+        EXPECT_EQ(dialog.map2D->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+        EXPECT_FALSE(dialog.map2D->series(CorrespondenceDialog::CrossLine1).pointer.visible);
         const platform::IniFile file(ini);
         EXPECT_EQ(file.readString("Correspondence Chart1", "Point style", "<none>"), "6");
         EXPECT_EQ(file.readString("Chart1", "Point style", "<none>"), "<none>"); // the concept map's own
@@ -455,7 +479,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         prompts->dialogs.push_back([](QDialog& d) {
             auto& options = dynamic_cast<app::ChartOptionsDialog&>(d);
             EXPECT_EQ(options.ChartName, "Chart2");
-            options.SpeedButton1->click();
+            options.advancedEditingButton->click();
             return options.result();
         });
         prompts->dialogs.push_back([&](QDialog& d) {
@@ -476,19 +500,19 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             editor.ColorBtn->click();
             return 1;
         });
-        dialog.OvcNotebook1->setCurrentIndex(1);
+        dialog.pageTabs->setCurrentIndex(1);
         dialog.EditChartBtn2->click();
         EXPECT_EQ(prompts->count("dialog"), 4);
-        EXPECT_FALSE(dialog.Chart2->series(CorrespondenceDialog::Series3).marks.visible);
-        EXPECT_EQ(dialog.Chart2->series(CorrespondenceDialog::Series3).color, QColor(10, 20, 30));
-        EXPECT_EQ(dialog.Chart2->seriesList.size(), 3u);
-        EXPECT_TRUE(dialog.Chart2->showOriginAxes);
+        EXPECT_FALSE(dialog.map3D->series(CorrespondenceDialog::Series3).marks.visible);
+        EXPECT_EQ(dialog.map3D->series(CorrespondenceDialog::Series3).color, QColor(10, 20, 30));
+        EXPECT_EQ(dialog.map3D->seriesList.size(), 3u);
+        EXPECT_TRUE(dialog.map3D->showOriginAxes);
         dialog.OKBtn->click();
     }
     // The next dialog's 2D map comes up as it was left.
     CorrespondenceDialog again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
-    EXPECT_EQ(again.Chart1->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
-    EXPECT_TRUE(again.Chart1->series(CorrespondenceDialog::Series1).pointer.visible);
+    EXPECT_EQ(again.map2D->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_TRUE(again.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {
@@ -518,10 +542,10 @@ TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
     prompts->dialogs.push_back([&](QDialog& d) {
         auto& dialog = dynamic_cast<CorrespondenceDialog&>(d);
         showAndRun(dialog);
-        report = dialog.Memo1->toPlainText();
-        thirdMap = dialog.OvcNotebook1->isTabVisible(1);
+        report = dialog.reportText->toPlainText();
+        thirdMap = dialog.pageTabs->isTabVisible(1);
         picture = dialog.grab().toImage();
-        map = dialog.Chart1->toImage(QSize(400, 300));
+        map = dialog.map2D->toImage(QSize(400, 300));
         return 2;
     });
     apptest::crosstab(f).mapButton()->click();

@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <random>
 
+using namespace app;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -151,8 +153,8 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
         d.Result->setCurrentIndex(2);
         savePicture(d, "DiscriminantDialog-Rules.png");
         // The rule commands do nothing yet: none is shown.
-        EXPECT_NE(d.TabSheet1->findChild<QWidget*>("RulesGrid"), nullptr);
-        for (QPushButton* b : d.TabSheet1->findChildren<QPushButton*>())
+        EXPECT_NE(d.rulesPage->findChild<QWidget*>("RulesGrid"), nullptr);
+        for (QPushButton* b : d.rulesPage->findChildren<QPushButton*>())
             EXPECT_FALSE(b->isVisibleTo(&d)) << b->objectName().toStdString();
     }
     // ...and the program's setting is given back when the dialog closes.
@@ -188,6 +190,31 @@ TEST(DiscriminantDialog, StopEndsTheAnalysisAndAFailedReadIsShown)
     EXPECT_EQ(f.PredList->count(), 0);
 }
 
+TEST(DiscriminantDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
+{
+    platform::ScopedScriptedPrompter prompter;
+    engine::RunControl program;
+    app::DiscriminantSource busySource = source();
+    busySource.programRun = &program;
+    DiscriminantDialog d(busySource);
+    d.show();
+    {
+        const engine::BusyGuard otherRun(program); // say, a count
+        d.ComputeDF();
+        EXPECT_TRUE(report(d).empty());
+        EXPECT_FALSE(d.ResultsCurrent);
+    }
+    bool busyWhileRunning = false; // seen at each step of the analysis
+    QObject::connect(d.Progress, &QProgressBar::valueChanged,
+                     [&] { busyWhileRunning = busyWhileRunning || (program.busy() && d.computing()); });
+    d.ComputeDF();
+    EXPECT_TRUE(d.ResultsCurrent);
+    EXPECT_FALSE(report(d).empty());
+    EXPECT_TRUE(busyWhileRunning);
+    EXPECT_FALSE(program.busy());
+    EXPECT_FALSE(d.computing());
+}
+
 class DiscriminantFromCrosstab : public apptest::MainFormTest {};
 
 TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
@@ -212,7 +239,7 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
                     d.PredList->item(i)->setCheckState(Qt::Checked);
             d.Result->setCurrentIndex(1);
             out = d.ClassificationEdit->toPlainText().toStdString();
-            d.BitBtn2->click();
+            d.closeResultsButton->click();
             return 2;
         });
         apptest::crosstab(f).discriminantButton()->click();

@@ -129,6 +129,7 @@ TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
     EXPECT_EQ(dlg.windowTitle(), "Export to data file");
     ASSERT_EQ(dlg.TypeOfData->count(), 3);
     EXPECT_EQ(dlg.TypeOfData->itemText(2), "Percent of all words");
+    EXPECT_EQ(dlg.TypeOfData->itemData(2).toInt(), static_cast<int>(app::ExportData::Percent)); // the choice, not its place
     EXPECT_TRUE(dlg.CreateNew->isChecked());
     EXPECT_EQ(dlg.VarPrefix->text(), "WORD");
     dlg.show();

@@ -98,7 +98,7 @@ TEST(ReportDlg, FileNewEmptiesAsClearTextDoes)
     EXPECT_EQ(r.CurrentAttributes().fontPointSize(), 11);
     EXPECT_EQ(r.Page().top, 1440);
     r.RtfMemo->setPlainText("old report");
-    r.New1->trigger();
+    r.newAction->trigger();
     EXPECT_TRUE(r.RtfMemo->document()->isEmpty());
     expectArial9(r.CurrentAttributes());
     EXPECT_DOUBLE_EQ(r.RtfMemo->document()->firstBlock().blockFormat().textIndent(), 100 / 15.0);
@@ -115,18 +115,18 @@ TEST(ReportDlg, MenuItems)
         const char* caption;
         const char* keys;
     } items[] = {
-        {r.New1, "&New", "Ctrl+N"},       {r.Open1, "&Open...", "Ctrl+O"},   {r.Save1, "&Save", "Ctrl+S"},
-        {r.Saveas1, "&Save as...", ""},   {r.Print1, "Page setup...", ""},   {r.Print2, "&Print", "Ctrl+P"},
-        {r.Close1, "&Close", "Ctrl+Q"},   {r.Cut1, "&Cut", "Ctrl+X"},        {r.Copy1, "C&opy", "Ctrl+C"},
-        {r.Paste1, "&Paste", "Ctrl+V"},   {r.Erase1, "&Erase", "Del"},       {r.Selectall1, "Select &All", "Ctrl+A"},
-        {r.Find1, "&Find...", "Ctrl+F"},  {r.Replace1, "&Replace...", "Ctrl+R"},
+        {r.newAction, "&New", "Ctrl+N"},       {r.openAction, "&Open...", "Ctrl+O"},   {r.saveAction, "&Save", "Ctrl+S"},
+        {r.saveAsAction, "&Save as...", ""},   {r.pageSetupAction, "Page setup...", ""},   {r.printAction, "&Print", "Ctrl+P"},
+        {r.closeAction, "&Close", "Ctrl+Q"},   {r.cutAction, "&Cut", "Ctrl+X"},        {r.copyAction, "C&opy", "Ctrl+C"},
+        {r.pasteAction, "&Paste", "Ctrl+V"},   {r.eraseAction, "&Erase", "Del"},       {r.selectAllAction, "Select &All", "Ctrl+A"},
+        {r.findAction, "&Find...", "Ctrl+F"},  {r.replaceAction, "&Replace...", "Ctrl+R"},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.item->text(), i.caption);
         EXPECT_EQ(i.item->shortcut(), QKeySequence(i.keys)) << i.caption;
     }
-    EXPECT_FALSE(r.Printersetup1->isVisible());
-    const QList<QAction*> menus = r.MainMenu1->actions();
+    EXPECT_FALSE(r.printerSetupAction->isVisible());
+    const QList<QAction*> menus = r.mainMenu->actions();
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[2]->text(), "&Search");
@@ -145,7 +145,7 @@ TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
     EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
 
     // The find dialog: not found is said; the replace part hidden.
-    r.Find1->trigger();
+    r.findAction->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(find->isVisible());
@@ -156,7 +156,7 @@ TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
     EXPECT_EQ(script->count("information"), 1);
 
     // Replace All in the replace dialog, one undo step.
-    r.Replace1->trigger();
+    r.replaceAction->trigger();
     EXPECT_TRUE(find->ReplaceEdit->isVisible());
     find->FindEdit->setText("good");
     find->ReplaceEdit->setText("goodgood");
@@ -172,7 +172,7 @@ TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
     platform::ScopedScriptedPrompter script;
     ReportWindow r;
     r.RtfMemo->setPlainText("Good goods, good wine, GOOD");
-    r.Replace1->trigger();
+    r.replaceAction->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
     find->FindEdit->setText("good");
@@ -209,7 +209,7 @@ TEST(ReportDlg, TheFindDialogSearchesUpAndGoesOnFromTheEnd)
     QTextCursor c = r.RtfMemo->textCursor();
     c.setPosition(20); // in "wine"
     r.RtfMemo->setTextCursor(c);
-    r.Replace1->trigger();
+    r.replaceAction->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
     find->FindEdit->setText("good");
@@ -239,7 +239,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
 
     // Save as without an extension: rich text, which becomes the document's file.
     script->texts = {(folder / "report").string()};
-    r.Saveas1->trigger();
+    r.saveAsAction->trigger();
     const fs::path rtf = folder / "report.rtf";
     EXPECT_EQ(r.FileName(), rtf);
     const std::string bytes = testfiles::readBytes(rtf);
@@ -259,7 +259,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
     // Opening the rich text again gives its text.
     ReportWindow other;
     script->texts = {rtf.string()};
-    other.Open1->trigger();
+    other.openAction->trigger();
     EXPECT_EQ(other.RtfMemo->toPlainText(), "Case #12\nthe food was GOOD and cheap");
     EXPECT_EQ(other.FileName(), rtf);
 
