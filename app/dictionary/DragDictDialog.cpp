@@ -11,6 +11,7 @@
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
 #include "engine/Dictionary.h"
 #include "widgets/CheckOutlineControl.h"
 #include "platform/Folders.h"
@@ -461,11 +462,8 @@ void DragDictDialog::LoadWhatClick()
                   IncludedWords == static_cast<int>(app::FrequencyShow::Included) &&
                   LeftoverWords == static_cast<int>(app::FrequencyShow::Leftover));
     const auto shown = static_cast<app::FrequencyShow>(source);
-    if (app::currentChoice(*main_.Show, app::FrequencyShow::All) != shown) {
-        app::setCurrentChoice(*main_.Show, shown);
-        main_.ShowChange();
-    }
-    LoadGrid(*main_.WordGrid->model());
+    main_.frequenciesPage().showWords(shown);
+    LoadGrid(*main_.frequenciesPage().grid().model());
 }
 
 // ---------------------------------------------------------------- moves
@@ -792,7 +790,7 @@ void InstallGridMenus(MainWindow& f, DragDictDialog& editor)
     const QPointer<DragDictDialog> live(&editor);
     if (f.Commands)
         f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
-            if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.WordGrid->model(), source);
+            if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.frequenciesPage().grid().model(), source);
         });
     if (f.Phrases)
         f.Phrases->setDragDropEditor([&f, live] {

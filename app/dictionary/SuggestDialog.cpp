@@ -4,6 +4,7 @@
 #include "app/pages/DictionariesPage.h"
 #include "app/common/Help.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/OptionsPage.h"
 #include "app/language/SpellerSetup.h"
 #include "engine/Options.h"
 #include "engine/Settings.h"
@@ -401,7 +402,7 @@ void SuggestWords(MainWindow& form, SuggestDialog& dialog)
 
 void bindSuggestDialog(MainWindow& form, SuggestDialog& dialog)
 {
-    dialog.noThesaurus = [&form] { return form.NoThesaurus->isChecked(); };
+    dialog.noThesaurus = [&form] { return form.optionsPage().thesaurusDisabled(); };
     dialog.viewDefinitions = [&form] { return form.ViewDef->isChecked(); };
     dialog.showDefinition = [&form](const std::string& word) {
         if (auto* window = dynamic_cast<DefinitionsWindow*>(form.findChild<QDialog*>("DefWindow")))

@@ -6,9 +6,10 @@
 #include "app/mainwindow/CaseFilterDialog.h"
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/pages/FrequencyModel.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"
+#include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
 #include "app/pages/FrequencyCommands.h"
 #include "app/mainwindow/OutputClose.h"
@@ -138,8 +139,7 @@ void MainWindow::FormCreate()
         OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
         removeFile(OutputFileName);
         openTable();
-        fillNoteFields();
-        NoteFields->setCurrentIndex(0);
+        optionsPage_->fillNoteFields(Table1.get());
         SortPhraseBy->setCurrentIndex(0);
     }
     ContextDelimitor->setCurrentIndex(0);
@@ -147,11 +147,7 @@ void MainWindow::FormCreate()
     std::vector<std::string> spelling = app::spellingDictionaries(settings_.programFolder() / "Proof");
     for (const std::string& d : app::spellingDictionaries())
         if (std::find(spelling.begin(), spelling.end(), d) == spelling.end()) spelling.push_back(d);
-    for (const std::string& d : spelling) {
-        auto* item = new QListWidgetItem(QString::fromStdString(d), DictionaryList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    optionsPage_->setSpellingDictionaries(spelling);
 }
 
 void MainWindow::openTable()
@@ -188,16 +184,6 @@ void MainWindow::takeFilterOf(const app::HostIndex& index)
     }
 }
 
-void MainWindow::fillNoteFields()
-{
-    NoteFields->clear();
-    NoteFields->addItem("<none>");
-    if (!Table1 || !Table1->isOpen()) return;
-    for (int i = 0; i < Table1->fieldCount(); ++i)
-        if (Table1->fieldDef(i).type == 'C' || (Table1->isMemoField(i) && !Table1->isBlobField(i)))
-            NoteFields->addItem(QString::fromStdString(Table1->fieldDef(i).name));
-}
-
 void MainWindow::FormActivate()
 {
     if (!firstActivation_) return;
@@ -223,14 +209,12 @@ void MainWindow::FormActivate()
     readGeometry();
 
     NonExcludedTotal = 0;
-    for (QComboBox* c : {Lexitrak, DisplayStat, SortWordList, SortTableList, KWICList, KWICSort}) c->setCurrentIndex(0);
-    Show->setCurrentIndex(1);
+    for (QComboBox* c : {Lexitrak, DisplayStat, SortTableList, KWICList, KWICSort}) c->setCurrentIndex(0);
+    frequenciesPage_->setDefaultChoices();
 
     settings_.loadOptions(true);
     ListBox->SetShowCheckBox(CanSelect->isChecked());
-    IgnoreBracket->setChecked(false);
-    InBracket->setChecked(false);
-    InBraces->setChecked(true);
+    optionsPage_->setTextDefaults();
     settings_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
@@ -255,9 +239,8 @@ void MainWindow::FormActivate()
     LoadDictionary(true);
     run_.markRecountNeeded();
 
-    MinStat->setEnabled(true);
-    showForceInclude();
-    UpdateSortCaptions();
+    optionsPage_->showAddWords(SubstitutionActive->isChecked());
+    frequenciesPage_->updateSortCaptions();
     fitMinimumSize();
     resize(size().expandedTo(minimumSize()));
 }
@@ -314,7 +297,7 @@ void MainWindow::setUpVariables()
 
 void MainWindow::setUpGrids()
 {
-    WordGrid->setColumnWidth(0, 125);
+    frequenciesPage_->setUpGrid();
     CrossGrid->setColumnWidth(0, 125);
 
     const std::vector<app::GridColumn> columns = app::kwicColumns(commandLine_.crosstabVariables(), TextFieldCount);
@@ -443,7 +426,7 @@ void MainWindow::FormDestroy()
     releaseStep([&] { ListBox->Clear(); });
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
-        frequencyModel_->setTable(nullptr);
+        frequenciesPage_->releaseTable();
         Dictionaries.reset();
         Counter.reset();
     });

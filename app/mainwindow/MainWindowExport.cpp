@@ -10,11 +10,6 @@ void MainWindow::SaveBtnClick()
     if (app::SaveInfoDlg && !running_) app::SaveInfoDlg->SaveFile();
 }
 
-void MainWindow::SaveWordBtnClick()
-{
-    if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Word count table", *WordGrid->model());
-}
-
 void MainWindow::SaveCrossBtnClick()
 {
     if (app::SaveInfoDlg) app::SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());

@@ -11,12 +11,12 @@
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/multivariate/DiscriminantDialog.h"
-#include "app/pages/FrequencyModel.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"
+#include "app/pages/OptionsPage.h"
 #include "app/common/PrintSave.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "app/mainwindow/WebUpdateDialog.h"
 #include "engine/Dictionary.h"
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/OutlineControl.h"
@@ -139,57 +139,31 @@ void MainWindow::connectHandlers()
     connect(BitBtn2, &QPushButton::clicked, this, &MainWindow::BitBtn2Click);
     connect(BitBtn3, &QPushButton::clicked, this, &MainWindow::CancelBtnClick);
     connect(BitBtn4, &QPushButton::clicked, this, &MainWindow::BitBtn4Click);
-    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
     connect(EditBtn, &QPushButton::clicked, this, &MainWindow::EditButtonClick);
-    connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
     connect(DiscriminantBtn, &QToolButton::clicked, this, &MainWindow::DiscriminantBtnClick);
 
     connect(SubstitutionActive, &QCheckBox::clicked, this, &MainWindow::SubstitutionActiveClick);
     connect(IncludeLevel, &QSpinBox::valueChanged, this, &MainWindow::IncludeLevelChange);
-    connect(CaseSensitive, &QCheckBox::clicked, this, &MainWindow::CaseSensitiveClick);
     connect(CanSelect, &QCheckBox::clicked, this, &MainWindow::CanSelectClick);
     ListBox->OnChecked = [this](int) { ListBoxChecked(); };
-    connect(UncodedInfo, &QCheckBox::clicked, this, &MainWindow::UncodedInfoClick);
-    connect(InBracket, &QCheckBox::clicked, this, &MainWindow::InBracketClick);
-    connect(IgnoreBracket, &QCheckBox::clicked, this, &MainWindow::IgnoreBracketClick);
-    connect(CrossInfo, &QCheckBox::clicked, this, &MainWindow::CrossInfoClick);
-    connect(ViewText, &QCheckBox::clicked, this, &MainWindow::ViewTextClick);
     connect(EditStemming, &QPushButton::clicked, this, &MainWindow::EditStemmingClick);
-    connect(MetaSpellBtn, &QPushButton::clicked, this, &MainWindow::MetaSpellBtnClick);
-    connect(ForceInclude, &QCheckBox::clicked, this, [this] {
-        forceIncludeOwn_ = !forceIncludeOwn_;
-        showForceInclude();
-        SimplyReActivate();
+    connect(optionsPage_, &app::OptionsPage::misspelledWordsRequested, this, &MainWindow::MetaSpellBtnClick);
+    connect(optionsPage_, &app::OptionsPage::crosstabDisabledChanged, this, [this](bool disabled) {
+        TreeButton->setEnabled(!disabled);
+        Notebook->setTabEnabled(CrosstabPage, !disabled);
     });
-    ValidChar2->installEventFilter(this);
+    connect(optionsPage_, &app::OptionsPage::kwicTextToggled, KwicMemo, &QWidget::setVisible);
 
     // Every other option makes the results stale.
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             ExclusionActive, Collapse, CatOnly, StemmingActive, Overlap, MinStatF, MinStatR, ForceExclude, MinStatF2,
-             MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric, WorkInMemory, WorkOnDisk})
+             ExclusionActive, Collapse, CatOnly, StemmingActive, Overlap})
         connect(b, &QAbstractButton::clicked, this, &MainWindow::SimplyReActivate);
-    for (QSpinBox* s : {MinStat, MinStat2, SkipSize})
-        connect(s, &QSpinBox::valueChanged, this, &MainWindow::SimplyReActivate);
     connect(StemmingList, &QComboBox::activated, this, &MainWindow::SimplyReActivate);
     for (QLineEdit* e : {ChangeL, ExclusionL}) connect(e, &QLineEdit::textEdited, this, &MainWindow::SimplyReActivate);
 
-    connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
     connect(PrintCrossBtn, &QToolButton::clicked, this, &MainWindow::PrintCrossBtnClick);
     connect(PrintKwicBtn, &QToolButton::clicked, this, &MainWindow::PrintKwicBtnClick);
-    connect(Show, &QComboBox::activated, this, &MainWindow::ShowChange);
-    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &MainWindow::FreqDecimalsChange);
-    connect(SortWordList, &QComboBox::activated, this, &MainWindow::SortWordList2Click);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Every key typed into the valid characters makes the results stale, even
-    // one the field refuses.
-    if (watched == ValidChar2 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty()) SimplyReActivate();
-    }
-    return QMainWindow::eventFilter(watched, event);
+    connect(optionsPage_, &app::OptionsPage::decimalsChanged, frequenciesPage_, &app::FrequenciesPage::decimalsChange);
 }
 
 void MainWindow::SimplyReActivate()
@@ -203,12 +177,6 @@ void MainWindow::SimplyReActivate()
     }
     ExclusionL->setPalette(palette);
     run_.markRecountNeeded();
-}
-
-void MainWindow::CaseSensitiveClick()
-{
-    settings_.options().FoldToUpper = !CaseSensitive->isChecked();
-    SimplyReActivate();
 }
 
 void MainWindow::CanSelectClick()
@@ -226,23 +194,6 @@ void MainWindow::ListBoxChecked()
     }
 }
 
-void MainWindow::UncodedInfoClick()
-{
-    SimplyReActivate();
-}
-
-void MainWindow::InBracketClick()
-{
-    if (InBracket->isChecked()) setChecked(IgnoreBracket, false);
-    SimplyReActivate();
-}
-
-void MainWindow::IgnoreBracketClick()
-{
-    if (IgnoreBracket->isChecked()) setChecked(InBracket, false);
-    SimplyReActivate();
-}
-
 void MainWindow::SubstitutionActiveClick()
 {
     if (!fileExists(ChangeL->text())) setChecked(SubstitutionActive, false);
@@ -254,18 +205,6 @@ void MainWindow::IncludeLevelChange()
 {
     SimplyReActivate();
     applyDependentControls();
-}
-
-void MainWindow::CrossInfoClick()
-{
-    TreeButton->setEnabled(!CrossInfo->isChecked());
-    Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
-    SimplyReActivate();
-}
-
-void MainWindow::ViewTextClick()
-{
-    KwicMemo->setVisible(ViewText->isChecked());
 }
 
 void MainWindow::EditStemmingClick()
@@ -310,22 +249,13 @@ void MainWindow::BitBtn4Click()
     app::showHelp(app::help::FirstPage + Notebook->currentIndex());
 }
 
-void MainWindow::showForceInclude()
-{
-    quietly(ForceInclude, [this](QCheckBox* c) {
-        c->setCheckState(!SubstitutionActive->isChecked() ? Qt::PartiallyChecked
-                         : forceIncludeOwn_                ? Qt::Checked
-                                                           : Qt::Unchecked);
-    });
-}
-
 void MainWindow::applyDependentControls()
 {
     engine::Options o;
     o.SubstitutionActive = SubstitutionActive->isChecked();
     o.IncludeLevel = IncludeLevel->value();
     const engine::DependentControls d = engine::dependentControls(o);
-    showForceInclude();
+    optionsPage_->showAddWords(o.SubstitutionActive);
     IncludeLevelLabel->setVisible(d.includeLevelVisible);
     IncludeLevel->setVisible(d.includeLevelVisible);
     Collapse->setVisible(d.collapseVisible);
@@ -344,13 +274,13 @@ void MainWindow::NotebookPageChanged(int page)
     case DictionariesPage:
     case OptionsPage:
         if (run_.recountNeeded()) (ShowExclusion->isChecked() ? static_cast<QWidget*>(EListBox) : ListBox)->update();
-        if (page == OptionsPage) OvcNotebook1->setCurrentIndex(0);
+        if (page == OptionsPage) optionsPage_->showFirstTab();
         break;
     case FrequenciesPage:
         if (run_.recountNeeded()) CountWords(FirstTextField());
         break;
     case CrosstabPage:
-        if (CrossInfo->isChecked()) {
+        if (optionsPage_->crosstabDisabled()) {
             platform::prompter().error("Crosstabulation disabled");
             Notebook->setCurrentIndex(DictionariesPage);
             return;
@@ -410,11 +340,8 @@ void MainWindow::CountWords(int FirstField)
     for (QWidget* w : {static_cast<QWidget*>(FreqPanel), static_cast<QWidget*>(Label3),
                        static_cast<QWidget*>(OneTail), static_cast<QWidget*>(TwoTails)})
         w->hide();
-    WordGrid->SetItalic(false);
+    frequenciesPage_->beginCount();
     CrossGrid->SetItalic(false);
-    QPalette running = WordGrid->palette();
-    running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
-    WordGrid->setPalette(running);
 
     settings_.collect();
     engine::Options& options = settings_.options();
@@ -437,68 +364,16 @@ void MainWindow::CountWords(int FirstField)
     // Overlaps allowed by the answer to the overlap question go with the
     // dictionary, so that the next session does not ask again.
     if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
-    WordGrid->setPalette(QPalette());
-    FillFrequencyGrid();
-    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    frequenciesPage_->endCount();
+    frequenciesPage_->fillGrid();
+    TreeButton->setEnabled(Counter->state.TreeButtonEnabled && !optionsPage_->crosstabDisabled());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
-}
-
-void MainWindow::FillFrequencyGrid()
-{
-    if (!Counter) return;
-    frequencyModel_->setTable(&Counter->frequencyGrid());
-    // The words' column as wide as its longest words, at most half the grid.
-    const engine::FrequencyGrid& rows = Counter->frequencyGrid();
-    std::vector<std::size_t> longest;
-    for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
-    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows.word(a).size() > rows.word(b).size(); };
-    const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
-    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
-    const QFontMetrics metrics(WordGrid->font());
-    int width = 125;
-    for (std::size_t i = 0; i < measured; ++i)
-        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(std::string(rows.word(longest[i])))) + 12);
-    WordGrid->setColumnWidth(0, std::min(width, std::max(125, WordGrid->viewport()->width() / 2)));
-    UpdateTableButtons();
-    WordGrid->setFocus();
-}
-
-void MainWindow::ShowChange()
-{
-    UpdateSortCaptions();
-    if (!Counter || running_) return;
-    settings_.collect();
-    Counter->FillFrequencyGrid(settings_.options());
-    FillFrequencyGrid();
-}
-
-void MainWindow::FreqDecimalsChange()
-{
-    if (!Counter || running_ || Counter->frequencyGrid().empty()) return;
-    settings_.collect();
-    Counter->FillFrequencyGrid(settings_.options());
-    frequencyModel_->setTable(&Counter->frequencyGrid()); // the focus stays in the option
-}
-
-void MainWindow::SortWordList2Click()
-{
-    if (!Counter || running_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    engine::SortWordList(Counter->WordList, Counter->KeywordList, SortWordList->currentIndex());
-    QApplication::restoreOverrideCursor();
-    ShowChange();
 }
 
 app::PrintSave& MainWindow::printSave()
 {
     if (!printSave_) printSave_ = std::make_unique<app::PrintSave>();
     return *printSave_;
-}
-
-void MainWindow::PrintWordBtnClick()
-{
-    const QString title = Show->currentText() + " words sorted by " + SortWordList->currentText().toLower();
-    printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
 }
 
 void MainWindow::PrintCrossBtnClick()
@@ -527,8 +402,7 @@ void MainWindow::UpdateTableButtons()
     for (QToolButton* b : {SaveKWICBtn, PrintKwicBtn, ReportBTN}) b->setEnabled(kwic);
     const bool cross = !cellText(CrossGrid, 0, 1).isEmpty();
     for (QToolButton* b : {SaveCrossBtn, PrintCrossBtn}) b->setEnabled(cross);
-    const bool words = !cellText(WordGrid, 1, 1).isEmpty();
-    for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
+    frequenciesPage_->updateButtons();
 }
 
 void MainWindow::FitComboDropWidth(QComboBox* combo)
@@ -538,13 +412,6 @@ void MainWindow::FitComboDropWidth(QComboBox* combo)
     for (int i = 0; i < combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(combo->itemText(i)));
     const int scrollBar = combo->count() > combo->maxVisibleItems() ? 20 : 8;
     combo->view()->setMinimumWidth(std::max(widest + scrollBar, combo->width()));
-}
-
-void MainWindow::UpdateSortCaptions()
-{
-    const auto [word, ending] = engine::UpdateSortCaptions(Show->currentIndex());
-    SortWordList->setItemText(0, QString::fromStdString(word));
-    SortWordList->setItemText(4, QString::fromStdString(ending));
 }
 
 // ---------------------------------------------------------------- run view
@@ -672,39 +539,7 @@ void MainWindow::controlsToOptions(engine::Options& o) const
     o.CanSelect = CanSelect->isChecked();
     o.Overlap = Overlap->isChecked();
 
-    o.InBraces = InBraces->isChecked();
-    o.InBracket = InBracket->isChecked();
-    o.IgnoreBracket = IgnoreBracket->isChecked();
-    o.ProcessNumeric = ProcessNumeric->isChecked();
-    o.SkipSize = SkipSize->value();
-    o.SampleOnly = SampleOnly->isChecked();
-    o.CaseSensitive = CaseSensitive->isChecked();
-    o.FoldToUpper = !o.CaseSensitive;
-    o.ForceInclude = forceIncludeOwn_;
-    o.MinStatF = MinStatF->isChecked();
-    o.MinStat = MinStat->value();
-    o.ForceExclude = ForceExclude->isChecked();
-    o.MinStatF2 = MinStatF2->isChecked();
-    o.MinStat2 = MinStat2->value();
-    o.ExcludeCName = ExcludeCName->isChecked();
-    o.CrossInfo = CrossInfo->isChecked();
-    o.UncodedInfo = UncodedInfo->isChecked();
-    o.WorkOnDisk = WorkOnDisk->isChecked();
-    o.ValidChar2 = text(ValidChar2);
-    o.NoThesaurus = NoThesaurus->isChecked();
-    o.NoteFields = choiceOf(NoteFields);
-    o.PctDecimals = PctDecimals->value();
-    o.FreqDecimals = FreqDecimals->value();
-
-    o.DictionaryList.items.clear();
-    o.DictionaryList.checked.clear();
-    for (int i = 0; i < DictionaryList->count(); ++i) {
-        o.DictionaryList.items.push_back(DictionaryList->item(i)->text().toStdString());
-        o.DictionaryList.setChecked(static_cast<std::size_t>(i), DictionaryList->item(i)->checkState() == Qt::Checked);
-    }
-    o.ConfirmAdd = ConfirmAdd->isChecked();
-    o.IgnoreNumbers = IgnoreNumbers->isChecked();
-    o.IgnoreUppercase = IgnoreUppercase->isChecked();
+    optionsPage_->toOptions(o);
 
     o.MinFreqPhrase = MinFreqPhrase->value();
     o.MinWords = MinWords->value();
@@ -712,8 +547,7 @@ void MainWindow::controlsToOptions(engine::Options& o) const
     o.RemoveInCat = RemoveInCat->isChecked();
     o.SortPhraseBy = SortPhraseBy->currentIndex();
 
-    o.Show = Show->currentIndex();
-    o.SortWordList = SortWordList->currentIndex();
+    frequenciesPage_->toOptions(o);
     o.Lexitrak = Lexitrak->currentIndex();
     o.DisplayStat = DisplayStat->currentIndex();
     o.SortTableList = SortTableList->currentIndex();
@@ -723,7 +557,6 @@ void MainWindow::controlsToOptions(engine::Options& o) const
     o.KWICSort = KWICSort->currentIndex();
     o.KwicUserWord = text(KwicUserWord);
     o.ContextDelimitor = ContextDelimitor->currentIndex();
-    o.ViewText = ViewText->isChecked();
     if (const QList<int> sizes = Splitter2->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
     o.OneTail = OneTail->isChecked();
     o.RelFreq = RelFreq->isChecked();
@@ -753,42 +586,9 @@ void MainWindow::optionsToControls(const engine::Options& o)
     ListBox->SetShowCheckBox(o.CanSelect);
     setChecked(Overlap, o.Overlap);
 
-    setChecked(InBraces, o.InBraces);
-    setChecked(InBracket, o.InBracket);
-    setChecked(IgnoreBracket, o.IgnoreBracket);
-    setChecked(ProcessNumeric, o.ProcessNumeric);
-    setValue(SkipSize, o.SkipSize);
-    setChecked(SampleOnly, o.SampleOnly);
-    setChecked(CaseSensitive, o.CaseSensitive);
-    forceIncludeOwn_ = o.ForceInclude;
-    setChecked(MinStatF, o.MinStatF);
-    setChecked(MinStatR, !o.MinStatF);
-    setValue(MinStat, o.MinStat);
-    setChecked(ForceExclude, o.ForceExclude);
-    setChecked(MinStatF2, o.MinStatF2);
-    setChecked(MinStatR2, !o.MinStatF2);
-    setValue(MinStat2, o.MinStat2);
-    setChecked(ExcludeCName, o.ExcludeCName);
-    setChecked(CrossInfo, o.CrossInfo);
-    setChecked(UncodedInfo, o.UncodedInfo);
+    optionsPage_->fromOptions(o);
     TreeButton->setEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
-    setChecked(WorkOnDisk, o.WorkOnDisk);
-    setChecked(WorkInMemory, !o.WorkOnDisk);
-    setText(ValidChar2, o.ValidChar2);
-    setChecked(NoThesaurus, o.NoThesaurus);
-    setIndex(NoteFields, o.NoteFields.index);
-    NoteFields->setVisible(o.NoteFieldsVisible);
-    NoteFieldsLabel->setVisible(o.NoteFieldsVisible);
-    setValue(PctDecimals, o.PctDecimals);
-    setValue(FreqDecimals, o.FreqDecimals);
-
-    for (int i = 0; i < DictionaryList->count(); ++i)
-        DictionaryList->item(i)->setCheckState(o.DictionaryList.isChecked(static_cast<std::size_t>(i)) ? Qt::Checked
-                                                                                                     : Qt::Unchecked);
-    setChecked(ConfirmAdd, o.ConfirmAdd);
-    setChecked(IgnoreNumbers, o.IgnoreNumbers);
-    setChecked(IgnoreUppercase, o.IgnoreUppercase);
 
     setValue(MinFreqPhrase, o.MinFreqPhrase);
     setValue(MinWords, o.MinWords);
@@ -796,8 +596,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setChecked(RemoveInCat, o.RemoveInCat);
     setIndex(SortPhraseBy, o.SortPhraseBy);
 
-    setIndex(Show, o.Show);
-    setIndex(SortWordList, o.SortWordList);
+    frequenciesPage_->fromOptions(o);
     setIndex(Lexitrak, o.Lexitrak);
     setIndex(DisplayStat, o.DisplayStat);
     setIndex(SortTableList, o.SortTableList);
@@ -807,7 +606,6 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setIndex(KWICSort, o.KWICSort);
     setText(KwicUserWord, o.KwicUserWord);
     setIndex(ContextDelimitor, o.ContextDelimitor);
-    setChecked(ViewText, o.ViewText);
     KwicMemo->setVisible(o.ViewText);
     if (o.KwicMemo > 0) Splitter2->setSizes({std::max(Splitter2->height() - o.KwicMemo, 100), o.KwicMemo});
     setChecked(OneTail, o.OneTail);
@@ -816,13 +614,5 @@ void MainWindow::optionsToControls(const engine::Options& o)
     setChecked(AbsFreq, !o.RelFreq);
 
     applyDependentControls();
-    UpdateSortCaptions();
-}
-
-void MainWindow::Button3Click()
-{
-    // The check downloads into the user's download folder, so the current
-    // folder does not matter to it.
-    app::WebUpdateDialog dialog(app::WebUpdateDialog::programSetup(settings().globalIniPath()), this);
-    platform::prompter().runModal(dialog);
+    frequenciesPage_->updateSortCaptions();
 }

@@ -6,6 +6,7 @@
 #include "app/cluster/DendrogramWindow.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/output/OutputDialog.h"
 #include "platform/Prompter.h"
 #include "widgets/StringGrid.h"
@@ -98,8 +99,8 @@ public:
                       !f_.KwicGrid->model()->index(0, 0).data().toString().isEmpty();
         const DendrogramWindow* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
-        s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), app::currentChoice(*f_.Show, app::FrequencyShow::All),
-                                                 current(f_.SortWordList));
+        s.FrequencyLabel = FrequencyChoiceLabel(f_.frequenciesPage().shownCaption(), f_.frequenciesPage().shown(),
+                                                 f_.frequenciesPage().orderCaption());
         s.CrosstabLabel = CrosstabLabel(current(f_.Lexitrak), current(f_.CrossWith), current(f_.SortTableList),
                                         current(f_.DisplayStat));
         s.KwicLabel = kwicKeyword() + " sorted by " + current(f_.KWICSort);
@@ -115,8 +116,8 @@ public:
         if (f_.Counter) r.Counts = ReportCountsOf(f_.Counter->state);
         r.Choices = choices;
         if (choices.SaveFrequencyMatrix) {
-            r.Frequency = GridFromModel(*f_.WordGrid->model());
-            r.FrequencyTitle = FrequencyTitle(current(f_.Show), current(f_.SortWordList));
+            r.Frequency = GridFromModel(*f_.frequenciesPage().grid().model());
+            r.FrequencyTitle = FrequencyTitle(f_.frequenciesPage().shownCaption(), f_.frequenciesPage().orderCaption());
         }
         if (choices.OutputDendrogram)
             if (DendrogramWindow* dendrogram = dendrogramOf(f_)) r.Dendrogram = dendrogram->DendrogramSection();

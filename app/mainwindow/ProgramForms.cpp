@@ -68,7 +68,6 @@ QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
     auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
     auto* dialog = new ExportDialog(host, main.runControl(), &main, &main.settings());
     QObject::connect(main.SaveBtn, &QPushButton::clicked, dialog, [&main] { main.SaveBtnClick(); });
-    QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
     QObject::connect(main.SaveCrossBtn, &QToolButton::clicked, dialog, [&main] { main.SaveCrossBtnClick(); });
     QObject::connect(main.SaveKWICBtn, &QToolButton::clicked, dialog, [&main] { main.SaveKWICBtnClick(); });
     QObject::connect(main.SavePhrasesBtn, &QToolButton::clicked, dialog, [&main] { main.SavePhrasesBtnClick(); });

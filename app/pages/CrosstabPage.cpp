@@ -11,6 +11,8 @@
 #include "app/heatmap/HeatMapDialog.h"
 #include "app/pages/CrosstabModel.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
+#include "app/pages/OptionsPage.h"
 #include "platform/Prompter.h"
 #include "widgets/StringGrid.h"
 
@@ -454,7 +456,7 @@ bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
     MainWindow& f = form_;
     if (key.key() != Qt::Key_Delete || key.modifiers() != Qt::ControlModifier) return false;
     if (busy_ || !f.Counter || model_->rowCount() == 0) return false;
-    if (currentChoice(*f.Show, FrequencyShow::All) != FrequencyShow::Included) return false;
+    if (f.frequenciesPage().shown() != FrequencyShow::Included) return false;
     std::vector<std::string> names;
     const QModelIndexList selected = f.CrossGrid->selectionModel()->selectedRows();
     if (selected.size() > 1) {
@@ -675,9 +677,9 @@ void CrosstabPage::BuildCrossTable()
                 content.headers = headersFor(content.table, options);
                 content.display = currentDisplay(*form_.DisplayStat);
                 content.caseCount = data_->caseCount();
-                content.percentDecimals = form_.PctDecimals->value();
+                content.percentDecimals = form_.optionsPage().percentDecimals();
                 content.formats =
-                    engine::FrequencyFormats::withDecimals(content.percentDecimals, form_.FreqDecimals->value());
+                    engine::FrequencyFormats::withDecimals(content.percentDecimals, form_.optionsPage().frequencyDecimals());
                 content.statistics = statisticsFor(content.table);
                 const Widths w = widths();
                 model_->setContent(std::move(content));

@@ -8,6 +8,7 @@
 #include "app/dictionary/CategoryEditDialog.h"
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/OptionsPage.h"
 #include "engine/Dictionary.h"
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
@@ -190,7 +191,7 @@ engine::Dictionaries* DictionariesPage::dictionaries() const
 
 bool DictionariesPage::foldToUpper() const
 {
-    return !form_.CaseSensitive->isChecked();
+    return !form_.optionsPage().caseSensitive();
 }
 
 EntryPolicy DictionariesPage::policy(double weight) const
@@ -317,13 +318,10 @@ void DictionariesPage::LockComponents()
         {l.IncludeLevel, {f.IncludeLevel}},
         {l.CatOnly, {f.CatOnly}},
         {l.Overlap, {f.Overlap}},
-        {l.ProcessNumeric, {f.ProcessNumeric}},
-        {l.ValidChar, {f.ValidChar2}},
-        {l.CaseSensitive, {f.CaseSensitive}},
-        {l.ExcludeWord, {f.ExcludeCName}},
     };
     for (const auto& rule : rules)
         for (QWidget* w : rule.controls) w->setEnabled(!rule.locked);
+    f.optionsPage().applyLocks(l);
     // Without rule files there is nothing to stem with, lock or no lock.
     f.StemmingActive->setEnabled(!l.Stemming && f.StemmingList->count() > 0);
 

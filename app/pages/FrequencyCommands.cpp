@@ -7,9 +7,11 @@
 #include "app/common/CurrentRow.h"
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/pages/DictionariesPage.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/OptionsPage.h"
 #include "engine/DictionaryRemoval.h"
 #include "engine/Tokenizer.h"
 #include "widgets/CheckOutlineControl.h"
@@ -32,11 +34,6 @@
 namespace app {
 
 namespace {
-
-FrequencyShow shown(const QComboBox& show)
-{
-    return currentChoice(show, FrequencyShow::All);
-}
 
 } // namespace
 
@@ -66,7 +63,8 @@ CrossMenuEnables CrossMenuState(bool dictionaryLocked, bool exclusionLocked, boo
 FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(form)
 {
     MainWindow& f = form_;
-    PopupMenu1 = new QMenu(f.WordGrid);
+    platform::StringGrid* wordGrid = &f.frequenciesPage().grid();
+    PopupMenu1 = new QMenu(wordGrid);
     PopupMenu1->setObjectName("PopupMenu1");
     ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,
                                                &FrequencyCommands::ToSubstitutionListClick);
@@ -109,32 +107,17 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     PopupMenu1->setToolTipsVisible(true);
     PopupMenu2->setToolTipsVisible(true);
 
-    for (auto [grid, menu] : {std::pair{f.WordGrid, PopupMenu1}, std::pair{f.CrossGrid, PopupMenu2}}) {
+    for (auto [grid, menu] : {std::pair{wordGrid, PopupMenu1}, std::pair{f.CrossGrid, PopupMenu2}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     }
-    f.WordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    f.WordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    f.WordGrid->installEventFilter(this);
-    keepCurrentRow(*f.WordGrid);
-    // Selected rows on the button shadow with the highlighted-text colour
-    // (a style sheet: the count sets and resets the grid's palette).
-    f.WordGrid->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: palette(dark); selection-color: palette(highlighted-text); }"));
-    QHeaderView* header = f.WordGrid->horizontalHeader();
-    header->setSectionsClickable(true);
-    connect(header, &QHeaderView::sectionClicked, this, &FrequencyCommands::WordGridClickSort);
-    connect(f.WordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    wordGrid->installEventFilter(this);
+    connect(wordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) WordGridSelectCell(current.row());
             });
-    f.SortWordList->installEventFilter(this);
-    connect(f.SortWordList, &QComboBox::activated, this, [this] {
-        setSortChoiceGrey(false);
-        form_.WordGrid->horizontalHeader()->setSortIndicatorShown(false);
-        form_.WordGrid->setFocus();
-    });
+    f.frequenciesPage().setWordMenu(PopupMenu1);
 }
 
 FrequencyCommands::~FrequencyCommands() = default;
@@ -157,7 +140,7 @@ bool FrequencyCommands::IsCategoryName(const std::string& Word) const
 
 std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : form_.WordGrid;
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : &form_.frequenciesPage().grid();
     std::vector<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.push_back(i.row());
     if (rows.empty() && grid->currentIndex().isValid()) rows.push_back(grid->currentIndex().row());
@@ -168,31 +151,21 @@ std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 
 std::string FrequencyCommands::wordOf(bool crosstab, int row) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : form_.WordGrid;
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : &form_.frequenciesPage().grid();
     return grid->model()->index(row, 0).data().toString().trimmed().toStdString();
 }
 
 void FrequencyCommands::markChanged(bool crosstab)
 {
     form_.runControl().markRecountNeeded();
-    (crosstab ? form_.CrossGrid : form_.WordGrid)->SetItalic(true);
-}
-
-void FrequencyCommands::setSortChoiceGrey(bool grey)
-{
-    QPalette palette = form_.SortWordList->palette();
-    const QColor text = grey ? QColor(Qt::gray) : QApplication::palette().color(QPalette::ButtonText);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Text, grey ? QColor(Qt::gray) : QApplication::palette().color(QPalette::Text));
-    form_.SortWordList->setPalette(palette);
-    form_.SortWordList->setProperty("sortGrey", grey);
+    (crosstab ? form_.CrossGrid : &form_.frequenciesPage().grid())->SetItalic(true);
 }
 
 std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 {
     MainWindow& f = form_;
     AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
-    const bool upper = !f.CaseSensitive->isChecked();
+    const bool upper = !f.optionsPage().caseSensitive();
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst(crosstab)) {
         const std::string word = engine::FoldCase(wordOf(crosstab, row), upper);
@@ -226,15 +199,16 @@ void FrequencyCommands::PopupMenu1Popup()
 {
     MainWindow& f = form_;
     const DictionaryLocks& locks = f.dictionariesPage().info().locks;
-    const QModelIndex current = f.WordGrid->currentIndex();
+    const FrequenciesPage& page = f.frequenciesPage();
+    const QModelIndex current = page.grid().currentIndex();
     WordMenuInput in;
     in.dictionaryLocked = locks.Inclusion;
     in.exclusionLocked = locks.Exclusion;
-    in.show = shown(*f.Show);
-    in.forceInclude = f.ForceInclude->checkState() == Qt::Checked;
+    in.show = page.shown();
+    in.forceInclude = f.optionsPage().addWordsInForce();
     in.dictionaryActive = f.SubstitutionActive->isChecked();
     in.categoryName = current.isValid() && IsCategoryName(wordOf(false, current.row()));
-    in.selectedRows = static_cast<int>(f.WordGrid->selectionModel()->selectedRows().size());
+    in.selectedRows = static_cast<int>(page.grid().selectionModel()->selectedRows().size());
     const WordMenuEnables e = WordMenuState(in);
     DragWordBtn->setEnabled(e.dragDrop && openDragDropEditor);
     ToSubstitutionList->setEnabled(e.toDictionary);
@@ -250,7 +224,7 @@ void FrequencyCommands::ToSubstitutionListClick()
 {
     const std::vector<int> added = addToDictionary(false);
     if (added.empty()) return;
-    form_.frequencyModel().removeRows(added);
+    form_.frequenciesPage().model().removeRows(added);
     markChanged(false);
 }
 
@@ -263,12 +237,12 @@ void FrequencyCommands::ToRemoveListClick()
     if (words.empty()) return;
     form_.dictionariesPage().AddExclusionWords(words);
     markChanged(false);
-    if (shown(*form_.Show) == FrequencyShow::Leftover) form_.frequencyModel().removeRows(rows);
+    if (form_.frequenciesPage().shown() == FrequencyShow::Leftover) form_.frequenciesPage().model().removeRows(rows);
 }
 
 void FrequencyCommands::DragWordBtnClick()
 {
-    if (openDragDropEditor) openDragDropEditor(false, form_.Show->currentIndex());
+    if (openDragDropEditor) openDragDropEditor(false, static_cast<int>(form_.frequenciesPage().shown()));
 }
 
 void FrequencyCommands::RemoveClick()
@@ -277,21 +251,22 @@ void FrequencyCommands::RemoveClick()
     if (rows.empty()) return;
     for (const int row : rows) RemoveWordFromDictionary(wordOf(false, row));
     markChanged(false);
-    if (shown(*form_.Show) == FrequencyShow::Included) form_.frequencyModel().removeRows(rows);
+    if (form_.frequenciesPage().shown() == FrequencyShow::Included) form_.frequenciesPage().model().removeRows(rows);
 }
 
 bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
     MainWindow& f = form_;
-    const QModelIndex current = f.WordGrid->currentIndex();
-    if (shown(*f.Show) != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
+    FrequenciesPage& page = f.frequenciesPage();
+    const QModelIndex current = page.grid().currentIndex();
+    if (page.shown() != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
     const int at = f.Counter->KeywordList.IndexOf(wordOf(false, current.row()));
     if (at < 0) return true;
     f.Counter->KeywordList.Delete(at);
     f.settings().collect();
     f.Counter->FillFrequencyGrid(f.settings().options());
-    f.FillFrequencyGrid();
+    page.fillGrid();
     return true;
 }
 
@@ -306,38 +281,17 @@ void FrequencyCommands::WordGridSelectCell(int row)
     }
     const std::string word = wordOf(false, row);
     if (word.empty()) return;
-    if (shown(*f.Show) == FrequencyShow::Included && IsCategoryName(word))
+    if (f.frequenciesPage().shown() == FrequencyShow::Included && IsCategoryName(word))
         ShowCategoryDefinition(*window, word, f.dictionariesPage().info().GetCategoryDescription(word));
     else
         ShowWordDefinition(*window, word);
 }
 
-void FrequencyCommands::WordGridClickSort(int column)
-{
-    MainWindow& f = form_;
-    QHeaderView* header = f.WordGrid->horizontalHeader();
-    FrequencyModel& model = f.frequencyModel();
-    // Text ascending first, numbers descending first; a second click turns the order.
-    Qt::SortOrder order = column == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-    if (model.sortColumn() == column)
-        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, order);
-    model.sort(column, order);
-    if (model.rowCount() > 0) f.WordGrid->setCurrentIndex(model.index(0, 0));
-    setSortChoiceGrey(true); // the table no longer follows the choice
-}
-
-void FrequencyCommands::SortWordListDropDown() { setSortChoiceGrey(false); }
-
 bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.WordGrid && event->type() == QEvent::KeyPress &&
+    if (watched == &form_.frequenciesPage().grid() && event->type() == QEvent::KeyPress &&
         WordGridKeyDown(*static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == form_.SortWordList &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
-        SortWordListDropDown();
     return QObject::eventFilter(watched, event);
 }
 
@@ -348,7 +302,7 @@ void FrequencyCommands::PopupMenu2Popup()
     MainWindow& f = form_;
     const DictionaryLocks& locks = f.dictionariesPage().info().locks;
     const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion,
-                                              f.ForceInclude->checkState() == Qt::Checked,
+                                              f.optionsPage().addWordsInForce(),
                                               f.SubstitutionActive->isChecked());
     Addtoincluded1->setVisible(e.addVisible);
     Addtoincluded1->setEnabled(e.add);
@@ -399,7 +353,7 @@ void FrequencyCommands::RemovefromInclusionlist1Click()
 
 void FrequencyCommands::DragandDropEditor1Click()
 {
-    if (openDragDropEditor) openDragDropEditor(true, form_.Show->currentIndex());
+    if (openDragDropEditor) openDragDropEditor(true, static_cast<int>(form_.frequenciesPage().shown()));
 }
 
 void FrequencyCommands::ChartSelectedRowsClick()
@@ -408,8 +362,3 @@ void FrequencyCommands::ChartSelectedRowsClick()
 }
 
 } // namespace app
-
-void MainWindow::Button2Click()
-{
-    if (Commands) Commands->PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
-}

@@ -3,8 +3,8 @@
 // the Crosstab page's grid: their context menus (to the categorisation
 // dictionary, to the exclusion list, removal from the dictionary, the
 // drag-and-drop editor, keyword-in-context, chart of the selected rows), the
-// word grid's Ctrl+Delete, header sort with the greyed sort choice, and the
-// definitions window that follows the selected word.
+// word grid's Ctrl+Delete, and the definitions window that follows the
+// selected word.
 
 #include "session/Choices.h"
 
@@ -58,8 +58,6 @@ public:
     void RemoveClick();             // "Remove from categorization"
     bool WordGridKeyDown(const QKeyEvent& key);
     void WordGridSelectCell(int row);
-    void WordGridClickSort(int column);
-    void SortWordListDropDown();
 
     // --- Crosstab grid ------------------------------------------------------
     void PopupMenu2Popup();
@@ -111,7 +109,6 @@ private:
     std::vector<int> addToDictionary(bool crosstab);
     void markChanged(bool crosstab);
     void removeCrosstabRows(const std::vector<int>& rows);
-    void setSortChoiceGrey(bool grey);
 
     MainWindow& form_;
 };

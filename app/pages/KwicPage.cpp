@@ -6,6 +6,8 @@
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
+#include "app/pages/OptionsPage.h"
 #include "app/output/ReportWindow.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"
@@ -167,7 +169,7 @@ void KwicPage::KwicUserWordEdited()
     QLineEdit* e = form_.KwicUserWord;
     QString text = e->text();
     text.replace(' ', '_');
-    if (!form_.CaseSensitive->isChecked()) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
+    if (!form_.optionsPage().caseSensitive()) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
     if (text == e->text()) return;
     const int at = e->cursorPosition();
     e->setText(text);
@@ -187,7 +189,7 @@ void KwicPage::GetKwicClick()
     request.Word = request.List == engine::KwicChoice::UserDefined ? f.KwicUserWord->text().toStdString()
                                                                    : current(f.KWICWord);
     request.ShowProgress = true;
-    request.ParagraphMarks = f.ParagraphMarks && f.ParagraphMarks->isChecked();
+    request.ParagraphMarks = f.optionsPage().paragraphMarksShown();
     request.TextFields = f.commandLine().textFields();
     request.Descriptions = f.VariableInfos.get();
 
@@ -228,7 +230,7 @@ bool KwicPage::SearchForExport(int item)
     request.List = engine::KwicChoice::Included;
     request.Word = current(f.KWICWord);
     request.ShowProgress = false;
-    request.ParagraphMarks = f.ParagraphMarks && f.ParagraphMarks->isChecked();
+    request.ParagraphMarks = f.optionsPage().paragraphMarksShown();
     request.TextFields = f.commandLine().textFields();
     request.Descriptions = f.VariableInfos.get();
     model_->setList(nullptr);
@@ -299,7 +301,7 @@ std::string KwicPage::recordText(int row) const
 void KwicPage::KwicGridSelectCell(int row)
 {
     QPlainTextEdit* memo = form_.KwicMemo;
-    if (!form_.ViewText->isChecked()) return;
+    if (!form_.optionsPage().kwicTextShown()) return;
     memo->clear();
     memo->setExtraSelections({});
     if (!model_->list() || row < 0 || row >= model_->rowCount()) return;
@@ -492,11 +494,11 @@ void KwicPage::ShowLeftoverOrUserWord(const std::string& Word)
 void KwicPage::NotAva()
 {
     MainWindow& f = form_;
-    const QModelIndex index = f.WordGrid->currentIndex();
+    const QModelIndex index = f.frequenciesPage().grid().currentIndex();
     if (!index.isValid() || !f.Counter) return;
-    const std::string word = f.WordGrid->model()->index(index.row(), 0).data().toString().toStdString();
+    const std::string word = f.frequenciesPage().grid().model()->index(index.row(), 0).data().toString().toStdString();
     KwicChoice list = KwicChoice::Included;
-    switch (currentChoice(*f.Show, FrequencyShow::All)) {
+    switch (f.frequenciesPage().shown()) {
     case FrequencyShow::Included: list = KwicChoice::Included; break;
     case FrequencyShow::Leftover: list = KwicChoice::Leftover; break;
     case FrequencyShow::All:

@@ -8,6 +8,8 @@
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
+#include "app/pages/OptionsPage.h"
 #include "app/common/PrintSave.h"
 #include "engine/CaseSample.h"
 #include "engine/FrequencyTable.h"
@@ -247,7 +249,7 @@ void PhrasePage::FindPhrasesBtnClick()
             platform::prompter().error(e.what());
         }
     }
-    model_->setPhrases(std::move(result.Phrases), result.CasesRead, f.PctDecimals->value());
+    model_->setPhrases(std::move(result.Phrases), result.CasesRead, f.optionsPage().percentDecimals());
     f.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
 
     platform::StringGrid* grid = f.PhraseGrid;
@@ -314,7 +316,7 @@ void PhrasePage::MaxWordsChange()
 bool PhrasePage::PhraseGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    if (currentChoice(*form_.Show, FrequencyShow::All) != FrequencyShow::Included) return true;
+    if (form_.frequenciesPage().shown() != FrequencyShow::Included) return true;
     const QModelIndex current = form_.PhraseGrid->currentIndex();
     if (current.isValid() && current.row() < model_->phraseCount()) {
         model_->removeRows({current.row()});
@@ -372,7 +374,7 @@ void PhrasePage::Pha()
 {
     MainWindow& f = form_;
     AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
-    const bool upper = !f.CaseSensitive->isChecked();
+    const bool upper = !f.optionsPage().caseSensitive();
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst()) {
         const std::string& text = model_->phrases()[static_cast<std::size_t>(row)].Text;

@@ -4,6 +4,8 @@
 // would start it.
 
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
+#include "app/pages/OptionsPage.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "platform/DbfTable.h"
@@ -55,6 +57,15 @@ inline void makeSurveyTable(const fs::path& file)
     }
     t.post();
     t.close();
+}
+
+// A page's control by its Qt object name (the pages keep their controls to themselves).
+template <class W>
+W* control(const QObject& page, const char* name)
+{
+    W* w = page.findChild<W*>(QString::fromLatin1(name));
+    if (!w) ADD_FAILURE() << "no control " << name;
+    return w;
 }
 
 class MainFormTest : public ::testing::Test {

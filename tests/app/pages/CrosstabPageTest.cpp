@@ -106,7 +106,7 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
 
     // The work table on disk gives the same table.
     f.Notebook->setCurrentIndex(1);
-    f.WorkOnDisk->click();
+    apptest::control<QRadioButton>(f.optionsPage(), "WorkOnDisk")->click();
     f.Notebook->setCurrentIndex(kCrosstab);
     EXPECT_TRUE(fs::exists(f.Counter->workFolder() / "WORDREC.DBF"));
     EXPECT_FALSE(fs::exists(programFolder / "WORDREC.DBF")); // never a fixed name in a shared folder
@@ -268,7 +268,7 @@ TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
     EXPECT_EQ(f.SortTableList->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
     // Showing all words, nothing is removed.
-    f.Show->setCurrentIndex(0);
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
     const int rows = grid(f).rowCount();
     f.CrossGrid->setCurrentIndex(grid(f).index(0, 0));
     QTest::keyClick(f.CrossGrid, Qt::Key_Delete, Qt::ControlModifier);

@@ -81,14 +81,14 @@ protected:
     {
         MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(2);
-        f.Show->setCurrentIndex(show);
-        f.ShowChange();
+        apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(show);
+        f.frequenciesPage().showChange();
         return f;
     }
     static std::vector<std::string> words(MainWindow& f)
     {
         std::vector<std::string> out;
-        for (int r = 0; r < f.WordGrid->model()->rowCount(); ++r) out.push_back(f.frequencyModel().word(r));
+        for (int r = 0; r < f.frequenciesPage().grid().model()->rowCount(); ++r) out.push_back(f.frequenciesPage().model().word(r));
         return out;
     }
     static int rowOf(MainWindow& f, const std::string& word)
@@ -99,11 +99,11 @@ protected:
     }
     static void select(MainWindow& f, std::vector<int> rows)
     {
-        f.WordGrid->clearSelection();
-        f.WordGrid->selectionModel()->setCurrentIndex(f.WordGrid->model()->index(rows.front(), 0),
+        f.frequenciesPage().grid().clearSelection();
+        f.frequenciesPage().grid().selectionModel()->setCurrentIndex(f.frequenciesPage().grid().model()->index(rows.front(), 0),
                                                       QItemSelectionModel::NoUpdate);
         for (const int r : rows)
-            f.WordGrid->selectionModel()->select(f.WordGrid->model()->index(r, 0),
+            f.frequenciesPage().grid().selectionModel()->select(f.frequenciesPage().grid().model()->index(r, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -137,13 +137,13 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
 
     EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
     EXPECT_EQ(words(f).size(), before.size() - 2);
-    EXPECT_EQ(f.frequencyModel().word(0), before[1]);
+    EXPECT_EQ(f.frequenciesPage().model().word(0), before[1]);
     const std::string file = apptest::readLines(cat);
     EXPECT_NE(file.find("\t" + before[0]), std::string::npos) << file;
     EXPECT_NE(file.find("\t" + before[2]), std::string::npos) << file;
     EXPECT_EQ(file.find("\t" + before[1] + "\r"), std::string::npos) << file;
     EXPECT_TRUE(f.Recount->isEnabled());
-    EXPECT_TRUE(f.WordGrid->font().italic());
+    EXPECT_TRUE(f.frequenciesPage().grid().font().italic());
 }
 
 TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
@@ -155,8 +155,8 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     EXPECT_EQ(words(f), all);
     EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
 
-    f.Show->setCurrentIndex(2);
-    f.ShowChange();
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(2);
+    f.frequenciesPage().showChange();
     const std::vector<std::string> leftover = words(f);
     select(f, {1});
     f.Commands->ToRemoveList->trigger();
@@ -186,11 +186,11 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     const int service = rowOf(f, "SERVICE");
     ASSERT_GE(service, 0);
     select(f, {service});
-    f.Show->setCurrentIndex(0);
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
     EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
     EXPECT_GE(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
-    f.Show->setCurrentIndex(1);
-    f.ShowChange();
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1);
+    f.frequenciesPage().showChange();
     const int serviceIncluded = rowOf(f, "SERVICE");
     select(f, {serviceIncluded});
     EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
@@ -200,10 +200,10 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
 
     // The refilled table keeps a current row where SERVICE was: a second
     // Ctrl+Delete, without a new click, takes that keyword out too.
-    const QModelIndex next = f.WordGrid->currentIndex();
+    const QModelIndex next = f.frequenciesPage().grid().currentIndex();
     ASSERT_TRUE(next.isValid());
-    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.WordGrid->model()->rowCount() - 1));
-    EXPECT_TRUE(f.WordGrid->selectionModel()->isRowSelected(next.row(), {}));
+    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.frequenciesPage().grid().model()->rowCount() - 1));
+    EXPECT_TRUE(f.frequenciesPage().grid().selectionModel()->isRowSelected(next.row(), {}));
     const std::string word = next.data().toString().trimmed().toStdString();
     ASSERT_GE(f.Counter->KeywordList.IndexOf(word), 0) << word;
     EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
@@ -214,15 +214,15 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 {
     MainWindow& f = frequencies(2);
     const app::ProgramForms forms(f);
-    f.Commands->WordGridClickSort(1);
-    EXPECT_TRUE(f.SortWordList->property("sortGrey").toBool());
+    f.frequenciesPage().sortByColumn(1);
+    EXPECT_TRUE(f.frequenciesPage().orderGreyed());
     const auto sorted = words(f);
     for (std::size_t r = 1; r < sorted.size(); ++r)
-        EXPECT_GE(f.WordGrid->model()->index(int(r) - 1, 1).data().toString().toDouble(),
-                  f.WordGrid->model()->index(int(r), 1).data().toString().toDouble());
-    EXPECT_EQ(f.WordGrid->currentIndex().row(), 0);
-    f.Commands->SortWordListDropDown();
-    EXPECT_FALSE(f.SortWordList->property("sortGrey").toBool());
+        EXPECT_GE(f.frequenciesPage().grid().model()->index(int(r) - 1, 1).data().toString().toDouble(),
+                  f.frequenciesPage().grid().model()->index(int(r), 1).data().toString().toDouble());
+    EXPECT_EQ(f.frequenciesPage().grid().currentIndex().row(), 0);
+    f.frequenciesPage().sortOrderDroppedDown();
+    EXPECT_FALSE(f.frequenciesPage().orderGreyed());
 
     f.ViewDef->setChecked(true);
     f.Commands->WordGridSelectCell(0);
@@ -294,10 +294,10 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_FALSE(f.Commands->PopupMenu1->grab().toImage().isNull());
     // "List" on the Frequencies page opens the word grid's menu below itself.
     f.Notebook->setCurrentIndex(1);
-    ASSERT_TRUE(f.Button2->isEnabled());
-    f.Button2->click();
+    ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->isEnabled());
+    apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->click();
     EXPECT_TRUE(f.Commands->PopupMenu1->isVisible());
-    EXPECT_GE(f.Commands->PopupMenu1->pos().y(), f.Button2->mapToGlobal(QPoint(0, f.Button2->height())).y());
+    EXPECT_GE(f.Commands->PopupMenu1->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
     f.Commands->PopupMenu1->close();
     EXPECT_FALSE(f.Commands->PopupMenu2->grab().toImage().isNull());
 }
@@ -306,7 +306,7 @@ TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsRead
 {
     MainWindow& f = frequencies(2);
     { const app::ProgramForms forms(f); }
-    const std::string word = f.frequencyModel().word(0);
+    const std::string word = f.frequenciesPage().model().word(0);
     select(f, {0});
     f.Commands->ToRemoveList->trigger(); // reads the options of every bound window
     EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);

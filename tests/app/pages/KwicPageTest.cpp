@@ -90,7 +90,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     EXPECT_EQ(cell(f, 6, 3), "wine, good company");
 
     // The record text of a row, every "good" of it highlighted.
-    f.ViewText->setChecked(true);
+    apptest::control<QCheckBox>(f.optionsPage(), "ViewText")->setChecked(true);
     f.KwicGrid->setCurrentIndex(m->index(3, 0));
     EXPECT_EQ(f.KwicMemo->toPlainText(), "Good food, good wine, good company");
     EXPECT_EQ(f.KwicMemo->extraSelections().size(), 3);
