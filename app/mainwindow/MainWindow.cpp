@@ -11,6 +11,7 @@
 #include "app/pages/KwicPage.h"
 #include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
+#include "app/mainwindow/FrequencyCommandsMainHost.h"
 #include "app/pages/FrequencyCommands.h"
 #include "app/mainwindow/OutputClose.h"
 #include "app/dictionary/OverlapList.h"
@@ -104,7 +105,8 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);
     Phrases = std::make_unique<app::PhrasePage>(*this);
-    Commands = std::make_unique<app::FrequencyCommands>(*this);
+    Commands = std::make_unique<app::FrequencyCommands>(session_, *frequenciesPage_,
+                                                        std::make_unique<app::FrequencyCommandsMainHost>(*this));
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     };

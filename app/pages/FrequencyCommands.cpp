@@ -1,21 +1,16 @@
 #include "app/pages/FrequencyCommands.h"
 
 #include "app/dictionary/AddWordsDialog.h"
-#include "app/common/ComboChoice.h"
-#include "app/pages/CrosstabModel.h"
-#include "app/pages/CrosstabPage.h"
-#include "app/common/CurrentRow.h"
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequenciesPage.h"
 #include "app/pages/FrequencyModel.h"
-#include "app/pages/KwicPage.h"
-#include "app/mainwindow/MainWindow.h"
 #include "app/pages/OptionsPage.h"
 #include "engine/DictionaryRemoval.h"
 #include "engine/Tokenizer.h"
-#include "widgets/CheckOutlineControl.h"
 #include "platform/Prompter.h"
+#include "session/Session.h"
+#include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 
 #include <QAction>
@@ -60,10 +55,12 @@ CrossMenuEnables CrossMenuState(bool dictionaryLocked, bool exclusionLocked, boo
     return e;
 }
 
-FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(form)
+FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage& page,
+                                     std::unique_ptr<FrequencyCommandsHost> host)
+    : QObject(&page), session_(session), page_(page), host_(std::move(host))
 {
-    MainWindow& f = form_;
-    platform::StringGrid* wordGrid = &f.frequenciesPage().grid();
+    platform::StringGrid* wordGrid = &page_.grid();
+    platform::StringGrid* crossGrid = &host_->crosstabGrid();
     PopupMenu1 = new QMenu(wordGrid);
     PopupMenu1->setObjectName("PopupMenu1");
     ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,
@@ -73,12 +70,10 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     PopupMenu1->addSeparator();
     Remove = PopupMenu1->addAction("Remove from categorization", this, &FrequencyCommands::RemoveClick);
     PopupMenu1->addSeparator();
-    WordKwic = PopupMenu1->addAction("Key-Word-In-Context", this, [this] {
-        if (form_.Kwic) form_.Kwic->NotAva();
-    });
+    WordKwic = PopupMenu1->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfWord(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu1Popup);
 
-    PopupMenu2 = new QMenu(f.CrossGrid);
+    PopupMenu2 = new QMenu(crossGrid);
     PopupMenu2->setObjectName("PopupMenu2");
     Toexclusionlist1 = PopupMenu2->addAction("Add to exclusion list", this, &FrequencyCommands::Toexclusionlist1Click);
     Addtoincluded1 = PopupMenu2->addAction("Add to categorization dictionary...", this,
@@ -88,9 +83,7 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     DragandDropEditor1 = PopupMenu2->addAction("Drag and drop editor...", this,
                                                &FrequencyCommands::DragandDropEditor1Click);
     PopupMenu2->addSeparator();
-    CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] {
-        if (form_.Kwic) form_.Kwic->KeyWordInContect1Click();
-    });
+    CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfCrosstabRow(); });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);
     DragWordBtn->setObjectName("DragWordBtn");
@@ -99,15 +92,13 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     CrossKwic->setObjectName("KeyWordInContect1");
     ChartSelectedRows->setObjectName("ChartSelectedRows");
     // The crosstab's chart of its selected rows.
-    openChart = [this] {
-        if (form_.Crosstab) form_.Crosstab->ChartRowClick();
-    };
+    openChart = [this] { host_->chartCrosstabRows(); };
     // Hidden until the program gives the editor.
     for (QAction* a : {DragWordBtn, DragandDropEditor1}) a->setVisible(false);
     PopupMenu1->setToolTipsVisible(true);
     PopupMenu2->setToolTipsVisible(true);
 
-    for (auto [grid, menu] : {std::pair{wordGrid, PopupMenu1}, std::pair{f.CrossGrid, PopupMenu2}}) {
+    for (auto [grid, menu] : {std::pair{wordGrid, PopupMenu1}, std::pair{crossGrid, PopupMenu2}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
@@ -117,7 +108,7 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
             [this](const QModelIndex& current) {
                 if (current.isValid()) WordGridSelectCell(current.row());
             });
-    f.frequenciesPage().setWordMenu(PopupMenu1);
+    page_.setWordMenu(PopupMenu1);
 }
 
 FrequencyCommands::~FrequencyCommands() = default;
@@ -135,12 +126,12 @@ void FrequencyCommands::setDragDropEditor(std::function<void(bool crosstab, int 
 
 bool FrequencyCommands::IsCategoryName(const std::string& Word) const
 {
-    return form_.Counter && !Word.empty() && form_.Counter->DictionaryEntries.IndexOfItemText(Word) >= 0;
+    return session_.Counter && !Word.empty() && session_.Counter->DictionaryEntries.IndexOfItemText(Word) >= 0;
 }
 
 std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : &form_.frequenciesPage().grid();
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(&host_->crosstabGrid()) : &page_.grid();
     std::vector<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.push_back(i.row());
     if (rows.empty() && grid->currentIndex().isValid()) rows.push_back(grid->currentIndex().row());
@@ -151,21 +142,20 @@ std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 
 std::string FrequencyCommands::wordOf(bool crosstab, int row) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.CrossGrid) : &form_.frequenciesPage().grid();
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(&host_->crosstabGrid()) : &page_.grid();
     return grid->model()->index(row, 0).data().toString().trimmed().toStdString();
 }
 
 void FrequencyCommands::markChanged(bool crosstab)
 {
-    form_.runControl().markRecountNeeded();
-    (crosstab ? form_.CrossGrid : &form_.frequenciesPage().grid())->SetItalic(true);
+    session_.runControl().markRecountNeeded();
+    (crosstab ? &host_->crosstabGrid() : &page_.grid())->SetItalic(true);
 }
 
 std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 {
-    MainWindow& f = form_;
-    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
-    const bool upper = !f.optionsPage().caseSensitive();
+    AddWordsDialog& dialog = host_->dictionariesPage().changeToDlg();
+    const bool upper = !host_->optionsPage().caseSensitive();
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst(crosstab)) {
         const std::string word = engine::FoldCase(wordOf(crosstab, row), upper);
@@ -175,7 +165,7 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
         if (dialog.ShowForm(true, true) != 1) continue;
         const std::string words = dialog.FromStr->text().trimmed().toStdString();
         if (words.empty()) continue;
-        f.AddAllInclusionWOrds(words, dialog.LastCategory);
+        host_->addDictionaryWords(words, dialog.LastCategory);
         added.push_back(row);
     }
     return added;
@@ -183,12 +173,13 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 
 int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 {
-    MainWindow& f = form_;
-    if (!f.Dictionaries || f.Dictionaries->dictionaryFile().empty()) return 0;
+    engine::Dictionaries* dictionaries = session_.Dictionaries.get();
+    if (!dictionaries || dictionaries->dictionaryFile().empty()) return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int removed = engine::RemoveWordFromDictionary(*f.ListBox, Word);
-    if (removed > 0) f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile());
-    f.ListBox->viewport()->update();
+    CheckOutlineControl& tree = host_->dictionaryTree();
+    const int removed = engine::RemoveWordFromDictionary(tree, Word);
+    if (removed > 0) dictionaries->SaveDictionaryAs(dictionaries->dictionaryFile());
+    tree.viewport()->update();
     QApplication::restoreOverrideCursor();
     return removed;
 }
@@ -197,18 +188,16 @@ int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 
 void FrequencyCommands::PopupMenu1Popup()
 {
-    MainWindow& f = form_;
-    const DictionaryLocks& locks = f.dictionariesPage().info().locks;
-    const FrequenciesPage& page = f.frequenciesPage();
-    const QModelIndex current = page.grid().currentIndex();
+    const DictionaryLocks& locks = host_->dictionariesPage().info().locks;
+    const QModelIndex current = page_.grid().currentIndex();
     WordMenuInput in;
     in.dictionaryLocked = locks.Inclusion;
     in.exclusionLocked = locks.Exclusion;
-    in.show = page.shown();
-    in.forceInclude = f.optionsPage().addWordsInForce();
-    in.dictionaryActive = f.SubstitutionActive->isChecked();
+    in.show = page_.shown();
+    in.forceInclude = host_->optionsPage().addWordsInForce();
+    in.dictionaryActive = host_->categorisationOn();
     in.categoryName = current.isValid() && IsCategoryName(wordOf(false, current.row()));
-    in.selectedRows = static_cast<int>(page.grid().selectionModel()->selectedRows().size());
+    in.selectedRows = static_cast<int>(page_.grid().selectionModel()->selectedRows().size());
     const WordMenuEnables e = WordMenuState(in);
     DragWordBtn->setEnabled(e.dragDrop && openDragDropEditor);
     ToSubstitutionList->setEnabled(e.toDictionary);
@@ -224,7 +213,7 @@ void FrequencyCommands::ToSubstitutionListClick()
 {
     const std::vector<int> added = addToDictionary(false);
     if (added.empty()) return;
-    form_.frequenciesPage().model().removeRows(added);
+    page_.model().removeRows(added);
     markChanged(false);
 }
 
@@ -235,14 +224,14 @@ void FrequencyCommands::ToRemoveListClick()
     for (const int row : rows)
         if (std::string w = wordOf(false, row); !w.empty()) words.push_back(std::move(w));
     if (words.empty()) return;
-    form_.dictionariesPage().AddExclusionWords(words);
+    host_->dictionariesPage().AddExclusionWords(words);
     markChanged(false);
-    if (form_.frequenciesPage().shown() == FrequencyShow::Leftover) form_.frequenciesPage().model().removeRows(rows);
+    if (page_.shown() == FrequencyShow::Leftover) page_.model().removeRows(rows);
 }
 
 void FrequencyCommands::DragWordBtnClick()
 {
-    if (openDragDropEditor) openDragDropEditor(false, static_cast<int>(form_.frequenciesPage().shown()));
+    if (openDragDropEditor) openDragDropEditor(false, static_cast<int>(page_.shown()));
 }
 
 void FrequencyCommands::RemoveClick()
@@ -251,45 +240,43 @@ void FrequencyCommands::RemoveClick()
     if (rows.empty()) return;
     for (const int row : rows) RemoveWordFromDictionary(wordOf(false, row));
     markChanged(false);
-    if (form_.frequenciesPage().shown() == FrequencyShow::Included) form_.frequenciesPage().model().removeRows(rows);
+    if (page_.shown() == FrequencyShow::Included) page_.model().removeRows(rows);
 }
 
 bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    MainWindow& f = form_;
-    FrequenciesPage& page = f.frequenciesPage();
-    const QModelIndex current = page.grid().currentIndex();
-    if (page.shown() != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
-    const int at = f.Counter->KeywordList.IndexOf(wordOf(false, current.row()));
+    engine::WordCounter* counter = session_.Counter.get();
+    const QModelIndex current = page_.grid().currentIndex();
+    if (page_.shown() != FrequencyShow::Included || !current.isValid() || !counter || session_.running) return true;
+    const int at = counter->KeywordList.IndexOf(wordOf(false, current.row()));
     if (at < 0) return true;
-    f.Counter->KeywordList.Delete(at);
-    f.settings().collect();
-    f.Counter->FillFrequencyGrid(f.settings().options());
-    page.fillGrid();
+    counter->KeywordList.Delete(at);
+    session_.settings().collect();
+    counter->FillFrequencyGrid(session_.options());
+    page_.fillGrid();
     return true;
 }
 
 void FrequencyCommands::WordGridSelectCell(int row)
 {
-    MainWindow& f = form_;
-    auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
+    DefinitionsWindow* window = host_->definitionsWindow();
     if (!window) return;
-    if (!f.ViewDef->isChecked()) {
+    if (!host_->definitionsShown()) {
         window->hide();
         return;
     }
     const std::string word = wordOf(false, row);
     if (word.empty()) return;
-    if (f.frequenciesPage().shown() == FrequencyShow::Included && IsCategoryName(word))
-        ShowCategoryDefinition(*window, word, f.dictionariesPage().info().GetCategoryDescription(word));
+    if (page_.shown() == FrequencyShow::Included && IsCategoryName(word))
+        ShowCategoryDefinition(*window, word, host_->dictionariesPage().info().GetCategoryDescription(word));
     else
         ShowWordDefinition(*window, word);
 }
 
 bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &form_.frequenciesPage().grid() && event->type() == QEvent::KeyPress &&
+    if (watched == &page_.grid() && event->type() == QEvent::KeyPress &&
         WordGridKeyDown(*static_cast<QKeyEvent*>(event)))
         return true;
     return QObject::eventFilter(watched, event);
@@ -299,18 +286,16 @@ bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
 
 void FrequencyCommands::PopupMenu2Popup()
 {
-    MainWindow& f = form_;
-    const DictionaryLocks& locks = f.dictionariesPage().info().locks;
-    const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion,
-                                              f.optionsPage().addWordsInForce(),
-                                              f.SubstitutionActive->isChecked());
+    const DictionaryLocks& locks = host_->dictionariesPage().info().locks;
+    const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion, host_->optionsPage().addWordsInForce(),
+                                              host_->categorisationOn());
     Addtoincluded1->setVisible(e.addVisible);
     Addtoincluded1->setEnabled(e.add);
     Toexclusionlist1->setEnabled(e.toExclusion);
     RemovefromInclusionlist1->setEnabled(e.remove);
     DragandDropEditor1->setEnabled(e.dragDrop && openDragDropEditor);
     ChartSelectedRows->setEnabled(static_cast<bool>(openChart));
-    if (!f.CrossGrid->currentIndex().isValid())
+    if (!host_->crosstabGrid().currentIndex().isValid())
         for (QAction* a : {Addtoincluded1, Toexclusionlist1, RemovefromInclusionlist1, CrossKwic, ChartSelectedRows})
             a->setEnabled(false);
 }
@@ -325,7 +310,7 @@ void FrequencyCommands::Addtoincluded1Click()
 
 void FrequencyCommands::removeCrosstabRows(const std::vector<int>& rows)
 {
-    if (form_.Crosstab) form_.Crosstab->model().removeGridRows(rows);
+    host_->removeCrosstabRows(rows);
 }
 
 void FrequencyCommands::Toexclusionlist1Click()
@@ -334,7 +319,7 @@ void FrequencyCommands::Toexclusionlist1Click()
     for (const int row : selectedRowsLastFirst(true))
         if (std::string w = wordOf(true, row); !w.empty()) words.push_back(std::move(w));
     if (words.empty()) return;
-    form_.dictionariesPage().AddExclusionWords(words);
+    host_->dictionariesPage().AddExclusionWords(words);
     removeCrosstabRows(selectedRowsLastFirst(true));
     markChanged(true);
 }
@@ -353,7 +338,7 @@ void FrequencyCommands::RemovefromInclusionlist1Click()
 
 void FrequencyCommands::DragandDropEditor1Click()
 {
-    if (openDragDropEditor) openDragDropEditor(true, static_cast<int>(form_.frequenciesPage().shown()));
+    if (openDragDropEditor) openDragDropEditor(true, static_cast<int>(page_.shown()));
 }
 
 void FrequencyCommands::ChartSelectedRowsClick()
