@@ -788,10 +788,9 @@ void InstallGridMenus(MainWindow& f, DragDictDialog& editor)
     // The grids' menus are the main window's (FrequencyCommands, PhrasePage);
     // their drag-and-drop commands open this editor while it exists.
     const QPointer<DragDictDialog> live(&editor);
-    if (f.Commands)
-        f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
-            if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.frequenciesPage().grid().model(), source);
-        });
+    f.frequenciesPage().commands().setDragDropEditor([&f, live](bool crosstab, int source) {
+        if (live) live->OpenFor(crosstab ? *f.CrossGrid->model() : *f.frequenciesPage().grid().model(), source);
+    });
     if (f.Phrases)
         f.Phrases->setDragDropEditor([&f, live] {
             if (live) live->OpenFor(*f.PhraseGrid->model(), DragDictDialog::IncludedWords);

@@ -12,7 +12,6 @@
 #include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
 #include "app/mainwindow/FrequencyCommandsMainHost.h"
-#include "app/pages/FrequencyCommands.h"
 #include "app/mainwindow/OutputClose.h"
 #include "app/dictionary/OverlapList.h"
 #include "app/common/PrintSave.h"
@@ -105,8 +104,7 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
     Crosstab = std::make_unique<app::CrosstabPage>(*this);
     Kwic = std::make_unique<app::KwicPage>(*this);
     Phrases = std::make_unique<app::PhrasePage>(*this);
-    Commands = std::make_unique<app::FrequencyCommands>(session_, *frequenciesPage_,
-                                                        std::make_unique<app::FrequencyCommandsMainHost>(*this));
+    frequenciesPage_->makeCommands(std::make_unique<app::FrequencyCommandsMainHost>(*this));
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     };

@@ -249,8 +249,6 @@ public:
     std::unique_ptr<app::KwicPage> Kwic;
     // The Phrase Finder page.
     std::unique_ptr<app::PhrasePage> Phrases;
-    // The commands of the word and crosstab grids.
-    std::unique_ptr<app::FrequencyCommands> Commands;
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;

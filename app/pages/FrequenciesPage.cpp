@@ -3,6 +3,7 @@
 #include "app/common/CurrentRow.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
+#include "app/pages/FrequencyCommands.h"
 #include "app/pages/FrequencyModel.h"
 #include "app/pages/PageControls.h"
 #include "app/pages/PageHost.h"
@@ -142,6 +143,11 @@ void FrequenciesPage::updateButtons()
 void FrequenciesPage::setWordMenu(QMenu* menu)
 {
     wordMenu_ = menu;
+}
+
+void FrequenciesPage::makeCommands(std::unique_ptr<FrequencyCommandsHost> host)
+{
+    commands_ = std::make_unique<FrequencyCommands>(session_, *this, std::move(host));
 }
 
 void FrequenciesPage::updateSortCaptions()

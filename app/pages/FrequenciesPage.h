@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -26,6 +27,8 @@ class Session;
 
 namespace app {
 
+class FrequencyCommands;
+class FrequencyCommandsHost;
 class FrequencyModel;
 class PageHost;
 
@@ -58,6 +61,10 @@ public:
     void updateButtons();
     // The word grid's menu, opened by the List button.
     void setWordMenu(QMenu* menu);
+    // The commands of the word grid (and the crosstab grid), made with the
+    // other pages they reach through `host`.
+    void makeCommands(std::unique_ptr<FrequencyCommandsHost> host);
+    FrequencyCommands& commands() { return *commands_; }
 
     // --- Commands ---------------------------------------------------------------
     // The frequency table of the last count in the grid (Show and the word order as chosen).
@@ -103,6 +110,7 @@ private:
     platform::StringGrid* wordGrid = nullptr;
     FrequencyModel* model_ = nullptr;
     QMenu* wordMenu_ = nullptr;
+    std::unique_ptr<FrequencyCommands> commands_;
 };
 
 } // namespace app

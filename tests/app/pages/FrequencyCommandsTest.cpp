@@ -131,9 +131,9 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
         return 2; // cancelled: its row stays
     });
     prompts->dialogs.push_back(add);
-    f.Commands->PopupMenu1Popup();
-    ASSERT_TRUE(f.Commands->ToSubstitutionList->isEnabled());
-    f.Commands->ToSubstitutionList->trigger();
+    f.frequenciesPage().commands().PopupMenu1Popup();
+    ASSERT_TRUE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled());
+    f.frequenciesPage().commands().ToSubstitutionList->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
     EXPECT_EQ(words(f).size(), before.size() - 2);
@@ -151,7 +151,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     MainWindow& f = frequencies(0); // All
     const std::vector<std::string> all = words(f);
     select(f, {0});
-    f.Commands->ToRemoveList->trigger();
+    f.frequenciesPage().commands().ToRemoveList->trigger();
     EXPECT_EQ(words(f), all);
     EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
 
@@ -159,7 +159,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     f.frequenciesPage().showChange();
     const std::vector<std::string> leftover = words(f);
     select(f, {1});
-    f.Commands->ToRemoveList->trigger();
+    f.frequenciesPage().commands().ToRemoveList->trigger();
     EXPECT_EQ(words(f).size(), leftover.size() - 1);
     EXPECT_EQ(rowOf(f, leftover[1]), -1);
     EXPECT_NE(apptest::readLines(exc).find(leftover[1]), std::string::npos);
@@ -171,10 +171,10 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     const int meal = rowOf(f, "MEAL");
     ASSERT_GE(meal, 0);
     select(f, {meal});
-    f.Commands->PopupMenu1Popup();
-    EXPECT_TRUE(f.Commands->Remove->isEnabled());
-    EXPECT_FALSE(f.Commands->ToSubstitutionList->isEnabled()); // a category name while Included
-    f.Commands->Remove->trigger();
+    f.frequenciesPage().commands().PopupMenu1Popup();
+    EXPECT_TRUE(f.frequenciesPage().commands().Remove->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled()); // a category name while Included
+    f.frequenciesPage().commands().Remove->trigger();
     EXPECT_EQ(rowOf(f, "MEAL"), -1);
     const std::string file = apptest::readLines(cat);
     EXPECT_EQ(file.find("MEAL"), std::string::npos) << file;
@@ -187,13 +187,13 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     ASSERT_GE(service, 0);
     select(f, {service});
     apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
-    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
     EXPECT_GE(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1);
     f.frequenciesPage().showChange();
     const int serviceIncluded = rowOf(f, "SERVICE");
     select(f, {serviceIncluded});
-    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
     EXPECT_LT(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     EXPECT_EQ(rowOf(f, "SERVICE"), -1);
     EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
@@ -206,7 +206,7 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     EXPECT_TRUE(f.frequenciesPage().grid().selectionModel()->isRowSelected(next.row(), {}));
     const std::string word = next.data().toString().trimmed().toStdString();
     ASSERT_GE(f.Counter->KeywordList.IndexOf(word), 0) << word;
-    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
     EXPECT_LT(f.Counter->KeywordList.IndexOf(word), 0) << word;
 }
 
@@ -225,13 +225,13 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
     EXPECT_FALSE(f.frequenciesPage().orderGreyed());
 
     f.ViewDef->setChecked(true);
-    f.Commands->WordGridSelectCell(0);
+    f.frequenciesPage().commands().WordGridSelectCell(0);
     auto* window = f.findChild<DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
     f.ViewDef->setChecked(false);
-    f.Commands->WordGridSelectCell(0);
+    f.frequenciesPage().commands().WordGridSelectCell(0);
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -239,15 +239,15 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 {
     MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
-    f.Commands->PopupMenu2Popup();
-    EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
+    f.frequenciesPage().commands().PopupMenu2Popup();
+    EXPECT_FALSE(f.frequenciesPage().commands().Addtoincluded1->isVisible()); // categorisation decides
     // No crosstab yet: no row for the row commands.
-    EXPECT_FALSE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_FALSE(f.Commands->ChartSelectedRows->isEnabled());
-    EXPECT_FALSE(f.Commands->CrossKwic->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().Toexclusionlist1->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().ChartSelectedRows->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().CrossKwic->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
-    f.Commands->PopupMenu2Popup();
-    EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
+    f.frequenciesPage().commands().PopupMenu2Popup();
+    EXPECT_FALSE(f.frequenciesPage().commands().RemovefromInclusionlist1->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     // On the Crosstab page: to the exclusion list takes the rows out of the grid;
@@ -262,9 +262,9 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
             if (cross->index(r, 0).data().toString().toStdString() == k) return r;
         return -1;
     };
-    f.Commands->PopupMenu2Popup();
-    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
+    f.frequenciesPage().commands().PopupMenu2Popup();
+    EXPECT_TRUE(f.frequenciesPage().commands().Toexclusionlist1->isEnabled());
+    EXPECT_TRUE(f.frequenciesPage().commands().ChartSelectedRows->isEnabled());
     const auto pick = [&](int row) {
         f.CrossGrid->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -272,16 +272,16 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     // "Chart selected rows" charts them in the chart window.
     pick(crossRow("MEAL"));
     const int shown = prompts->count("dialog");
-    f.Commands->ChartSelectedRows->trigger();
+    f.frequenciesPage().commands().ChartSelectedRows->trigger();
     auto* chart = f.findChild<QDialog*>("GraphDlg");
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
     EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("MEAL"));
-    f.Commands->RemovefromInclusionlist1->trigger();
+    f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
     EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
     pick(crossRow("SERVICE"));
-    f.Commands->Toexclusionlist1->trigger();
+    f.frequenciesPage().commands().Toexclusionlist1->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
     EXPECT_EQ(crossRow("SERVICE"), -1);
     EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
@@ -290,16 +290,16 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_TRUE(f.CrossGrid->font().italic());
 
     f.show();
-    f.Commands->PopupMenu1Popup();
-    EXPECT_FALSE(f.Commands->PopupMenu1->grab().toImage().isNull());
+    f.frequenciesPage().commands().PopupMenu1Popup();
+    EXPECT_FALSE(f.frequenciesPage().commands().PopupMenu1->grab().toImage().isNull());
     // "List" on the Frequencies page opens the word grid's menu below itself.
     f.Notebook->setCurrentIndex(1);
     ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->isEnabled());
     apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->click();
-    EXPECT_TRUE(f.Commands->PopupMenu1->isVisible());
-    EXPECT_GE(f.Commands->PopupMenu1->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
-    f.Commands->PopupMenu1->close();
-    EXPECT_FALSE(f.Commands->PopupMenu2->grab().toImage().isNull());
+    EXPECT_TRUE(f.frequenciesPage().commands().PopupMenu1->isVisible());
+    EXPECT_GE(f.frequenciesPage().commands().PopupMenu1->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
+    f.frequenciesPage().commands().PopupMenu1->close();
+    EXPECT_FALSE(f.frequenciesPage().commands().PopupMenu2->grab().toImage().isNull());
 }
 
 TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
@@ -308,7 +308,7 @@ TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsRead
     { const app::ProgramForms forms(f); }
     const std::string word = f.frequenciesPage().model().word(0);
     select(f, {0});
-    f.Commands->ToRemoveList->trigger(); // reads the options of every bound window
+    f.frequenciesPage().commands().ToRemoveList->trigger(); // reads the options of every bound window
     EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
 }
 
