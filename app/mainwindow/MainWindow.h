@@ -57,8 +57,6 @@ class DictionariesPage;
 class KwicPage;
 class OptionsPage;
 class PhrasePage;
-class FrequencyCommands;
-class FrequencyModel;
 class FrequenciesPage;
 class PrintSave;
 }

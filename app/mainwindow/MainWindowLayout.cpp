@@ -6,6 +6,7 @@
 #include "app/common/ComboChoice.h"
 #include "app/pages/FrequenciesPage.h"
 #include "app/pages/OptionsPage.h"
+#include "app/pages/PageControls.h"
 #include "analysis/CrosstabBuilder.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
@@ -42,114 +43,9 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+using namespace app::controls;
+
 namespace {
-
-template <class W>
-W* named(W* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* c = named(new QCheckBox(QString::fromUtf8(caption), parent), name);
-    c->setChecked(checked);
-    return c;
-}
-
-QRadioButton* radio(QWidget* parent, const char* name, const char* caption, bool checked = false)
-{
-    auto* r = named(new QRadioButton(QString::fromUtf8(caption), parent), name);
-    r->setChecked(checked);
-    return r;
-}
-
-QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<const char*> items)
-{
-    auto* c = named(new QComboBox(parent), name);
-    for (const char* i : items) c->addItem(QString::fromUtf8(i));
-    c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    // Never narrower than its longest item: a squeezed list would cut its
-    // items, and a list that fits its contents again (a moment after its items
-    // change) would then stretch over its neighbours until the next layout.
-    c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
-    return c;
-}
-
-// A drop-down list whose entries carry their choices (see ComboChoice.h).
-template <typename Choice>
-QComboBox* choiceDropDown(QWidget* parent, const char* name,
-                          std::initializer_list<std::pair<const char*, Choice>> entries)
-{
-    QComboBox* c = dropDown(parent, name, {});
-    app::addChoices(*c, entries);
-    return c;
-}
-
-QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)
-{
-    auto* s = named(new QSpinBox(parent), name);
-    s->setRange(lo, hi);
-    s->setValue(value);
-    return s;
-}
-
-QToolButton* tool(QWidget* parent, const char* name, const char* text, const char* hint,
-                  QStyle::StandardPixmap icon = QStyle::SP_CustomBase)
-{
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(QString::fromUtf8(text));
-    b->setToolTip(QString::fromUtf8(hint));
-    if (icon != QStyle::SP_CustomBase) {
-        b->setIcon(parent->style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
-    b->setAutoRaise(true);
-    return b;
-}
-
-QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "")
-{
-    auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);
-    if (*hint) b->setToolTip(QString::fromUtf8(hint));
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const char* name = nullptr)
-{
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    if (buddy) l->setBuddy(buddy);
-    return l;
-}
-
-// A printer in colour: the style's own print icon is grey, so that its
-// disabled form (greyed) could not be told from the enabled one.
-QIcon printIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 16.0, size / 16.0);
-        p.setPen(QPen(QColor(0x20, 0x30, 0x60), 0.8));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5)); // the sheet going in
-        p.setBrush(QColor(0x3a, 0x6e, 0xc8));
-        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5); // the body
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 10.5, 7, 4)); // the printed sheet
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x40, 0xd0, 0x40));
-        p.drawEllipse(QRectF(11.5, 7.8, 1.8, 1.8)); // the lamp
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
 
 void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers)
 {

@@ -15,6 +15,7 @@
 #include "app/common/Help.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/OptionsPage.h"
+#include "app/pages/PageControls.h"
 #include "app/common/PrintSave.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "engine/Dictionary.h"
@@ -51,6 +52,7 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
+using namespace app::controls;
 
 namespace {
 
@@ -75,47 +77,6 @@ QString cellText(const QAbstractItemView* grid, int col, int row)
     if (!m) return {};
     if (row == 0) return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
     return m->index(row - 1, col).data().toString();
-}
-
-// Sets a control without running its change handlers.
-template <class W, class F>
-void quietly(W* w, F set)
-{
-    const QSignalBlocker block(w);
-    set(w);
-}
-
-void setChecked(QAbstractButton* b, bool on)
-{
-    quietly(b, [on](QAbstractButton* w) { w->setChecked(on); });
-}
-
-void setIndex(QComboBox* c, int index)
-{
-    quietly(c, [index](QComboBox* w) { w->setCurrentIndex(index < w->count() ? index : -1); });
-}
-
-void setValue(QSpinBox* s, int value)
-{
-    quietly(s, [value](QSpinBox* w) { w->setValue(value); });
-}
-
-void setText(QLineEdit* e, const std::string& text)
-{
-    quietly(e, [&text](QLineEdit* w) { w->setText(QString::fromStdString(text)); });
-}
-
-std::string text(const QLineEdit* e)
-{
-    return e->text().toStdString();
-}
-
-engine::ListChoice choiceOf(const QComboBox* c)
-{
-    engine::ListChoice choice;
-    for (int i = 0; i < c->count(); ++i) choice.items.push_back(c->itemText(i).toStdString());
-    choice.index = c->currentIndex();
-    return choice;
 }
 
 } // namespace
