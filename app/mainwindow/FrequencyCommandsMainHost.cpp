@@ -15,7 +15,7 @@ namespace app {
 
 platform::StringGrid& FrequencyCommandsMainHost::crosstabGrid()
 {
-    return *form_.CrossGrid;
+    return form_.Crosstab->grid();
 }
 
 void FrequencyCommandsMainHost::removeCrosstabRows(const std::vector<int>& rows)

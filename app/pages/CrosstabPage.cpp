@@ -202,6 +202,11 @@ bool CrosstabPage::StatsValid() const
     return form_.Counter && form_.Counter->state.StatsValid;
 }
 
+platform::StringGrid& CrosstabPage::grid()
+{
+    return *form_.CrossGrid;
+}
+
 bool CrosstabPage::CrosstabReady() const
 {
     return form_.Counter && form_.Counter->state.CrosstabReady;

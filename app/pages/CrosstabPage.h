@@ -26,6 +26,10 @@ class QComboBox;
 class QKeyEvent;
 class MainWindow;
 
+namespace platform {
+class StringGrid;
+}
+
 namespace app {
 
 class CrosstabModel;
@@ -111,6 +115,8 @@ public:
     std::shared_ptr<const analysis::CrosstabStatistics> statistics() const;
     const CrosstabModel& model() const { return *model_; }
     CrosstabModel& model() { return *model_; }
+    // The grid that shows the table.
+    platform::StringGrid& grid();
 
     // Called when a build or statistics pass ends (the window closes then
     // when it was asked to meanwhile).
