@@ -11,6 +11,9 @@ namespace app {
 // Frequencies page, "Display:" (`Show`): which words the list holds.
 enum class FrequencyShow { All = 0, Included = 1, Leftover = 2 };
 
+// Frequencies page, "Sort by:" (`SortWordList`): the words' order.
+enum class WordOrder { Word = 0, Frequency = 1, Cases = 2, Dictionary = 3, Ending = 4 };
+
 // Crosstab page, "Tabulate:" (`Lexitrak`): what a cell counts.
 enum class Tabulate { KeywordFrequency = 0, CaseOccurrence = 1 };
 

@@ -8,23 +8,21 @@
 #include "engine/Options.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
+#include <QToolButton>
 
 #include <initializer_list>
 #include <string>
 #include <utility>
-
-class QCheckBox;
-class QIcon;
-class QLabel;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-class QWidget;
 
 namespace platform {
 class StringGrid;
@@ -71,6 +69,13 @@ QIcon printIcon();
 void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers);
 
 // --- Setting quietly (the change handlers do not run) ------------------------------
+
+template <class W, class F>
+void quietly(W* w, F set)
+{
+    const QSignalBlocker block(w);
+    set(w);
+}
 
 inline void setChecked(QAbstractButton* b, bool on)
 {

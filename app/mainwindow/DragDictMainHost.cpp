@@ -5,6 +5,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/pages/CrosstabPage.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequencyCommands.h"
 #include "app/pages/KwicPage.h"
@@ -62,11 +63,8 @@ void DragDictMainHost::addWordOrCategory()
 
 const QAbstractItemModel& DragDictMainHost::wordTable(FrequencyShow show)
 {
-    if (currentChoice(*form_.Show, FrequencyShow::All) != show) {
-        setCurrentChoice(*form_.Show, show);
-        form_.ShowChange();
-    }
-    return *form_.WordGrid->model();
+    form_.frequenciesPage().showWords(show);
+    return *form_.frequenciesPage().grid().model();
 }
 
 const QAbstractItemModel& DragDictMainHost::phraseTable()
@@ -94,12 +92,11 @@ void installGridMenus(MainWindow& f, DragDictDialog& editor)
     // The grids' menus are the main window's (FrequencyCommands, PhrasePage);
     // their drag-and-drop commands open this editor while it exists.
     const QPointer<DragDictDialog> live(&editor);
-    if (f.Commands)
-        f.Commands->setDragDropEditor([&f, live](bool crosstab, int source) {
-            if (live)
-                live->OpenFor(crosstab ? *f.Crosstab->grid()->model() : *f.WordGrid->model(),
-                              static_cast<DragDictDialog::Source>(source));
-        });
+    f.frequenciesPage().commands().setDragDropEditor([&f, live](bool crosstab, int source) {
+        if (live)
+            live->OpenFor(crosstab ? *f.Crosstab->grid()->model() : *f.frequenciesPage().grid().model(),
+                          static_cast<DragDictDialog::Source>(source));
+    });
     if (f.Phrases)
         f.Phrases->setDragDropEditor([&f, live] {
             if (live) live->OpenFor(f.Phrases->table(), DragDictDialog::IncludedWords);

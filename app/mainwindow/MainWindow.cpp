@@ -6,12 +6,13 @@
 #include "app/mainwindow/CaseFilterDialog.h"
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/pages/FrequencyModel.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/common/Help.h"
 #include "app/common/HelpWindow.h"
 #include "app/pages/KwicPage.h"
+#include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
-#include "app/pages/FrequencyCommands.h"
+#include "app/mainwindow/FrequencyCommandsMainHost.h"
 #include "app/mainwindow/OutputClose.h"
 #include "app/dictionary/OverlapList.h"
 #include "app/common/PrintSave.h"
@@ -100,7 +101,7 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
     Phrases = std::make_unique<app::PhrasePage>(session_, *this, *Kwic, this);
     buildWindow();
     connectHandlers();
-    Commands = std::make_unique<app::FrequencyCommands>(*this);
+    frequenciesPage_->makeCommands(std::make_unique<app::FrequencyCommandsMainHost>(*this));
     Crosstab->onIdle = [this] {
         if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
     };
@@ -133,8 +134,7 @@ void MainWindow::FormCreate()
         session_.OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
         removeFile(session_.OutputFileName);
         openTable();
-        fillNoteFields();
-        NoteFields->setCurrentIndex(0);
+        optionsPage_->fillNoteFields(session_.Table.get());
         Phrases->resetOrder();
     }
     Kwic->resetDelimiter();
@@ -142,11 +142,7 @@ void MainWindow::FormCreate()
     std::vector<std::string> spelling = app::spellingDictionaries(settings_.programFolder() / "Proof");
     for (const std::string& d : app::spellingDictionaries())
         if (std::find(spelling.begin(), spelling.end(), d) == spelling.end()) spelling.push_back(d);
-    for (const std::string& d : spelling) {
-        auto* item = new QListWidgetItem(QString::fromStdString(d), DictionaryList);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
-    }
+    optionsPage_->setSpellingDictionaries(spelling);
 }
 
 void MainWindow::openTable()
@@ -183,16 +179,6 @@ void MainWindow::takeFilterOf(const app::HostIndex& index)
     }
 }
 
-void MainWindow::fillNoteFields()
-{
-    NoteFields->clear();
-    NoteFields->addItem("<none>");
-    if (!Table1 || !Table1->isOpen()) return;
-    for (int i = 0; i < Table1->fieldCount(); ++i)
-        if (Table1->fieldDef(i).type == 'C' || (Table1->isMemoField(i) && !Table1->isBlobField(i)))
-            NoteFields->addItem(QString::fromStdString(Table1->fieldDef(i).name));
-}
-
 void MainWindow::FormActivate()
 {
     if (!firstActivation_) return;
@@ -219,15 +205,12 @@ void MainWindow::FormActivate()
 
     session_.NonExcludedTotal = 0;
     Crosstab->resetChoices();
-    SortWordList->setCurrentIndex(0);
     Kwic->resetChoices();
-    Show->setCurrentIndex(1);
+    frequenciesPage_->setDefaultChoices();
 
     settings_.loadOptions(true);
     dictionariesPage_->showSelectBoxes();
-    IgnoreBracket->setChecked(false);
-    InBracket->setChecked(false);
-    InBraces->setChecked(true);
+    optionsPage_->setTextDefaults();
     settings_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
@@ -247,9 +230,8 @@ void MainWindow::FormActivate()
     dictionariesPage_->LoadDictionary(true);
     run_.markRecountNeeded();
 
-    MinStat->setEnabled(true);
-    showForceInclude();
-    UpdateSortCaptions();
+    optionsPage_->showAddWords(dictionariesPage_->categorizationActive());
+    frequenciesPage_->updateSortCaptions();
     fitMinimumSize();
     resize(size().expandedTo(minimumSize()));
 }
@@ -282,7 +264,7 @@ void MainWindow::setUpVariables()
 
 void MainWindow::setUpGrids()
 {
-    WordGrid->setColumnWidth(0, 125);
+    frequenciesPage_->setUpGrid();
 
     Kwic->setUpColumns(commandLine_.crosstabVariables(), session_.TextFieldCount);
 
@@ -396,7 +378,7 @@ void MainWindow::FormDestroy()
     releaseStep([&] { dictionariesPage_->tree().Clear(); });
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
     releaseStep([&] {
-        frequencyModel_->setTable(nullptr);
+        frequenciesPage_->releaseTable();
         session_.Dictionaries.reset();
         session_.Counter.reset();
     });

@@ -56,9 +56,9 @@ class CrosstabPage;
 class ExportDialog;
 class DictionariesPage;
 class KwicPage;
+class OptionsPage;
 class PhrasePage;
-class FrequencyCommands;
-class FrequencyModel;
+class FrequenciesPage;
 class PrintSave;
 class ProgramForms;
 }
@@ -105,19 +105,11 @@ public:
     void recountClick();
     void stopClick();
     void SimplyReActivate();
-    void CaseSensitiveClick();
-    void UncodedInfoClick();
-    void InBracketClick();
-    void IgnoreBracketClick();
-    void CrossInfoClick();
-    void ViewTextClick();
+    // "Find/Replace all misspelled words" on the Options page.
     void MetaSpellBtnClick();
     // Help on the page shown.
     void helpClick();
-    // "Check for updates": the web update dialog (it never runs what it downloads).
-    void Button3Click();
     void UpdateTableButtons();
-    void UpdateSortCaptions();
     // "n/m records (filter texts)" in `recordStatusLabel` and its hint.
     void ShowRecordStatus();
 
@@ -136,16 +128,7 @@ public:
     // The index file, the case filter and the keyword filter text of an
     // index just opened (at start-up, or when the table is opened again).
     void takeFilterOf(const app::HostIndex& index);
-    // The frequency table of the last count in the word grid (Show and the
-    // word order as chosen).
-    void FillFrequencyGrid();
-    void ShowChange();
-    void SortWordList2Click();
-    // The decimals of frequencies or percentages changed: the frequency table
-    // of the last count is shown again with them.
-    void FreqDecimalsChange();
     // The result grids printed with a title (asked first) on every page.
-    void PrintWordBtnClick();
     void PrintCrossBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave() override;
@@ -154,14 +137,11 @@ public:
     // The Edit button (and a double click on the KWIC grid): the text editor
     // on the chosen KWIC row's case, else on the first case.
     void editTextClick();
-    // "List" on the Frequencies page: the word grid's menu, opened below the button.
-    void Button2Click();
 
     // --- Export and grid saving (app/mainwindow/MainWindowExport.cpp) ----------------------
     // The Export button: the export dialog's SaveFile.
     void exportClick();
     // The grids' Save buttons: SaveTableToDisk of the export dialog.
-    void SaveWordBtnClick();
     void SaveCrossBtnClick();
 
     // The counting run over the table from text field FirstField (0-based
@@ -180,6 +160,14 @@ public:
     void AddAllInclusionWOrds(const std::string& Words, const std::string& Category);
     // The dictionary information dialog, then its file written.
     void ShowDefinition();
+
+    // --- Options page (app/pages/OptionsPage.cpp) ------------------------------
+    app::OptionsPage& optionsPage() { return *optionsPage_; }
+    const app::OptionsPage& optionsPage() const { return *optionsPage_; }
+
+    // --- Frequencies page (app/pages/FrequenciesPage.cpp) --------------------------
+    app::FrequenciesPage& frequenciesPage() { return *frequenciesPage_; }
+    const app::FrequenciesPage& frequenciesPage() const { return *frequenciesPage_; }
 
     // --- app::PageHost ----------------------------------------------------
     QWidget* hostWindow() override { return this; }
@@ -264,63 +252,10 @@ public:
     std::unique_ptr<app::KwicPage> Kwic;
     // The Phrase Finder page.
     std::unique_ptr<app::PhrasePage> Phrases;
-    // The commands of the word and crosstab grids.
-    std::unique_ptr<app::FrequencyCommands> Commands;
-    app::FrequencyModel& frequencyModel() { return *frequencyModel_; }
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
-    QTabWidget* OvcNotebook1 = nullptr;
 
-    // Page 1 "&Options": "Analysis"
-    QGroupBox* GroupBox3 = nullptr;
-    QGroupBox* GroupBox4 = nullptr;
-    QGroupBox* GroupBox5 = nullptr;
-    QGroupBox* GroupBox6 = nullptr;
-    QCheckBox* ForceInclude = nullptr;
-    QRadioButton* MinStatF = nullptr;
-    QRadioButton* MinStatR = nullptr;
-    QSpinBox* MinStat = nullptr;
-    QCheckBox* ForceExclude = nullptr;
-    QRadioButton* MinStatF2 = nullptr;
-    QRadioButton* MinStatR2 = nullptr;
-    QSpinBox* MinStat2 = nullptr;
-    QCheckBox* ExcludeCName = nullptr;
-    QCheckBox* InBraces = nullptr;
-    QCheckBox* InBracket = nullptr;
-    QCheckBox* IgnoreBracket = nullptr;
-    QCheckBox* SampleOnly = nullptr;
-    QSpinBox* SkipSize = nullptr;
-    QCheckBox* ProcessNumeric = nullptr;
-    QLineEdit* ValidChar2 = nullptr;
-    QCheckBox* CaseSensitive = nullptr;
-    QCheckBox* CrossInfo = nullptr;
-    QCheckBox* UncodedInfo = nullptr;
-    QRadioButton* WorkInMemory = nullptr;
-    QRadioButton* WorkOnDisk = nullptr;
-    QCheckBox* ViewText = nullptr;
-    // "Speller/Thesaurus"
-    QListWidget* DictionaryList = nullptr;
-    QCheckBox* ConfirmAdd = nullptr;
-    QCheckBox* IgnoreNumbers = nullptr;
-    QCheckBox* IgnoreUppercase = nullptr;
-    QCheckBox* NoThesaurus = nullptr;
-    QPushButton* MetaSpellBtn = nullptr;
-    // "Others"
-    QLabel* NoteFieldsLabel = nullptr;
-    QComboBox* NoteFields = nullptr;
-    QSpinBox* PctDecimals = nullptr;
-    QSpinBox* FreqDecimals = nullptr;
-    QPushButton* Button3 = nullptr;
-    QCheckBox* ParagraphMarks = nullptr;
-
-    // Page 2 "&Frequencies"
-    QComboBox* Show = nullptr;
-    QComboBox* SortWordList = nullptr;
-    QToolButton* Button2 = nullptr;
-    QToolButton* SaveWordBtn = nullptr;
-    QToolButton* PrintWordBtn = nullptr;
-    platform::StringGrid* WordGrid = nullptr;
 
     // Page 3 "&Crosstab"
     QFrame* Panel3 = nullptr;
@@ -366,14 +301,11 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
     // Widgets (MainWindowLayout.cpp)
     void buildWindow();
-    QWidget* buildOptionsPage();
-    QWidget* buildFrequenciesPage();
     QWidget* buildCrosstabPage();
     QWidget* buildBottomBar();
     void connectHandlers();
@@ -383,30 +315,28 @@ private:
 
     // Start-up steps
     void openTable();
-    void fillNoteFields();
     void readGeometry();
     void setUpVariables();
     void setUpGrids();
     void applyDependentControls();
-    void showForceInclude();
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
     // first and take it back afterwards.
     template <class Action>
     auto withOptions(Action action);
 
-    app::FrequencyModel* frequencyModel_ = nullptr;
     std::unique_ptr<app::PrintSave> printSave_;
     app::ProgramForms* forms_ = nullptr;
     // The export dialog of the forms (nullptr without them).
     app::ExportDialog* exportDialog() const;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
+    app::OptionsPage* optionsPage_ = nullptr; // in the notebook
+    app::FrequenciesPage* frequenciesPage_ = nullptr; // in the notebook
     // The runs' errors and questions, asked through the prompter (given to the
     // run controls that have no decisions of their own).
     app::PrompterDecisions decisions_;
 
     std::string startupProblem_;         // why the table could not be opened
-    bool forceIncludeOwn_ = false;       // `ForceInclude`'s own tick while it is shown greyed
     // The status line and the meter are repainted at most about ten times a
     // second while a run sends them its progress (MainWindowPages.cpp).
     void flushRunView();

@@ -13,12 +13,6 @@ void MainWindow::exportClick()
     if (app::ExportDialog* dialog = exportDialog(); dialog && !running_) dialog->SaveFile();
 }
 
-void MainWindow::SaveWordBtnClick()
-{
-    if (app::ExportDialog* dialog = exportDialog())
-        dialog->SaveTableToDisk(true, "Save Word count table", *WordGrid->model());
-}
-
 void MainWindow::SaveCrossBtnClick()
 {
     if (app::ExportDialog* dialog = exportDialog())

@@ -14,13 +14,14 @@
 #include "app/common/ComboChoice.h"
 #include "session/Choices.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/pages/FrequencyModel.h"
+#include "app/common/Controls.h"
 #include "app/common/Help.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/pages/KwicPage.h"
+#include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
 #include "app/common/PrintSave.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "app/mainwindow/WebUpdateDialog.h"
 #include "engine/Dictionary.h"
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/OutlineControl.h"
@@ -55,6 +56,7 @@
 #include <system_error>
 
 namespace fs = std::filesystem;
+using namespace app::controls;
 
 namespace {
 
@@ -72,47 +74,6 @@ QString cellText(const QAbstractItemView* grid, int col, int row)
     if (!m) return {};
     if (row == 0) return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
     return m->index(row - 1, col).data().toString();
-}
-
-// Sets a control without running its change handlers.
-template <class W, class F>
-void quietly(W* w, F set)
-{
-    const QSignalBlocker block(w);
-    set(w);
-}
-
-void setChecked(QAbstractButton* b, bool on)
-{
-    quietly(b, [on](QAbstractButton* w) { w->setChecked(on); });
-}
-
-void setIndex(QComboBox* c, int index)
-{
-    quietly(c, [index](QComboBox* w) { w->setCurrentIndex(index < w->count() ? index : -1); });
-}
-
-void setValue(QSpinBox* s, int value)
-{
-    quietly(s, [value](QSpinBox* w) { w->setValue(value); });
-}
-
-void setText(QLineEdit* e, const std::string& text)
-{
-    quietly(e, [&text](QLineEdit* w) { w->setText(QString::fromStdString(text)); });
-}
-
-std::string text(const QLineEdit* e)
-{
-    return e->text().toStdString();
-}
-
-engine::ListChoice choiceOf(const QComboBox* c)
-{
-    engine::ListChoice choice;
-    for (int i = 0; i < c->count(); ++i) choice.items.push_back(c->itemText(i).toStdString());
-    choice.index = c->currentIndex();
-    return choice;
 }
 
 } // namespace
@@ -136,88 +97,22 @@ void MainWindow::connectHandlers()
     connect(closeWithOutputButton, &QPushButton::clicked, this, &MainWindow::closeWithOutputClick);
     connect(cancelButton, &QPushButton::clicked, this, &MainWindow::cancelClick);
     connect(helpButton, &QPushButton::clicked, this, &MainWindow::helpClick);
-    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
     connect(editTextButton, &QPushButton::clicked, this, &MainWindow::editTextClick);
-    connect(Button2, &QToolButton::clicked, this, &MainWindow::Button2Click);
 
-    connect(CaseSensitive, &QCheckBox::clicked, this, &MainWindow::CaseSensitiveClick);
-    connect(UncodedInfo, &QCheckBox::clicked, this, &MainWindow::UncodedInfoClick);
-    connect(InBracket, &QCheckBox::clicked, this, &MainWindow::InBracketClick);
-    connect(IgnoreBracket, &QCheckBox::clicked, this, &MainWindow::IgnoreBracketClick);
-    connect(CrossInfo, &QCheckBox::clicked, this, &MainWindow::CrossInfoClick);
-    connect(ViewText, &QCheckBox::clicked, this, &MainWindow::ViewTextClick);
-    connect(MetaSpellBtn, &QPushButton::clicked, this, &MainWindow::MetaSpellBtnClick);
-    connect(ForceInclude, &QCheckBox::clicked, this, [this] {
-        forceIncludeOwn_ = !forceIncludeOwn_;
-        showForceInclude();
-        SimplyReActivate();
+    connect(optionsPage_, &app::OptionsPage::misspelledWordsRequested, this, &MainWindow::MetaSpellBtnClick);
+    connect(optionsPage_, &app::OptionsPage::crosstabDisabledChanged, this, [this](bool disabled) {
+        Crosstab->setDendrogramEnabled(!disabled);
+        Notebook->setTabEnabled(CrosstabPage, !disabled);
     });
-    ValidChar2->installEventFilter(this);
+    connect(optionsPage_, &app::OptionsPage::kwicTextToggled, this, [this](bool shown) { Kwic->showRecordText(shown); });
 
-    // Every other option makes the results stale.
-    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
-             MinStatF, MinStatR, ForceExclude, MinStatF2, MinStatR2, ExcludeCName, InBraces, SampleOnly, ProcessNumeric,
-             WorkInMemory, WorkOnDisk})
-        connect(b, &QAbstractButton::clicked, this, &MainWindow::SimplyReActivate);
-    for (QSpinBox* s : {MinStat, MinStat2, SkipSize})
-        connect(s, &QSpinBox::valueChanged, this, &MainWindow::SimplyReActivate);
-
-    connect(PrintWordBtn, &QToolButton::clicked, this, &MainWindow::PrintWordBtnClick);
-    connect(Show, &QComboBox::activated, this, &MainWindow::ShowChange);
-    for (QSpinBox* s : {FreqDecimals, PctDecimals}) connect(s, &QSpinBox::valueChanged, this, &MainWindow::FreqDecimalsChange);
-    connect(SortWordList, &QComboBox::activated, this, &MainWindow::SortWordList2Click);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    // Every key typed into the valid characters makes the results stale, even
-    // one the field refuses.
-    if (watched == ValidChar2 && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty()) SimplyReActivate();
-    }
-    return QMainWindow::eventFilter(watched, event);
+    connect(optionsPage_, &app::OptionsPage::decimalsChanged, frequenciesPage_, &app::FrequenciesPage::decimalsChange);
 }
 
 void MainWindow::SimplyReActivate()
 {
     dictionariesPage_->checkExclusionFile();
     run_.markRecountNeeded();
-}
-
-void MainWindow::CaseSensitiveClick()
-{
-    settings_.options().FoldToUpper = !CaseSensitive->isChecked();
-    SimplyReActivate();
-}
-
-void MainWindow::UncodedInfoClick()
-{
-    SimplyReActivate();
-}
-
-void MainWindow::InBracketClick()
-{
-    if (InBracket->isChecked()) setChecked(IgnoreBracket, false);
-    SimplyReActivate();
-}
-
-void MainWindow::IgnoreBracketClick()
-{
-    if (IgnoreBracket->isChecked()) setChecked(InBracket, false);
-    SimplyReActivate();
-}
-
-void MainWindow::CrossInfoClick()
-{
-    Crosstab->setDendrogramEnabled(!CrossInfo->isChecked());
-    Notebook->setTabEnabled(CrosstabPage, !CrossInfo->isChecked());
-    SimplyReActivate();
-}
-
-void MainWindow::ViewTextClick()
-{
-    Kwic->showRecordText(ViewText->isChecked());
 }
 
 void MainWindow::MetaSpellBtnClick()
@@ -231,18 +126,9 @@ void MainWindow::helpClick()
     app::showHelp(app::help::FirstPage + Notebook->currentIndex());
 }
 
-void MainWindow::showForceInclude()
-{
-    quietly(ForceInclude, [this](QCheckBox* c) {
-        c->setCheckState(!dictionariesPage_->categorizationActive() ? Qt::PartiallyChecked
-                         : forceIncludeOwn_                            ? Qt::Checked
-                                                                       : Qt::Unchecked);
-    });
-}
-
 void MainWindow::applyDependentControls()
 {
-    showForceInclude();
+    optionsPage_->showAddWords(dictionariesPage_->categorizationActive());
     dictionariesPage_->showLevelControls();
 }
 
@@ -258,13 +144,13 @@ void MainWindow::NotebookPageChanged(int page)
     case DictionariesPage:
     case OptionsPage:
         if (run_.recountNeeded()) dictionariesPage_->repaintShownList();
-        if (page == OptionsPage) OvcNotebook1->setCurrentIndex(0);
+        if (page == OptionsPage) optionsPage_->showFirstTab();
         break;
     case FrequenciesPage:
         if (run_.recountNeeded()) CountWords(FirstTextField());
         break;
     case CrosstabPage:
-        if (CrossInfo->isChecked()) {
+        if (optionsPage_->crosstabDisabled()) {
             platform::prompter().error("Crosstabulation disabled");
             Notebook->setCurrentIndex(DictionariesPage);
             return;
@@ -320,10 +206,7 @@ void MainWindow::CountWords(int FirstField)
     } done{this};
 
     Crosstab->countStarted();
-    WordGrid->SetItalic(false);
-    QPalette running = WordGrid->palette();
-    running.setColor(QPalette::Text, QColor(0xC0, 0xC0, 0xC0)); // the old table greyed while the new one is counted
-    WordGrid->setPalette(running);
+    frequenciesPage_->beginCount();
 
     settings_.collect();
     engine::Options& options = settings_.options();
@@ -346,56 +229,10 @@ void MainWindow::CountWords(int FirstField)
     // Overlaps allowed by the answer to the overlap question go with the
     // dictionary, so that the next session does not ask again.
     if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
-    WordGrid->setPalette(QPalette());
-    FillFrequencyGrid();
-    Crosstab->setDendrogramEnabled(session_.Counter->state.TreeButtonEnabled && !CrossInfo->isChecked());
+    frequenciesPage_->endCount();
+    frequenciesPage_->fillGrid();
+    Crosstab->setDendrogramEnabled(session_.Counter->state.TreeButtonEnabled && !optionsPage_->crosstabDisabled());
     if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
-}
-
-void MainWindow::FillFrequencyGrid()
-{
-    if (!session_.Counter) return;
-    frequencyModel_->setTable(&session_.Counter->frequencyGrid());
-    // The words' column as wide as its longest words, at most half the grid.
-    const engine::FrequencyGrid& rows = session_.Counter->frequencyGrid();
-    std::vector<std::size_t> longest;
-    for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
-    const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows.word(a).size() > rows.word(b).size(); };
-    const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
-    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
-    const QFontMetrics metrics(WordGrid->font());
-    int width = 125;
-    for (std::size_t i = 0; i < measured; ++i)
-        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(std::string(rows.word(longest[i])))) + 12);
-    WordGrid->setColumnWidth(0, std::min(width, std::max(125, WordGrid->viewport()->width() / 2)));
-    UpdateTableButtons();
-    WordGrid->setFocus();
-}
-
-void MainWindow::ShowChange()
-{
-    UpdateSortCaptions();
-    if (!session_.Counter || running_) return;
-    settings_.collect();
-    session_.Counter->FillFrequencyGrid(settings_.options());
-    FillFrequencyGrid();
-}
-
-void MainWindow::FreqDecimalsChange()
-{
-    if (!session_.Counter || running_ || session_.Counter->frequencyGrid().empty()) return;
-    settings_.collect();
-    session_.Counter->FillFrequencyGrid(settings_.options());
-    frequencyModel_->setTable(&session_.Counter->frequencyGrid()); // the focus stays in the option
-}
-
-void MainWindow::SortWordList2Click()
-{
-    if (!session_.Counter || running_) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    engine::SortWordList(session_.Counter->WordList, session_.Counter->KeywordList, SortWordList->currentIndex());
-    QApplication::restoreOverrideCursor();
-    ShowChange();
 }
 
 app::PrintSave& MainWindow::printSave()
@@ -404,25 +241,19 @@ app::PrintSave& MainWindow::printSave()
     return *printSave_;
 }
 
-void MainWindow::PrintWordBtnClick()
-{
-    const QString title = Show->currentText() + " words sorted by " + SortWordList->currentText().toLower();
-    printSave().PrintTheGrid(title.toStdString(), *WordGrid->model(), app::WordGridPrintSettings());
-}
-
 bool MainWindow::includedWordsShown() const
 {
-    return app::currentChoice(*Show, app::FrequencyShow::All) == app::FrequencyShow::Included;
+    return frequenciesPage_->shown() == app::FrequencyShow::Included;
 }
 
 int MainWindow::percentDecimals() const
 {
-    return PctDecimals->value();
+    return optionsPage_->percentDecimals();
 }
 
 int MainWindow::frequencyDecimals() const
 {
-    return FreqDecimals->value();
+    return optionsPage_->frequencyDecimals();
 }
 
 app::ChartWindow* MainWindow::chartWindow()
@@ -435,8 +266,7 @@ void MainWindow::UpdateTableButtons()
     Phrases->updateButtons();
     Kwic->updateButtons();
     Crosstab->updateTableButtons();
-    const bool words = !cellText(WordGrid, 1, 1).isEmpty();
-    for (QToolButton* b : {SaveWordBtn, PrintWordBtn}) b->setEnabled(words);
+    frequenciesPage_->updateButtons();
 }
 
 bool MainWindow::showPage(QWidget* page)
@@ -447,18 +277,11 @@ bool MainWindow::showPage(QWidget* page)
     return true;
 }
 
-bool MainWindow::paragraphMarksShown() const { return ParagraphMarks && ParagraphMarks->isChecked(); }
+bool MainWindow::paragraphMarksShown() const { return optionsPage_->paragraphMarksShown(); }
 
 void MainWindow::showEditButton() { editTextButton->show(); }
 
 void MainWindow::editRecord() { editTextButton->click(); }
-
-void MainWindow::UpdateSortCaptions()
-{
-    const auto [word, ending] = engine::UpdateSortCaptions(Show->currentIndex());
-    SortWordList->setItemText(0, QString::fromStdString(word));
-    SortWordList->setItemText(4, QString::fromStdString(ending));
-}
 
 // ---------------------------------------------------------------- run view
 
@@ -575,47 +398,13 @@ void MainWindow::controlsToOptions(engine::Options& o) const
     }
     dictionariesPage_->toOptions(o);
 
-    o.InBraces = InBraces->isChecked();
-    o.InBracket = InBracket->isChecked();
-    o.IgnoreBracket = IgnoreBracket->isChecked();
-    o.ProcessNumeric = ProcessNumeric->isChecked();
-    o.SkipSize = SkipSize->value();
-    o.SampleOnly = SampleOnly->isChecked();
-    o.CaseSensitive = CaseSensitive->isChecked();
-    o.FoldToUpper = !o.CaseSensitive;
-    o.ForceInclude = forceIncludeOwn_;
-    o.MinStatF = MinStatF->isChecked();
-    o.MinStat = MinStat->value();
-    o.ForceExclude = ForceExclude->isChecked();
-    o.MinStatF2 = MinStatF2->isChecked();
-    o.MinStat2 = MinStat2->value();
-    o.ExcludeCName = ExcludeCName->isChecked();
-    o.CrossInfo = CrossInfo->isChecked();
-    o.UncodedInfo = UncodedInfo->isChecked();
-    o.WorkOnDisk = WorkOnDisk->isChecked();
-    o.ValidChar2 = text(ValidChar2);
-    o.NoThesaurus = NoThesaurus->isChecked();
-    o.NoteFields = choiceOf(NoteFields);
-    o.PctDecimals = PctDecimals->value();
-    o.FreqDecimals = FreqDecimals->value();
-
-    o.DictionaryList.items.clear();
-    o.DictionaryList.checked.clear();
-    for (int i = 0; i < DictionaryList->count(); ++i) {
-        o.DictionaryList.items.push_back(DictionaryList->item(i)->text().toStdString());
-        o.DictionaryList.setChecked(static_cast<std::size_t>(i), DictionaryList->item(i)->checkState() == Qt::Checked);
-    }
-    o.ConfirmAdd = ConfirmAdd->isChecked();
-    o.IgnoreNumbers = IgnoreNumbers->isChecked();
-    o.IgnoreUppercase = IgnoreUppercase->isChecked();
+    optionsPage_->toOptions(o);
 
     Phrases->toOptions(o);
 
-    o.Show = Show->currentIndex();
-    o.SortWordList = SortWordList->currentIndex();
+    frequenciesPage_->toOptions(o);
     Crosstab->toOptions(o);
     Kwic->toOptions(o);
-    o.ViewText = ViewText->isChecked();
 }
 
 void MainWindow::optionsToControls(const engine::Options& o)
@@ -628,80 +417,30 @@ void MainWindow::optionsToControls(const engine::Options& o)
     }
     dictionariesPage_->fromOptions(o);
 
-    setChecked(InBraces, o.InBraces);
-    setChecked(InBracket, o.InBracket);
-    setChecked(IgnoreBracket, o.IgnoreBracket);
-    setChecked(ProcessNumeric, o.ProcessNumeric);
-    setValue(SkipSize, o.SkipSize);
-    setChecked(SampleOnly, o.SampleOnly);
-    setChecked(CaseSensitive, o.CaseSensitive);
-    forceIncludeOwn_ = o.ForceInclude;
-    setChecked(MinStatF, o.MinStatF);
-    setChecked(MinStatR, !o.MinStatF);
-    setValue(MinStat, o.MinStat);
-    setChecked(ForceExclude, o.ForceExclude);
-    setChecked(MinStatF2, o.MinStatF2);
-    setChecked(MinStatR2, !o.MinStatF2);
-    setValue(MinStat2, o.MinStat2);
-    setChecked(ExcludeCName, o.ExcludeCName);
-    setChecked(CrossInfo, o.CrossInfo);
-    setChecked(UncodedInfo, o.UncodedInfo);
+    optionsPage_->fromOptions(o);
     Crosstab->setDendrogramEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
-    setChecked(WorkOnDisk, o.WorkOnDisk);
-    setChecked(WorkInMemory, !o.WorkOnDisk);
-    setText(ValidChar2, o.ValidChar2);
-    setChecked(NoThesaurus, o.NoThesaurus);
-    setIndex(NoteFields, o.NoteFields.index);
-    NoteFields->setVisible(o.NoteFieldsVisible);
-    NoteFieldsLabel->setVisible(o.NoteFieldsVisible);
-    setValue(PctDecimals, o.PctDecimals);
-    setValue(FreqDecimals, o.FreqDecimals);
-
-    for (int i = 0; i < DictionaryList->count(); ++i)
-        DictionaryList->item(i)->setCheckState(o.DictionaryList.isChecked(static_cast<std::size_t>(i)) ? Qt::Checked
-                                                                                                     : Qt::Unchecked);
-    setChecked(ConfirmAdd, o.ConfirmAdd);
-    setChecked(IgnoreNumbers, o.IgnoreNumbers);
-    setChecked(IgnoreUppercase, o.IgnoreUppercase);
 
     Phrases->fromOptions(o);
 
-    setIndex(Show, o.Show);
-    setIndex(SortWordList, o.SortWordList);
+    frequenciesPage_->fromOptions(o);
     Crosstab->fromOptions(o);
-    setChecked(ViewText, o.ViewText);
     Kwic->fromOptions(o);
 
     applyDependentControls();
-    UpdateSortCaptions();
-}
-
-void MainWindow::Button3Click()
-{
-    // The check downloads into the user's download folder, so the current
-    // folder does not matter to it.
-    app::WebUpdateDialog dialog(app::WebUpdateDialog::programSetup(settings().globalIniPath()), this);
-    platform::prompter().runModal(dialog);
+    frequenciesPage_->updateSortCaptions();
 }
 
 // ---------------------------------------------------------------- what the Dictionaries page asks of the window
 
 bool MainWindow::foldsToUpper() const
 {
-    return !CaseSensitive->isChecked();
+    return !optionsPage_->caseSensitive();
 }
 
 void MainWindow::lockOptionControls(const app::DictionaryLocks& locks)
 {
-    const struct {
-        bool locked;
-        QWidget* control;
-    } rules[] = {{locks.ProcessNumeric, ProcessNumeric},
-                 {locks.ValidChar, ValidChar2},
-                 {locks.CaseSensitive, CaseSensitive},
-                 {locks.ExcludeWord, ExcludeCName}};
-    for (const auto& rule : rules) rule.control->setEnabled(!rule.locked);
+    optionsPage_->applyLocks(locks);
 }
 
 void MainWindow::showBottomBar(bool shown)

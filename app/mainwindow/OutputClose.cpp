@@ -7,6 +7,7 @@
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/output/OutputDialog.h"
 #include "platform/Prompter.h"
 #include "widgets/StringGrid.h"
@@ -98,8 +99,8 @@ public:
         s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
         const DendrogramWindow* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
-        s.FrequencyLabel = FrequencyChoiceLabel(current(f_.Show), app::currentChoice(*f_.Show, app::FrequencyShow::All),
-                                                 current(f_.SortWordList));
+        s.FrequencyLabel = FrequencyChoiceLabel(f_.frequenciesPage().shownCaption(), f_.frequenciesPage().shown(),
+                                                 f_.frequenciesPage().orderCaption());
         s.CrosstabLabel = f_.Crosstab->outputLabel();
         s.KwicLabel = kwicKeyword() + " sorted by " + f_.Kwic->sortCaption();
         return s;
@@ -114,8 +115,8 @@ public:
         if (session_.Counter) r.Counts = ReportCountsOf(session_.Counter->state);
         r.Choices = choices;
         if (choices.SaveFrequencyMatrix) {
-            r.Frequency = GridFromModel(*f_.WordGrid->model());
-            r.FrequencyTitle = FrequencyTitle(current(f_.Show), current(f_.SortWordList));
+            r.Frequency = GridFromModel(*f_.frequenciesPage().grid().model());
+            r.FrequencyTitle = FrequencyTitle(f_.frequenciesPage().shownCaption(), f_.frequenciesPage().orderCaption());
         }
         if (choices.OutputDendrogram)
             if (DendrogramWindow* dendrogram = dendrogramOf(f_)) r.Dendrogram = dendrogram->DendrogramSection();

@@ -73,7 +73,6 @@ QDialog* makeSaveInfoDlg(MainWindow& main, ProgramForms& keep)
     auto& host = keep.keep(std::make_unique<ExportMainHost>(main));
     auto* dialog = new ExportDialog(host, main.session().runControl(), &main, &main.session().settings());
     QObject::connect(main.exportButton, &QPushButton::clicked, dialog, [&main] { main.exportClick(); });
-    QObject::connect(main.SaveWordBtn, &QToolButton::clicked, dialog, [&main] { main.SaveWordBtnClick(); });
     QObject::connect(main.Crosstab.get(), &CrosstabPage::saveClicked, dialog,
                      [&main] { main.Crosstab->SaveCrossBtnClick(); });
     return dialog;

@@ -4,6 +4,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/pages/DictionariesPage.h"
+#include "app/pages/OptionsPage.h"
 #include "engine/Options.h"
 #include "widgets/CheckOutlineControl.h"
 
@@ -26,7 +27,7 @@ const foundation::OutlineModel& SuggestMainHost::dictionaryTree()
 
 bool SuggestMainHost::noThesaurus() const
 {
-    return form_.NoThesaurus->isChecked();
+    return form_.optionsPage().thesaurusDisabled();
 }
 
 bool SuggestMainHost::viewDefinitions() const

@@ -44,6 +44,10 @@ namespace session {
 class Session;
 }
 
+namespace platform {
+class StringGrid;
+}
+
 namespace app {
 
 class CrosstabModel;

@@ -2,19 +2,16 @@
 #include "app/mainwindow/ProgramForms.h"
 
 #include "app/dictionary/AddWordsDialog.h"
-#include "app/common/ComboChoice.h"
-#include "app/pages/CrosstabModel.h"
-#include "app/pages/CrosstabPage.h"
-#include "app/common/CurrentRow.h"
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/pages/DictionariesPage.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/pages/FrequencyModel.h"
-#include "app/pages/KwicPage.h"
-#include "app/mainwindow/MainWindow.h"
+#include "app/pages/OptionsPage.h"
 #include "engine/DictionaryRemoval.h"
 #include "engine/Tokenizer.h"
-#include "widgets/CheckOutlineControl.h"
 #include "platform/Prompter.h"
+#include "session/Session.h"
+#include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 
 #include <QAction>
@@ -33,11 +30,6 @@
 namespace app {
 
 namespace {
-
-FrequencyShow shown(const QComboBox& show)
-{
-    return currentChoice(show, FrequencyShow::All);
-}
 
 } // namespace
 
@@ -64,10 +56,13 @@ CrossMenuEnables CrossMenuState(bool dictionaryLocked, bool exclusionLocked, boo
     return e;
 }
 
-FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(form)
+FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage& page,
+                                     std::unique_ptr<FrequencyCommandsHost> host)
+    : QObject(&page), session_(session), page_(page), host_(std::move(host))
 {
-    MainWindow& f = form_;
-    PopupMenu1 = new QMenu(f.WordGrid);
+    platform::StringGrid* wordGrid = &page_.grid();
+    platform::StringGrid* crossGrid = &host_->crosstabGrid();
+    PopupMenu1 = new QMenu(wordGrid);
     PopupMenu1->setObjectName("PopupMenu1");
     ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,
                                                &FrequencyCommands::ToSubstitutionListClick);
@@ -76,15 +71,10 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     PopupMenu1->addSeparator();
     Remove = PopupMenu1->addAction("Remove from categorization", this, &FrequencyCommands::RemoveClick);
     PopupMenu1->addSeparator();
-    WordKwic = PopupMenu1->addAction("Key-Word-In-Context", this, [this] {
-        const QModelIndex index = form_.WordGrid->currentIndex();
-        if (!index.isValid() || !form_.Kwic) return;
-        const std::string word = form_.WordGrid->model()->index(index.row(), 0).data().toString().toStdString();
-        form_.Kwic->showFrequencyWord(word, currentChoice(*form_.Show, FrequencyShow::All));
-    });
+    WordKwic = PopupMenu1->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfWord(); });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu1Popup);
 
-    PopupMenu2 = new QMenu(f.Crosstab->grid());
+    PopupMenu2 = new QMenu(crossGrid);
     PopupMenu2->setObjectName("PopupMenu2");
     Toexclusionlist1 = PopupMenu2->addAction("Add to exclusion list", this, &FrequencyCommands::Toexclusionlist1Click);
     Addtoincluded1 = PopupMenu2->addAction("Add to categorization dictionary...", this,
@@ -94,12 +84,7 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     DragandDropEditor1 = PopupMenu2->addAction("Drag and drop editor...", this,
                                                &FrequencyCommands::DragandDropEditor1Click);
     PopupMenu2->addSeparator();
-    CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] {
-        const QModelIndex index = form_.CrossGrid->currentIndex();
-        if (!index.isValid() || !form_.Kwic) return;
-        const std::string word = form_.CrossGrid->model()->index(index.row(), 0).data().toString().toStdString();
-        form_.Kwic->ShowKeyword(word, engine::KwicChoice::Included);
-    });
+    CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfCrosstabRow(); });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);
     DragWordBtn->setObjectName("DragWordBtn");
@@ -108,40 +93,23 @@ FrequencyCommands::FrequencyCommands(MainWindow& form) : QObject(&form), form_(f
     CrossKwic->setObjectName("KeyWordInContect1");
     ChartSelectedRows->setObjectName("ChartSelectedRows");
     // The crosstab's chart of its selected rows.
-    openChart = [this] {
-        if (form_.Crosstab) form_.Crosstab->ChartRowClick();
-    };
+    openChart = [this] { host_->chartCrosstabRows(); };
     // Hidden until the program gives the editor.
     for (QAction* a : {DragWordBtn, DragandDropEditor1}) a->setVisible(false);
     PopupMenu1->setToolTipsVisible(true);
     PopupMenu2->setToolTipsVisible(true);
 
-    for (auto [grid, menu] : {std::pair{f.WordGrid, PopupMenu1}, std::pair{f.Crosstab->grid(), PopupMenu2}}) {
+    for (auto [grid, menu] : {std::pair{wordGrid, PopupMenu1}, std::pair{crossGrid, PopupMenu2}}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(grid, &QWidget::customContextMenuRequested, this,
                 [grid, menu](const QPoint& at) { menu->popup(grid->viewport()->mapToGlobal(at)); });
     }
-    f.WordGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    f.WordGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    f.WordGrid->installEventFilter(this);
-    keepCurrentRow(*f.WordGrid);
-    // Selected rows on the button shadow with the highlighted-text colour
-    // (a style sheet: the count sets and resets the grid's palette).
-    f.WordGrid->setStyleSheet(QStringLiteral(
-        "QTableView { selection-background-color: palette(dark); selection-color: palette(highlighted-text); }"));
-    QHeaderView* header = f.WordGrid->horizontalHeader();
-    header->setSectionsClickable(true);
-    connect(header, &QHeaderView::sectionClicked, this, &FrequencyCommands::WordGridClickSort);
-    connect(f.WordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    wordGrid->installEventFilter(this);
+    connect(wordGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
                 if (current.isValid()) WordGridSelectCell(current.row());
             });
-    f.SortWordList->installEventFilter(this);
-    connect(f.SortWordList, &QComboBox::activated, this, [this] {
-        setSortChoiceGrey(false);
-        form_.WordGrid->horizontalHeader()->setSortIndicatorShown(false);
-        form_.WordGrid->setFocus();
-    });
+    page_.setWordMenu(PopupMenu1);
 }
 
 FrequencyCommands::~FrequencyCommands() = default;
@@ -159,12 +127,12 @@ void FrequencyCommands::setDragDropEditor(std::function<void(bool crosstab, int 
 
 bool FrequencyCommands::IsCategoryName(const std::string& Word) const
 {
-    return form_.Counter && !Word.empty() && form_.Counter->DictionaryEntries.IndexOfItemText(Word) >= 0;
+    return session_.Counter && !Word.empty() && session_.Counter->DictionaryEntries.IndexOfItemText(Word) >= 0;
 }
 
 std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.Crosstab->grid()) : form_.WordGrid;
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(&host_->crosstabGrid()) : &page_.grid();
     std::vector<int> rows;
     for (const QModelIndex& i : grid->selectionModel()->selectedRows()) rows.push_back(i.row());
     if (rows.empty() && grid->currentIndex().isValid()) rows.push_back(grid->currentIndex().row());
@@ -175,31 +143,20 @@ std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
 
 std::string FrequencyCommands::wordOf(bool crosstab, int row) const
 {
-    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(form_.Crosstab->grid()) : form_.WordGrid;
+    const QAbstractItemView* grid = crosstab ? static_cast<QAbstractItemView*>(&host_->crosstabGrid()) : &page_.grid();
     return grid->model()->index(row, 0).data().toString().trimmed().toStdString();
 }
 
 void FrequencyCommands::markChanged(bool crosstab)
 {
-    form_.runControl().markRecountNeeded();
-    (crosstab ? form_.Crosstab->grid() : form_.WordGrid)->SetItalic(true);
-}
-
-void FrequencyCommands::setSortChoiceGrey(bool grey)
-{
-    QPalette palette = form_.SortWordList->palette();
-    const QColor text = grey ? QColor(Qt::gray) : QApplication::palette().color(QPalette::ButtonText);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::Text, grey ? QColor(Qt::gray) : QApplication::palette().color(QPalette::Text));
-    form_.SortWordList->setPalette(palette);
-    form_.SortWordList->setProperty("sortGrey", grey);
+    session_.runControl().markRecountNeeded();
+    (crosstab ? &host_->crosstabGrid() : &page_.grid())->SetItalic(true);
 }
 
 std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 {
-    MainWindow& f = form_;
-    AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
-    const bool upper = !f.CaseSensitive->isChecked();
+    AddWordsDialog& dialog = host_->dictionariesPage().changeToDlg();
+    const bool upper = !host_->optionsPage().caseSensitive();
     std::vector<int> added;
     for (const int row : selectedRowsLastFirst(crosstab)) {
         const std::string word = engine::FoldCase(wordOf(crosstab, row), upper);
@@ -209,7 +166,7 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
         if (dialog.ShowForm(true, true) != 1) continue;
         const std::string words = dialog.FromStr->text().trimmed().toStdString();
         if (words.empty()) continue;
-        f.AddAllInclusionWOrds(words, dialog.LastCategory);
+        host_->addDictionaryWords(words, dialog.LastCategory);
         added.push_back(row);
     }
     return added;
@@ -217,12 +174,13 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 
 int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 {
-    MainWindow& f = form_;
-    if (!f.Dictionaries || f.Dictionaries->dictionaryFile().empty()) return 0;
+    engine::Dictionaries* dictionaries = session_.Dictionaries.get();
+    if (!dictionaries || dictionaries->dictionaryFile().empty()) return 0;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const int removed = engine::RemoveWordFromDictionary(f.dictionariesPage().tree(), Word);
-    if (removed > 0) f.Dictionaries->SaveDictionaryAs(f.Dictionaries->dictionaryFile());
-    f.dictionariesPage().tree().viewport()->update();
+    CheckOutlineControl& tree = host_->dictionaryTree();
+    const int removed = engine::RemoveWordFromDictionary(tree, Word);
+    if (removed > 0) dictionaries->SaveDictionaryAs(dictionaries->dictionaryFile());
+    tree.viewport()->update();
     QApplication::restoreOverrideCursor();
     return removed;
 }
@@ -231,17 +189,16 @@ int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 
 void FrequencyCommands::PopupMenu1Popup()
 {
-    MainWindow& f = form_;
-    const DictionaryLocks& locks = f.dictionariesPage().info().locks;
-    const QModelIndex current = f.WordGrid->currentIndex();
+    const DictionaryLocks& locks = host_->dictionariesPage().info().locks;
+    const QModelIndex current = page_.grid().currentIndex();
     WordMenuInput in;
     in.dictionaryLocked = locks.Inclusion;
     in.exclusionLocked = locks.Exclusion;
-    in.show = shown(*f.Show);
-    in.forceInclude = f.ForceInclude->checkState() == Qt::Checked;
-    in.dictionaryActive = f.dictionariesPage().categorizationActive();
+    in.show = page_.shown();
+    in.forceInclude = host_->optionsPage().addWordsInForce();
+    in.dictionaryActive = host_->categorisationOn();
     in.categoryName = current.isValid() && IsCategoryName(wordOf(false, current.row()));
-    in.selectedRows = static_cast<int>(f.WordGrid->selectionModel()->selectedRows().size());
+    in.selectedRows = static_cast<int>(page_.grid().selectionModel()->selectedRows().size());
     const WordMenuEnables e = WordMenuState(in);
     DragWordBtn->setEnabled(e.dragDrop && openDragDropEditor);
     ToSubstitutionList->setEnabled(e.toDictionary);
@@ -257,7 +214,7 @@ void FrequencyCommands::ToSubstitutionListClick()
 {
     const std::vector<int> added = addToDictionary(false);
     if (added.empty()) return;
-    form_.frequencyModel().removeRows(added);
+    page_.model().removeRows(added);
     markChanged(false);
 }
 
@@ -268,14 +225,14 @@ void FrequencyCommands::ToRemoveListClick()
     for (const int row : rows)
         if (std::string w = wordOf(false, row); !w.empty()) words.push_back(std::move(w));
     if (words.empty()) return;
-    form_.dictionariesPage().AddExclusionWords(words);
+    host_->dictionariesPage().AddExclusionWords(words);
     markChanged(false);
-    if (shown(*form_.Show) == FrequencyShow::Leftover) form_.frequencyModel().removeRows(rows);
+    if (page_.shown() == FrequencyShow::Leftover) page_.model().removeRows(rows);
 }
 
 void FrequencyCommands::DragWordBtnClick()
 {
-    if (openDragDropEditor) openDragDropEditor(false, form_.Show->currentIndex());
+    if (openDragDropEditor) openDragDropEditor(false, static_cast<int>(page_.shown()));
 }
 
 void FrequencyCommands::RemoveClick()
@@ -284,67 +241,45 @@ void FrequencyCommands::RemoveClick()
     if (rows.empty()) return;
     for (const int row : rows) RemoveWordFromDictionary(wordOf(false, row));
     markChanged(false);
-    if (shown(*form_.Show) == FrequencyShow::Included) form_.frequencyModel().removeRows(rows);
+    if (page_.shown() == FrequencyShow::Included) page_.model().removeRows(rows);
 }
 
 bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    MainWindow& f = form_;
-    const QModelIndex current = f.WordGrid->currentIndex();
-    if (shown(*f.Show) != FrequencyShow::Included || !current.isValid() || !f.Counter || f.running()) return true;
-    const int at = f.Counter->KeywordList.IndexOf(wordOf(false, current.row()));
+    engine::WordCounter* counter = session_.Counter.get();
+    const QModelIndex current = page_.grid().currentIndex();
+    if (page_.shown() != FrequencyShow::Included || !current.isValid() || !counter || session_.running) return true;
+    const int at = counter->KeywordList.IndexOf(wordOf(false, current.row()));
     if (at < 0) return true;
-    f.Counter->KeywordList.Delete(at);
-    f.settings().collect();
-    f.Counter->FillFrequencyGrid(f.settings().options());
-    f.FillFrequencyGrid();
+    counter->KeywordList.Delete(at);
+    session_.settings().collect();
+    counter->FillFrequencyGrid(session_.options());
+    page_.fillGrid();
     return true;
 }
 
 void FrequencyCommands::WordGridSelectCell(int row)
 {
-    MainWindow& f = form_;
-    auto* window = f.forms() ? f.forms()->definitionsWindow() : nullptr;
+    DefinitionsWindow* window = host_->definitionsWindow();
     if (!window) return;
-    if (!f.dictionariesPage().viewDefinitions()) {
+    if (!host_->definitionsShown()) {
         window->hide();
         return;
     }
     const std::string word = wordOf(false, row);
     if (word.empty()) return;
-    if (shown(*f.Show) == FrequencyShow::Included && IsCategoryName(word))
-        ShowCategoryDefinition(*window, word, f.dictionariesPage().info().GetCategoryDescription(word));
+    if (page_.shown() == FrequencyShow::Included && IsCategoryName(word))
+        ShowCategoryDefinition(*window, word, host_->dictionariesPage().info().GetCategoryDescription(word));
     else
         ShowWordDefinition(*window, word);
 }
 
-void FrequencyCommands::WordGridClickSort(int column)
-{
-    MainWindow& f = form_;
-    QHeaderView* header = f.WordGrid->horizontalHeader();
-    FrequencyModel& model = f.frequencyModel();
-    // Text ascending first, numbers descending first; a second click turns the order.
-    Qt::SortOrder order = column == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-    if (model.sortColumn() == column)
-        order = header->sortIndicatorOrder() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, order);
-    model.sort(column, order);
-    if (model.rowCount() > 0) f.WordGrid->setCurrentIndex(model.index(0, 0));
-    setSortChoiceGrey(true); // the table no longer follows the choice
-}
-
-void FrequencyCommands::SortWordListDropDown() { setSortChoiceGrey(false); }
-
 bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == form_.WordGrid && event->type() == QEvent::KeyPress &&
+    if (watched == &page_.grid() && event->type() == QEvent::KeyPress &&
         WordGridKeyDown(*static_cast<QKeyEvent*>(event)))
         return true;
-    if (watched == form_.SortWordList &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
-        SortWordListDropDown();
     return QObject::eventFilter(watched, event);
 }
 
@@ -352,18 +287,16 @@ bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
 
 void FrequencyCommands::PopupMenu2Popup()
 {
-    MainWindow& f = form_;
-    const DictionaryLocks& locks = f.dictionariesPage().info().locks;
-    const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion,
-                                              f.ForceInclude->checkState() == Qt::Checked,
-                                              f.dictionariesPage().categorizationActive());
+    const DictionaryLocks& locks = host_->dictionariesPage().info().locks;
+    const CrossMenuEnables e = CrossMenuState(locks.Inclusion, locks.Exclusion, host_->optionsPage().addWordsInForce(),
+                                              host_->categorisationOn());
     Addtoincluded1->setVisible(e.addVisible);
     Addtoincluded1->setEnabled(e.add);
     Toexclusionlist1->setEnabled(e.toExclusion);
     RemovefromInclusionlist1->setEnabled(e.remove);
     DragandDropEditor1->setEnabled(e.dragDrop && openDragDropEditor);
     ChartSelectedRows->setEnabled(static_cast<bool>(openChart));
-    if (!f.Crosstab->grid()->currentIndex().isValid())
+    if (!host_->crosstabGrid().currentIndex().isValid())
         for (QAction* a : {Addtoincluded1, Toexclusionlist1, RemovefromInclusionlist1, CrossKwic, ChartSelectedRows})
             a->setEnabled(false);
 }
@@ -378,7 +311,7 @@ void FrequencyCommands::Addtoincluded1Click()
 
 void FrequencyCommands::removeCrosstabRows(const std::vector<int>& rows)
 {
-    if (form_.Crosstab) form_.Crosstab->model().removeGridRows(rows);
+    host_->removeCrosstabRows(rows);
 }
 
 void FrequencyCommands::Toexclusionlist1Click()
@@ -387,7 +320,7 @@ void FrequencyCommands::Toexclusionlist1Click()
     for (const int row : selectedRowsLastFirst(true))
         if (std::string w = wordOf(true, row); !w.empty()) words.push_back(std::move(w));
     if (words.empty()) return;
-    form_.dictionariesPage().AddExclusionWords(words);
+    host_->dictionariesPage().AddExclusionWords(words);
     removeCrosstabRows(selectedRowsLastFirst(true));
     markChanged(true);
 }
@@ -406,7 +339,7 @@ void FrequencyCommands::RemovefromInclusionlist1Click()
 
 void FrequencyCommands::DragandDropEditor1Click()
 {
-    if (openDragDropEditor) openDragDropEditor(true, form_.Show->currentIndex());
+    if (openDragDropEditor) openDragDropEditor(true, static_cast<int>(page_.shown()));
 }
 
 void FrequencyCommands::ChartSelectedRowsClick()
@@ -415,8 +348,3 @@ void FrequencyCommands::ChartSelectedRowsClick()
 }
 
 } // namespace app
-
-void MainWindow::Button2Click()
-{
-    if (Commands) Commands->PopupMenu1->popup(Button2->mapToGlobal(QPoint(0, Button2->height())));
-}

@@ -3,23 +3,65 @@
 // the Crosstab page's grid: their context menus (to the categorisation
 // dictionary, to the exclusion list, removal from the dictionary, the
 // drag-and-drop editor, keyword-in-context, chart of the selected rows), the
-// word grid's Ctrl+Delete, header sort with the greyed sort choice, and the
-// definitions window that follows the selected word.
+// word grid's Ctrl+Delete, and the definitions window that follows the
+// selected word.
 
 #include "session/Choices.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class QAction;
 class QKeyEvent;
 class QMenu;
-class MainWindow;
+class CheckOutlineControl;
+
+namespace platform {
+class StringGrid;
+}
+namespace session {
+class Session;
+}
 
 namespace app {
+
+class DefinitionsWindow;
+
+class DictionariesPage;
+class FrequenciesPage;
+class OptionsPage;
+
+// What the commands need of the other pages: the crosstab grid and its rows,
+// keyword-in-context, the dictionaries and the definitions window. The main
+// window gives it (FrequencyCommandsMainHost); a test may give its own.
+class FrequencyCommandsHost {
+public:
+    virtual ~FrequencyCommandsHost() = default;
+
+    virtual platform::StringGrid& crosstabGrid() = 0;
+    // Takes shown rows out of the crosstab (the table itself stays as built).
+    virtual void removeCrosstabRows(const std::vector<int>& rows) = 0;
+    // The chart of the crosstab's selected rows.
+    virtual void chartCrosstabRows() = 0;
+    // Keyword-in-context of the word grid's current word, or of the crosstab's current keyword.
+    virtual void kwicOfWord() = 0;
+    virtual void kwicOfCrosstabRow() = 0;
+
+    virtual DictionariesPage& dictionariesPage() = 0;
+    // The categorisation dictionary's tree.
+    virtual CheckOutlineControl& dictionaryTree() = 0;
+    // Adds the blank-separated words under the category at path `category`.
+    virtual void addDictionaryWords(const std::string& words, const std::string& category) = 0;
+    virtual bool categorisationOn() const = 0;
+    // "View definition" ticked; the definitions window (nullptr while there is none).
+    virtual bool definitionsShown() const = 0;
+    virtual DefinitionsWindow* definitionsWindow() = 0;
+    virtual const OptionsPage& optionsPage() const = 0;
+};
 
 // What the word grid's menu depends on when it opens.
 struct WordMenuInput {
@@ -47,7 +89,8 @@ class FrequencyCommands : public QObject {
     Q_OBJECT
 
 public:
-    explicit FrequencyCommands(MainWindow& form);
+    // The commands of `page`'s word grid and of the host's crosstab grid.
+    FrequencyCommands(session::Session& session, FrequenciesPage& page, std::unique_ptr<FrequencyCommandsHost> host);
     ~FrequencyCommands() override;
 
     // --- Word grid ----------------------------------------------------------
@@ -58,8 +101,6 @@ public:
     void RemoveClick();             // "Remove from categorization"
     bool WordGridKeyDown(const QKeyEvent& key);
     void WordGridSelectCell(int row);
-    void WordGridClickSort(int column);
-    void SortWordListDropDown();
 
     // --- Crosstab grid ------------------------------------------------------
     void PopupMenu2Popup();
@@ -111,9 +152,10 @@ private:
     std::vector<int> addToDictionary(bool crosstab);
     void markChanged(bool crosstab);
     void removeCrosstabRows(const std::vector<int>& rows);
-    void setSortChoiceGrey(bool grey);
 
-    MainWindow& form_;
+    session::Session& session_;
+    FrequenciesPage& page_;
+    std::unique_ptr<FrequencyCommandsHost> host_;
 };
 
 } // namespace app

@@ -67,9 +67,9 @@ protected:
         MainWindow& f = startFromHost();
         forms = std::make_unique<app::ProgramForms>(f);
         f.Notebook->setCurrentIndex(kFrequencies);
-        f.Show->setCurrentIndex(show);
-        f.ShowChange();
-        auto* menu = f.WordGrid->findChild<QMenu*>("PopupMenu1");
+        apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(show);
+        f.frequenciesPage().showChange();
+        auto* menu = f.frequenciesPage().grid().findChild<QMenu*>("PopupMenu1");
         EXPECT_NE(menu, nullptr);
         auto* drag = menu ? menu->findChild<QAction*>("DragWordBtn") : nullptr;
         EXPECT_NE(drag, nullptr);
@@ -84,10 +84,10 @@ protected:
     {
         MainWindow& f = *form;
         f.Notebook->setCurrentIndex(0);
-        f.Show->setCurrentIndex(1);
+        apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1);
         f.Notebook->setCurrentIndex(kFrequencies);
-        f.ShowChange();
-        const QAbstractItemModel* m = f.WordGrid->model();
+        f.frequenciesPage().showChange();
+        const QAbstractItemModel* m = f.frequenciesPage().grid().model();
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->index(r, 0).data().toString().toStdString() == keyword)
                 return m->index(r, 1).data().toString().trimmed().toStdString();
@@ -147,9 +147,9 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     DragDictDialog& d = open(2); // the leftover words
     const std::string before = counted("MEAL");
     form->Notebook->setCurrentIndex(kFrequencies);
-    form->Show->setCurrentIndex(2);
-    form->ShowChange();
-    d.OpenFor(*form->WordGrid->model(), DragDictDialog::LeftoverWords);
+    apptest::control<QComboBox>(form->frequenciesPage(), "Show")->setCurrentIndex(2);
+    form->frequenciesPage().showChange();
+    d.OpenFor(*form->frequenciesPage().grid().model(), DragDictDialog::LeftoverWords);
     ASSERT_TRUE(d.isVisible());
     EXPECT_EQ(d.sourceCombo->currentIndex(), 2);
     EXPECT_EQ(d.windowTitle(), "Drag and drop dictionary editor");
@@ -210,7 +210,7 @@ TEST_F(DragDictDialogTest, CancelDropsTheMovesAndTheCloseBoxKeepsThem)
     EXPECT_EQ(d.PendingMoves.size(), 1u);
 
     // Opened again from the grid: the row stays hidden, the steps go on.
-    d.OpenFor(*form->WordGrid->model(), DragDictDialog::LeftoverWords);
+    d.OpenFor(*form->frequenciesPage().grid().model(), DragDictDialog::LeftoverWords);
     EXPECT_FALSE(shows(d, "GOOD"));
     EXPECT_TRUE(d.undoButton->isEnabled());
     d.selectWords({"WINE"});
@@ -263,7 +263,7 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     // Another list of the word grid: the main window follows.
     app::setCurrentChoice(*d.sourceCombo, DragDictDialog::LeftoverWords);
     d.sourceChosen();
-    EXPECT_EQ(form->Show->currentIndex(), 2);
+    EXPECT_EQ(apptest::control<QComboBox>(form->frequenciesPage(), "Show")->currentIndex(), 2);
     EXPECT_TRUE(shows(d, "WINE"));
 
     // The words of a dictionary file with their paths.

@@ -175,7 +175,7 @@ public:
     {
         QTabWidget* pages = main_.Notebook;
         for (int page = 0; page < pages->count(); ++page) {
-            main_.CrossInfo->setChecked(false);
+            apptest::control<QCheckBox>(main_.optionsPage(), "CrossInfo")->setChecked(false);
             pages->setCurrentIndex(page);
             if (pages->currentIndex() != page) continue;
             walkWindow(main_, "main window, page " + pages->tabText(page).toStdString());
@@ -454,7 +454,7 @@ TEST_F(CommandWalkTest, EveryWindowsMnemonicsAreUnique)
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.show();
-    f.CrossInfo->setChecked(false);
+    apptest::control<QCheckBox>(f.optionsPage(), "CrossInfo")->setChecked(false);
     // The Dictionaries page can be reached with a key of its own.
     EXPECT_FALSE(QKeySequence::mnemonic(f.Notebook->tabText(0)).isEmpty());
     expectUniqueMnemonicsOnEveryPage(f, "main window");

@@ -101,7 +101,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     // Every page in turn (the result pages count and fill their grids, which
     // enables their buttons); then a KWIC list.
     for (int page = 0; page < f.Notebook->count(); ++page) {
-        f.CrossInfo->setChecked(false);
+        apptest::control<QCheckBox>(f.optionsPage(), "CrossInfo")->setChecked(false);
         f.Notebook->setCurrentIndex(page);
         expectNoDeadCommand(f, "on page " + f.Notebook->tabText(page).toStdString());
     }
@@ -176,7 +176,7 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.Notebook->setCurrentIndex(2);
-    auto* menu = f.WordGrid->findChild<QMenu*>("PopupMenu1");
+    auto* menu = f.frequenciesPage().grid().findChild<QMenu*>("PopupMenu1");
     ASSERT_NE(menu, nullptr);
     auto* drag = menu->findChild<QAction*>("DragWordBtn");
     ASSERT_NE(drag, nullptr);
@@ -196,7 +196,7 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
     MainWindow& f = startFromHost();
     const KwicControls kwic(f);
     const PhraseControls phrase(f);
-    for (QToolButton* b : {f.PrintWordBtn, apptest::crosstab(f).printButton(), kwic.print, phrase.print}) {
+    for (QToolButton* b : {apptest::control<QToolButton>(f.frequenciesPage(), "PrintWordBtn"), apptest::crosstab(f).printButton(), kwic.print, phrase.print}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
         ASSERT_FALSE(normal.isNull());
@@ -209,8 +209,8 @@ TEST_F(FirstHourTest, PrintingAResultGridAsksForItsTitle)
     MainWindow& f = startFromHost();
     const KwicControls kwic(f);
     f.Notebook->setCurrentIndex(2);
-    ASSERT_TRUE(f.PrintWordBtn->isEnabled());
-    f.PrintWordBtn->click(); // the title cancelled: nothing printed
+    ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "PrintWordBtn")->isEnabled());
+    apptest::control<QToolButton>(f.frequenciesPage(), "PrintWordBtn")->click(); // the title cancelled: nothing printed
     ASSERT_EQ(prompter->count("input"), 1);
     EXPECT_EQ(f.printSave().PrintTitle, "Included words sorted by keyword");
 
@@ -232,7 +232,7 @@ TEST_F(FirstHourTest, AKwicSearchThatFindsNothingClearsTheRecordText)
     MainWindow& f = startFromHost();
     const KwicControls kwic(f);
     f.Notebook->setCurrentIndex(4);
-    f.ViewText->setChecked(true);
+    apptest::control<QCheckBox>(f.optionsPage(), "ViewText")->setChecked(true);
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     ASSERT_GT(kwic.grid->model()->rowCount(), 1);
     kwic.grid->setCurrentIndex(kwic.grid->model()->index(1, 0));
@@ -350,16 +350,17 @@ TEST_F(FirstHourTest, AtItsMinimumSizeEveryControlStaysUsable)
     EXPECT_GE(f.minimumWidth(), 710);
     EXPECT_GE(f.minimumHeight(), 315);
     EXPECT_EQ(f.size(), f.minimumSize());
+    QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1");
     for (int page = 0; page < f.Notebook->count(); ++page) {
-        if (page == 3) f.CrossInfo->setChecked(false);
+        if (page == 3) apptest::control<QCheckBox>(f.optionsPage(), "CrossInfo")->setChecked(false);
         f.Notebook->setCurrentIndex(page);
-        const int inner = page == 1 ? f.OvcNotebook1->count() : 1;
+        const int inner = page == 1 ? optionTabs->count() : 1;
         for (int tab = 0; tab < inner; ++tab) {
-            if (page == 1) f.OvcNotebook1->setCurrentIndex(tab);
+            if (page == 1) optionTabs->setCurrentIndex(tab);
             QApplication::processEvents();
             EXPECT_FALSE(f.grab().toImage().isNull());
             const std::string where = f.Notebook->tabText(page).toStdString() +
-                                      (page == 1 ? " / " + f.OvcNotebook1->tabText(tab).toStdString() : "");
+                                      (page == 1 ? " / " + optionTabs->tabText(tab).toStdString() : "");
             expectUsable(f, *f.Notebook->currentWidget(), where);
             expectUsable(f, *f.bottomBar, where + " (bottom bar)");
         }

@@ -28,7 +28,7 @@ constexpr int kFrequencies = 2;
 std::map<std::string, std::string> frequencies(const MainWindow& f)
 {
     std::map<std::string, std::string> rows;
-    const QAbstractItemModel* m = f.WordGrid->model();
+    const QAbstractItemModel* m = f.frequenciesPage().grid().model();
     for (int r = 0; r < m->rowCount(); ++r)
         rows[m->index(r, 0).data().toString().toStdString()] = m->index(r, 1).data().toString().trimmed().toStdString();
     return rows;
@@ -45,7 +45,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     auto rows = frequencies(f);
     EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
-    EXPECT_TRUE(f.PrintWordBtn->isEnabled());
+    EXPECT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "PrintWordBtn")->isEnabled());
     EXPECT_NE(f.infoLabel->text().indexOf("Shown: "), -1);
 
     // Opening the page again without a change does not count again.
@@ -56,7 +56,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
 
     // An option change makes the results stale; the page counts again.
     f.Notebook->setCurrentIndex(1);
-    f.CaseSensitive->click();
+    apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click();
     EXPECT_TRUE(f.recountButton->isEnabled());
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_NE(f.session().Counter->state.StartTime, firstRun);
@@ -79,7 +79,7 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
     MainWindow& f = startFromHost();
     for (const int page : {0, 1, 4, 5}) {
         f.Notebook->setCurrentIndex(page);
-        f.CaseSensitive->click(); // an option change while the page is shown
+        apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click(); // an option change while the page is shown
         ASSERT_TRUE(f.runControl().recountNeeded()) << page;
         ASSERT_TRUE(f.recountButton->isEnabled()) << page;
         f.recountButton->click();
@@ -94,11 +94,12 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
     MainWindow& f = startFromHost();
     f.show();
     f.Notebook->setCurrentIndex(1);
-    EXPECT_EQ(f.FreqDecimals->value(), 1); // "Freq Decimals" unset: 1
-    f.OvcNotebook1->setCurrentWidget(f.FreqDecimals->parentWidget());
-    EXPECT_TRUE(f.FreqDecimals->isVisible());
+    QSpinBox* freqDecimals = apptest::control<QSpinBox>(f.optionsPage(), "FreqDecimals");
+    EXPECT_EQ(freqDecimals->value(), 1); // "Freq Decimals" unset: 1
+    apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1")->setCurrentWidget(freqDecimals->parentWidget());
+    EXPECT_TRUE(freqDecimals->isVisible());
     for (const auto& [decimals, shown] : {std::pair{0, "7"}, {2, "7.00"}, {1, "7.0"}}) {
-        f.FreqDecimals->setValue(decimals);
+        freqDecimals->setValue(decimals);
         f.Notebook->setCurrentIndex(kFrequencies);
         f.recountButton->setEnabled(true);
         f.recountButton->click();
@@ -108,10 +109,10 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
     }
     // A change shows the table of the last count again, without a recount.
     const auto lastRun = f.session().Counter->state.StartTime;
-    f.FreqDecimals->setValue(3);
+    freqDecimals->setValue(3);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
     EXPECT_EQ(f.session().Counter->state.StartTime, lastRun);
-    EXPECT_EQ(f.focusWidget() == f.WordGrid, false);
+    EXPECT_EQ(f.focusWidget() == &f.frequenciesPage().grid(), false);
 }
 
 TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
@@ -161,9 +162,9 @@ TEST_F(MainFormTest, PictureOfTheFrequencyTable)
     f.resize(900, 560);
     f.show();
     f.Notebook->setCurrentIndex(kFrequencies);
-    f.Show->setCurrentIndex(0);
-    f.ShowChange();
-    ASSERT_GT(f.WordGrid->model()->rowCount(), 10);
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
+    f.frequenciesPage().showChange();
+    ASSERT_GT(f.frequenciesPage().grid().model()->rowCount(), 10);
     const QImage picture = f.grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.width(), f.width());

@@ -31,9 +31,9 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
 
     platform::ScopedScriptedPrompter script;
     // The frequency grid as a web page.
-    ASSERT_TRUE(f.SaveWordBtn->isEnabled());
+    ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "SaveWordBtn")->isEnabled());
     script->texts.push_back((root / "words.html").string());
-    f.SaveWordBtn->click();
+    apptest::control<QToolButton>(f.frequenciesPage(), "SaveWordBtn")->click();
     const std::string html = testfiles::readBytes(root / "words.html");
     EXPECT_NE(html.find("<title>Save Word count table</title>"), std::string::npos);
     EXPECT_NE(html.find("<td>GOOD</td>"), std::string::npos) << html;

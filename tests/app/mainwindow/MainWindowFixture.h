@@ -3,7 +3,10 @@
 // Windows folder of its own, and the main window started on them as the host
 // would start it.
 
+#include "tests/app/pages/PageControls.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/pages/FrequenciesPage.h"
+#include "app/pages/OptionsPage.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "platform/DbfTable.h"

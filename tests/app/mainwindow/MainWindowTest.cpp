@@ -76,8 +76,9 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
     const Items pages = {"&Dictionaries", "&Options", "&Frequencies", "C&rosstab", "&Key-Word-In-Context", "Phrase Finder"};
     ASSERT_EQ(f.Notebook->count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Notebook->tabText(i).toStdString(), pages[std::size_t(i)]);
-    ASSERT_EQ(f.OvcNotebook1->count(), 3);
-    EXPECT_EQ(f.OvcNotebook1->tabText(1), "Speller/Thesaurus");
+    const QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1");
+    ASSERT_EQ(optionTabs->count(), 3);
+    EXPECT_EQ(optionTabs->tabText(1), "Speller/Thesaurus");
     const struct {
         const char* name;
         const char* caption;
@@ -120,13 +121,13 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_GE(KwicControls(f).grid->columnWidth(5), KwicControls(f).grid->fontMetrics().horizontalAdvance("VARIABLE"));
     EXPECT_EQ(items(KwicControls(f).sort), (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP",
                                       "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
-    EXPECT_EQ(f.WordGrid->columnWidth(0), 125);
-    EXPECT_EQ(items(f.NoteFields), (Items{"<none>", "ANSWER", "REMARK"}));
+    EXPECT_EQ(f.frequenciesPage().grid().columnWidth(0), 125);
+    EXPECT_EQ(items(apptest::control<QComboBox>(f.optionsPage(), "NoteFields")), (Items{"<none>", "ANSWER", "REMARK"}));
     ASSERT_NE(f.session().VariableInfos, nullptr);
     EXPECT_EQ(f.session().VariableInfos->size(), 3);
-    EXPECT_EQ(f.Show->currentIndex(), 1);
-    EXPECT_EQ(f.SortWordList->itemText(0), "Keyword");
-    EXPECT_FALSE(f.InBraces->isChecked()); // ticked before the options, which say otherwise
+    EXPECT_EQ(apptest::control<QComboBox>(f.frequenciesPage(), "Show")->currentIndex(), 1);
+    EXPECT_EQ(apptest::control<QComboBox>(f.frequenciesPage(), "SortWordList")->itemText(0), "Keyword");
+    EXPECT_FALSE(apptest::control<QCheckBox>(f.optionsPage(), "InBraces")->isChecked()); // ticked before the options, which say otherwise
     EXPECT_TRUE(f.runControl().recountNeeded());
     EXPECT_TRUE(f.recountButton->isEnabled());
 }
@@ -201,13 +202,15 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
 TEST_F(MainFormTest, BracketOptionsExcludeEachOther)
 {
     MainWindow& f = startFromHost();
-    f.IgnoreBracket->click();
-    ASSERT_TRUE(f.IgnoreBracket->isChecked());
-    f.InBracket->click();
-    EXPECT_TRUE(f.InBracket->isChecked());
-    EXPECT_FALSE(f.IgnoreBracket->isChecked());
-    f.IgnoreBracket->click();
-    EXPECT_FALSE(f.InBracket->isChecked());
+    auto* ignoreBracket = apptest::control<QCheckBox>(f.optionsPage(), "IgnoreBracket");
+    auto* inBracket = apptest::control<QCheckBox>(f.optionsPage(), "InBracket");
+    ignoreBracket->click();
+    ASSERT_TRUE(ignoreBracket->isChecked());
+    inBracket->click();
+    EXPECT_TRUE(inBracket->isChecked());
+    EXPECT_FALSE(ignoreBracket->isChecked());
+    ignoreBracket->click();
+    EXPECT_FALSE(inBracket->isChecked());
 }
 
 TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
@@ -215,13 +218,14 @@ TEST_F(MainFormTest, ALetterTypedIntoValidCharactersOnlyMakesResultsStale)
     MainWindow& f = startFromHost();
     f.runControl().countCompleted(f.runControl().changeNumber());
     ASSERT_FALSE(f.recountButton->isEnabled());
-    f.ValidChar2->setFocus();
-    f.ValidChar2->end(false);
-    QTest::keyClicks(f.ValidChar2, "a ");
-    EXPECT_EQ(f.ValidChar2->text(), "_-'");
+    QLineEdit* validChars = apptest::control<QLineEdit>(f.optionsPage(), "ValidChar2");
+    validChars->setFocus();
+    validChars->end(false);
+    QTest::keyClicks(validChars, "a ");
+    EXPECT_EQ(validChars->text(), "_-'");
     EXPECT_TRUE(f.recountButton->isEnabled());
-    QTest::keyClicks(f.ValidChar2, "#");
-    EXPECT_EQ(f.ValidChar2->text(), "_-'#");
+    QTest::keyClicks(validChars, "#");
+    EXPECT_EQ(validChars->text(), "_-'#");
 }
 
 TEST_F(MainFormTest, MissingExclusionListTurnsRedAndSwitchesExclusionOff)
@@ -238,7 +242,7 @@ TEST_F(MainFormTest, DisabledCrosstabReturnsToTheFirstPage)
 {
     platform::ScopedScriptedPrompter prompter;
     MainWindow& f = startFromHost();
-    f.CrossInfo->click();
+    apptest::control<QCheckBox>(f.optionsPage(), "CrossInfo")->click();
     EXPECT_FALSE(f.Notebook->isTabEnabled(3));
     EXPECT_FALSE(apptest::crosstab(f).dendrogramButton()->isEnabled());
     f.Notebook->setCurrentIndex(3);
@@ -253,7 +257,7 @@ TEST_F(MainFormTest, CategorizationWithoutDictionaryHidesItsOptions)
     apptest::control<QCheckBox>(f, "SubstitutionActive")->setChecked(false);
     apptest::control<QCheckBox>(f, "SubstitutionActive")->click(); // ticking it without a dictionary file unticks it again
     EXPECT_FALSE(apptest::control<QCheckBox>(f, "SubstitutionActive")->isChecked());
-    EXPECT_EQ(f.ForceInclude->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(apptest::control<QCheckBox>(f.optionsPage(), "ForceInclude")->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(apptest::control<QSpinBox>(f, "IncludeLevel")->isVisibleTo(&f));
     EXPECT_FALSE(apptest::control<QCheckBox>(f, "Collapse")->isVisibleTo(&f));
 }
@@ -262,9 +266,9 @@ TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
 {
     {
         MainWindow& f = startFromHost();
-        f.SkipSize->setValue(17);
-        f.CaseSensitive->click();
-        f.Show->setCurrentIndex(2);
+        apptest::control<QSpinBox>(f.optionsPage(), "SkipSize")->setValue(17);
+        apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click();
+        apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(2);
         f.close();
         EXPECT_TRUE(f.isHidden());
     }
@@ -276,8 +280,8 @@ TEST_F(MainFormTest, OptionsAreSavedBesideTheTableOnClose)
 
     form.reset();
     MainWindow& again = startFromHost();
-    EXPECT_EQ(again.SkipSize->value(), 17);
-    EXPECT_TRUE(again.CaseSensitive->isChecked());
+    EXPECT_EQ(apptest::control<QSpinBox>(again.optionsPage(), "SkipSize")->value(), 17);
+    EXPECT_TRUE(apptest::control<QCheckBox>(again.optionsPage(), "CaseSensitive")->isChecked());
     EXPECT_FALSE(again.settings().options().FoldToUpper);
 }
 
@@ -347,7 +351,7 @@ TEST_F(MainFormTest, HelpOpensTheContextOfThePage)
     platform::ScopedScriptedPrompter prompter;
     f.Notebook->setCurrentIndex(1);
     f.helpButton->click();
-    f.CrossInfo->setChecked(false);
+    apptest::control<QCheckBox>(f.optionsPage(), "CrossInfo")->setChecked(false);
     f.Notebook->setCurrentIndex(3);
     f.helpButton->click();
     ASSERT_EQ(help.opened.size(), 2u);

@@ -479,7 +479,7 @@ TEST_F(WebUpdateFromMainWindow, CheckForUpdatesOpensTheDialog)
         return 2;
     });
     MainWindow& form = startFromHost();
-    EXPECT_TRUE(form.Button3->isEnabled());
-    form.Button3->click();
+    EXPECT_TRUE(apptest::control<QPushButton>(form.optionsPage(), "Button3")->isEnabled());
+    apptest::control<QPushButton>(form.optionsPage(), "Button3")->click();
     EXPECT_TRUE(shown);
 }

@@ -251,7 +251,7 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
     EXPECT_NE(memoryReport.find("                WAIT"), std::string::npos);
 
     f.Notebook->setCurrentIndex(1);
-    f.WorkOnDisk->click();
+    apptest::control<QRadioButton>(f.optionsPage(), "WorkOnDisk")->click();
     f.Notebook->setCurrentIndex(3);
     run(diskReport);
     EXPECT_EQ(diskReport, memoryReport);

@@ -108,7 +108,7 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
 
     // The work table on disk gives the same table.
     f.Notebook->setCurrentIndex(1);
-    f.WorkOnDisk->click();
+    apptest::control<QRadioButton>(f.optionsPage(), "WorkOnDisk")->click();
     f.Notebook->setCurrentIndex(kCrosstab);
     EXPECT_TRUE(fs::exists(f.Counter->workFolder() / "WORDREC.DBF"));
     EXPECT_FALSE(fs::exists(programFolder / "WORDREC.DBF")); // never a fixed name in a shared folder
@@ -275,7 +275,7 @@ TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
     EXPECT_EQ(crosstab(f).sortOrder()->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
     // Showing all words, nothing is removed.
-    f.Show->setCurrentIndex(0);
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
     const int rows = grid(f).rowCount();
     crosstab(f).grid()->setCurrentIndex(grid(f).index(0, 0));
     QTest::keyClick(crosstab(f).grid(), Qt::Key_Delete, Qt::ControlModifier);

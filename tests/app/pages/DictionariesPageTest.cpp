@@ -80,7 +80,7 @@ protected:
     {
         f.Notebook->setCurrentIndex(kFrequencies);
         std::string frequency;
-        const QAbstractItemModel* m = f.WordGrid->model();
+        const QAbstractItemModel* m = f.frequenciesPage().grid().model();
         for (int r = 0; r < m->rowCount(); ++r)
             if (m->index(r, 0).data().toString().toStdString() == keyword)
                 frequency = m->index(r, 1).data().toString().trimmed().toStdString();

@@ -83,14 +83,14 @@ protected:
     {
         MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(2);
-        f.Show->setCurrentIndex(show);
-        f.ShowChange();
+        apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(show);
+        f.frequenciesPage().showChange();
         return f;
     }
     static std::vector<std::string> words(MainWindow& f)
     {
         std::vector<std::string> out;
-        for (int r = 0; r < f.WordGrid->model()->rowCount(); ++r) out.push_back(f.frequencyModel().word(r));
+        for (int r = 0; r < f.frequenciesPage().grid().model()->rowCount(); ++r) out.push_back(f.frequenciesPage().model().word(r));
         return out;
     }
     static int rowOf(MainWindow& f, const std::string& word)
@@ -101,11 +101,11 @@ protected:
     }
     static void select(MainWindow& f, std::vector<int> rows)
     {
-        f.WordGrid->clearSelection();
-        f.WordGrid->selectionModel()->setCurrentIndex(f.WordGrid->model()->index(rows.front(), 0),
+        f.frequenciesPage().grid().clearSelection();
+        f.frequenciesPage().grid().selectionModel()->setCurrentIndex(f.frequenciesPage().grid().model()->index(rows.front(), 0),
                                                       QItemSelectionModel::NoUpdate);
         for (const int r : rows)
-            f.WordGrid->selectionModel()->select(f.WordGrid->model()->index(r, 0),
+            f.frequenciesPage().grid().selectionModel()->select(f.frequenciesPage().grid().model()->index(r, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
@@ -133,19 +133,19 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
         return 2; // cancelled: its row stays
     });
     prompts->dialogs.push_back(add);
-    f.Commands->PopupMenu1Popup();
-    ASSERT_TRUE(f.Commands->ToSubstitutionList->isEnabled());
-    f.Commands->ToSubstitutionList->trigger();
+    f.frequenciesPage().commands().PopupMenu1Popup();
+    ASSERT_TRUE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled());
+    f.frequenciesPage().commands().ToSubstitutionList->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
     EXPECT_EQ(words(f).size(), before.size() - 2);
-    EXPECT_EQ(f.frequencyModel().word(0), before[1]);
+    EXPECT_EQ(f.frequenciesPage().model().word(0), before[1]);
     const std::string file = apptest::readLines(cat);
     EXPECT_NE(file.find("\t" + before[0]), std::string::npos) << file;
     EXPECT_NE(file.find("\t" + before[2]), std::string::npos) << file;
     EXPECT_EQ(file.find("\t" + before[1] + "\r"), std::string::npos) << file;
     EXPECT_TRUE(f.recountButton->isEnabled());
-    EXPECT_TRUE(f.WordGrid->font().italic());
+    EXPECT_TRUE(f.frequenciesPage().grid().font().italic());
 }
 
 TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
@@ -153,15 +153,15 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     MainWindow& f = frequencies(0); // All
     const std::vector<std::string> all = words(f);
     select(f, {0});
-    f.Commands->ToRemoveList->trigger();
+    f.frequenciesPage().commands().ToRemoveList->trigger();
     EXPECT_EQ(words(f), all);
     EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
 
-    f.Show->setCurrentIndex(2);
-    f.ShowChange();
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(2);
+    f.frequenciesPage().showChange();
     const std::vector<std::string> leftover = words(f);
     select(f, {1});
-    f.Commands->ToRemoveList->trigger();
+    f.frequenciesPage().commands().ToRemoveList->trigger();
     EXPECT_EQ(words(f).size(), leftover.size() - 1);
     EXPECT_EQ(rowOf(f, leftover[1]), -1);
     EXPECT_NE(apptest::readLines(exc).find(leftover[1]), std::string::npos);
@@ -173,10 +173,10 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     const int meal = rowOf(f, "MEAL");
     ASSERT_GE(meal, 0);
     select(f, {meal});
-    f.Commands->PopupMenu1Popup();
-    EXPECT_TRUE(f.Commands->Remove->isEnabled());
-    EXPECT_FALSE(f.Commands->ToSubstitutionList->isEnabled()); // a category name while Included
-    f.Commands->Remove->trigger();
+    f.frequenciesPage().commands().PopupMenu1Popup();
+    EXPECT_TRUE(f.frequenciesPage().commands().Remove->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled()); // a category name while Included
+    f.frequenciesPage().commands().Remove->trigger();
     EXPECT_EQ(rowOf(f, "MEAL"), -1);
     const std::string file = apptest::readLines(cat);
     EXPECT_EQ(file.find("MEAL"), std::string::npos) << file;
@@ -188,27 +188,27 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     const int service = rowOf(f, "SERVICE");
     ASSERT_GE(service, 0);
     select(f, {service});
-    f.Show->setCurrentIndex(0);
-    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
+    EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
     EXPECT_GE(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
-    f.Show->setCurrentIndex(1);
-    f.ShowChange();
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1);
+    f.frequenciesPage().showChange();
     const int serviceIncluded = rowOf(f, "SERVICE");
     select(f, {serviceIncluded});
-    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
     EXPECT_LT(f.Counter->KeywordList.IndexOf("SERVICE"), 0);
     EXPECT_EQ(rowOf(f, "SERVICE"), -1);
     EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
 
     // The refilled table keeps a current row where SERVICE was: a second
     // Ctrl+Delete, without a new click, takes that keyword out too.
-    const QModelIndex next = f.WordGrid->currentIndex();
+    const QModelIndex next = f.frequenciesPage().grid().currentIndex();
     ASSERT_TRUE(next.isValid());
-    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.WordGrid->model()->rowCount() - 1));
-    EXPECT_TRUE(f.WordGrid->selectionModel()->isRowSelected(next.row(), {}));
+    EXPECT_EQ(next.row(), std::min(serviceIncluded, f.frequenciesPage().grid().model()->rowCount() - 1));
+    EXPECT_TRUE(f.frequenciesPage().grid().selectionModel()->isRowSelected(next.row(), {}));
     const std::string word = next.data().toString().trimmed().toStdString();
     ASSERT_GE(f.Counter->KeywordList.IndexOf(word), 0) << word;
-    EXPECT_TRUE(f.Commands->WordGridKeyDown(ctrlDelete));
+    EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
     EXPECT_LT(f.Counter->KeywordList.IndexOf(word), 0) << word;
 }
 
@@ -216,24 +216,24 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
 {
     MainWindow& f = frequencies(2);
     const app::ProgramForms forms(f);
-    f.Commands->WordGridClickSort(1);
-    EXPECT_TRUE(f.SortWordList->property("sortGrey").toBool());
+    f.frequenciesPage().sortByColumn(1);
+    EXPECT_TRUE(f.frequenciesPage().orderGreyed());
     const auto sorted = words(f);
     for (std::size_t r = 1; r < sorted.size(); ++r)
-        EXPECT_GE(f.WordGrid->model()->index(int(r) - 1, 1).data().toString().toDouble(),
-                  f.WordGrid->model()->index(int(r), 1).data().toString().toDouble());
-    EXPECT_EQ(f.WordGrid->currentIndex().row(), 0);
-    f.Commands->SortWordListDropDown();
-    EXPECT_FALSE(f.SortWordList->property("sortGrey").toBool());
+        EXPECT_GE(f.frequenciesPage().grid().model()->index(int(r) - 1, 1).data().toString().toDouble(),
+                  f.frequenciesPage().grid().model()->index(int(r), 1).data().toString().toDouble());
+    EXPECT_EQ(f.frequenciesPage().grid().currentIndex().row(), 0);
+    f.frequenciesPage().sortOrderDroppedDown();
+    EXPECT_FALSE(f.frequenciesPage().orderGreyed());
 
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
-    f.Commands->WordGridSelectCell(0);
+    f.frequenciesPage().commands().WordGridSelectCell(0);
     auto* window = f.findChild<app::DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
-    f.Commands->WordGridSelectCell(0);
+    f.frequenciesPage().commands().WordGridSelectCell(0);
     EXPECT_FALSE(window->isVisible());
 }
 
@@ -241,15 +241,15 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 {
     MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
-    f.Commands->PopupMenu2Popup();
-    EXPECT_FALSE(f.Commands->Addtoincluded1->isVisible()); // categorisation decides
+    f.frequenciesPage().commands().PopupMenu2Popup();
+    EXPECT_FALSE(f.frequenciesPage().commands().Addtoincluded1->isVisible()); // categorisation decides
     // No crosstab yet: no row for the row commands.
-    EXPECT_FALSE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_FALSE(f.Commands->ChartSelectedRows->isEnabled());
-    EXPECT_FALSE(f.Commands->CrossKwic->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().Toexclusionlist1->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().ChartSelectedRows->isEnabled());
+    EXPECT_FALSE(f.frequenciesPage().commands().CrossKwic->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
-    f.Commands->PopupMenu2Popup();
-    EXPECT_FALSE(f.Commands->RemovefromInclusionlist1->isEnabled());
+    f.frequenciesPage().commands().PopupMenu2Popup();
+    EXPECT_FALSE(f.frequenciesPage().commands().RemovefromInclusionlist1->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     // On the Crosstab page: to the exclusion list takes the rows out of the grid;
@@ -264,9 +264,9 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
             if (cross->index(r, 0).data().toString().toStdString() == k) return r;
         return -1;
     };
-    f.Commands->PopupMenu2Popup();
-    EXPECT_TRUE(f.Commands->Toexclusionlist1->isEnabled());
-    EXPECT_TRUE(f.Commands->ChartSelectedRows->isEnabled());
+    f.frequenciesPage().commands().PopupMenu2Popup();
+    EXPECT_TRUE(f.frequenciesPage().commands().Toexclusionlist1->isEnabled());
+    EXPECT_TRUE(f.frequenciesPage().commands().ChartSelectedRows->isEnabled());
     const auto pick = [&](int row) {
         apptest::crosstab(f).grid()->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -274,16 +274,16 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     // "Chart selected rows" charts them in the chart window.
     pick(crossRow("MEAL"));
     const int shown = prompts->count("dialog");
-    f.Commands->ChartSelectedRows->trigger();
+    f.frequenciesPage().commands().ChartSelectedRows->trigger();
     auto* chart = f.findChild<QDialog*>("GraphDlg");
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
     EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("MEAL"));
-    f.Commands->RemovefromInclusionlist1->trigger();
+    f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
     EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
     pick(crossRow("SERVICE"));
-    f.Commands->Toexclusionlist1->trigger();
+    f.frequenciesPage().commands().Toexclusionlist1->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
     EXPECT_EQ(crossRow("SERVICE"), -1);
     EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
@@ -292,25 +292,25 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_TRUE(apptest::crosstab(f).grid()->font().italic());
 
     f.show();
-    f.Commands->PopupMenu1Popup();
-    EXPECT_FALSE(f.Commands->PopupMenu1->grab().toImage().isNull());
+    f.frequenciesPage().commands().PopupMenu1Popup();
+    EXPECT_FALSE(f.frequenciesPage().commands().PopupMenu1->grab().toImage().isNull());
     // "List" on the Frequencies page opens the word grid's menu below itself.
     f.Notebook->setCurrentIndex(1);
-    ASSERT_TRUE(f.Button2->isEnabled());
-    f.Button2->click();
-    EXPECT_TRUE(f.Commands->PopupMenu1->isVisible());
-    EXPECT_GE(f.Commands->PopupMenu1->pos().y(), f.Button2->mapToGlobal(QPoint(0, f.Button2->height())).y());
-    f.Commands->PopupMenu1->close();
-    EXPECT_FALSE(f.Commands->PopupMenu2->grab().toImage().isNull());
+    ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->isEnabled());
+    apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->click();
+    EXPECT_TRUE(f.frequenciesPage().commands().PopupMenu1->isVisible());
+    EXPECT_GE(f.frequenciesPage().commands().PopupMenu1->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
+    f.frequenciesPage().commands().PopupMenu1->close();
+    EXPECT_FALSE(f.frequenciesPage().commands().PopupMenu2->grab().toImage().isNull());
 }
 
 TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
 {
     MainWindow& f = frequencies(2);
     { const app::ProgramForms forms(f); }
-    const std::string word = f.frequencyModel().word(0);
+    const std::string word = f.frequenciesPage().model().word(0);
     select(f, {0});
-    f.Commands->ToRemoveList->trigger(); // reads the options of every bound window
+    f.frequenciesPage().commands().ToRemoveList->trigger(); // reads the options of every bound window
     EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
 }
 

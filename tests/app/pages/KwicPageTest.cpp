@@ -95,7 +95,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     EXPECT_EQ(cell(f, 6, 3), "wine, good company");
 
     // The record text of a row, every "good" of it highlighted.
-    f.ViewText->setChecked(true);
+    apptest::control<QCheckBox>(f.optionsPage(), "ViewText")->setChecked(true);
     kwic.grid->setCurrentIndex(m->index(3, 0));
     EXPECT_EQ(kwic.recordText->toPlainText(), "Good food, good wine, good company");
     EXPECT_EQ(kwic.recordText->extraSelections().size(), 3);

@@ -167,10 +167,10 @@ TEST_F(PhrasePageTest, CtrlDeleteRemovesARowOnlyWhileIncludedWordsShow)
     const PhraseControls phrase(f);
     selectRows(f, {0});
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::ControlModifier);
-    f.Show->setCurrentIndex(0); // "All"
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0); // "All"
     f.Phrases->PhraseGridKeyDown(press);
     EXPECT_EQ(rows(f).size(), 3u);
-    f.Show->setCurrentIndex(1); // "Included"
+    apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1); // "Included"
     f.Phrases->PhraseGridKeyDown(press);
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_EQ(rows(f).front(), "BLUE BIRD|3|3|75.0%|2");
