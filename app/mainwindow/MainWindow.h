@@ -230,22 +230,6 @@ public:
     // dictionaries, the filters and the state of the run.
     session::Session& session() override { return session_; }
 
-    // Transitional names of the session's state, kept while the pages still
-    // reach it through the window; new code takes session().
-    std::filesystem::path& DataFilePath = session_.DataFilePath;
-    std::filesystem::path& OutputFileName = session_.OutputFileName;
-    std::filesystem::path& IndexFileName = session_.IndexFileName;
-    std::filesystem::path& ConfigFile = session_.ConfigFile;
-    std::string& CaseFilterText = session_.CaseFilterText;
-    bool& CaseFilterActive = session_.CaseFilterActive;
-    std::string& KeywordFilterText = session_.KeywordFilterText;
-    engine::KeywordFilterChoice& KeywordFilterCodes = session_.KeywordFilterCodes;
-    int& TextFieldCount = session_.TextFieldCount;
-    int& CrossVarCount = session_.CrossVarCount;
-    double& NonExcludedTotal = session_.NonExcludedTotal;
-    std::unique_ptr<engine::VariableInfos>& VariableInfos = session_.VariableInfos;
-    std::unique_ptr<engine::WordCounter>& Counter = session_.Counter;
-    std::unique_ptr<engine::Dictionaries>& Dictionaries = session_.Dictionaries;
     // The Crosstab page: its choices, table and statistics.
     std::unique_ptr<app::CrosstabPage> Crosstab;
     // The Key-Word-In-Context page.

@@ -365,7 +365,7 @@ TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
     DragDictDialog& d = open(0);
     d.setGeometry(50, 60, 500, 400);
     d.cancelButton->click();
-    const platform::IniFile cfg(form->ConfigFile);
+    const platform::IniFile cfg(form->session().ConfigFile);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Width", 0), 500);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Height", 0), 400);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "State", -1), 0);

@@ -440,7 +440,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 2)");
         EXPECT_TRUE(f.recountButton->isEnabled());
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.Counter->state.CaseCount, 2);
+        EXPECT_EQ(f.session().Counter->state.CaseCount, 2);
         KwicControls(f).list->setCurrentIndex(0);
         EXPECT_EQ(kwicRecords(f, "GOOD"), (std::set<std::int64_t>{4}));
 

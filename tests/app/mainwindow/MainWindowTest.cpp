@@ -104,8 +104,8 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
 {
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.TextFieldCount, 2);
-    EXPECT_EQ(f.CrossVarCount, 1);
+    EXPECT_EQ(f.session().TextFieldCount, 2);
+    EXPECT_EQ(f.session().CrossVarCount, 1);
     EXPECT_EQ(items(apptest::crosstab(f).crossWith()),
               (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 2);
@@ -305,8 +305,8 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     MainWindow& f = startFromHost();
     EXPECT_EQ(fs::path(apptest::control<QLineEdit>(f, "ExclusionL")->text().toStdString()), programFolder / "Dict" / "Default.exc");
-    ASSERT_NE(f.Counter, nullptr);
-    EXPECT_EQ(f.Counter->ExclusionWords.Count(), 3);
+    ASSERT_NE(f.session().Counter, nullptr);
+    EXPECT_EQ(f.session().Counter->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 3);
     EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
     f.session().Dictionaries->AddExclusionWord("OF");
