@@ -18,6 +18,8 @@
 #include <memory>
 #include <system_error>
 
+using app::MainWindow;
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);

@@ -7,7 +7,9 @@
 
 #include "app/dictionary/DragDictDialog.h"
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 

@@ -5,7 +5,9 @@
 
 #include "app/output/ExportDialog.h"
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 

@@ -5,7 +5,9 @@
 
 #include "app/pages/FrequencyCommands.h"
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 

@@ -49,6 +49,8 @@
 
 #include <system_error>
 
+namespace app {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -389,3 +391,5 @@ void MainWindow::FormDestroy()
         releaseStep([&] { Table1->close(); });
     }
 }
+
+} // namespace app

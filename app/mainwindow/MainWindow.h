@@ -67,6 +67,8 @@ class DbfTable;
 class StringGrid;
 } // namespace platform
 
+namespace app {
+
 class MainWindow : public QMainWindow,
                    public engine::OptionsBinding,
                    public engine::RunView,
@@ -340,3 +342,5 @@ private:
     bool destroyed_ = false;
     bool halted_ = false;
 };
+
+} // namespace app

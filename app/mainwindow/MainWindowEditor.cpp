@@ -21,6 +21,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+namespace app {
+
 namespace {
 constexpr int kKwicPageIndex = 4;
 } // namespace
@@ -105,3 +107,5 @@ void MainWindow::editTextClick()
     Table1->first();
     recountButton->setEnabled(true);
 }
+
+} // namespace app

@@ -6,6 +6,8 @@
 #include "app/mainwindow/ProgramForms.h"
 #include "widgets/StringGrid.h"
 
+namespace app {
+
 app::ExportDialog* MainWindow::exportDialog() const { return forms_ ? forms_->exportDialog() : nullptr; }
 
 void MainWindow::exportClick()
@@ -18,3 +20,5 @@ void MainWindow::SaveCrossBtnClick()
     if (app::ExportDialog* dialog = exportDialog())
         dialog->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
 }
+
+} // namespace app

@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QLabel>
 
+namespace app {
+
 namespace {
 
 using app::WaitCursor;
@@ -101,3 +103,5 @@ void MainWindow::ApplyKeywordFilter()
         }
     }
 }
+
+} // namespace app

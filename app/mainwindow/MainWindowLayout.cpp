@@ -47,6 +47,8 @@
 #include <QLayout>
 #include <QVBoxLayout>
 
+namespace app {
+
 using namespace app::controls;
 
 namespace {
@@ -160,3 +162,5 @@ QWidget* MainWindow::buildBottomBar()
     h->addWidget(commandStack);
     return bottomBar;
 }
+
+} // namespace app

@@ -55,6 +55,8 @@
 #include <stdexcept>
 #include <system_error>
 
+namespace app {
+
 namespace fs = std::filesystem;
 using namespace app::controls;
 
@@ -65,7 +67,7 @@ constexpr qint64 kRepaintMs = 100;
 // And lets pending messages through at most this often.
 constexpr qint64 kEventsMs = 5;
 
-enum Page { DictionariesPage, OptionsPage, FrequenciesPage, CrosstabPage, KwicPage, PhrasePage };
+enum Page { DictionariesTab, OptionsTab, FrequenciesTab, CrosstabTab, KwicTab, PhraseTab };
 
 // The text of a grid cell, row 0 being the header row (any model).
 QString cellText(const QAbstractItemView* grid, int col, int row)
@@ -102,7 +104,7 @@ void MainWindow::connectHandlers()
     connect(optionsPage_, &app::OptionsPage::misspelledWordsRequested, this, &MainWindow::MetaSpellBtnClick);
     connect(optionsPage_, &app::OptionsPage::crosstabDisabledChanged, this, [this](bool disabled) {
         Crosstab->setDendrogramEnabled(!disabled);
-        Notebook->setTabEnabled(CrosstabPage, !disabled);
+        Notebook->setTabEnabled(CrosstabTab, !disabled);
     });
     connect(optionsPage_, &app::OptionsPage::kwicTextToggled, this, [this](bool shown) { Kwic->showRecordText(shown); });
 
@@ -137,31 +139,31 @@ void MainWindow::applyDependentControls()
 void MainWindow::NotebookPageChanged(int page)
 {
     editTextButton->show();
-    exportButton->setEnabled(page >= FrequenciesPage && page <= PhrasePage);
+    exportButton->setEnabled(page >= FrequenciesTab && page <= PhraseTab);
     bottomBar->show();
 
     switch (page) {
-    case DictionariesPage:
-    case OptionsPage:
+    case DictionariesTab:
+    case OptionsTab:
         if (run_.recountNeeded()) dictionariesPage_->repaintShownList();
-        if (page == OptionsPage) optionsPage_->showFirstTab();
+        if (page == OptionsTab) optionsPage_->showFirstTab();
         break;
-    case FrequenciesPage:
+    case FrequenciesTab:
         if (run_.recountNeeded()) CountWords(FirstTextField());
         break;
-    case CrosstabPage:
+    case CrosstabTab:
         if (optionsPage_->crosstabDisabled()) {
             platform::prompter().error("Crosstabulation disabled");
-            Notebook->setCurrentIndex(DictionariesPage);
+            Notebook->setCurrentIndex(DictionariesTab);
             return;
         }
         Crosstab->PageEntered();
         break;
-    case KwicPage:
+    case KwicTab:
         if (run_.recountNeeded()) CountWords(FirstTextField());
         Kwic->PageEntered();
         break;
-    case PhrasePage:
+    case PhraseTab:
         Phrases->PageEntered(dictionariesPage_->exclusionActive(), dictionariesPage_->categorizationActive());
         break;
     default:
@@ -174,7 +176,7 @@ void MainWindow::recountClick()
 {
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
-    if (Notebook->currentIndex() == CrosstabPage)
+    if (Notebook->currentIndex() == CrosstabTab)
         Crosstab->RecountClick();
     else
         CountWords(FirstTextField());
@@ -419,7 +421,7 @@ void MainWindow::optionsToControls(const engine::Options& o)
 
     optionsPage_->fromOptions(o);
     Crosstab->setDendrogramEnabled(!o.CrossInfo);
-    Notebook->setTabEnabled(CrosstabPage, !o.CrossInfo);
+    Notebook->setTabEnabled(CrosstabTab, !o.CrossInfo);
 
     Phrases->fromOptions(o);
 
@@ -450,10 +452,12 @@ void MainWindow::showBottomBar(bool shown)
 
 void MainWindow::dictionariesPageEntered()
 {
-    NotebookPageChanged(DictionariesPage);
+    NotebookPageChanged(DictionariesTab);
 }
 
 void MainWindow::bindSuggestDialog(app::SuggestDialog& dialog)
 {
     app::bindSuggestDialog(session_, std::make_unique<app::SuggestMainHost>(*this), dialog);
 }
+
+} // namespace app

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <string>
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 

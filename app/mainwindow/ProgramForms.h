@@ -19,7 +19,9 @@
 #include <string_view>
 #include <vector>
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 
@@ -28,7 +30,7 @@ class ProgramForms;
 // Makes the real window of a long-lived form. What the window needs besides
 // itself (a host object, say) is handed to `keep`, which lives as long as the
 // forms do.
-using FormMaker = std::function<QDialog*(::MainWindow& main, ProgramForms& keep)>;
+using FormMaker = std::function<QDialog*(app::MainWindow& main, ProgramForms& keep)>;
 
 struct FormSpec {
     const char* name;    // the global instance's name (objectName)
@@ -45,7 +47,7 @@ const std::vector<FormSpec>& longLivedForms();
 // name; a new window is added here.
 struct DialogSpec {
     const char* name;
-    std::function<std::unique_ptr<QDialog>(::MainWindow& main)> make;
+    std::function<std::unique_ptr<QDialog>(app::MainWindow& main)> make;
 };
 const std::vector<DialogSpec>& mainWindowDialogs();
 
@@ -53,7 +55,7 @@ class ProgramForms {
 public:
     // Creates every form of longLivedForms(), owned by the main window, and
     // hands the main window these forms (taken back when they go).
-    explicit ProgramForms(::MainWindow& main);
+    explicit ProgramForms(app::MainWindow& main);
     ~ProgramForms();
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
@@ -90,7 +92,7 @@ public:
     }
 
 private:
-    QPointer<::MainWindow> main_;
+    QPointer<app::MainWindow> main_;
     std::vector<std::shared_ptr<void>> kept_;
     std::vector<QPointer<QDialog>> forms_;
 };

@@ -5,7 +5,9 @@
 
 #include "app/dictionary/SuggestDialog.h"
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 

@@ -6,7 +6,9 @@
 
 #include "app/language/UnknownWordsDialog.h"
 
+namespace app {
 class MainWindow;
+}
 
 namespace app {
 

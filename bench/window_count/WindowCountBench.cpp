@@ -22,6 +22,8 @@
 #include <filesystem>
 #include <memory>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -38,6 +38,8 @@
 #include <cmath>
 #include <fstream>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

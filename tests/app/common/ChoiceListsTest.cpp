@@ -11,6 +11,8 @@
 
 #include <QComboBox>
 
+using app::MainWindow;
+
 namespace {
 
 enum class Fruit { Apple = 3, Pear = 7 };

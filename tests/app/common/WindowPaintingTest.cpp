@@ -14,6 +14,8 @@
 
 #include <set>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::MainFormTest;

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <memory>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

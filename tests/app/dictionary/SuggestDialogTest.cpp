@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using app::MainWindow;
+
 namespace {
 
 using app::DictionaryNotFoundDialog;

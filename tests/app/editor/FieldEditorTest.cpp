@@ -48,6 +48,8 @@
 
 #include <gtest/gtest.h>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

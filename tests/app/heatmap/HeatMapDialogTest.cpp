@@ -37,6 +37,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using app::MainWindow;
+
 using namespace app;
 
 namespace {

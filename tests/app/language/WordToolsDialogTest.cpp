@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <set>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

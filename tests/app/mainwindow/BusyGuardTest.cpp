@@ -11,6 +11,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::PhraseControls;

@@ -34,6 +34,8 @@
 
 #include <set>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

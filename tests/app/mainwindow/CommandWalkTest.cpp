@@ -43,6 +43,8 @@
 #include <set>
 #include <sstream>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -326,7 +328,7 @@ private:
 
     static bool endsTheProgram(const QAbstractButton* b)
     {
-        return b->window()->inherits("MainWindow") && (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
+        return b->window()->inherits("app::MainWindow") && (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
     }
 
     // No control of the window says that its command is not there.

@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::MainFormTest;

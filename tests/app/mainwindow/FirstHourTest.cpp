@@ -39,6 +39,8 @@
 
 #include <set>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

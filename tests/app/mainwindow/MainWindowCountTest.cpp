@@ -17,6 +17,8 @@
 
 #include <map>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

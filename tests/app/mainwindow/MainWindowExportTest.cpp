@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

@@ -26,6 +26,8 @@
 
 namespace apptest {
 
+using app::MainWindow;
+
 namespace fs = std::filesystem;
 
 inline void writeFile(const fs::path& file, const std::string& text)

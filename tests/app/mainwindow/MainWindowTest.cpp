@@ -26,6 +26,8 @@
 #include <fstream>
 #include <iterator>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

@@ -22,6 +22,8 @@
 #include <fstream>
 #include <iterator>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

@@ -23,6 +23,8 @@
 #include <fstream>
 #include <map>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

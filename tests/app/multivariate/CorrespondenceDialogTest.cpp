@@ -30,6 +30,8 @@
 #include <fstream>
 #include <random>
 
+using app::MainWindow;
+
 using namespace app;
 
 namespace {

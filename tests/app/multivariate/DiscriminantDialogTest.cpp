@@ -31,6 +31,8 @@
 #include <filesystem>
 #include <random>
 
+using app::MainWindow;
+
 using namespace app;
 
 namespace {

@@ -21,6 +21,8 @@
 
 #include <cstdlib>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <map>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -30,6 +30,8 @@
 #include <QTextBrowser>
 #include <QToolButton>
 
+using app::MainWindow;
+
 namespace {
 
 namespace fs = std::filesystem;

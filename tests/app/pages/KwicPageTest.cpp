@@ -28,6 +28,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;

@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+using app::MainWindow;
+
 namespace {
 
 using apptest::KwicControls;
