@@ -143,8 +143,6 @@ public:
     // --- Export and grid saving (app/mainwindow/MainWindowExport.cpp) ----------------------
     // The Export button: the export dialog's SaveFile.
     void exportClick();
-    // The grids' Save buttons: SaveTableToDisk of the export dialog.
-    void SaveCrossBtnClick();
 
     // The counting run over the table from text field FirstField (0-based
     // field number; -1 when the field does not exist). Does nothing while a
@@ -241,32 +239,6 @@ public:
 
     // --- Controls (owned by the window) -------------------------------------
     QTabWidget* Notebook = nullptr;
-
-
-    // Page 3 "&Crosstab"
-    QFrame* Panel3 = nullptr;
-    QComboBox* Lexitrak = nullptr;
-    QComboBox* CrossWith = nullptr;
-    QComboBox* DisplayStat = nullptr;
-    QComboBox* SortTableList = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* StatType = nullptr;
-    QLabel* Label3 = nullptr;
-    QRadioButton* OneTail = nullptr;
-    QRadioButton* TwoTails = nullptr;
-    QLabel* Label13 = nullptr;
-    QComboBox* AgreeType = nullptr;
-    QGroupBox* FreqPanel = nullptr;
-    QRadioButton* AbsFreq = nullptr;
-    QRadioButton* RelFreq = nullptr;
-    QToolButton* ChartRow = nullptr;
-    QToolButton* PCOChart = nullptr;
-    QToolButton* HeatBtn = nullptr;
-    QToolButton* DiscriminantBtn = nullptr;
-    QToolButton* TreeButton = nullptr;
-    QToolButton* SaveCrossBtn = nullptr;
-    QToolButton* PrintCrossBtn = nullptr;
-    platform::StringGrid* CrossGrid = nullptr;
 
     // Bottom bar
     QFrame* bottomBar = nullptr;

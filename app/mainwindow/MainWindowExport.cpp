@@ -15,10 +15,4 @@ void MainWindow::exportClick()
     if (app::ExportDialog* dialog = exportDialog(); dialog && !running_) dialog->SaveFile();
 }
 
-void MainWindow::SaveCrossBtnClick()
-{
-    if (app::ExportDialog* dialog = exportDialog())
-        dialog->SaveTableToDisk(true, "Save Crosstabulation table", *CrossGrid->model());
-}
-
 } // namespace app

@@ -69,14 +69,6 @@ constexpr qint64 kEventsMs = 5;
 
 enum Page { DictionariesTab, OptionsTab, FrequenciesTab, CrosstabTab, KwicTab, PhraseTab };
 
-// The text of a grid cell, row 0 being the header row (any model).
-QString cellText(const QAbstractItemView* grid, int col, int row)
-{
-    const QAbstractItemModel* m = grid->model();
-    if (!m) return {};
-    if (row == 0) return m->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-    return m->index(row - 1, col).data().toString();
-}
 
 } // namespace
 

@@ -60,12 +60,6 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
 
 namespace {
 
-std::string item(const QComboBox* combo, int index)
-{
-    return index >= 0 && index < combo->count() ? combo->itemText(index).toStdString() : std::string();
-}
-std::string current(const QComboBox* combo) { return item(combo, combo->currentIndex()); }
-
 bool hasRows(const platform::StringGrid* grid) { return grid->model() && grid->model()->rowCount() > 0; }
 
 // The dendrogram window, made by the main window as one of its children.
