@@ -50,7 +50,7 @@ public:
     // Printing and picture saving shared by the windows.
     virtual PrintSave& printSave() = 0;
 
-    // Helpers add what their page needs below, each under a comment naming the page.
+    // What the pages ask besides, each under the page that asks it.
 
     // --- Key-Word-In-Context page ---------------------------------------------
     // Brings `page` to the front of the notebook (its entry runs); false when
