@@ -87,6 +87,27 @@ DiscriminantCases BuildDiscriminantCases(const PerCaseData& data, int variable,
 
 namespace {
 
+// Keyword values at or above this size are refused (their squares and
+// products would leave the range of doubles).
+constexpr double kLargestValue = 1e100;
+
+// Why an analysis whose functions or scores leave the range of numbers stops.
+constexpr const char* kOutOfRange = "The spread of the keywords within the groups is too small beside their spread "
+                                    "between the groups: the discriminant functions leave the range of numbers.";
+
+bool allFinite(const Matrix& m)
+{
+    for (int i = 1; i <= m.rows(); ++i)
+        for (int j = 1; j <= m.cols(); ++j)
+            if (!std::isfinite(m(i, j))) return false;
+    return true;
+}
+
+bool allFinite(const std::vector<double>& v)
+{
+    return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
+}
+
 class Stopped {};
 
 // The analysis refused with the message: input it cannot take.
@@ -253,6 +274,12 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
                 throw Refused("The value of keyword " + cases.keywords()[static_cast<std::size_t>(v.keyword)] +
                               " in case " + std::to_string(c + 1) + " is not a finite number (" +
                               std::to_string(v.value) + "): the analysis needs finite values.");
+            // Squares and products of larger values leave the range of numbers
+            // in the distances and constants, however the sums came out.
+            if (std::fabs(v.value) >= kLargestValue)
+                throw Refused("The value of keyword " + cases.keywords()[static_cast<std::size_t>(v.keyword)] +
+                              " in case " + std::to_string(c + 1) +
+                              " is too large: the analysis takes values below 1E100.");
             x[static_cast<std::size_t>(i)] = v.value;
         }
     };
@@ -338,6 +365,13 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
     const int q = std::min(p, g - 1);
     r.functions = q;
     const GeneralEigen eigen = GeneralSymmetricEigen(B, W);
+    // A spread within the groups that vanishes beside the spread between them
+    // (at the smallest numbers) makes the roots leave the range of numbers.
+    for (int k = 1; k <= p; ++k) {
+        bool finite = std::isfinite(eigen.values(k));
+        for (int i = 1; i <= p; ++i) finite = finite && std::isfinite(eigen.vectors(i, k));
+        if (!finite) throw Refused(kOutOfRange);
+    }
     r.singularWithin = eigen.singular;
     r.constantPredictors = eigen.constant;
     r.droppedDirections = eigen.directions;
@@ -420,9 +454,14 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
         for (int i = 1; i <= p; ++i) a += static_cast<long double>(r.groupMeans(j, i)) * r.classification(i, j);
         r.classificationConstants.push_back(static_cast<double>(-a / 2));
     }
+    if (!allFinite(r.raw) || !allFinite(r.standardized) || !allFinite(r.constants) || !allFinite(r.classification) ||
+        !allFinite(r.classificationConstants))
+        throw Refused(kOutOfRange);
     // D_j^2 = x' A x - 2 x' b_j + m_j' A m_j - 2 ln prior_j; x' A x is the
     // same for every group and drops out of the posteriors.
-    std::vector<double> dist(static_cast<std::size_t>(g));
+    // In long double: with values near the largest doubles a distance can
+    // pass the double range, and inf - inf would make the posteriors NaN.
+    std::vector<long double> dist(static_cast<std::size_t>(g)), weight(static_cast<std::size_t>(g));
     std::vector<double> coefficientsByGroup(static_cast<std::size_t>(g) * p),
         rawByFunction(static_cast<std::size_t>(q) * p);
     for (int i = 0; i < p; ++i) {
@@ -445,17 +484,13 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
             const double* b = &coefficientsByGroup[static_cast<std::size_t>(j) * p];
             for (const auto& v : values)
                 if (const int i = column[static_cast<std::size_t>(v.keyword)]; i >= 0) d -= 2.0L * v.value * b[i];
-            dist[j] = static_cast<double>(d);
+            dist[j] = d;
         }
-        const double smallest = *std::min_element(dist.begin(), dist.end());
+        const long double smallest = *std::min_element(dist.begin(), dist.end());
         long double sum = 0;
         const std::size_t at = r.posteriors.size();
-        for (int j = 0; j < g; ++j) {
-            const double e = std::exp(-(dist[j] - smallest) / 2);
-            r.posteriors.push_back(e);
-            sum += e;
-        }
-        for (int j = 0; j < g; ++j) r.posteriors[at + j] = static_cast<double>(r.posteriors[at + j] / sum);
+        for (int j = 0; j < g; ++j) sum += weight[j] = std::exp(-(dist[j] - smallest) / 2);
+        for (int j = 0; j < g; ++j) r.posteriors.push_back(static_cast<double>(weight[j] / sum));
         const int predicted = largest(&r.posteriors[at], g, -1);
         const int second = largest(&r.posteriors[at], g, predicted);
         for (int k = 0; k < q; ++k) {
@@ -475,6 +510,7 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
             r.table[a][g] += r.table[a][b];
             r.table[g][b] += r.table[a][b];
         }
+    if (!allFinite(r.scores) || !allFinite(r.posteriors)) throw Refused(kOutOfRange);
     r.table[g][g] = N;
     r.status = " " + format("%.1f", 100.0 * static_cast<double>(correct) / N) + "%";
 

@@ -467,11 +467,31 @@ TEST(DiscriminantAnalysis, ValuesThatAreNotFiniteAreRefused)
         EXPECT_NE(r.error.find("keyword WB in case 5 is not a finite number"), std::string::npos) << r.error;
         EXPECT_TRUE(r.lines.empty());
     }
-    // Finite values whose squares overflow.
-    Fixture f = makeFixture({1, 2}, {6, 6}, 2, 35);
-    f.x(3, 0) = 1e300;
-    const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1}, {});
-    EXPECT_NE(r.error.find("too large"), std::string::npos) << r.error;
+    // Finite values whose squares overflow, or whose squares fit but whose
+    // distances and constants would not (a fuzz finding: -6.7e153).
+    for (double large : {1e300, -6.677614145460238e153, 1e100}) {
+        Fixture f = makeFixture({1, 2}, {6, 6}, 2, 35);
+        f.x(3, 0) = large;
+        const DiscriminantResult r = analysis::ComputeDF(f.cases(), {0, 1}, {});
+        EXPECT_NE(r.error.find("too large"), std::string::npos) << large << ": " << r.error;
+    }
+}
+
+TEST(DiscriminantAnalysis, ASpreadWithinTheGroupsAtTheSmallestNumbersIsRefused)
+{
+    // A fuzz finding: keyword 1 spreads by about 1e-154 within group 2 and not
+    // at all within group 1, but by 12.5 between them; its roots would be infinite.
+    analysis::DiscriminantCases cases({"K1", "K2", "K3"});
+    cases.addCase(2, {{0, 1.8156323432104552e-304}, {1, -12.5}, {2, -12.5}});
+    cases.addCase(2, {{0, 7.037352357896428e-154}, {1, -12.5}, {2, 1.1e-321}});
+    for (int c = 0; c < 3; ++c) cases.addCase(1, {{0, -12.5}, {1, c == 0 ? -12.0 : -12.5}, {2, -12.5}});
+    const DiscriminantResult r = analysis::ComputeDF(cases, {0, 1, 2}, {});
+    if (r.error.empty()) {
+        for (double root : r.roots) EXPECT_TRUE(std::isfinite(root));
+        for (double x : r.posteriors) EXPECT_TRUE(std::isfinite(x));
+    } else {
+        EXPECT_NE(r.error.find("range of numbers"), std::string::npos) << r.error;
+    }
 }
 
 TEST(DiscriminantAnalysis, ColumnsKeepTheirPlaceWhateverTheMagnitude)
