@@ -96,11 +96,13 @@ inline void setValue(QSpinBox* s, int value)
     s->setValue(value);
 }
 
-inline void setText(QLineEdit* e, const std::string& text)
+inline void setText(QLineEdit* e, const QString& text)
 {
     const QSignalBlocker block(e);
-    e->setText(QString::fromStdString(text));
+    e->setText(text);
 }
+
+inline void setText(QLineEdit* e, const std::string& text) { setText(e, QString::fromStdString(text)); }
 
 inline std::string text(const QLineEdit* e) { return e->text().toStdString(); }
 

@@ -1,4 +1,5 @@
 #include "app/multivariate/DiscriminantDialog.h"
+#include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
 
@@ -42,16 +43,9 @@ namespace app {
 
 namespace {
 
-
 constexpr int kResultsPage = 1;
 
-QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption, bool checked)
-{
-    auto* box = new QCheckBox(QString::fromUtf8(caption), parent);
-    box->setObjectName(QString::fromUtf8(name));
-    box->setChecked(checked);
-    return box;
-}
+using controls::checkBox;
 
 } // namespace
 

@@ -125,19 +125,6 @@ bool setItems(QComboBox* combo, const Entries& items, int fallback)
     return index != chosen;
 }
 
-// Sets a control without running its change handlers.
-void setIndexQuietly(QComboBox* combo, int index)
-{
-    const QSignalBlocker block(combo);
-    combo->setCurrentIndex(index < combo->count() ? index : -1);
-}
-
-void setCheckedQuietly(QAbstractButton* button, bool on)
-{
-    const QSignalBlocker block(button);
-    button->setChecked(on);
-}
-
 template <typename Choice>
 void setQuietly(QComboBox* combo, Choice choice)
 {
@@ -1061,15 +1048,15 @@ void CrosstabPage::toOptions(engine::Options& o) const
 
 void CrosstabPage::fromOptions(const engine::Options& o)
 {
-    setIndexQuietly(tabulateCombo, o.Lexitrak);
-    setIndexQuietly(displayCombo, o.DisplayStat);
-    setIndexQuietly(sortOrderCombo, o.SortTableList);
-    setIndexQuietly(statisticCombo, o.StatType);
-    setIndexQuietly(agreementCombo, o.AgreeType);
-    setCheckedQuietly(oneTailRadio, o.OneTail);
-    setCheckedQuietly(twoTailsRadio, !o.OneTail);
-    setCheckedQuietly(relativeRadio, o.RelFreq);
-    setCheckedQuietly(absoluteRadio, !o.RelFreq);
+    controls::setIndex(tabulateCombo, o.Lexitrak);
+    controls::setIndex(displayCombo, o.DisplayStat);
+    controls::setIndex(sortOrderCombo, o.SortTableList);
+    controls::setIndex(statisticCombo, o.StatType);
+    controls::setIndex(agreementCombo, o.AgreeType);
+    controls::setChecked(oneTailRadio, o.OneTail);
+    controls::setChecked(twoTailsRadio, !o.OneTail);
+    controls::setChecked(relativeRadio, o.RelFreq);
+    controls::setChecked(absoluteRadio, !o.RelFreq);
 }
 
 std::string CrosstabPage::outputLabel() const

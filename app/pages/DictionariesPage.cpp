@@ -79,12 +79,6 @@ std::string upperExtension(const fs::path& file)
     return engine::upperCase(file.extension().string());
 }
 
-void setTextQuietly(QLineEdit* edit, const QString& text)
-{
-    const QSignalBlocker block(edit);
-    edit->setText(text);
-}
-
 QString qs(const fs::path& p)
 {
     return QString::fromStdString(p.string());
@@ -466,7 +460,7 @@ void DictionariesPage::openDictionaryClick()
     const auto name = platform::prompter().openFile("Open", startFor(dictionaryPathEdit->text()),
                                                     "Categorization list (*.CAT *.cat *.SUB *.sub)");
     if (!name) return;
-    setTextQuietly(dictionaryPathEdit, QString::fromStdString(*name));
+    controls::setText(dictionaryPathEdit, QString::fromStdString(*name));
     enteredDictionaryPath_ = dictionaryPathEdit->text();
     LoadDictionary(true);
     LoadDictInfo();
@@ -478,7 +472,7 @@ void DictionariesPage::openExclusionClick()
     const auto name =
         platform::prompter().openFile("Open", startFor(exclusionPathEdit->text()), "Exclusion list (*.EXC *.exc)");
     if (!name) return;
-    setTextQuietly(exclusionPathEdit, QString::fromStdString(*name));
+    controls::setText(exclusionPathEdit, QString::fromStdString(*name));
     enteredExclusionPath_ = exclusionPathEdit->text();
     if (fileExists(*name)) LoadExclusionList();
     refreshView();
@@ -508,7 +502,7 @@ void DictionariesPage::dictionaryPathLeft()
     fs::path file = edit->text().trimmed().toStdString();
     if (!file.empty()) {
         if (!file.has_extension()) file += ".CAT";
-        setTextQuietly(edit, qs(file));
+        controls::setText(edit, qs(file));
         edit->setModified(true); // still the user's edit until it is taken
         const std::string ext = upperExtension(file);
         if (ext != ".CAT" && ext != ".SUB") {
@@ -524,7 +518,7 @@ void DictionariesPage::dictionaryPathLeft()
             return;
         } else if (!platform::prompter().confirm("Do you want to create a new categorization dictionary?") ||
                    !createDictionary(file)) {
-            setTextQuietly(edit, enteredDictionaryPath_);
+            controls::setText(edit, enteredDictionaryPath_);
             edit->setFocus();
             return;
         }
@@ -545,7 +539,7 @@ void DictionariesPage::exclusionPathLeft()
     fs::path file = edit->text().trimmed().toStdString();
     if (!file.empty()) {
         if (!file.has_extension()) file += ".EXC";
-        setTextQuietly(edit, qs(file));
+        controls::setText(edit, qs(file));
         edit->setModified(true);
         if (upperExtension(file) != ".EXC") {
             platform::prompter().error("Invalid Extension - (.EXC)");
@@ -575,8 +569,8 @@ void DictionariesPage::newDictionaryClick()
     fs::path file = *name;
     if (upperExtension(file) != ".CAT") file.replace_extension(".cat");
     const QString before = dictionaryPathEdit->text();
-    setTextQuietly(dictionaryPathEdit, qs(file));
-    if (!createDictionary(file)) setTextQuietly(dictionaryPathEdit, before);
+    controls::setText(dictionaryPathEdit, qs(file));
+    if (!createDictionary(file)) controls::setText(dictionaryPathEdit, before);
     enteredDictionaryPath_ = dictionaryPathEdit->text();
     host_.markResultsStale();
 }
@@ -589,8 +583,8 @@ void DictionariesPage::newExclusionClick()
     fs::path file = *name;
     if (upperExtension(file) != ".EXC") file.replace_extension(".exc");
     const QString before = exclusionPathEdit->text();
-    setTextQuietly(exclusionPathEdit, qs(file));
-    if (!createExclusionList(file)) setTextQuietly(exclusionPathEdit, before);
+    controls::setText(exclusionPathEdit, qs(file));
+    if (!createExclusionList(file)) controls::setText(exclusionPathEdit, before);
     enteredExclusionPath_ = exclusionPathEdit->text();
     host_.markResultsStale();
 }
