@@ -1059,30 +1059,70 @@ void CaseCounter::countText(std::string_view text)
             t.key = FormTable<Form>::keyOf(t.word, readable);
             forms_.prefetch(t.key.hash);
         }
+        // Excluded words that start no phrase (kSkip: about half the words
+        // of a usual text) need no more than to be counted as read; the
+        // others are gathered, so that the loop that counts them neither
+        // tests nor mispredicts the excluded ones.
+        std::uint8_t live[kBatch];
+        std::size_t m = 0;
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = tokens[i];
             const Form* known = forms_.find(t.word, t.key);
             t.form = known ? *known : newForm(t.word, t.key.hash);
-            __builtin_prefetch(&slots_[t.form.word]);
+            live[m] = static_cast<std::uint8_t>(i);
+            m += t.form.kind != Form::kSkip;
         }
-        for (std::size_t i = 0; i < n; ++i) {
-            ++wordNo_;
-            ++caseWords_;
-            ++totals_.words;
-            if (--untilProgress_ == 0) {
-                untilProgress_ = 100;
+        for (std::size_t j = 0; j < m; ++j) __builtin_prefetch(&slots_[tokens[live[j]].form.word]);
+        // The words a phrase takes after its first are not counted as words
+        // read, nor numbered. Progress is reported at every hundredth word
+        // read, before the word is counted, excluded ones too.
+        const std::int64_t firstWordNo = wordNo_;
+        const std::int64_t firstCaseWords = caseWords_;
+        const std::int64_t firstWords = totals_.words;
+        std::size_t taken = 0;   // of the batch, by phrases
+        std::size_t next = 0;    // the first word not taken
+        std::size_t read = n;    // the words of the batch gone through
+        std::size_t reports = 0; // progress reports in the batch
+        const auto readUpTo = [&](std::size_t end) { // the words before `end` are gone through
+            const auto c = static_cast<std::int64_t>(end - taken);
+            wordNo_ = firstWordNo + c;
+            caseWords_ = firstCaseWords + c;
+            totals_.words = firstWords + c;
+        };
+        // The word of the batch at which progress is reported next.
+        const auto progressAt = [&] { return static_cast<std::size_t>(untilProgress_) + 100 * reports - 1 + taken; };
+        bool stopped = false;
+        for (std::size_t j = 0; j <= m && !stopped; ++j) {
+            const std::size_t i = j < m ? live[j] : n;
+            if (i < next) continue;
+            for (std::size_t at; !stopped && (at = progressAt()) <= i && at < n;) {
+                readUpTo(at + 1);
+                ++reports;
                 if (progress_) progress_();
+                if (at < i && control_.stopRequested()) { // after an excluded word
+                    read = at + 1;
+                    stopped = true;
+                }
             }
-            // Most words are plainly no dictionary entry, or plainly excluded.
+            if (stopped || i == n) break;
+            readUpTo(i + 1);
             const Form& f = tokens[i].form;
             if (f.kind == Form::kPlain) {
                 current_ = &spans[i];
                 addWord(f.word, 1.0, false, -1);
-            } else if (f.kind != Form::kSkip) {
-                i += processWord(i, text, cursor);
+            } else {
+                const std::size_t t = processWord(i, text, cursor);
+                taken += t;
+                next = i + 1 + t;
             }
-            if (control_.stopRequested()) return;
+            if (control_.stopRequested()) {
+                read = std::max(next, i + 1);
+                stopped = true;
+            }
         }
+        readUpTo(read);
+        untilProgress_ += static_cast<int>(100 * reports) - static_cast<int>(read - taken);
+        if (read < n) return;
     }
 }
 

@@ -285,6 +285,28 @@ TEST_F(Counting, StopsAfterTheWordThatSawTheStop)
     EXPECT_FALSE(view.stopButton.back());
 }
 
+// Words are looked up many at a time: a report that falls due at an
+// excluded word, after phrases that took words, still comes at the hundredth
+// word read, and a stop there keeps exactly the words before it.
+TEST_F(Counting, StopsAtAnExcludedWordWhereProgressFellDue)
+{
+    exclusions = {"THE"};
+    dictionary = {{"GREEN_TEA", "DRINK", 1}};
+    std::string text = "alpha ";
+    for (int i = 0; i < 49; ++i) text += "the green tea "; // two words read each: TEA is taken by the phrase
+    text += "the beta "; // THE is the hundredth word read
+    for (int i = 0; i < 60; ++i) text += "delta ";
+    view.onEvents = [this] {
+        if (counter.state.WordsProcessed >= 100) control.requestStop();
+    };
+    EXPECT_EQ(count({text}), CountResult::Stopped);
+    EXPECT_EQ(counter.state.WordsProcessed, 100);
+    EXPECT_EQ(counts(counter.KeywordList, "DRINK"), P(49, 1));
+    EXPECT_EQ(counts(counter.WordList, "ALPHA"), P(1, 1));
+    EXPECT_EQ(counts(counter.WordList, "BETA"), P(-1, -1));
+    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Words processed: 100  Case #1 "), view.statuses.end());
+}
+
 TEST_F(Counting, NoFirstFieldCountsNothing)
 {
     count({"one two"});
