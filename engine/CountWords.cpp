@@ -1069,10 +1069,10 @@ void CaseCounter::countText(std::string_view text)
             Token& t = tokens[i];
             const Form* known = forms_.find(t.word, t.key);
             t.form = known ? *known : newForm(t.word, t.key.hash);
+            __builtin_prefetch(&slots_[t.form.word]);
             live[m] = static_cast<std::uint8_t>(i);
             m += t.form.kind != Form::kSkip;
         }
-        for (std::size_t j = 0; j < m; ++j) __builtin_prefetch(&slots_[tokens[live[j]].form.word]);
         // The words a phrase takes after its first are not counted as words
         // read, nor numbered. Progress is reported at every hundredth word
         // read, before the word is counted, excluded ones too.
@@ -1091,35 +1091,47 @@ void CaseCounter::countText(std::string_view text)
         };
         // The word of the batch at which progress is reported next.
         const auto progressAt = [&] { return static_cast<std::size_t>(untilProgress_) + 100 * reports - 1 + taken; };
-        bool stopped = false;
-        for (std::size_t j = 0; j <= m && !stopped; ++j) {
-            const std::size_t i = j < m ? live[j] : n;
-            if (i < next) continue;
-            for (std::size_t at; !stopped && (at = progressAt()) <= i && at < n;) {
-                readUpTo(at + 1);
-                ++reports;
-                if (progress_) progress_();
-                if (at < i && control_.stopRequested()) { // after an excluded word
-                    read = at + 1;
-                    stopped = true;
+        std::size_t reportAt = progressAt();
+        // Through the words gathered, or when none is excluded (as in a count
+        // of all words) through the batch as it stands.
+        const auto walk = [&](auto wordAt) {
+            for (std::size_t j = 0; j <= m; ++j) {
+                const std::size_t i = j < m ? wordAt(j) : n;
+                if (i < next) continue;
+                if (reportAt <= i && reportAt < n) [[unlikely]] {
+                    bool stopped = false;
+                    do {
+                        readUpTo(reportAt + 1);
+                        ++reports;
+                        if (progress_) progress_();
+                        if (reportAt < i && control_.stopRequested()) { // after an excluded word
+                            read = reportAt + 1;
+                            stopped = true;
+                        }
+                        reportAt = progressAt();
+                    } while (!stopped && reportAt <= i && reportAt < n);
+                    if (stopped) return;
+                }
+                if (i == n) return;
+                wordNo_ = firstWordNo + static_cast<std::int64_t>(i + 1 - taken);
+                const Form& f = tokens[i].form;
+                if (f.kind == Form::kPlain) {
+                    current_ = &spans[i];
+                    addWord(f.word, 1.0, false, -1);
+                } else {
+                    const std::size_t t = processWord(i, text, cursor);
+                    taken += t;
+                    next = i + 1 + t;
+                    reportAt = progressAt();
+                }
+                if (control_.stopRequested()) {
+                    read = std::max(next, i + 1);
+                    return;
                 }
             }
-            if (stopped || i == n) break;
-            readUpTo(i + 1);
-            const Form& f = tokens[i].form;
-            if (f.kind == Form::kPlain) {
-                current_ = &spans[i];
-                addWord(f.word, 1.0, false, -1);
-            } else {
-                const std::size_t t = processWord(i, text, cursor);
-                taken += t;
-                next = i + 1 + t;
-            }
-            if (control_.stopRequested()) {
-                read = std::max(next, i + 1);
-                stopped = true;
-            }
-        }
+        };
+        if (m == n) walk([](std::size_t j) { return j; });
+        else walk([&](std::size_t j) { return static_cast<std::size_t>(live[j]); });
         readUpTo(read);
         untilProgress_ += static_cast<int>(100 * reports) - static_cast<int>(read - taken);
         if (read < n) return;
