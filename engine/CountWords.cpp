@@ -196,6 +196,8 @@ struct WalkSetup {
 // the words a stretch counted, in the order it first counted them, with
 // their counts there.
 class CaseCounter {
+    static constexpr std::size_t kBatch = 128; // words taken at a time
+
 public:
     CaseCounter(const WalkSetup& setup, WordTable& words, RunControl& control, bool ownLookups);
 
@@ -227,8 +229,12 @@ private:
     // `s` is the slot of `id`.
     void addCaseEntry(std::uint32_t id, double weight, CounterSlot& s);
     bool categoryExcluded(std::uint32_t id);
+    // The word a text word spelled like a category is counted as: "_" and the word.
+    // (This and newForm() run seldom, and are kept out of the loop over the
+    // words: inlined there, they slowed every word.)
+    [[gnu::noinline]] std::uint32_t underscored(std::uint32_t id);
     // Folds a form met for the first time and looks it up.
-    Form newForm(std::string_view token, std::uint64_t hash);
+    [[gnu::noinline]] Form newForm(std::string_view token, std::uint64_t hash);
     std::uint32_t intern(std::string_view word);
 
     const WalkSetup& s_;
@@ -253,9 +259,9 @@ private:
     std::vector<std::uint32_t> counted_; // the stretch's words in the order first counted
 
     TokenizerState tok_;
-    std::vector<Token> batch_;
+    Token batch_[kBatch];
+    std::size_t batchSize_ = 0;
     std::string stems_;
-    static constexpr std::size_t kBatch = 128;
     WordSpan spans_[kBatch];         // of the batch's words: in the text, and the counters after them
     const WordSpan* current_ = nullptr; // the word whose counters give the unit key
     std::vector<CaseEntry> caseEntries_;
@@ -1044,18 +1050,21 @@ void CaseCounter::countText(std::string_view text)
         // The words stand in the text, or in stems_: bytes after them up to
         // the buffer's end may be read when a form is looked up.
         const char* const readable = lemmatizer ? stems_.data() + stems_.size() : text.data() + text.size();
-        batch_.resize(n);
-        Token* const tokens = batch_.data(); // the batch keeps its size and place until the next one
+        batchSize_ = n;
+        Token* const tokens = batch_; // the batch stays until the next one
         // The forms' slots are fetched for the whole batch before the first
         // is looked up, and the words' slots before the first is counted.
+        if (lemmatizer) {
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint32_t from = i ? stemEnds[i - 1] : 0;
+                tokens[i].word = std::string_view(stems_).substr(from, stemEnds[i] - from);
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) // a span lies in the text
+                tokens[i].word = std::string_view(text.data() + spans[i].start, spans[i].length);
+        }
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = tokens[i];
-            if (lemmatizer) {
-                const std::uint32_t from = i ? stemEnds[i - 1] : 0;
-                t.word = std::string_view(stems_).substr(from, stemEnds[i] - from);
-            } else {
-                t.word = std::string_view(text.data() + spans[i].start, spans[i].length); // a span lies in the text
-            }
             t.key = FormTable<Form>::keyOf(t.word, readable);
             forms_.prefetch(t.key.hash);
         }
@@ -1067,8 +1076,10 @@ void CaseCounter::countText(std::string_view text)
         std::size_t m = 0;
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = tokens[i];
-            const Form* known = forms_.find(t.word, t.key);
-            t.form = known ? *known : newForm(t.word, t.key.hash);
+            if (const Form* known = forms_.find(t.word, t.key)) [[likely]]
+                t.form = *known;
+            else
+                t.form = newForm(t.word, t.key.hash);
             __builtin_prefetch(&slots_[t.form.word]);
             live[m] = static_cast<std::uint8_t>(i);
             m += t.form.kind != Form::kSkip;
@@ -1142,12 +1153,12 @@ void CaseCounter::countText(std::string_view text)
 // text when the phrase runs past it. Returns the words taken from the batch.
 std::size_t CaseCounter::consume(std::size_t at, int words, TextCursor& cursor)
 {
-    const std::size_t inBatch = std::min<std::size_t>(static_cast<std::size_t>(words), batch_.size() - 1 - at);
+    const std::size_t inBatch = std::min<std::size_t>(static_cast<std::size_t>(words), batchSize_ - 1 - at);
     current_ = &spans_[at + inBatch];
     std::string_view skipped;
     for (std::size_t k = inBatch; k < static_cast<std::size_t>(words); ++k) {
         if (!tokenizer_->NextToken(cursor, tok_, skipped)) break;
-        WordSpan& last = spans_[batch_.size() - 1]; // the counters after the last word taken
+        WordSpan& last = spans_[batchSize_ - 1]; // the counters after the last word taken
         last.ParagraphNo = tok_.ParagraphNo;
         last.SentenceNo = tok_.SentenceNo;
         last.SectionNo = tok_.SectionNo;
@@ -1240,6 +1251,13 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
     return taken;
 }
 
+std::uint32_t CaseCounter::underscored(std::uint32_t id)
+{
+    if (underscore_.size() <= id) underscore_.resize(slots_.size(), -1);
+    if (underscore_[id] < 0) underscore_[id] = static_cast<std::int32_t>(intern("_" + std::string(words_.text(id))));
+    return static_cast<std::uint32_t>(underscore_[id]);
+}
+
 bool CaseCounter::categoryExcluded(std::uint32_t id)
 {
     std::int8_t& known = slots_[id].excluded;
@@ -1254,14 +1272,8 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
 [[gnu::always_inline]] inline void CaseCounter::addWord(std::uint32_t id, double weight, bool excluded, int dictIndex)
 {
     CounterSlot* slot = &slots_[id];
-    if (underscores_ && slot->keyword && dictIndex == -1) {
-        // A text word spelled like a category is counted apart from the category.
-        if (underscore_.size() <= id) underscore_.resize(slots_.size(), -1);
-        if (underscore_[id] < 0) {
-            const std::uint32_t under = intern("_" + std::string(words_.text(id)));
-            underscore_[id] = static_cast<std::int32_t>(under);
-        }
-        id = static_cast<std::uint32_t>(underscore_[id]);
+    if (underscores_ && slot->keyword && dictIndex == -1) [[unlikely]] {
+        id = underscored(id);
         slot = &slots_[id]; // (the slots may have moved)
     }
     if (excluded) {
