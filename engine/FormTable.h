@@ -60,7 +60,7 @@ public:
     // The value of `key` taken by keyOf(), or nullptr.
     [[gnu::always_inline]] Value* find(std::string_view key, const Key& k)
     {
-        if (k.hi == 0) return find(key, k.hash);
+        if (k.hi == 0) [[unlikely]] return findLong(key, k.hash);
         for (std::size_t i = k.hash & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.hi == k.hi && s.lo == k.lo) return &s.value;
@@ -109,6 +109,10 @@ public:
     }
 
 private:
+    // The value of an empty or long key, or nullptr: kept out of the lookups
+    // of short keys, which are nearly all.
+    [[gnu::noinline]] Value* findLong(std::string_view key, std::uint64_t hash) { return find(key, hash); }
+
     static constexpr std::size_t kInline = 15;
     static constexpr std::uint64_t kLong = std::uint64_t{0xFF} << 56;
 
