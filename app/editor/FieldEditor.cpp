@@ -1,4 +1,6 @@
 #include "app/editor/FieldEditor.h"
+
+#include "app/common/Controls.h"
 #include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
@@ -63,16 +65,6 @@ namespace {
 
 constexpr const char* kAllCategories = "<all categories>";
 
-QToolButton* toolButton(QWidget* parent, const char* name, const QString& text, const QString& hint)
-{
-    auto* b = new QToolButton(parent);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    return b;
-}
-
 QToolButton* addTool(QToolBar* bar, const char* name, const QString& text, const QString& hint)
 {
     return addToolButton(*bar, name, text, hint);
@@ -112,10 +104,10 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
     for (const auto& f : c_.textFields) addName(*VarNames, QString::fromStdString(f));
     top->addWidget(fieldLabel);
     top->addWidget(VarNames);
-    NavFirst = toolButton(this, "NavFirst", "|<", "First case");
-    NavPrior = toolButton(this, "NavPrior", "<", "Prior case");
-    NavNext = toolButton(this, "NavNext", ">", "Next case");
-    NavLast = toolButton(this, "NavLast", ">|", "Last case");
+    NavFirst = controls::tool(this, "NavFirst", "|<", "First case");
+    NavPrior = controls::tool(this, "NavPrior", "<", "Prior case");
+    NavNext = controls::tool(this, "NavNext", ">", "Next case");
+    NavLast = controls::tool(this, "NavLast", ">|", "Last case");
     for (QToolButton* b : {NavFirst, NavPrior, NavNext, NavLast}) top->addWidget(b);
     caseLabel = new QLabel(this);
     caseLabel->setObjectName("Panel10");
@@ -127,7 +119,7 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
     ShowRecord->setObjectName("ShowRecord");
     top->addWidget(ShowRecord);
     top->addStretch();
-    OKbtn = toolButton(this, "OKbtn", "OK", "Close editor");
+    OKbtn = controls::tool(this, "OKbtn", "OK", "Close editor");
     OKbtn->setAutoRaise(false);
     top->addWidget(OKbtn);
     layout->addLayout(top);

@@ -1,4 +1,6 @@
 #include "app/language/LemmaBenchDialog.h"
+
+#include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 
 #include "widgets/TypedText.h"
@@ -46,13 +48,6 @@ QToolButton* tool(QWidget* parent, const char* name, const QString& text, const 
     return b;
 }
 
-QPushButton* push(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    return b;
-}
-
 // A numeric cell that sorts by its number.
 QTableWidgetItem* numberItem(std::size_t n)
 {
@@ -85,9 +80,9 @@ LemmaExceptionDialog::LemmaExceptionDialog(QWidget* parent) : QDialog(parent)
     v->addWidget(to);
     v->addWidget(toEdit);
     auto* buttons = new QHBoxLayout;
-    okButton = push(this, "OKBtn", "OK");
+    okButton = controls::button(this, "OKBtn", "OK");
     okButton->setDefault(true);
-    cancelButton = push(this, "CancelBtn", "Cancel");
+    cancelButton = controls::button(this, "CancelBtn", "Cancel");
     buttons->addStretch();
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
@@ -116,7 +111,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     Notebook->setObjectName("Notebook");
     v->addWidget(Notebook, 1);
     const auto closeButton = [this](QWidget* page, const char* name) {
-        auto* b = push(page, name, "Close");
+        auto* b = controls::button(page, name, "Close");
         b->setToolTip("Close editor");
         connect(b, &QPushButton::clicked, this, [this] { reject(); });
         return b;
@@ -132,9 +127,9 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         CutBtn = tool(OriginalPage, "CutBtn", "Cut", "Cut");
         CopyBtn = tool(OriginalPage, "CopyBtn", "Copy", "Copy");
         PasteBtn = tool(OriginalPage, "PasteBtn", "Paste", "Paste");
-        applyButton = push(OriginalPage, "ApplyBtn", "Apply");
+        applyButton = controls::button(OriginalPage, "ApplyBtn", "Apply");
         applyButton->setToolTip("Lemmatize the text");
-        stopButton = push(OriginalPage, "StopBtn", "&Stop");
+        stopButton = controls::button(OriginalPage, "StopBtn", "&Stop");
         stopButton->hide();
         closeBenchButton = closeButton(OriginalPage, "OKbtn");
         for (QWidget* w : std::initializer_list<QWidget*>{LoadButton, NewBtn, CutBtn, CopyBtn, PasteBtn, applyButton, stopButton})
@@ -179,7 +174,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     {
         auto* p = new QVBoxLayout(WordListPage);
         auto* bar = new QHBoxLayout;
-        RemoveInvariantBtn = push(WordListPage, "RemoveInvariantBtn", "Remove invariant");
+        RemoveInvariantBtn = controls::button(WordListPage, "RemoveInvariantBtn", "Remove invariant");
         RemoveInvariantBtn->setToolTip("Remove the words the lemmatizer left unchanged");
         bar->addWidget(RemoveInvariantBtn);
         bar->addStretch();
@@ -199,11 +194,11 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     {
         auto* p = new QVBoxLayout(ExceptionPage);
         auto* bar = new QHBoxLayout;
-        addExceptionButton = push(ExceptionPage, "SpeedButton5", "Add...");
+        addExceptionButton = controls::button(ExceptionPage, "SpeedButton5", "Add...");
         addExceptionButton->setToolTip("Add an exception");
-        DelExcBtn = push(ExceptionPage, "DelExcBtn", "Delete");
+        DelExcBtn = controls::button(ExceptionPage, "DelExcBtn", "Delete");
         DelExcBtn->setToolTip("Delete the selected exceptions");
-        SaveExcBtn = push(ExceptionPage, "SaveExcBtn", "Save");
+        SaveExcBtn = controls::button(ExceptionPage, "SaveExcBtn", "Save");
         SaveExcBtn->setToolTip("Save the exception list");
         for (QWidget* w : std::initializer_list<QWidget*>{addExceptionButton, DelExcBtn, SaveExcBtn}) bar->addWidget(w);
         bar->addStretch();
