@@ -109,6 +109,14 @@ protected:
     }
     MainWindow& startFromHost() { return start(hostParams()); }
 
+    // Describes GROUP (SURVEY.STR) and gives its values labels (SURVEY.VLB).
+    void describeGroup() const
+    {
+        writeFile(table.parent_path() / "SURVEY.STR",
+                  "Variables of SURVEY\r\nGROUP\t1\t0\t2\t0\t\t\t\t\t\t\t\t0\tGroup\r\n");
+        writeFile(table.parent_path() / "SURVEY.VLB", "GROUP\t2\r\n1 = 'Pleased'\r\n2 = 'Annoyed'\r\n");
+    }
+
     QTemporaryDir dir;
     fs::path root, programFolder, windowsFolder, table;
     std::string oldWindir;

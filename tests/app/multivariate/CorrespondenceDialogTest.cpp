@@ -522,10 +522,7 @@ protected:
     void SetUp() override
     {
         MainFormTest::SetUp();
-        // GROUP has value labels.
-        apptest::writeFile(table.parent_path() / "SURVEY.STR",
-                           "Variables of SURVEY\r\nGROUP\t1\t0\t2\t0\t\t\t\t\t\t\t\t0\tGroup\r\n");
-        apptest::writeFile(table.parent_path() / "SURVEY.VLB", "GROUP\t2\r\n1 = 'Pleased'\r\n2 = 'Annoyed'\r\n");
+        describeGroup();
     }
 };
 
