@@ -124,12 +124,11 @@ struct Form {
 };
 static_assert(sizeof(Form) == 16);
 
-// A word taken from the text, with its key and form (where it stands in the
-// text, and the counters after it, are in the counter's spans_). Words are
-// taken a batch at a time, so that the memory their lookups need is fetched
-// ahead.
+// What the lookups of a word taken from the text gave: its key and form (the
+// word itself is in the counter's batchWords_, where it stands in the text
+// and the counters after it in spans_). Words are taken a batch at a time, so
+// that the memory their lookups need is fetched ahead.
 struct Token {
-    std::string_view word; // as taken: the text's own characters, or with stemming the stem
     FormTable<Form>::Key key;
     Form form;
 };
@@ -233,7 +232,7 @@ private:
     // (This and newForm() run seldom, and are kept out of the loop over the
     // words: inlined there, they slowed every word.)
     [[gnu::noinline]] std::uint32_t underscored(std::uint32_t id);
-    // Folds a form met for the first time and looks it up.
+    // Numbers a form met for the first time and looks it up.
     [[gnu::noinline]] Form newForm(std::string_view token, std::uint64_t hash);
     std::uint32_t intern(std::string_view word);
 
@@ -255,12 +254,13 @@ private:
     std::vector<CounterSlot, HugePageAllocator<CounterSlot>> slots_;
     std::vector<std::int32_t> underscore_; // by word number: "_" + the word, once needed (-1: not yet)
     FormTable<Form> forms_;
-    std::string folded_;
     std::vector<std::uint32_t> counted_; // the stretch's words in the order first counted
 
     TokenizerState tok_;
     Token batch_[kBatch];
+    std::string_view batchWords_[kBatch]; // as taken: the text's own characters, or with stemming the stem
     std::size_t batchSize_ = 0;
+    bool batchAhead_ = false; // the batch's words are those a phrase lookup would take after a word
     std::string stems_;
     WordSpan spans_[kBatch];         // of the batch's words: in the text, and the counters after them
     const WordSpan* current_ = nullptr; // the word whose counters give the unit key
@@ -978,6 +978,7 @@ CaseCounter::CaseCounter(const WalkSetup& setup, WordTable& words, RunControl& c
     allWords_ = s_.allWords;
     crossInfo_ = o_.CrossInfo;
     occurrence_ = o_.OccIndicator;
+    batchAhead_ = !lemmatizer && !tokenizer_->skipsRegions();
     slots_.resize(words_.size());
     for (std::size_t id = 0; id < setup.keyword.size() && id < slots_.size(); ++id) slots_[id].keyword = setup.keyword[id];
 }
@@ -1052,22 +1053,31 @@ void CaseCounter::countText(std::string_view text)
         const char* const readable = lemmatizer ? stems_.data() + stems_.size() : text.data() + text.size();
         batchSize_ = n;
         Token* const tokens = batch_; // the batch stays until the next one
+        std::string_view* const words = batchWords_;
         // The forms' slots are fetched for the whole batch before the first
         // is looked up, and the words' slots before the first is counted.
-        if (lemmatizer) {
+        const auto keyAll = [&](auto wordAt, auto keyOf) {
             for (std::size_t i = 0; i < n; ++i) {
-                const std::uint32_t from = i ? stemEnds[i - 1] : 0;
-                tokens[i].word = std::string_view(stems_).substr(from, stemEnds[i] - from);
+                const std::string_view w = words[i] = wordAt(i);
+                Token& t = tokens[i];
+                t.key = keyOf(w);
+                forms_.prefetch(t.key.hash);
             }
-        } else {
-            for (std::size_t i = 0; i < n; ++i) // a span lies in the text
-                tokens[i].word = std::string_view(text.data() + spans[i].start, spans[i].length);
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            Token& t = tokens[i];
-            t.key = FormTable<Form>::keyOf(t.word, readable);
-            forms_.prefetch(t.key.hash);
-        }
+        };
+        const auto keys = [&](auto wordAt, const char* last) {
+            // Words stand in order: when the last has sixteen bytes after
+            // its start, every one has.
+            if (readable - last >= 16) keyAll(wordAt, [](std::string_view w) { return FormTable<Form>::keyOfPadded(w); });
+            else keyAll(wordAt, [readable](std::string_view w) { return FormTable<Form>::keyOf(w, readable); });
+        };
+        if (lemmatizer)
+            keys([&](std::size_t i) {
+                const std::uint32_t from = i ? stemEnds[i - 1] : 0;
+                return std::string_view(stems_.data() + from, stemEnds[i] - from);
+            }, stems_.data() + (n > 1 ? stemEnds[n - 2] : 0));
+        else // a span lies in the text
+            keys([&](std::size_t i) { return std::string_view(text.data() + spans[i].start, spans[i].length); },
+                 text.data() + spans[n - 1].start);
         // Excluded words that start no phrase (kSkip: about half the words
         // of a usual text) need no more than to be counted as read; the
         // others are gathered, so that the loop that counts them neither
@@ -1076,10 +1086,10 @@ void CaseCounter::countText(std::string_view text)
         std::size_t m = 0;
         for (std::size_t i = 0; i < n; ++i) {
             Token& t = tokens[i];
-            if (const Form* known = forms_.find(t.word, t.key)) [[likely]]
+            if (const Form* known = forms_.find(words[i], t.key)) [[likely]]
                 t.form = *known;
             else
-                t.form = newForm(t.word, t.key.hash);
+                t.form = newForm(words[i], t.key.hash);
             __builtin_prefetch(&slots_[t.form.word]);
             live[m] = static_cast<std::uint8_t>(i);
             m += t.form.kind != Form::kSkip;
@@ -1169,10 +1179,10 @@ std::size_t CaseCounter::consume(std::size_t at, int words, TextCursor& cursor)
 
 Form CaseCounter::newForm(std::string_view token, std::uint64_t hash)
 {
-    if (o_.FoldToUpper) upperCaseInto(token, folded_);
-    else folded_.assign(token);
+    // The text was folded before it was split (countField()), and so were
+    // stems: the form is the word.
     Form f;
-    f.word = intern(folded_);
+    f.word = intern(token);
     const std::string_view word = words_.text(f.word);
     LookupResult r;
     if (s_.exclusionOn) {
@@ -1195,16 +1205,22 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
 {
     // Words repeat: each form was folded and looked up once (newForm()), and is
     // looked up again only where a phrase may start with it.
-    const Token& token = batch_[at];
+    const std::string_view word = batchWords_[at];
     const WordSpan& span = spans_[at];
-    const Form& f = token.form;
+    const Form& f = batch_[at].form;
     const std::uint32_t id = f.word;
     current_ = &span;
     Lookahead ahead;
     const auto following = [&] {
-        ahead.cursor = TextCursor(text);
-        ahead.cursor.pos = span.start + span.length;
-        ahead.brackets = span.brackets;
+        if (batchAhead_) { // the rest of the batch, then the text after it
+            ahead.cursor = cursor;
+            ahead.brackets = tok_.brackets;
+            ahead.taken = std::span<const std::string_view>(batchWords_ + at + 1, batchSize_ - at - 1);
+        } else {
+            ahead.cursor = TextCursor(text);
+            ahead.cursor.pos = span.start + span.length;
+            ahead.brackets = span.brackets;
+        }
         return &ahead;
     };
 
@@ -1212,7 +1228,7 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
         int found = f.exclusionIndex;
         int words = 1;
         if (f.exclusionPhrase &&
-            exclusion_->LookupPhrase(words_.text(id), token.word, following(), exclResult_)) {
+            exclusion_->LookupPhrase(words_.text(id), word, following(), exclResult_)) {
             found = exclResult_.index;
             words = exclResult_.PhraseWordCount;
         }
@@ -1229,7 +1245,7 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
     }
     if (f.dictionaryPhrase &&
-        dictionary_->LookupPhrase(words_.text(id), token.word, following(), dictResult_)) {
+        dictionary_->LookupPhrase(words_.text(id), word, following(), dictResult_)) {
         dictIndex = dictResult_.index;
         words = dictResult_.PhraseWordCount;
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());

@@ -20,6 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 template <class Value>
@@ -57,6 +61,8 @@ public:
         const Packed k = pack(key, readableEnd);
         return {k.lo, k.hi, mix(k)};
     }
+    // The same for a key whose first sixteen bytes may be read, whatever its length.
+    static Key keyOfPadded(std::string_view key) { return keyOf(key, key.data() + 16); }
     // The value of `key` taken by keyOf(), or nullptr.
     [[gnu::always_inline]] Value* find(std::string_view key, const Key& k)
     {
@@ -132,6 +138,24 @@ private:
     {
         const char* p = key.data();
         const std::size_t n = key.size();
+#if defined(__SSE2__)
+        // The sixteen bytes at the key, those past its end cleared by a mask
+        // of n bytes taken from a run of ones followed by zeros.
+        alignas(16) static constexpr unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        __m128i v;
+        if (readableEnd && readableEnd - p >= 16) {
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        } else {
+            char bytes[16] = {};
+            std::memcpy(bytes, p, n);
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        }
+        v = _mm_and_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(ones + 16 - n)));
+        const auto lo = static_cast<std::uint64_t>(_mm_cvtsi128_si64(v));
+        const auto hi = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+        return {lo, hi | static_cast<std::uint64_t>(n) << 56};
+#else
         std::uint64_t lo;
         std::uint64_t hi;
         if (readableEnd && readableEnd - p >= 16) {
@@ -154,6 +178,7 @@ private:
                                                   ~std::uint64_t{0}};
         const std::size_t low = n < 8 ? n : 8;
         return {lo & keep[low], (hi & keep[n - low]) | static_cast<std::uint64_t>(n) << 56};
+#endif
     }
 
     static std::uint64_t mix(const Packed& k)

@@ -18,14 +18,15 @@ DbfRecordSource::DbfRecordSource(platform::DbfTable& table, std::vector<std::str
         crosstab_.push_back({def.name, def.type, def.length, def.decimals});
         crosstabIndex_.push_back(index);
     }
+    for (const std::string& name : textFields_) textIndex_.push_back(table_.fieldIndex(name));
     if (!readText_)
-        readText_ = [this](platform::DbfTable& t, const std::string& field) { return GetRecordText(t, field, options_); };
+        readText_ = [this](platform::DbfTable& t, int field, std::string& out) { GetRecordTextInto(t, field, options_, out); };
 }
 
 bool DbfRecordSource::textFieldIsMemo(int k) const
 {
     if (k < 0 || k >= textFieldCount()) return false;
-    const int index = table_.fieldIndex(textFields_[static_cast<std::size_t>(k)]);
+    const int index = textIndex_[static_cast<std::size_t>(k)];
     return index >= 0 && table_.isMemoField(index);
 }
 
@@ -73,7 +74,7 @@ std::string DbfRecordSource::crosstabValue(int j)
 
 void DbfRecordSource::recordText(int k, std::string& out)
 {
-    out = readText_(table_, textFields_.at(static_cast<std::size_t>(k)));
+    readText_(table_, textIndex_.at(static_cast<std::size_t>(k)), out);
 }
 
 void walkCases(RecordSource& source, CaseSample* sample, const std::function<bool()>& visit)

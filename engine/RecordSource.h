@@ -65,7 +65,8 @@ public:
 class DbfRecordSource final : public RecordSource, private RecordFields {
 public:
     // The text of a text field of the current record.
-    using TextReader = std::function<std::string(platform::DbfTable&, const std::string& field)>;
+    // The text of field number `field` (-1: a field the table lacks) into `out`.
+    using TextReader = std::function<void(platform::DbfTable&, int field, std::string& out)>;
 
     // `textFields` and `crosstabVariables` are field names of `table`;
     // `descriptions` (optional, not owned) holds the variables' missing
@@ -93,6 +94,7 @@ private:
 
     platform::DbfTable& table_;
     std::vector<std::string> textFields_;
+    std::vector<int> textIndex_; // their numbers in the table (-1: none)
     std::vector<std::string> crosstabNames_;
     std::vector<CrosstabField> crosstab_;
     std::vector<int> crosstabIndex_;

@@ -55,16 +55,25 @@ std::string richTextOfBlob(std::string_view blob, const Options& o)
 
 std::string GetRecordText(const platform::DbfTable& table, std::string_view FieldName, const Options& o)
 {
-    const int field = table.fieldIndex(FieldName);
-    if (field < 0) return {};
-    if (table.isBlobField(field)) {
-        const std::string bytes = table.bytes(field);
-        if (platform::rtf::looksLikeRtf(bytes)) return richTextOfBlob(bytes, o);
-        return platform::text::isValidUtf8(bytes) ? bytes : platform::text::toUtf8(bytes, table.codePage());
-    }
-    std::string text = table.text(field);
-    if (table.isMemoField(field) && platform::rtf::looksLikeRtf(text)) return richTextOfBlob(text, o);
+    std::string text;
+    GetRecordTextInto(table, table.fieldIndex(FieldName), o, text);
     return text;
+}
+
+void GetRecordTextInto(const platform::DbfTable& table, int field, const Options& o, std::string& out)
+{
+    if (field < 0) {
+        out.clear();
+        return;
+    }
+    if (table.isBlobField(field)) {
+        std::string bytes = table.bytes(field);
+        if (platform::rtf::looksLikeRtf(bytes)) out = richTextOfBlob(bytes, o);
+        else out = platform::text::isValidUtf8(bytes) ? std::move(bytes) : platform::text::toUtf8(bytes, table.codePage());
+        return;
+    }
+    table.textInto(field, out);
+    if (table.isMemoField(field) && platform::rtf::looksLikeRtf(out)) out = richTextOfBlob(out, o);
 }
 
 } // namespace engine

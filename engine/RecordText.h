@@ -38,5 +38,8 @@ std::string richTextOfBlob(std::string_view blob, const Options& o);
 // its value as text. A field the table lacks gives an empty text. The record
 // is never changed.
 std::string GetRecordText(const platform::DbfTable& table, std::string_view FieldName, const Options& o);
+// The same for field number `field` (0-based; -1 for a field the table
+// lacks) into `out`, whose memory a memo reuses.
+void GetRecordTextInto(const platform::DbfTable& table, int field, const Options& o, std::string& out);
 
 } // namespace engine

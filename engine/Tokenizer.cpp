@@ -606,10 +606,15 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     WordSpan span{0, 0, state.brackets, state.ParagraphNo, state.SentenceNo, state.SectionNo};
     std::size_t done = 0; // bytes of the block taken
     std::size_t n = 0;
+    // Where the first of the other separators stands (64: none is left).
+    unsigned firstOther = others ? static_cast<unsigned>(__builtin_ctzll(others)) : 64;
+    // The span's bracket states and counters, stored with each word in one go.
+    static_assert(sizeof(WordSpan) == 24 && offsetof(WordSpan, brackets) == 8);
+    __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&span) + 8));
     for (; whole && n < max; ++n, starts &= starts - 1, whole &= whole - 1) {
         const auto s = static_cast<unsigned>(__builtin_ctzll(starts));
         const auto e = static_cast<unsigned>(__builtin_ctzll(whole));
-        if (others & ((std::uint64_t{1} << s) - 1)) [[unlikely]] {
+        if (firstOther < s) [[unlikely]] {
             // Separators other than blanks and commas before the word.
             for (; others && static_cast<unsigned>(__builtin_ctzll(others)) < s; others &= others - 1) {
                 const auto o = static_cast<unsigned>(__builtin_ctzll(others));
@@ -627,10 +632,13 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
                 done = o + 1;
             }
             if (!whole) break;
+            firstOther = others ? static_cast<unsigned>(__builtin_ctzll(others)) : 64;
+            after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&span) + 8));
         }
-        span.start = static_cast<std::uint32_t>(pos + s);
-        span.length = e - s;
-        out[n] = span;
+        const std::uint64_t place = (pos + s) | static_cast<std::uint64_t>(e - s) << 32; // start, then length
+        char* const to = reinterpret_cast<char*>(out + n);
+        std::memcpy(to, &place, sizeof place);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), after);
         done = e;
     }
     state.brackets = span.brackets;

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -87,6 +88,10 @@ struct TextCursor {
 struct Lookahead {
     TextCursor cursor;
     BracketState brackets;
+    // The first words after the word, when the caller has taken them from the
+    // text already, as a lookahead takes them (folded like it; no stemming):
+    // the cursor and bracket states are then those after the last of them.
+    std::span<const std::string_view> taken{};
 };
 
 class Tokenizer {
@@ -96,6 +101,8 @@ public:
 
     const TokenizerOptions& options() const { return options_; }
     const TLemmatizer* lemmatizer() const { return lemmatizer_; }
+    // Whether an option skips regions of the text (brackets or braces).
+    bool skipsRegions() const { return regions_; }
     void setLemmatizer(const TLemmatizer* lemmatizer) { lemmatizer_ = lemmatizer; }
 
     // Takes the next word at the cursor; false when the text holds no more.

@@ -243,8 +243,14 @@ const WordLookup::AheadWord* WordLookup::aheadWord(std::size_t k) const
     if (ahead_.empty()) aheadCursor_ = *aheadSource_;
     while (ahead_.size() <= k) {
         std::string_view w;
-        if (!tokenizer_->NextLookaheadWord(aheadCursor_, w)) return nullptr;
         AheadWord a;
+        if (ahead_.size() < aheadCursor_.taken.size()) { // taken by the caller already
+            a.raw.assign(aheadCursor_.taken[ahead_.size()]);
+            a.word = a.raw;
+            ahead_.push_back(std::move(a));
+            continue;
+        }
+        if (!tokenizer_->NextLookaheadWord(aheadCursor_, w)) return nullptr;
         if (tokenizer_->options().foldToUpper) upperCaseInto(w, a.raw);
         else a.raw.assign(w);
         a.word = a.raw;

@@ -66,9 +66,17 @@ void collationKeyBy(const UCollator* c, std::string_view word, std::string& key)
         utf16 = heap.data();
     }
     int32_t length = 0;
-    UErrorCode status = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(utf16, static_cast<int32_t>(word.size() + 1), &length, word.data(),
-                         static_cast<int32_t>(word.size()), 0xFFFD, nullptr, &status);
+    // Most words are ASCII: widened byte by byte, they need no decoding.
+    std::size_t ascii = 0;
+    for (; ascii < word.size() && static_cast<unsigned char>(word[ascii]) < 0x80; ++ascii)
+        utf16[ascii] = static_cast<char16_t>(word[ascii]);
+    if (ascii == word.size()) {
+        length = static_cast<int32_t>(ascii);
+    } else {
+        UErrorCode status = U_ZERO_ERROR;
+        u_strFromUTF8WithSub(utf16, static_cast<int32_t>(word.size() + 1), &length, word.data(),
+                             static_cast<int32_t>(word.size()), 0xFFFD, nullptr, &status);
+    }
     // The key is made on the stack and copied at its own length, so that a
     // short one stays inside the string object.
     std::uint8_t bytes[256];

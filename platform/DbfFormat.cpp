@@ -85,6 +85,11 @@ std::string decode(std::string&& bytes, std::string_view codePage)
     return text::toUtf8(bytes, codePage);
 }
 
+void decodeInPlace(std::string& bytes, std::string_view codePage)
+{
+    if (!utf8::isAscii(bytes)) bytes = text::toUtf8(bytes, codePage);
+}
+
 std::string encode(std::string_view utf8, std::string_view codePage)
 {
     if (platform::utf8::isAscii(utf8)) return std::string(utf8);

@@ -30,6 +30,8 @@ std::uint8_t driverOfCodePage(std::string_view codePage);
 std::string decode(std::string_view bytes, std::string_view codePage);
 // The same for bytes the caller no longer needs: ASCII is kept without a copy.
 std::string decode(std::string&& bytes, std::string_view codePage);
+// The same in place.
+void decodeInPlace(std::string& bytes, std::string_view codePage);
 std::string encode(std::string_view utf8, std::string_view codePage);
 
 struct Date {

@@ -102,31 +102,60 @@ std::string MemoFile::readDBase3(std::uint64_t offset) const
     throw unterminated();
 }
 
-std::size_t MemoFile::readAt(void* buffer, std::size_t n, std::uint64_t offset) const
+std::string_view MemoFile::windowAt(std::uint64_t offset, std::size_t n) const
 {
-    constexpr std::size_t kWindow = 256 * 1024;
-    if (writable_ || n > kWindow / 4) return file_.readAt(buffer, n, offset);
     if (offset < windowStart_ || offset + n > windowStart_ + window_.size()) {
         window_.resize(kWindow);
         windowStart_ = offset;
         window_.resize(file_.readAt(window_.data(), kWindow, offset));
     }
     const std::size_t from = static_cast<std::size_t>(offset - windowStart_);
-    const std::size_t got = std::min(n, window_.size() - from);
-    std::memcpy(buffer, window_.data() + from, got);
-    return got;
+    return {reinterpret_cast<const char*>(window_.data()) + from, std::min(n, window_.size() - from)};
+}
+
+std::size_t MemoFile::readAt(void* buffer, std::size_t n, std::uint64_t offset) const
+{
+    if (writable_ || n > kWindow / 4) return file_.readAt(buffer, n, offset);
+    const std::string_view bytes = windowAt(offset, n);
+    std::memcpy(buffer, bytes.data(), bytes.size());
+    return bytes.size();
+}
+
+std::size_t MemoFile::appendAt(std::string& out, std::size_t n, std::uint64_t offset) const
+{
+    if (writable_ || n > kWindow / 4) {
+        const std::size_t before = out.size();
+        out.resize(before + n);
+        const std::size_t got = file_.readAt(out.data() + before, n, offset);
+        out.resize(before + got);
+        return got;
+    }
+    const std::string_view bytes = windowAt(offset, n);
+    out.append(bytes);
+    return bytes.size();
 }
 
 std::string MemoFile::read(std::uint32_t block) const
 {
-    if (block == 0) return {};
+    std::string out;
+    readInto(block, out);
+    return out;
+}
+
+void MemoFile::readInto(std::uint32_t block, std::string& out) const
+{
+    out.clear();
+    if (block == 0) return;
     checkBlock(block);
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
-    // One read usually brings the block header and the whole memo.
-    unsigned char first[512];
+    // The window usually holds the block header and the whole memo.
+    unsigned char first[8];
     const size_t got = readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
     const bool dBase4Block = got >= 8 && std::equal(kDBase4Marker, kDBase4Marker + 4, first);
-    if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) return readDBase3(offset);
+    if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) {
+        out = readDBase3(offset);
+        return;
+    }
     if (got < 8) throw DbfError(damaged(path(), "a memo's header lies past its end (block " + std::to_string(block) + ")"));
 
     std::uint64_t length = 0;
@@ -139,12 +168,9 @@ std::string MemoFile::read(std::uint32_t block) const
     }
     if (offset + 8 + length > size_)
         throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
-    std::string out(static_cast<size_t>(length), '\0');
-    const size_t inFirst = std::min<size_t>(got - 8, out.size());
-    std::memcpy(out.data(), first + 8, inFirst);
-    if (inFirst < out.size() && readAt(out.data() + inFirst, out.size() - inFirst, offset + 8 + inFirst) != out.size() - inFirst)
+    const auto n = static_cast<std::size_t>(length);
+    if (appendAt(out, n, offset + 8) != n)
         throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
-    return out;
 }
 
 std::uint32_t MemoFile::blocksUsed(std::uint32_t block) const

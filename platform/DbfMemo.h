@@ -34,6 +34,9 @@ public:
     // The memo starting at `block` (0 gives an empty memo). DbfError when the
     // block or the memo's length lies outside the file.
     std::string read(std::uint32_t block) const;
+    // The same into `out`, whose memory is reused: a walk over the memos of
+    // a table allocates and clears nothing per memo.
+    void readInto(std::uint32_t block, std::string& out) const;
 
     // Stores a memo and returns its first block (0 for empty data). The space
     // of `oldBlock` is reused when the new data fits in it.
@@ -46,6 +49,12 @@ private:
     // readAt through a window of the file kept in memory: memos read in the
     // order they were written cost one system call per window, not two each.
     std::size_t readAt(void* buffer, std::size_t n, std::uint64_t offset) const;
+    // The same, appending to `out`; returns the bytes appended.
+    std::size_t appendAt(std::string& out, std::size_t n, std::uint64_t offset) const;
+    // The window's bytes from `offset`, up to n (at most kWindow / 4), the
+    // window moved there first when it does not hold them all.
+    std::string_view windowAt(std::uint64_t offset, std::size_t n) const;
+    static constexpr std::size_t kWindow = 256 * 1024;
     std::string readDBase3(std::uint64_t offset) const;
     void checkBlock(std::uint32_t block) const;
 

@@ -52,17 +52,18 @@ std::string hexByte(std::uint8_t v)
     return std::string{digits[v >> 4], digits[v & 15]} + "h";
 }
 
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 std::string upperAscii(std::string_view s)
 {
     std::string r(s);
-    for (char& c : r)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (char& c : r) c = upperAscii(c);
     return r;
 }
 
 bool sameNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && upperAscii(a) == upperAscii(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return upperAscii(x) == upperAscii(y); });
 }
 
 std::string_view trimRight(std::string_view s)
@@ -461,15 +462,29 @@ struct DbfTable::Impl {
     std::string memoBytes(std::string_view row, int index, const std::map<int, std::string>* memos,
                           std::uint32_t recNo) const
     {
+        std::string out;
+        memoBytesInto(row, index, memos, recNo, out);
+        return out;
+    }
+
+    void memoBytesInto(std::string_view row, int index, const std::map<int, std::string>* memos, std::uint32_t recNo,
+                       std::string& out) const
+    {
         if (memos) {
             const auto it = memos->find(index);
-            if (it != memos->end()) return it->second;
+            if (it != memos->end()) {
+                out = it->second;
+                return;
+            }
         }
         const Field& f = fields[static_cast<std::size_t>(index)];
         const std::uint32_t block = memoPointer(row, f, recNo);
-        if (block == 0) return {};
+        if (block == 0) {
+            out.clear();
+            return;
+        }
         try {
-            return memo->read(block);
+            memo->readInto(block, out);
         } catch (const DbfError& e) {
             throw DbfError(std::string(e.what()) + "; record " + std::to_string(recNo) + ", field " + f.def.name);
         }
@@ -1072,6 +1087,17 @@ std::string DbfTable::text(int index) const
 }
 
 std::string DbfTable::text(std::string_view name) const { return text(requireField(name)); }
+
+void DbfTable::textInto(int index, std::string& out) const
+{
+    const Field& f = d->fieldAt(index);
+    if (f.kind != Kind::Memo) {
+        out = d->text(d->row, index, &d->pendingMemos, d->recno);
+        return;
+    }
+    d->memoBytesInto(d->row, index, &d->pendingMemos, d->recno, out);
+    dbf::decodeInPlace(out, d->codePage);
+}
 
 std::optional<double> DbfTable::number(int index) const
 {

@@ -101,6 +101,8 @@ public:
     // Reading the current record
     std::string text(int index) const;  // trailing blanks of C fields trimmed; numbers as stored
     std::string text(std::string_view name) const;
+    // text(index) into `out`, whose memory a memo reuses.
+    void textInto(int index, std::string& out) const;
     std::optional<double> number(int index) const;
     std::optional<double> number(std::string_view name) const;
     std::optional<bool> logical(int index) const;

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform::utf8 {
 
 // Decodes the character at `pos`; returns its length in bytes (1 for an
@@ -56,6 +60,18 @@ inline bool isAscii(std::string_view s)
 {
     std::uint64_t any = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // 64 bytes a step (every memo of a table is looked at).
+    for (__m128i v = _mm_setzero_si128();; i += 64) {
+        if (i + 64 > s.size()) {
+            if (_mm_movemask_epi8(v) != 0) return false;
+            break;
+        }
+        const auto* p = reinterpret_cast<const __m128i*>(s.data() + i);
+        v = _mm_or_si128(v, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                          _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3))));
+    }
+#endif
     for (; i + 8 <= s.size(); i += 8) {
         std::uint64_t w;
         std::memcpy(&w, s.data() + i, 8);

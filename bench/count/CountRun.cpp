@@ -32,10 +32,9 @@ engine::CountResult CountSession::run()
 {
     textBytes_ = 0;
     engine::DbfRecordSource source(table_, job_.fields, job_.crosstab, nullptr,
-                                   [this](platform::DbfTable& t, const std::string& field) {
-                                       std::string text = engine::GetRecordText(t, field, options_);
+                                   [this](platform::DbfTable& t, int field, std::string& text) {
+                                       engine::GetRecordTextInto(t, field, options_, text);
                                        textBytes_ += text.size();
-                                       return text;
                                    });
     engine::CountRequest request;
     request.sampleSeed = job_.sampleSeed;

@@ -169,10 +169,9 @@ struct Setup {
         table.open(corpus.table, platform::DbfOpenMode::ReadOnly);
         source = std::make_unique<engine::DbfRecordSource>(table, std::vector<std::string>{"TEXT"},
                                                            std::vector<std::string>{}, nullptr,
-                                                           [this](platform::DbfTable& t, const std::string& field) {
-                                                               std::string text = engine::GetRecordText(t, field, options);
+                                                           [this](platform::DbfTable& t, int field, std::string& text) {
+                                                               engine::GetRecordTextInto(t, field, options, text);
                                                                bytes += text.size();
-                                                               return text;
                                                            });
     }
 };

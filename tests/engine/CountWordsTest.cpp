@@ -199,6 +199,25 @@ TEST_F(Counting, PhrasesConsumeTheirWords)
     EXPECT_EQ(counter.state.WordsProcessed, 3);
 }
 
+TEST_F(Counting, PhrasesAreFoundWhereverTheWordsTakenAtATimeEnd)
+{
+    // Words are taken from the text a batch at a time: a phrase may begin
+    // near the end of one batch and run into the next.
+    dictionary = {{"NEW", "A", 1}, {"NEW_YORK", "B", 1}, {"BIG_APPLE_CITY", "C", 1}};
+    for (int before = 120; before <= 136; ++before) {
+        SCOPED_TRACE(before);
+        std::string text;
+        for (int i = 0; i < before; ++i) text += "x ";
+        count({text + "big apple city new york new york. york big apple new"});
+        EXPECT_EQ(counts(counter.KeywordList, "C"), P(1, 1));
+        EXPECT_EQ(counts(counter.KeywordList, "B"), P(2, 1));
+        EXPECT_EQ(counts(counter.KeywordList, "A"), P(1, 1));
+        EXPECT_EQ(counts(counter.WordList, "YORK"), P(1, 1));
+        EXPECT_EQ(counts(counter.WordList, "APPLE"), P(1, 1));
+        EXPECT_EQ(counter.state.WordsProcessed, before + 7);
+    }
+}
+
 TEST_F(Counting, TextWordsSpelledLikeACategoryAreCountedApart)
 {
     dictionary = {{"CAT", "ANIMAL", 1}};

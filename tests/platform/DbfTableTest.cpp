@@ -120,6 +120,13 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesReopening)
     EXPECT_EQ(t.text("BORN"), "1999-12-31");
     EXPECT_EQ(t.text("NOTES"), kLongMemo);
     EXPECT_TRUE(t.isMemoField(t.fieldIndex("NOTES")));
+    // Each field's text into one buffer, as a walk over the records reads them.
+    std::string buffer = kLongMemo + kLongMemo;
+    for (int i = 0; i < t.fieldCount(); ++i) {
+        if (t.isBlobField(i)) continue;
+        t.textInto(i, buffer);
+        EXPECT_EQ(buffer, t.text(i)) << t.fieldDef(i).name;
+    }
     if (vfp) {
         EXPECT_DOUBLE_EQ(*t.number("WEIGHT"), 1.0 / 3.0);
         EXPECT_EQ(t.text("COUNT"), "-7");
@@ -141,9 +148,14 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesReopening)
     }
     EXPECT_EQ(t.number("AMOUNT"), std::nullopt);
 
+    t.textInto(t.fieldIndex("NOTES"), buffer);
+    EXPECT_EQ(buffer, "");
+
     // Shrinking a memo reuses its blocks; growing it moves it; neighbours stay.
     t.first();
     t.setText("NOTES", "now short");
+    t.textInto(t.fieldIndex("NOTES"), buffer); // before it is written
+    EXPECT_EQ(buffer, "now short");
     t.post();
     t.last();
     t.setText("NOTES", kLongMemo + kLongMemo);
@@ -191,9 +203,12 @@ TEST_P(DbfRoundTrip, ReadOnlyMemosComeBackInAnyOrder)
     for (int i = 0; i < 120; ++i) order.push_back(i);
     for (int i = 119; i >= 0; --i) order.push_back(i);
     for (int i = 0; i < 120; ++i) order.push_back((i * 53) % 120);
+    std::string buffer; // reused, as a walk over the records reads them
     for (const int i : order) {
         ASSERT_TRUE(t.go(i + 1));
         ASSERT_EQ(t.text("NOTES"), memos[static_cast<std::size_t>(i)]) << "record " << i + 1;
+        t.textInto(0, buffer);
+        ASSERT_EQ(buffer, memos[static_cast<std::size_t>(i)]) << "record " << i + 1;
     }
 }
 
