@@ -1358,15 +1358,14 @@ void WordCounter::Run::makeLists()
     // The word list, in the order the words were met, then sorted.
     TN_StringList words(false);
     const auto addWords = [&] {
-        std::vector<std::pair<std::string_view, ItemRecord>> items;
-        items.reserve(wordListIds_.size());
-        for (const std::uint32_t id : wordListIds_) {
+        words.AddObjects(wordListIds_.size(), [&](std::size_t i, ItemRecord& record) {
+            const std::uint32_t id = wordListIds_[i];
             const WordSlot& s = slots_[id];
             ItemValues v;
             v.Field = {s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
-            items.emplace_back(w_.words_.text(id), v);
-        }
-        words.AddObjects(std::move(items));
+            record = v;
+            return w_.words_.text(id);
+        });
     };
     // The keywords kept: the dictionary's with their counts, then the words
     // the run added.

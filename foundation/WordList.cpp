@@ -474,29 +474,44 @@ void TN_StringList::AddStrings(const std::vector<std::string>& lines)
 
 void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items)
 {
-    nodes_.reserve(nodes_.size() + items.size());
-    entries_.reserve(entries_.size() + items.size());
-    if (sorted_) {
-        for (auto& [s, record] : items)
-            AddObject(s, std::move(record));
-        return;
-    }
+    AddObjects(items.size(), [&](std::size_t i, ItemRecord& record) {
+        record = std::move(items[i].second);
+        return items[i].first;
+    });
+}
+
+void TN_StringList::AddObjects(std::size_t count, const std::function<std::string_view(std::size_t, ItemRecord&)>& item)
+{
+    nodes_.reserve(nodes_.size() + count);
+    entries_.reserve(entries_.size() + count);
     // At the end of an unsorted list: one look into the index per item, the
     // slots of a few items fetched before the first of them is looked at.
     constexpr std::size_t kBatch = 16;
+    std::string_view strings[kBatch];
+    ItemRecord records[kBatch];
     std::uint32_t hashes[kBatch];
-    for (std::size_t begin = 0; begin < items.size(); begin += kBatch) {
-        const std::size_t end = std::min(items.size(), begin + kBatch);
+    for (std::size_t begin = 0; begin < count; begin += kBatch) {
+        const std::size_t end = std::min(count, begin + kBatch);
         for (std::size_t i = begin; i < end; ++i) {
-            hashes[i - begin] = EntryTable::hashOf(items[i].first);
+            ItemRecord& record = records[i - begin];
+            record = std::monostate{};
+            strings[i - begin] = item(i, record);
+            if (sorted_)
+                continue;
+            hashes[i - begin] = EntryTable::hashOf(strings[i - begin]);
             entries_.prefetch(hashes[i - begin]);
         }
         for (std::size_t i = begin; i < end; ++i) {
-            EntryRef* e = entries_.findOrAdd(items[i].first, hashes[i - begin]);
+            const std::string_view s = strings[i - begin];
+            if (sorted_) {
+                AddObject(s, std::move(records[i - begin]));
+                continue;
+            }
+            EntryRef* e = entries_.findOrAdd(s, hashes[i - begin]);
             ++e->second.uses;
             if (indexValid_ && e->second.first < 0)
                 e->second.first = Count();
-            nodes_.push_back(newNode(e, std::move(items[i].second)));
+            nodes_.push_back(newNode(e, std::move(records[i - begin])));
         }
     }
 }

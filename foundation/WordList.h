@@ -117,6 +117,11 @@ public:
     // Adds every item (string and record) as AddObject does, with the storage
     // for all of them reserved at once.
     void AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items);
+    // The same for `count` items made one at a time: item(i, record) fills
+    // the record of item i and returns its string, which stays valid until
+    // the sixteenth call after it. A long list is added without a copy of
+    // all its items.
+    void AddObjects(std::size_t count, const std::function<std::string_view(std::size_t, ItemRecord&)>& item);
     // Makes the collation keys that sorting and finding order the items by,
     // for the strings that have none yet, on `threads` threads: a long list
     // about to be sorted. The keys of strings that `known` holds with their
