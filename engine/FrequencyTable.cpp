@@ -113,6 +113,7 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
     platform::onRanges(frequency.size(), threads, [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             const int index = static_cast<int>(i);
+            in.WordList.ReadAhead(index);
             frequency[i] = in.WordList.GetField(index, 1);
             cases[i] = in.WordList.GetField(index, 2);
             words[i] = in.WordList[index];

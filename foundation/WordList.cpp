@@ -364,10 +364,23 @@ void TN_StringList::indexChanged()
     staleLookups_ = 0;
 }
 
+void TN_StringList::fetchAhead(std::size_t i, std::ptrdiff_t step) const
+{
+    // The node eight items on comes in while the one four items on gives
+    // its entry: a walk over a long list reads both at once.
+    const auto at = [&](std::ptrdiff_t k) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + k * step); };
+    if (const std::size_t far = at(8); far < nodes_.size())
+        __builtin_prefetch(nodes_[far]);
+    if (const std::size_t near = at(4); near < nodes_.size())
+        __builtin_prefetch(nodes_[near]->entry);
+}
+
 void TN_StringList::rebuildIndex()
 {
-    for (int i = Count() - 1; i >= 0; --i)
+    for (int i = Count() - 1; i >= 0; --i) {
+        fetchAhead(static_cast<std::size_t>(i), -1);
         nodes_[i]->entry->second.first = i;
+    }
     indexValid_ = true;
     staleLookups_ = 0;
 }
@@ -600,6 +613,15 @@ std::vector<int> TN_StringList::IndexesIn(const TN_StringList& other, int thread
             out[i] = other.IndexOf(nodes_[i]->entry->first);
         return out;
     }
+    if (other.entries_.size() * 8 < nodes_.size() && indexValid_ && entries_.size() == nodes_.size()) {
+        // A short other list (the keywords beside all the words): each of
+        // its strings is looked up here instead.
+        other.entries_.forEach([&](const EntryRef& e) {
+            if (const EntryRef* mine = entries_.find(e.first, e.hash); mine && mine->second.first >= 0)
+                out[static_cast<std::size_t>(mine->second.first)] = e.second.first;
+        });
+        return out;
+    }
     // The strings' hashes are the ones the entries keep; each batch's slots
     // are fetched before they are read.
     const std::size_t parts = std::clamp<std::size_t>(nodes_.size() / 8192, 1, static_cast<std::size_t>(std::max(threads, 1)));
@@ -686,7 +708,9 @@ void TN_StringList::Sort()
 {
     if (sorted_ || Count() < 2)
         return;
-    for (Node* n : nodes_) {
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+        fetchAhead(i, 1);
+        Node* n = nodes_[i];
         n->keyPrefix = prefixOf(keyOf(*n->entry));
         n->hasPrefix = true;
     }

@@ -122,6 +122,9 @@ public:
     // the sixteenth call after it. A long list is added without a copy of
     // all its items.
     void AddObjects(std::size_t count, const std::function<std::string_view(std::size_t, ItemRecord&)>& item);
+    // Fetches into the cache what reading the items after `index` (in list
+    // order) will need: a walk over a long list calls it at each item.
+    void ReadAhead(int index) const { if (index >= 0) fetchAhead(static_cast<std::size_t>(index), 1); }
     // Makes the collation keys that sorting and finding order the items by,
     // for the strings that have none yet, on `threads` threads: a long list
     // about to be sorted. The keys of strings that `known` holds with their
@@ -301,6 +304,9 @@ private:
     void eraseNode(int index);
     void indexChanged();
     void rebuildIndex();
+    // Fetches what a walk over the items from i on, a step of `step` at a
+    // time, reads a few items later.
+    void fetchAhead(std::size_t i, std::ptrdiff_t step) const;
     void quickSort(int lo, int hi);
     Node* newNode(EntryRef* e, ItemRecord record);
     double* columns(Node& n, int& count);

@@ -311,32 +311,41 @@ TEST(StringList, IndexesInAnotherListAgreeWithIndexOf)
     std::vector<std::string> words;
     for (int i = 0; i < 20000; ++i)
         words.push_back("w" + std::to_string(rng() % 30000));
-    TN_StringList all(false);
+    TN_StringList unsorted(false); // with equal items
     for (const std::string& w : words)
-        all.Add(w);
+        unsorted.Add(w);
+    TN_StringList distinct(false); // each word once, then sorted (as a count's word list)
+    for (const std::string& w : std::set<std::string>(words.begin(), words.end()))
+        distinct.Add(w);
+    distinct.SetSorted(true);
     struct Case {
         const char* name;
         bool sorted;
         TDuplicates duplicates;
         bool exchanged; // an unsorted list whose index of first places is out of date
+        int items = 12000;
     };
     for (const Case& c : {Case{"sorted", true, TDuplicates::dupIgnore, false},
                           Case{"sorted with equal items", true, TDuplicates::dupAccept, false},
                           Case{"unsorted", false, TDuplicates::dupAccept, false},
                           Case{"unsorted, changed", false, TDuplicates::dupAccept, true},
-                          Case{"empty", true, TDuplicates::dupIgnore, false}}) {
+                          Case{"empty", true, TDuplicates::dupIgnore, false, 0},
+                          // a few words beside many, as the keywords beside all words
+                          Case{"short, sorted", true, TDuplicates::dupIgnore, false, 40},
+                          Case{"short, with equal items", false, TDuplicates::dupAccept, false, 40}}) {
         SCOPED_TRACE(c.name);
         TN_StringList other(c.sorted, c.duplicates);
-        if (std::string_view(c.name) != "empty")
-            for (int i = 0; i < 12000; ++i)
-                other.Add(words[rng() % words.size()]);
+        for (int i = 0; i < c.items; ++i)
+            other.Add(i % 4 == 3 ? "not in all" : words[rng() % words.size()]);
         if (c.exchanged)
             other.Exchange(0, other.Count() - 1);
-        for (const int threads : {1, 4}) {
-            const std::vector<int> got = all.IndexesIn(other, threads);
-            ASSERT_EQ(got.size(), static_cast<std::size_t>(all.Count()));
-            for (int i = 0; i < all.Count(); ++i)
-                ASSERT_EQ(got[static_cast<std::size_t>(i)], other.IndexOf(all[i])) << all[i] << " on " << threads;
+        for (const TN_StringList* all : {&unsorted, &distinct}) {
+            for (const int threads : {1, 4}) {
+                const std::vector<int> got = all->IndexesIn(other, threads);
+                ASSERT_EQ(got.size(), static_cast<std::size_t>(all->Count()));
+                for (int i = 0; i < all->Count(); ++i)
+                    ASSERT_EQ(got[static_cast<std::size_t>(i)], other.IndexOf((*all)[i])) << (*all)[i] << " on " << threads;
+            }
         }
     }
 }
