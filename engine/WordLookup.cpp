@@ -141,17 +141,26 @@ template <class F>
 void WordLookup::forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const
 {
     const auto [b1, b2] = idx.find(word);
-    if (b1 < 0 && b2 < 0) { // the common case: only the always-tried ones
-        for (const int p : idx.always)
-            if (f(p)) return;
-        return;
-    }
-    std::vector<int>& c = candidates_;
-    c.assign(idx.always.begin(), idx.always.end());
+    // Each list is in ascending order: one is tried as it stands, several
+    // are merged.
+    const std::vector<int>* lists[3];
+    std::size_t count = 0;
+    if (!idx.always.empty()) lists[count++] = &idx.always;
     for (const int b : {b1, b2})
-        if (b >= 0) c.insert(c.end(), idx.buckets[b].begin(), idx.buckets[b].end());
-    std::sort(c.begin(), c.end());
-    for (const int p : c)
+        if (b >= 0) lists[count++] = &idx.buckets[static_cast<std::size_t>(b)];
+    if (count == 0) return;
+    const std::vector<int>* tried = lists[0];
+    if (count > 1) {
+        std::vector<int>& c = candidates_;
+        c.assign(lists[0]->begin(), lists[0]->end());
+        for (std::size_t k = 1; k < count; ++k) {
+            const auto middle = static_cast<std::ptrdiff_t>(c.size());
+            c.insert(c.end(), lists[k]->begin(), lists[k]->end());
+            std::inplace_merge(c.begin(), c.begin() + middle, c.end());
+        }
+        tried = &c;
+    }
+    for (const int p : *tried)
         if (f(p)) return;
 }
 
