@@ -108,22 +108,34 @@ void mapCase(std::string_view s, std::string& out, bool upper)
             char* o = out.data() + pos;
             std::size_t end = i;
 #if defined(__SSE2__)
-            // Sixteen bytes at a time while they are all ASCII.
+            // 64 bytes at a time while they are all ASCII, then 16. Bytes
+            // below 0x80 compare alike signed and unsigned.
             {
-                const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
-                const __m128i first = _mm_set1_epi8(static_cast<char>(from ^ 0x80));
-                const __m128i last = _mm_set1_epi8(static_cast<char>((from + 25) ^ 0x80));
+                const __m128i before = _mm_set1_epi8(static_cast<char>(from - 1));
+                const __m128i after = _mm_set1_epi8(static_cast<char>(from + 26));
                 const __m128i shift = _mm_set1_epi8(0x20);
+                const auto map = [&](__m128i x) {
+                    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(x, before), _mm_cmplt_epi8(x, after));
+                    const __m128i d = _mm_and_si128(letter, shift);
+                    return upper ? _mm_sub_epi8(x, d) : _mm_add_epi8(x, d);
+                };
+                for (; end + 64 <= n; end += 64, o += 64) {
+                    const auto* p = reinterpret_cast<const __m128i*>(s.data() + end);
+                    const __m128i x0 = _mm_loadu_si128(p);
+                    const __m128i x1 = _mm_loadu_si128(p + 1);
+                    const __m128i x2 = _mm_loadu_si128(p + 2);
+                    const __m128i x3 = _mm_loadu_si128(p + 3);
+                    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))) != 0) break;
+                    auto* q = reinterpret_cast<__m128i*>(o);
+                    _mm_storeu_si128(q, map(x0));
+                    _mm_storeu_si128(q + 1, map(x1));
+                    _mm_storeu_si128(q + 2, map(x2));
+                    _mm_storeu_si128(q + 3, map(x3));
+                }
                 for (; end + 16 <= n; end += 16, o += 16) {
                     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + end));
                     if (_mm_movemask_epi8(x) != 0) break;
-                    const __m128i signedX = _mm_xor_si128(x, flip);
-                    const __m128i inRange = _mm_andnot_si128(_mm_or_si128(_mm_cmplt_epi8(signedX, first),
-                                                                          _mm_cmpgt_epi8(signedX, last)),
-                                                             _mm_set1_epi8(-1));
-                    const __m128i mapped = upper ? _mm_sub_epi8(x, _mm_and_si128(inRange, shift))
-                                                 : _mm_add_epi8(x, _mm_and_si128(inRange, shift));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), mapped);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), map(x));
                 }
             }
             const std::size_t vectored = end;

@@ -157,7 +157,7 @@ TEST(CountingReference, MatchesAPlainCountOnRandomTexts)
 }
 
 // The program's folding against ICU's mapping of each character: ASCII runs
-// long and short (the sixteen-byte path and its tail), Latin-1 letters, other
+// long and short (the 64- and sixteen-byte paths and their tail), Latin-1 letters, other
 // scripts, ß, ŉ and ﬁ that stay as they are, ÿ that maps to another block.
 TEST(CountingReference, FoldingMatchesIcu)
 {
@@ -170,7 +170,7 @@ TEST(CountingReference, FoldingMatchesIcu)
             return at;
         };
         std::string s = randomText(rng);
-        s.resize(boundary(s, std::min<std::size_t>(s.size(), rng() % 90)));
+        s.resize(boundary(s, std::min<std::size_t>(s.size(), rng() % 200)));
         for (int k = static_cast<int>(rng() % 4); k > 0; --k)
             s.insert(boundary(s, rng() % (s.size() + 1)), extra[rng() % std::size(extra)]);
         EXPECT_EQ(upperCase(s), icuUpper(s)) << s;
