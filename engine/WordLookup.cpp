@@ -254,8 +254,7 @@ const WordLookup::AheadWord* WordLookup::aheadWord(std::size_t k) const
         std::string_view w;
         AheadWord a;
         if (ahead_.size() < aheadCursor_.taken.size()) { // taken by the caller already
-            a.raw.assign(aheadCursor_.taken[ahead_.size()]);
-            a.word = a.raw;
+            a.taken = aheadCursor_.taken[ahead_.size()];
             ahead_.push_back(std::move(a));
             continue;
         }
@@ -278,7 +277,7 @@ bool WordLookup::matchPhrase(const Phrase& p, std::string_view word) const
     if (!p.parts.front().accepts(word)) return false;
     for (std::size_t k = 1; k < p.parts.size(); ++k) {
         const AheadWord* next = aheadWord(k - 1);
-        if (!next || !p.parts[k].accepts(next->word)) return false;
+        if (!next || !p.parts[k].accepts(next->wordText())) return false;
     }
     return true;
 }
@@ -357,8 +356,8 @@ bool WordLookup::LookupPhrase(std::string_view Word, std::string_view RawWord, c
     if (highlightForms) {
         std::string text(Word), raw(RawWord);
         for (std::size_t k = 0; k + 1 < matched->parts.size(); ++k) {
-            (text += '_') += ahead_[k].word;
-            (raw += '_') += ahead_[k].raw;
+            (text += '_') += ahead_[k].wordText();
+            (raw += '_') += ahead_[k].rawText();
         }
         highlightForms->Add(text);
         if (raw != text) highlightForms->Add(raw);

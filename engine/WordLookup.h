@@ -113,8 +113,11 @@ private:
         int index;
     };
     struct AheadWord {
-        std::string word; // folded, and stemmed with stemming
-        std::string raw;  // folded, not stemmed
+        std::string word;       // folded, and stemmed with stemming
+        std::string raw;        // folded, not stemmed
+        std::string_view taken; // instead of both: a word the caller had taken already
+        std::string_view wordText() const { return taken.data() ? taken : std::string_view(word); }
+        std::string_view rawText() const { return taken.data() ? taken : std::string_view(raw); }
     };
 
     void collectOverlaps(int index, LookupResult& result) const;
