@@ -1203,8 +1203,8 @@ Form CaseCounter::newForm(std::string_view token, std::uint64_t hash)
 
 std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, TextCursor& cursor)
 {
-    // Words repeat: each form was folded and looked up once (newForm()), and is
-    // looked up again only where a phrase may start with it.
+    // Words repeat: each form was looked up once (newForm()), and is looked
+    // up again only where a phrase may start with it.
     const std::string_view word = batchWords_[at];
     const WordSpan& span = spans_[at];
     const Form& f = batch_[at].form;

@@ -647,7 +647,7 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
             firstOther = others ? static_cast<unsigned>(__builtin_ctzll(others)) : 64;
             after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&span) + 8));
         }
-        const std::uint64_t place = (pos + s) | static_cast<std::uint64_t>(e - s) << 32; // start, then length
+        const std::uint64_t place = static_cast<std::uint32_t>(pos + s) | static_cast<std::uint64_t>(e - s) << 32; // start, then length
         char* const to = reinterpret_cast<char*>(out + n);
         std::memcpy(to, &place, sizeof place);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), after);
