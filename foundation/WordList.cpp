@@ -708,37 +708,48 @@ void TN_StringList::Sort()
 {
     if (sorted_ || Count() < 2)
         return;
+    const bool distinct = entries_.size() == nodes_.size();
+    // No two items alike: the order is the one the quicksort gives, found
+    // over a compact array of key prefixes.
+    struct Row {
+        std::uint64_t prefix;
+        std::string_view key;
+        Node* node;
+    };
+    std::vector<Row> rows;
+    if (distinct)
+        rows.reserve(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         fetchAhead(i, 1);
         Node* n = nodes_[i];
         n->keyPrefix = prefixOf(keyOf(*n->entry));
         n->hasPrefix = true;
-    }
-    if (entries_.size() == nodes_.size()) {
-        // No two items alike: the order is the one the quicksort gives, found
-        // over a compact array of key prefixes.
-        struct Row {
-            std::uint64_t prefix;
-            std::string_view key;
-            Node* node;
-        };
-        std::vector<Row> rows;
-        rows.reserve(nodes_.size());
-        for (Node* n : nodes_)
+        if (distinct)
             rows.push_back({n->keyPrefix, n->entry->second.key, n});
-        std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-            if (a.prefix != b.prefix)
-                return a.prefix < b.prefix;
-            if (const int c = a.key.compare(b.key); c != 0)
-                return c < 0;
-            return a.node->entry->first < b.node->entry->first;
-        });
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            nodes_[i] = rows[i].node;
-    } else {
-        quickSort(0, Count() - 1);
     }
-    rebuildIndex();
+    if (!distinct) {
+        quickSort(0, Count() - 1);
+        rebuildIndex();
+        return;
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (const int c = a.key.compare(b.key); c != 0)
+            return c < 0;
+        return a.node->entry->first < b.node->entry->first;
+    });
+    // Each string stands once: its item's place is its first.
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + 8 < rows.size())
+            __builtin_prefetch(rows[i + 8].node);
+        if (i + 4 < rows.size())
+            __builtin_prefetch(rows[i + 4].node->entry);
+        nodes_[i] = rows[i].node;
+        rows[i].node->entry->second.first = static_cast<int>(i);
+    }
+    indexValid_ = true;
+    staleLookups_ = 0;
 }
 
 std::vector<std::string> TN_StringList::Lines() const
