@@ -150,13 +150,14 @@ void WordLookup::forCandidates(const PrefixIndex& idx, std::string_view word, F&
         if (b >= 0) lists[count++] = &idx.buckets[static_cast<std::size_t>(b)];
     if (count == 0) return;
     const std::vector<int>* tried = lists[0];
-    if (count > 1) {
+    if (count > 1) { // merged through two buffers that keep their memory
         std::vector<int>& c = candidates_;
+        std::vector<int>& merged = mergedCandidates_;
         c.assign(lists[0]->begin(), lists[0]->end());
         for (std::size_t k = 1; k < count; ++k) {
-            const auto middle = static_cast<std::ptrdiff_t>(c.size());
-            c.insert(c.end(), lists[k]->begin(), lists[k]->end());
-            std::inplace_merge(c.begin(), c.begin() + middle, c.end());
+            merged.resize(c.size() + lists[k]->size());
+            std::merge(c.begin(), c.end(), lists[k]->begin(), lists[k]->end(), merged.begin());
+            c.swap(merged);
         }
         tried = &c;
     }

@@ -60,7 +60,7 @@ TEST(WordLookup, ExactPatternsAndPhrases)
         {"HAPP*", "MOOD"}, {"HAPPY", "JOY"}, {"AB*", "SHORT"}, {"ABC*", "LONG"}, {"*ING", "VERB"},
         {"X*", "EX"}, {"NEW", "A"}, {"NEW_YORK", "B"}, {"HAPP*_DAY", "FEAST"}, {"?OG", "THREE"},
         {"CAF\u00C9*", "DRINK"}, {"GOOD_*_DAY", "GREETING"}, {"\u00C9*", "E-ACUTE"}, {"\u00C9C\u00D4*", "SCHOOL"},
-        {"A\u00EF*", "AI"},
+        {"A\u00EF*", "AI"}, {"A?D", "ODD"},
     });
     const Tokenizer tok;
     const struct {
@@ -70,7 +70,9 @@ TEST(WordLookup, ExactPatternsAndPhrases)
         {"HAPPY", {"HAPPY", "JOY", 1}},          // exact beats a pattern
         {"HAPPINESS", {"HAPP*", "MOOD", 1}},
         {"ABCD", {"ABC*", "LONG", 1}},           // the longer pattern first
-        {"ABD", {"AB*", "SHORT", 1}},
+        {"ABD", {"AB*", "SHORT", 1}},           // candidates by one and by two first letters, in matching order
+        {"AXD", {"A?D", "ODD", 1}},
+        {"ABDING", {"*ING", "VERB", 1}},         // and those tried for every word before them
         {"SINGING", {"*ING", "VERB", 1}},        // a leading star is tried for every word
         {"XYZ", {"X*", "EX", 1}},
         {"DOG", {"?OG", "THREE", 1}},
