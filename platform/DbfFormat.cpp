@@ -81,8 +81,8 @@ std::string decode(std::string_view bytes, std::string_view codePage)
 
 std::string decode(std::string&& bytes, std::string_view codePage)
 {
-    if (utf8::isAscii(bytes)) return std::move(bytes);
-    return text::toUtf8(bytes, codePage);
+    decodeInPlace(bytes, codePage);
+    return std::move(bytes);
 }
 
 void decodeInPlace(std::string& bytes, std::string_view codePage)

@@ -52,19 +52,16 @@ std::string hexByte(std::uint8_t v)
     return std::string{digits[v >> 4], digits[v & 15]} + "h";
 }
 
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string upperAscii(std::string_view s)
 {
     std::string r(s);
-    for (char& c : r) c = upperAscii(c);
+    for (char& c : r)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return r;
 }
 
-bool sameNoCase(std::string_view a, std::string_view b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return upperAscii(x) == upperAscii(y); });
-}
+// Field and tag names, ASCII letters alike in either case (compared without copies).
+bool sameNoCase(std::string_view a, std::string_view b) { return folders::sameNameNoCase(a, b); }
 
 std::string_view trimRight(std::string_view s)
 {

@@ -33,7 +33,8 @@ std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& fol
 std::filesystem::path resolveNoCase(const std::filesystem::path& file);
 
 // Case-insensitive comparison of file names (ASCII letters only, as the
-// original file system did for the names this program uses).
+// original file system did for the names this program uses); the tables'
+// field and tag names compare the same way.
 bool sameNameNoCase(std::string_view a, std::string_view b);
 
 } // namespace platform::folders
