@@ -62,6 +62,14 @@ QToolButton* tool(QWidget* parent, const char* name, const char* text, const cha
     return b;
 }
 
+QToolButton* printTool(QWidget* parent, const char* name, const char* hint)
+{
+    QToolButton* b = tool(parent, name, "Print", hint);
+    b->setIcon(printIcon());
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return b;
+}
+
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint)
 {
     auto* b = named(new QPushButton(QString::fromUtf8(caption), parent), name);

@@ -65,6 +65,8 @@ QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const
 // A printer in colour: the style's own print icon is grey, so that its
 // disabled form (greyed) could not be told from the enabled one.
 QIcon printIcon();
+// A page's "Print" tool button, showing that icon.
+QToolButton* printTool(QWidget* parent, const char* name, const char* hint);
 // The grid's header row, fitted to its captions.
 void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers);
 

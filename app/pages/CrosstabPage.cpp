@@ -273,8 +273,7 @@ void CrosstabPage::buildWidgets()
     discriminantButton = tool(panel, "DiscriminantBtn", "Discriminant", "Discriminant analysis");
     dendrogramButton = tool(panel, "TreeButton", "Dendrogram", "Display dendrogram of keywords");
     saveButton = tool(panel, "SaveCrossBtn", "Save", "Save crosstab", QStyle::SP_DialogSaveButton);
-    printButton = tool(panel, "PrintCrossBtn", "Print", "Print crosstab", QStyle::SP_FileDialogDetailedView);
-    printButton->setIcon(printIcon());
+    printButton = printTool(panel, "PrintCrossBtn", "Print crosstab");
 
     g->addWidget(label(panel, "&Tabulate:", tabulateCombo), 0, 0);
     g->addWidget(tabulateCombo, 0, 1);

@@ -42,8 +42,7 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
                                                 {"Word ending", WordOrder::Ending}});
     listButton = tool(this, "Button2", "List", "Add to / remove from a list");
     saveButton = tool(this, "SaveWordBtn", "Save", "Save word count table to disk", QStyle::SP_DialogSaveButton);
-    printButton = tool(this, "PrintWordBtn", "Print", "Print word count table", QStyle::SP_FileDialogDetailedView);
-    printButton->setIcon(printIcon());
+    printButton = printTool(this, "PrintWordBtn", "Print word count table");
     bar->addWidget(label(this, "Display:", showCombo));
     bar->addWidget(showCombo);
     bar->addSpacing(12);

@@ -139,8 +139,7 @@ void KwicPage::build()
     goButton_ = tool(page, "GetKwic", "  &Go", "Search text for keywords");
     goButton_->setAutoRaise(false);
     reportButton_ = tool(page, "ReportBTN", "Report", "Create keyword out of context report");
-    printButton_ = tool(page, "PrintKwicBtn", "Print", "Print KWIK List", QStyle::SP_FileDialogDetailedView);
-    printButton_->setIcon(printIcon());
+    printButton_ = printTool(page, "PrintKwicBtn", "Print KWIK List");
     saveButton_ = tool(page, "SaveKWICBtn", "Save", "Save KWIK list", QStyle::SP_DialogSaveButton);
     bar->addWidget(label(page, "&List:", listCombo_));
     bar->addWidget(listCombo_);

@@ -215,8 +215,7 @@ void PhrasePage::build()
     goButton_->setAutoRaise(false);
     listButton_ = tool(page, "AddPhraseToListBtn", "List", "Add to / remove from a list");
     saveButton_ = tool(page, "SavePhrasesBtn", "Save", "Save phrases", QStyle::SP_DialogSaveButton);
-    printButton_ = tool(page, "PrintPhrasesBtn", "Print", "Print phrases", QStyle::SP_FileDialogDetailedView);
-    printButton_->setIcon(printIcon());
+    printButton_ = printTool(page, "PrintPhrasesBtn", "Print phrases");
     bar->addWidget(label(page, "Min words:", minWordsSpin_));
     bar->addWidget(minWordsSpin_);
     bar->addWidget(label(page, "Max words:", maxWordsSpin_));
