@@ -496,6 +496,15 @@ bool ClassicalStart(const Dissimilarities& delta, Configuration& x, int maxIter,
     return !(feedback.stopRequested && feedback.stopRequested());
 }
 
+namespace {
+
+// The denominator of a correlation: the square roots taken apart, since the
+// product of two tiny variances (a map shrunk to a point, dissimilarities
+// near the smallest doubles) falls to zero, and of two huge ones overflows.
+double spreadProduct(double vx, double vy) { return std::sqrt(vx) * std::sqrt(vy); }
+
+} // namespace
+
 std::optional<double> MapCorrelation(const Dissimilarities& delta, const Configuration& x)
 {
     double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
@@ -516,7 +525,10 @@ std::optional<double> MapCorrelation(const Dissimilarities& delta, const Configu
     // Relative to the sums: rounding leaves a tiny positive value for equal values.
     if (!(vx > 1e-12 * m * sxx) || !(vy > 1e-12 * m * syy))
         return std::nullopt;
-    return (m * sxy - sx * sy) / std::sqrt(vx * vy);
+    const double r = (m * sxy - sx * sy) / spreadProduct(vx, vy);
+    if (!std::isfinite(r))
+        return std::nullopt;
+    return r;
 }
 
 std::string RSquaredText(std::optional<double> r, int decimals)
@@ -542,7 +554,8 @@ double RsqClimb::correlation(const Sums& s) const
     const double vy = m_ * s.dd - s.d * s.d;
     if (!(vx > 1e-12 * m_ * ss_) || !(vy > 1e-12 * m_ * s.dd))
         return -std::numeric_limits<double>::infinity();
-    return (m_ * s.sd - s_ * s.d) / std::sqrt(vx * vy);
+    const double r = (m_ * s.sd - s_ * s.d) / spreadProduct(vx, vy);
+    return std::isfinite(r) ? r : -std::numeric_limits<double>::infinity();
 }
 
 void RsqClimb::resync()

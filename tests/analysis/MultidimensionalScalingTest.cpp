@@ -222,6 +222,29 @@ TEST(MapCorrelation, CoincidentPointsGiveStressZeroAndNoCorrelation)
     EXPECT_EQ(RSquaredText(MapCorrelation(delta, x), 4), "n/a");
 }
 
+// Pearson's r does not change when the dissimilarities and the map are scaled
+// alike. Near the smallest doubles the product of the two variances falls to
+// zero (the map's R² once showed "inf"), near the largest it overflows.
+TEST(MapCorrelation, TheSameAtEveryScale)
+{
+    const int n = 8;
+    const Dissimilarities delta = fromPoints(n, 2, 5, 0.3);
+    const Configuration x = randomConfig(n, 2, 3);
+    const auto r = MapCorrelation(delta, x);
+    ASSERT_TRUE(r);
+    for (const double scale : {1e-150, 1e90}) {
+        SCOPED_TRACE(scale);
+        Dissimilarities scaledDelta(n);
+        for (int i = 1; i < n; ++i)
+            for (int j = 0; j < i; ++j) scaledDelta.set(i, j, delta.get(i, j) * scale);
+        Configuration scaledX = x;
+        for (double& v : scaledX.x) v *= scale;
+        const auto scaled = MapCorrelation(scaledDelta, scaledX);
+        ASSERT_TRUE(scaled);
+        EXPECT_NEAR(*scaled, *r, 1e-9);
+    }
+}
+
 TEST(MapCorrelation, PearsonOverTheRealPairsOnly)
 {
     const Dissimilarities delta = fromPoints(12, 3, 6, 0.5);
