@@ -613,16 +613,23 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
         (ends & wide & ~seen & (seen + 1)) | (stop < rest ? ends & extra & last : 0);
     std::uint64_t whole = goesOn ? ends & (goesOn - 1) : ends;
     std::uint64_t others = ~(word | inner | separator) & seen;
-    // The counters and states in locals: the words' stores leave them be.
-    // Each word's span is this one with its place.
-    WordSpan span{0, 0, state.brackets, state.ParagraphNo, state.SentenceNo, state.SectionNo};
+    // The counters and states in a local: the words' stores leave it be.
+    TokenizerState st = state;
     std::size_t done = 0; // bytes of the block taken
     std::size_t n = 0;
     // Where the first of the other separators stands (64: none is left).
     unsigned firstOther = others ? static_cast<unsigned>(__builtin_ctzll(others)) : 64;
-    // The span's bracket states and counters, stored with each word in one go.
-    static_assert(sizeof(WordSpan) == 24 && offsetof(WordSpan, brackets) == 8);
-    __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&span) + 8));
+    // A word's bracket states and counters, stored after its place in one
+    // go: put together in a register (loaded from a struct just written
+    // field by field, they would wait for those stores).
+    static_assert(sizeof(WordSpan) == 24 && offsetof(WordSpan, brackets) == 8 && offsetof(WordSpan, ParagraphNo) == 12 &&
+                  offsetof(WordSpan, SentenceNo) == 16 && offsetof(WordSpan, SectionNo) == 20 &&
+                  sizeof(BracketState) == 2);
+    const auto counters = [](const TokenizerState& t) {
+        const int brackets = static_cast<int>(t.brackets.InBracketState) | static_cast<int>(t.brackets.InBraceState) << 8;
+        return _mm_set_epi32(t.SectionNo, t.SentenceNo, t.ParagraphNo, brackets);
+    };
+    __m128i after = counters(st);
     for (; whole && n < max; ++n, starts &= starts - 1, whole &= whole - 1) {
         const auto s = static_cast<unsigned>(__builtin_ctzll(starts));
         const auto e = static_cast<unsigned>(__builtin_ctzll(whole));
@@ -632,20 +639,15 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
                 const auto o = static_cast<unsigned>(__builtin_ctzll(others));
                 const auto b = static_cast<unsigned char>(p[o]);
                 if (!(bytes_[b] & kSpecial)) continue;
-                TokenizerState st{span.brackets, span.ParagraphNo, span.SentenceNo, span.SectionNo};
                 if (!plainSpecial(b, cur.text, pos + o, st)) {
                     whole = 0; // the general way from here
                     break;
                 }
-                span.brackets = st.brackets;
-                span.ParagraphNo = st.ParagraphNo;
-                span.SentenceNo = st.SentenceNo;
-                span.SectionNo = st.SectionNo;
                 done = o + 1;
             }
             if (!whole) break;
             firstOther = others ? static_cast<unsigned>(__builtin_ctzll(others)) : 64;
-            after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(reinterpret_cast<const char*>(&span) + 8));
+            after = counters(st);
         }
         const std::uint64_t place = static_cast<std::uint32_t>(pos + s) | static_cast<std::uint64_t>(e - s) << 32; // start, then length
         char* const to = reinterpret_cast<char*>(out + n);
@@ -653,10 +655,7 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), after);
         done = e;
     }
-    state.brackets = span.brackets;
-    state.ParagraphNo = span.ParagraphNo;
-    state.SentenceNo = span.SentenceNo;
-    state.SectionNo = span.SectionNo;
+    state = st;
     cur.pos = pos + done;
     return n;
 #else
