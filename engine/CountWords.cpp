@@ -602,10 +602,8 @@ void WordCounter::Run::walkHere(CaseSample* sample)
             readCaseHeader();
             counter.beginCase(recNo_);
             st_.CaseCount = counter.totals().cases;
-            for (int k = 0; k < fields && !control_.stopRequested(); ++k) {
-                src_.recordText(k, raw_);
-                counter.countField(k, fields, raw_);
-            }
+            for (int k = 0; k < fields && !control_.stopRequested(); ++k)
+                counter.countField(k, fields, src_.recordTextView(k, raw_));
             if (!o_.CrossInfo)
                 store_->addCase(recNo_, static_cast<int>(counter.caseWords()), values_, counter.caseEntries());
             return !control_.stopRequested();
@@ -884,8 +882,7 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
         readCaseHeader();
         chunk->recNos.push_back(recNo_);
         for (int k = 0; k < fields; ++k) {
-            src_.recordText(k, raw_);
-            chunk->text += raw_;
+            chunk->text += src_.recordTextView(k, raw_);
             chunk->fieldEnds.push_back(chunk->text.size());
         }
         chunk->values.insert(chunk->values.end(), values_.begin(), values_.end());

@@ -20,7 +20,9 @@ DbfRecordSource::DbfRecordSource(platform::DbfTable& table, std::vector<std::str
     }
     for (const std::string& name : textFields_) textIndex_.push_back(table_.fieldIndex(name));
     if (!readText_)
-        readText_ = [this](platform::DbfTable& t, int field, std::string& out) { GetRecordTextInto(t, field, options_, out); };
+        readText_ = [this](platform::DbfTable& t, int field, std::string& scratch) {
+            return GetRecordTextView(t, field, options_, scratch);
+        };
 }
 
 bool DbfRecordSource::textFieldIsMemo(int k) const
@@ -74,7 +76,13 @@ std::string DbfRecordSource::crosstabValue(int j)
 
 void DbfRecordSource::recordText(int k, std::string& out)
 {
-    readText_(table_, textIndex_.at(static_cast<std::size_t>(k)), out);
+    const std::string_view text = recordTextView(k, out);
+    if (text.data() != out.data() || text.size() != out.size()) out.assign(text);
+}
+
+std::string_view DbfRecordSource::recordTextView(int k, std::string& scratch)
+{
+    return readText_(table_, textIndex_.at(static_cast<std::size_t>(k)), scratch);
 }
 
 void walkCases(RecordSource& source, CaseSample* sample, const std::function<bool()>& visit)

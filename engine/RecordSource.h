@@ -59,18 +59,28 @@ public:
     virtual bool caseIsComplete() = 0;
     virtual std::string crosstabValue(int j) = 0;
     virtual void recordText(int k, std::string& out) = 0;
+    // The same without a copy where the source can give one: a view valid
+    // until the next call on the source; `scratch` holds the text when it
+    // must be made.
+    virtual std::string_view recordTextView(int k, std::string& scratch)
+    {
+        recordText(k, scratch);
+        return scratch;
+    }
 };
 
 // The data table walked in its active order.
 class DbfRecordSource final : public RecordSource, private RecordFields {
 public:
     // The text of a text field of the current record.
-    // The text of field number `field` (-1: a field the table lacks) into `out`.
-    using TextReader = std::function<void(platform::DbfTable&, int field, std::string& out)>;
+    // The text of field number `field` (-1: a field the table lacks): a view
+    // valid until the next read of the table, or of `scratch`, which holds
+    // the text when it must be made.
+    using TextReader = std::function<std::string_view(platform::DbfTable&, int field, std::string& scratch)>;
 
     // `textFields` and `crosstabVariables` are field names of `table`;
     // `descriptions` (optional, not owned) holds the variables' missing
-    // values. `readText` defaults to GetRecordText under the run's options.
+    // values. `readText` defaults to GetRecordTextView under the run's options.
     DbfRecordSource(platform::DbfTable& table, std::vector<std::string> textFields,
                     std::vector<std::string> crosstabVariables, VariableInfos* descriptions = nullptr,
                     TextReader readText = {});
@@ -88,6 +98,7 @@ public:
     bool caseIsComplete() override;
     std::string crosstabValue(int j) override;
     void recordText(int k, std::string& out) override;
+    std::string_view recordTextView(int k, std::string& scratch) override;
 
 private:
     std::optional<std::string> fieldText(std::string_view name) const override;

@@ -76,4 +76,16 @@ void GetRecordTextInto(const platform::DbfTable& table, int field, const Options
     if (table.isMemoField(field) && platform::rtf::looksLikeRtf(out)) out = richTextOfBlob(out, o);
 }
 
+std::string_view GetRecordTextView(const platform::DbfTable& table, int field, const Options& o, std::string& scratch)
+{
+    if (field < 0 || table.isBlobField(field)) {
+        GetRecordTextInto(table, field, o, scratch);
+        return scratch;
+    }
+    const std::string_view text = table.textView(field, scratch);
+    if (!table.isMemoField(field) || !platform::rtf::looksLikeRtf(text)) return text;
+    scratch = richTextOfBlob(text, o);
+    return scratch;
+}
+
 } // namespace engine

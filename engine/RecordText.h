@@ -41,5 +41,8 @@ std::string GetRecordText(const platform::DbfTable& table, std::string_view Fiel
 // The same for field number `field` (0-based; -1 for a field the table
 // lacks) into `out`, whose memory a memo reuses.
 void GetRecordTextInto(const platform::DbfTable& table, int field, const Options& o, std::string& out);
+// The same without a copy where it can (DbfTable::textView()): valid until
+// the next read of the table; `scratch` holds the text when it is made.
+std::string_view GetRecordTextView(const platform::DbfTable& table, int field, const Options& o, std::string& scratch);
 
 } // namespace engine

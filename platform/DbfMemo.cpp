@@ -142,20 +142,16 @@ std::string MemoFile::read(std::uint32_t block) const
     return out;
 }
 
-void MemoFile::readInto(std::uint32_t block, std::string& out) const
+bool MemoFile::extent(std::uint32_t block, std::uint64_t& at, std::size_t& n) const
 {
-    out.clear();
-    if (block == 0) return;
     checkBlock(block);
     const std::uint64_t offset = static_cast<std::uint64_t>(block) * blockSize_;
+    at = offset;
     // The window usually holds the block header and the whole memo.
     unsigned char first[8];
     const size_t got = readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
     const bool dBase4Block = got >= 8 && std::equal(kDBase4Marker, kDBase4Marker + 4, first);
-    if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) {
-        out = readDBase3(offset);
-        return;
-    }
+    if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) return false;
     if (got < 8) throw DbfError(damaged(path(), "a memo's header lies past its end (block " + std::to_string(block) + ")"));
 
     std::uint64_t length = 0;
@@ -168,9 +164,45 @@ void MemoFile::readInto(std::uint32_t block, std::string& out) const
     }
     if (offset + 8 + length > size_)
         throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
-    const auto n = static_cast<std::size_t>(length);
-    if (appendAt(out, n, offset + 8) != n)
-        throw DbfError(damaged(path(), "a memo runs past its end (block " + std::to_string(block) + ")"));
+    at = offset + 8;
+    n = static_cast<std::size_t>(length);
+    return true;
+}
+
+namespace {
+
+DbfError runsPast(const std::filesystem::path& file, std::uint32_t block)
+{
+    return DbfError(damaged(file, "a memo runs past its end (block " + std::to_string(block) + ")"));
+}
+
+} // namespace
+
+void MemoFile::readInto(std::uint32_t block, std::string& out) const
+{
+    out.clear();
+    if (block == 0) return;
+    std::uint64_t at = 0;
+    std::size_t n = 0;
+    if (!extent(block, at, n)) {
+        out = readDBase3(at);
+        return;
+    }
+    if (appendAt(out, n, at) != n) throw runsPast(path(), block);
+}
+
+std::string_view MemoFile::view(std::uint32_t block, std::string& scratch) const
+{
+    if (block == 0) return {};
+    std::uint64_t at = 0;
+    std::size_t n = 0;
+    if (extent(block, at, n) && !writable_ && n <= kWindow / 4) {
+        const std::string_view bytes = windowAt(at, n);
+        if (bytes.size() != n) throw runsPast(path(), block);
+        return bytes;
+    }
+    readInto(block, scratch);
+    return scratch;
 }
 
 std::uint32_t MemoFile::blocksUsed(std::uint32_t block) const

@@ -37,6 +37,10 @@ public:
     // The same into `out`, whose memory is reused: a walk over the memos of
     // a table allocates and clears nothing per memo.
     void readInto(std::uint32_t block, std::string& out) const;
+    // The same without a copy where the file's window holds the memo whole:
+    // a view of the window, valid until the next read of this file. Any
+    // other memo is read into `scratch` and viewed there.
+    std::string_view view(std::uint32_t block, std::string& scratch) const;
 
     // Stores a memo and returns its first block (0 for empty data). The space
     // of `oldBlock` is reused when the new data fits in it.
@@ -46,6 +50,10 @@ public:
 
 private:
     std::uint32_t blocksUsed(std::uint32_t block) const; // 0 when unknown
+    // Where the bytes of the memo at `block` (not 0) lie: from `at`, `n` of
+    // them, checked to lie inside the file. False for a dBase III memo,
+    // which is ended by a mark: then `at` is where it begins.
+    bool extent(std::uint32_t block, std::uint64_t& at, std::size_t& n) const;
     // readAt through a window of the file kept in memory: memos read in the
     // order they were written cost one system call per window, not two each.
     std::size_t readAt(void* buffer, std::size_t n, std::uint64_t offset) const;

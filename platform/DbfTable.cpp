@@ -3,6 +3,7 @@
 #include "platform/DbfMemo.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
+#include "platform/Utf8Chars.h"
 
 #include <algorithm>
 #include <array>
@@ -462,6 +463,22 @@ struct DbfTable::Impl {
         std::string out;
         memoBytesInto(row, index, memos, recNo, out);
         return out;
+    }
+
+    // The memo's bytes: pending ones as they are kept, the stored ones as
+    // MemoFile::view() gives them.
+    std::string_view memoBytesView(std::string_view row, int index, std::uint32_t recNo, std::string& scratch) const
+    {
+        const auto it = pendingMemos.find(index);
+        if (it != pendingMemos.end()) return it->second;
+        const Field& f = fields[static_cast<std::size_t>(index)];
+        const std::uint32_t block = memoPointer(row, f, recNo);
+        if (block == 0) return {};
+        try {
+            return memo->view(block, scratch);
+        } catch (const DbfError& e) {
+            throw DbfError(std::string(e.what()) + "; record " + std::to_string(recNo) + ", field " + f.def.name);
+        }
     }
 
     void memoBytesInto(std::string_view row, int index, const std::map<int, std::string>* memos, std::uint32_t recNo,
@@ -1094,6 +1111,20 @@ void DbfTable::textInto(int index, std::string& out) const
     }
     d->memoBytesInto(d->row, index, &d->pendingMemos, d->recno, out);
     dbf::decodeInPlace(out, d->codePage);
+}
+
+std::string_view DbfTable::textView(int index, std::string& scratch) const
+{
+    const Field& f = d->fieldAt(index);
+    if (f.kind != Kind::Memo) {
+        textInto(index, scratch);
+        return scratch;
+    }
+    const std::string_view bytes = d->memoBytesView(d->row, index, d->recno, scratch);
+    if (utf8::isAscii(bytes)) return bytes;
+    if (bytes.data() != scratch.data()) scratch.assign(bytes);
+    dbf::decodeInPlace(scratch, d->codePage);
+    return scratch;
 }
 
 std::optional<double> DbfTable::number(int index) const

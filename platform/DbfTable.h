@@ -103,6 +103,11 @@ public:
     std::string text(std::string_view name) const;
     // text(index) into `out`, whose memory a memo reuses.
     void textInto(int index, std::string& out) const;
+    // The same without a copy where it can: a memo that needs no decoding is
+    // a view of the memo file's window, valid until the next read of the
+    // table or a change of the record. Any other text is written into
+    // `scratch` and viewed there.
+    std::string_view textView(int index, std::string& scratch) const;
     std::optional<double> number(int index) const;
     std::optional<double> number(std::string_view name) const;
     std::optional<bool> logical(int index) const;

@@ -32,9 +32,10 @@ engine::CountResult CountSession::run()
 {
     textBytes_ = 0;
     engine::DbfRecordSource source(table_, job_.fields, job_.crosstab, nullptr,
-                                   [this](platform::DbfTable& t, int field, std::string& text) {
-                                       engine::GetRecordTextInto(t, field, options_, text);
+                                   [this](platform::DbfTable& t, int field, std::string& scratch) {
+                                       const std::string_view text = engine::GetRecordTextView(t, field, options_, scratch);
                                        textBytes_ += text.size();
+                                       return text;
                                    });
     engine::CountRequest request;
     request.sampleSeed = job_.sampleSeed;

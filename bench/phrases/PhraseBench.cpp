@@ -169,9 +169,11 @@ struct Setup {
         table.open(corpus.table, platform::DbfOpenMode::ReadOnly);
         source = std::make_unique<engine::DbfRecordSource>(table, std::vector<std::string>{"TEXT"},
                                                            std::vector<std::string>{}, nullptr,
-                                                           [this](platform::DbfTable& t, int field, std::string& text) {
-                                                               engine::GetRecordTextInto(t, field, options, text);
+                                                           [this](platform::DbfTable& t, int field, std::string& scratch) {
+                                                               const std::string_view text =
+                                                                   engine::GetRecordTextView(t, field, options, scratch);
                                                                bytes += text.size();
+                                                               return text;
                                                            });
     }
 };

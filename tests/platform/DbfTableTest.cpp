@@ -120,12 +120,15 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesReopening)
     EXPECT_EQ(t.text("BORN"), "1999-12-31");
     EXPECT_EQ(t.text("NOTES"), kLongMemo);
     EXPECT_TRUE(t.isMemoField(t.fieldIndex("NOTES")));
-    // Each field's text into one buffer, as a walk over the records reads them.
+    // Each field's text into one buffer, as a walk over the records reads
+    // them, and as a view (of the memo file, or of the buffer).
     std::string buffer = kLongMemo + kLongMemo;
+    std::string scratch = kLongMemo + kLongMemo;
     for (int i = 0; i < t.fieldCount(); ++i) {
         if (t.isBlobField(i)) continue;
         t.textInto(i, buffer);
         EXPECT_EQ(buffer, t.text(i)) << t.fieldDef(i).name;
+        EXPECT_EQ(t.textView(i, scratch), t.text(i)) << t.fieldDef(i).name;
     }
     if (vfp) {
         EXPECT_DOUBLE_EQ(*t.number("WEIGHT"), 1.0 / 3.0);
@@ -150,12 +153,14 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesReopening)
 
     t.textInto(t.fieldIndex("NOTES"), buffer);
     EXPECT_EQ(buffer, "");
+    EXPECT_EQ(t.textView(t.fieldIndex("NOTES"), scratch), "");
 
     // Shrinking a memo reuses its blocks; growing it moves it; neighbours stay.
     t.first();
     t.setText("NOTES", "now short");
     t.textInto(t.fieldIndex("NOTES"), buffer); // before it is written
     EXPECT_EQ(buffer, "now short");
+    EXPECT_EQ(t.textView(t.fieldIndex("NOTES"), scratch), "now short");
     t.post();
     t.last();
     t.setText("NOTES", kLongMemo + kLongMemo);
@@ -174,7 +179,8 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesReopening)
 
 // A read-only table reads its memos through a window of the memo file; memos
 // of every size, met forwards, backwards and in a jumbled order, come back
-// whole, also those larger than the window and those across its edges.
+// whole, also those larger than the window and those across its edges, and
+// those that are decoded from the table's code page.
 TEST_P(DbfRoundTrip, ReadOnlyMemosComeBackInAnyOrder)
 {
     const FormatCase fc = GetParam();
@@ -186,6 +192,7 @@ TEST_P(DbfRoundTrip, ReadOnlyMemosComeBackInAnyOrder)
         const std::size_t size = i % 40 == 7 ? 150000 : static_cast<std::size_t>(1 + (i * 997) % 6000);
         std::string m = std::to_string(i) + ":";
         while (m.size() < size) m += static_cast<char>('a' + (m.size() * 7 + static_cast<std::size_t>(i)) % 26);
+        if (i % 9 == 4) m += " café, Müller";
         memos.push_back(m);
     }
     {
@@ -204,11 +211,13 @@ TEST_P(DbfRoundTrip, ReadOnlyMemosComeBackInAnyOrder)
     for (int i = 119; i >= 0; --i) order.push_back(i);
     for (int i = 0; i < 120; ++i) order.push_back((i * 53) % 120);
     std::string buffer; // reused, as a walk over the records reads them
+    std::string scratch;
     for (const int i : order) {
         ASSERT_TRUE(t.go(i + 1));
         ASSERT_EQ(t.text("NOTES"), memos[static_cast<std::size_t>(i)]) << "record " << i + 1;
         t.textInto(0, buffer);
         ASSERT_EQ(buffer, memos[static_cast<std::size_t>(i)]) << "record " << i + 1;
+        ASSERT_EQ(t.textView(0, scratch), memos[static_cast<std::size_t>(i)]) << "record " << i + 1;
     }
 }
 
@@ -423,6 +432,16 @@ TEST(DbfTable, DamagedFilesAreReported)
             }
         });
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        if (!c.onRead) continue;
+        // The same when a read-only table gives the memo as a view of its window.
+        const std::string viewError = expectDbfError([&] {
+            DbfTable bad;
+            bad.open(f, DbfOpenMode::ReadOnly);
+            bad.first();
+            std::string scratch;
+            (void)bad.textView(bad.fieldIndex("NOTES"), scratch);
+        });
+        EXPECT_NE(viewError.find(c.message), std::string::npos) << c.name << " (view): " << viewError;
     }
 }
 
