@@ -99,8 +99,18 @@ std::pair<std::string_view, std::string_view> leadingKeys(std::string_view s)
 void WordLookup::PrefixIndex::add(const Pattern& p, int position)
 {
     const std::string_view literal = std::string_view(p.text).substr(0, p.prefix);
-    if (literal.empty()) {
+    if (literal.empty() && p.suffix == 0) {
         always.push_back(position);
+        return;
+    }
+    if (literal.empty()) {
+        if (ending.empty()) ending.assign(256, -1);
+        int& last = ending[static_cast<unsigned char>(p.text.back())];
+        if (last < 0) {
+            last = static_cast<int>(buckets.size());
+            buckets.emplace_back();
+        }
+        buckets[static_cast<std::size_t>(last)].push_back(position);
         return;
     }
     const auto [one, two] = leadingKeys(literal);
@@ -123,30 +133,29 @@ void WordLookup::PrefixIndex::add(const Pattern& p, int position)
     buckets[static_cast<std::size_t>(bucket)].push_back(position);
 }
 
-std::pair<int, int> WordLookup::PrefixIndex::find(std::string_view word) const
+std::array<int, 3> WordLookup::PrefixIndex::find(std::string_view word) const
 {
-    if (buckets.empty() || word.empty()) return {-1, -1};
+    if (buckets.empty() || word.empty()) return {-1, -1, -1};
+    const int b3 = ending.empty() ? -1 : ending[static_cast<unsigned char>(word.back())];
     const auto c0 = static_cast<unsigned char>(word[0]);
     const auto c1 = word.size() > 1 ? static_cast<unsigned char>(word[1]) : 0x80;
     if (c0 < 0x80 && c1 < 0x80) { // the first two characters are ASCII (or there is one)
-        return {ascii1.empty() ? -1 : ascii1[c0],
-                ascii2.empty() || word.size() < 2 ? -1 : ascii2[c0 * 128 + c1]};
+        return {ascii1.empty() ? -1 : ascii1[c0], ascii2.empty() || word.size() < 2 ? -1 : ascii2[c0 * 128 + c1], b3};
     }
     const auto [one, two] = leadingKeys(word);
     const int b1 = one.size() == 1 ? (ascii1.empty() ? -1 : ascii1[c0]) : wide.find(one);
-    return {b1, two.empty() ? -1 : wide.find(two)};
+    return {b1, two.empty() ? -1 : wide.find(two), b3};
 }
 
 template <class F>
 void WordLookup::forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const
 {
-    const auto [b1, b2] = idx.find(word);
     // Each list is in ascending order: one is tried as it stands, several
     // are merged.
-    const std::vector<int>* lists[3];
+    const std::vector<int>* lists[4];
     std::size_t count = 0;
     if (!idx.always.empty()) lists[count++] = &idx.always;
-    for (const int b : {b1, b2})
+    for (const int b : idx.find(word))
         if (b >= 0) lists[count++] = &idx.buckets[static_cast<std::size_t>(b)];
     if (count == 0) return;
     const std::vector<int>* tried = lists[0];

@@ -27,6 +27,7 @@
 #include "engine/StringIndex.h"
 #include "engine/Tokenizer.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,16 +97,18 @@ private:
     };
     // Positions (in matching order) grouped by the literal beginning of their
     // pattern, cut to one or two characters; those beginning with "*" or "?"
-    // are always tried.
+    // by the last byte of their literal end ("*NESS" can only match a word
+    // ending in "S"), and those with neither are always tried.
     struct PrefixIndex {
         std::vector<int> ascii1;  // bucket by an ASCII first character, or -1
         std::vector<int> ascii2;  // by two ASCII characters (128 x 128), or -1
         StringIndex wide;         // keys holding other characters
+        std::vector<int> ending;  // by a last byte (256), or -1
         std::vector<std::vector<int>> buckets;
         std::vector<int> always;
         void add(const Pattern& p, int position);
-        // The buckets for the beginning of `word` (-1 when none).
-        std::pair<int, int> find(std::string_view word) const;
+        // The buckets for the beginning of `word`, then for its end (-1 when none).
+        std::array<int, 3> find(std::string_view word) const;
         bool empty() const { return buckets.empty() && always.empty(); }
     };
     struct Phrase {

@@ -60,7 +60,7 @@ TEST(WordLookup, ExactPatternsAndPhrases)
         {"HAPP*", "MOOD"}, {"HAPPY", "JOY"}, {"AB*", "SHORT"}, {"ABC*", "LONG"}, {"*ING", "VERB"},
         {"X*", "EX"}, {"NEW", "A"}, {"NEW_YORK", "B"}, {"HAPP*_DAY", "FEAST"}, {"?OG", "THREE"},
         {"CAF\u00C9*", "DRINK"}, {"GOOD_*_DAY", "GREETING"}, {"\u00C9*", "E-ACUTE"}, {"\u00C9C\u00D4*", "SCHOOL"},
-        {"A\u00EF*", "AI"}, {"A?D", "ODD"},
+        {"A\u00EF*", "AI"}, {"A?D", "ODD"}, {"*WISE", "MANNER"}, {"*AT?", "CATLIKE"},
     });
     const Tokenizer tok;
     const struct {
@@ -73,7 +73,11 @@ TEST(WordLookup, ExactPatternsAndPhrases)
         {"ABD", {"AB*", "SHORT", 1}},           // candidates by one and by two first letters, in matching order
         {"AXD", {"A?D", "ODD", 1}},
         {"ABDING", {"*ING", "VERB", 1}},         // and those tried for every word before them
-        {"SINGING", {"*ING", "VERB", 1}},        // a leading star is tried for every word
+        {"SINGING", {"*ING", "VERB", 1}},        // a leading star is tried for every word ending so
+        {"OTHERWISE", {"*WISE", "MANNER", 1}},
+        {"XWISE", {"*WISE", "MANNER", 1}},       // before a pattern found by the first letter
+        {"SKATE", {"*AT?", "CATLIKE", 1}},       // no literal end: tried for every word
+        {"ABATE", {"*AT?", "CATLIKE", 1}},
         {"XYZ", {"X*", "EX", 1}},
         {"DOG", {"?OG", "THREE", 1}},
         {"CAF\u00C9S", {"CAF\u00C9*", "DRINK", 1}},
