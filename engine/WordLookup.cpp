@@ -5,6 +5,7 @@
 #include "foundation/Wildcard.h"
 
 #include <algorithm>
+#include <span>
 
 namespace engine {
 
@@ -150,28 +151,23 @@ std::array<int, 3> WordLookup::PrefixIndex::find(std::string_view word) const
 template <class F>
 void WordLookup::forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const
 {
-    // Each list is in ascending order: one is tried as it stands, several
-    // are merged.
-    const std::vector<int>* lists[4];
+    // Each list is in ascending order, and a pattern stands in one list
+    // only: the lists are walked side by side, the smallest head first, as
+    // far as f asks (mostly a few candidates, and none after a match).
+    std::span<const int> lists[4];
     std::size_t count = 0;
-    if (!idx.always.empty()) lists[count++] = &idx.always;
+    if (!idx.always.empty()) lists[count++] = idx.always;
     for (const int b : idx.find(word))
-        if (b >= 0) lists[count++] = &idx.buckets[static_cast<std::size_t>(b)];
-    if (count == 0) return;
-    const std::vector<int>* tried = lists[0];
-    if (count > 1) { // merged through two buffers that keep their memory
-        std::vector<int>& c = candidates_;
-        std::vector<int>& merged = mergedCandidates_;
-        c.assign(lists[0]->begin(), lists[0]->end());
-        for (std::size_t k = 1; k < count; ++k) {
-            merged.resize(c.size() + lists[k]->size());
-            std::merge(c.begin(), c.end(), lists[k]->begin(), lists[k]->end(), merged.begin());
-            c.swap(merged);
-        }
-        tried = &c;
-    }
-    for (const int p : *tried)
+        if (b >= 0) lists[count++] = idx.buckets[static_cast<std::size_t>(b)];
+    for (;;) {
+        std::span<const int>* first = nullptr;
+        for (std::size_t k = 0; k < count; ++k)
+            if (!lists[k].empty() && (!first || lists[k].front() < first->front())) first = &lists[k];
+        if (!first) return;
+        const int p = first->front();
+        *first = first->subspan(1);
         if (f(p)) return;
+    }
 }
 
 // ---- building ------------------------------------------------------------

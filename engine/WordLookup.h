@@ -144,8 +144,6 @@ private:
     StringIndex literalHeads_;        // first word -> slot in headPhrases_
     std::vector<std::vector<int>> headPhrases_;
     PrefixIndex wildHeadIndex_;       // phrases whose first word holds a wildcard
-    mutable std::vector<int> candidates_;
-    mutable std::vector<int> mergedCandidates_;
 
     // The words read ahead during one lookup, kept for the next phrase tried.
     mutable std::vector<AheadWord> ahead_;
