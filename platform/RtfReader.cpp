@@ -508,8 +508,11 @@ private:
 
 bool looksLikeRtf(std::string_view bytes)
 {
+    // Blanks, tabs and line breaks before it (the "C" locale's white space,
+    // whatever locale the program runs in).
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     std::size_t i = 0;
-    while (i < bytes.size() && std::isspace(static_cast<unsigned char>(bytes[i]))) ++i;
+    while (i < bytes.size() && blank(bytes[i])) ++i;
     return bytes.substr(i, 5) == "{\\rtf";
 }
 

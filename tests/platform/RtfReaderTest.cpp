@@ -79,6 +79,8 @@ TEST(RtfReader, OverlappingAndNestedBookmarksKeepTheirRanges)
 TEST(RtfReader, RecognisesRichText)
 {
     EXPECT_TRUE(looksLikeRtf("  {\\rtf1\\ansi x}"));
+    EXPECT_TRUE(looksLikeRtf("\r\n\t\v\f {\\rtf1 x}"));
+    EXPECT_FALSE(looksLikeRtf("\xA0{\\rtf1 x}")); // a no-break space is text
     EXPECT_FALSE(looksLikeRtf("plain text"));
     EXPECT_FALSE(looksLikeRtf(""));
 }
