@@ -341,9 +341,18 @@ std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsi
 {
     unsigned char* const start = out;
     for (const CaseEntry& e : entries) {
-        if (e.weight == 1.0 && e.unit == 1 && textFields <= 1) { // the usual entry, at once
-            out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | kOne);
-            continue;
+        // The usual entries, unit 1 and a small whole weight, at once and
+        // without a branch on the weight (ones and counts mix at random):
+        // the weight is always stored and, when it is 1, taken back.
+        if (e.unit == 1 && textFields <= 1 && e.weight >= 1.0 && e.weight < 2097152.0) [[likely]] {
+            const auto w = static_cast<std::uint32_t>(e.weight);
+            if (static_cast<double>(w) == e.weight) [[likely]] {
+                const bool one = w == 1;
+                out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | (one ? kOne : kWhole));
+                unsigned char* const after = putVarint(out, w);
+                out = one ? out : after;
+                continue;
+            }
         }
         const bool whole = wholeWeight(e.weight);
         const unsigned how = !whole ? kGeneral : e.unit != 1 ? kWholeUnit : e.weight == 1 ? kOne : kWhole;
