@@ -113,13 +113,18 @@ struct Form {
         kLookup, // looked up at each occurrence (processWord())
         kPlain,  // counted as itself: no entry, no phrase may start with it
         kSkip,   // excluded, and no phrase may start with it
+        kEntry,  // an entry's word, counted as its category: no overlap, phrase or exclusion
     };
     std::uint32_t word = 0; // the folded word
-    std::int32_t exclusionIndex = -1;
+    union {
+        std::int32_t exclusionIndex = -1;
+        std::uint32_t category; // kEntry: the category of its entry (it has no exclusion entry)
+    };
     std::int32_t dictionaryIndex = -1;
     std::uint16_t overlaps = 0;
     bool exclusionPhrase : 1 = false;
     bool dictionaryPhrase : 1 = false;
+    bool categoryExcluded : 1 = false; // kEntry: the category stands in the exclusion list
     Kind kind = kLookup; // a byte of its own: read once per word
 };
 static_assert(sizeof(Form) == 16);
@@ -1136,6 +1141,11 @@ void CaseCounter::countText(std::string_view text)
                 if (f.kind == Form::kPlain) {
                     current_ = &spans[i];
                     addWord(f.word, 1.0, false, -1);
+                } else if (f.kind == Form::kEntry) { // as processWord() does with it
+                    current_ = &spans[i];
+                    ++totals_.changed;
+                    addWord(f.category, s_.entryWeight[static_cast<std::size_t>(f.dictionaryIndex)], f.categoryExcluded,
+                            f.dictionaryIndex);
                 } else {
                     const std::size_t t = processWord(i, text, cursor);
                     taken += t;
@@ -1193,8 +1203,17 @@ Form CaseCounter::newForm(std::string_view token, std::uint64_t hash)
         f.dictionaryPhrase = dictionary_->MayStartPhrase(word);
     }
     // What the walk does with most words, worked out once.
-    if (f.exclusionIndex >= 0 && !f.exclusionPhrase) f.kind = Form::kSkip;
-    else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !s_.dropUncoded) f.kind = Form::kPlain;
+    if (f.exclusionIndex >= 0 && !f.exclusionPhrase) {
+        f.kind = Form::kSkip;
+    } else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !s_.dropUncoded) {
+        f.kind = Form::kPlain;
+    } else if (f.dictionaryIndex >= 0 && f.exclusionIndex < 0 && !f.exclusionPhrase && !f.dictionaryPhrase && f.overlaps == 0) {
+        // The usual entry: the category alone.
+        const std::uint32_t category = s_.entryWord[static_cast<std::size_t>(f.dictionaryIndex)];
+        f.categoryExcluded = s_.exclusionOn && categoryExcluded(category);
+        f.category = category;
+        f.kind = Form::kEntry;
+    }
     return forms_.add(token, hash, f);
 }
 
