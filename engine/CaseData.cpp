@@ -341,17 +341,19 @@ std::size_t packEntries(std::span<const CaseEntry> entries, int textFields, unsi
 {
     unsigned char* const start = out;
     for (const CaseEntry& e : entries) {
-        // The usual entries, unit 1 and a small whole weight, at once and
-        // without a branch on the weight (ones and counts mix at random):
-        // the weight is always stored and, when it is 1, taken back.
-        if (e.unit == 1 && textFields <= 1 && e.weight >= 1.0 && e.weight < 2097152.0) [[likely]] {
-            const auto w = static_cast<std::uint32_t>(e.weight);
-            if (static_cast<double>(w) == e.weight) [[likely]] {
-                const bool one = w == 1;
-                out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | (one ? kOne : kWhole));
-                unsigned char* const after = putVarint(out, w);
-                out = one ? out : after;
+        // The usual entries, unit 1 and a small whole weight, at once.
+        if (e.unit == 1 && textFields <= 1) [[likely]] {
+            if (e.weight == 1.0) {
+                out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | kOne);
                 continue;
+            }
+            if (e.weight > 1.0 && e.weight < 2097152.0) { // (never NaN)
+                const auto w = static_cast<std::uint32_t>(e.weight);
+                if (static_cast<double>(w) == e.weight) {
+                    out = putVarint(out, (static_cast<std::uint64_t>(e.word) << 2) | kWhole);
+                    out = putVarint(out, w);
+                    continue;
+                }
             }
         }
         const bool whole = wholeWeight(e.weight);
