@@ -211,11 +211,19 @@ std::string CaseData::entryText(const CaseView& c, const CaseEntry& e) const
 void CaseStore::noteWords(std::span<const CaseEntry> entries)
 {
     // One pass: the table grows (doubling) when a word lies past it, which
-    // is rare after the first cases.
+    // is rare after the first cases. Its place and size are kept in locals:
+    // a byte stored through the vector's pointer could change the vector
+    // itself, as far as the compiler knows, and they would be read again
+    // at every entry.
+    std::uint8_t* used = used_.data();
+    std::size_t size = used_.size();
     for (const CaseEntry& e : entries) {
-        if (e.word >= used_.size()) [[unlikely]]
-            used_.resize(std::max<std::size_t>(e.word + std::size_t{1}, used_.size() * 2));
-        used_[e.word] = 1;
+        if (e.word >= size) [[unlikely]] {
+            used_.resize(std::max<std::size_t>(e.word + std::size_t{1}, size * 2));
+            used = used_.data();
+            size = used_.size();
+        }
+        used[e.word] = 1;
     }
 }
 
