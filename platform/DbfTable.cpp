@@ -465,12 +465,15 @@ struct DbfTable::Impl {
         return out;
     }
 
-    // The memo's bytes: pending ones as they are kept, the stored ones as
-    // MemoFile::view() gives them.
-    std::string_view memoBytesView(std::string_view row, int index, std::uint32_t recNo, std::string& scratch) const
+    // The memo's bytes: pending ones (in `memos`, when given) as they are
+    // kept, the stored ones as MemoFile::view() gives them.
+    std::string_view memoBytesView(std::string_view row, int index, const std::map<int, std::string>* memos,
+                                   std::uint32_t recNo, std::string& scratch) const
     {
-        const auto it = pendingMemos.find(index);
-        if (it != pendingMemos.end()) return it->second;
+        if (memos) {
+            const auto it = memos->find(index);
+            if (it != memos->end()) return it->second;
+        }
         const Field& f = fields[static_cast<std::size_t>(index)];
         const std::uint32_t block = memoPointer(row, f, recNo);
         if (block == 0) return {};
@@ -484,24 +487,8 @@ struct DbfTable::Impl {
     void memoBytesInto(std::string_view row, int index, const std::map<int, std::string>* memos, std::uint32_t recNo,
                        std::string& out) const
     {
-        if (memos) {
-            const auto it = memos->find(index);
-            if (it != memos->end()) {
-                out = it->second;
-                return;
-            }
-        }
-        const Field& f = fields[static_cast<std::size_t>(index)];
-        const std::uint32_t block = memoPointer(row, f, recNo);
-        if (block == 0) {
-            out.clear();
-            return;
-        }
-        try {
-            memo->readInto(block, out);
-        } catch (const DbfError& e) {
-            throw DbfError(std::string(e.what()) + "; record " + std::to_string(recNo) + ", field " + f.def.name);
-        }
+        const std::string_view bytes = memoBytesView(row, index, memos, recNo, out);
+        if (bytes.data() != out.data() || bytes.size() != out.size()) out.assign(bytes);
     }
 
     static std::optional<bool> logicalOf(char c)
@@ -1120,7 +1107,7 @@ std::string_view DbfTable::textView(int index, std::string& scratch) const
         textInto(index, scratch);
         return scratch;
     }
-    const std::string_view bytes = d->memoBytesView(d->row, index, d->recno, scratch);
+    const std::string_view bytes = d->memoBytesView(d->row, index, &d->pendingMemos, d->recno, scratch);
     if (utf8::isAscii(bytes)) return bytes;
     if (bytes.data() != scratch.data()) scratch.assign(bytes);
     dbf::decodeInPlace(scratch, d->codePage);
