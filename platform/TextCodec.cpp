@@ -4,6 +4,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -127,11 +128,223 @@ bool isValidUtf8(std::string_view bytes)
     return true;
 }
 
+namespace {
+
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
+
+// The line and column of the next character of a text being decoded.
+class Position {
+public:
+    void advance(char32_t cp)
+    {
+        if (cp == '\n' && afterCr_) {
+            afterCr_ = false;
+            return;
+        }
+        afterCr_ = cp == '\r';
+        if (cp == '\n' || cp == '\r') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+    }
+    StrayBytes stray(std::string_view bytes) const { return {line_, column_, std::string(bytes)}; }
+
+private:
+    std::size_t line_ = 1;
+    std::size_t column_ = 1;
+    bool afterCr_ = false;
+};
+
+// UTF-8, each byte that is not part of a character read as its cp1252 character.
+void decodeUtf8(std::string_view bytes, DecodedText& out)
+{
+    out.text.reserve(bytes.size());
+    Position at;
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        size_t len = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : decodeOne(bytes, i, cp);
+        if (len == 1) {
+            cp = static_cast<unsigned char>(bytes[i]);
+            out.text += bytes[i];
+        } else if (len > 1) {
+            out.utf8Sequences++;
+            out.text.append(bytes.substr(i, len));
+        } else {
+            len = 1;
+            out.strays.push_back(at.stray(bytes.substr(i, 1)));
+            const std::string c = cp1252ToUtf8(bytes.substr(i, 1));
+            utf8::decode(c, 0, cp);
+            out.text += c;
+        }
+        at.advance(cp);
+        i += len;
+    }
+}
+
+void decodeUtf16(std::string_view bytes, bool bigEndian, DecodedText& out)
+{
+    out.text.reserve(bytes.size());
+    Position at;
+    const auto unit = [&](size_t i) {
+        const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? a << 8 | b : b << 8 | a);
+    };
+    for (size_t i = 0; i < bytes.size();) {
+        size_t len = 2;
+        char32_t cp = 0xFFFD;
+        if (i + 1 >= bytes.size()) {
+            len = 1; // an odd byte at the end
+        } else if (const char32_t u = unit(i); u < 0xD800 || u > 0xDFFF) {
+            cp = u;
+        } else if (u < 0xDC00 && i + 3 < bytes.size()) {
+            if (const char32_t low = unit(i + 2); low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                len = 4;
+            }
+        }
+        if (cp == 0xFFFD && !(len == 2 && unit(i) == 0xFFFD)) out.strays.push_back(at.stray(bytes.substr(i, len)));
+        appendUtf8(out.text, cp);
+        at.advance(cp);
+        i += len;
+    }
+}
+
+// A code page of one byte a character; false when ICU does not know it as one.
+bool decodeSingleByte(std::string_view bytes, std::string_view codePage, DecodedText& out)
+{
+    if (isCp1252Name(codePage)) {
+        out.text = cp1252ToUtf8(bytes);
+        return true;
+    }
+    auto conv = openConverter(codePage);
+    if (!conv || ucnv_getMaxCharSize(conv.get()) != 1) return false;
+    UErrorCode err = U_ZERO_ERROR;
+    ucnv_setToUCallBack(conv.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    std::array<std::string, 256> chars; // empty: no character
+    for (int b = 0; b < 256; ++b) {
+        const char in = static_cast<char>(b);
+        std::array<UChar, 4> u{};
+        err = U_ZERO_ERROR;
+        ucnv_reset(conv.get());
+        const int32_t n = ucnv_toUChars(conv.get(), u.data(), static_cast<int32_t>(u.size()), &in, 1, &err);
+        if (U_FAILURE(err) || n != 1 || (u[0] >= 0xD800 && u[0] <= 0xDFFF)) continue;
+        appendUtf8(chars[static_cast<size_t>(b)], u[0]);
+    }
+    out.text.reserve(bytes.size());
+    Position at;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const std::string& c = chars[static_cast<unsigned char>(bytes[i])];
+        char32_t cp = 0xFFFD;
+        if (c.empty()) {
+            out.strays.push_back(at.stray(bytes.substr(i, 1)));
+            appendUtf8(out.text, cp);
+        } else {
+            utf8::decode(c, 0, cp);
+            out.text += c;
+        }
+        at.advance(cp);
+    }
+    return true;
+}
+
+std::string encodingKey(std::string_view name)
+{
+    std::string n;
+    for (char c : name)
+        if (c != '-' && c != '_' && c != ' ') n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+}
+
+bool cp1252Holds(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return true;
+    return std::find(kHigh.begin(), kHigh.end(), cp) != kHigh.end();
+}
+
+} // namespace
+
+DecodedText decodeTextDetecting(std::string_view bytes)
+{
+    DecodedText out;
+    out.byteOrderMark = true;
+    if (bytes.substr(0, 3) == kUtf8Mark) {
+        out.encoding = "utf-8";
+        decodeUtf8(bytes.substr(3), out);
+    } else if (bytes.substr(0, 2) == kUtf16LeMark || bytes.substr(0, 2) == kUtf16BeMark) {
+        const bool bigEndian = bytes.substr(0, 2) == kUtf16BeMark;
+        out.encoding = bigEndian ? "utf-16be" : "utf-16le";
+        decodeUtf16(bytes.substr(2), bigEndian, out);
+    } else {
+        out.byteOrderMark = false;
+        out.encoding = "utf-8";
+        decodeUtf8(bytes, out);
+        if (out.utf8Sequences == 0 && !out.strays.empty()) { // no sign of UTF-8 at all
+            out = {cp1252ToUtf8(bytes), "cp1252", false, {}, 0};
+        }
+    }
+    return out;
+}
+
+std::optional<DecodedText> decodeTextAs(std::string_view bytes, std::string_view encoding)
+{
+    DecodedText out;
+    const std::string key = encodingKey(encoding);
+    const auto dropMark = [&](std::string_view mark) {
+        out.byteOrderMark = bytes.substr(0, mark.size()) == mark;
+        if (out.byteOrderMark) bytes.remove_prefix(mark.size());
+    };
+    if (key == "utf8") {
+        out.encoding = "utf-8";
+        dropMark(kUtf8Mark);
+        decodeUtf8(bytes, out);
+    } else if (key == "utf16" || key == "utf16le" || key == "utf16be") {
+        bool bigEndian = key == "utf16be";
+        if (key == "utf16" && bytes.substr(0, 2) == kUtf16BeMark) bigEndian = true;
+        out.encoding = bigEndian ? "utf-16be" : "utf-16le";
+        dropMark(bigEndian ? kUtf16BeMark : kUtf16LeMark);
+        decodeUtf16(bytes, bigEndian, out);
+    } else {
+        out.encoding = std::string(encoding);
+        if (key.empty() || !decodeSingleByte(bytes, encoding, out)) return std::nullopt;
+    }
+    return out;
+}
+
+std::vector<Unstorable> charactersNotIn(std::string_view utf8, std::string_view codePage)
+{
+    std::vector<Unstorable> lost;
+    if (isCp1252Name(codePage)) {
+        size_t index = 0;
+        for (size_t i = 0; i < utf8.size(); ++index) {
+            char32_t cp = 0;
+            i += utf8::decode(utf8, i, cp);
+            if (!cp1252Holds(cp)) lost.push_back({index, cp});
+        }
+        return lost;
+    }
+    // Another code page: the characters that do not come back unchanged from it.
+    const std::string back = toUtf8(fromUtf8(utf8, codePage, '\x1A'), codePage);
+    size_t index = 0;
+    for (size_t i = 0, j = 0; i < utf8.size(); ++index) {
+        char32_t cp = 0, kept = 0;
+        i += utf8::decode(utf8, i, cp);
+        j += j < back.size() ? utf8::decode(back, j, kept) : 0;
+        if (cp != kept) lost.push_back({index, cp});
+    }
+    return lost;
+}
+
 std::string decodeText(std::string_view bytes)
 {
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-    if (isValidUtf8(bytes)) return std::string(bytes);
-    return cp1252ToUtf8(bytes);
+    const bool utf8Mark = bytes.substr(0, 3) == kUtf8Mark;
+    const std::string_view rest = utf8Mark ? bytes.substr(3) : bytes;
+    const bool utf16Mark = !utf8Mark && (bytes.substr(0, 2) == kUtf16LeMark || bytes.substr(0, 2) == kUtf16BeMark);
+    if (!utf16Mark && isValidUtf8(rest)) return std::string(rest);
+    return decodeTextDetecting(bytes).text;
 }
 
 std::optional<std::string> readTextFile(const std::filesystem::path& file)

@@ -24,8 +24,48 @@ std::string fromUtf8(std::string_view utf8, std::string_view codePage, char repl
 
 bool isValidUtf8(std::string_view bytes);
 
-// Bytes of a text file to UTF-8: a UTF-8 byte-order mark is dropped; valid
-// UTF-8 is kept; anything else is read as cp1252.
+// A byte (or a pair of bytes in UTF-16) of a text file that is no character
+// in the encoding it was read in. Line and column count from 1; the column
+// counts characters.
+struct StrayBytes {
+    std::size_t line = 0;
+    std::size_t column = 0;
+    std::string bytes;
+};
+
+// A text file's bytes read as UTF-8.
+struct DecodedText {
+    std::string text;
+    std::string encoding;       // "utf-8", "utf-16le", "utf-16be", "cp1252" or the code page asked for
+    bool byteOrderMark = false; // the encoding was named by a byte-order mark
+    // Bytes that are no character in `encoding`: in UTF-8 each is read as its
+    // cp1252 character, elsewhere as U+FFFD.
+    std::vector<StrayBytes> strays;
+    std::size_t utf8Sequences = 0; // characters of two bytes or more read as UTF-8
+};
+
+// Decides the encoding on the evidence of the bytes: a byte-order mark names
+// UTF-8, UTF-16 LE or UTF-16 BE; bytes with a character of several UTF-8
+// bytes are UTF-8 (and any bytes that do not fit are strays); other bytes
+// above 0x7F are cp1252.
+DecodedText decodeTextDetecting(std::string_view bytes);
+
+// Reads the bytes in the encoding named: "utf-8", "utf-16" (its byte-order
+// mark tells the byte order, little-endian without one), "utf-16le",
+// "utf-16be", or a code page of one byte a character ("cp1252", "latin1",
+// "iso-8859-1", "cp437", "cp850", "windows-1250", ...). A byte-order mark of
+// the encoding named is dropped. std::nullopt for any other name.
+std::optional<DecodedText> decodeTextAs(std::string_view bytes, std::string_view encoding);
+
+// The characters of `utf8` that the code page cannot hold: their positions
+// (in characters from 0) and code points.
+struct Unstorable {
+    std::size_t index = 0;
+    char32_t codePoint = 0;
+};
+std::vector<Unstorable> charactersNotIn(std::string_view utf8, std::string_view codePage);
+
+// Bytes of a text file to UTF-8 as decodeTextDetecting() reads them.
 std::string decodeText(std::string_view bytes);
 
 // Reads a whole text file (see decodeText). std::nullopt when it cannot be read.

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using host::CsvRow;
@@ -173,6 +174,157 @@ TEST(HostImport, AFolderOfTextFilesGivesOneCaseEach)
     EXPECT_EQ(t.text("BODY"), "second\ndocument");
 }
 
+// The text of a field in every record, read back through the table's code page.
+std::vector<std::string> columnOf(const fs::path& table, const char* field)
+{
+    platform::DbfTable t;
+    t.open(table, platform::DbfOpenMode::ReadOnly);
+    std::vector<std::string> texts;
+    for (t.first(); !t.eof(); t.next()) texts.push_back(t.text(field));
+    return texts;
+}
+
+std::string joined(const std::vector<std::string>& notes)
+{
+    std::string all;
+    for (const std::string& n : notes) all += n + "\n";
+    return all;
+}
+
+// The message of the import's refusal; empty when it went through.
+std::string refusal(const host::ImportOptions& options)
+{
+    try {
+        host::importTable(options);
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+TEST(HostImport, ReadsTheDataInTheEncodingItIsIn)
+{
+    const std::string utf16le = std::string("\xFF\xFE", 2) + std::string("I\0D\0,\0A\0N\0S\0W\0E\0R\0\n\0"
+                                                                         "1\0,\0"
+                                                                         "n\0\xEF\0v\0\xE9\0 \0\xAC\x20\n\0",
+                                                                         38);
+    std::string utf16be = "\xFE\xFF";
+    for (std::size_t i = 2; i + 1 < utf16le.size(); i += 2) (utf16be += utf16le[i + 1]) += utf16le[i];
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string encoding;
+        std::vector<std::string> answers; // read back from the table; empty: refused
+        const char* said;                 // in the refusal or the notes
+    } cases[] = {
+        {"clean UTF-8",
+         "ID,ANSWER\n1,The caf\xC3\xA9 was great\n2,\xE2\x80\x9C"
+         "fine\xE2\x80\x9D\n",
+         "",
+         {"The caf\u00E9 was great", "\u201Cfine\u201D"},
+         ""},
+        {"UTF-8 with a stray byte",
+         "ID,ANSWER\n1,The caf\xC3\xA9 was great\n2,Na\xEFve pricing\n",
+         "",
+         {},
+         "line 3, column 5 (EF)"},
+        {"the stray byte read as cp1252 when UTF-8 is named",
+         "ID,ANSWER\n1,The caf\xC3\xA9 was great\n2,Na\xEFve pricing\n",
+         "utf-8",
+         {"The caf\u00E9 was great", "Na\u00EFve pricing"},
+         "line 3, column 5 (EF)"},
+        {"the whole file as cp1252 when named", "ID,ANSWER\n1,caf\xC3\xA9\n", "cp1252", {"caf\u00C3\u00A9"}, ""},
+        {"cp1252 without a UTF-8 character", "ID,ANSWER\n1,caf\xE9 \x80\n", "", {"caf\u00E9 \u20AC"}, "read as cp1252"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBFID,ANSWER\n1,na\xC3\xAFve\n", "", {"na\u00EFve"}, ""},
+        {"UTF-16 LE byte-order mark", utf16le, "", {"n\u00EFv\u00E9 \u20AC"}, ""},
+        {"UTF-16 BE byte-order mark", utf16be, "", {"n\u00EFv\u00E9 \u20AC"}, ""},
+        {"UTF-16 without a byte-order mark", utf16le.substr(2), "", {}, "UTF-16 without a byte-order mark"},
+        {"UTF-16 without a mark when named", utf16le.substr(2), "utf-16le", {"n\u00EFv\u00E9 \u20AC"}, ""},
+        {"cp850 when named", "ID,ANSWER\n1,\x82t\x82\n", "cp850", {"\u00E9t\u00E9"}, ""},
+        {"an unknown encoding", "ID,ANSWER\n1,x\n", "klingon", {}, "Unknown encoding klingon"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = freshFolder();
+        writeAll(dir / "m.csv", c.bytes);
+        host::ImportOptions options{dir / "m.csv", dir / "M.DBF", {"ANSWER"}, {}, false};
+        options.encoding = c.encoding;
+        if (c.answers.empty()) {
+            EXPECT_NE(refusal(options).find(c.said), std::string::npos) << c.name << ": " << refusal(options);
+            EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << c.name;
+            continue;
+        }
+        host::ImportResult r;
+        ASSERT_NO_THROW(r = host::importTable(options)) << c.name << ": " << refusal(options);
+        EXPECT_EQ(columnOf(dir / "M.DBF", "ANSWER"), c.answers) << c.name;
+        EXPECT_EQ(columnOf(dir / "M.DBF", "ID").size(), c.answers.size()) << c.name;
+        EXPECT_NE(joined(r.notes).find(c.said), std::string::npos) << c.name << ": " << joined(r.notes);
+    }
+}
+
+TEST(HostImport, CharactersTheTableCannotHoldAreListedAndStoredOnlyWhenAccepted)
+{
+    const fs::path dir = freshFolder();
+    writeAll(dir / "l.csv", "ID,REGION,NAME,ANSWER\n"
+                            "1,\xC5\x81\xC3\xB3"
+                            "d\xC5\xBA,Ana,\xC5\x81ukasz liked it \xF0\x9F\x98\x80\n"
+                            "2,North,Ren\xC3\xA9\xE2\x82\xAC,plain caf\xC3\xA9\n"
+                            "3,North,Zolt\xC3\xA1n,\"first line\r\nsecond \xC5\x91 line\"\n"
+                            "4,South,Pe\xC5\x91,fine\n");
+    host::ImportOptions options{dir / "l.csv", dir / "L.DBF", {"ANSWER"}, {"REGION"}, false};
+    const std::string said = refusal(options);
+    for (const char* part :
+         {"4 characters in 3 records", "(cp1252)", "line 2 (ANSWER, character 1): \"\u0141\" U+0141",
+          "line 2 (ANSWER, character 17): \"\U0001F600\" U+1F600", "line 5 (ANSWER, character 8): \"\u0151\" U+0151",
+          "line 6 (NAME, character 3): \"\u0151\" U+0151", "--accept-loss"})
+        EXPECT_NE(said.find(part), std::string::npos) << part << " not in: " << said;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1); // nothing written
+
+    options.acceptLoss = true;
+    const host::ImportResult r = host::importTable(options);
+    EXPECT_NE(joined(r.notes).find("4 characters in 3 records"), std::string::npos) << joined(r.notes);
+    EXPECT_EQ(columnOf(dir / "L.DBF", "ANSWER"), (std::vector<std::string>{"?ukasz liked it ?", "plain caf\u00E9",
+                                                                           "first line\r\nsecond ? line", "fine"}));
+    EXPECT_EQ(columnOf(dir / "L.DBF", "NAME"),
+              (std::vector<std::string>{"Ana", "Ren\u00E9\u20AC", "Zolt\u00E1n", "Pe?"}));
+    EXPECT_EQ(r.fields[1].labels,
+              (std::vector<std::string>{"North", "South", "\u0141\u00F3d\u017A"})); // labels keep it
+
+    // A folder of text files: the place is the file's line, or its name.
+    fs::create_directories(dir / "docs");
+    writeAll(dir / "docs" / "a.txt", "ok\n\xC5\x81odz");
+    writeAll(dir / "docs" / "\xC5\x81.txt", "ok");
+    const std::string folderSaid = refusal({dir / "docs", dir / "D.DBF", {}, {}, false});
+    for (const char* part : {"2 characters in 2 records", "a.txt line 2, character 1: \"\u0141\"",
+                             "the name of \u0141.txt, character 1: \"\u0141\""})
+        EXPECT_NE(folderSaid.find(part), std::string::npos) << part << " not in: " << folderSaid;
+}
+
+TEST(HostImport, NamesTheFolderItCannotWriteTo)
+{
+    const fs::path dir = freshFolder();
+    writeAll(dir / "d.csv", "TEXT\nhello\n");
+    struct Case {
+        fs::path folder;
+        const char* reason;
+    } cases[] = {
+        {dir / "missing", "it does not exist"},
+        {dir / "d.csv", "it is not a folder"},
+        {"/sys", "permission denied"}, // no new files there, not even for the superuser
+    };
+    for (const Case& c : cases) {
+        if (c.folder == "/sys" && ::access("/sys", F_OK) != 0) continue;
+        const std::string said = refusal({dir / "d.csv", c.folder / "T.DBF", {"TEXT"}, {}, false});
+        EXPECT_EQ(said, "Cannot write to the folder " + c.folder.string() + ": " + c.reason);
+    }
+    if (::geteuid() != 0) { // permissions hold for others than the superuser
+        fs::create_directories(dir / "locked");
+        fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_EQ(refusal({dir / "d.csv", dir / "locked" / "T.DBF", {"TEXT"}, {}, false}),
+                  "Cannot write to the folder " + (dir / "locked").string() + ": permission denied");
+        fs::permissions(dir / "locked", fs::perms::owner_all);
+    }
+}
+
 TEST(HostRun, WritesTheHostFilesAndStartsTheProgram)
 {
     const fs::path dir = freshFolder();
@@ -240,6 +392,24 @@ TEST(HostCommand, ImportsFromTheCommandLine)
     EXPECT_EQ(t.text("TEXT"), "some words");
     EXPECT_EQ(t.text("N"), "1");
     EXPECT_NE(std::system(("'" + host + "' import '" + (dir / "d.tsv").string() + "' 2>/dev/null").c_str()), 0);
+
+    // What cannot be read or stored as it is stops the import unless the user chooses.
+    writeAll(dir / "m.csv", "ID,ANSWER\n1,caf\xC3\xA9\n2,Na\xEFve \xC5\x81\n");
+    const auto import = [&](const std::string& options) {
+        fs::remove(dir / "M.DBF");
+        return std::system(("'" + host + "' import '" + (dir / "m.csv").string() + "' '" + (dir / "M.DBF").string() +
+                            "' --text ANSWER " + options + " > /dev/null 2>&1")
+                               .c_str());
+    };
+    EXPECT_NE(import(""), 0);
+    EXPECT_NE(import("--encoding utf-8"), 0);
+    EXPECT_FALSE(fs::exists(dir / "M.DBF"));
+    EXPECT_NE(import("--accept-loss --encoding"), 0);
+    EXPECT_EQ(import("--encoding utf-8 --accept-loss"), 0);
+    platform::DbfTable m;
+    m.open(dir / "M.DBF");
+    m.go(2);
+    EXPECT_EQ(m.text("ANSWER"), "Na\u00EFve ?");
 }
 
 } // namespace

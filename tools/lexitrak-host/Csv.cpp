@@ -2,7 +2,7 @@
 
 namespace host {
 
-std::vector<CsvRow> parseCsv(std::string_view text, char delimiter)
+std::vector<CsvRow> parseCsv(std::string_view text, char delimiter, std::vector<std::vector<std::size_t>>* fieldLines)
 {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     std::vector<CsvRow> rows;
@@ -12,14 +12,20 @@ std::vector<CsvRow> parseCsv(std::string_view text, char delimiter)
     bool fieldStarted = false; // the record has content (so a line break ends a record)
     std::size_t line = 1;
     std::size_t quoteLine = 0;
+    std::size_t fieldLine = 1; // where the field being read begins
+    std::vector<std::size_t> lines;
     auto endField = [&] {
         row.push_back(std::move(field));
         field.clear();
+        lines.push_back(fieldLine);
+        fieldLine = line;
     };
     auto endRecord = [&] {
         endField();
         rows.push_back(std::move(row));
         row.clear();
+        if (fieldLines) fieldLines->push_back(std::move(lines));
+        lines.clear();
         fieldStarted = false;
     };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -49,7 +55,11 @@ std::vector<CsvRow> parseCsv(std::string_view text, char delimiter)
             if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             ++line;
             if (fieldStarted || !field.empty() || !row.empty()) endRecord();
-            else rows.emplace_back(); // an empty line is a record with no fields
+            else { // an empty line is a record with no fields
+                rows.emplace_back();
+                if (fieldLines) fieldLines->emplace_back();
+                fieldLine = line;
+            }
         } else {
             field += c; // a quote inside an unquoted field is taken as it stands
             fieldStarted = true;

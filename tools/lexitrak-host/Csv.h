@@ -18,8 +18,10 @@ public:
 using CsvRow = std::vector<std::string>;
 
 // Every record of `text`; a final line break adds no empty record. CsvError
-// for a quoted field that is not closed.
-std::vector<CsvRow> parseCsv(std::string_view text, char delimiter = ',');
+// for a quoted field that is not closed. `fieldLines`, when given, receives
+// the line (from 1) on which each field begins, record by record.
+std::vector<CsvRow> parseCsv(std::string_view text, char delimiter = ',',
+                             std::vector<std::vector<std::size_t>>* fieldLines = nullptr);
 
 // Tab when the first line holds tabs and no commas, else comma.
 char guessDelimiter(std::string_view text);

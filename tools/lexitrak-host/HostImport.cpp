@@ -6,9 +6,14 @@
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 #include "tools/lexitrak-host/Csv.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -21,10 +26,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Where a cell of the data begins: a file of a folder (empty for the one file
+// read), and the line of that file (0: the cell is the file's name).
+struct Origin {
+    std::string file;
+    std::size_t line = 1;
+};
+
 struct Data {
     std::vector<std::string> columns;
     std::vector<std::vector<std::string>> rows;
+    std::vector<std::vector<Origin>> origins; // of each cell of `rows`
+    std::string encoding;                     // that the data was read in (one file)
 };
+
+// The table's code page.
+constexpr const char* kCodePage = "cp1252";
+// Problems listed by place before "and N more".
+constexpr std::size_t kListed = 5;
 
 std::string upper(std::string s)
 {
@@ -40,7 +59,90 @@ std::string readBytes(const fs::path& file)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-Data readFolder(const fs::path& folder, const std::vector<std::string>& textColumns)
+std::string hexBytes(std::string_view bytes)
+{
+    static const char* const digits = "0123456789ABCDEF";
+    std::string out;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        (out += out.empty() ? "" : " ") += {digits[b >> 4], digits[b & 15]};
+    }
+    return out;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// "a, b, c and 4 more" from the first kListed of `items`.
+std::string listed(const std::vector<std::string>& items, std::size_t total)
+{
+    std::string out;
+    for (std::size_t i = 0; i < items.size() && i < kListed; ++i) out += (i ? "; " : "") + items[i];
+    if (total > kListed) out += " and " + std::to_string(total - kListed) + " more";
+    return out;
+}
+
+std::vector<std::string> strayPlaces(const platform::text::DecodedText& d)
+{
+    std::vector<std::string> places;
+    for (std::size_t i = 0; i < d.strays.size() && i < kListed; ++i) {
+        const platform::text::StrayBytes& s = d.strays[i];
+        places.push_back("line " + std::to_string(s.line) + ", column " + std::to_string(s.column) + " (" +
+                         hexBytes(s.bytes) + ")");
+    }
+    return places;
+}
+
+// The text of a data file in the encoding named, or decided on the evidence
+// of its bytes. Throws when the evidence does not decide it; `notes` tells
+// what the user should know of the reading.
+std::string readText(const fs::path& file, const std::string& encoding, std::string& encodingRead,
+                     std::vector<std::string>& notes)
+{
+    namespace text = platform::text;
+    const std::string bytes = readBytes(file);
+    text::DecodedText d;
+    if (encoding.empty()) {
+        d = text::decodeTextDetecting(bytes);
+        if (!d.strays.empty()) {
+            const std::vector<std::string> places = strayPlaces(d);
+            const bool utf8 = d.encoding == "utf-8";
+            throw std::runtime_error(
+                file.string() + " is " + d.encoding + (d.byteOrderMark ? " (by its byte-order mark)" : "") +
+                " but for " + plural(d.strays.size(), "byte that is", "bytes that are") +
+                " not: " + listed(places, d.strays.size()) + ". Nothing was written. Correct " +
+                (d.strays.size() == 1 ? "it" : "them") + ", or name the file's encoding: " +
+                (utf8 ? "--encoding utf-8 reads each such byte as its cp1252 character, --encoding cp1252 reads "
+                        "the whole file as cp1252"
+                      : "--encoding " + d.encoding + " reads each such byte as the character U+FFFD") +
+                ".");
+        }
+        if (!d.byteOrderMark && bytes.find('\0') != std::string::npos)
+            throw std::runtime_error(file.string() +
+                                     " holds NUL bytes: it may be UTF-16 without a byte-order mark. Name its "
+                                     "encoding with --encoding utf-16le or --encoding utf-16be.");
+    } else {
+        std::optional<text::DecodedText> r = text::decodeTextAs(bytes, encoding);
+        if (!r)
+            throw std::runtime_error("Unknown encoding " + encoding +
+                                     " (known: utf-8, utf-16, utf-16le, utf-16be, cp1252, latin1, cp437, cp850 "
+                                     "and the other code pages of one byte a character, as windows-1250)");
+        d = std::move(*r);
+        if (!d.strays.empty()) {
+            notes.push_back(file.string() + ": " + plural(d.strays.size(), "byte is", "bytes are") + " not " +
+                            d.encoding + " and " + (d.strays.size() == 1 ? "was" : "were") + " read as " +
+                            (d.encoding == "utf-8" ? "cp1252 characters" : "U+FFFD") + ": " +
+                            listed(strayPlaces(d), d.strays.size()) + ".");
+        }
+    }
+    encodingRead = d.encoding;
+    return std::move(d.text);
+}
+
+Data readFolder(const fs::path& folder, const std::vector<std::string>& textColumns, const std::string& encoding,
+                std::vector<std::string>& notes)
 {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder))
@@ -49,19 +151,39 @@ Data readFolder(const fs::path& folder, const std::vector<std::string>& textColu
     if (files.empty()) throw std::runtime_error("The folder " + folder.string() + " holds no .txt files");
     Data data;
     data.columns = {"FILE", textColumns.empty() ? std::string("TEXT") : textColumns.front()};
-    for (const fs::path& f : files) data.rows.push_back({f.stem().string(), platform::text::decodeText(readBytes(f))});
+    std::vector<std::string> legacy; // files read as cp1252 for want of UTF-8
+    for (const fs::path& f : files) {
+        std::string read;
+        data.rows.push_back({f.stem().string(), readText(f, encoding, read, notes)});
+        const std::string name = f.filename().string();
+        data.origins.push_back({{name, 0}, {name, 1}});
+        if (encoding.empty() && read == "cp1252") legacy.push_back(name);
+    }
+    if (!legacy.empty())
+        notes.push_back(plural(legacy.size(), "file was", "files were") +
+                        " read as cp1252: " + listed(legacy, legacy.size()) +
+                        " (no UTF-8 character in them). If they are in another encoding, import again with "
+                        "--encoding NAME.");
     return data;
 }
 
-Data readDelimited(const fs::path& file)
+Data readDelimited(const fs::path& file, const std::string& encoding, std::vector<std::string>& notes)
 {
-    const std::string text = platform::text::decodeText(readBytes(file));
+    Data data;
+    const std::string text = readText(file, encoding, data.encoding, notes);
+    if (encoding.empty() && data.encoding == "cp1252")
+        notes.push_back(file.string() + " was read as cp1252: it holds no UTF-8 character. If it is in another "
+                                        "encoding, import it again with --encoding NAME.");
     const std::string ext = upper(file.extension().string());
     const char delimiter = ext == ".TSV" || ext == ".TAB" ? '\t' : guessDelimiter(text);
-    std::vector<CsvRow> rows = parseCsv(text, delimiter);
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const CsvRow& r) { return r.empty(); }), rows.end());
+    std::vector<std::vector<std::size_t>> lines;
+    std::vector<CsvRow> rows = parseCsv(text, delimiter, &lines);
+    for (std::size_t r = rows.size(); r-- > 0;)
+        if (rows[r].empty()) {
+            rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(r));
+            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(r));
+        }
     if (rows.empty()) throw std::runtime_error(file.string() + " holds no data");
-    Data data;
     for (std::size_t i = 0; i < rows[0].size(); ++i) {
         std::string name = rows[0][i];
         name.erase(0, name.find_first_not_of(" \t"));
@@ -79,6 +201,10 @@ Data readDelimited(const fs::path& file)
         }
         row.resize(data.columns.size());
         data.rows.push_back(std::move(row));
+        std::vector<Origin> origins;
+        for (std::size_t c = 0; c < data.columns.size(); ++c)
+            origins.push_back({std::string(), c < lines[r].size() ? lines[r][c] : lines[r].back()});
+        data.origins.push_back(std::move(origins));
     }
     return data;
 }
@@ -235,6 +361,91 @@ std::string oneLine(std::string s)
     return s;
 }
 
+// Where the character `index` of a cell is: "line 3 (ANSWER, character 1)",
+// "a.txt line 2, character 5" or "the name of a.txt, character 1".
+std::string placeOf(const Origin& origin, const std::string& column, std::string_view cell, std::size_t index)
+{
+    std::size_t line = origin.line, character = 1;
+    bool afterCr = false;
+    for (std::size_t i = 0, k = 0; k < index && i < cell.size(); ++k) {
+        char32_t cp = 0;
+        i += platform::utf8::decode(cell, i, cp);
+        if (cp == '\n' && afterCr) {
+            afterCr = false;
+            continue;
+        }
+        afterCr = cp == '\r';
+        if (cp == '\n' || cp == '\r') {
+            ++line;
+            character = 1;
+        } else {
+            ++character;
+        }
+    }
+    const std::string at = ", character " + std::to_string(character);
+    if (origin.file.empty()) return "line " + std::to_string(line) + " (" + column + at + ")";
+    if (origin.line == 0) return "the name of " + origin.file + at;
+    return origin.file + " line " + std::to_string(line) + at;
+}
+
+// The characters of the data that the table's code page cannot hold.
+struct Loss {
+    std::size_t characters = 0;
+    std::size_t records = 0;
+    std::vector<std::string> places; // the first kListed
+};
+
+Loss lossIn(const Data& data, const std::vector<ImportedField>& fields)
+{
+    Loss loss;
+    for (std::size_t r = 0; r < data.rows.size(); ++r) {
+        bool any = false;
+        for (std::size_t c = 0; c < fields.size(); ++c) {
+            if (fields[c].type == 'N') continue; // codes and plain numbers
+            const std::string& cell = data.rows[r][c];
+            for (const auto& u : platform::text::charactersNotIn(cell, kCodePage)) {
+                any = true;
+                if (++loss.characters > kListed) continue;
+                std::string character;
+                platform::utf8::append(character, u.codePoint);
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u.codePoint));
+                loss.places.push_back(placeOf(data.origins[r][c], data.columns[c], cell, u.index) + ": \"" + character +
+                                      "\" " + code);
+            }
+        }
+        loss.records += any;
+    }
+    return loss;
+}
+
+std::string lossText(const Loss& loss)
+{
+    return plural(loss.characters, "character", "characters") + " in " + plural(loss.records, "record", "records") +
+           " cannot be stored in the table's code page (" + kCodePage + "): " + listed(loss.places, loss.characters);
+}
+
+// Throws, naming the folder and the reason, when no table can be made in it.
+void checkFolder(const fs::path& folder, const fs::path& table)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(folder, ec);
+    if (!fs::exists(status))
+        throw std::runtime_error("Cannot write to the folder " + folder.string() + ": it does not exist");
+    if (!fs::is_directory(status))
+        throw std::runtime_error("Cannot write to the folder " + folder.string() + ": it is not a folder");
+    // Whether the folder takes a new file shows best by making one.
+    const fs::path probe = platform::files::temporarySibling(table);
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string reason = std::strerror(errno);
+        if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+        throw std::runtime_error("Cannot write to the folder " + folder.string() + ": " + reason);
+    }
+    ::close(fd);
+    fs::remove(probe, ec);
+}
+
 void writeText(const fs::path& file, const std::vector<std::string>& lines)
 {
     if (const auto r = platform::files::writeFileAtomic(file, platform::text::joinLinesCrLf(lines)); !r.ok)
@@ -275,8 +486,11 @@ std::vector<std::string> fieldNamesFor(const std::vector<std::string>& columns)
 
 ImportResult importTable(const ImportOptions& options)
 {
-    const Data data = fs::is_directory(options.source) ? readFolder(options.source, options.textColumns)
-                                                       : readDelimited(options.source);
+    ImportResult result;
+    const Data data = fs::is_directory(options.source)
+                          ? readFolder(options.source, options.textColumns, options.encoding, result.notes)
+                          : readDelimited(options.source, options.encoding, result.notes);
+    result.encoding = data.encoding;
     std::set<std::size_t> textCols, codedCols;
     for (const std::string& t : options.textColumns)
         if (!fs::is_directory(options.source)) textCols.insert(findColumn(data, t));
@@ -287,7 +501,6 @@ ImportResult importTable(const ImportOptions& options)
         codedCols.insert(i);
     }
 
-    ImportResult result;
     const std::vector<std::string> names = fieldNamesFor(data.columns);
     std::vector<platform::DbfFieldDef> defs;
     for (std::size_t c = 0; c < data.columns.size(); ++c) {
@@ -297,8 +510,16 @@ ImportResult importTable(const ImportOptions& options)
         result.fields.push_back(std::move(f));
     }
 
+    if (const Loss loss = lossIn(data, result.fields); loss.characters > 0) {
+        if (!options.acceptLoss)
+            throw std::runtime_error(lossText(loss) +
+                                     ". Nothing was written. Add --accept-loss to store each of them as \"?\".");
+        result.notes.push_back(lossText(loss) + "; each was stored as \"?\".");
+    }
+
     const fs::path table = options.table;
     const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+    checkFolder(folder, table);
     platform::files::recoverFolder(folder); // a replacement an earlier import did not finish
     std::error_code ec;
     if (fs::exists(table, ec)) {
@@ -322,7 +543,7 @@ ImportResult importTable(const ImportOptions& options)
         for (const fs::path& p : {tmp, tmpMemo, tmpStr, tmpVlb}) fs::remove(p, ec);
     };
     try {
-        platform::DbfTable::create(tmp, defs, platform::DbfFormat::FoxPro, "cp1252");
+        platform::DbfTable::create(tmp, defs, platform::DbfFormat::FoxPro, kCodePage);
         platform::DbfTable t;
         t.open(tmp);
         for (const auto& row : data.rows) {

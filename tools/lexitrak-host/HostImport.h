@@ -17,6 +17,13 @@ struct ImportOptions {
     std::vector<std::string> textColumns;  // become memo fields
     std::vector<std::string> codedColumns; // become codes 1, 2, ... with value labels (numbers in numeric order)
     bool replace = false;                  // an existing table may be replaced
+    // The encoding of the data (see platform::text::decodeTextAs); empty: it
+    // is decided on the evidence of the bytes, and bytes that do not fit the
+    // encoding decided stop the import.
+    std::string encoding{};
+    // Characters that the table's code page cannot hold are stored as "?"
+    // (and listed in the notes); otherwise they stop the import.
+    bool acceptLoss = false;
     // Called before each step of replacing the files (tests: false stops
     // there, as a kill would).
     std::function<bool(int step)> beforeReplaceStep{};
@@ -34,6 +41,8 @@ struct ImportedField {
 struct ImportResult {
     std::vector<ImportedField> fields;
     int records = 0;
+    std::string encoding;           // that the data file was read in (empty for a folder)
+    std::vector<std::string> notes; // what the user should know of the reading and storing
 };
 
 // Throws std::runtime_error (or a subclass) with a message for the user; the

@@ -1,6 +1,7 @@
 // lexitrak-host: a stand-in for the statistics host that starts Lexitrak.
-//   lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--replace]
-//   lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--replace]
+//   lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--encoding NAME]
+//                        [--accept-loss] [--replace]
+//   lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--accept-loss] [--replace]
 //   lexitrak-host run TABLE.DBF TEXTFIELD... [/ VARIABLE...]
 #include "platform/Folders.h"
 #include "tools/lexitrak-host/HostImport.h"
@@ -15,13 +16,19 @@ namespace {
 
 const char* const kUsage =
     "Usage:\n"
-    "  lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--replace]\n"
+    "  lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--encoding NAME]\n"
+    "                       [--accept-loss] [--replace]\n"
     "      Makes a table from a CSV or TSV file whose first row names the columns: the --text\n"
     "      columns become memo fields, the --coded columns codes 1, 2, ... with value labels (numbers\n"
     "      coded in numeric order, before other values), numeric columns numeric fields, the rest\n"
     "      character fields. Writes TABLE.STR and TABLE.VLB.\n"
-    "  lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--replace]\n"
+    "  lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--accept-loss] [--replace]\n"
     "      One case per .txt file of FOLDER: a FILE field and a memo field (TEXT by default).\n"
+    "    The data's encoding is taken from its byte-order mark (UTF-8, UTF-16), else UTF-8, else cp1252\n"
+    "    when it holds no UTF-8 character; bytes that do not fit stop the import, listed by line.\n"
+    "    --encoding NAME reads it as utf-8, utf-16, utf-16le, utf-16be, cp1252, latin1, cp437, cp850, ...\n"
+    "    Characters the table's code page (cp1252) cannot hold stop the import, listed by line;\n"
+    "    --accept-loss stores them as \"?\".\n"
     "  lexitrak-host run TABLE.DBF TEXTFIELD... [/ VARIABLE...]\n"
     "      Starts Lexitrak on the table and says where its report is when it ends.\n";
 
@@ -36,17 +43,25 @@ int import(const std::vector<std::string>& args)
         if (args[i] == "--text") list = &options.textColumns;
         else if (args[i] == "--coded") list = &options.codedColumns;
         else if (args[i] == "--replace") options.replace = true;
-        else if (list && args[i].rfind("--", 0) != 0) list->push_back(args[i]);
+        else if (args[i] == "--accept-loss") options.acceptLoss = true;
+        else if (args[i] == "--encoding") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                throw std::runtime_error("Name the encoding after --encoding\n" + std::string(kUsage));
+            options.encoding = args[++i];
+            list = nullptr;
+        } else if (list && args[i].rfind("--", 0) != 0) list->push_back(args[i]);
         else throw std::runtime_error("Unknown option " + args[i] + "\n" + kUsage);
     }
     if (options.textColumns.empty() && !std::filesystem::is_directory(options.source))
         throw std::runtime_error("Name the text columns after --text");
     const host::ImportResult r = host::importTable(options);
-    std::cout << options.table.string() << ": " << r.records << " records\n";
+    std::cout << options.table.string() << ": " << r.records << " records"
+              << (r.encoding.empty() ? "" : " (the data read as " + r.encoding + ")") << "\n";
     for (const auto& f : r.fields)
         std::cout << "  " << f.name << " " << f.type << " " << f.length << (f.decimals ? "," + std::to_string(f.decimals) : "")
                   << (f.labels.empty() ? "" : "  (" + std::to_string(f.labels.size()) + " value labels)") << "  "
                   << f.column << "\n";
+    for (const std::string& note : r.notes) std::cout << "Note: " << note << "\n";
     return 0;
 }
 
