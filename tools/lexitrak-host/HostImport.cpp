@@ -75,7 +75,7 @@ std::string plural(std::size_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// "a, b, c and 4 more" from the first kListed of `items`.
+// "a; b; c; d; e and 4 more": the first kListed of `items`, of `total` in all.
 std::string listed(const std::vector<std::string>& items, std::size_t total)
 {
     std::string out;

@@ -48,7 +48,6 @@ int import(const std::vector<std::string>& args)
             if (i + 1 >= args.size() || args[i + 1].empty())
                 throw std::runtime_error("Name the encoding after --encoding\n" + std::string(kUsage));
             options.encoding = args[++i];
-            list = nullptr;
         } else if (list && args[i].rfind("--", 0) != 0) list->push_back(args[i]);
         else throw std::runtime_error("Unknown option " + args[i] + "\n" + kUsage);
     }
