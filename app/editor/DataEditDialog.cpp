@@ -8,9 +8,11 @@
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
@@ -18,11 +20,14 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 app::DataEditDialog* DataEdit = nullptr;
@@ -33,6 +38,7 @@ int DataEditDialog::ValueDialogWidth = 330;
 int DataEditDialog::ValueDialogHeight = 200;
 int DataEditDialog::TextDialogWidth = 500;
 int DataEditDialog::TextDialogHeight = 400;
+bool DataEditDialog::TextSizeChosen = false;
 
 DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
 {
@@ -55,6 +61,8 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     memoLayout->setContentsMargins(0, 0, 0, 0);
     dbToolbar = new QToolBar(dbMemoPanel);
     dbToolbar->setObjectName("dbToolbar");
+    dbCommandBar = new QToolBar(dbMemoPanel);
+    dbCommandBar->setObjectName("dbCommandBar");
     dbToolBar2 = new QToolBar(dbMemoPanel);
     dbToolBar2->setObjectName("dbToolBar2");
     dbMemo = new QTextEdit(dbMemoPanel);
@@ -76,12 +84,12 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     tools->addAlignment(Qt::AlignRight, "RightBtn");
     tools->addAlignment(Qt::AlignJustify, "JustifyBtn");
     tools->addAlignment(Qt::AlignHCenter, "CentreBtn");
-    dbToolbar->addSeparator();
-    addCommands(*dbToolbar, false);
+    addCommands(*dbCommandBar, false);
     addCommands(*dbToolBar2, true);
     FindDialog = new FindReplaceDialog(this);
     FindDialog->searchIn(*dbMemo);
     memoLayout->addWidget(dbToolbar);
+    memoLayout->addWidget(dbCommandBar);
     memoLayout->addWidget(dbToolBar2);
     memoLayout->addWidget(dbRuler);
     memoLayout->addWidget(dbMemo, 1);
@@ -132,6 +140,7 @@ void DataEditDialog::prepareText(const std::string& name, const std::string& con
     EditList->hide();
     dbMemoPanel->show();
     dbToolbar->setVisible(rich);
+    dbCommandBar->setVisible(rich);
     dbRuler->setVisible(rich);
     dbToolBar2->setVisible(!rich);
     FindDialog->hide();
@@ -144,14 +153,14 @@ void DataEditDialog::prepareText(const std::string& name, const std::string& con
 void DataEditDialog::addCommands(QToolBar& bar, bool withUndo)
 {
     const auto command = [&](const char* name, const QString& text, const QString& hint, auto handler) {
-        connect(addToolButton(bar, name, text, hint), &QToolButton::clicked, this, handler);
+        connect(addToolAction(bar, name, text, hint), &QAction::triggered, this, handler);
     };
     command("OpenBtn", "Open", "Open a document", [this] { OpenClick(); });
     command("SaveBtn", "Save", "Save the text to a file", [this] { SaveClick(); });
     command("PrintBtn", "Print", "Print", [this] { PrintClick(); });
     command("PrintSetupBtn", "Setup", "Print setup", [this] { PrintSetupClick(); });
-    command("ZoomInBtn", "+", "Zoom in", [this] { dbMemo->zoomIn(1); });
-    command("ZoomOutBtn", "-", "Zoom out", [this] { dbMemo->zoomOut(1); });
+    command("ZoomInBtn", "+", "Zoom in", [this] { zoom(1); });
+    command("ZoomOutBtn", "-", "Zoom out", [this] { zoom(-1); });
     bar.addSeparator();
     if (withUndo) command("UndoBtn", "Undo", "Undo", [this] { dbMemo->undo(); });
     command("CopyBtn", "Copy", "Copy", [this] { dbMemo->copy(); });
@@ -198,6 +207,31 @@ void DataEditDialog::PrintSetupClick()
     platform::prompter().runModal(dialog);
 }
 
+void DataEditDialog::zoom(int steps)
+{
+    if (!rich_) {
+        if (steps > 0) dbMemo->zoomIn(steps);
+        else dbMemo->zoomOut(-steps);
+        return;
+    }
+    // A rich text's sizes are its own: it is laid out as for a screen of a
+    // higher (or lower) resolution instead, which scales every size alike.
+    richZoom_ = std::clamp(richZoom_ * std::pow(1.1, steps), 0.25, 8.0);
+    if (std::abs(richZoom_ - 1.0) < 0.01) {
+        richZoom_ = 1.0;
+        dbMemo->document()->documentLayout()->setPaintDevice(nullptr);
+        zoomDevice_.reset();
+    } else {
+        if (!zoomDevice_) zoomDevice_ = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+        const auto dotsPerMetre = [this](int dpi) { return static_cast<int>(std::lround(dpi * richZoom_ / 0.0254)); };
+        zoomDevice_->setDotsPerMeterX(dotsPerMetre(dbMemo->logicalDpiX()));
+        zoomDevice_->setDotsPerMeterY(dotsPerMetre(dbMemo->logicalDpiY()));
+        dbMemo->document()->documentLayout()->setPaintDevice(zoomDevice_.get());
+    }
+    dbMemo->document()->markContentsDirty(0, dbMemo->document()->characterCount());
+    dbMemo->viewport()->update();
+}
+
 void DataEditDialog::FindClick() { FindDialog->showFind(selectedWords(*dbMemo)); }
 void DataEditDialog::ReplaceClick() { FindDialog->showReplace(selectedWords(*dbMemo)); }
 
@@ -217,8 +251,17 @@ std::string DataEditDialog::content() const
 void DataEditDialog::FormActivate()
 {
     DialogSizing = true;
-    if (textMode()) resize(TextDialogWidth, TextDialogHeight);
-    else resize(ValueDialogWidth, ValueDialogHeight);
+    if (textMode()) {
+        int width = TextDialogWidth;
+        if (!TextSizeChosen) { // wide enough for the tool bars, as far as the screen allows
+            layout()->activate();
+            width = std::max(width, sizeHint().width());
+            if (const QScreen* s = screen()) width = std::min(width, s->availableGeometry().width());
+        }
+        resize(width, TextDialogHeight);
+    } else {
+        resize(ValueDialogWidth, ValueDialogHeight);
+    }
     DialogSizing = false;
 }
 
@@ -235,6 +278,7 @@ void DataEditDialog::resizeEvent(QResizeEvent* event)
     if (textMode()) {
         TextDialogWidth = width();
         TextDialogHeight = height();
+        TextSizeChosen = true;
     } else {
         ValueDialogWidth = width();
         ValueDialogHeight = height();

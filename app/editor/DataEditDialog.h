@@ -3,9 +3,10 @@
 // edit box or chosen among the variable's value labels, or the text of a
 // string, memo or rich-text field in a text box. A plain text has a tool bar
 // of files (open, save, print, print setup), zoom, undo, the clipboard and
-// search; a rich text has the formatting tools, the same commands but undo,
-// and a ruler for the indents. The dialog lives for the whole run and
-// reopens at the size it last had in the same mode.
+// search; a rich text has a row of formatting tools, a row of the same
+// commands but undo, and a ruler for the indents. The dialog lives for the
+// whole run and reopens at the size it last had in the same mode; until the
+// user sizes it, a text opens wide enough to show every tool.
 
 #include <QDialog>
 
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPrinter;
@@ -54,17 +56,24 @@ public:
     void PrintSetupClick();
     void FindClick();
     void ReplaceClick();
+    // Zoom in (steps > 0) or out: the plain text's font, the rich text's
+    // scale; the text itself is untouched.
+    void zoom(int steps);
+    double richZoom() const { return richZoom_; }
     // The printer of the dialog's prints, kept with its page setup.
     QPrinter& printer();
 
     // The remembered sizes (kept for the whole run).
     static int ValueDialogWidth, ValueDialogHeight, TextDialogWidth, TextDialogHeight;
+    // The user has sized the dialog in text mode (until then a text opens wide enough for its tool bars).
+    static bool TextSizeChosen;
 
     QLabel* valueLabel = nullptr;
     QLineEdit* valueEdit = nullptr;
     QComboBox* EditList = nullptr;
     QWidget* dbMemoPanel = nullptr;
-    QToolBar* dbToolbar = nullptr;  // rich text
+    QToolBar* dbToolbar = nullptr;  // rich text: formatting
+    QToolBar* dbCommandBar = nullptr; // rich text: commands
     TextRuler* dbRuler = nullptr;
     QToolBar* dbToolBar2 = nullptr; // plain text
     QTextEdit* dbMemo = nullptr;
@@ -82,6 +91,8 @@ private:
     bool rich_ = false;
     std::unique_ptr<QPrinter> printer_;
     bool DialogSizing = false;
+    double richZoom_ = 1.0;
+    std::unique_ptr<QImage> zoomDevice_; // lays the rich text out at the zoomed resolution
 };
 
 } // namespace app

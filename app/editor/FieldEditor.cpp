@@ -65,11 +65,6 @@ namespace {
 
 constexpr const char* kAllCategories = "<all categories>";
 
-QToolButton* addTool(QToolBar* bar, const char* name, const QString& text, const QString& hint)
-{
-    return addToolButton(*bar, name, text, hint);
-}
-
 // The variable grid's values: the selected row's value drawn in white.
 class GridValueDelegate : public QStyledItemDelegate {
 public:
@@ -206,31 +201,58 @@ QWidget* FieldEditor::buildHighlightPage()
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
+    // The commands on the plain text; a rich-text field is edited on its own page.
     PlainBar = new QToolBar(page);
     PlainBar->setObjectName("PlainBar");
-    addTool(PlainBar, "CutBtn", "Cut", "Cut");
-    addTool(PlainBar, "CopyBtn", "Copy", "Copy");
-    addTool(PlainBar, "PasteBtn", "Paste", "Paste");
-    addTool(PlainBar, "ReplaceBtn", "Replace", "Search and replace text");
-    addTool(PlainBar, "SpellVariableBtn", "Spell all", "Spell check this variable for all cases");
-    addTool(PlainBar, "SpellDocumentBtn", "Spell", "Spell check current document");
+    auto on = [this](const char* name, const QString& text, const QString& hint, auto handler) {
+        QAction* a = addToolAction(*PlainBar, name, text, hint);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto memoCommand = [this](auto plain, auto rich) {
+        return [this, plain, rich] {
+            if (rich_) (RichMemo->*rich)();
+            else (Fmemo->*plain)();
+        };
+    };
+    on("CutBtn", "Cut", "Cut", memoCommand(&QPlainTextEdit::cut, &QTextEdit::cut));
+    on("CopyBtn", "Copy", "Copy", memoCommand(&QPlainTextEdit::copy, &QTextEdit::copy));
+    on("PasteBtn", "Paste", "Paste", memoCommand(&QPlainTextEdit::paste, &QTextEdit::paste));
+    on("ReplaceBtn", "Replace", "Search and replace text", [this] {
+        ReplaceCount = 0;
+        FindDialog->showReplace(selectedText());
+    });
+    on("SpellVariableBtn", "Spell all", "Spell check this variable for all cases", &FieldEditor::SpellVariableClick);
+    on("SpellDocumentBtn", "Spell", "Spell check current document", &FieldEditor::SpellDocumentClick);
     // Named apart from the main window's "Button2", a command of its own.
-    listButton = addTool(PlainBar, "ListBtn", "List", "Add to / remove from a list");
-    UndoBtn = addTool(PlainBar, "UndoBtn", "Undo", "Undo last change");
-    UndoBtn->setEnabled(false);
-    addTool(PlainBar, "SpeedButton18", "Save", "Save as plain text");
-    addTool(PlainBar, "LoadButton", "Import", "Import a document");
-    addTool(PlainBar, "FindBtn", "Find", "Search for text");
-    addTool(PlainBar, "PrintBtn", "Print", "Print");
-    auto* label = new QLabel("&Category:", PlainBar);
-    PlainBar->addWidget(label);
-    ColorBtn = addTool(PlainBar, "ColorBtn", "Colors", "Color codes");
-    CategoryBox = new QComboBox(PlainBar);
+    QAction* list = on("ListBtn", "List", "Add to / remove from a list", [this] {
+        WordAtCaret();
+        showPopup(listButton->isVisible() ? listButton->mapToGlobal(QPoint(0, listButton->height())) : QCursor::pos());
+    });
+    listButton = qobject_cast<QToolButton*>(PlainBar->widgetForAction(list));
+    undoAction_ = on("UndoBtn", "Undo", "Undo last change", memoCommand(&QPlainTextEdit::undo, &QTextEdit::undo));
+    undoAction_->setEnabled(false);
+    UndoBtn = qobject_cast<QToolButton*>(PlainBar->widgetForAction(undoAction_));
+    on("SpeedButton18", "Save", "Save as plain text", &FieldEditor::saveTextClick);
+    on("LoadButton", "Import", "Import a document", &FieldEditor::LoadButtonClick);
+    on("FindBtn", "Find", "Search for text", [this] { FindDialog->showFind(selectedText()); });
+    on("PrintBtn", "Print", "Print", &FieldEditor::PrintClick);
+    v->addWidget(PlainBar);
+
+    // The category marked in the text, shown on both kinds of field.
+    CategoryBar = new QToolBar(page);
+    CategoryBar->setObjectName("CategoryBar");
+    auto* label = new QLabel("&Category:", CategoryBar);
+    CategoryBar->addWidget(label);
+    colorAction_ = addToolAction(*CategoryBar, "ColorBtn", "Colors", "Color codes");
+    connect(colorAction_, &QAction::triggered, this, &FieldEditor::ColorBtnClick);
+    ColorBtn = qobject_cast<QToolButton*>(CategoryBar->widgetForAction(colorAction_));
+    CategoryBox = new QComboBox(CategoryBar);
     CategoryBox->setObjectName("CategoryBox");
     CategoryBox->setMinimumContentsLength(14);
     label->setBuddy(CategoryBox);
-    PlainBar->addWidget(CategoryBox);
-    v->addWidget(PlainBar);
+    addToolControl(*CategoryBar, CategoryBox, CategoryBox, "Category:");
+    v->addWidget(CategoryBar);
 
     Fmemo = new QPlainTextEdit(page);
     Fmemo->setObjectName("Fmemo");
@@ -247,35 +269,7 @@ QWidget* FieldEditor::buildHighlightPage()
     plainHighlighter_ = new KeywordHighlighter(Fmemo->document());
     richHighlighter_ = new KeywordHighlighter(FMemo2->document(), QColor(Qt::yellow));
 
-    auto on = [this](const char* name, auto handler) {
-        if (auto* b = findChild<QToolButton*>(name)) connect(b, &QToolButton::clicked, this, handler);
-    };
-    auto memoCommand = [this](auto plain, auto rich) {
-        return [this, plain, rich] {
-            if (rich_) (RichMemo->*rich)();
-            else (Fmemo->*plain)();
-        };
-    };
-    on("CutBtn", memoCommand(&QPlainTextEdit::cut, &QTextEdit::cut));
-    on("CopyBtn", memoCommand(&QPlainTextEdit::copy, &QTextEdit::copy));
-    on("PasteBtn", memoCommand(&QPlainTextEdit::paste, &QTextEdit::paste));
-    on("UndoBtn", memoCommand(&QPlainTextEdit::undo, &QTextEdit::undo));
-    on("ReplaceBtn", [this] {
-        ReplaceCount = 0;
-        FindDialog->showReplace(selectedText());
-    });
-    on("FindBtn", [this] { FindDialog->showFind(selectedText()); });
-    on("ListBtn", [this] {
-        WordAtCaret();
-        wordMenu->popup(listButton->mapToGlobal(QPoint(0, listButton->height())));
-    });
-    on("SpellDocumentBtn", &FieldEditor::SpellDocumentClick);
-    on("SpellVariableBtn", &FieldEditor::SpellVariableClick);
-    on("SpeedButton18", &FieldEditor::saveTextClick);
-    on("LoadButton", &FieldEditor::LoadButtonClick);
-    on("PrintBtn", &FieldEditor::PrintClick);
-    on("ColorBtn", &FieldEditor::ColorBtnClick);
-    connect(Fmemo, &QPlainTextEdit::undoAvailable, UndoBtn, &QToolButton::setEnabled);
+    connect(Fmemo, &QPlainTextEdit::undoAvailable, undoAction_, &QAction::setEnabled);
     connect(Fmemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (!Fmemo->textCursor().hasSelection()) Fmemo->setTextCursor(Fmemo->cursorForPosition(p));
         WordAtCaret();
@@ -291,6 +285,8 @@ QWidget* FieldEditor::buildEditPage()
     v->setContentsMargins(2, 2, 2, 2);
     WPToolBar1 = new QToolBar(page);
     WPToolBar1->setObjectName("WPToolBar1");
+    RichBar = new QToolBar(page);
+    RichBar->setObjectName("RichBar");
     RichMemo = new QTextEdit(page);
     RichMemo->setObjectName("RichMemo");
     RichMemo->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -307,9 +303,8 @@ QWidget* FieldEditor::buildEditPage()
     tools->addStyle(Tools::Style::Strike, "StrikeBtn");
     tools->addStyle(Tools::Style::Superscript, "SuperscriptBtn");
     tools->addStyle(Tools::Style::Subscript, "SubscriptBtn");
-    WPToolBar1->addSeparator();
     auto cmd = [this](const char* name, const QString& text, const QString& hint, auto handler) {
-        connect(addTool(WPToolBar1, name, text, hint), &QToolButton::clicked, this, handler);
+        connect(addToolAction(*RichBar, name, text, hint), &QAction::triggered, this, handler);
     };
     cmd("RichCutBtn", "Cut", "Cut", [this] { RichMemo->cut(); });
     cmd("RichCopyBtn", "Copy", "Copy", [this] { RichMemo->copy(); });
@@ -324,12 +319,13 @@ QWidget* FieldEditor::buildEditPage()
     cmd("RichSpellDocumentBtn", "Spell", "Spell check current document", [this] { SpellDocumentClick(); });
     cmd("RichListBtn", "List", "Add to / remove from a list", [this] {
         WordAtCaret();
-        wordMenu->popup(QCursor::pos());
+        showPopup(QCursor::pos());
     });
     cmd("PrintRTFButton", "Print", "Print", [this] { PrintClick(); });
     cmd("SpeedButton15", "Import", "Import a document from a file", [this] { LoadButtonClick(); });
     cmd("SpeedButton16", "Export", "Export a document to a file", [this] { exportRichTextClick(); });
     v->addWidget(WPToolBar1);
+    v->addWidget(RichBar);
     v->addWidget(RichMemo, 1);
     connect(RichMemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (!RichMemo->textCursor().hasSelection()) RichMemo->setTextCursor(RichMemo->cursorForPosition(p));
@@ -360,11 +356,28 @@ void FieldEditor::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (shown_) return;
     shown_ = true;
+    FormShow();
+    SearchFirst();
+    if (EditorWidth < 1) fitToolBars();
     if (EditorTop <= 0 || EditorLeft <= 0) {
         if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
     }
-    FormShow();
-    SearchFirst();
+}
+
+void FieldEditor::fitToolBars()
+{
+    // The notebook asks for the width of its widest tool bar; the grid keeps its own width beside it.
+    layout()->activate();
+    const QMargins margins = layout()->contentsMargins();
+    const int grid = DataGrid->isHidden() ? 0 : std::max(100, c_.settings ? c_.settings->options().RecordWindow : 200);
+    int needed = margins.left() + Notebook1->sizeHint().width() + margins.right();
+    if (grid > 0) needed += grid + HSplitter->handleWidth();
+    if (const QScreen* s = screen()) needed = std::min(needed, s->availableGeometry().width());
+    if (needed <= width()) return;
+    resize(needed, height());
+    if (grid == 0) return;
+    layout()->activate();
+    HSplitter->setSizes({grid, std::max(100, HSplitter->width() - grid - HSplitter->handleWidth())});
 }
 
 void FieldEditor::FormShow()
@@ -419,7 +432,7 @@ void FieldEditor::VarNamesChange()
     Notebook1->setTabVisible(1, rich_);
     Notebook1->setTabText(0, rich_ ? " Highlight " : " Edit / Highlight ");
     Notebook1->setCurrentIndex(0);
-    PlainBar->setVisible(true);
+    PlainBar->setVisible(!rich_);
     Fmemo->setVisible(!rich_);
     FMemo2->setVisible(rich_);
     WPToolBar1->setVisible(rich_);
@@ -573,7 +586,7 @@ void FieldEditor::HighLightWords()
     const WaitCursor wait;
     const bool all = currentName(*CategoryBox).isEmpty();
     if (c_.settings) c_.settings->options().UseCustomColors = all;
-    ColorBtn->setEnabled(all);
+    colorAction_->setEnabled(all);
     engine::HighlightChoice choice;
     choice.allCategories = all;
     choice.category = currentName(*CategoryBox).toStdString();

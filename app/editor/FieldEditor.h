@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -159,8 +160,10 @@ public:
     QPlainTextEdit* Fmemo = nullptr;
     QTextEdit* FMemo2 = nullptr;
     QTextEdit* RichMemo = nullptr;
-    QToolBar* PlainBar = nullptr;
-    QToolBar* WPToolBar1 = nullptr;
+    QToolBar* PlainBar = nullptr;    // the commands on a plain text
+    QToolBar* CategoryBar = nullptr; // the category marked, its colours
+    QToolBar* WPToolBar1 = nullptr;  // the rich text's formatting
+    QToolBar* RichBar = nullptr;     // the commands on a rich text
     QToolButton* UndoBtn = nullptr;
     QToolButton* listButton = nullptr; // "List"
     QToolButton* ColorBtn = nullptr;
@@ -180,6 +183,8 @@ private:
     bool moveCase(const std::function<void()>& step);
     bool onRecord() const;
     void layoutGrid();
+    // Widens the window, as far as the screen allows, to show every tool.
+    void fitToolBars();
     void showPopup(const QPoint& global);
     void replaceSelection(const QString& text);
     QString selectedText() const;
@@ -194,6 +199,8 @@ private:
     bool crlf_ = true;       // the stored text separates lines with CR LF
     bool loading_ = false;
     bool shown_ = false;
+    QAction* undoAction_ = nullptr;
+    QAction* colorAction_ = nullptr;
     KeywordHighlighter* plainHighlighter_ = nullptr;
     KeywordHighlighter* richHighlighter_ = nullptr;
     std::unique_ptr<DataEditDialog> ownDataEdit_;

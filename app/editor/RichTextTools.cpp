@@ -6,8 +6,12 @@
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QFontComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTextBlock>
@@ -17,6 +21,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -76,17 +81,109 @@ QTextCharFormat styleFormat(RichTextTools::Style style, bool on)
     return f;
 }
 
+// A box of a tool bar: the bar shows the box itself; an overflow menu gets a
+// copy of its control, tied to it both ways.
+class ToolControlAction : public QWidgetAction {
+public:
+    ToolControlAction(QToolBar& bar, QWidget* shown, QWidget* control, const QString& caption)
+        : QWidgetAction(&bar), bar_(bar), shown_(shown), control_(control)
+    {
+        setText(caption);
+        // Run as a command (a shortcut, a walk over the commands), the box takes the focus.
+        connect(this, &QAction::triggered, control, [control] {
+            if (control->isVisible()) control->setFocus(Qt::ShortcutFocusReason);
+        });
+    }
+
+protected:
+    QWidget* createWidget(QWidget* parent) override
+    {
+        if (parent == &bar_ && shown_) {
+            QWidget* shown = shown_;
+            shown_ = nullptr; // the bar's own box is handed out once
+            return shown;
+        }
+        if (!qobject_cast<QMenu*>(parent)) return nullptr;
+        auto* box = new QWidget(parent);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(6, 2, 6, 2);
+        auto* label = new QLabel(text(), box);
+        row->addWidget(label);
+        QWidget* copy = copyOfControl(box);
+        if (!copy) {
+            delete box;
+            return nullptr;
+        }
+        label->setBuddy(copy);
+        row->addWidget(copy, 1);
+        return box;
+    }
+
+private:
+    QWidget* copyOfControl(QWidget* parent) const
+    {
+        if (auto* fonts = qobject_cast<QFontComboBox*>(control_)) {
+            auto* copy = new QFontComboBox(parent);
+            copy->setCurrentFont(fonts->currentFont());
+            connect(copy, &QFontComboBox::currentFontChanged, fonts, &QFontComboBox::setCurrentFont);
+            connect(fonts, &QFontComboBox::currentFontChanged, copy, [copy](const QFont& font) {
+                const QSignalBlocker quiet(copy);
+                copy->setCurrentFont(font);
+            });
+            return copy;
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(control_)) {
+            auto* copy = new QComboBox(parent);
+            copy->setModel(combo->model());
+            copy->setMinimumContentsLength(combo->minimumContentsLength());
+            copy->setCurrentIndex(combo->currentIndex());
+            connect(copy, &QComboBox::activated, combo, &QComboBox::setCurrentIndex);
+            connect(combo, &QComboBox::currentIndexChanged, copy, [copy](int index) {
+                const QSignalBlocker quiet(copy);
+                copy->setCurrentIndex(index);
+            });
+            return copy;
+        }
+        if (auto* spin = qobject_cast<QSpinBox*>(control_)) {
+            auto* copy = new QSpinBox(parent);
+            copy->setRange(spin->minimum(), spin->maximum());
+            copy->setValue(spin->value());
+            connect(copy, &QSpinBox::valueChanged, spin, &QSpinBox::setValue);
+            connect(spin, &QSpinBox::valueChanged, copy, [copy](int value) {
+                const QSignalBlocker quiet(copy);
+                copy->setValue(value);
+            });
+            return copy;
+        }
+        return nullptr;
+    }
+
+    QToolBar& bar_;
+    QWidget* shown_;
+    QWidget* control_;
+};
+
 } // namespace
 
-QToolButton* addToolButton(QToolBar& bar, const char* name, const QString& text, const QString& hint)
+QAction* addToolAction(QToolBar& bar, const char* name, const QString& text, const QString& hint)
 {
-    auto* b = new QToolButton(&bar);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    bar.addWidget(b);
-    return b;
+    auto* action = new QAction(text, &bar);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    bar.addAction(action);
+    if (auto* button = qobject_cast<QToolButton*>(bar.widgetForAction(action))) {
+        button->setObjectName(name);
+        button->setAutoRaise(true);
+    }
+    return action;
+}
+
+QAction* addToolControl(QToolBar& bar, QWidget* shown, QWidget* control, const QString& caption)
+{
+    auto* action = new ToolControlAction(bar, shown, control, caption);
+    action->setObjectName(control->objectName());
+    bar.addAction(action);
+    return action;
 }
 
 RichTextTools::RichTextTools(QToolBar& bar, QTextEdit& edit) : QObject(&bar), bar_(bar), edit_(edit)
@@ -100,7 +197,7 @@ QFontComboBox* RichTextTools::addFontName(const char* name)
     fontName_ = new QFontComboBox(&bar_);
     fontName_->setObjectName(name);
     fontName_->setToolTip("Font name");
-    bar_.addWidget(fontName_);
+    addToolControl(bar_, fontName_, fontName_, "Font name:");
     connect(fontName_, &QFontComboBox::currentFontChanged, this, [this](const QFont& font) {
         QTextCharFormat f;
         f.setFontFamilies(QStringList{font.family()});
@@ -117,7 +214,7 @@ QSpinBox* RichTextTools::addFontSize(const char* name)
     fontSize_->setToolTip("Font size");
     fontSize_->setRange(4, 96);
     fontSize_->setValue(10);
-    bar_.addWidget(fontSize_);
+    addToolControl(bar_, fontSize_, fontSize_, "Font size:");
     connect(fontSize_, &QSpinBox::valueChanged, this, [this](int size) {
         QTextCharFormat f;
         f.setFontPointSize(size);
@@ -126,25 +223,25 @@ QSpinBox* RichTextTools::addFontSize(const char* name)
     return fontSize_;
 }
 
-QToolButton* RichTextTools::addStyle(Style style, const char* name)
+QAction* RichTextTools::addStyle(Style style, const char* name)
 {
     const StyleInfo i = info(style);
-    QToolButton* b = addToolButton(bar_, name, QString::fromUtf8(i.text), i.hint);
-    b->setCheckable(true);
-    connect(b, &QToolButton::toggled, this, [this, style](bool on) {
+    QAction* a = addToolAction(bar_, name, QString::fromUtf8(i.text), i.hint);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, style](bool on) {
         edit_.mergeCurrentCharFormat(styleFormat(style, on));
         sync(); // superscript and subscript exclude each other
     });
-    styles_.emplace_back(style, b);
-    return b;
+    styles_.emplace_back(style, a);
+    return a;
 }
 
-QToolButton* RichTextTools::addColour(Colour colour, const char* name)
+QAction* RichTextTools::addColour(Colour colour, const char* name)
 {
     const char* hint = colour == Colour::Text ? "Font colour" : colour == Colour::Background ? "Background colour" : "Paragraph colour";
     const char* text = colour == Colour::Text ? "A" : colour == Colour::Background ? "Back" : "\u00b6";
-    QToolButton* b = addToolButton(bar_, name, QString::fromUtf8(text), hint);
-    connect(b, &QToolButton::clicked, this, [this, colour, hint] {
+    QAction* a = addToolAction(bar_, name, QString::fromUtf8(text), hint);
+    connect(a, &QAction::triggered, this, [this, colour, hint] {
         QTextCursor cursor = edit_.textCursor();
         const QColor now = colour == Colour::Text ? edit_.textColor()
                            : colour == Colour::Background ? edit_.textBackgroundColor()
@@ -164,36 +261,36 @@ QToolButton* RichTextTools::addColour(Colour colour, const char* name)
         else f.setBackground(chosen);
         edit_.mergeCurrentCharFormat(f);
     });
-    return b;
+    return a;
 }
 
-QToolButton* RichTextTools::addAlignment(Qt::Alignment alignment, const char* name)
+QAction* RichTextTools::addAlignment(Qt::Alignment alignment, const char* name)
 {
     const char* text = alignment == Qt::AlignLeft ? "Left" : alignment == Qt::AlignRight ? "Right"
                        : alignment == Qt::AlignJustify ? "Justify" : "Centre";
     const char* hint = alignment == Qt::AlignLeft ? "Align left" : alignment == Qt::AlignRight ? "Align right"
                        : alignment == Qt::AlignJustify ? "Justify" : "Centre";
-    QToolButton* b = addToolButton(bar_, name, text, hint);
-    b->setCheckable(true);
-    connect(b, &QToolButton::clicked, this, [this, alignment] {
+    QAction* a = addToolAction(bar_, name, text, hint);
+    a->setCheckable(true);
+    connect(a, &QAction::triggered, this, [this, alignment] {
         edit_.setAlignment(alignment);
         sync();
     });
-    alignments_.emplace_back(alignment, b);
-    return b;
+    alignments_.emplace_back(alignment, a);
+    return a;
 }
 
 void RichTextTools::sync()
 {
     const QTextCharFormat f = edit_.currentCharFormat();
-    for (const auto& [style, button] : styles_) {
-        const QSignalBlocker quiet(button);
-        button->setChecked(hasStyle(f, style));
+    for (const auto& [style, action] : styles_) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(hasStyle(f, style));
     }
     const Qt::Alignment a = edit_.alignment() & Qt::AlignHorizontal_Mask;
-    for (const auto& [alignment, button] : alignments_) {
-        const QSignalBlocker quiet(button);
-        button->setChecked(alignment == Qt::AlignLeft ? (a == Qt::AlignLeft || a == Qt::AlignLeading) : a == alignment);
+    for (const auto& [alignment, action] : alignments_) {
+        const QSignalBlocker quiet(action);
+        action->setChecked(alignment == Qt::AlignLeft ? (a == Qt::AlignLeft || a == Qt::AlignLeading) : a == alignment);
     }
     if (fontSize_ && f.fontPointSize() > 0) {
         const QSignalBlocker quiet(fontSize_);

@@ -22,7 +22,8 @@ class QSpinBox;
 class QTextDocument;
 class QTextEdit;
 class QToolBar;
-class QToolButton;
+class QAction;
+class QWidget;
 
 namespace app {
 
@@ -37,9 +38,9 @@ public:
 
     QFontComboBox* addFontName(const char* name);
     QSpinBox* addFontSize(const char* name);
-    QToolButton* addStyle(Style style, const char* name);
-    QToolButton* addColour(Colour colour, const char* name);
-    QToolButton* addAlignment(Qt::Alignment alignment, const char* name);
+    QAction* addStyle(Style style, const char* name);
+    QAction* addColour(Colour colour, const char* name);
+    QAction* addAlignment(Qt::Alignment alignment, const char* name);
 
     // Brings the controls to the format at the caret.
     void sync();
@@ -49,12 +50,19 @@ private:
     QTextEdit& edit_;
     QFontComboBox* fontName_ = nullptr;
     QSpinBox* fontSize_ = nullptr;
-    std::vector<std::pair<Style, QToolButton*>> styles_;
-    std::vector<std::pair<Qt::Alignment, QToolButton*>> alignments_;
+    std::vector<std::pair<Style, QAction*>> styles_;
+    std::vector<std::pair<Qt::Alignment, QAction*>> alignments_;
 };
 
-// A flat tool button with its object name, caption and hint, added to `bar`.
-QToolButton* addToolButton(QToolBar& bar, const char* name, const QString& text, const QString& hint);
+// A command with its caption and hint, added to `bar` as an action: the bar
+// shows it as a flat button while it has room, else its overflow menu holds
+// it. The action and its button are both named `name`.
+QAction* addToolAction(QToolBar& bar, const char* name, const QString& text, const QString& hint);
+
+// A box of `bar` (`shown`, holding the control `control`, a combo box or a
+// spin box): while the bar has no room for it, its overflow menu holds a copy
+// of the control captioned `caption`, which shows and sets the same value.
+QAction* addToolControl(QToolBar& bar, QWidget* shown, QWidget* control, const QString& caption);
 
 // A text as an ANSI document: lines end with CR LF; in the Windows code page
 // when every character has a place there, else as UTF-8 (nothing is lost).

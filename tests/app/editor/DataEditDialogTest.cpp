@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -48,11 +49,11 @@ protected:
         std::string name = std::string("DataEdit_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
         folder = testfiles::freshFolder(name);
-        dialog.prepareText("NOTE", rich() ? "{\\rtf1 alpha {\\b beta} alpha}" : "alpha beta alpha", rich());
+        dialog.prepareText("NOTE", rich() ? "{\\rtf1\\fs20 alpha {\\b beta} alpha}" : "alpha beta alpha", rich());
         dialog.show();
     }
     bool rich() const { return GetParam(); }
-    QToolBar& bar() { return rich() ? *dialog.dbToolbar : *dialog.dbToolBar2; }
+    QToolBar& bar() { return rich() ? *dialog.dbCommandBar : *dialog.dbToolBar2; } // the commands
     QToolButton& button(const char* name)
     {
         auto* b = bar().findChild<QToolButton*>(name);
@@ -159,13 +160,16 @@ TEST_P(DataEditTextTest, PrintSetupChoosesThePageThatPrintUses)
 
 TEST_P(DataEditTextTest, ZoomAndTheClipboardCommands)
 {
-    const double size = dialog.dbMemo->font().pointSizeF();
+    // The text is shown larger and smaller (a rich text's own sizes too), the text itself untouched.
+    const auto shownHeight = [&] { return dialog.dbMemo->document()->documentLayout()->documentSize().height(); };
+    const double height = shownHeight();
+    const std::string stored = dialog.content();
     button("ZoomInBtn").click();
-    EXPECT_GT(dialog.dbMemo->font().pointSizeF(), size);
+    EXPECT_GT(shownHeight(), height);
     button("ZoomOutBtn").click();
     button("ZoomOutBtn").click();
-    EXPECT_LT(dialog.dbMemo->font().pointSizeF(), size);
-    EXPECT_EQ(text(), "alpha beta alpha"); // the text itself is untouched
+    EXPECT_LT(shownHeight(), height);
+    EXPECT_EQ(dialog.content(), stored);
 
     select(6, 10);
     button("CopyBtn").click();
