@@ -167,7 +167,9 @@ private:
 
 QAction* addToolAction(QToolBar& bar, const char* name, const QString& text, const QString& hint)
 {
-    auto* action = new QAction(text, &bar);
+    // The button shows the short caption; the overflow menu, which has no hints, the hint.
+    auto* action = new QAction(hint, &bar);
+    action->setIconText(text);
     action->setObjectName(name);
     action->setToolTip(hint);
     bar.addAction(action);

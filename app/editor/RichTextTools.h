@@ -55,8 +55,9 @@ private:
 };
 
 // A command with its caption and hint, added to `bar` as an action: the bar
-// shows it as a flat button while it has room, else its overflow menu holds
-// it. The action and its button are both named `name`.
+// shows it as a flat button with the caption while it has room, else its
+// overflow menu holds it under the hint. The action and its button are both
+// named `name`.
 QAction* addToolAction(QToolBar& bar, const char* name, const QString& text, const QString& hint);
 
 // A box of `bar` (`shown`, holding the control `control`, a combo box or a

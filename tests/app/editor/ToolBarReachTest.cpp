@@ -87,11 +87,24 @@ std::string unreachable(QToolBar& bar)
     return lost;
 }
 
-// Runs `action` as a user would from the overflow menu: the menu shown, the entry clicked.
-void clickInOverflowMenu(QToolBar& bar, QAction* action)
+// Saves the window as build/pictures/<name>.png when LEXITRAK_PICTURES names a folder.
+void savePicture(QWidget& window, const std::string& name)
+{
+    const QImage picture = window.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    const char* folder = std::getenv("LEXITRAK_PICTURES");
+    if (!folder || !*folder || name.empty()) return;
+    fs::create_directories(folder);
+    EXPECT_TRUE(picture.save(QString::fromStdString((fs::path(folder) / (name + ".png")).string())));
+}
+
+// Runs `action` as a user would from the overflow menu: the menu shown (its
+// picture saved as `picture`), the entry clicked.
+void clickInOverflowMenu(QToolBar& bar, QAction* action, const std::string& picture)
 {
     QMenu* menu = overflowButton(bar)->menu();
     menu->popup(bar.mapToGlobal(QPoint(0, bar.height())));
+    savePicture(*menu, picture);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     QApplication::processEvents();
     menu->hide();
@@ -102,17 +115,6 @@ QAction* action(QToolBar& bar, const char* name)
     for (QAction* a : bar.actions())
         if (a->objectName() == name) return a;
     throw std::runtime_error(std::string("no command ") + name);
-}
-
-// Saves the window as build/pictures/<name>.png when LEXITRAK_PICTURES names a folder.
-void savePicture(QWidget& window, const std::string& name)
-{
-    const QImage picture = window.grab().toImage();
-    EXPECT_FALSE(picture.isNull());
-    const char* folder = std::getenv("LEXITRAK_PICTURES");
-    if (!folder || !*folder) return;
-    fs::create_directories(folder);
-    EXPECT_TRUE(picture.save(QString::fromStdString((fs::path(folder) / (name + ".png")).string())));
 }
 
 struct Case {
@@ -220,7 +222,8 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     if (c.rich) editor.RichMemo->setTextCursor(cursor);
     else editor.Fmemo->setTextCursor(cursor);
-    clickInOverflowMenu(bar, command);
+    clickInOverflowMenu(bar, command, std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
+                                          "-minimum-overflow");
     if (c.rich) {
         EXPECT_EQ(editor.RichMemo->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
         EXPECT_TRUE(command->isChecked());
@@ -283,7 +286,7 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     QToolBar& commands = c.rich ? *dialog.dbCommandBar : *dialog.dbToolBar2;
     QAction* find = action(commands, "FindBtn");
     ASSERT_FALSE(shownOnBar(commands, find));
-    clickInOverflowMenu(commands, find);
+    clickInOverflowMenu(commands, find, std::string("dataedit-") + (c.rich ? "rich" : "plain") + "-minimum-overflow");
     EXPECT_TRUE(dialog.FindDialog->isVisible());
     EXPECT_EQ(dialog.FindDialog->FindEdit->text(), "food");
     dialog.FindDialog->hide();
@@ -291,7 +294,7 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     const double zoom = dialog.richZoom();
     QAction* zoomIn = action(commands, "ZoomInBtn");
     ASSERT_FALSE(shownOnBar(commands, zoomIn));
-    clickInOverflowMenu(commands, zoomIn);
+    clickInOverflowMenu(commands, zoomIn, {});
     if (c.rich) EXPECT_GT(dialog.richZoom(), zoom);
     else EXPECT_GT(dialog.dbMemo->font().pointSizeF(), fontSize);
     if (!c.rich) return;
@@ -300,6 +303,7 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     ASSERT_FALSE(shownOnBar(*dialog.dbToolbar, size));
     QMenu& menu = *overflowButton(*dialog.dbToolbar)->menu();
     menu.popup(dialog.dbToolbar->mapToGlobal(QPoint(0, 0)));
+    savePicture(menu, "dataedit-rich-minimum-format-overflow");
     auto* copy = qobject_cast<QSpinBox*>(menuControl(menu, size));
     ASSERT_NE(copy, nullptr);
     copy->setValue(18);
