@@ -265,6 +265,9 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     auto* layout = new QHBoxLayout(this);
     Notebook = new QTabWidget(this);
+    // Every page's tab in sight: the dialog is never narrower than its tabs.
+    Notebook->setUsesScrollButtons(false);
+    Notebook->setElideMode(Qt::ElideNone);
     layout->addWidget(Notebook, 1);
 
     auto* points = new QWidget(Notebook);

@@ -55,7 +55,9 @@ ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool
     CloseBtn->setObjectName("CloseBtn");
 
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel("&Series:", this), 0, 0);
+    auto* seriesLabel = new QLabel("&Series:", this);
+    seriesLabel->setBuddy(SeriesList);
+    layout->addWidget(seriesLabel, 0, 0);
     layout->addWidget(SeriesList, 1, 0, 9, 1);
     auto* titleLabel = new QLabel("&Title:", this);
     titleLabel->setBuddy(SeriesTitle);

@@ -154,6 +154,9 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     BarChart->leftAxis.startPosition = 1;
     BarChart->chart3DPercent = 50;
     BarChart->installEventFilter(this);
+    // Room for the title, the legend, the axis titles and a plot whose value
+    // labels stand apart, however small the window is made.
+    BarChart->setMinimumSize(400, 300);
 
     copyMenu = new QMenu(this);
     copyMenu->setObjectName("PopupMenu1");

@@ -59,6 +59,15 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& text) { return text.toStdString(); }
 
+// The title of a map's series: the items it shows.
+QString mapSeriesTitle(bool cases)
+{
+    return cases ? QStringLiteral("Cases") : QStringLiteral("Keywords");
+}
+
+// The smallest map whose labels still stand apart.
+constexpr QSize MapMinimumSize(320, 240);
+
 // Runs a function on chosen events of a watched object.
 class EventHook : public QObject {
 public:
@@ -152,7 +161,9 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     setWindowTitle(QStringLiteral("Dendrogram & Concept maps"));
     setModal(false);
     resize(797, 603);
-    setMinimumSize(560, 400);
+    // The width is the pages' own (their controls side by side); the height
+    // leaves the maps and the tree room to read.
+    setMinimumHeight(400);
     setSizeGripEnabled(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -911,6 +922,9 @@ bool DendrogramWindow::runClustering()
     case analysis::ClusterOutcome::Stopped:
         return false;
     }
+    // The maps' series are named after what they show.
+    for (platform::chart::ChartView* map : std::initializer_list<platform::chart::ChartView*>{map2D, map3D})
+        map->series(0).title = mapSeriesTitle(ClusterRecords->isChecked());
     try {
         ReadMatrix();
         SetMDSColor();
@@ -1250,6 +1264,25 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
     auto* middle = new QHBoxLayout;
     layout->addLayout(bar);
     layout->addLayout(middle, 1);
+    // The tool buttons stand in two rows beside the knob, so that the page
+    // keeps to the window's width.
+    auto* toolRows = new QVBoxLayout;
+    toolRows->setSpacing(2);
+    const auto addToolRows = [&](std::initializer_list<QToolButton*> tools) {
+        const std::size_t firstRow = (tools.size() + 1) / 2;
+        QHBoxLayout* row = nullptr;
+        std::size_t n = 0;
+        for (QToolButton* b : tools) {
+            if (n == 0 || n == firstRow) {
+                if (row) row->addStretch(1);
+                row = new QHBoxLayout;
+                toolRows->addLayout(row);
+            }
+            row->addWidget(b);
+            ++n;
+        }
+        if (row) row->addStretch(1);
+    };
 
     auto* count = new QSpinBox(page);
     count->setRange(1, 100);
@@ -1280,8 +1313,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         Zoom2DBtn = toolButton("Zoom In", "Zoom In", page, true);
         ZoomOut2 = toolButton("Zoom Reset", "Zoom Reset", page);
         Shuffle2 = toolButton("New random location", "New random location", page);
-        for (QToolButton* b : {chartOptions2DButton, Zoom2DBtn, ZoomOut2, Shuffle2})
-            bar->addWidget(b);
+        addToolRows({chartOptions2DButton, Zoom2DBtn, ZoomOut2, Shuffle2});
         CopyChart2 = copy;
         SaveChart2 = save;
         print2DButton = print;
@@ -1300,11 +1332,12 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         map2D->title.font.font = QFont(QStringLiteral("Times New Roman"));
         map2D->title.font.font.setPixelSize(21);
         map2D->title.font.font.setBold(true);
-        auto& series = map2D->addSeries(QStringLiteral("Series1"));
+        auto& series = map2D->addSeries(mapSeriesTitle(false));
         series.pointer.style = PointStyle::DownTriangle;
         series.color = Qt::red;
         series.marks.background = QColor(255, 255, 170);
         series.marks.font.font = font();
+        map2D->setMinimumSize(MapMinimumSize);
         middle->addWidget(map2D, 1);
         menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy2DAsBitmap(); });
         menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { copy2DAsVector(); });
@@ -1332,8 +1365,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         Zoom3DBtn = toolButton("Zoom In", "Zoom In", page, true);
         ZoomOut3 = toolButton("Zoom Reset", "Zoom Reset", page);
         Shuffle3 = toolButton("New random location", "New random location", page);
-        for (QToolButton* b : {ViewWalls, FlipAxes, RotateBtn, AnimateBtn, chartOptions3DButton, Zoom3DBtn, ZoomOut3, Shuffle3})
-            bar->addWidget(b);
+        addToolRows({ViewWalls, FlipAxes, RotateBtn, AnimateBtn, chartOptions3DButton, Zoom3DBtn, ZoomOut3, Shuffle3});
         CopyChart = copy;
         SaveChart3 = save;
         print3DButton = print;
@@ -1351,7 +1383,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         map3D->margins = {3, 2, 3, 9};
         map3D->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
         map3D->title.font = map2D->title.font;
-        auto& series = map3D->addSeries(QStringLiteral("Point3DSeries1"));
+        auto& series = map3D->addSeries(mapSeriesTitle(false));
         series.pointer.style = PointStyle::Rectangle;
         series.pointer.width = series.pointer.height = 5;
         series.pointer.dark3D = false;
@@ -1362,6 +1394,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         map3D->setRotateMode(true);
         map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DPage; };
         wallsTag_ = map3D->panelColor;
+        map3D->setMinimumSize(MapMinimumSize);
         middle->addWidget(map3D, 1);
         menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy3DAsBitmap(); });
         menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { copy3DAsVector(); });
@@ -1380,7 +1413,7 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         connect(SaveChart3, &QPushButton::clicked, this, [this] { SaveChart3Click(); });
         connect(print3DButton, &QPushButton::clicked, this, [this] { print3DMap(); });
     }
-    bar->addStretch(1);
+    bar->addLayout(toolRows, 1);
     middle->addWidget(panel);
     connect(close, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 }

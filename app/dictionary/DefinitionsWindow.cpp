@@ -70,6 +70,10 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     splitter->addWidget(Definition);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({120, 480});
+    // A word beside a few lines of its senses, however small the window.
+    splitter->setChildrenCollapsible(false);
+    WordList->setMinimumWidth(110);
+    Definition->setMinimumSize(240, 110);
     wv->addWidget(splitter);
     v->addWidget(WordPanel);
 
@@ -79,6 +83,7 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     QPalette yellow = CatPanel->palette();
     yellow.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC1));
     CatPanel->setPalette(yellow);
+    CatPanel->setMinimumHeight(110);
     CatPanel->hide();
     v->addWidget(CatPanel);
 

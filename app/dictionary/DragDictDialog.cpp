@@ -291,6 +291,11 @@ void DragDictDialog::buildWindow()
     splitter->addWidget(wordGrid);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
+    // Neither side can be dragged or shrunk away: the tree keeps room for its
+    // categories, the grid for a word column and a count beside it.
+    splitter->setChildrenCollapsible(false);
+    categoryTree->setMinimumSize(180, 200);
+    wordGrid->setMinimumSize(280, 200);
     layout->addWidget(splitter, 1);
 
     wordMenu = new QMenu(wordGrid);

@@ -37,6 +37,9 @@ OverlapList::OverlapList(QWidget* parent) : QDialog(parent)
     okButton->resize(75, 25);
     connect(okButton, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
     resize(426, 439);
+    // The list and its OK button are placed by hand (FormResize): keep room for
+    // a few lines of overlaps above the button.
+    setMinimumSize(260, 200);
     if (!OverlapDlg) OverlapDlg = this;
 }
 

@@ -54,13 +54,17 @@ SpellCheckDialog::SpellCheckDialog(QWidget* parent) : QDialog(parent)
     bold.setBold(true);
     WordLabel->setFont(bold);
     layout->addWidget(WordLabel, 0, 1);
-    layout->addWidget(new QLabel("Change &to:", this), 1, 0);
     ChangeTo = new QLineEdit(this);
     ChangeTo->setObjectName("ChangeTo");
+    auto* changeToLabel = new QLabel("Change &to:", this);
+    changeToLabel->setBuddy(ChangeTo);
+    layout->addWidget(changeToLabel, 1, 0);
     layout->addWidget(ChangeTo, 1, 1);
-    layout->addWidget(new QLabel("&Suggestions:", this), 2, 0, Qt::AlignTop);
     Suggestions = new QListWidget(this);
     Suggestions->setObjectName("Suggestions");
+    auto* suggestionsLabel = new QLabel("&Suggestions:", this);
+    suggestionsLabel->setBuddy(Suggestions);
+    layout->addWidget(suggestionsLabel, 2, 0, Qt::AlignTop);
     layout->addWidget(Suggestions, 2, 1);
     auto* buttons = new QVBoxLayout;
     auto button = [&](const char* name, const QString& text, int result) {

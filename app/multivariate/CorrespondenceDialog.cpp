@@ -42,6 +42,8 @@ using platform::chart::ChartView;
 
 constexpr int Map2DIndex = 0;
 constexpr int Map3DIndex = 1;
+// The smallest map whose labels still stand apart.
+constexpr QSize MapMinimumSize(320, 240);
 
 QPushButton* button(const QString& caption, QWidget* parent)
 {
@@ -64,6 +66,27 @@ QCheckBox* checked(const QString& caption, QWidget* parent)
     auto* c = new QCheckBox(caption, parent);
     c->setChecked(true);
     return c;
+}
+
+// Lays out a map page: its commands in a row above the map, and the copy,
+// save, edit and print buttons in a column on the map's right with Close at
+// its foot, so that the page keeps the dialog's designed width.
+void layOutMapPage(QWidget* page, std::initializer_list<QWidget*> commands, QWidget* map,
+                   std::initializer_list<QWidget*> output, QWidget* close)
+{
+    auto* layout = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    for (QWidget* w : commands) bar->addWidget(w);
+    bar->addStretch(1);
+    layout->addLayout(bar);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(map, 1);
+    auto* column = new QVBoxLayout;
+    for (QWidget* w : output) column->addWidget(w);
+    column->addStretch(1);
+    column->addWidget(close);
+    middle->addLayout(column);
+    layout->addLayout(middle, 1);
 }
 
 // A series that shows only its labels.
@@ -165,8 +188,6 @@ CorrespondenceDialog::~CorrespondenceDialog()
 
 void CorrespondenceDialog::build2DPage()
 {
-    auto* layout = new QVBoxLayout(Map2DPage);
-    auto* bar = new QHBoxLayout;
     Zoom2DBtn = toggle(QStringLiteral("Zoom In"), false, Map2DPage);
     Resize2D = button(QStringLiteral("Zoom Reset"), Map2DPage);
     AxisLabel = new QLabel(QStringLiteral("Plot:"), Map2DPage);
@@ -182,11 +203,6 @@ void CorrespondenceDialog::build2DPage()
     EditChartBtn = button(QStringLiteral("Edit chart"), Map2DPage);
     print2DButton = button(QStringLiteral("Print"), Map2DPage);
     close2DButton = button(QStringLiteral("Close"), Map2DPage);
-    for (QWidget* w : std::initializer_list<QWidget*>{Zoom2DBtn, Resize2D, AxisLabel, WhichAxis, Cat2D, Group2D})
-        bar->addWidget(w);
-    bar->addStretch(1);
-    for (QWidget* w : {CopyChart, save2DButton, EditChartBtn, print2DButton, close2DButton}) bar->addWidget(w);
-    layout->addLayout(bar);
 
     map2D = new ChartScatter2D(Map2DPage);
     map2D->setObjectName(QStringLiteral("Chart1"));
@@ -218,7 +234,9 @@ void CorrespondenceDialog::build2DPage()
         else
             updateCrossLines();
     };
-    layout->addWidget(map2D, 1);
+    map2D->setMinimumSize(MapMinimumSize);
+    layOutMapPage(Map2DPage, {Zoom2DBtn, Resize2D, AxisLabel, WhichAxis, Cat2D, Group2D}, map2D,
+                  {CopyChart, save2DButton, EditChartBtn, print2DButton}, close2DButton);
 
     connect(Zoom2DBtn, &QToolButton::clicked, this, [this] { Zoom2DBtnClick(); });
     connect(Resize2D, &QPushButton::clicked, this, [this] { Resize2DClick(); });
@@ -235,8 +253,6 @@ void CorrespondenceDialog::build2DPage()
 
 void CorrespondenceDialog::build3DPage()
 {
-    auto* layout = new QVBoxLayout(Map3DPage);
-    auto* bar = new QHBoxLayout;
     Zoom3DBtn = toggle(QStringLiteral("Zoom In"), false, Map3DPage);
     resetZoom3DButton = button(QStringLiteral("Zoom Reset"), Map3DPage);
     ViewWalls = toggle(QStringLiteral("Show walls"), true, Map3DPage);
@@ -249,12 +265,6 @@ void CorrespondenceDialog::build3DPage()
     EditChartBtn2 = button(QStringLiteral("Edit chart"), Map3DPage);
     print3DButton = button(QStringLiteral("Print"), Map3DPage);
     close3DButton = button(QStringLiteral("Close"), Map3DPage);
-    for (QWidget* w : std::initializer_list<QWidget*>{Zoom3DBtn, resetZoom3DButton, ViewWalls, RotateBtn, AnimateBtn, Cat3D,
-                                                      Group3D})
-        bar->addWidget(w);
-    bar->addStretch(1);
-    for (QWidget* w : {CopyChart2, save3DButton, EditChartBtn2, print3DButton, close3DButton}) bar->addWidget(w);
-    layout->addLayout(bar);
 
     map3D = new ChartPoints3D(Map3DPage);
     map3D->setObjectName(QStringLiteral("Chart2"));
@@ -285,7 +295,9 @@ void CorrespondenceDialog::build3DPage()
     map3D->setRotateMode(true);
     // The swing holds still while another page is shown.
     map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DIndex; };
-    layout->addWidget(map3D, 1);
+    map3D->setMinimumSize(MapMinimumSize);
+    layOutMapPage(Map3DPage, {Zoom3DBtn, resetZoom3DButton, ViewWalls, RotateBtn, AnimateBtn, Cat3D, Group3D}, map3D,
+                  {CopyChart2, save3DButton, EditChartBtn2, print3DButton}, close3DButton);
     viewWallsClick();
 
     connect(Zoom3DBtn, &QToolButton::clicked, this, [this] { Zoom3DBtnClick(); });

@@ -1,4 +1,5 @@
 #include "app/multivariate/DiscriminantDialog.h"
+#include "app/common/CommandIcons.h"
 #include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
@@ -192,12 +193,12 @@ void DiscriminantDialog::buildResultsPage()
     auto* bar = new QToolBar(Classification);
     CopyBtn = new QToolButton(bar);
     CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
-    CopyBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    CopyBtn->setIcon(controls::copyIcon());
     CopyBtn->setText(QStringLiteral("Copy"));
     CopyBtn->setToolTip(QStringLiteral("Copy to clipboard"));
     PrintBtn = new QToolButton(bar);
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-    PrintBtn->setIcon(style()->standardIcon(QStyle::SP_ComputerIcon));
+    PrintBtn->setIcon(controls::printIcon());
     PrintBtn->setText(QStringLiteral("Print"));
     PrintBtn->setToolTip(QStringLiteral("Print"));
     bar->addWidget(CopyBtn);

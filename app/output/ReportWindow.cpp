@@ -1,4 +1,6 @@
 #include "app/output/ReportWindow.h"
+#include "app/common/CommandIcons.h"
+#include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 
 #include "widgets/FindReplaceDialog.h"
@@ -125,6 +127,7 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setFont(QFont("Arial", 8));
     resize(737, 505);
+    setMinimumSize(400, 300); // the tool bars' overflow menus above a page of text
 
     RtfMemo = new ReportEdit(this);
     RtfMemo->setObjectName("RtfMemo");
@@ -216,23 +219,24 @@ void ReportWindow::buildToolBars()
     commandToolBar = new QToolBar(toolBarPanel);
     commandToolBar->setObjectName("WPToolBar1");
     commandToolBar->setIconSize(QSize(16, 16));
-    const auto button = [this](QStyle::StandardPixmap icon, const char* hint, void (ReportWindow::*handler)()) {
-        QAction* a = commandToolBar->addAction(style()->standardIcon(icon), QString::fromUtf8(hint));
+    const auto button = [this](const QIcon& icon, const char* hint, void (ReportWindow::*handler)()) {
+        QAction* a = commandToolBar->addAction(icon, QString::fromUtf8(hint));
         a->setToolTip(QString::fromUtf8(hint));
         connect(a, &QAction::triggered, this, handler);
     };
-    button(QStyle::SP_FileIcon, "New", &ReportWindow::newReport);
-    button(QStyle::SP_DialogOpenButton, "Open", &ReportWindow::openReport);
-    button(QStyle::SP_DialogSaveButton, "Save", &ReportWindow::saveReport);
-    button(QStyle::SP_ComputerIcon, "Print", &ReportWindow::printReport);
-    button(QStyle::SP_FileDialogDetailedView, "Printer setup", &ReportWindow::printerSetup);
+    const auto standard = [this](QStyle::StandardPixmap icon) { return style()->standardIcon(icon); };
+    button(standard(QStyle::SP_FileIcon), "New", &ReportWindow::newReport);
+    button(standard(QStyle::SP_DialogOpenButton), "Open", &ReportWindow::openReport);
+    button(standard(QStyle::SP_DialogSaveButton), "Save", &ReportWindow::saveReport);
+    button(app::controls::printIcon(), "Print", &ReportWindow::printReport);
+    button(standard(QStyle::SP_FileDialogDetailedView), "Printer setup", &ReportWindow::printerSetup);
     commandToolBar->addSeparator();
-    button(QStyle::SP_FileDialogContentsView, "Copy", &ReportWindow::copyText);
-    button(QStyle::SP_DialogDiscardButton, "Cut", &ReportWindow::cutText);
-    button(QStyle::SP_DialogApplyButton, "Paste", &ReportWindow::pasteText);
+    button(app::controls::copyIcon(), "Copy", &ReportWindow::copyText);
+    button(app::controls::cutIcon(), "Cut", &ReportWindow::cutText);
+    button(app::controls::pasteIcon(), "Paste", &ReportWindow::pasteText);
     commandToolBar->addSeparator();
-    button(QStyle::SP_FileDialogContentsView, "Find", &ReportWindow::findText);
-    button(QStyle::SP_BrowserReload, "Replace", &ReportWindow::replaceText);
+    button(app::controls::findIcon(), "Find", &ReportWindow::findText);
+    button(standard(QStyle::SP_BrowserReload), "Replace", &ReportWindow::replaceText);
 
     fontToolBar = new QToolBar(toolBarPanel);
     fontToolBar->setObjectName("WPToolBar2");

@@ -23,6 +23,7 @@
 #include <QColorDialog>
 #include <QListWidget>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -356,6 +357,28 @@ TEST_F(ChartWindowTest, CopyAndPrint)
     });
     dialog.HelpBtn->click();
     EXPECT_EQ(prompts->count("dialog"), 1);
+}
+
+TEST_F(ChartWindowTest, AtItsMinimumSizeTheValueLabelsStandApart)
+{
+    double span = 0;
+    int labels = 0;
+    int lineHeight = 0;
+    prompts->dialogs.push_back([&](QDialog& d) {
+        d.show();
+        d.resize(1, 1); // as small as the window lets itself be made
+        QApplication::processEvents();
+        const pc::ChartBars& c = chart();
+        span = c.toPixels(0, c.leftAxis.minimum).y() - c.toPixels(0, c.leftAxis.maximum).y();
+        labels = static_cast<int>(std::lround((c.leftAxis.maximum - c.leftAxis.minimum) / c.leftAxis.increment)) + 1;
+        lineHeight = QFontMetrics(c.font()).height();
+        d.hide();
+        return 1;
+    });
+    dialog.ChartTheRows(threeByFour());
+    ASSERT_GT(labels, 2);
+    // Each value label of the left axis has a line of its own.
+    EXPECT_GE(span, labels * lineHeight);
 }
 
 TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)

@@ -406,6 +406,47 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_EQ(window->map2D->title.lines, (QStringList{"Line one", "Line [two]\\"}));
 }
 
+TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
+{
+    ChartOptionsDialog dialog(window->mapCharts(), ini);
+    dialog.ChartName = "Chart2";
+    dialog.LoadChartSetting();
+    const auto* tabs = dialog.Notebook->findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    const fs::path pictures = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots";
+    fs::create_directories(pictures);
+    const struct {
+        const char* size;
+        const char* picture;
+    } cases[] = {{"opening", "MapChartOptions-open.png"}, {"minimum", "MapChartOptions-min.png"}};
+    dialog.show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        if (std::string_view(c.size) == "minimum") dialog.resize(1, 1); // as small as it lets itself be made
+        QApplication::processEvents();
+        for (int i = 0; i < tabs->count(); ++i)
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
+        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((pictures / c.picture).string()), "PNG"));
+    }
+}
+
+TEST_F(ConceptMaps, TheMapsSeriesAreNamedAfterTheItemsTheyShow)
+{
+    const struct {
+        QRadioButton* clustered;
+        const char* title;
+    } cases[] = {{window->ClusterRecords, "Cases"}, {window->ClusterWord, "Keywords"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        c.clustered->setChecked(true);
+        turnTo(DendrogramWindow::Map3DPage);
+        ASSERT_TRUE(window->Map3DValid());
+        EXPECT_EQ(deep().title, QString::fromLatin1(c.title));
+        EXPECT_EQ(flat().title, QString::fromLatin1(c.title));
+        turnTo(DendrogramWindow::OptionsPage);
+    }
+}
+
 TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 {
     EXPECT_FALSE(window->chartOptions3DButton->isEnabled()); // nothing to open yet

@@ -444,9 +444,9 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
     d.addButton->click();
     EXPECT_EQ(host.addCommands, 1);
 
-    d.setGeometry(40, 50, 420, 300);
+    d.setGeometry(40, 50, 520, 340);
     d.cancelButton->click();
-    EXPECT_EQ(platform::IniFile(session.ConfigFile).readInteger("DragDictDlg", "Width", 0), 420);
+    EXPECT_EQ(platform::IniFile(session.ConfigFile).readInteger("DragDictDlg", "Width", 0), 520);
     EXPECT_TRUE(prompts->shown.empty());
 }
 

@@ -115,6 +115,15 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST(CorrespondenceDialog, OpensAtItsDesignedSize)
+{
+    platform::ScopedScriptedPrompter prompts;
+    const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
+    CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
+    showAndRun(dialog);
+    EXPECT_EQ(dialog.size(), QSize(696, 540));
+}
+
 TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
 {
     // 300 keywords by 1,000 groups: a run long enough to press Stop in.

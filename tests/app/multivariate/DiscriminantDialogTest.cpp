@@ -3,6 +3,8 @@
 // leading-zero setting given back when it closes, Copy and Print, its pages
 // painted; and the whole way from the Crosstab page's button over the count's
 // per-case data in memory and on disk.
+#include "app/common/CommandIcons.h"
+#include "app/common/Controls.h"
 #include "app/multivariate/DiscriminantDialog.h"
 #include "app/pages/CrosstabPage.h"
 #include "foundation/NumberFormat.h"
@@ -261,3 +263,12 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
 }
 
 } // namespace
+
+TEST(DiscriminantDialog, CopyAndPrintShowTheProgramsCopyAndPrinterPictures)
+{
+    platform::ScopedScriptedPrompter prompter;
+    DiscriminantDialog d(source());
+    const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
+    EXPECT_EQ(picture(d.CopyBtn->icon()), picture(app::controls::copyIcon()));
+    EXPECT_EQ(picture(d.PrintBtn->icon()), picture(app::controls::printIcon()));
+}

@@ -1,5 +1,7 @@
 // The report window: what the keyword-in-context page writes through it,
 // its menu, search and replace, and saving and opening documents.
+#include "app/common/CommandIcons.h"
+#include "app/common/Controls.h"
 #include "app/output/ReportWindow.h"
 #include "widgets/FindReplaceDialog.h"
 
@@ -19,7 +21,10 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolBar>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -270,3 +275,39 @@ TEST(ReportDlg, SavesAndOpensDocuments)
 }
 
 } // namespace
+
+namespace {
+
+// The picture an icon shows at tool-bar size.
+QImage pictureOf(const QIcon& icon)
+{
+    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+TEST(ReportDlg, TheToolBarsEditingCommandsShowTheirOwnPictures)
+{
+    ReportWindow r;
+    const struct {
+        const char* command;
+        QIcon picture;
+    } cases[] = {
+        {"Cut", app::controls::cutIcon()},     {"Copy", app::controls::copyIcon()},
+        {"Paste", app::controls::pasteIcon()}, {"Find", app::controls::findIcon()},
+        {"Print", app::controls::printIcon()},
+    };
+    std::vector<QImage> shown;
+    for (QAction* a : r.commandToolBar->actions())
+        if (!a->isSeparator()) shown.push_back(pictureOf(a->icon()));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        QAction* action = nullptr;
+        for (QAction* a : r.commandToolBar->actions())
+            if (a->toolTip() == QString::fromLatin1(c.command)) action = a;
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(pictureOf(action->icon()), pictureOf(c.picture));
+        // No other command of the bar shows the same picture.
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), pictureOf(action->icon())), 1);
+    }
+}
