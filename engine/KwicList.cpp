@@ -95,6 +95,14 @@ std::vector<KwicRow> KwicList::FoundRows() const
     return rows;
 }
 
+std::optional<TextRange> KwicList::Occurrence(int i) const
+{
+    if (i < 0 || i >= RowCount()) return std::nullopt;
+    const Hit& hit = hits_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])];
+    if (hit.given) return std::nullopt;
+    return TextRange{texts_[hit.text].from + hit.start, std::size_t{hit.end} - hit.start};
+}
+
 std::string KwicList::Cell(int col, int i) const
 {
     if (i < 0 || i >= RowCount()) return {};
@@ -144,8 +152,8 @@ void KwicList::Add(KwicRow row)
     hit.values = valuesId(row.Values);
     hit.field = row.Field;
     hit.given = true;
-    texts_.push_back({std::move(row.Before), false});
-    texts_.push_back({std::move(row.After), false});
+    texts_.push_back({std::move(row.Before), 0, false});
+    texts_.push_back({std::move(row.After), 0, false});
     order_.push_back(static_cast<int>(hits_.size()));
     hits_.push_back(hit);
 }
@@ -172,6 +180,7 @@ void KwicList::trimLastText()
     while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
     if (from == 0 && to == text.size()) return;
     text = text.substr(from, to - from);
+    texts_.back().from += from;
     for (std::size_t h = lastTextFirstHit_; h < hits_.size(); ++h) {
         hits_[h].start -= static_cast<std::uint32_t>(from);
         hits_[h].end -= static_cast<std::uint32_t>(from);
@@ -181,7 +190,7 @@ void KwicList::trimLastText()
 void KwicList::BeginText(std::string_view text, bool memo)
 {
     trimLastText();
-    texts_.push_back({std::string(text), memo});
+    texts_.push_back({std::string(text), 0, memo});
     lastTextFirstHit_ = hits_.size();
 }
 

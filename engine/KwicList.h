@@ -14,10 +14,12 @@
 // name), and with several text fields a last column "VARIABLE".
 
 #include "engine/KwicContext.h"
+#include "engine/RecordText.h"
 #include "engine/Tokenizer.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +64,10 @@ public:
     std::string Cell(int col, int i) const;
     // The name of the text field of shown row i.
     const std::string& FieldName(int i) const;
+    // Where the occurrence of shown row i stands in its field's whole text:
+    // bytes [start, start + length). Nothing for a row added with its
+    // contexts given, or outside the list.
+    std::optional<TextRange> Occurrence(int i) const;
 
     // Row j in the order found, and all of them (each one made on demand).
     KwicRow FoundRow(int j) const;
@@ -99,6 +105,7 @@ private:
     };
     struct Text {
         std::string text;
+        std::size_t from = 0; // where `text` begins in the field's whole text
         bool memo = false;
     };
 

@@ -155,6 +155,17 @@ int HighlightPlan::lookupWord(const std::string& folded) const
     return style;
 }
 
+BlockState HighlightPlan::stateAfter(std::string_view block, BlockState state)
+{
+    for (const char c : block) {
+        if (c == '{') state.inBraces = true;
+        else if (c == '}') state.inBraces = false;
+        else if (c == '[') state.inBrackets = true;
+        else if (c == ']') state.inBrackets = false;
+    }
+    return state;
+}
+
 BlockState HighlightPlan::highlight(std::string_view block, BlockState state, std::vector<HighlightMark>& out) const
 {
     out.clear();

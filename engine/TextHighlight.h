@@ -74,6 +74,8 @@ public:
 
     // The marks of one block, in text order; returns the state after it.
     BlockState highlight(std::string_view block, BlockState state, std::vector<HighlightMark>& out) const;
+    // The state after a block without its marks (what highlight() returns).
+    static BlockState stateAfter(std::string_view block, BlockState state);
     const std::vector<HighlightColours>& styles() const { return styles_; }
     bool empty() const { return exact_.empty() && patterns_.empty() && phrases_.empty(); }
 

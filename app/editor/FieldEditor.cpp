@@ -65,6 +65,19 @@ namespace {
 
 constexpr const char* kAllCategories = "<all categories>";
 
+// A value of the data grid shows at most this many bytes of its text (more
+// than its cell, at most 120 pixels high, can show), cut on a character and
+// ended with an ellipsis: a long memo is not laid out whole to size its row.
+constexpr std::size_t kGridValueBytes = 4000;
+
+QString gridText(const std::string& value)
+{
+    if (value.size() <= kGridValueBytes) return QString::fromStdString(value);
+    std::size_t cut = kGridValueBytes;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(cut)) + QChar(0x2026);
+}
+
 // The variable grid's values: the selected row's value drawn in white.
 class GridValueDelegate : public QStyledItemDelegate {
 public:
@@ -268,6 +281,8 @@ QWidget* FieldEditor::buildHighlightPage()
     v->addWidget(FMemo2, 1);
     plainHighlighter_ = new KeywordHighlighter(Fmemo->document());
     richHighlighter_ = new KeywordHighlighter(FMemo2->document(), QColor(Qt::yellow));
+    plainHighlighter_->showIn(Fmemo);
+    richHighlighter_->showIn(FMemo2);
 
     connect(Fmemo, &QPlainTextEdit::undoAvailable, undoAction_, &QAction::setEnabled);
     connect(Fmemo, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
@@ -550,7 +565,7 @@ void FieldEditor::ShowRecordHeader()
         DataGrid->setItem(f, 0, name);
         std::string value;
         if (onRecord()) value = editing::gridValue(t, f, c_.infos);
-        DataGrid->setItem(f, 1, new QTableWidgetItem(QString::fromStdString(value)));
+        DataGrid->setItem(f, 1, new QTableWidgetItem(gridText(value)));
     }
     if (!DataGrid->isHidden()) layoutGrid();
     if (rich_ && FMemo2->isVisible()) FMemo2->setPlainText(RichMemo->toPlainText());
@@ -597,7 +612,7 @@ void FieldEditor::HighLightWords()
         if (c_.DictionaryEntries && c_.KeywordList) h->plan().build(*c_.DictionaryEntries, *c_.KeywordList, choice);
         else h->plan().clear();
     }
-    (rich_ ? richHighlighter_ : plainHighlighter_)->rehighlight();
+    (rich_ ? richHighlighter_ : plainHighlighter_)->refresh();
 }
 
 void FieldEditor::CategoryBoxChange()
@@ -921,6 +936,7 @@ void FieldEditor::PrintClick()
     QPrintPreviewDialog preview(&printer, this);
     preview.setWindowTitle("Lexitrak memo printer");
     QTextDocument* doc = rich_ ? RichMemo->document() : Fmemo->document();
+    if (!rich_) plainHighlighter_->highlightAll(); // a long text is printed with all its marks
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [doc](QPrinter* p) { doc->print(p); });
     platform::prompter().runModal(preview);
 }

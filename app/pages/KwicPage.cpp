@@ -34,16 +34,20 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace app {
@@ -55,6 +59,9 @@ using engine::KwicDelimiter;
 
 // The first of the rows' orders, which every table has: by case number.
 constexpr int kByCaseNumber = 0;
+
+// The record texts of the cases shown last that are kept loaded.
+constexpr std::size_t kTextsKept = 2;
 
 KwicChoice currentList(const QComboBox& kwicList)
 {
@@ -107,6 +114,7 @@ KwicPage::KwicPage(session::Session& session, PageHost& host, QObject* parent)
 
 KwicPage::~KwicPage()
 {
+    if (page_ && emptyText_) clearRecordText(); // the documents kept go before the record text
     if (page_ && !page_->parent()) delete page_.data(); // never put into a notebook
 }
 
@@ -166,6 +174,10 @@ void KwicPage::build()
     panel->addWidget(grid_);
     recordText_ = named(new QPlainTextEdit(splitter_), "KwicMemo");
     recordText_->setReadOnly(true);
+    // The record texts are documents of the page's own, set in turn.
+    emptyText_ = new QTextDocument(recordText_);
+    emptyText_->setDocumentLayout(new QPlainTextDocumentLayout(emptyText_));
+    recordText_->setDocument(emptyText_);
     splitter_->addWidget(gridPanel_);
     splitter_->addWidget(recordText_);
     splitter_->setStretchFactor(0, 1);
@@ -189,6 +201,10 @@ void KwicPage::connectControls()
             [this](const QModelIndex& index) { KwicGridSelectCell(index.row()); });
     connect(grid_, &QAbstractItemView::doubleClicked, this, [this] { host_.editRecord(); });
     gridPanel_->installEventFilter(this);
+    // The marks of a long record text follow the part in view.
+    connect(recordText_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showMarks(); });
+    recordView_ = recordText_->viewport();
+    recordView_->installEventFilter(this);
 }
 
 bool KwicPage::eventFilter(QObject* watched, QEvent* event)
@@ -196,6 +212,8 @@ bool KwicPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == gridPanel_) {
         if (event->type() == QEvent::Resize) fitContextColumns();
         else if (event->type() == QEvent::MouseButtonPress) sortRows();
+    } else if (watched == recordView_ && event->type() == QEvent::Resize) {
+        showMarks();
     }
     return QObject::eventFilter(watched, event);
 }
@@ -379,10 +397,9 @@ void KwicPage::GetKwicClick()
         }
     }
     model_->setList(&search_.List());
-    if (model_->rowCount() == 0) { // nothing found: no record of an earlier list stays under it
-        recordText_->clear();
-        recordText_->setExtraSelections({});
-    }
+    // No record of an earlier list stays under it; the texts kept go with it.
+    clearRecordText();
+    texts_.clear();
     fitColumns();
     host_.showEditButton();
     host_.updateTableButtons();
@@ -472,42 +489,132 @@ void KwicPage::KwicGridSelectCell(int row)
 {
     QPlainTextEdit* memo = recordText_;
     if (!recordTextShown_) return;
-    memo->clear();
-    memo->setExtraSelections({});
-    if (!model_->list() || row < 0 || row >= model_->rowCount()) return;
-    try {
-        memo->setPlainText(QString::fromStdString(recordText(row)));
-        // The row's keyword, bold, black on yellow, wherever it stands as a whole word.
-        const QString keyword = QString::fromStdString(search_.List().Row(row).Keyword);
-        QString pattern = QRegularExpression::escape(keyword);
-        pattern.replace("\\ ", "\\s+");
-        const QRegularExpression re("(?<!\\w)" + pattern + "(?!\\w)",
-                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-        QTextCharFormat mark;
-        mark.setFontWeight(QFont::Bold);
-        mark.setForeground(Qt::black);
-        mark.setBackground(Qt::yellow);
-        QList<QTextEdit::ExtraSelection> marks;
-        const QString text = memo->toPlainText();
-        for (auto it = re.globalMatch(text); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            QTextEdit::ExtraSelection s;
-            s.cursor = QTextCursor(memo->document());
-            s.cursor.setPosition(static_cast<int>(m.capturedStart()));
-            s.cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
-            s.format = mark;
-            marks.push_back(s);
-        }
-        memo->setExtraSelections(marks);
-        if (!marks.isEmpty()) {
-            QTextCursor c = marks.front().cursor;
-            c.clearSelection();
-            memo->setTextCursor(c);
-            memo->ensureCursorVisible();
-        }
-    } catch (...) {
-        // the list stays usable without the record text
+    if (!model_->list() || row < 0 || row >= model_->rowCount()) {
+        clearRecordText();
+        return;
     }
+    try {
+        const engine::KwicList& list = search_.List();
+        const std::string keyword = list.Cell(2, row);
+        showText(list.RecNo(row), list.FieldName(row), recordText(row), keyword);
+        const ShownText& shown = *shown_;
+        // The row's own occurrence selected and brought into view (the first
+        // mark when the text no longer has the keyword where the search found it).
+        int start = -1, end = -1;
+        const std::optional<engine::TextRange> at = list.Occurrence(row);
+        const std::string_view head = std::string_view(keyword).substr(0, keyword.find(' '));
+        if (at && !head.empty() && std::string_view(shown.text).substr(at->start, head.size()) == head) {
+            start = documentPosition(at->start);
+            end = documentPosition(at->start + at->length);
+        } else if (const QRegularExpressionMatch m = shown.pattern.match(shown.plain); m.hasMatch()) {
+            start = static_cast<int>(m.capturedStart());
+            end = static_cast<int>(m.capturedEnd());
+        }
+        if (start >= 0) {
+            QTextCursor c(memo->document());
+            c.setPosition(start);
+            c.setPosition(end, QTextCursor::KeepAnchor);
+            memo->setTextCursor(c);
+            memo->centerCursor();
+        }
+        showMarks();
+    } catch (...) {
+        clearRecordText(); // the list stays usable without the record text
+    }
+}
+
+void KwicPage::clearRecordText()
+{
+    recordText_->setExtraSelections({});
+    shown_ = nullptr;
+    recordText_->setDocument(emptyText_);
+}
+
+void KwicPage::showText(std::int64_t recNo, const std::string& field, std::string text, const std::string& keyword)
+{
+    QPlainTextEdit* memo = recordText_;
+    // The text of the case when it was shown lately and has not changed since.
+    const auto same = [&](const std::unique_ptr<ShownText>& t) {
+        return t->recNo == recNo && t->field == field && t->text == text;
+    };
+    auto it = std::find_if(texts_.begin(), texts_.end(), same);
+    if (it != texts_.end()) {
+        std::rotate(texts_.begin(), it, it + 1);
+        it = texts_.begin();
+    } else {
+        auto t = std::make_unique<ShownText>();
+        t->recNo = recNo;
+        t->field = field;
+        // The document keeps a line break written CR LF as one character: so does the text searched for marks.
+        t->plain = QString::fromStdString(text);
+        if (text.find("\r\n") != std::string::npos) t->plain.replace("\r\n", "\n");
+        t->text = std::move(text);
+        t->document = new QTextDocument(memo);
+        t->document->setDocumentLayout(new QPlainTextDocumentLayout(t->document));
+        t->document->setDefaultFont(memo->font());
+        t->document->setUndoRedoEnabled(false);
+        t->document->setPlainText(t->plain);
+        texts_.insert(texts_.begin(), std::move(t));
+        it = texts_.begin();
+        // A few texts are kept: going back to a case shown lately does not load it again.
+        while (texts_.size() > kTextsKept) texts_.pop_back();
+    }
+    ShownText& shown = **it;
+    if (&shown != shown_) {
+        memo->setExtraSelections({});
+        shown_ = nullptr; // no marks of the text before while the new one is set
+        memo->setDocument(shown.document);
+        shown_ = &shown;
+        shown.marked = {-1, -1};
+    }
+    if (shown.keyword == keyword && shown.pattern.isValid()) return;
+    // The keyword wherever it stands as a whole word, in any case.
+    QString pattern = QRegularExpression::escape(QString::fromStdString(keyword));
+    pattern.replace("\\ ", "\\s+");
+    shown.pattern = QRegularExpression("(?<!\\w)" + pattern + "(?!\\w)", QRegularExpression::CaseInsensitiveOption |
+                                                                       QRegularExpression::UseUnicodePropertiesOption);
+    shown.keyword = keyword;
+    shown.marked = {-1, -1};
+}
+
+int KwicPage::documentPosition(std::size_t offset) const
+{
+    const std::string_view text = std::string_view(shown_->text).substr(0, offset);
+    // The document holds a line break written CR LF as one character.
+    qsizetype breaks = 0;
+    for (std::size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) ++breaks;
+    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size() - breaks);
+}
+
+void KwicPage::showMarks()
+{
+    QPlainTextEdit* memo = recordText_;
+    if (!shown_ || memo->document() != shown_->document) return;
+    ShownText& shown = *shown_;
+    // The part in view and as much again on either side, at least 2,000 characters.
+    const QRect view = memo->viewport()->rect();
+    const int first = memo->cursorForPosition(view.topLeft()).position();
+    const int last = memo->cursorForPosition(view.bottomRight()).position();
+    const int margin = last - first + 2000;
+    const std::pair<int, int> range{std::max(0, first - margin), last + margin};
+    if (range == shown.marked) return;
+    shown.marked = range;
+    QTextCharFormat mark; // bold, black on yellow
+    mark.setFontWeight(QFont::Bold);
+    mark.setForeground(Qt::black);
+    mark.setBackground(Qt::yellow);
+    QList<QTextEdit::ExtraSelection> marks;
+    for (auto it = shown.pattern.globalMatch(shown.plain, range.first); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedStart() >= range.second) break;
+        QTextEdit::ExtraSelection s;
+        s.cursor = QTextCursor(shown.document);
+        s.cursor.setPosition(static_cast<int>(m.capturedStart()));
+        s.cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
+        s.format = mark;
+        marks.push_back(s);
+    }
+    memo->setExtraSelections(marks);
 }
 
 // ---------------------------------------------------------------- the report

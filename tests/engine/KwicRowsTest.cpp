@@ -202,6 +202,9 @@ TEST(KwicRows, RowsAsGivenAndRowsCutReadBackWithTheirFieldsAndValues)
     EXPECT_EQ(list.Cell(4, 2), "40");
     EXPECT_EQ(list.Cell(6, 1), "A");
     EXPECT_EQ(list.RecNo(1), 9);
+    EXPECT_EQ(list.Occurrence(0), std::nullopt); // contexts given: no place in a text
+    EXPECT_EQ(list.Occurrence(2), (TextRange{9, 4}));
+    EXPECT_EQ(list.Occurrence(3), std::nullopt);
     const auto rows = list.FoundRows();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1].After, "food");
@@ -246,7 +249,8 @@ TEST(KwicRows, SortGivesTheOrderOfWholeKeysForEveryItem)
 
 // A long field keeps only what the contexts of its occurrences can reach:
 // rows near its ends and in its middle read as from the whole text, with
-// characters of one to four bytes everywhere.
+// characters of one to four bytes everywhere, and each row still knows where
+// its occurrence stands in the whole text.
 TEST(KwicRows, LongFieldsKeepWhatTheContextsReach)
 {
     std::mt19937 rng(3);
@@ -267,18 +271,22 @@ TEST(KwicRows, LongFieldsKeepWhatTheContextsReach)
             KwicList list({}, {"A"});
             list.SetContext(settings);
             std::vector<KwicContexts> expected;
+            std::vector<TextRange> places;
             list.BeginText(text, true);
             for (std::size_t k = 0; k < picked.size(); ++k) {
                 if (split && k == 3) list.BeginText(text, true);
                 const auto [start, end] = runs[picked[k]];
                 list.AddOccurrence(1, 0, start, end, "W", {});
                 expected.push_back(plainContexts(text, start, end, true, settings, tokenizer));
+                places.push_back({start, end - start});
             }
             list.BeginText("a following field", false);
             list.AddOccurrence(2, 0, 2, 11, "W", {});
             expected.push_back(plainContexts("a following field", 2, 11, false, settings, tokenizer));
+            places.push_back({2, 9});
             ASSERT_TRUE(list.Sort(0));
             for (int i = 0; i < list.RowCount(); ++i) {
+                EXPECT_EQ(list.Occurrence(i), places[static_cast<std::size_t>(i)]) << delimiter << " " << i;
                 const KwicRow row = list.FoundRow(i);
                 EXPECT_EQ(row.Before, expected[static_cast<std::size_t>(i)].before) << delimiter << " " << i;
                 EXPECT_EQ(row.After, expected[static_cast<std::size_t>(i)].after) << delimiter << " " << i;

@@ -132,6 +132,23 @@ TEST_F(TextHighlightTest, BracesAndBracketsAreMarkedAcrossBlocks)
     EXPECT_EQ(marks[2].start, 10u);
 }
 
+// The state a block leaves without its marks (what a long text's blocks far
+// from view get at first) is the one its marks leave.
+TEST_F(TextHighlightTest, TheStateAloneIsTheStateTheMarksLeave)
+{
+    engine::HighlightPlan plan;
+    plan.build(entries, keywords, {});
+    std::vector<HighlightMark> marks;
+    const char* blocks[] = {"", "plain food", "a {note", "ends} here", "{a} {b", "[x", "y] [z] {", "}}]] {[", "{{ [[ }"};
+    for (int start = 0; start < 4; ++start) {
+        for (const char* block : blocks) {
+            const engine::BlockState before = engine::BlockState::fromInt(start);
+            EXPECT_EQ(engine::HighlightPlan::stateAfter(block, before).toInt(), plan.highlight(block, before, marks).toInt())
+                << start << " " << block;
+        }
+    }
+}
+
 TEST(WordAroundTest, FindsTheWordAtACaretPosition)
 {
     const engine::Tokenizer words;

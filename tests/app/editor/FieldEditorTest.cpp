@@ -434,6 +434,79 @@ TEST_F(StandaloneEditorTest, TypingRehighlightsOnlyTheChangedBlock)
     EXPECT_GT(highlighter->blocksHighlighted(), 2);
 }
 
+// A long text opened at a word near its end: the opening marks what is shown
+// (every dictionary word and brace in view in its format) and not the whole
+// text; the rest is marked in steps of the event loop, and a print has it all.
+TEST_F(StandaloneEditorTest, ALongTextIsMarkedWhereShownAndTheRestInTheBackground)
+{
+    constexpr int kLines = 4000;
+    std::string text;
+    for (int i = 0; i < kLines; ++i)
+        text += "line " + std::to_string(i) + (i == 3500 ? " target" : "") + " one {aside} two [mark] three\r\n";
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    t.setText("NOTE", text);
+    t.post();
+    const int k = keywords.Add("NUMBERS");
+    keywords.SetField(k, 3, -2147483643); // the window colour
+    keywords.SetField(k, 4, 0x000000FF);  // red
+    entries.SetItemText(entries.Add("TWO"), "NUMBERS");
+    FieldEditor editor(context(t));
+    editor.StartWord = "target";
+    editor.resize(700, 500);
+    editor.show();
+    QPlainTextEdit* memo = editor.Fmemo;
+    ASSERT_FALSE(memo->viewport()->grab().isNull()); // painted
+    auto* highlighter = memo->document()->findChild<app::KeywordHighlighter*>();
+    ASSERT_NE(highlighter, nullptr);
+    EXPECT_LT(highlighter->blocksHighlighted(), 3 * kLines); // every block marked by the opening would be 3 passes
+    // The category is chosen: its words bold (in blue).
+    const auto bold = [](const QTextBlock& b, const QString& word) {
+        const int at = static_cast<int>(b.text().indexOf(word));
+        for (const QTextLayout::FormatRange& f : b.layout()->formats())
+            if (f.start <= at && at + word.size() <= f.start + f.length && f.format.fontWeight() >= QFont::Bold)
+                return true;
+        return false;
+    };
+    const auto italic = [](const QTextBlock& b) {
+        const int at = static_cast<int>(b.text().indexOf("aside"));
+        for (const QTextLayout::FormatRange& f : b.layout()->formats())
+            if (f.start <= at && at < f.start + f.length && f.format.fontItalic()) return true;
+        return false;
+    };
+    const QRect view = memo->viewport()->rect();
+    const QTextBlock first = memo->cursorForPosition(view.topLeft()).block();
+    const QTextBlock last = memo->cursorForPosition(view.bottomRight()).block();
+    EXPECT_LE(first.blockNumber(), 3500);
+    EXPECT_GE(last.blockNumber(), 3500);
+    for (QTextBlock b = first; b.isValid() && b.blockNumber() <= last.blockNumber(); b = b.next()) {
+        EXPECT_TRUE(bold(b, "two")) << b.blockNumber();
+        EXPECT_TRUE(italic(b)) << b.blockNumber();
+    }
+    EXPECT_FALSE(bold(memo->document()->findBlockByNumber(2000), "two")); // not yet
+    EXPECT_TRUE(highlighter->waiting());
+
+    // The event loop marks the rest.
+    for (int i = 0; i < 10000 && highlighter->waiting(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(highlighter->waiting());
+    int marked = 0;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next()) marked += bold(b, "two") && italic(b);
+    EXPECT_EQ(marked, kLines);
+
+    // All categories, each in its colours: marked again, all of it at once
+    // when asked (as before printing).
+    editor.CategoryBox->setCurrentIndex(0);
+    EXPECT_TRUE(highlighter->waiting());
+    highlighter->highlightAll();
+    EXPECT_FALSE(highlighter->waiting());
+    marked = 0;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        for (const QTextLayout::FormatRange& f : b.layout()->formats())
+            marked += f.format.foreground().color() == QColor(Qt::red) && b.text().mid(f.start, f.length) == "two";
+    EXPECT_EQ(marked, kLines);
+}
+
 TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
 {
     {

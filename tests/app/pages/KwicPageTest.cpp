@@ -2,6 +2,7 @@
 // and its rows, re-sorting, the record text with its highlights, the typed
 // phrase, the word window settings, the report; the definitions window.
 #include "app/dictionary/DefinitionsWindow.h"
+#include "platform/DbfTable.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicPage.h"
@@ -27,6 +28,10 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <set>
 
 using app::MainWindow;
 
@@ -101,6 +106,118 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     kwic.grid->setCurrentIndex(m->index(3, 0));
     EXPECT_EQ(kwic.recordText->toPlainText(), "Good food, good wine, good company");
     EXPECT_EQ(kwic.recordText->extraSelections().size(), 3);
+}
+
+// The places of every whole-word `word` of a text, in any case: [start, end).
+std::vector<std::pair<int, int>> wordPlaces(const QString& text, const QString& word)
+{
+    std::vector<std::pair<int, int>> places;
+    const auto wordChar = [&](qsizetype i) { return i >= 0 && i < text.size() && text[i].isLetterOrNumber(); };
+    for (qsizetype i = text.indexOf(word, 0, Qt::CaseInsensitive); i >= 0;
+         i = text.indexOf(word, i + 1, Qt::CaseInsensitive))
+        if (!wordChar(i - 1) && !wordChar(i + word.size()))
+            places.emplace_back(static_cast<int>(i), static_cast<int>(i + word.size()));
+    return places;
+}
+
+// A row chosen shows its own occurrence selected in the record text (not the
+// case's first one), with every occurrence of the case marked; the text has
+// characters of two and four UTF-16 units and CR LF line breaks before them.
+TEST_F(KwicPageTest, ARowShowsItsOwnOccurrenceInTheRecordText)
+{
+    {
+        platform::DbfTable t;
+        t.open(table);
+        ASSERT_TRUE(t.go(4));
+        t.setText("ANSWER", "Caf\xC3\xA9 \xF0\x9F\x98\x80 good\r\nand good,\r\n\r\nthe GOOD end");
+        t.post();
+    }
+    MainWindow& f = openPage();
+    const KwicControls kwic(f);
+    apptest::control<QCheckBox>(f.optionsPage(), "ViewText")->setChecked(true);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    const QAbstractItemModel* m = kwic.grid->model();
+    const struct {
+        const char* recNo;
+        int occurrences;
+    } cases[] = {{"3", 3}, {"4", 3}};
+    for (const auto& c : cases) {
+        // The rows of the case's answer, in the order found (by case number).
+        std::vector<int> rows;
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (cell(f, r, 0) == c.recNo && cell(f, r, 5) == "ANSWER") rows.push_back(r);
+        ASSERT_EQ(static_cast<int>(rows.size()), c.occurrences) << c.recNo;
+        // From the last row back, so that every row follows another of its case.
+        for (int k = c.occurrences - 1; k >= 0; --k) {
+            kwic.grid->setCurrentIndex(m->index(rows[static_cast<std::size_t>(k)], 0));
+            const QString text = kwic.recordText->toPlainText();
+            const auto places = wordPlaces(text, "good");
+            ASSERT_EQ(static_cast<int>(places.size()), c.occurrences) << text.toStdString();
+            const QTextCursor selected = kwic.recordText->textCursor();
+            EXPECT_EQ(selected.selectionStart(), places[static_cast<std::size_t>(k)].first) << c.recNo << " " << k;
+            EXPECT_EQ(selected.selectionEnd(), places[static_cast<std::size_t>(k)].second) << c.recNo << " " << k;
+            EXPECT_EQ(selected.selectedText().toStdString(), cell(f, rows[static_cast<std::size_t>(k)], 2));
+            std::vector<std::pair<int, int>> marked;
+            for (const QTextEdit::ExtraSelection& s : kwic.recordText->extraSelections()) {
+                marked.emplace_back(s.cursor.selectionStart(), s.cursor.selectionEnd());
+                EXPECT_EQ(s.format.background().color(), QColor(Qt::yellow));
+            }
+            EXPECT_EQ(marked, places) << c.recNo << " " << k;
+        }
+    }
+}
+
+// A long record text: the row's occurrence near its end is scrolled into
+// view, and every occurrence in view is marked.
+TEST_F(KwicPageTest, ALongRecordTextShowsTheRowsOccurrenceMarkedInView)
+{
+    std::string answer;
+    for (int i = 0; i < 3000; ++i) answer += "line " + std::to_string(i) + " was good or not good\r\n";
+    {
+        platform::DbfTable t;
+        t.open(table);
+        ASSERT_TRUE(t.go(2));
+        t.setText("ANSWER", answer);
+        t.post();
+    }
+    MainWindow& f = openPage();
+    const KwicControls kwic(f);
+    f.resize(900, 600);
+    f.show();
+    apptest::control<QCheckBox>(f.optionsPage(), "ViewText")->setChecked(true);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    const QAbstractItemModel* m = kwic.grid->model();
+    int row = -1, found = 0; // the case's 5,801st occurrence: line 2900
+    for (int r = 0; r < m->rowCount() && row < 0; ++r)
+        if (cell(f, r, 0) == "2" && cell(f, r, 5) == "ANSWER" && ++found == 5801) row = r;
+    ASSERT_GE(row, 0);
+    kwic.grid->setCurrentIndex(m->index(row, 0));
+    QPlainTextEdit* memo = kwic.recordText;
+    const QString text = memo->toPlainText();
+    const auto places = wordPlaces(text, "good");
+    ASSERT_EQ(places.size(), 6000u);
+    EXPECT_EQ(memo->textCursor().selectionStart(), places[5800].first);
+    EXPECT_EQ(memo->textCursor().block().blockNumber(), 2900);
+    const QRect view = memo->viewport()->rect();
+    const int first = memo->cursorForPosition(view.topLeft()).position();
+    const int last = memo->cursorForPosition(view.bottomRight()).position();
+    EXPECT_TRUE(first <= places[5800].first && places[5800].second <= last);
+    std::set<std::pair<int, int>> marked;
+    for (const QTextEdit::ExtraSelection& s : memo->extraSelections())
+        marked.emplace(s.cursor.selectionStart(), s.cursor.selectionEnd());
+    int inView = 0;
+    for (const auto& p : places) {
+        if (p.second < first || p.first > last) continue;
+        ++inView;
+        EXPECT_TRUE(marked.count(p)) << p.first;
+    }
+    EXPECT_GT(inView, 4);
+    // Scrolled to the top: the marks follow.
+    memo->verticalScrollBar()->setValue(0);
+    marked.clear();
+    for (const QTextEdit::ExtraSelection& s : memo->extraSelections())
+        marked.emplace(s.cursor.selectionStart(), s.cursor.selectionEnd());
+    EXPECT_TRUE(marked.count(places[0]));
 }
 
 TEST_F(KwicPageTest, PictureOfTheKwicPage)
