@@ -25,6 +25,7 @@
 #include "widgets/WaitCursor.h"
 
 #include <QAbstractItemView>
+#include <QByteArrayView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -548,6 +549,7 @@ void KwicPage::showText(std::int64_t recNo, const std::string& field, std::strin
         // The document keeps a line break written CR LF as one character: so does the text searched for marks.
         t->plain = QString::fromStdString(text);
         if (text.find("\r\n") != std::string::npos) t->plain.replace("\r\n", "\n");
+        t->validUtf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
         t->text = std::move(text);
         t->document = new QTextDocument(memo);
         t->document->setDocumentLayout(new QPlainTextDocumentLayout(t->document));
@@ -583,7 +585,16 @@ int KwicPage::documentPosition(std::size_t offset) const
     // The document holds a line break written CR LF as one character.
     qsizetype breaks = 0;
     for (std::size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) ++breaks;
-    return static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size() - breaks);
+    qsizetype units = 0; // UTF-16 units
+    if (shown_->validUtf8) {
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1; // a character beyond the BMP takes two
+        }
+    } else {
+        units = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
+    }
+    return static_cast<int>(units - breaks);
 }
 
 void KwicPage::showMarks()

@@ -213,6 +213,7 @@ private:
         std::int64_t recNo = 0;
         std::string field;
         std::string text;
+        bool validUtf8 = true;
         QString plain;
         QPointer<QTextDocument> document; // a child of the record text
         std::string keyword;
