@@ -3,7 +3,6 @@
 #include "app/common/DialogResult.h"
 
 #include "app/dictionary/SuggestDialog.h"
-#include "app/mainwindow/SuggestMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 
 #include "app/common/ComboChoice.h"
