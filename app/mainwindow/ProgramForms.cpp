@@ -192,19 +192,4 @@ ProgramForms::~ProgramForms()
     kept_.clear();
 }
 
-QDialog* ProgramForms::find(std::string_view name) const
-{
-    for (const auto& f : forms_)
-        if (f && f->objectName().toStdString() == name) return f;
-    return nullptr;
-}
-
-std::vector<QDialog*> ProgramForms::all() const
-{
-    std::vector<QDialog*> forms;
-    for (const auto& f : forms_)
-        if (f) forms.push_back(f);
-    return forms;
-}
-
 } // namespace app
