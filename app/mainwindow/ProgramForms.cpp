@@ -20,6 +20,7 @@
 #include "app/mainwindow/ExportMainHost.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
 #include "app/pages/KwicWindow.h"
+#include "app/language/DictionaryNotFoundDialog.h"
 #include "app/language/LemmaBenchDialog.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/pages/CrosstabPage.h"
