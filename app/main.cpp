@@ -3,7 +3,7 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/PrompterDecisions.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "app/mainwindow/WebUpdateDialog.h"
+#include "app/pages/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
 #include "widgets/QtPrompter.h"

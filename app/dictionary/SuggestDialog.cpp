@@ -1,5 +1,4 @@
 #include "app/dictionary/SuggestDialog.h"
-#include "app/mainwindow/ProgramForms.h"
 
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/common/Help.h"

@@ -1,6 +1,6 @@
 #pragma once
-// Small word dialogs: "Add new words" (NewWord), "Dictionary not found!",
-// "Replace Word" (ReplaceWithDlg) and "Select category" (SelectCategoryDlg).
+// Small word dialogs: "Add new words" (NewWord), "Replace Word"
+// (ReplaceWithDlg) and "Select category" (SelectCategoryDlg).
 
 #include <QDialog>
 
@@ -41,28 +41,6 @@ protected:
 
 private:
     TypedTextFilter* filter_ = nullptr;
-};
-
-// "Dictionary not found!": names a spelling dictionary that is missing.
-class DictionaryNotFoundDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    // The folder where the system's spelling dictionaries are installed (one
-    // package per language); a missing dictionary goes there or into Proof.
-    static constexpr const char* kDownloadPage = "file:///usr/share/hunspell";
-
-    explicit DictionaryNotFoundDialog(QWidget* parent = nullptr);
-    // missingLabel := name + " dictionary file not found!"
-    void setFileName(const std::string& name);
-    void WebLinkClick();
-
-    QLabel* missingLabel = nullptr;
-    QLabel* folderLabel = nullptr;
-    QLabel* WebLink = nullptr;
-    QPushButton* okButton = nullptr;
-    // Opens an address (the system's web browser by default).
-    std::function<void(const QString&)> openUrl;
 };
 
 // "Replace Word": the replacement for a word, typed or chosen among the

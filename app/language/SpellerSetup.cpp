@@ -1,6 +1,6 @@
 #include "app/language/SpellerSetup.h"
 
-#include "app/dictionary/WordDialogs.h"
+#include "app/language/DictionaryNotFoundDialog.h"
 #include "engine/Options.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"

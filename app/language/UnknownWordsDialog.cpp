@@ -1,5 +1,4 @@
 #include "app/language/UnknownWordsDialog.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "app/common/DialogResult.h"
 
 #include "foundation/Blanks.h"

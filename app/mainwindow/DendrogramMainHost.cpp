@@ -92,7 +92,7 @@ std::filesystem::path DendrogramMainHost::dictionaryFolder() const
 
 void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItemModel& grid)
 {
-    if (ExportDialog* dialog = host_.forms() ? host_.forms()->exportDialog() : nullptr)
+    if (ExportDialog* dialog = host_.forms() ? host_.forms()->formOf<ExportDialog>() : nullptr)
         dialog->SaveTableToDisk(true, title, grid);
     else
         DendrogramHost::saveTable(title, grid);

@@ -9,6 +9,7 @@
 #include "session/HostIndex.h"
 #include "session/Session.h"
 #include "app/mainwindow/PrompterDecisions.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/pages/PageHost.h"
 #include "session/Startup.h"
 #include "engine/CountWords.h"
@@ -60,7 +61,6 @@ class OptionsPage;
 class PhrasePage;
 class FrequenciesPage;
 class PrintSave;
-class ProgramForms;
 }
 namespace platform {
 class DbfTable;

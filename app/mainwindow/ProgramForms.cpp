@@ -20,6 +20,7 @@
 #include "app/mainwindow/ExportMainHost.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
 #include "app/pages/KwicWindow.h"
+#include "app/language/DictionaryNotFoundDialog.h"
 #include "app/language/LemmaBenchDialog.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/pages/CrosstabPage.h"
@@ -190,21 +191,6 @@ ProgramForms::~ProgramForms()
     for (auto& f : forms_) delete f.data();
     forms_.clear();
     kept_.clear();
-}
-
-QDialog* ProgramForms::find(std::string_view name) const
-{
-    for (const auto& f : forms_)
-        if (f && f->objectName().toStdString() == name) return f;
-    return nullptr;
-}
-
-std::vector<QDialog*> ProgramForms::all() const
-{
-    std::vector<QDialog*> forms;
-    for (const auto& f : forms_)
-        if (f) forms.push_back(f);
-    return forms;
 }
 
 } // namespace app

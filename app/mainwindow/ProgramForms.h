@@ -9,6 +9,7 @@
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
 #include "app/output/ExportDialog.h"
+#include "app/common/FormSet.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -51,7 +52,7 @@ struct DialogSpec {
 };
 const std::vector<DialogSpec>& mainWindowDialogs();
 
-class ProgramForms {
+class ProgramForms : public FormSet {
 public:
     // Creates every form of longLivedForms(), owned by the main window, and
     // hands the main window these forms (taken back when they go).
@@ -59,11 +60,6 @@ public:
     ~ProgramForms();
     ProgramForms(const ProgramForms&) = delete;
     ProgramForms& operator=(const ProgramForms&) = delete;
-    // The form of that name (its object name, as the tests and the help know
-    // it); nullptr when there is none. Code reaches a form by its type below.
-    QDialog* find(std::string_view name) const;
-    std::vector<QDialog*> all() const;
-
     // The forms other windows open (nullptr once a form is gone).
     DefinitionsWindow* definitionsWindow() const { return formOf<DefinitionsWindow>(); }
     NewWordDialog* newWordDialog() const { return formOf<NewWordDialog>(); }
@@ -72,15 +68,6 @@ public:
     SelectCategoryDialog* selectCategoryDialog() const { return formOf<SelectCategoryDialog>(); }
     ReplaceWithDialog* replaceWithDialog() const { return formOf<ReplaceWithDialog>(); }
     ExportDialog* exportDialog() const { return formOf<ExportDialog>(); }
-
-    // The first form of type Form (each type is made once); nullptr when there is none.
-    template <typename Form>
-    Form* formOf() const
-    {
-        for (const auto& f : forms_)
-            if (auto* form = dynamic_cast<Form*>(f.data())) return form;
-        return nullptr;
-    }
 
     // Keeps an object alive as long as the forms (released after them).
     template <typename T>
@@ -94,7 +81,6 @@ public:
 private:
     QPointer<app::MainWindow> main_;
     std::vector<std::shared_ptr<void>> kept_;
-    std::vector<QPointer<QDialog>> forms_;
 };
 
 } // namespace app

@@ -1,5 +1,4 @@
 #include "app/pages/CrosstabPage.h"
-#include "app/mainwindow/ProgramForms.h"
 
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"

@@ -1,9 +1,8 @@
 #include "app/pages/DictionariesPage.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "app/common/DialogResult.h"
+#include "app/common/FormSet.h"
 
 #include "app/dictionary/SuggestDialog.h"
-#include "app/mainwindow/SuggestMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 
 #include "app/common/ComboChoice.h"
@@ -657,7 +656,7 @@ void DictionariesPage::undoDictionaryChanges()
 
 std::optional<std::string> DictionariesPage::askNewWords(const std::string& proposed)
 {
-    auto* dialog = host_.forms() ? host_.forms()->newWordDialog() : nullptr;
+    auto* dialog = host_.forms() ? host_.forms()->formOf<NewWordDialog>() : nullptr;
     std::unique_ptr<NewWordDialog> own;
     if (!dialog) {
         own = std::make_unique<NewWordDialog>(host_.hostWindow());
@@ -826,7 +825,7 @@ void DictionariesPage::suggestClick()
 
 void DictionariesPage::suggestBasic()
 {
-    auto* suggestions = host_.forms() ? host_.forms()->suggestDialog() : nullptr;
+    auto* suggestions = host_.forms() ? host_.forms()->formOf<SuggestDialog>() : nullptr;
     if (suggestions && suggestions->running()) {
         suggestions->raise();
         suggestions->activateWindow();
@@ -909,7 +908,7 @@ void DictionariesPage::toggleViewerSize()
 void DictionariesPage::selectionClick()
 {
     editButton->setEnabled(addButton->isEnabled() && dictionaryTree->SelectedItem() != 0);
-    DefinitionsWindow* window = host_.forms() ? host_.forms()->definitionsWindow() : nullptr;
+    DefinitionsWindow* window = host_.forms() ? host_.forms()->formOf<DefinitionsWindow>() : nullptr;
     if (!window) return;
     if (!viewDefinitionCheck->isChecked()) {
         window->hide();

@@ -1,5 +1,4 @@
 #include "app/pages/FrequencyCommands.h"
-#include "app/mainwindow/ProgramForms.h"
 
 #include "app/dictionary/AddWordsDialog.h"
 #include "app/dictionary/DefinitionsWindow.h"

@@ -1,6 +1,6 @@
 #include "app/pages/OptionsPage.h"
 
-#include "app/mainwindow/WebUpdateDialog.h"
+#include "app/pages/WebUpdateDialog.h"
 #include "app/common/Controls.h"
 #include "app/pages/PageHost.h"
 #include "engine/Options.h"

@@ -22,7 +22,7 @@ class SuggestDialog;
 class ChartWindow;
 class PrintSave;
 struct DictionaryLocks;
-class ProgramForms;
+class FormSet;
 
 class PageHost {
 public:
@@ -93,7 +93,7 @@ public:
     virtual ChartWindow* chartWindow() = 0;
     // --- Program-wide forms -------------------------------------------------------
     // The forms that live for the whole run (nullptr while there are none).
-    virtual ProgramForms* forms() = 0;
+    virtual FormSet* forms() = 0;
 };
 
 } // namespace app

@@ -5,6 +5,7 @@
 #include "app/language/SpellerSetup.h"
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
+#include "app/language/DictionaryNotFoundDialog.h"
 #include "engine/Options.h"
 #include "engine/Thesaurus.h"
 #include "widgets/CheckOutlineControl.h"

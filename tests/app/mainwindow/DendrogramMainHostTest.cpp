@@ -43,7 +43,7 @@ struct SessionOnlyHost : apptest::TestPageHost {
     void showStatusNow(const std::string&) override {}
     void updateTableButtons() override {}
     app::PrintSave& printSave() override { return print; }
-    app::ProgramForms* forms() override { return nullptr; }
+    app::FormSet* forms() override { return nullptr; }
 
     engine::Settings settings;
     engine::RunControl run;

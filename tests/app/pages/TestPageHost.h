@@ -34,7 +34,7 @@ public:
     int percentDecimals() const override { return 1; }
     int frequencyDecimals() const override { return 1; }
     app::ChartWindow* chartWindow() override { return nullptr; }
-    app::ProgramForms* forms() override { return nullptr; }
+    app::FormSet* forms() override { return nullptr; }
 };
 
 } // namespace apptest

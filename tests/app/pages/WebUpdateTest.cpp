@@ -5,7 +5,7 @@
 // HTTPS. Nothing downloaded is ever run: the test only looks at files.
 #include "app/mainwindow/MainWindow.h"
 #include "session/UpdateCheck.h"
-#include "app/mainwindow/WebUpdateDialog.h"
+#include "app/pages/WebUpdateDialog.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"

@@ -1,4 +1,4 @@
-#include "app/mainwindow/WebUpdateDialog.h"
+#include "app/pages/WebUpdateDialog.h"
 #include "app/common/DialogResult.h"
 
 #include "platform/IniFile.h"
