@@ -312,29 +312,24 @@ std::string Dictionaries::endFileSet(bool write, const std::function<bool(int)>&
     gathered_.reset();
     std::string error;
     if (write && !set.writes.empty()) {
-        // The new bytes go to temporary files first; the set then replaces
-        // the files of each folder (the files of an edit sit side by side).
-        std::vector<std::vector<platform::files::SetMember>> folders;
+        // The new bytes go to temporary files first; one set then replaces
+        // them all, in however many folders they are (the dictionary and the
+        // exclusion list may lie apart).
+        std::vector<platform::files::SetMember> members;
         for (const auto& [file, bytes] : set.writes) {
-            const fs::path target = file.is_absolute() ? file : fs::absolute(file);
+            const fs::path target = (file.is_absolute() ? file : fs::absolute(file)).lexically_normal();
             const fs::path replacement = platform::files::temporarySibling(target);
             if (const auto r = platform::files::writeFileAtomic(replacement, bytes); !r.ok) {
                 error = r.error;
                 break;
             }
-            auto group = std::find_if(folders.begin(), folders.end(), [&](const auto& members) {
-                return members.front().target.parent_path() == target.parent_path();
-            });
-            if (group == folders.end()) group = folders.insert(folders.end(), std::vector<platform::files::SetMember>{});
-            group->push_back({target, replacement});
+            members.push_back({target, replacement});
         }
-        for (const auto& members : folders) {
-            if (error.empty()) {
-                if (const auto r = platform::files::replaceSet(members, beforeStep); !r.ok) error = r.error;
-            } else {
-                std::error_code ec;
-                for (const auto& m : members) fs::remove(m.replacement, ec);
-            }
+        if (error.empty()) {
+            if (const auto r = platform::files::replaceSet(members, beforeStep); !r.ok) error = r.error;
+        } else {
+            std::error_code ec;
+            for (const auto& m : members) fs::remove(m.replacement, ec);
         }
     }
     if (write && error.empty()) return {};

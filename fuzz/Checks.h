@@ -420,6 +420,7 @@ inline void checkSpellWords(std::string_view data)
     require(all.size() == words.size(), "a prefix search for nothing gave another number of words");
     require(std::adjacent_find(all.begin(), all.end(), std::greater_equal<>()) == all.end(),
             "the words are not sorted, each once");
+    require(all.empty() || !all.front().empty(), "an empty word was listed");
     const std::size_t lines = static_cast<std::size_t>(std::count(dic.begin(), dic.end(), '\n')) + 1;
     require(words.size() <= lines * platform::SpellWordList::kMaxFormsPerWord, "a word gave more forms than allowed");
 }

@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char* kJournalHeader = "LEXITRAK REPLACE 1";
 constexpr const char* kJournalSuffix = ".replacing";
+// A set whose files lie in several folders keeps its journal beside the first
+// file; each other folder holds a pointer to it, so that recovering either
+// folder finishes or undoes the whole set.
+constexpr const char* kPointerSuffix = ".elsewhere.replacing";
 
 struct Journal {
     long pid = 0;
@@ -31,6 +35,11 @@ struct Journal {
 fs::path journalFor(const fs::path& firstTarget)
 {
     return firstTarget.parent_path() / ("." + firstTarget.filename().string() + kJournalSuffix);
+}
+
+fs::path pointerFor(const fs::path& firstTargetInFolder)
+{
+    return firstTargetInFolder.parent_path() / ("." + firstTargetInFolder.filename().string() + kPointerSuffix);
 }
 
 fs::path backupFor(const fs::path& target, int n)
@@ -53,14 +62,48 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
-std::string journalText(const Journal& j)
+// The files of a set in the folders other than the journal's: the first of
+// each such folder, in the order of the set.
+std::vector<fs::path> firstTargetsElsewhere(const fs::path& journalFolder, const std::vector<fs::path>& targets)
+{
+    std::vector<fs::path> firsts;
+    for (const fs::path& t : targets)
+        if (t.parent_path() != journalFolder &&
+            std::none_of(firsts.begin(), firsts.end(), [&](const fs::path& f) { return f.parent_path() == t.parent_path(); }))
+            firsts.push_back(t);
+    return firsts;
+}
+
+// A file in the journal's folder is named by its name; one elsewhere by its
+// whole path (its backup and new file by their names, beside it).
+std::string journalText(const Journal& j, const fs::path& journalFolder)
 {
     std::string s = std::string(kJournalHeader) + "\nPID " + std::to_string(j.pid) + "\nSTATE " +
                     (j.done ? "done" : "undo") + "\n";
     for (const auto& e : j.entries)
-        s += e.target.filename().string() + "\t" + e.backup.filename().string() + "\t" +
-             e.replacement.filename().string() + "\n";
+        s += (e.target.parent_path() == journalFolder ? e.target.filename() : e.target).string() + "\t" +
+             e.backup.filename().string() + "\t" + e.replacement.filename().string() + "\n";
     return s;
+}
+
+std::string pointerText(const fs::path& journal)
+{
+    return std::string(kJournalHeader) + "\nJOURNAL " + journal.string() + "\n";
+}
+
+// The journal a pointer names, or an empty path when the file is no pointer.
+fs::path readPointer(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line) || line != kJournalHeader) return {};
+    if (!std::getline(in, line) || line.rfind("JOURNAL ", 0) != 0) return {};
+    const fs::path journal = line.substr(8);
+    const std::string name = journal.filename().string();
+    if (!journal.is_absolute() || name.size() < 2 || name[0] != '.' || !name.ends_with(kJournalSuffix) ||
+        name.ends_with(kPointerSuffix))
+        return {};
+    return journal;
 }
 
 // A journal that cannot be read as one is left alone (it was not written by
@@ -81,12 +124,25 @@ bool readJournal(const fs::path& file, Journal& j)
         if (b == std::string::npos) return false;
         const std::string target = line.substr(0, a), backup = line.substr(a + 1, b - a - 1),
                           replacement = line.substr(b + 1);
-        // Names only, of this folder.
-        for (const std::string& n : {target, backup, replacement})
+        // Names only, beside their file.
+        for (const std::string& n : {backup, replacement})
             if (n.find('/') != std::string::npos || n == "." || n == "..") return false;
-        if (target.empty()) return false;
-        j.entries.push_back({folder / target, backup.empty() ? fs::path() : folder / backup,
-                             replacement.empty() ? fs::path() : folder / replacement});
+        if (target.empty() || target == "." || target == "..") return false;
+        fs::path targetPath = folder / target;
+        if (target.find('/') != std::string::npos) {
+            // A file of another folder: only the backup and the new file this
+            // writer made beside it may be moved or removed there.
+            targetPath = fs::path(target).lexically_normal();
+            const std::string name = targetPath.filename().string();
+            const std::string backupStem = "." + name + ".old" + std::to_string(j.pid) + "_";
+            if (!targetPath.is_absolute() || name.empty() || name == "." || name == "..") return false;
+            if (!backup.empty() && backup.rfind(backupStem, 0) != 0) return false;
+            if (!replacement.empty() && replacement.rfind("." + name + ".tmp" + std::to_string(j.pid) + "_", 0) != 0)
+                return false;
+        }
+        const fs::path beside = targetPath.parent_path();
+        j.entries.push_back({targetPath, backup.empty() ? fs::path() : beside / backup,
+                             replacement.empty() ? fs::path() : beside / replacement});
     }
     return true;
 }
@@ -161,23 +217,41 @@ WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& be
     const auto go = [&] { return !beforeStep || beforeStep(step++); };
     Journal j;
     j.pid = static_cast<long>(getpid());
+    std::vector<fs::path> targets;
     for (std::size_t i = 0; i < members.size(); ++i) {
         const SetMember& m = members[i];
         if (!m.replacement.empty() && !present(m.replacement))
             return {false, "The new file " + m.replacement.string() + " is missing"};
         j.entries.push_back({m.target, present(m.target) ? backupFor(m.target, static_cast<int>(i)) : fs::path(),
                              m.replacement});
+        targets.push_back(m.target);
     }
     const fs::path journal = journalFor(members.front().target);
+    const fs::path journalFolder = journal.parent_path();
+    // The other folders' pointers are written before the journal and removed
+    // after it: a pointer without its journal is a set begun or ended.
+    std::vector<fs::path> pointers;
+    for (const fs::path& first : firstTargetsElsewhere(journalFolder, targets)) pointers.push_back(pointerFor(first));
+    if (!pointers.empty() && !journal.is_absolute())
+        return {false, "Cannot replace " + members.front().target.string() + ": its folder is not named in full"};
+    const auto removePointers = [&] {
+        std::error_code ec;
+        for (const fs::path& p : pointers) fs::remove(p, ec);
+    };
     const auto fail = [&](const std::string& why) {
         undo(j);
         std::error_code ec;
         fs::remove(journal, ec);
+        removePointers();
         return WriteResult{false, why};
     };
 
+    for (const fs::path& p : pointers) {
+        if (!go()) return {true, {}};
+        if (const WriteResult r = writeFileAtomic(p, pointerText(journal)); !r.ok) return fail(r.error);
+    }
     if (!go()) return {true, {}};
-    if (const WriteResult r = writeFileAtomic(journal, journalText(j)); !r.ok) return fail(r.error);
+    if (const WriteResult r = writeFileAtomic(journal, journalText(j, journalFolder)); !r.ok) return fail(r.error);
     for (const auto& e : j.entries) {
         if (e.backup.empty()) continue;
         if (!go()) return {true, {}};
@@ -192,15 +266,20 @@ WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& be
         fs::rename(e.replacement, e.target, ec);
         if (ec) return fail("Cannot replace " + e.target.string() + ": " + ec.message());
     }
-    syncFolder(journal.parent_path());
+    syncFolder(journalFolder);
+    for (const fs::path& p : pointers) syncFolder(p.parent_path());
     if (!go()) return {true, {}};
     j.done = true;
-    if (const WriteResult r = writeFileAtomic(journal, journalText(j)); !r.ok) return fail(r.error);
+    if (const WriteResult r = writeFileAtomic(journal, journalText(j, journalFolder)); !r.ok) return fail(r.error);
     if (!go()) return {true, {}};
     finish(j);
     if (!go()) return {true, {}};
     std::error_code ec;
     fs::remove(journal, ec);
+    if (!pointers.empty()) {
+        if (!go()) return {true, {}};
+        removePointers();
+    }
     return {true, {}};
 }
 
@@ -218,6 +297,28 @@ int removeTemporaries(const std::vector<fs::path>& temporaries)
 
 } // namespace
 
+namespace {
+
+enum class RecoveryResult { Dealt, WriterRunning, Unreadable };
+
+// Finishes or undoes the set of one journal, in every folder it has files in.
+RecoveryResult recoverJournal(const fs::path& journal)
+{
+    Journal j;
+    if (!readJournal(journal, j)) return RecoveryResult::Unreadable;
+    if (running(j.pid)) return RecoveryResult::WriterRunning;
+    if (j.done) finish(j);
+    else undo(j);
+    std::error_code ec;
+    fs::remove(journal, ec);
+    std::vector<fs::path> targets;
+    for (const auto& e : j.entries) targets.push_back(e.target);
+    for (const fs::path& first : firstTargetsElsewhere(journal.parent_path(), targets)) fs::remove(pointerFor(first), ec);
+    return RecoveryResult::Dealt;
+}
+
+} // namespace
+
 int recoverFolder(const fs::path& folder)
 {
     int dealt = 0;
@@ -230,12 +331,18 @@ int recoverFolder(const fs::path& folder)
         if (const long writer = temporaryWriter(name); writer > 0 && !running(writer)) temporaries.push_back(it->path());
     }
     for (const fs::path& file : journals) {
-        Journal j;
-        if (!readJournal(file, j) || running(j.pid)) continue;
-        if (j.done) finish(j);
-        else undo(j);
-        fs::remove(file, ec);
-        ++dealt;
+        if (file.filename().string().ends_with(kPointerSuffix)) {
+            // A set's file in this folder: its journal is in another one.
+            const fs::path journal = readPointer(file);
+            if (journal.empty()) continue;
+            const RecoveryResult r = recoverJournal(journal);
+            if (r == RecoveryResult::WriterRunning) continue;
+            if (r == RecoveryResult::Unreadable && present(journal)) continue;
+            fs::remove(file, ec); // the set is dealt with, or was ended or never begun
+            ++dealt;
+            continue;
+        }
+        if (recoverJournal(file) == RecoveryResult::Dealt) ++dealt;
     }
     return dealt + removeTemporaries(temporaries);
 }

@@ -9,7 +9,9 @@
 // names, the journal is marked done and the backups are removed. A run that
 // was killed part way is finished or undone by recoverFolder() at the next
 // start: before the journal is marked done the old group comes back, after it
-// the new group stays.
+// the new group stays. The files may lie in several folders: the journal is
+// then kept beside the first, and each other folder holds a pointer to it, so
+// that recovering any of the folders deals with the whole group.
 
 #include "platform/SafeFile.h"
 
@@ -29,8 +31,9 @@ struct SetMember {
 // ends the replacement there, as if the process had been killed (tests).
 using StepHook = std::function<bool(int step)>;
 
-// Replaces the group. Every replacement file must exist. On an error the old
-// group is put back and the replacement files are removed.
+// Replaces the group. Every replacement file must exist, beside its target;
+// a group in several folders names them in full. On an error the old group is
+// put back and the replacement files are removed.
 WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& beforeStep = {});
 
 // Finishes or undoes the replacements in `folder` whose writer is no longer

@@ -1,9 +1,11 @@
 #include "platform/SpellWordList.h"
 
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 
 #include <QList>
 #include <QString>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <map>
@@ -17,13 +19,22 @@ namespace {
 // Upper case a character at a time ("ß" stays "ß"), as the counting run folds words.
 std::string upper(const QString& s)
 {
-    std::u32string chars;
-    chars.reserve(static_cast<std::size_t>(s.size()));
-    for (const char32_t c : s.toUcs4()) chars.push_back(QChar::toUpper(c));
-    return QString::fromUcs4(chars.data(), static_cast<qsizetype>(chars.size())).toStdString();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(s.size()));
+    for (const char32_t c : s.toUcs4()) utf8::append(out, QChar::toUpper(c));
+    return out;
 }
 
-std::string upper(std::string_view s) { return upper(QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()))); }
+// UTF-8 to a string, keeping a U+FEFF at the start: only the file's first
+// bytes can be a byte-order mark, and the file reader has dropped that one
+// already (QString::fromUtf8 would drop it from every word).
+QString fromUtf8(std::string_view s)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(s.data(), static_cast<qsizetype>(s.size())));
+}
+
+std::string upper(std::string_view s) { return upper(fromUtf8(s)); }
 
 // The word of a ".dic" line: up to the first "/" that is not escaped, tab or blank.
 std::string stemOf(std::string_view line)
@@ -272,11 +283,12 @@ bool SpellWordList::load(const fs::path& file)
         if (word.empty()) continue;
         forms.clear();
         if (aff.classes.empty() && aff.onlyInCompound.empty())
-            forms.push_back(QString::fromStdString(word));
-        else if (!expand(QString::fromStdString(word), splitFlags(flagsOf(line), aff.flagType), aff, kMaxFormsPerWord,
+            forms.push_back(fromUtf8(word));
+        else if (!expand(fromUtf8(word), splitFlags(flagsOf(line), aff.flagType), aff, kMaxFormsPerWord,
                          forms) && cuts++ == 0)
             cut = word;
-        for (const QString& f : forms) words_.push_back(upper(f));
+        for (const QString& f : forms)
+            if (!f.isEmpty()) words_.push_back(upper(f));
     }
     if (cuts > 0)
         notice_ = "The word list " + file.string() + " gives \"" + cut + "\"" +

@@ -191,6 +191,22 @@ void UpdateCheck::startDownload()
     reply_ = network_->get(request);
     reply_->setReadBufferSize(1024 * 1024);
     received_ = 0;
+    // A size the server announces beyond what may come is refused before any
+    // of the body is taken.
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        if (!length.isValid() || length.toLongLong() <= limit_)
+            return;
+        stopTransfer(latest_.size >= 0 && length.toLongLong() > latest_.size
+                         ? QString("The download was refused: the server gives its file as %1 bytes, more than the "
+                                   "%2 bytes the update information gives")
+                               .arg(length.toLongLong())
+                               .arg(latest_.size)
+                         : QString("The download was refused: the server gives its file as %1 bytes, more than an "
+                                   "update may have or the download folder has room for (%2 bytes)")
+                               .arg(length.toLongLong())
+                               .arg(limit_));
+    });
     // Progress is reported as the data comes (the reply's own progress signal
     // is held back while data arrives quickly).
     connect(reply_, &QNetworkReply::readyRead, this, [this] {

@@ -153,19 +153,27 @@ QString updateFileName(const QUrl& url)
         while (name.startsWith('.'))
             name.remove(0, 1);
     }
-    // At most 200 bytes, cut between characters, so that " (2)" and the
-    // hidden partial file's suffix still make a name the file system takes.
+    // At most 200 bytes, so that " (2)" and the hidden partial file's suffix
+    // still make a name the file system takes: the stem is cut between
+    // characters and the extension (".tar.gz") kept.
+    constexpr qsizetype maxBytes = 200;
+    const std::string extBytes = splitExtension(name.toStdString()).second;
+    const QString ext = extBytes.size() < static_cast<std::size_t>(maxBytes) / 2 ? QString::fromStdString(extBytes)
+                                                                                : QString();
+    const QString stem = name.left(name.size() - ext.size());
     QString cut;
-    qsizetype bytes = 0;
-    for (const char32_t c : name.toUcs4()) {
+    qsizetype bytes = ext.toUtf8().size();
+    for (const char32_t c : stem.toUcs4()) {
         const QString one = QString::fromUcs4(&c, 1);
         bytes += one.toUtf8().size();
-        if (bytes > 200)
+        if (bytes > maxBytes)
             break;
         cut += one;
     }
     cut = cut.trimmed();
-    return cut.isEmpty() ? QStringLiteral("lexitrak-update") : cut;
+    if (cut.isEmpty())
+        cut = QStringLiteral("lexitrak-update");
+    return cut + ext;
 }
 
 fs::path freeFileName(const fs::path& folder, const QString& name)

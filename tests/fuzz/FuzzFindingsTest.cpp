@@ -72,7 +72,7 @@ TEST(FuzzFindings, EachFindingPassesItsCheck)
         runCheck(checksByTarget().at(targetOfPrefix.at(prefix)), entry.path());
         ++seen;
     }
-    EXPECT_EQ(seen, 10);
+    EXPECT_EQ(seen, 11);
 }
 
 TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
@@ -214,6 +214,22 @@ TEST(FuzzFindings, AWordNamingItsFlagsAgainExpandsThemOnceUpToTheBound)
         EXPECT_NE(words.notice().find("\"word\""), std::string::npos) << words.notice();
         EXPECT_EQ(words.PrefixWords("WORD").size(), 101u); // the word and its suffixed forms come first
     }
+}
+
+TEST(FuzzFindings, AByteOrderMarkCharacterInsideAWordListIsAWordCharacter)
+{
+    // Only the file's first bytes can be a byte-order mark; elsewhere U+FEFF is
+    // a character like any other: a line of it alone is a word of one character,
+    // and a word beginning with it keeps it.
+    const fs::path folder = fuzzcheck::scratchFolder("finding-spellwords-bom");
+    fuzzcheck::writeBytes(folder / "w.dic", finding("spellwords-2.txt"));
+    platform::SpellWordList words;
+    ASSERT_TRUE(words.load(folder / "w.dic"));
+    EXPECT_EQ(words.PrefixWords(""), (std::vector<std::string>{"$PPLE", "APPE", "\xEF\xBB\xBF"}));
+
+    fuzzcheck::writeBytes(folder / "w.dic", "\xEF\xBB\xBF" "2\nword\n\xEF\xBB\xBF" "apple\n");
+    ASSERT_TRUE(words.load(folder / "w.dic"));
+    EXPECT_EQ(words.PrefixWords(""), (std::vector<std::string>{"WORD", "\xEF\xBB\xBF" "APPLE"}));
 }
 
 TEST(FuzzFindings, AnRtfCharacterOutOfRangeBecomesAReplacementCharacter)

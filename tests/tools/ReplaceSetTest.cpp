@@ -109,6 +109,42 @@ TEST(ReplaceSet, LeftoverTemporaryFilesOfEndedWritersAreRemovedAtTheNextStart)
     for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
 }
 
+TEST(ReplaceSet, AJournalMovesNothingElsewhereButTheBackupsAndNewFilesOfItsWriter)
+{
+    // A journal left by a writer no longer running, naming files of another
+    // folder: only the backup and the new file of that writer's own names are
+    // acted on there; a journal naming any other file there is left alone.
+    long dead = 4000000;
+    while (::kill(static_cast<pid_t>(dead), 0) == 0) ++dead;
+    const std::string pid = std::to_string(dead);
+    const fs::path dir = freshFolder(), elsewhere = freshFolder("elsewhere");
+    const struct {
+        std::string backup, replacement;
+        bool undone;
+    } cases[] = {
+        {".B.DAT.old" + pid + "_1", ".B.DAT.tmp" + pid + "_4", true},
+        {"victim", "", false},                      // not a backup of this writer
+        {".B.DAT.old1_1", "", false},               // another writer's number
+        {".B.DAT.old" + pid + "_1", "precious", false}, // a new file not of this writer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.backup + " " + c.replacement);
+        writeAll(elsewhere / "B.DAT", "new b");
+        writeAll(elsewhere / c.backup, "old b");
+        if (!c.replacement.empty()) writeAll(elsewhere / c.replacement, "kept?");
+        writeAll(dir / ".A.DAT.replacing", "LEXITRAK REPLACE 1\nPID " + pid + "\nSTATE undo\n" +
+                                               (elsewhere / "B.DAT").string() + "\t" + c.backup + "\t" +
+                                               c.replacement + "\n");
+        platform::files::recoverFolder(dir);
+        EXPECT_EQ(testfiles::readBytes(elsewhere / "B.DAT"), c.undone ? "old b" : "new b");
+        EXPECT_EQ(fs::exists(elsewhere / c.backup), !c.undone);
+        if (!c.replacement.empty()) EXPECT_EQ(fs::exists(elsewhere / c.replacement), !c.undone);
+        fs::remove_all(elsewhere);
+        fs::create_directories(elsewhere);
+        fs::remove(dir / ".A.DAT.replacing");
+    }
+}
+
 } // namespace
 
 namespace {

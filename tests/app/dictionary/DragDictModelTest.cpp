@@ -342,6 +342,107 @@ TEST_F(MoveSinkFileSet, KilledAtRandomMomentsBothFilesAreOldOrBothNew)
     EXPECT_EQ(killed + finished, 16);
 }
 
+// The exclusion list in a folder of its own: the two folders are one set, and
+// recovering either of them (the one a later start or load looks at first)
+// leaves both files old or both new.
+class MoveSinkTwoFolders : public MoveSinkFileSet {
+protected:
+    // Recovers one folder, then checks; then the other, and checks that
+    // nothing is left over.
+    void recoverAndCheck(const fs::path& root, bool exclusionFolderFirst, const Files& oldSet, const Files& newSet)
+    {
+        platform::files::recoverFolder(exclusionFolderFirst ? root / "stop" : root);
+        const Files now = visible(snapshot(root));
+        EXPECT_TRUE(now == visible(oldSet) || now == visible(newSet)) << "one folder's moves without the other's";
+        platform::files::recoverFolder(exclusionFolderFirst ? root : root / "stop");
+        const Files all = snapshot(root);
+        EXPECT_TRUE(all == oldSet || all == newSet) << "files left over";
+    }
+    static void expectOpens(const fs::path& root)
+    {
+        foundation::OutlineModel dictionary, exclusions;
+        EXPECT_NO_THROW(dictionary.LoadFromFile(root / "MEALS.CAT"));
+        EXPECT_NO_THROW(exclusions.LoadFromFile(root / "stop" / "STOP.EXC"));
+    }
+    // The files a user sees (no hidden journal, backup or temporary file).
+    static Files visible(const Files& files)
+    {
+        Files shown;
+        for (const auto& [name, bytes] : files)
+            if (fs::path(name).filename().string()[0] != '.') shown[name] = bytes;
+        return shown;
+    }
+};
+
+TEST_F(MoveSinkTwoFolders, StoppedBeforeAnyStepEitherFolderRecoversTheWholeSet)
+{
+    Files oldSet, newSet;
+    {
+        auto f = fixture("stop");
+        oldSet = snapshot(f->root);
+        ASSERT_TRUE(apply(*f).error.empty());
+        newSet = snapshot(f->root);
+    }
+    ASSERT_EQ(newSet.size(), 4u); // both files and their undo copies, no journal or pointer left
+    EXPECT_NE(newSet.at("stop/STOP.EXC").find("OF"), std::string::npos);
+    EXPECT_NE(newSet.at("MEALS.CAT").find("CHERRY"), std::string::npos);
+
+    int steps = 0;
+    for (int stop = 0;; ++stop) {
+        for (const bool exclusionFolderFirst : {false, true}) {
+            SCOPED_TRACE("stopped before step " + std::to_string(stop) +
+                         (exclusionFolderFirst ? ", the exclusion list's folder recovered first" : ""));
+            auto f = fixture("stop");
+            int reached = -1;
+            apply(*f, [&](int step) {
+                reached = step;
+                return step < stop;
+            });
+            if (reached < stop) {
+                steps = stop;
+                EXPECT_EQ(snapshot(f->root), newSet);
+                break;
+            }
+            recoverAndCheck(f->root, exclusionFolderFirst, oldSet, newSet);
+            expectOpens(f->root);
+        }
+        if (steps) break;
+    }
+    // The pointer, the journal, two moves out, four in, done, clean-up, the
+    // journal's removal, the pointer's.
+    EXPECT_EQ(steps, 12);
+}
+
+TEST_F(MoveSinkTwoFolders, KilledAtRandomMomentsBothFilesAreOldOrBothNew)
+{
+    auto f = fixture("stop");
+    const Files oldSet = snapshot(f->root);
+    Files newSet;
+    {
+        auto other = fixture("stop");
+        ASSERT_TRUE(apply(*other).error.empty());
+        newSet = snapshot(other->root);
+    }
+    const auto took = testfiles::timeOf([&] {
+        auto timed = fixture("stop");
+        apply(*timed);
+    });
+    int finished = 0;
+    const int killed = testfiles::killAtRandomMoments(
+        30, took + took / 2, [&] { apply(*f); },
+        [&](int trial, bool done) {
+            finished += done;
+            recoverAndCheck(f->root, trial % 2 == 1, oldSet, newSet);
+            EXPECT_TRUE(!done || snapshot(f->root) == newSet) << "a writer that ran to its end left the old files";
+            expectOpens(f->root);
+            for (const auto& e : fs::recursive_directory_iterator(f->root))
+                if (e.is_regular_file()) fs::remove(e.path());
+            for (const auto& [name, bytes] : oldSet) testfiles::writeBytes(f->root / name, bytes);
+        });
+    EXPECT_GT(killed, 0);
+    EXPECT_EQ(killed + finished, 30);
+}
+
 // ---------------------------------------------------------------- the tree
 
 std::vector<std::string> treeLines(foundation::OutlineModel& tree)

@@ -35,7 +35,7 @@ public:
     struct Answer {
         QByteArray body;
         int status = 200;
-        qint64 announced = -1; // Content-Length sent; -1: the body's size
+        qint64 announced = -1; // Content-Length sent; -1: the body's size; -2: none (the body ends at the close)
         qint64 sendOnly = -1;  // bytes of the body sent; -1: all of it
         bool closeAfter = true; // closes the connection after what was sent
     };
@@ -77,8 +77,9 @@ private:
         Answer a = found != answers.end() ? found->second : Answer{"not here", 404};
         const qint64 length = a.announced >= 0 ? a.announced : a.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Not Found") +
-                          "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                          QByteArray::number(length) + "\r\nConnection: close\r\n\r\n";
+                          "\r\nContent-Type: application/octet-stream\r\n" +
+                          (a.announced == -2 ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n") +
+                          "Connection: close\r\n\r\n";
         socket->write(head);
         socket->write(a.sendOnly >= 0 ? a.body.left(a.sendOnly) : a.body);
         socket->flush();
@@ -232,10 +233,14 @@ TEST(UpdateCheckRules, SavedNamesAreSafe)
     };
     for (const auto& c : cases) EXPECT_EQ(app::updateFileName(QUrl(c.url)), QString::fromUtf8(c.name)) << c.url;
 
-    // A long name is cut to 200 bytes between characters.
+    // A long name is cut to 200 bytes between characters, its extension kept.
     const QString longName = app::updateFileName(QUrl("https://x.org/" + QString(150, QChar(0x6587)) + ".txt"));
     EXPECT_LE(longName.toUtf8().size(), 200);
-    EXPECT_EQ(longName, QString(66, QChar(0x6587)));
+    EXPECT_EQ(longName, QString(65, QChar(0x6587)) + ".txt");
+    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/pkg" + QString(300, 'a') + ".tar.gz")),
+              "pkg" + QString(190, 'a') + ".tar.gz");
+    // An "extension" as long as a name is no extension: the name is cut as it is.
+    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/a." + QString(300, 'b'))), "a." + QString(198, 'b'));
 
     // The inputs that once gave unsafe names.
     for (const auto& [file, name] : {std::pair{"updatecontrol-1.txt", "lexitrak-update"}, {"updatecontrol-2.txt", "update.sh"}}) {
@@ -408,13 +413,42 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         server.answers["/update.inf"] = {c.control};
-        server.answers["/big.bin"] = {body};
+        server.answers["/big.bin"] = {body, 200, -2}; // no size announced: stopped as the body comes
         maxBytes = c.cap;
         run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.cancelButton->text() == "Close"; });
         EXPECT_FALSE(closed);
         EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
         EXPECT_TRUE(files().empty());
         EXPECT_TRUE(progress.empty() || progress.back().second <= 200);
+        progress.clear();
+    }
+}
+
+TEST_F(WebUpdateTest, AnAnnouncedSizeBeyondTheLimitIsRefusedBeforeTheBody)
+{
+    // The server says more than may come; the body itself would fit.
+    const QByteArray body = payload(64 * 1024);
+    const QByteArray control = controlFile("2.0", "/big.bin", body);
+    const struct {
+        QByteArray control;
+        qint64 cap;
+        const char* message;
+    } cases[] = {
+        {control + "size=65536\r\n", app::MaxDownloadBytes, "more than the 65536 bytes the update information"},
+        {control, 100 * 1024, "or the download folder has room for (102400 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        server.answers["/update.inf"] = {c.control};
+        server.answers["/big.bin"] = {body, 200, 50 * 1024 * 1024};
+        maxBytes = c.cap;
+        run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.cancelButton->text() == "Close"; });
+        EXPECT_FALSE(closed);
+        EXPECT_NE(prompts->lastText().find("server gives its file as 52428800 bytes"), std::string::npos)
+            << prompts->lastText();
+        EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
+        EXPECT_TRUE(files().empty());
+        EXPECT_TRUE(progress.empty());
         progress.clear();
     }
 }
