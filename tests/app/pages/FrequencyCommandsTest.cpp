@@ -281,9 +281,19 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
     EXPECT_EQ(prompts->count("information"), 0);
-    pick(crossRow("MEAL"));
-    f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
-    EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
+    // Removing a category row takes its entries too: asked first, as on the
+    // Dictionaries page; No keeps everything.
+    const std::string before = apptest::readLines(cat);
+    for (const platform::Answer answer : {platform::Answer::No, platform::Answer::Yes}) {
+        const int asked = prompts->count("confirm");
+        prompts->answers.push_back(answer);
+        pick(crossRow("MEAL"));
+        f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
+        EXPECT_EQ(prompts->count("confirm"), asked + 1);
+        EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
+        EXPECT_EQ(apptest::readLines(cat), answer == platform::Answer::No ? before : "SERVICE\n\tSTAFF (1)");
+    }
+    EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("SERVICE"));
     f.frequenciesPage().commands().Toexclusionlist1->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
