@@ -178,7 +178,16 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     f.frequenciesPage().commands().PopupMenu1Popup();
     EXPECT_TRUE(f.frequenciesPage().commands().Remove->isEnabled());
     EXPECT_FALSE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled()); // a category name while Included
+    // A category goes with its entries only after the Dictionaries page's question.
+    const std::string before = apptest::readLines(cat);
+    prompts->answers.push_back(platform::Answer::No);
     f.frequenciesPage().commands().Remove->trigger();
+    EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
+    EXPECT_EQ(rowOf(f, "MEAL"), meal);
+    EXPECT_EQ(apptest::readLines(cat), before);
+    prompts->answers.push_back(platform::Answer::Yes);
+    f.frequenciesPage().commands().Remove->trigger();
+    EXPECT_EQ(prompts->count("confirm"), 2);
     EXPECT_EQ(rowOf(f, "MEAL"), -1);
     const std::string file = apptest::readLines(cat);
     EXPECT_EQ(file.find("MEAL"), std::string::npos) << file;
