@@ -355,6 +355,15 @@ bool Dictionaries::restoreUndoCopy(std::optional<PendingUndo>& undo, const fs::p
     return copy && writeReported(file, *copy, run_.decisions());
 }
 
+bool Dictionaries::asLoaded(const std::optional<PendingUndo>& undo, const fs::path& file)
+{
+    return undo && !file.empty() && samePath(undo->file, file) && readBytes(file) == undo->bytes;
+}
+
+bool Dictionaries::dictionaryAsLoaded() const { return asLoaded(dictionaryUndo_, dictionaryPath()); }
+
+bool Dictionaries::exclusionListAsLoaded() const { return asLoaded(exclusionUndo_, exclusionPath()); }
+
 int Dictionaries::LoadDictionary(bool MakeBackup)
 {
     entries_.Clear();

@@ -111,6 +111,9 @@ public:
     // Copies the ".~AT" undo copy over the dictionary and reloads it; false
     // when there is no undo copy.
     bool UndoDictionaryChanges();
+    // Whether the dictionary file still holds the bytes it was loaded with,
+    // not edited since: there is nothing to undo.
+    bool dictionaryAsLoaded() const;
 
     // Builds DictionaryEntries, KeywordList and ExclusionWords for a run. May
     // tick Overlap or stop the run through the overlap question. False when
@@ -129,6 +132,8 @@ public:
     // tree's file.
     bool SaveExclusionListAs(const std::filesystem::path& file);
     bool UndoExclusionChanges();
+    // The same for the exclusion list.
+    bool exclusionListAsLoaded() const;
     // Adds words to the exclusion list file unless a word, pattern or phrase
     // of it already covers them.
     void AddExclusionWord(std::string_view Word);
@@ -201,6 +206,8 @@ private:
     bool writeEdit(const std::filesystem::path& file, std::string_view bytes);
     // Puts back the bytes as loaded (not edited since) or the undo copy.
     bool restoreUndoCopy(std::optional<PendingUndo>& undo, const std::filesystem::path& file);
+    // Whether `file` is the file `undo` was kept for and still holds its bytes.
+    static bool asLoaded(const std::optional<PendingUndo>& undo, const std::filesystem::path& file);
     std::vector<std::string> overlaps_;
     // Writes `bytes` as `file`, or gathers them while a set is open; an
     // error is reported.

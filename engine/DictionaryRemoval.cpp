@@ -4,6 +4,17 @@
 
 namespace engine {
 
+namespace {
+
+// An item written as the word, or as the word with a weight.
+bool matches(std::string_view text, std::string_view word)
+{
+    return text == word || (text.size() > word.size() + 2 && text.substr(0, word.size()) == word &&
+                            text.substr(word.size(), 2) == " (");
+}
+
+} // namespace
+
 int RemoveWordFromDictionary(foundation::OutlineModel& tree, std::string_view word)
 {
     if (word.empty()) return 0;
@@ -12,15 +23,19 @@ int RemoveWordFromDictionary(foundation::OutlineModel& tree, std::string_view wo
     // the numbers of the items before it as they were.
     for (int i = tree.ItemCount(); i >= 1; --i) {
         if (i > tree.ItemCount()) continue;
-        const std::string_view text = tree.Items(i).Text();
-        const bool same = text == word;
-        const bool weighted = text.size() > word.size() + 2 && text.substr(0, word.size()) == word &&
-                              text.substr(word.size(), 2) == " (";
-        if (!same && !weighted) continue;
+        if (!matches(tree.Items(i).Text(), word)) continue;
         tree.Delete(i);
         ++removed;
     }
     return removed;
+}
+
+bool RemovalDeletesACategory(const foundation::OutlineModel& tree, std::string_view word)
+{
+    if (word.empty()) return false;
+    for (int i = 1; i <= tree.ItemCount(); ++i)
+        if (tree.Items(i).HasItems() && matches(tree.Items(i).Text(), word)) return true;
+    return false;
 }
 
 } // namespace engine

@@ -17,4 +17,8 @@ namespace engine {
 // many items were deleted, subtrees not counted.
 int RemoveWordFromDictionary(foundation::OutlineModel& tree, std::string_view word);
 
+// Whether removing `word` deletes an item that has items below it (a category
+// with its entries).
+bool RemovalDeletesACategory(const foundation::OutlineModel& tree, std::string_view word);
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #include "app/charts/ChartOptionsDialog.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/charts/ChartSeriesEditor.h"
 #include "platform/FontString.h"
@@ -323,7 +324,7 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     titleRow->addStretch(1);
     titleRow->addWidget(titleFontButton);
     tf->addLayout(titleRow);
-    TitleText = new QPlainTextEdit(title);
+    TitleText = new PlainTextEdit(title);
     tf->addWidget(TitleText, 1);
     Notebook->addTab(title, QStringLiteral("Title"));
 

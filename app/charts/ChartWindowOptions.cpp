@@ -1,5 +1,6 @@
 #include "app/charts/ChartWindowOptions.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/charts/ChartWindow.h"
 #include "app/common/Help.h"
@@ -151,10 +152,10 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
         radios->addWidget(r);
     radios->addStretch(1);
     tl->addLayout(radios, 0, 0, 2, 1);
-    TopTitle = named(new QPlainTextEdit(titlesPage), "TopTitle");
-    BottomTitle = named(new QPlainTextEdit(titlesPage), "BottomTitle");
-    LeftTitle = named(new QPlainTextEdit(titlesPage), "LeftTitle");
-    RightTitle = named(new QPlainTextEdit(titlesPage), "RightTitle");
+    TopTitle = named(new PlainTextEdit(titlesPage), "TopTitle");
+    BottomTitle = named(new PlainTextEdit(titlesPage), "BottomTitle");
+    LeftTitle = named(new PlainTextEdit(titlesPage), "LeftTitle");
+    RightTitle = named(new PlainTextEdit(titlesPage), "RightTitle");
     topTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB1");
     bottomTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB2");
     leftTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB3");

@@ -1,4 +1,5 @@
 #include "app/cluster/DendrogramWindow.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/charts/ChartOptionsDialog.h"
 #include "session/Choices.h"
@@ -428,7 +429,7 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
     scaleRow->addWidget(CoocScale, 1);
     scaleRow->addWidget(ScaleMult);
     plotLayout->addLayout(scaleRow);
-    CoocMemo = new QPlainTextEdit(plot);
+    CoocMemo = new PlainTextEdit(plot);
     CoocMemo->setReadOnly(true);
     CoocMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     CoocMemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

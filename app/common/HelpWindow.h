@@ -1,6 +1,6 @@
 #pragma once
 // The program's own help window: the HTML help shown in a text browser,
-// opened at a help context's anchor, with Back, Forward and Contents.
+// opened at a help context's anchor, with Back, Forward, Contents and Close.
 
 #include <QDialog>
 #include <QUrl>
@@ -22,6 +22,7 @@ public:
     QToolButton* BackBtn = nullptr;
     QToolButton* ForwardBtn = nullptr;
     QToolButton* ContentsBtn = nullptr;
+    QToolButton* CloseBtn = nullptr;
 };
 
 // The window the help window belongs to (the main window; nullptr: none).
@@ -29,7 +30,9 @@ public:
 void setHelpOwner(QWidget* owner);
 
 // The one help window of the run, made at the first use; opens `url` in it
-// and brings it to the front. Returns the window.
+// and brings it to the front. Opened while a modal dialog is open, it belongs
+// to that dialog until the dialog is hidden (a window the dialog does not
+// block). Returns the window.
 HelpWindow& openHelpWindow(const QUrl& url);
 
 } // namespace app

@@ -1,5 +1,6 @@
 #include "app/dictionary/CategoryEditDialog.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "widgets/TypedText.h"
 
@@ -21,7 +22,7 @@ CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)
     nameEdit_ = new QLineEdit(this);
     nameEdit_->setObjectName("CatName");
     nameFilter_ = new TypedTextFilter(nameEdit_, "()=", true);
-    descriptionEdit_ = new QPlainTextEdit(this);
+    descriptionEdit_ = new PlainTextEdit(this);
     descriptionEdit_->setObjectName("CatDesc");
     okButton_ = new QPushButton("OK", this);
     okButton_->setObjectName("BitBtn1");

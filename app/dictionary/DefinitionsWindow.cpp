@@ -1,4 +1,5 @@
 #include "app/dictionary/DefinitionsWindow.h"
+#include "widgets/PasteGuard.h"
 
 #include "engine/Settings.h"
 
@@ -77,7 +78,7 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     wv->addWidget(splitter);
     v->addWidget(WordPanel);
 
-    CatPanel = new QPlainTextEdit(this);
+    CatPanel = new PlainTextEdit(this);
     CatPanel->setObjectName("CatPanel");
     CatPanel->setReadOnly(true);
     QPalette yellow = CatPanel->palette();

@@ -1,5 +1,6 @@
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/common/Help.h"
 
@@ -63,7 +64,7 @@ DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
 
     auto* description = new QWidget;
     ShowDescription = box(description, "ShowDescription", "Show dictionary description upon opening");
-    DictDescription = new QPlainTextEdit(description);
+    DictDescription = new PlainTextEdit(description);
     DictDescription->setObjectName("DictDescription");
     auto* dv = new QVBoxLayout(description);
     dv->addWidget(ShowDescription);

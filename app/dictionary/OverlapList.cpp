@@ -1,5 +1,6 @@
 #include "app/dictionary/OverlapList.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "platform/Prompter.h"
 
@@ -24,7 +25,7 @@ OverlapList::OverlapList(QWidget* parent) : QDialog(parent)
     setObjectName("OverlapDlg");
     setWindowTitle("List of Overlaps");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    overlapText = new QPlainTextEdit(this);
+    overlapText = new PlainTextEdit(this);
     overlapText->setObjectName("Memo1");
     overlapText->setGeometry(kMemoLeft, kMemoTop, 401, 345);
     overlapText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

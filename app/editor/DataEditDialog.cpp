@@ -1,5 +1,6 @@
 #include "app/editor/DataEditDialog.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "widgets/FindReplaceDialog.h"
 #include "app/editor/RichTextTools.h"
@@ -65,7 +66,7 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     dbCommandBar->setObjectName("dbCommandBar");
     dbToolBar2 = new QToolBar(dbMemoPanel);
     dbToolBar2->setObjectName("dbToolBar2");
-    dbMemo = new QTextEdit(dbMemoPanel);
+    dbMemo = new TextEdit(dbMemoPanel);
     dbMemo->setObjectName("dbMemo");
     dbRuler = new TextRuler(*dbMemo, dbMemoPanel);
     dbRuler->setObjectName("dbRuler");

@@ -1,4 +1,5 @@
 #include "app/editor/FieldEditor.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/common/Controls.h"
 #include "app/common/ComboChoice.h"
@@ -267,12 +268,12 @@ QWidget* FieldEditor::buildHighlightPage()
     addToolControl(*CategoryBar, CategoryBox, CategoryBox, "Category:");
     v->addWidget(CategoryBar);
 
-    Fmemo = new QPlainTextEdit(page);
+    Fmemo = new PlainTextEdit(page);
     Fmemo->setObjectName("Fmemo");
     Fmemo->setContextMenuPolicy(Qt::CustomContextMenu);
     Fmemo->installEventFilter(this);
     v->addWidget(Fmemo, 1);
-    FMemo2 = new QTextEdit(page);
+    FMemo2 = new TextEdit(page);
     FMemo2->setObjectName("FMemo2");
     FMemo2->setReadOnly(true);
     FMemo2->setAcceptRichText(false);
@@ -302,7 +303,7 @@ QWidget* FieldEditor::buildEditPage()
     WPToolBar1->setObjectName("WPToolBar1");
     RichBar = new QToolBar(page);
     RichBar->setObjectName("RichBar");
-    RichMemo = new QTextEdit(page);
+    RichMemo = new TextEdit(page);
     RichMemo->setObjectName("RichMemo");
     RichMemo->setContextMenuPolicy(Qt::CustomContextMenu);
     RichMemo->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "app/heatmap/HitListDialog.h"
 #include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 #include "widgets/WindowBounds.h"
 
 #include "app/output/ExportDialog.h"
@@ -72,7 +73,7 @@ HitListDialog::HitListDialog(HitListSource source, QWidget* parent) : QDialog(pa
     HitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     HitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HitGrid->verticalHeader()->hide();
-    FMemo2 = new QPlainTextEdit(textSplitter);
+    FMemo2 = new app::PlainTextEdit(textSplitter);
     FMemo2->setObjectName("FMemo2");
     FMemo2->setReadOnly(true);
     FMemo2->setFont(QFont(QStringLiteral("Arial")));

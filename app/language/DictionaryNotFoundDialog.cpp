@@ -1,5 +1,6 @@
 #include "app/language/DictionaryNotFoundDialog.h"
 #include "app/common/DialogResult.h"
+#include "platform/Folders.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -20,8 +21,11 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     missingLabel->setFrameShape(QFrame::Panel);
     missingLabel->setFrameShadow(QFrame::Sunken);
     missingLabel->setAlignment(Qt::AlignCenter);
-    folderLabel = new QLabel("Spelling dictionaries are installed in this folder (add the missing one there):", this);
-    WebLink = new QLabel(QString("<a href=\"%1\">%1</a>").arg(kDownloadPage), this);
+    folderLabel = new QLabel("The program's spelling dictionaries (.dic and .aff files) are kept in this folder "
+                             "(add the missing one there):",
+                             this);
+    folderLabel->setWordWrap(true);
+    WebLink = new QLabel(this);
     WebLink->setObjectName("WebLink");
     WebLink->setStyleSheet("color: blue;");
     WebLink->setCursor(Qt::PointingHandCursor);
@@ -35,6 +39,18 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     v->addWidget(folderLabel);
     v->addWidget(WebLink);
     v->addWidget(okButton, 0, Qt::AlignCenter);
+    setProgramFolder(platform::folders::programFolder());
+}
+
+void DictionaryNotFoundDialog::setProgramFolder(const std::filesystem::path& programFolder)
+{
+    std::error_code ec;
+    const std::filesystem::path folder =
+        platform::folders::findNoCase(programFolder, "Proof").value_or(programFolder / "Proof");
+    proofFolder_ = std::filesystem::weakly_canonical(folder, ec);
+    if (ec) proofFolder_ = std::filesystem::absolute(folder, ec);
+    const QString path = QString::fromStdString(proofFolder_.string());
+    WebLink->setText(QString("<a href=\"%1\">%2</a>").arg(QUrl::fromLocalFile(path).toString(), path.toHtmlEscaped()));
 }
 
 void DictionaryNotFoundDialog::setFileName(const std::string& name)
@@ -44,10 +60,11 @@ void DictionaryNotFoundDialog::setFileName(const std::string& name)
 
 void DictionaryNotFoundDialog::WebLinkClick()
 {
+    const QString url = QUrl::fromLocalFile(QString::fromStdString(proofFolder_.string())).toString();
     if (openUrl)
-        openUrl(kDownloadPage);
+        openUrl(url);
     else
-        QDesktopServices::openUrl(QUrl(kDownloadPage));
+        QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace app

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,21 +16,28 @@ class DictionaryNotFoundDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The folder where the system's spelling dictionaries are installed (one
-    // package per language); a missing dictionary goes there or into Proof.
-    static constexpr const char* kDownloadPage = "file:///usr/share/hunspell";
-
+    // Names the program folder's Proof folder (of the program's own folder
+    // until setProgramFolder).
     explicit DictionaryNotFoundDialog(QWidget* parent = nullptr);
     // missingLabel := name + " dictionary file not found!"
     void setFileName(const std::string& name);
+    // The link names the Proof folder of `programFolder` (whatever the case of
+    // its name), where the program's spelling dictionaries are kept.
+    void setProgramFolder(const std::filesystem::path& programFolder);
+    // The folder the link names, as a full path.
+    const std::filesystem::path& proofFolder() const { return proofFolder_; }
+    // Opens that folder.
     void WebLinkClick();
 
     QLabel* missingLabel = nullptr;
     QLabel* folderLabel = nullptr;
     QLabel* WebLink = nullptr;
     QPushButton* okButton = nullptr;
-    // Opens an address (the system's web browser by default).
+    // Opens an address (the system's file browser by default).
     std::function<void(const QString&)> openUrl;
+
+private:
+    std::filesystem::path proofFolder_;
 };
 
 } // namespace app

@@ -1,4 +1,5 @@
 #include "app/language/LemmaBenchDialog.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
@@ -137,7 +138,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addStretch();
         bar->addWidget(closeBenchButton);
         p->addLayout(bar);
-        originalText = new QPlainTextEdit(OriginalPage);
+        originalText = new PlainTextEdit(OriginalPage);
         originalText->setObjectName("Memo1");
         p->addWidget(originalText, 1);
     }
@@ -157,7 +158,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addStretch();
         bar->addWidget(closeButton(ModifiedPage, "Close2Btn"));
         p->addLayout(bar);
-        modifiedText = new QTextEdit(ModifiedPage);
+        modifiedText = new TextEdit(ModifiedPage);
         modifiedText->setObjectName("Memo2");
         modifiedText->setAcceptRichText(false);
         p->addWidget(modifiedText, 1);

@@ -42,6 +42,7 @@ bool AddSpellDictionary(platform::Speller& Speller, const std::string& Name, con
     QApplication::beep();
     DictionaryNotFoundDialog dialog;
     dialog.setFileName(Name);
+    dialog.setProgramFolder(programFolder);
     platform::prompter().runModal(dialog);
     return false;
 }

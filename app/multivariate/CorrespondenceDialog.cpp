@@ -1,5 +1,6 @@
 #include "app/multivariate/CorrespondenceDialog.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 #include "widgets/WaitCursor.h"
 
 #include "analysis/CorrespondenceMaps.h"
@@ -318,7 +319,7 @@ void CorrespondenceDialog::build3DPage()
 void CorrespondenceDialog::buildStatisticsPage()
 {
     auto* statistics = new QVBoxLayout(StatisticsPage);
-    reportText = new QPlainTextEdit(StatisticsPage);
+    reportText = new PlainTextEdit(StatisticsPage);
     reportText->setObjectName(QStringLiteral("Memo1"));
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::TypeWriter);

@@ -2,6 +2,7 @@
 #include "app/common/CommandIcons.h"
 #include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 #include "widgets/WaitCursor.h"
 
 #include "foundation/NumberFormat.h"
@@ -214,7 +215,7 @@ void DiscriminantDialog::buildResultsPage()
     connect(PrintBtn, &QToolButton::clicked, this, [this] { PrintBtnClick(); });
     connect(closeResultsButton, &QPushButton::clicked, this, [this] { CloseDlg(); });
 
-    ClassificationEdit = new QPlainTextEdit(Classification);
+    ClassificationEdit = new PlainTextEdit(Classification);
     ClassificationEdit->setObjectName(QStringLiteral("ClassificationEdit"));
     QFont mono(QStringLiteral("Courier New"));
     mono.setStyleHint(QFont::Monospace);

@@ -2,6 +2,7 @@
 #include "app/common/CommandIcons.h"
 #include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
+#include "widgets/PasteGuard.h"
 
 #include "widgets/FindReplaceDialog.h"
 #include "app/common/Help.h"
@@ -40,18 +41,18 @@ namespace {
 
 // The editor: drag-and-drop editing inside, but files dropped from outside
 // are not taken.
-class ReportEdit : public QTextEdit {
+class ReportEdit : public app::TextEdit {
 public:
-    using QTextEdit::QTextEdit;
+    using app::TextEdit::TextEdit;
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override
     {
-        return !source->hasUrls() && QTextEdit::canInsertFromMimeData(source);
+        return !source->hasUrls() && app::TextEdit::canInsertFromMimeData(source);
     }
     void insertFromMimeData(const QMimeData* source) override
     {
-        if (!source->hasUrls()) QTextEdit::insertFromMimeData(source);
+        if (!source->hasUrls()) app::TextEdit::insertFromMimeData(source);
     }
 };
 

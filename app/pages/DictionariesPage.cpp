@@ -58,7 +58,7 @@ namespace app {
 namespace {
 
 constexpr const char* kBuilder = "Glossmith"; // the external dictionary builder, in the program folder
-constexpr const char* kBuilderWords = "wweb16.wwd"; // its word file, in the program folder's "proof"
+constexpr const char* kBuilderWords = "wweb16.wwd"; // its word file, in the program folder's "Proof"
 
 bool fileExists(const fs::path& file)
 {
@@ -624,7 +624,12 @@ void DictionariesPage::undoExclusionChanges()
 {
     const fs::path file = exclusionPathEdit->text().trimmed().toStdString();
     if (!fileExists(engine::undoCopyPath(file))) {
-        platform::prompter().error("Backup file not found!");
+        // The copy is written at the first edit: without one, an unchanged file has nothing to undo.
+        engine::Dictionaries* d = dictionaries();
+        if (d && d->exclusionListAsLoaded())
+            platform::prompter().information(
+                "Nothing to undo: the exclusion list has not been changed since it was opened.");
+        else platform::prompter().error("Backup file not found!");
         return;
     }
     if (!platform::prompter().confirm("Are you sure you want to cancel all changes to the exclusion list?")) return;
@@ -639,7 +644,12 @@ void DictionariesPage::undoDictionaryChanges()
 {
     const fs::path file = dictionaryPathEdit->text().trimmed().toStdString();
     if (!fileExists(engine::undoCopyPath(file))) {
-        platform::prompter().error("Backup file not found!");
+        // The copy is written at the first edit: without one, an unchanged file has nothing to undo.
+        engine::Dictionaries* d = dictionaries();
+        if (d && d->dictionaryAsLoaded())
+            platform::prompter().information(
+                "Nothing to undo: the categorization dictionary has not been changed since it was opened.");
+        else platform::prompter().error("Backup file not found!");
         return;
     }
     if (!platform::prompter().confirm("Are you sure you want to cancel all changes to the categorization dictionary?"))
@@ -812,8 +822,11 @@ void DictionariesPage::sortClick()
 bool DictionariesPage::builderPresent() const
 {
     // The builder works from its word file; without either there is nothing to start.
+    // The language folder is "Proof" as shipped; a copy may have it in another case.
     const fs::path folder = session_.settings().programFolder();
-    return fileExists(folder / "proof" / kBuilderWords) && platform::folders::findNoCase(folder, kBuilder);
+    const auto proof = platform::folders::findNoCase(folder, "Proof");
+    return proof && fileExists(platform::folders::resolveNoCase(*proof / kBuilderWords)) &&
+           platform::folders::findNoCase(folder, kBuilder);
 }
 
 void DictionariesPage::suggestClick()

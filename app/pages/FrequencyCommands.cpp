@@ -171,12 +171,16 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
     return added;
 }
 
-int FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
+std::optional<int> FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 {
     engine::Dictionaries* dictionaries = session_.Dictionaries.get();
     if (!dictionaries || dictionaries->dictionaryFile().empty()) return 0;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckOutlineControl& tree = host_->dictionaryTree();
+    // As on the Dictionaries page, a category is not deleted with its entries unasked.
+    if (engine::RemovalDeletesACategory(tree, Word) &&
+        !platform::prompter().confirm("Are you sure you want to delete this category?"))
+        return std::nullopt;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     const int removed = engine::RemoveWordFromDictionary(tree, Word);
     if (removed > 0) dictionaries->SaveDictionaryAs(dictionaries->dictionaryFile());
     tree.viewport()->update();
@@ -236,9 +240,9 @@ void FrequencyCommands::DragWordBtnClick()
 
 void FrequencyCommands::RemoveClick()
 {
-    const std::vector<int> rows = selectedRowsLastFirst(false);
+    std::vector<int> rows = selectedRowsLastFirst(false);
+    std::erase_if(rows, [this](int row) { return !RemoveWordFromDictionary(wordOf(false, row)); }); // kept by the user
     if (rows.empty()) return;
-    for (const int row : rows) RemoveWordFromDictionary(wordOf(false, row));
     markChanged(false);
     if (page_.shown() == FrequencyShow::Included) page_.model().removeRows(rows);
 }
@@ -328,9 +332,14 @@ void FrequencyCommands::RemovefromInclusionlist1Click()
 {
     // The selected keywords really leave the dictionary, as from the word grid.
     int removed = 0;
-    for (const int row : selectedRowsLastFirst(true)) removed += RemoveWordFromDictionary(wordOf(true, row));
+    bool kept = false; // a category the user chose to keep
+    for (const int row : selectedRowsLastFirst(true)) {
+        const std::optional<int> count = RemoveWordFromDictionary(wordOf(true, row));
+        if (count) removed += *count;
+        else kept = true;
+    }
     if (removed == 0) {
-        platform::prompter().information("The selected keywords are not in the categorization dictionary.");
+        if (!kept) platform::prompter().information("The selected keywords are not in the categorization dictionary.");
         return;
     }
     markChanged(true);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,10 @@ public:
     // Whether some dictionary entry's category is named Word.
     bool IsCategoryName(const std::string& Word) const;
     // Removes Word from the dictionary file (the word, its weights and a
-    // category of that name); the number of items removed.
-    int RemoveWordFromDictionary(const std::string& Word);
+    // category of that name); the number of items removed. A category goes
+    // with its entries only after "Are you sure you want to delete this
+    // category?": nullopt when the answer is No (nothing is removed).
+    std::optional<int> RemoveWordFromDictionary(const std::string& Word);
 
     // Gives the drag-and-drop editor to the menus (their commands come alive).
     void setDragDropEditor(std::function<void(bool crosstab, int source)> open);

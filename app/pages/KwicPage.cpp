@@ -1,4 +1,5 @@
 #include "app/pages/KwicPage.h"
+#include "widgets/PasteGuard.h"
 
 #include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
@@ -173,7 +174,7 @@ void KwicPage::build()
     grid_ = named(new platform::StringGrid(gridPanel_), "KwicGrid");
     setHeaders(grid_, {"RECNO", "", "KEYWORD", ""});
     panel->addWidget(grid_);
-    recordText_ = named(new QPlainTextEdit(splitter_), "KwicMemo");
+    recordText_ = named(new PlainTextEdit(splitter_), "KwicMemo");
     recordText_->setReadOnly(true);
     // The record texts are documents of the page's own, set in turn.
     emptyText_ = new QTextDocument(recordText_);

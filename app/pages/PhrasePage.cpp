@@ -225,6 +225,8 @@ void PhrasePage::build()
     bar->addWidget(label(page, "&Sort by:", sortCombo_));
     bar->addWidget(sortCombo_);
     bar->addWidget(goButton_);
+    countLabel_ = named(new QLabel(page), "PhraseCount");
+    bar->addWidget(countLabel_);
     bar->addStretch(1);
     for (QToolButton* b : {listButton_, saveButton_, printButton_}) bar->addWidget(b);
     v->addLayout(bar);
@@ -256,6 +258,22 @@ void PhrasePage::PageEntered(bool exclusionActive, bool dictionaryActive)
 {
     dropExcludedEndingsCheck_->setEnabled(exclusionActive);
     dropDictionaryPhrasesCheck_->setEnabled(dictionaryActive);
+    host_.showStatusNow(countText()); // not what another page left there
+}
+
+std::string PhrasePage::countText() const
+{
+    if (!phrasesReady_) return {};
+    std::string text = std::to_string(model_->phraseCount()) + " phrases";
+    if (stopped_) text += " (stopped: the list is incomplete)";
+    return text;
+}
+
+void PhrasePage::showCount()
+{
+    const std::string text = countText();
+    countLabel_->setText(QString::fromStdString(text));
+    host_.showStatusNow(text);
 }
 
 void PhrasePage::updateButtons()
@@ -340,11 +358,12 @@ void PhrasePage::FindPhrasesBtnClick()
         }
     }
     model_->setPhrases(std::move(result.Phrases), result.CasesRead, options.PctDecimals);
-    host_.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
+    stopped_ = result.Stopped;
+    phrasesReady_ = true;
+    showCount();
 
     grid_->resizeColumnToContents(0);
     if (grid_->columnWidth(0) > grid_->width() / 2) grid_->setColumnWidth(0, std::max(125, grid_->width() / 2));
-    phrasesReady_ = true;
     SortPhraseByChange();
     host_.updateTableButtons();
     selectFirstRow();
@@ -372,7 +391,7 @@ void PhrasePage::SortPhraseByChange()
 
 void PhrasePage::trimmed()
 {
-    host_.showStatusNow(std::to_string(model_->phraseCount()) + " phrases");
+    showCount();
     host_.updateTableButtons();
 }
 

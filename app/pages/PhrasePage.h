@@ -19,6 +19,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QKeyEvent;
+class QLabel;
 class QMenu;
 class QSpinBox;
 class QToolButton;
@@ -123,6 +124,10 @@ public:
 
     // A phrase list has been shown.
     bool phrasesReady() const { return phrasesReady_; }
+    // What the page's count label (and the status line, while the page is
+    // open) shows: "n phrases", marked when Stop cut the run short; empty
+    // before the first run.
+    std::string countText() const;
     // The grid's rows as shown.
     const QAbstractItemModel& table() const;
 
@@ -143,6 +148,8 @@ private:
     std::vector<int> selectedRowsLastFirst() const;
     // After a trim: "n phrases" and the result buttons.
     void trimmed();
+    // The count in its label and on the status line.
+    void showCount();
     void selectFirstRow();
 
     session::Session& session_;
@@ -150,6 +157,7 @@ private:
     KwicPage& kwic_;
     PhraseModel* model_;
     bool phrasesReady_ = false;
+    bool stopped_ = false; // the list shown is of a run cut short by Stop
     // The drag-and-drop editor for the phrase grid ("Included words" as its
     // source); empty while that editor is not part of the program.
     std::function<void()> openDragDropEditor_;
@@ -165,6 +173,7 @@ private:
     QToolButton* listButton_ = nullptr;
     QToolButton* saveButton_ = nullptr;
     QToolButton* printButton_ = nullptr;
+    QLabel* countLabel_ = nullptr; // "PhraseCount"
     platform::StringGrid* grid_ = nullptr;
 };
 

@@ -5,6 +5,7 @@
 // there is covered here without a new test.
 #include "app/mainwindow/ProgramForms.h"
 #include "app/output/ReportWindow.h"
+#include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 
 #include <QApplication>
@@ -79,6 +80,32 @@ TEST_F(MainFormTest, EveryWindowAndDialogShowsPaintsAndCloses)
     EXPECT_GE(painted.size(), app::longLivedForms().size() + app::mainWindowDialogs().size());
     f.close();
     EXPECT_EQ(prompter->shown.size(), 0u) << prompter->lastText();
+}
+
+// Clipboard data without any format (what some programs leave there) is
+// pasted nowhere: every window of the program stays standing, its texts as
+// they were.
+TEST_F(MainFormTest, ClipboardDataWithoutFormatsIsPastedNowhere)
+{
+    platform::ScopedScriptedPrompter prompter;
+    MainWindow& f = startFromHost();
+    const app::ProgramForms forms(f);
+    f.show();
+    int edits = apptest::pasteFormatlessData(f);
+    for (QDialog* form : forms.all()) {
+        form->show();
+        edits += apptest::pasteFormatlessData(*form);
+        EXPECT_TRUE(form->isVisible()) << form->objectName().toStdString();
+        form->close();
+    }
+    for (const app::DialogSpec& entry : app::mainWindowDialogs()) {
+        std::unique_ptr<QDialog> dialog = entry.make(f);
+        dialog->show();
+        edits += apptest::pasteFormatlessData(*dialog);
+        EXPECT_TRUE(dialog->isVisible()) << entry.name;
+    }
+    EXPECT_GE(edits, 5);
+    EXPECT_TRUE(f.isVisible());
 }
 
 TEST_F(MainFormTest, TheReportWindowPaintsItsRulerBesideItsText)

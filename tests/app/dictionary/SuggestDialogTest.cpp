@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 using app::MainWindow;
 
@@ -172,7 +173,7 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     QString opened;
     missing.openUrl = [&](const QString& url) { opened = url; };
     missing.WebLinkClick();
-    EXPECT_EQ(opened, DictionaryNotFoundDialog::kDownloadPage);
+    EXPECT_EQ(opened, QUrl::fromLocalFile(QString::fromStdString(missing.proofFolder().string())).toString());
     missing.show();
     EXPECT_FALSE(missing.grab().toImage().isNull());
 
@@ -203,14 +204,20 @@ TEST(SpellerSetup, MissingDictionaryIsShownAndTheOthersStay)
     o.IgnoreUppercase = false;
     platform::Speller speller;
     bool ready = true;
-    std::string shownPanel;
+    std::string shownPanel, shownFolder;
     prompts->dialogs.push_back([&](QDialog& d) {
-        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) shownPanel = missing->missingLabel->text().toStdString();
+        if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) {
+            shownPanel = missing->missingLabel->text().toStdString();
+            shownFolder = missing->WebLink->text().toStdString();
+        }
         return 1;
     });
     EXPECT_FALSE(app::ConfigureSpeller(speller, ready, o, folder));
     EXPECT_FALSE(ready);
     EXPECT_EQ(shownPanel, "no_such_dictionary dictionary file not found!");
+    // The message names the program's own dictionary folder, by its full path.
+    const std::string proof = fs::weakly_canonical(folder / "Proof").string();
+    EXPECT_NE(shownFolder.find(">" + proof + "<"), std::string::npos) << shownFolder;
     EXPECT_EQ(speller.dictionaryCount(), 1u);
     EXPECT_TRUE(speller.isKnown("lexitrak"));
     EXPECT_EQ(speller.customDictionary().filename(), "CUSTOM.DIC");

@@ -8,6 +8,7 @@
 #include "common/TestFiles.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
+#include "tests/app/common/FormatlessPaste.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -186,6 +187,13 @@ TEST_P(DataEditTextTest, ZoomAndTheClipboardCommands)
         button("UndoBtn").click();
         EXPECT_EQ(text(), "beta alpha");
     }
+}
+
+TEST_P(DataEditTextTest, ClipboardDataWithoutFormatsIsPastedNowhere)
+{
+    EXPECT_GE(apptest::pasteFormatlessData(dialog), 1);
+    EXPECT_EQ(text(), "alpha beta alpha");
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_P(DataEditTextTest, FindAndReplaceInTheText)

@@ -19,6 +19,7 @@
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "widgets/StringGrid.h"
+#include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
 
@@ -411,6 +412,24 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     const std::string rtf = t.bytes(t.fieldIndex("DOC"));
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(rtf.find("\\b Bold words"), std::string::npos) << rtf;
+}
+
+// Paste and Ctrl+V of clipboard data without any format, on the plain and on
+// the rich-text field: the editor stays open, the texts as they were.
+TEST_F(StandaloneEditorTest, ClipboardDataWithoutFormatsIsPastedNowhere)
+{
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    FieldEditor editor(context(t));
+    editor.show();
+    EXPECT_GE(apptest::pasteFormatlessData(editor), 1);
+    EXPECT_EQ(editor.Fmemo->toPlainText(), "one {aside} two [mark] three");
+    editor.VarNames->setCurrentIndex(1);
+    ASSERT_TRUE(editor.richMode());
+    editor.Notebook1->setCurrentIndex(1);
+    EXPECT_GE(apptest::pasteFormatlessData(editor), 2);
+    EXPECT_TRUE(editor.isVisible());
 }
 
 TEST_F(StandaloneEditorTest, TypingRehighlightsOnlyTheChangedBlock)

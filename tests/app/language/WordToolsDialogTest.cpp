@@ -6,6 +6,7 @@
 #include "engine/RunControl.h"
 #include "app/mainwindow/UnknownWordsMainHost.h"
 #include "app/dictionary/WordDialogs.h"
+#include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
@@ -121,6 +122,18 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     EXPECT_EQ(g.rowCount(), 3);
     dialog.RemoveInvariantBtn->click();
     EXPECT_EQ(g.rowCount(), 1);
+}
+
+// Both pages' Paste buttons and Ctrl+V, with clipboard data without any
+// format: the bench stays open, its texts as they were.
+TEST_F(LemmaBenchTest, ClipboardDataWithoutFormatsIsPastedNowhere)
+{
+    LemmaBenchDialog dialog(folder, "Small");
+    dialog.show();
+    dialog.originalText->setPlainText("The cats went running.");
+    EXPECT_GE(apptest::pasteFormatlessData(dialog), 1);
+    EXPECT_EQ(dialog.originalText->toPlainText(), "The cats went running.");
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 TEST_F(LemmaBenchTest, TheRunHoldsTheSharedBusyStateAndWaitsWhileAnotherHoldsIt)

@@ -17,8 +17,10 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -35,6 +37,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 
 #include <set>
@@ -291,6 +294,78 @@ TEST_F(FirstHourTest, HelpOpensInTheProgramsOwnWindowAtItsContext)
     EXPECT_LT(window->Browser->verticalScrollBar()->value(), far);
     EXPECT_FALSE(window->grab().toImage().isNull());
     expectNoDeadCommand(*window, "in the help window");
+}
+
+// Help opened from a modal dialog is a window that dialog does not block: it
+// scrolls, Contents goes back to the top, and Escape or Close closes the help
+// and leaves the dialog open. Input goes through the windows as a user's
+// does, so that a blocked window receives none.
+TEST_F(FirstHourTest, HelpOpenedFromAModalDialogCanBeReadAndClosed)
+{
+    MainWindow& f = startFromHost();
+    const app::ProgramForms forms(f);
+    const fs::path folder = platform::folders::programFolder();
+    platform::folders::setProgramFolder(LEXITRAK_PROGRAM_DIR); // where the help is laid out
+    struct Back {
+        fs::path folder;
+        ~Back() { platform::folders::setProgramFolder(folder); }
+    } back{folder};
+    f.show();
+    const auto click = [](QWidget* target) {
+        QWidget* window = target->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, target->mapTo(window, target->rect().center()));
+    };
+    for (const char* name : {"OpFilter", "DictInfo", "ChangeToDlg", "SaveInfoDlg"}) {
+        SCOPED_TRACE(name);
+        QDialog* dialog = forms.find(name);
+        ASSERT_NE(dialog, nullptr);
+        QPushButton* helpButton = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove('&').trimmed() == "Help") helpButton = b;
+        ASSERT_NE(helpButton, nullptr);
+        bool walked = false;
+        QTimer::singleShot(0, dialog, [&] {
+            struct Done { // the dialog closes however the walk ends
+                QDialog* dialog;
+                ~Done() { dialog->reject(); }
+            } done{dialog};
+            click(helpButton);
+            auto* help = f.findChild<app::HelpWindow*>("HelpWindow");
+            ASSERT_NE(help, nullptr);
+            ASSERT_TRUE(help->isVisible());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+            QScrollBar* bar = help->Browser->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0);
+            // A press low in the scroll bar's track pages down; Contents goes to the top.
+            bar->setValue(0);
+            const QPoint low(bar->width() / 2, bar->height() - 2 * bar->width());
+            QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, bar->mapTo(help, low));
+            EXPECT_GT(bar->value(), 0);
+            click(help->ContentsBtn);
+            EXPECT_EQ(bar->value(), 0);
+            EXPECT_TRUE(help->Browser->source().fragment().isEmpty());
+            // Escape closes the help, not the dialog.
+            help->Browser->setFocus();
+            QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
+            EXPECT_FALSE(help->isVisible());
+            EXPECT_TRUE(dialog->isVisible());
+            // Close too.
+            click(helpButton);
+            ASSERT_TRUE(help->isVisible());
+            click(help->CloseBtn);
+            EXPECT_FALSE(help->isVisible());
+            EXPECT_TRUE(dialog->isVisible());
+            // Left open when the dialog closes, it stays open.
+            click(helpButton);
+            walked = true;
+        });
+        dialog->exec();
+        EXPECT_TRUE(walked);
+        auto* help = f.findChild<app::HelpWindow*>("HelpWindow");
+        ASSERT_NE(help, nullptr);
+        EXPECT_TRUE(help->isVisible());
+        help->close();
+    }
 }
 
 // ---------------------------------------------------------------- size

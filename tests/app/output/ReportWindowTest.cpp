@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "common/TestFiles.h"
+#include "tests/app/common/FormatlessPaste.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -109,6 +110,18 @@ TEST(ReportDlg, FileNewEmptiesAsClearTextDoes)
     EXPECT_DOUBLE_EQ(r.RtfMemo->document()->firstBlock().blockFormat().textIndent(), 100 / 15.0);
     EXPECT_EQ(r.Page().left, 720);
     EXPECT_EQ(r.Page().right, 720);
+}
+
+// Its Paste button, its Paste command and Ctrl+V, with clipboard data without
+// any format: the report stays as it was.
+TEST(ReportDlg, ClipboardDataWithoutFormatsIsPastedNowhere)
+{
+    ReportWindow r;
+    r.show();
+    r.RtfMemo->setPlainText("the report");
+    EXPECT_GE(apptest::pasteFormatlessData(r), 1);
+    EXPECT_EQ(r.RtfMemo->toPlainText(), "the report");
+    EXPECT_TRUE(r.isVisible());
 }
 
 TEST(ReportDlg, MenuItems)

@@ -192,6 +192,29 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     EXPECT_EQ(prompts->lastText(), "Backup file not found!");
 }
 
+// Before any edit no undo copy has been written: Undo says there is nothing
+// to undo rather than that a backup is missing, and leaves the files alone.
+TEST_F(DictionariesPageTest, UndoBeforeAnyEditHasNothingToUndo)
+{
+    MainWindow& f = startPage();
+    const std::string dictionary = readBytes(cat), exclusions = readBytes(exc);
+    const struct {
+        const char* button;
+        const char* file;
+    } cases[] = {{"SpeedButton1", "exclusion list"}, {"SpeedButton2", "categorization dictionary"}};
+    for (const auto& c : cases) {
+        toolButton(f, c.button)->click();
+        EXPECT_EQ(prompts->count("error"), 0) << c.button;
+        EXPECT_EQ(prompts->count("confirm"), 0) << c.button;
+        ASSERT_FALSE(prompts->shown.empty());
+        EXPECT_EQ(prompts->shown.back().kind, "information") << c.button;
+        EXPECT_EQ(prompts->lastText(),
+                  std::string("Nothing to undo: the ") + c.file + " has not been changed since it was opened.");
+    }
+    EXPECT_EQ(readBytes(cat), dictionary);
+    EXPECT_EQ(readBytes(exc), exclusions);
+}
+
 TEST_F(DictionariesPageTest, EditCategoryAndEntry)
 {
     MainWindow& f = startPage();
@@ -379,20 +402,29 @@ TEST_F(DictionariesPageTest, AdvancedIsShownOnlyWithTheBuilderAndItsWordFile)
     MainWindow& f = startPage();
     f.show();
     QAction* advanced = f.dictionariesPage().advancedSuggestAction();
+    // The word file lies in the language folder, shipped as "Proof"; a copy
+    // may have renamed the folder to lower case.
     const struct {
-        bool builder, words, shown;
-    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+        bool builder, words;
+        const char* folder;
+        bool shown;
+    } cases[] = {{false, false, "Proof", false},
+                 {true, false, "Proof", false},
+                 {false, true, "Proof", false},
+                 {true, true, "Proof", true},
+                 {true, true, "proof", true}};
     for (const auto& c : cases) {
         std::error_code ec;
         fs::remove(programFolder / "Glossmith", ec);
         fs::remove_all(programFolder / "proof", ec);
+        fs::remove_all(programFolder / "Proof", ec);
         if (c.builder) apptest::writeFile(programFolder / "Glossmith", "#!/bin/sh\n");
         if (c.words) {
-            fs::create_directories(programFolder / "proof");
-            apptest::writeFile(programFolder / "proof" / "wweb16.wwd", "words");
+            fs::create_directories(programFolder / c.folder);
+            apptest::writeFile(programFolder / c.folder / "wweb16.wwd", "words");
         }
         button(f, "SuggestBtn")->click();
-        EXPECT_EQ(advanced->isVisible(), c.shown) << c.builder << c.words;
+        EXPECT_EQ(advanced->isVisible(), c.shown) << c.builder << c.words << c.folder;
         EXPECT_TRUE(f.dictionariesPage().basicSuggestAction()->isVisible());
         f.dictionariesPage().suggestMenu()->close();
     }

@@ -178,7 +178,16 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     f.frequenciesPage().commands().PopupMenu1Popup();
     EXPECT_TRUE(f.frequenciesPage().commands().Remove->isEnabled());
     EXPECT_FALSE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled()); // a category name while Included
+    // A category goes with its entries only after the Dictionaries page's question.
+    const std::string before = apptest::readLines(cat);
+    prompts->answers.push_back(platform::Answer::No);
     f.frequenciesPage().commands().Remove->trigger();
+    EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
+    EXPECT_EQ(rowOf(f, "MEAL"), meal);
+    EXPECT_EQ(apptest::readLines(cat), before);
+    prompts->answers.push_back(platform::Answer::Yes);
+    f.frequenciesPage().commands().Remove->trigger();
+    EXPECT_EQ(prompts->count("confirm"), 2);
     EXPECT_EQ(rowOf(f, "MEAL"), -1);
     const std::string file = apptest::readLines(cat);
     EXPECT_EQ(file.find("MEAL"), std::string::npos) << file;
@@ -281,9 +290,19 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
     EXPECT_EQ(prompts->count("information"), 0);
-    pick(crossRow("MEAL"));
-    f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
-    EXPECT_EQ(apptest::readLines(cat).find("MEAL"), std::string::npos);
+    // Removing a category row takes its entries too: asked first, as on the
+    // Dictionaries page; No keeps everything.
+    const std::string before = apptest::readLines(cat);
+    for (const platform::Answer answer : {platform::Answer::No, platform::Answer::Yes}) {
+        const int asked = prompts->count("confirm");
+        prompts->answers.push_back(answer);
+        pick(crossRow("MEAL"));
+        f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
+        EXPECT_EQ(prompts->count("confirm"), asked + 1);
+        EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
+        EXPECT_EQ(apptest::readLines(cat), answer == platform::Answer::No ? before : "SERVICE\n\tSTAFF (1)");
+    }
+    EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("SERVICE"));
     f.frequenciesPage().commands().Toexclusionlist1->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 using app::MainWindow;
@@ -150,6 +151,36 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     EXPECT_FALSE(f.grab().toImage().isNull());
     f.Phrases->PhraseGridPopupPopup();
     EXPECT_FALSE(f.Phrases->phraseMenu->grab().toImage().isNull());
+}
+
+// The page shows its own count of phrases, beside Go and on the status line
+// while it is open (not what another page left there); a run cut short by
+// Stop says that its list is incomplete.
+TEST_F(PhrasePageTest, TheCountIsThePagesOwnAndSaysWhenStopCutTheRunShort)
+{
+    MainWindow& f = run();
+    const auto* count = apptest::control<QLabel>(f, "PhraseCount");
+    const int phrases = f.Phrases->model().phraseCount();
+    ASSERT_GT(phrases, 0);
+    EXPECT_EQ(count->text().toStdString(), std::to_string(phrases) + " phrases");
+    EXPECT_EQ(f.infoLabel->text(), count->text());
+
+    f.Notebook->setCurrentIndex(0);
+    f.showStatusNow("Number of items: 7");
+    f.Notebook->setCurrentIndex(kPhrasePage);
+    EXPECT_EQ(f.infoLabel->text(), count->text());
+
+    // Stop pressed while the table is read.
+    QTimer::singleShot(0, f.stopButton, &QPushButton::click);
+    PhraseControls(f).go->click();
+    const std::string stopped =
+        std::to_string(f.Phrases->model().phraseCount()) + " phrases (stopped: the list is incomplete)";
+    EXPECT_EQ(count->text().toStdString(), stopped);
+    EXPECT_EQ(f.infoLabel->text().toStdString(), stopped);
+
+    // A full run again: no mark.
+    PhraseControls(f).go->click();
+    EXPECT_EQ(count->text().toStdString(), std::to_string(phrases) + " phrases");
 }
 
 TEST_F(PhrasePageTest, TheExclusionListDropsPhrasesAndMaxWordsTrims)
