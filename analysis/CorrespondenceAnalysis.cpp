@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <new>
@@ -227,6 +228,16 @@ bool tridiagonalRoots(std::vector<double>& d, std::vector<double> e, int maxIter
     return true;
 }
 
+// x over its length. The length is taken of x over its largest entry: the
+// elimination of inverse iteration can leave entries beyond 1e154, whose
+// squares would overflow (and 0 / 0 make the vector NaN).
+void normalize(Eigen::VectorXd& x)
+{
+    const double largest = x.cwiseAbs().maxCoeff();
+    if (largest > 0 && std::isfinite(largest)) x /= largest;
+    x /= x.norm();
+}
+
 // The unit eigenvector of the tridiagonal matrix (d, e) for the root near
 // `shift`, by inverse iteration: solves (T - shift I) y = x by elimination
 // with partial pivoting, a few times, keeping y orthogonal to the vectors
@@ -274,20 +285,33 @@ Eigen::VectorXd inverseIteration(const Eigen::VectorXd& d, const Eigen::VectorXd
     }
     for (int pass = 0; pass < 4; ++pass) {
         for (const Eigen::VectorXd& q : cluster) x -= q.dot(x) * q;
-        x /= x.norm();
+        normalize(x);
         for (Eigen::Index i = 0; i + 1 < n; ++i) {
             if (swapped[static_cast<std::size_t>(i)]) std::swap(x(i), x(i + 1));
             x(i + 1) -= multiplier(i) * x(i);
         }
+        // A pivot near 0 (a point of almost no mass gives one of its order)
+        // makes the solution grow past the doubles: before an entry would
+        // pass 2^500 the whole vector is scaled down, which keeps its
+        // direction.
+        constexpr double Ceiling = 0x1p500;
         for (Eigen::Index i = n - 1; i >= 0; --i) {
             double sum = x(i);
             if (i + 1 < n) sum -= u1(i) * x(i + 1);
             if (i + 2 < n) sum -= u2(i) * x(i + 2);
+            const double pivot = std::fabs(u0(i));
+            if (std::fabs(sum) > pivot * Ceiling) {
+                const double scale = pivot * Ceiling / std::fabs(sum);
+                x *= scale;
+                sum *= scale;
+            }
             x(i) = sum / u0(i);
         }
     }
+    normalize(x);
     for (const Eigen::VectorXd& q : cluster) x -= q.dot(x) * q;
-    return x / x.norm();
+    normalize(x);
+    return x;
 }
 
 // One decomposition of the symmetric matrix `s` of the points of masses
@@ -419,20 +443,27 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
     }
 
     try {
-        // The counts, refused when one is not a number, then scaled by a
-        // power of two that brings the largest to [0.5, 1).
+        // The counts, refused when one is not a number or is negative, then
+        // scaled by a power of two that brings the largest to [0.5, 1).
         const TableCells cells = readCells(table);
         const std::size_t cellCount = cells.value.size();
         double largest = 0;
         for (int i = 0; i < n; ++i)
             for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
-                if (!std::isfinite(cells.value[c])) {
+                const double count = cells.value[c];
+                if (!std::isfinite(count) || count < 0) {
+                    char value[32];
+                    std::snprintf(value, sizeof value, "%g", count);
                     result.message = "The count of \"" + table.rowName(i + 1) + "\" in group \"" +
-                                     result.groupLabels[static_cast<std::size_t>(cells.column[c])] +
-                                     "\" is not a finite number: the table cannot be analysed.";
+                                     result.groupLabels[static_cast<std::size_t>(cells.column[c])] + "\" " +
+                                     (std::isfinite(count) ? std::string("is negative (") + value +
+                                                                 "): the correspondence analysis needs counts of 0 "
+                                                                 "and more."
+                                                           : std::string("is not a finite number: the table cannot "
+                                                                         "be analysed."));
                     return result;
                 }
-                largest = std::max(largest, std::fabs(cells.value[c]));
+                largest = std::max(largest, count);
             }
         int exponent = 0;
         std::frexp(largest, &exponent);
@@ -557,6 +588,23 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
                     break;
                 }
         }
+
+        // Never a result over a number that is not finite: the point named
+        // refuses the table.
+        const auto notFinite = [](const std::array<double, 3>& c) {
+            return !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]);
+        };
+        std::string lost;
+        for (double root : decomposition.roots)
+            if (!std::isfinite(root)) lost = "The principal inertias";
+        for (std::size_t j = 0; j < result.groupCoords.size() && lost.empty(); ++j)
+            if (notFinite(result.groupCoords[j])) lost = "The coordinates of group \"" + result.groupLabels[j] + "\"";
+        for (std::size_t i = 0; i < result.keywordCoords.size() && lost.empty(); ++i)
+            if (notFinite(result.keywordCoords[i]))
+                lost = "The coordinates of \"" + result.keywordLabels[i] + "\"";
+        if (!lost.empty())
+            return emptied(result, CorrespondenceResult::Status::Refused,
+                           lost + " are not finite numbers: the table cannot be analysed.");
 
         result.report = EigenvalueTable(result.roots, result.totalInertia);
         for (auto&& line : CoordinatesTable("VARIABLES COORDINATES", result.groupLabels, result.groupCoords, axes))

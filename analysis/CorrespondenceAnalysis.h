@@ -26,7 +26,10 @@
 //
 // The counts are scaled by a power of two before anything is summed, so
 // that counts near the largest double neither overflow nor leave the small
-// ones to underflow; a count that is not a finite number is refused.
+// ones to underflow; a count that is negative or not a finite number is
+// refused. Counts more than 2^1021 apart leave the small ones subnormal once
+// scaled: the coordinates of their points keep a few digits only. A result
+// with a root or a coordinate that is not finite is refused, never shown.
 
 #include <array>
 #include <string>

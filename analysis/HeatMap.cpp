@@ -395,18 +395,24 @@ HeatLegend UpdateLegend(double dataMin, double dataMax, int minVal, int maxVal)
 {
     HeatLegend legend;
     const double range = dataMax - dataMin;
-    const double low = dataMin + range * minVal / 100.0;
+    // range x a x b / 100; for a range near the largest double, whose
+    // product with the factors overflows, the factors are divided first.
+    const auto part = [range](double a, double b) {
+        const double x = range * a * b / 100;
+        return std::isfinite(x) ? x : range * (a * b / 100);
+    };
+    const double low = dataMin + part(minVal, 1);
     const double step = (maxVal - minVal) * 0.1;
     legend.decimals = dataMax * step / 100 < 0.6 ? 2 : 1;
     for (int k = 1; k <= 11; ++k) {
-        legend.labels[static_cast<std::size_t>(k - 1)] =
-            formatFixed(low + range * (k - 1) * step / 100, legend.decimals) + "%";
+        legend.labels[static_cast<std::size_t>(k - 1)] = formatFixed(low + part(k - 1, step), legend.decimals) + "%";
         legend.positions[static_cast<std::size_t>(k - 1)] = 10.0 * (k - 1);
     }
     legend.ScaleLow = low;
-    legend.ScaleHigh = low + range * step * 10 / 100;
-    const double span = legend.ScaleHigh - legend.ScaleLow;
-    legend.ScaleFactor = span > 0 && std::isfinite(span) ? 100 / span : 0;
+    legend.ScaleHigh = low + part(step, 10);
+    // A span of subnormal numbers is above 0, but 100 over it is not a number.
+    const double factor = 100 / (legend.ScaleHigh - legend.ScaleLow);
+    legend.ScaleFactor = factor > 0 && std::isfinite(factor) ? factor : 0;
     return legend;
 }
 

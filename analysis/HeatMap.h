@@ -138,7 +138,9 @@ struct HeatLegend {
     int decimals = 1;
     double ScaleLow = 0;
     double ScaleHigh = 0;
-    double ScaleFactor = 0; // 0 when the scale spans nothing (an all-zero map)
+    // 0 when the scale spans nothing (an all-zero map), or so little (a span
+    // of subnormal numbers) that 100 over it is not a finite number.
+    double ScaleFactor = 0;
 };
 
 // The legend for the data range and the two track-bar positions (per cent of

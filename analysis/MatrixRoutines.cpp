@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <utility>
@@ -177,10 +179,29 @@ void MatPrint(const Matrix& M, std::vector<std::string>& Lines, const std::vecto
 
 // ------------------------------------------------------------------ SVD
 
-SvdResult SingularValueDecomposition(const Matrix& A, int maxSweeps)
+namespace {
+
+// A = U diag(W) V' in extended precision, 1-based: U over `a`, the singular
+// values of A itself in `w` (they may lie beyond the doubles' range).
+struct ExtendedSvd {
+    std::vector<std::vector<long double>> a;
+    std::vector<std::vector<long double>> v;
+    std::vector<long double> w;
+    bool converged = true;
+};
+
+// The decomposition works on A scaled by the power of two that brings its
+// largest magnitude to [0.5, 1), so that no sum of squares leaves the range
+// of the numbers whatever A's size; the singular values are scaled back.
+ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
 {
     const int m = A.rows();
     const int n = A.cols();
+    double largest = 0;
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(A(i, j)));
+    int exponent = 0;
+    if (std::isfinite(largest)) std::frexp(largest, &exponent);
     // Working copies in extended precision, 1-based.
     std::vector<std::vector<long double>> a(static_cast<std::size_t>(m + 1),
                                             std::vector<long double>(static_cast<std::size_t>(n + 1), 0.0L));
@@ -189,7 +210,7 @@ SvdResult SingularValueDecomposition(const Matrix& A, int maxSweeps)
     std::vector<long double> w(static_cast<std::size_t>(n + 1), 0.0L);
     std::vector<long double> rv1(static_cast<std::size_t>(n + 1), 0.0L);
     for (int i = 1; i <= m; ++i)
-        for (int j = 1; j <= n; ++j) a[i][j] = A(i, j);
+        for (int j = 1; j <= n; ++j) a[i][j] = std::ldexp(static_cast<long double>(A(i, j)), -exponent);
 
     bool converged = true;
     long double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
@@ -379,16 +400,40 @@ SvdResult SingularValueDecomposition(const Matrix& A, int maxSweeps)
         }
     }
 
+    for (int j = 1; j <= n; ++j) w[j] = std::ldexp(w[j], exponent);
+    return {std::move(a), std::move(v), std::move(w), converged};
+}
+
+} // namespace
+
+SvdResult SingularValueDecomposition(const Matrix& A, int maxSweeps)
+{
+    const int m = A.rows();
+    const int n = A.cols();
     SvdResult r;
     r.U = Matrix(m, n);
     r.W = Vector(n);
     r.V = Matrix(n, n);
-    r.converged = converged;
+    if (const auto at = firstNotFinite(A)) {
+        r.error = "The matrix holds a value that is not a finite number (row " + std::to_string(at->first) +
+                  ", column " + std::to_string(at->second) + ").";
+        return r;
+    }
+    const ExtendedSvd svd = extendedSvd(A, maxSweeps);
+    r.converged = svd.converged;
+    for (int j = 1; j <= n; ++j)
+        if (!(std::fabs(svd.w[j]) <= std::numeric_limits<double>::max())) {
+            char value[64];
+            std::snprintf(value, sizeof value, "%.4Lg", svd.w[j]);
+            r.error = "Singular value " + std::to_string(j) + " of the matrix (" + value +
+                      ") is too large to hold in a double.";
+            return r;
+        }
     for (int i = 1; i <= m; ++i)
-        for (int j = 1; j <= n; ++j) r.U(i, j) = static_cast<double>(a[i][j]);
+        for (int j = 1; j <= n; ++j) r.U(i, j) = static_cast<double>(svd.a[i][j]);
     for (int j = 1; j <= n; ++j) {
-        r.W(j) = static_cast<double>(w[j]);
-        for (int i = 1; i <= n; ++i) r.V(i, j) = static_cast<double>(v[i][j]);
+        r.W(j) = static_cast<double>(svd.w[j]);
+        for (int i = 1; i <= n; ++i) r.V(i, j) = static_cast<double>(svd.v[i][j]);
     }
     return r;
 }
@@ -400,15 +445,26 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
     if (auto refused = refusedInput(A)) return *refused;
     InverseResult r;
     r.inverse = Matrix(n, n);
-    const SvdResult svd = SingularValueDecomposition(A, maxSweeps);
-    double largest = 0;
-    for (int k = 1; k <= n; ++k) largest = std::max(largest, svd.W(k));
-    const double cut = largest * kSingularTolerance;
+    // In extended precision throughout: a singular value beyond the doubles'
+    // range still has its reciprocal.
+    // U, V and the singular values are rounded to doubles, as the
+    // decomposition gives them, except a singular value beyond their range.
+    const ExtendedSvd svd = extendedSvd(A, maxSweeps);
+    const auto asDouble = [](long double x) { return static_cast<long double>(static_cast<double>(x)); };
+    std::vector<long double> w(static_cast<std::size_t>(n + 1), 0.0L);
+    long double largest = 0;
+    for (int k = 1; k <= n; ++k) {
+        w[k] = std::fabs(svd.w[k]) <= std::numeric_limits<double>::max() ? asDouble(svd.w[k]) : svd.w[k];
+        largest = std::max(largest, w[k]);
+    }
+    const long double cut = largest <= std::numeric_limits<double>::max()
+                                ? static_cast<long double>(static_cast<double>(largest) * kSingularTolerance)
+                                : largest * kSingularTolerance;
     r.converged = svd.converged;
     std::vector<long double> reciprocal(static_cast<std::size_t>(n + 1), 0.0L);
     for (int k = 1; k <= n; ++k) {
-        if (svd.W(k) > cut && svd.W(k) > 0)
-            reciprocal[k] = 1.0L / svd.W(k);
+        if (w[k] > cut && w[k] > 0)
+            reciprocal[k] = 1.0L / w[k];
         else
             ++r.dropped;
     }
@@ -416,7 +472,7 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
         for (int j = 1; j <= n; ++j) {
             long double sum = 0;
             for (int k = 1; k <= n; ++k)
-                if (reciprocal[k] != 0) sum += static_cast<long double>(svd.V(i, k)) * reciprocal[k] * svd.U(j, k);
+                if (reciprocal[k] != 0) sum += asDouble(svd.v[i][k]) * reciprocal[k] * asDouble(svd.a[j][k]);
             r.inverse(i, j) = static_cast<double>(sum);
         }
     refuseOverflow(r);

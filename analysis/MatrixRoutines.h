@@ -88,14 +88,18 @@ void MatPrint(const Matrix& M, std::vector<std::string>& Lines, const std::vecto
               const std::vector<std::string>& RowLabels, const std::string& Title, bool dropLeadingZero);
 
 // A = U diag(W) V' by Householder bidiagonalisation and implicit-shift QR
-// (Golub and Reinsch), sums in extended precision. `converged` is false when
-// some singular value still had not converged after `maxSweeps` sweeps; that
-// value is then used as the last sweep left it.
+// (Golub and Reinsch), sums in extended precision on A scaled by a power of
+// two. `converged` is false when some singular value still had not converged
+// after `maxSweeps` sweeps; that value is then used as the last sweep left
+// it. A matrix holding a value that is not a finite number, or a singular
+// value too large for a double (that of [1.5e308 1.5e308]), gives an error,
+// and U, W and V of zeros.
 struct SvdResult {
     Matrix U; // rows of A x cols of A
     Vector W; // the singular values, not negative when converged
     Matrix V; // cols of A x cols of A
     bool converged = true;
+    std::string error; // not empty: no decomposition
 };
 SvdResult SingularValueDecomposition(const Matrix& A, int maxSweeps = 30);
 

@@ -7,6 +7,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -551,6 +552,54 @@ TEST(Correspondence, CountsNearTheLimitsOfDoublesGiveTheRootsOfTheTableScaled)
         for (int a = 0; a < 3; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12) << factor;
         expectSameAxes(got.groupCoords, ref.columns, 3, 1e-9);
         expectSameAxes(got.keywordCoords, ref.rows, 3, 1e-9);
+    }
+}
+
+TEST(Correspondence, CountsFarApartGiveTheTextbookCoordinates)
+{
+    // Two blocks, [a 0; 0 b]: one axis of inertia 1 on which the standard
+    // coordinates of either side are sqrt(b / a) and -sqrt(a / b) (masses
+    // a / (a + b) and b / (a + b), mean 0, mean square 1). With counts 1e160
+    // and more apart, the vector found for the axis once had entries whose
+    // squares overflowed (every coordinate NaN); with a count near the
+    // smallest doubles, its elimination divided by a subnormal pivot. Counts
+    // more than 2^1021 apart leave the small one's mass subnormal, with a few
+    // digits only.
+    const struct {
+        double a, b;
+        double tolerance;
+    } cases[] = {{1.43e161, 9, 1e-9}, {1e200, 9, 1e-9},      {1e300, 9, 1e-9},
+                 {DBL_MAX, 9, 1e-9},  {0x1p-1060, 9, 1e-3}, {1, 0x1p-1060, 1e-3}};
+    for (const auto& c : cases) {
+        const long double ratio = static_cast<long double>(c.b) / c.a;
+        const double expected[2] = {static_cast<double>(std::sqrt(ratio)), static_cast<double>(-1 / std::sqrt(ratio))};
+        for (const CorrespondenceSide side : {Direct, Transition}) {
+            SCOPED_TRACE(std::to_string(c.a) + " and " + std::to_string(c.b) + (side == Direct ? ", direct" : ", by transition"));
+            const CorrespondenceResult got = analyse({{c.a, 0}, {0, c.b}}, side);
+            ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
+            ASSERT_EQ(got.axisCount, 1);
+            EXPECT_NEAR(got.roots[0], 1, 1e-12);
+            for (const auto* coords : {&got.groupCoords, &got.keywordCoords}) {
+                const double sign = (*coords)[1][0] * expected[1] < 0 ? -1.0 : 1.0;
+                for (std::size_t p = 0; p < 2; ++p)
+                    EXPECT_NEAR((*coords)[p][0], sign * expected[p], c.tolerance * std::fabs(expected[p]))
+                        << (coords == &got.groupCoords ? "group " : "keyword ") << p + 1;
+            }
+            for (const std::string& line : got.report) EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(Correspondence, ANegativeCountIsRefusedNamingItsCell)
+{
+    for (const CrosstabMatrix::Storage storage : {CrosstabMatrix::Storage::Dense, CrosstabMatrix::Storage::Sparse}) {
+        // Row sums and column sums stay positive: only the cell tells.
+        const CorrespondenceResult got = RunCorrespondence(
+            makeTable({{5, 1, 2}, {1, -0.5, 4}, {2, 3, 1}}, {"TAX", "LOAN", "RENT"}, storage), groupNames(3));
+        EXPECT_EQ(got.status, CorrespondenceResult::Status::Refused);
+        EXPECT_EQ(got.message, "The count of \"LOAN\" in group \"G2\" is negative (-0.5): the correspondence "
+                               "analysis needs counts of 0 and more.");
+        EXPECT_TRUE(got.report.empty());
     }
 }
 

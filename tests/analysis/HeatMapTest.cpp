@@ -9,6 +9,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 
@@ -257,6 +258,43 @@ TEST(HeatMapData, LegendLabelsStepsAndScale)
     EXPECT_DOUBLE_EQ(analysis::HeatPosition(24.1, part), 100);
     EXPECT_NEAR(analysis::HeatPosition(16, part), 50, 1e-9);
     for (int k = 0; k < 11; ++k) EXPECT_EQ(full.positions[static_cast<std::size_t>(k)], 10 * k);
+}
+
+// The scale of grids at the ends of the doubles: the largest cell
+// subnormal, whose span is above 0 but too small to divide 100 by, and the
+// largest cell near the largest double, whose labels once overflowed.
+TEST(HeatMapData, ScalesOfGridsAtTheEndsOfTheDoublesStayFinite)
+{
+    struct Case {
+        double count;
+        std::string last; // the label of the top of the scale
+    };
+    const Case cases[] = {{2.96e-321, "0.00%"}, {1e307, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        std::vector<ColumnValue> columns = {{"1", 1, 100, 100}, {"2", 2, 100, 100}};
+        CrosstabMatrix table({"K1", "K2"}, columns, CrosstabMatrix::Storage::Dense);
+        table.add(1, 1, c.count);
+        table.add(2, 2, c.count / 3);
+        const analysis::HeatPercentGrid grid = analysis::BuildPercentGrid(table, true);
+        ASSERT_TRUE(grid.problem.empty()) << grid.problem;
+        for (const int low : {0, 40}) {
+            const analysis::HeatLegend legend = analysis::UpdateLegend(0, grid.maximum, low, 100);
+            EXPECT_TRUE(std::isfinite(legend.ScaleFactor)) << legend.ScaleFactor;
+            EXPECT_TRUE(std::isfinite(legend.ScaleHigh));
+            for (const std::string& label : legend.labels) EXPECT_EQ(label.find_first_of("ni"), std::string::npos) << label;
+            if (!c.last.empty()) {
+                EXPECT_EQ(legend.labels[10], c.last);
+            }
+            for (const double v : grid.values) {
+                const double x = analysis::HeatPosition(v, legend);
+                EXPECT_TRUE(x >= 0 && x <= 100) << v << " at " << x;
+            }
+        }
+    }
+    // A grid near the largest double keeps the ramp's proportions.
+    const analysis::HeatLegend top = analysis::UpdateLegend(0, DBL_MAX, 0, 100);
+    EXPECT_NEAR(analysis::HeatPosition(DBL_MAX / 4, top), 25, 1e-9);
 }
 
 TEST(HeatMapData, ColourRampsAtTheirBoundaries)

@@ -7,6 +7,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <random>
 
@@ -163,6 +164,49 @@ TEST(MatrixRoutines, NonConvergenceIsReportedNotWaitedOn)
     const analysis::SvdResult svd = analysis::SingularValueDecomposition(fromEigen(randomMatrix(8, 8, 6)), 1);
     EXPECT_FALSE(svd.converged);
     EXPECT_FALSE(analysis::MatInverseSVD(fromEigen(randomMatrix(8, 8, 6)), 1).converged);
+}
+
+// The singular values of [a a] and of [a a; a a] are a sqrt(2) and 2a
+// (textbook values): near the largest double they are worked out on the
+// matrix scaled, given when they fit in a double and refused when not; the
+// pseudo-inverse of [a a; a a], 1 / 4a in every cell, holds whichever.
+TEST(MatrixRoutines, SingularValuesNearTheLargestDoubleAreScaledOrRefused)
+{
+    struct Case {
+        double a;
+        int rows;
+        double value; // 0: beyond a double
+    };
+    const double half = DBL_MAX / 2;
+    const Case cases[] = {
+        {DBL_MAX, 1, 0},
+        {half, 1, half * std::sqrt(2.0)},
+        {DBL_MAX, 2, 0},
+        {DBL_MAX / 4, 2, half},
+        {3e-320, 1, 3e-320 * std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.a) + " in " + std::to_string(c.rows) + " rows");
+        const analysis::SvdResult svd = analysis::SingularValueDecomposition(Matrix(c.rows, 2, c.a));
+        for (int k = 1; k <= 2; ++k) EXPECT_TRUE(std::isfinite(svd.W(k)));
+        if (c.value == 0) {
+            EXPECT_NE(svd.error.find("too large to hold in a double"), std::string::npos) << svd.error;
+            continue;
+        }
+        EXPECT_TRUE(svd.error.empty()) << svd.error;
+        EXPECT_TRUE(svd.converged);
+        EXPECT_NEAR(std::max(svd.W(1), svd.W(2)), c.value, 1e-14 * c.value + 0x1p-1074);
+        EXPECT_LE(std::min(svd.W(1), svd.W(2)), 1e-14 * c.value + 0x1p-1074);
+    }
+    const analysis::InverseResult inv = analysis::MatInverseSVD(Matrix(2, 2, DBL_MAX));
+    EXPECT_TRUE(inv.error.empty()) << inv.error;
+    EXPECT_EQ(inv.dropped, 1);
+    for (int i = 1; i <= 2; ++i)
+        for (int j = 1; j <= 2; ++j) EXPECT_NEAR(inv.inverse(i, j), 0.25 / DBL_MAX, 4 * 0x1p-1074);
+
+    Matrix withNan(2, 2, 1);
+    withNan(2, 1) = std::nan("");
+    EXPECT_NE(analysis::SingularValueDecomposition(withNan).error.find("row 2, column 1"), std::string::npos);
 }
 
 // Input that is not a finite number, or whose inverse is beyond the doubles,

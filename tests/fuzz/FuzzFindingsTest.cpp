@@ -27,6 +27,7 @@ const std::map<std::string, Check>& checksByTarget()
         {"csv", fuzzcheck::checkCsv},
         {"matrix", fuzzcheck::checkMatrix},         {"discriminant", fuzzcheck::checkDiscriminant},
         {"conceptmap", fuzzcheck::checkConceptMap},      {"spellwords", fuzzcheck::checkSpellWords},
+        {"correspondence", fuzzcheck::checkCorrespondence}, {"heatmap", fuzzcheck::checkHeatMap},
         {"chart", fuzzcheck::checkChart},           {"thesaurus", fuzzcheck::checkThesaurus},
         {"rtfdocument", fuzzcheck::checkRtfDocument}, {"recovery", fuzzcheck::checkRecovery},
         {"phrases", fuzzcheck::checkPhrases},
@@ -60,7 +61,8 @@ TEST(FuzzFindings, EachFindingPassesItsCheck)
 {
     const std::map<std::string, std::string> targetOfPrefix = {
         {"xbase", "expression"}, {"dbf", "table"}, {"lemmatizer", "lemmatizer"},
-        {"tokenizer", "tokenizer"}, {"rtf", "rtf"}, {"outline", "outline"}, {"spellwords", "spellwords"}};
+        {"tokenizer", "tokenizer"}, {"rtf", "rtf"}, {"outline", "outline"}, {"spellwords", "spellwords"},
+        {"matrix", "matrix"}, {"correspondence", "correspondence"}, {"heatmap", "heatmap"}};
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(LEXITRAK_TEST_DATA) / "fuzz-findings")) {
         const std::string name = entry.path().filename().string();
@@ -72,7 +74,7 @@ TEST(FuzzFindings, EachFindingPassesItsCheck)
         runCheck(checksByTarget().at(targetOfPrefix.at(prefix)), entry.path());
         ++seen;
     }
-    EXPECT_EQ(seen, 11);
+    EXPECT_EQ(seen, 14);
 }
 
 TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
@@ -87,7 +89,7 @@ TEST(FuzzFindings, EverySeedPassesItsTargetsCheck)
         }
         ++targets;
     }
-    EXPECT_EQ(targets, 18);
+    EXPECT_EQ(targets, 20);
 }
 
 } // namespace
