@@ -346,10 +346,18 @@ bool ExportDialog::newTable()
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     what.crosstab = crosstabFields();
+    const std::vector<std::string> hostDescription = ReadTableDescription(host_.dataFile()).lines;
+    // The new description file is in cp1252, as the new table.
+    what.acceptedLoss = UnstorableCharacters({}, KeywordTableDescription(what, hostDescription));
+    if (!what.acceptedLoss.empty() &&
+        !platform::prompter().confirm("The description file of the new table (cp1252) cannot hold " +
+                                      what.acceptedLoss + ": these characters would be written as \"?\".\n\n"
+                                      "Save the table anyway?"))
+        return true;
     run_.showInfo("Saving data file");
     try {
         const WaitCursor wait;
-        WriteKeywordTable(file, what, *host_.caseData(), ReadDescriptionFile(DescriptionFileOf(host_.dataFile())),
+        WriteKeywordTable(file, what, *host_.caseData(), hostDescription,
                           [this](int percent) {
                               run_.setProgress(percent);
                               run_.processEvents();
@@ -371,7 +379,7 @@ bool ExportDialog::appendToTable()
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     const fs::path data = host_.dataFile();
-    const AppendPlan plan = PlanAppend(what, host_.tableFields(), ReadDescriptionFile(DescriptionFileOf(data)));
+    const AppendPlan plan = PlanTableAppend(what, host_.tableFields(), ReadTableDescription(data));
     if (static_cast<int>(plan.newFields.size()) + plan.tableFields > kMaxFields) {
         platform::prompter().error("Too many variables");
         return false;
