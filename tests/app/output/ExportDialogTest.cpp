@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRadioButton>
@@ -532,6 +533,99 @@ TEST_F(ExportDialogTest, ThePrefixFiltersCharactersNotKeys)
     dlg.VarPrefix->clear();
     dlg.VarPrefix->paste();
     EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
+}
+
+// A prefix never begins with "_"; pasted text is filtered, then cut to six
+// characters; every change is a step Ctrl+Z takes back.
+TEST_F(ExportDialogTest, ThePrefixRefusesALeadingUnderscoreAndFiltersPastedTextBeforeCutting)
+{
+    FakeHost host(dir);
+    app::ExportDialog dlg(host, run);
+    dlg.show();
+    QLineEdit& box = *dlg.VarPrefix;
+    box.setFocus();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&box, &event);
+    };
+    const auto type = [&](const std::string& text) {
+        for (const char c : text) press(std::toupper(static_cast<unsigned char>(c)), Qt::NoModifier, QString(QChar(c)));
+    };
+    enum Way { Typed, CtrlV, PasteCall, DeleteFirst };
+    const struct Case {
+        const char* before;
+        int cursor; // -1: everything selected
+        Way way;
+        const char* input;
+        const char* after;
+    } cases[] = {
+        {"", 0, Typed, "_", ""},
+        {"WORD", 0, Typed, "_", "WORD"},
+        {"WORD", 4, Typed, "_a", "WORD_A"},
+        {"ABCDEF", 6, Typed, "g", "ABCDEF"},
+        {"A_B", 0, DeleteFirst, "", "A_B"},
+        {"", 0, CtrlV, "ab1-c d", "ABCD"},
+        {"", 0, PasteCall, "ab1-c d", "ABCD"},
+        {"", 0, PasteCall, "_x1_y", "X_Y"},
+        {"WORD", 0, CtrlV, "_x_y", "X_WORD"},
+        {"WORD", 4, CtrlV, "a-b-c-d", "WORDAB"},
+        {"WORD", -1, CtrlV, "12 34", "WORD"},
+        {"WORD", -1, CtrlV, "new", "NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " + " + c.input);
+        box.setText(c.before);
+        if (c.cursor < 0) box.selectAll();
+        else box.setCursorPosition(c.cursor);
+        switch (c.way) {
+        case Typed: type(c.input); break;
+        case DeleteFirst: press(Qt::Key_Delete, Qt::NoModifier, "\x7f"); break;
+        case CtrlV:
+            QApplication::clipboard()->setText(c.input);
+            press(Qt::Key_V, Qt::ControlModifier, "\x16");
+            break;
+        case PasteCall:
+            QApplication::clipboard()->setText(c.input);
+            box.paste();
+            break;
+        }
+        EXPECT_EQ(box.text().toStdString(), c.after);
+    }
+
+    // Ctrl+Z takes back what was typed, and what was pasted.
+    box.setText("WORD");
+    box.end(false);
+    type("x");
+    ASSERT_EQ(box.text(), "WORDX");
+    press(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(box.text(), "WORD");
+    box.selectAll();
+    QApplication::clipboard()->setText("ab1-c d");
+    press(Qt::Key_V, Qt::ControlModifier, "\x16");
+    ASSERT_EQ(box.text(), "ABCD");
+    press(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(box.text(), "WORD");
+
+    // The box's own menu pastes as Ctrl+V does.
+    box.clear();
+    QApplication::clipboard()->setText("ab1-c d");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&box, &menuEvent);
+    auto* menu = box.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith("&Paste")) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(box.text(), "ABCD");
+
+    // A prefix kept in the options with a leading "_" comes back without it.
+    engine::Options o;
+    o.VarPrefix = "_k1w";
+    dlg.optionsToControls(o);
+    EXPECT_EQ(box.text(), "KW");
 }
 
 TEST_F(ExportDialogTest, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
