@@ -5,6 +5,8 @@
 #include "platform/SafeFile.h"
 #include "platform/Utf8Chars.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -259,8 +261,10 @@ struct DbfTable::Impl {
         for (const auto& d : descriptors) {
             Field f;
             const auto* nameEnd = std::find(d.begin(), d.begin() + 11, 0);
-            f.def.name = upperAscii(trim(std::string_view(reinterpret_cast<const char*>(d.data()),
-                                                          static_cast<std::size_t>(nameEnd - d.begin()))));
+            // A name with letters outside ASCII is in the table's code page.
+            f.def.name = dbf::decode(upperAscii(trim(std::string_view(reinterpret_cast<const char*>(d.data()),
+                                                                      static_cast<std::size_t>(nameEnd - d.begin())))),
+                                     codePage);
             if (f.def.name.empty()) damaged("a field has no name");
             f.def.type = static_cast<char>(std::toupper(d[11]));
             f.def.length = d[16];
@@ -980,6 +984,12 @@ int DbfTable::fieldIndex(std::string_view name) const
 {
     for (std::size_t i = 0; i < d->fields.size(); ++i)
         if (sameNoCase(d->fields[i].def.name, name)) return static_cast<int>(i);
+    if (utf8::isAscii(name)) return -1;
+    // Letters outside ASCII ("Größe" for GRÖßE), one character for another.
+    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    for (std::size_t i = 0; i < d->fields.size(); ++i)
+        if (QString::compare(QString::fromStdString(d->fields[i].def.name), wanted, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
     return -1;
 }
 

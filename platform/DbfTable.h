@@ -33,7 +33,10 @@
 namespace platform {
 
 struct DbfFieldDef {
-    std::string name; // 1 to 10 characters: a letter, then letters, digits or "_"
+    // 1 to 10 characters: a letter, then letters, digits or "_". A table's
+    // name with letters outside ASCII is read through its code page (UTF-8
+    // here); a new table's names are ASCII.
+    std::string name;
     char type = 'C';
     int length = 0;   // fixed for L (1), D (8), B (8), I (4), Y (8), T (8) and memo fields
     int decimals = 0;
@@ -75,7 +78,7 @@ public:
     // Fields
     int fieldCount() const;
     const DbfFieldDef& fieldDef(int index) const;
-    int fieldIndex(std::string_view name) const override; // -1 when absent; case is ignored
+    int fieldIndex(std::string_view name) const override; // -1 when absent; case is ignored (of any letter)
     const xbase::FieldInfo& field(int index) const override;
     bool isMemoField(int index) const;   // M, G, P, W and dBase binary memos
     bool isBlobField(int index) const;   // memo fields that hold bytes rather than text

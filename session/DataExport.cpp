@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 
 #include <algorithm>
 #include <charconv>
@@ -127,13 +128,19 @@ std::vector<std::string> KwicDescriptionLines()
     };
 }
 
-StoredDescription ReadStoredDescription(const fs::path& file)
+StoredDescription ReadStoredDescription(const fs::path& file, std::string_view codePage)
 {
     StoredDescription d;
+    d.codePage = std::string(codePage);
     std::ifstream in(file, std::ios::binary);
     if (!in) return d;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return d;
+    // The text ends at an end-of-file mark; the mark and what follows stay last.
+    if (const std::size_t mark = bytes.find('\x1A'); mark != std::string::npos) {
+        d.tail = bytes.substr(mark);
+        bytes.resize(mark);
+    }
     const std::size_t bom = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     const std::string_view body = std::string_view(bytes).substr(bom);
     const bool valid = platform::text::isValidUtf8(body);
@@ -145,7 +152,7 @@ StoredDescription ReadStoredDescription(const fs::path& file)
         if (end == std::string::npos) end = next = bytes.size();
         else next += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
         const std::string_view text = std::string_view(bytes).substr(start, end - start);
-        d.lines.push_back(valid ? std::string(text) : platform::text::cp1252ToUtf8(text));
+        d.lines.push_back(valid ? std::string(text) : platform::dbf::decode(text, d.codePage));
         const std::size_t from = d.stored.empty() ? 0 : start; // the first line holds the byte-order mark
         d.stored.push_back(bytes.substr(from, next - from));
         start = next;
@@ -158,8 +165,55 @@ StoredDescription ReadStoredDescription(const fs::path& file)
     return d;
 }
 
-std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines)
+std::string TableCodePage(const fs::path& table)
 {
+    std::ifstream in(table, std::ios::binary);
+    char header[32];
+    if (!in.read(header, sizeof header)) return "cp1252";
+    return platform::dbf::codePageOfDriver(static_cast<std::uint8_t>(header[29]));
+}
+
+StoredDescription ReadTableDescription(const fs::path& table)
+{
+    return ReadStoredDescription(DescriptionFileOf(table), TableCodePage(table));
+}
+
+namespace {
+
+// Whether line `i` of `lines` keeps its stored bytes.
+bool keepsStoredLine(const StoredDescription& stored, const std::vector<std::string>& lines, std::size_t i)
+{
+    return i < stored.lines.size() && lines[i] == stored.lines[i];
+}
+
+} // namespace
+
+std::string UnstorableCharacters(const StoredDescription& stored, const std::vector<std::string>& lines)
+{
+    std::string lost;
+    if (stored.utf8) return lost;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (keepsStoredLine(stored, lines, i)) continue;
+        for (const platform::text::Unstorable& u : platform::text::charactersNotIn(lines[i], stored.codePage)) {
+            std::string c;
+            platform::utf8::append(c, u.codePoint);
+            if (lost.find(c) == std::string::npos) lost += c;
+        }
+    }
+    return lost;
+}
+
+std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines,
+                             const std::string& accepted)
+{
+    const std::string lost = UnstorableCharacters(stored, lines);
+    for (std::size_t k = 0; k < lost.size();) {
+        const std::size_t len = foundation::utf8SequenceLength(lost, k);
+        if (accepted.find(lost.substr(k, len)) == std::string::npos)
+            throw DbfError("The variable descriptions hold characters that their code page " + stored.codePage +
+                           " cannot hold: " + lost);
+        k += len;
+    }
     const auto endsLine = [](const std::string& b) { return !b.empty() && (b.back() == '\n' || b.back() == '\r'); };
     // New lines end as the file's first line does.
     std::string lineEnd = "\r\n";
@@ -169,21 +223,22 @@ std::string DescriptionBytes(const StoredDescription& stored, const std::vector<
     }
     std::string out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i < stored.lines.size() && lines[i] == stored.lines[i]) {
+        if (keepsStoredLine(stored, lines, i)) {
             out += stored.stored[i];
-            if (!endsLine(stored.stored[i]) && (i + 1 < lines.size() || !stored.rest.empty())) out += lineEnd;
+            if (!endsLine(stored.stored[i]) && (i + 1 < lines.size() || !stored.rest.empty()))
+                out += lineEnd;
             continue;
         }
         if (i == 0 && !stored.stored.empty() && stored.stored.front().starts_with("\xEF\xBB\xBF"))
             out += "\xEF\xBB\xBF";
-        out += (stored.utf8 ? lines[i] : platform::text::utf8ToCp1252(lines[i])) + lineEnd;
+        out += (stored.utf8 ? lines[i] : platform::dbf::encode(lines[i], stored.codePage)) + lineEnd;
     }
-    return out + stored.rest;
+    return out + stored.rest + stored.tail;
 }
 
-std::vector<std::string> ReadDescriptionFile(const fs::path& file)
+std::vector<std::string> ReadDescriptionFile(const fs::path& file, std::string_view codePage)
 {
-    return ReadStoredDescription(file).lines;
+    return ReadStoredDescription(file, codePage).lines;
 }
 
 void WriteDescriptionFile(const fs::path& file, const std::vector<std::string>& lines)
@@ -346,6 +401,43 @@ std::vector<KeywordName> KeywordVariableNames(const NamingRequest& r)
 }
 
 // ---------------------------------------------------------------- crosstab fields
+
+std::vector<std::string> CrosstabFieldNames(const std::vector<DbfFieldDef>& crosstab,
+                                            const std::vector<std::string>& taken)
+{
+    const auto valid = [](const std::string& name) {
+        std::string v = name;
+        return engine::ValidDbfFieldName(v) && v == name;
+    };
+    std::set<std::string> used; // upper case
+    for (const std::string& t : taken) used.insert(upperAscii(t));
+    for (const DbfFieldDef& f : crosstab)
+        if (valid(upperAscii(f.name))) used.insert(upperAscii(f.name));
+    std::vector<std::string> names;
+    int next = 1;
+    for (const DbfFieldDef& f : crosstab) {
+        std::string name = upperAscii(f.name);
+        if (valid(name)) {
+            names.push_back(f.name);
+            continue;
+        }
+        const bool derived = engine::ValidDbfFieldName(name);
+        std::string chosen = derived && !used.count(name) ? name : std::string();
+        if (chosen.empty() && derived) {
+            // Pad to ten characters (the name is ASCII now), then vary the tenth.
+            name.append(10 - name.size(), '_');
+            for (char d = '1'; d <= '9' && chosen.empty(); ++d) {
+                name[9] = d;
+                if (!used.count(name)) chosen = name;
+            }
+        }
+        while (chosen.empty())
+            if (const std::string v = "VAR" + std::to_string(next++); !used.count(v)) chosen = v;
+        used.insert(chosen);
+        names.push_back(chosen);
+    }
+    return names;
+}
 
 DbfFieldDef CrosstabFieldFor(const DbfFieldDef& f)
 {
@@ -532,32 +624,66 @@ private:
 
 // ---------------------------------------------------------------- the keyword table
 
-std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordExport& what,
-                                           const engine::CaseData& data,
-                                           const std::vector<std::string>& hostDescription,
-                                           const ExportProgress& progress)
+namespace {
+
+// The fields of the new keyword table: CASENO, the crosstab variables, the keywords.
+struct KeywordTableLayout {
+    std::vector<DbfFieldDef> fields;
+    std::vector<std::string> description;
+    std::vector<std::string> keywordNames;
+};
+
+KeywordTableLayout keywordTableLayout(const KeywordExport& what, const std::vector<std::string>& hostDescription)
 {
+    KeywordTableLayout l;
+    const std::vector<std::string> crosstabNames = CrosstabFieldNames(what.crosstab, {"CASENO"});
     NamingRequest naming;
     naming.keywords = what.keywords;
     naming.usePrefix = what.usePrefix;
     naming.prefix = what.prefix;
     naming.taken.push_back("CASENO");
-    for (const DbfFieldDef& f : what.crosstab) naming.taken.push_back(f.name);
-    const std::vector<KeywordName> names = KeywordVariableNames(naming);
+    naming.taken.insert(naming.taken.end(), crosstabNames.begin(), crosstabNames.end());
+    for (const KeywordName& n : KeywordVariableNames(naming)) l.keywordNames.push_back(n.name);
 
-    std::vector<DbfFieldDef> fields;
-    std::vector<std::string> description = {"1111111"};
-    fields.push_back({"CASENO", 'N', kCaseNoWidth, 0});
-    for (const DbfFieldDef& f : what.crosstab) {
-        fields.push_back(CrosstabFieldFor(f));
-        description.push_back(FindVariableDescription(hostDescription, f.name, what.kind));
+    l.description = {"1111111"};
+    l.fields.push_back({"CASENO", 'N', kCaseNoWidth, 0});
+    for (std::size_t d = 0; d < what.crosstab.size(); ++d) {
+        const DbfFieldDef& f = what.crosstab[d];
+        DbfFieldDef field = CrosstabFieldFor(f);
+        field.name = crosstabNames[d];
+        l.fields.push_back(field);
+        // The data table's line, under the variable's name in the new table.
+        const std::string line = FindVariableDescription(hostDescription, f.name, what.kind);
+        l.description.push_back(field.name + line.substr(f.name.size()));
     }
     const KeywordField kf = KeywordFieldOf(what.kind, false);
-    for (std::size_t k = 0; k < names.size(); ++k) {
-        fields.push_back({names[k].name, 'N', kf.length, kf.decimals});
-        description.push_back(KeywordLineStart(names[k].name, what.kind) +
-                              KeywordDescription(what.kind, what.keywords[k]));
+    for (std::size_t k = 0; k < l.keywordNames.size(); ++k) {
+        l.fields.push_back({l.keywordNames[k], 'N', kf.length, kf.decimals});
+        l.description.push_back(KeywordLineStart(l.keywordNames[k], what.kind) +
+                                KeywordDescription(what.kind, what.keywords[k]));
     }
+    return l;
+}
+
+} // namespace
+
+std::vector<std::string> KeywordTableDescription(const KeywordExport& what,
+                                                 const std::vector<std::string>& hostDescription)
+{
+    return keywordTableLayout(what, hostDescription).description;
+}
+
+std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordExport& what,
+                                           const engine::CaseData& data,
+                                           const std::vector<std::string>& hostDescription,
+                                           const ExportProgress& progress)
+{
+    const KeywordTableLayout layout = keywordTableLayout(what, hostDescription);
+    const std::vector<DbfFieldDef>& fields = layout.fields;
+    const std::vector<std::string>& names = layout.keywordNames;
+    const KeywordField kf = KeywordFieldOf(what.kind, false);
+    // Checked before anything is written.
+    const std::string descriptionBytes = DescriptionBytes({}, layout.description, what.acceptedLoss);
 
     const fs::path tmp = platform::files::temporarySibling(file);
     try {
@@ -568,7 +694,7 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
             const int firstKeyword = 1 + static_cast<int>(what.crosstab.size());
             std::vector<NumberField> numbers;
             for (std::size_t k = 0; k < names.size(); ++k)
-                numbers.emplace_back('N', kf.length, kf.decimals, names[k].name);
+                numbers.emplace_back('N', kf.length, kf.decimals, names[k]);
             std::string bytes;
             WalkCaseValues(
                 data, what.keywords, what.kind,
@@ -590,7 +716,7 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
                 progress);
             t.close();
         }
-        replaceTableAndDescription(file, tmp, DescriptionBytes({}, description), {});
+        replaceTableAndDescription(file, tmp, descriptionBytes, {});
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);
@@ -618,6 +744,9 @@ std::string AppendPlan::Question() const
                     " variables?";
     if (!newFields.empty()) q += "\n\nAdded: " + join(newFields);
     if (!replaced.empty()) q += "\n\nReplaced: " + join(replaced);
+    if (!unstorable.empty())
+        q += "\n\nThe description file's code page " + descriptionCodePage + " cannot hold " + unstorable +
+             ": these characters are written as \"?\".";
     return q;
 }
 
@@ -653,6 +782,15 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<DbfFieldDef>&
         plan.keywordFields.push_back(name);
         PutAppendedDescription(plan.description, name, what.kind, KeywordDescription(what.kind, what.keywords[k]));
     }
+    return plan;
+}
+
+AppendPlan PlanTableAppend(const KeywordExport& what, const std::vector<DbfFieldDef>& tableFields,
+                           const StoredDescription& description)
+{
+    AppendPlan plan = PlanAppend(what, tableFields, description.lines);
+    plan.descriptionCodePage = description.utf8 ? "UTF-8" : description.codePage;
+    plan.unstorable = UnstorableCharacters(description, plan.description);
     return plan;
 }
 
@@ -725,9 +863,9 @@ void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportDa
         const engine::DbfLayout check = engine::ReadDbfLayout(tmp);
         if (check.count != layout.count || check.recordLength != layout.recordLength)
             throw DbfError("The new copy of " + table.string() + " did not come out as written");
-        replaceTableAndDescription(
-            table, tmp, DescriptionBytes(ReadStoredDescription(DescriptionFileOf(table)), plan.description),
-            beforeReplaceStep);
+        replaceTableAndDescription(table, tmp,
+                                   DescriptionBytes(ReadTableDescription(table), plan.description, plan.unstorable),
+                                   beforeReplaceStep);
     } catch (...) {
         std::error_code ec;
         fs::remove(tmp, ec);
@@ -764,14 +902,17 @@ KwicTableWriter::KwicTableWriter(fs::path file, std::vector<DbfFieldDef> crossta
         {"CASENO", 'N', kCaseNoWidth, 0}, {"CATEGORY", 'C', 20, 0}, {"VARIABLE", 'C', 10, 0},
         {"BEFORE", 'C', 200, 0},          {"KEYWORD", 'C', 30, 0},  {"AFTER", 'C', 200, 0},
     };
-    std::set<std::string> names = {"CASENO", "CATEGORY", "VARIABLE", "BEFORE", "KEYWORD", "AFTER"};
+    const std::vector<std::string> fixed = {"CASENO", "CATEGORY", "VARIABLE", "BEFORE", "KEYWORD", "AFTER"};
+    std::set<std::string> names(fixed.begin(), fixed.end());
     std::vector<DbfFieldDef> kept;
     for (const DbfFieldDef& f : crosstab_)
-        if (names.insert(upperAscii(f.name)).second) {
-            fields.push_back(CrosstabFieldFor(f));
-            kept.push_back(f);
-        }
+        if (names.insert(upperAscii(f.name)).second) kept.push_back(f);
     crosstab_ = std::move(kept);
+    const std::vector<std::string> crosstabNames = CrosstabFieldNames(crosstab_, fixed);
+    for (std::size_t d = 0; d < crosstab_.size(); ++d) {
+        fields.push_back(CrosstabFieldFor(crosstab_[d]));
+        fields.back().name = crosstabNames[d];
+    }
     tmp_ = platform::files::temporarySibling(file_);
     try {
         DbfTable::create(tmp_, fields, platform::DbfFormat::Auto, "cp1252");

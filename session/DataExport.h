@@ -28,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -71,27 +72,41 @@ void PutAppendedDescription(std::vector<std::string>& lines, const std::string& 
 std::vector<std::string> KwicDescriptionLines();
 // A description file as it is stored: its lines as text and the bytes each
 // line had, so that a rewrite keeps every line it does not change byte for
-// byte. The host reads these files in its own 8-bit code page (cp1252); a
-// file that is UTF-8 (a byte-order mark, or valid UTF-8 with characters
-// beyond ASCII) stays UTF-8.
+// byte. The host reads these files in the code page of their table; a file
+// that is UTF-8 (a byte-order mark, or valid UTF-8 with characters beyond
+// ASCII) stays UTF-8. An end-of-file mark (1Ah) ends the text: what follows
+// it is kept as it is, and new lines go before it.
 struct StoredDescription {
     std::vector<std::string> lines;  // UTF-8, without line ends; empty lines at the end dropped
     std::vector<std::string> stored; // per line its bytes in the file, line end included
     std::string rest;                // the bytes after the last line (empty lines)
+    std::string tail;                // the end-of-file mark 1Ah and the bytes after it
     bool utf8 = false;
+    std::string codePage = "cp1252"; // of the lines that are not UTF-8
 };
-// Empty when the file is missing or unreadable.
-StoredDescription ReadStoredDescription(const std::filesystem::path& file);
+// Empty when the file is missing or unreadable (a new file in `codePage`).
+StoredDescription ReadStoredDescription(const std::filesystem::path& file, std::string_view codePage = "cp1252");
+// The code page of a table's language-driver byte; cp1252 when the table
+// cannot be read.
+std::string TableCodePage(const std::filesystem::path& table);
+// The description file of the table `table`, read in the table's code page.
+StoredDescription ReadTableDescription(const std::filesystem::path& table);
+// The characters of the lines of `lines` that DescriptionBytes would write
+// anew and that the file's code page cannot hold (each once); empty for a
+// UTF-8 file.
+std::string UnstorableCharacters(const StoredDescription& stored, const std::vector<std::string>& lines);
 // The bytes of `lines` as the new content of `stored`: a line equal to the
 // line of that number in `stored` keeps its bytes; any other line is written
-// in the file's code page (characters it cannot hold become "?") and ends as
-// the file's first line does (CR LF in a new file).
-std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines);
-// Reads a description file's lines (UTF-8, or cp1252 when it is not);
+// in the file's code page and ends as the file's first line does (CR LF in a
+// new file). Characters the code page cannot hold give DbfError, unless they
+// are among `accepted` (as UnstorableCharacters gives them): those become "?".
+std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines,
+                             const std::string& accepted = {});
+// Reads a description file's lines (UTF-8, or `codePage` when it is not);
 // empty when it is missing or unreadable.
-std::vector<std::string> ReadDescriptionFile(const std::filesystem::path& file);
+std::vector<std::string> ReadDescriptionFile(const std::filesystem::path& file, std::string_view codePage = "cp1252");
 // Writes the lines in cp1252 with CR LF (temporary file, then renamed).
-// DbfError on failure.
+// DbfError on failure, also for a character cp1252 cannot hold.
 void WriteDescriptionFile(const std::filesystem::path& file, const std::vector<std::string>& lines);
 // The description file of a table: the table's name with the extension ".STR"
 // (an existing file of that name in another letter case is taken).
@@ -144,6 +159,14 @@ bool MadeByExport(const std::vector<std::string>& descriptionLines, const platfo
 
 // ---- crosstab variables -------------------------------------------------------------
 
+// The names of the crosstab variables in a new table, in their order: a
+// variable's own name when it is a valid field name; else a name derived from
+// it as keywords' names are (ValidDbfFieldName: GRÖßE -> GR__E); when that is
+// not valid or in use (`taken`, or an earlier variable's), the digit rule of
+// KeywordVariableNames, last "VAR" + a number.
+std::vector<std::string> CrosstabFieldNames(const std::vector<platform::DbfFieldDef>& crosstab,
+                                            const std::vector<std::string>& taken);
+
 // The field made for a crosstab variable after the data table's field:
 // C -> C of its length; L -> L; B -> B; D, T -> D; N, F -> N of its length
 // and decimals; I -> N 11; Y -> N 20,4; memo and other fields -> C 254.
@@ -181,11 +204,21 @@ struct KeywordExport {
     std::string prefix = "WORD";
     // The data table's fields of the crosstab variables, in command-line order.
     std::vector<platform::DbfFieldDef> crosstab;
+    // Characters of the new description file that its code page cannot hold
+    // and that may be written as "?" (the user was told).
+    std::string acceptedLoss;
 };
+
+// The description lines of the new keyword table: "1111111", the crosstab
+// variables' lines (FindVariableDescription, under their names in the new
+// table), one line per keyword.
+std::vector<std::string> KeywordTableDescription(const KeywordExport& what,
+                                                 const std::vector<std::string>& hostDescription);
 
 // Writes the new keyword table `file` (CASENO, the crosstab variables, one
 // field per keyword; one record per case of the count) and its description
-// file under temporary names, then puts both in place as one set.
+// file (cp1252, as the table) under temporary names, then puts both in place
+// as one set.
 // `hostDescription` holds the data table's description lines (for the
 // crosstab variables' lines).
 // Returns the field names. DbfError (nothing written) on failure.
@@ -202,8 +235,13 @@ struct AppendPlan {
     std::vector<std::string> replaced;      // existing fields overwritten
     std::vector<std::string> description;   // the data table's ".STR" lines after the export
     int tableFields = 0;                    // fields of the data table before
+    // Characters of the new description lines that the description file's
+    // code page (`descriptionCodePage`) cannot hold; written as "?".
+    std::string unstorable;
+    std::string descriptionCodePage;
     // "Add n and replace m variables?" with the names: at most the first
-    // kQuestionNames of each list, then "and k more".
+    // kQuestionNames of each list, then "and k more"; and the characters
+    // the description file cannot hold.
     std::string Question() const;
     static constexpr std::size_t kQuestionNames = 12;
 };
@@ -211,6 +249,10 @@ struct AppendPlan {
 // (empty when it has none).
 AppendPlan PlanAppend(const KeywordExport& what, const std::vector<platform::DbfFieldDef>& tableFields,
                       const std::vector<std::string>& description);
+// The same from the description file as stored (ReadTableDescription): the
+// plan names the characters its code page cannot hold.
+AppendPlan PlanTableAppend(const KeywordExport& what, const std::vector<platform::DbfFieldDef>& tableFields,
+                           const StoredDescription& description);
 
 // Appends the planned fields to the closed data table `table` and fills every
 // keyword field: the count's values on its cases, 0 on the records that
@@ -221,7 +263,9 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<platform::Dbf
 // moment leaves, after the next start's recovery, either the old table with
 // its old description file or the new table with the new one. The memo file
 // is not rewritten: widening keeps its block numbers. The description file
-// keeps the bytes of the lines the export does not change. Any failure (also
+// keeps the bytes of the lines the export does not change; new lines are in
+// the table's code page (see ReadTableDescription), characters it cannot
+// hold giving DbfError unless the plan names them. Any failure (also
 // a progress sink that throws) leaves the table and its description file as
 // they were. `beforeReplaceStep` is passed to the set's replacement (tests).
 void AppendKeywordFields(const std::filesystem::path& table, const AppendPlan& plan, ExportData kind,
@@ -236,7 +280,9 @@ void AppendKeywordFields(const std::filesystem::path& table, const AppendPlan& p
 // set. Dropped without Commit(), it leaves nothing.
 class KwicTableWriter {
 public:
-    // DbfError when the table cannot be created.
+    // DbfError when the table cannot be created. A crosstab variable named as
+    // one of the six fields of every row is left out; the others get the
+    // names CrosstabFieldNames gives.
     KwicTableWriter(std::filesystem::path file, std::vector<platform::DbfFieldDef> crosstab);
     ~KwicTableWriter();
     KwicTableWriter(const KwicTableWriter&) = delete;

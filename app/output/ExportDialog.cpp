@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,9 +19,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -54,6 +57,42 @@ fs::path withDbfExtension(const std::string& chosen)
 }
 
 bool prefixCharacter(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+constexpr int kPrefixLength = 6;
+
+// The characters of `text` a prefix may hold, in upper case; none of the
+// "_" it would begin with (`atStart`: the text goes at the prefix's start).
+QString prefixCharacters(const QString& text, bool atStart)
+{
+    QString out;
+    for (const QChar c : text)
+        if (prefixCharacter(c) && !(atStart && out.isEmpty() && c == '_')) out += c.toUpper();
+    return out;
+}
+
+// A prefix of at most six characters "A" to "Z" and "_", not beginning with
+// "_" (a field name begins with a letter). Typing that would make another
+// prefix is refused; other text (pasted, dropped) is filtered first and then
+// cut to six characters.
+class PrefixValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& pos) const override
+    {
+        const QString filtered = prefixCharacters(input, true).left(kPrefixLength);
+        if (filtered == input) return Acceptable;
+        const bool onlyPrefixCharacters = std::all_of(input.begin(), input.end(), [](QChar c) {
+            return (c >= 'A' && c <= 'Z') || c == '_';
+        });
+        // A leading "_" or a seventh character: refused as typed.
+        if (onlyPrefixCharacters) return Invalid;
+        pos = std::min(static_cast<int>(prefixCharacters(input.left(pos), true).size()),
+                       static_cast<int>(filtered.size()));
+        input = filtered;
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -90,7 +129,9 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
     UsePrefix = new QRadioButton("Prefix", this);
     UseWord = new QRadioButton("Keyword", this);
     VarPrefix = new QLineEdit("WORD", this);
-    VarPrefix->setMaxLength(6);
+    // No length limit on the edit itself: it would cut pasted text before the
+    // validator filters it.
+    VarPrefix->setValidator(new PrefixValidator(VarPrefix));
     VarPrefix->setMaximumWidth(80);
     SaveKwic = new QCheckBox("Save KWIC list in a new data file", this);
     SaveKwic->setChecked(true);
@@ -166,15 +207,6 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(SaveWord), static_cast<QAbstractButton*>(SaveKwic),
                                static_cast<QAbstractButton*>(UsePrefix), static_cast<QAbstractButton*>(UseWord)})
         connect(b, &QAbstractButton::toggled, this, [this] { ResetElements(); });
-    connect(VarPrefix, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Pasted text is filtered as typed text is.
-        QString prefix;
-        for (const QChar c : text)
-            if (prefixCharacter(c)) prefix += c.toUpper();
-        const int at = VarPrefix->cursorPosition() - static_cast<int>(text.size() - prefix.size());
-        VarPrefix->setText(prefix);
-        VarPrefix->setCursorPosition(std::max(0, at));
-    });
     VarPrefix->installEventFilter(this);
     CreateNew->setChecked(true);
     UsePrefix->setChecked(true);
@@ -216,11 +248,45 @@ bool ExportDialog::VarPrefixKeyPress(const QKeyEvent& key)
     return true;
 }
 
+void ExportDialog::insertIntoPrefix(const QString& text)
+{
+    // Filtered, then cut to the room left; through insert(), so that Ctrl+Z
+    // takes it back.
+    const int start = VarPrefix->hasSelectedText() ? VarPrefix->selectionStart() : VarPrefix->cursorPosition();
+    const int room = kPrefixLength - static_cast<int>(VarPrefix->text().size() - VarPrefix->selectedText().size());
+    const QString kept = prefixCharacters(text, start == 0).left(std::max(0, room));
+    if (!kept.isEmpty()) VarPrefix->insert(kept);
+}
+
 bool ExportDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == VarPrefix && event->type() == QEvent::KeyPress &&
-        !VarPrefixKeyPress(static_cast<const QKeyEvent&>(*event)))
+    if (watched == VarPrefix && event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (key.matches(QKeySequence::Paste)) {
+            insertIntoPrefix(QApplication::clipboard()->text());
+            return true;
+        }
+        if (!VarPrefixKeyPress(key)) return true;
+        // A small letter goes in as a capital, as one step of the edit's undo.
+        if (key.text().size() == 1 && key.text()[0] >= 'a' && key.text()[0] <= 'z') {
+            insertIntoPrefix(key.text());
+            return true;
+        }
+    }
+    if (watched == VarPrefix && event->type() == QEvent::ContextMenu) {
+        // The menu's Paste filters as Ctrl+V does.
+        QMenu* menu = VarPrefix->createStandardContextMenu();
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        for (QAction* action : menu->actions())
+            if (action->objectName() == "edit-paste" ||
+                action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
+                disconnect(action, &QAction::triggered, VarPrefix, nullptr);
+                connect(action, &QAction::triggered, this,
+                        [this] { insertIntoPrefix(QApplication::clipboard()->text()); });
+            }
+        menu->popup(static_cast<const QContextMenuEvent&>(*event).globalPos());
         return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 
@@ -259,10 +325,7 @@ void ExportDialog::optionsToControls(const engine::Options& o)
     (o.AppendTo ? AppendTo : CreateNew)->setChecked(true);
     setCurrentChoice(*TypeOfData, static_cast<ExportData>(std::clamp(o.TypeOfData, 0, 2)));
     (o.UsePrefix ? UsePrefix : UseWord)->setChecked(true);
-    QString prefix;
-    for (QChar c : QString::fromStdString(o.VarPrefix).toUpper())
-        if (prefixCharacter(c)) prefix += c;
-    VarPrefix->setText(prefix.left(6));
+    VarPrefix->setText(prefixCharacters(QString::fromStdString(o.VarPrefix), true).left(kPrefixLength));
     ResetElements();
 }
 
@@ -346,10 +409,18 @@ bool ExportDialog::newTable()
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     what.crosstab = crosstabFields();
+    const std::vector<std::string> hostDescription = ReadTableDescription(host_.dataFile()).lines;
+    // The new description file is in cp1252, as the new table.
+    what.acceptedLoss = UnstorableCharacters({}, KeywordTableDescription(what, hostDescription));
+    if (!what.acceptedLoss.empty() &&
+        !platform::prompter().confirm("The description file of the new table (cp1252) cannot hold " +
+                                      what.acceptedLoss + ": these characters would be written as \"?\".\n\n"
+                                      "Save the table anyway?"))
+        return true;
     run_.showInfo("Saving data file");
     try {
         const WaitCursor wait;
-        WriteKeywordTable(file, what, *host_.caseData(), ReadDescriptionFile(DescriptionFileOf(host_.dataFile())),
+        WriteKeywordTable(file, what, *host_.caseData(), hostDescription,
                           [this](int percent) {
                               run_.setProgress(percent);
                               run_.processEvents();
@@ -371,7 +442,7 @@ bool ExportDialog::appendToTable()
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     const fs::path data = host_.dataFile();
-    const AppendPlan plan = PlanAppend(what, host_.tableFields(), ReadDescriptionFile(DescriptionFileOf(data)));
+    const AppendPlan plan = PlanTableAppend(what, host_.tableFields(), ReadTableDescription(data));
     if (static_cast<int>(plan.newFields.size()) + plan.tableFields > kMaxFields) {
         platform::prompter().error("Too many variables");
         return false;

@@ -131,6 +131,9 @@ private:
     // a file of the data table.
     bool leavesDataTableAlone(const std::filesystem::path& file) const;
     std::string prefix() const;
+    // Puts the prefix characters of `text` in the place of the prefix's
+    // selection or at its cursor (pasted or typed text).
+    void insertIntoPrefix(const QString& text);
 
     ExportHost& host_;
     engine::RunControl& run_;

@@ -1,5 +1,6 @@
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
+#include "common/HeaderFieldName.h"
 #include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,47 @@ TEST(DbfTable, TextIsStoredInTheHeadersCodePage)
     DbfTable t;
     t.open(dir / "CYR.DBF", DbfOpenMode::ReadOnly);
     EXPECT_EQ(t.text(0), "Привет");
+}
+
+// A field named with letters outside ASCII is read through the header's code
+// page: shown as its letters and found by them, in either case.
+TEST(DbfTable, FieldNamesAreReadInTheHeadersCodePage)
+{
+    const struct Case {
+        unsigned char driver;
+        std::string bytes;
+        const char* name;
+        const char* typed;
+    } cases[] = {
+        {0x01, "GR\x99\xE1" "E", "GRÖßE", "größe"},  // cp437
+        {0x01, "R\x90GION", "RÉGION", "Région"},
+        {0x02, "FJ\x9DRD", "FJØRD", "fjørd"},        // cp850
+        {0x02, "GR\x99\xE1" "E", "GRÖßE", "GRÖßE"},
+        {0x03, "R\xC9GION", "RÉGION", "région"},      // cp1252
+        {0x03, "FJ\xD8RD", "FJØRD", "FJØRD"},
+    };
+    const fs::path dir = freshFolder();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir / "HOST.DBF";
+        DbfTable::create(file, {{"ID", 'N', 3, 0}, {"PLACEHOLD", 'C', 8, 0}}, DbfFormat::DBase3);
+        {
+            DbfTable t;
+            t.open(file);
+            t.append();
+            t.setText(1, "north");
+            t.post();
+        }
+        testfiles::setHeaderFieldName(file, 1, c.bytes, c.driver);
+        DbfTable t;
+        t.open(file, DbfOpenMode::ReadOnly);
+        EXPECT_EQ(t.fieldDef(1).name, c.name);
+        EXPECT_EQ(t.fieldIndex(c.name), 1);
+        EXPECT_EQ(t.fieldIndex(c.typed), 1);
+        EXPECT_EQ(t.fieldIndex("GRAND"), -1);
+        t.first();
+        EXPECT_EQ(t.text(c.name), "north");
+    }
 }
 
 TEST(DbfTable, NumbersThatDoNotFitAreRefused)

@@ -176,6 +176,81 @@ TEST(ExportDescriptions, RewritesKeepUnchangedLinesAndTheFileCodePage)
     }
 }
 
+// New lines are written in the code page of the file's table, before an
+// end-of-file mark; a character the code page cannot hold is refused unless
+// the user accepted its loss.
+TEST(ExportDescriptions, NewLinesTakeTheTablesCodePageAndGoBeforeTheEndMark)
+{
+    const std::string town = "TOWN\t2\t0\t12\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+    const std::string word = "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+    const std::vector<std::string> added = {"1111111", town + "Région", word + "Frequency of CAFÉ"};
+    struct Case {
+        const char* what;
+        const char* codePage;
+        std::string stored;
+        std::string expected; // after `added`
+    } cases[] = {
+        {"cp437", "cp437", "1111111\r\n" + town + "R\x82gion\r\n",
+         "1111111\r\n" + town + "R\x82gion\r\n" + word + "Frequency of CAF\x90\r\n"},
+        {"cp850", "cp850", "1111111\r\n" + town + "R\x82gion\r\n",
+         "1111111\r\n" + town + "R\x82gion\r\n" + word + "Frequency of CAF\x90\r\n"},
+        {"cp1252", "cp1252", "1111111\r\n" + town + "R\xE9gion\r\n",
+         "1111111\r\n" + town + "R\xE9gion\r\n" + word + "Frequency of CAF\xC9\r\n"},
+        {"UTF-8 beside a cp850 table", "cp850", "1111111\r\n" + town + "Région\r\n",
+         "1111111\r\n" + town + "Région\r\n" + word + "Frequency of CAFÉ\r\n"},
+        {"the end mark stays last", "cp850", "1111111\r\n" + town + "R\x82gion\r\n\x1A",
+         "1111111\r\n" + town + "R\x82gion\r\n" + word + "Frequency of CAF\x90\r\n\x1A"},
+        {"a last line without its end before the mark", "cp1252", "1111111\r\n" + town + "R\xE9gion\x1A",
+         "1111111\r\n" + town + "R\xE9gion\r\n" + word + "Frequency of CAF\xC9\r\n\x1A"},
+        {"what follows the mark is kept", "cp437", "1111111\n" + town + "R\x82gion\n\x1A\x1A\x90",
+         "1111111\n" + town + "R\x82gion\n" + word + "Frequency of CAF\x90\n\x1A\x1A\x90"},
+    };
+    const fs::path dir = testfiles::freshFolder();
+    const fs::path file = dir / "HOST.STR";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::writeBytes(file, c.stored);
+        const app::StoredDescription stored = app::ReadStoredDescription(file, c.codePage);
+        EXPECT_EQ(stored.lines, (std::vector<std::string>{"1111111", town + "Région"}));
+        EXPECT_EQ(app::DescriptionBytes(stored, stored.lines), c.stored);
+        EXPECT_EQ(app::UnstorableCharacters(stored, added), "");
+        EXPECT_EQ(app::DescriptionBytes(stored, added), c.expected);
+    }
+
+    // Ł is in none of these code pages: refused, or written as "?" once accepted.
+    testfiles::writeBytes(file, "1111111\r\n\x1A");
+    const app::StoredDescription stored = app::ReadStoredDescription(file, "cp850");
+    const std::vector<std::string> polish = {"1111111", word + "Frequency of ŁÓDŹ"};
+    EXPECT_EQ(app::UnstorableCharacters(stored, polish), "ŁŹ");
+    EXPECT_THROW(app::DescriptionBytes(stored, polish), platform::DbfError);
+    EXPECT_THROW(app::DescriptionBytes(stored, polish, "Ł"), platform::DbfError);
+    EXPECT_EQ(app::DescriptionBytes(stored, polish, "ŁŹ"), "1111111\r\n" + word + "Frequency of ?\xE0" "D?\r\n\x1A");
+    EXPECT_THROW(app::WriteDescriptionFile(dir / "NEW.STR", polish), platform::DbfError);
+    EXPECT_FALSE(fs::exists(dir / "NEW.STR"));
+}
+
+// Crosstab variables named with letters outside ASCII get names a new table
+// can hold, derived as keywords' names are.
+TEST(ExportNames, CrosstabVariablesGetValidNames)
+{
+    const auto names = [](const std::vector<std::string>& variables) {
+        std::vector<DbfFieldDef> fields;
+        for (const std::string& v : variables) fields.push_back({v, 'N', 2, 0});
+        return app::CrosstabFieldNames(fields, {"CASENO", "KEYWORD"});
+    };
+    const struct Case {
+        std::vector<std::string> variables;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"GROUP", "AGE"}, {"GROUP", "AGE"}},
+        {{"GRÖßE", "RÉGION", "FJØRD", "STRAßE"}, {"GR__E", "R_GION", "FJ_RD", "STRA_E"}},
+        {{"GRÖßE", "GRÜßE", "GR__E"}, {"GR__E____1", "GR__E____2", "GR__E"}},
+        {{"ÉTAT", "KEYWÖRD", "ÅR"}, {"VAR1", "KEYW_RD", "VAR2"}},
+        {{"größe"}, {"GR__E"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(names(c.variables), c.expected) << c.variables.front();
+}
+
 // ---------------------------------------------------------------- the data table's files
 
 TEST(ExportFilesOfTheTable, NoExportNameMayReplaceAFileOfTheDataTable)

@@ -5,6 +5,7 @@
 #include "tools/lexitrak-host/Csv.h"
 #include "tools/lexitrak-host/HostImport.h"
 #include "tools/lexitrak-host/HostRun.h"
+#include "common/HeaderFieldName.h"
 #include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -377,6 +378,31 @@ TEST(HostRun, WritesTheHostFilesAndStartsTheProgram)
     EXPECT_THROW(host::prepareHostFiles({dir / "DATA.DBF", {"GROUP"}, {}}), std::runtime_error); // not text
     EXPECT_EQ(host::programArguments({dir / "DATA.DBF", {"TEXT"}, {}}),
               (std::vector<std::string>{(dir / "DATA.DBF").string(), "TEXT"}));
+}
+
+// The names typed on the command line are UTF-8; the table's are in its code page.
+TEST(HostRun, FieldNamesWithLettersOutsideAsciiAreMatched)
+{
+    const fs::path dir = freshFolder();
+    setenv("LEXITRAK_WINDIR", (dir / "windows").c_str(), 1);
+    const struct Case {
+        unsigned char driver;
+        std::string bytes; // GRÖßE
+    } cases[] = {{0x03, "GR\xD6\xDF" "E"}, {0x02, "GR\x99\xE1" "E"}, {0x01, "GR\x99\xE1" "E"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.driver));
+        const fs::path table = dir / "DATA.DBF";
+        platform::DbfTable::create(table, {{"ID", 'N', 3, 0}, {"ANSWER", 'C', 20, 0}, {"SIZE", 'N', 2, 0}});
+        testfiles::setHeaderFieldName(table, 2, c.bytes, c.driver);
+        EXPECT_NO_THROW(host::prepareHostFiles({table, {"ANSWER"}, {"GRÖßE"}}));
+        try {
+            host::prepareHostFiles({table, {"TEXT"}, {}});
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "The table has no field TEXT (its fields: ID, ANSWER, GRÖßE)");
+        }
+        fs::remove(dir / "DATA.IDX");
+    }
 }
 
 TEST(HostCommand, ImportsFromTheCommandLine)

@@ -1,6 +1,7 @@
 #include "app/output/ExportDialog.h"
 
 #include "session/DataExport.h"
+#include "common/HeaderFieldName.h"
 #include "common/TestFiles.h"
 #include "engine/CaseData.h"
 #include "engine/KwicList.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRadioButton>
@@ -43,7 +45,13 @@ struct FakeHost : app::ExportHost {
     std::vector<std::string> searched;
     fs::path index;
 
-    explicit FakeHost(fs::path dir, const std::string& name = "SURVEY.DBF") : folder(std::move(dir))
+    std::vector<std::string> variables = {"GROUP"};
+
+    // `groupName`: GROUP's name in the header instead, in the code page of the
+    // language-driver byte `driver`.
+    explicit FakeHost(fs::path dir, const std::string& name = "SURVEY.DBF", const std::string& groupName = {},
+                      unsigned char driver = 0x03)
+        : folder(std::move(dir))
     {
         data = folder / name;
         DbfTable::create(data, {{"ANSWER", 'C', 80, 0}, {"GROUP", 'N', 2, 0}});
@@ -56,6 +64,8 @@ struct FakeHost : app::ExportHost {
         }
         t.post();
         t.close();
+        if (!groupName.empty() || driver != 0x03)
+            testfiles::setHeaderFieldName(data, 1, groupName.empty() ? "GROUP" : groupName, driver);
         const auto love = words.intern("LOVE");
         const auto money = words.intern("MONEY");
         store.beginRun(words, 1, {{"GROUP", 'N', 2, 0}}, "cp1252");
@@ -78,7 +88,7 @@ struct FakeHost : app::ExportHost {
         return f;
     }
     fs::path indexFile() const override { return index; }
-    std::vector<std::string> crosstabVariables() const override { return {"GROUP"}; }
+    std::vector<std::string> crosstabVariables() const override { return variables; }
     std::vector<bool> recordsInOrder() override { return {false, true, true, true}; }
     void closeTable() override
     {
@@ -245,6 +255,173 @@ TEST_F(ExportDialogTest, AppendAsksThenRewritesTheDataTable)
     EXPECT_EQ(host.closed, 1);
 }
 
+namespace {
+
+// Reads a table with python3's dbfread: the field names, then each record's
+// values separated by "|". Empty when dbfread is not installed.
+std::string readWithDbfread(const fs::path& file, const char* encoding)
+{
+    if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) return {};
+    const fs::path script = file.parent_path() / "read.py";
+    std::ofstream(script) << "import dbfread,sys\n"
+                             "t = dbfread.DBF(sys.argv[1], encoding=sys.argv[2])\n"
+                             "print(' '.join(t.field_names))\n"
+                             "for r in t: print('|'.join(str(v) for v in r.values()))\n";
+    const auto r = testfiles::runCommand("/usr/bin/python3 " + script.string() + " " + file.string() + " " + encoding);
+    EXPECT_EQ(r.status, 0) << r.output;
+    return r.output;
+}
+
+bool haveDbfread() { return std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0; }
+
+const std::string kGroupLayout = "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+const std::string kCountLayout = "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+
+// The dialog's answers for a new keyword table without a KWIC table.
+int newTableOnly(QDialog& d)
+{
+    auto& s = static_cast<app::ExportDialog&>(d);
+    s.CreateNew->setChecked(true);
+    s.SaveKwic->setChecked(false);
+    return 1;
+}
+
+} // namespace
+
+// The description files are written in the code page of their table: new
+// lines of the data table's file in its own (before an end-of-file mark), a
+// new table's file in cp1252, converted from the data table's.
+TEST_F(ExportDialogTest, DescriptionsAreWrittenInTheCodePageOfTheirTable)
+{
+    const struct Case {
+        const char* what;
+        unsigned char driver;
+        std::string region; // "Région" in the data table's description file
+        std::string cafe;   // "CAFÉ" as appended to it
+        std::string mark;
+    } cases[] = {
+        {"cp437", 0x01, "R\x82gion", "CAF\x90", ""},
+        {"cp850", 0x02, "R\x82gion", "CAF\x90", ""},
+        {"cp850, an end mark", 0x02, "R\x82gion", "CAF\x90", "\x1A"},
+        {"cp1252, an end mark", 0x03, "R\xE9gion", "CAF\xC9", "\x1A"},
+        {"a UTF-8 file beside a cp850 table", 0x02, "Région", "CAFÉ", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / std::to_string(++n);
+        fs::create_directories(folder);
+        FakeHost host(folder, "SURVEY.DBF", {}, c.driver);
+        host.keywordList = {"CAFÉ", "MONEY"};
+        const std::string head = "1111111\r\nGROUP" + kGroupLayout + c.region + "\r\n";
+        testfiles::writeBytes(folder / "SURVEY.STR", head + c.mark);
+        app::ExportDialog dlg(host, run);
+
+        script->dialogs.push_back(newTableOnly);
+        script->texts.push_back((folder / "COUNTS.DBF").string());
+        dlg.SaveFile();
+        EXPECT_EQ(script->count("error"), 0) << script->lastText();
+        EXPECT_EQ(testfiles::readBytes(folder / "COUNTS.STR"),
+                  "1111111\r\nGROUP" + kGroupLayout + "R\xE9gion\r\nWORD1" + kCountLayout +
+                      "Frequency of CAF\xC9\r\nWORD2" + kCountLayout + "Frequency of MONEY\r\n");
+
+        script->dialogs.push_back(appendOnly);
+        script->answers.push_back(platform::Answer::Yes);
+        dlg.SaveFile();
+        EXPECT_EQ(script->count("error"), 0) << script->lastText();
+        EXPECT_EQ(script->lastText(), "Add 2 and replace 0 variables?\n\nAdded: WORD1, WORD2");
+        EXPECT_EQ(testfiles::readBytes(folder / "SURVEY.STR"),
+                  head + "WORD1" + kCountLayout + "Frequency of " + c.cafe + "\t\t\t\t\r\nWORD2" + kCountLayout +
+                      "Frequency of MONEY\t\t\t\t\r\n" + c.mark);
+    }
+}
+
+// A character the description file's code page cannot hold is named before
+// anything is written, and written as "?" only once the user agrees.
+TEST_F(ExportDialogTest, CharactersADescriptionCannotHoldAreAskedAbout)
+{
+    FakeHost host(dir, "SURVEY.DBF", {}, 0x02);
+    host.keywordList = {"ŁUKASZ"};
+    testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\n");
+    app::ExportDialog dlg(host, run);
+
+    // A new table: asked; No writes nothing, Yes writes "?".
+    for (const auto answer : {platform::Answer::No, platform::Answer::Yes}) {
+        script->dialogs.push_back(newTableOnly);
+        script->texts.push_back((dir / "COUNTS.DBF").string());
+        script->answers.push_back(answer);
+        dlg.SaveFile();
+        EXPECT_EQ(script->count("error"), 0) << script->lastText();
+        EXPECT_NE(script->lastText().find("cp1252) cannot hold Ł"), std::string::npos) << script->lastText();
+        EXPECT_EQ(fs::exists(dir / "COUNTS.DBF"), answer == platform::Answer::Yes);
+    }
+    EXPECT_NE(testfiles::readBytes(dir / "COUNTS.STR").find("Frequency of ?UKASZ\r\n"), std::string::npos);
+
+    // Appending: the one question says so.
+    const std::string tableBefore = testfiles::readBytes(host.data);
+    script->dialogs.push_back(appendOnly);
+    script->answers.push_back(platform::Answer::No);
+    dlg.SaveFile();
+    EXPECT_NE(script->lastText().find("code page cp850 cannot hold Ł"), std::string::npos) << script->lastText();
+    EXPECT_EQ(testfiles::readBytes(host.data), tableBefore);
+    EXPECT_EQ(testfiles::readBytes(dir / "SURVEY.STR"), "1111111\r\n");
+    script->dialogs.push_back(appendOnly);
+    script->answers.push_back(platform::Answer::Yes);
+    dlg.SaveFile();
+    EXPECT_EQ(script->count("error"), 0) << script->lastText();
+    EXPECT_EQ(testfiles::readBytes(dir / "SURVEY.STR"), "1111111\r\nWORD1" + kCountLayout + "Frequency of ?UKASZ\t\t\t\t\r\n");
+}
+
+// A crosstab variable named with letters outside ASCII (GRÖßE in a cp850
+// table): found by its name, and given a valid name in the new tables.
+TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
+{
+    FakeHost host(dir, "SURVEY.DBF", "GR\x99\xE1" "E", 0x02);
+    host.variables = {"GRÖßE"};
+    testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\nGR\x99\xE1" "E" + kGroupLayout + "Gr\x94\xE1" "e\r\n");
+    app::ExportDialog dlg(host, run);
+    script->dialogs.push_back([](QDialog& d) {
+        auto& s = static_cast<app::ExportDialog&>(d);
+        s.CreateNew->setChecked(true);
+        s.CurrentWord->setChecked(true);
+        return 1;
+    });
+    script->texts.push_back((dir / "COUNTS.DBF").string());
+    script->texts.push_back((dir / "KWIC.DBF").string());
+    dlg.SaveFile();
+    ASSERT_EQ(script->count("error"), 0) << script->lastText();
+
+    DbfTable counts;
+    counts.open(dir / "COUNTS.DBF", platform::DbfOpenMode::ReadOnly);
+    ASSERT_EQ(counts.fieldCount(), 4);
+    EXPECT_EQ(counts.fieldDef(1).name, "GR__E");
+    counts.go(2);
+    EXPECT_EQ(counts.number("GR__E"), 3.0);
+    counts.close();
+    EXPECT_EQ(app::ReadDescriptionFile(dir / "COUNTS.STR").at(1), "GR__E" + kGroupLayout + "Größe");
+    DbfTable kwic;
+    kwic.open(dir / "KWIC.DBF", platform::DbfOpenMode::ReadOnly);
+    kwic.first();
+    EXPECT_EQ(kwic.number("GR__E"), 3.0); // from the data table's record 3
+    kwic.close();
+
+    script->dialogs.push_back(appendOnly);
+    script->answers.push_back(platform::Answer::Yes);
+    dlg.SaveFile();
+    EXPECT_EQ(script->count("error"), 0) << script->lastText();
+    ASSERT_TRUE(host.table());
+    EXPECT_EQ(host.table()->fieldIndex("GRÖßE"), 1);
+
+    // Independent reader: every name and value as written.
+    if (!haveDbfread()) return;
+    EXPECT_EQ(readWithDbfread(dir / "COUNTS.DBF", "cp1252"), "CASENO GR__E WORD1 WORD2\n1|1|2|0\n3|3|1|4\n");
+    EXPECT_EQ(readWithDbfread(dir / "KWIC.DBF", "cp1252"),
+              "CASENO CATEGORY VARIABLE BEFORE KEYWORD AFTER GR__E\n3|LOVE|ANSWER|before|love|after|3\n");
+    host.closeTable();
+    EXPECT_EQ(readWithDbfread(host.data, "cp850"),
+              "ANSWER GRÖßE WORD1 WORD2\nanswer 1|1|2|0\nanswer 2|2|0|0\nanswer 3|3|1|4\n");
+}
+
 // An export named like the data table, in any letter case, or like its index,
 // is refused before anything is written: every file of the table stays as it
 // was, and no other file appears.
@@ -356,6 +533,99 @@ TEST_F(ExportDialogTest, ThePrefixFiltersCharactersNotKeys)
     dlg.VarPrefix->clear();
     dlg.VarPrefix->paste();
     EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
+}
+
+// A prefix never begins with "_"; pasted text is filtered, then cut to six
+// characters; every change is a step Ctrl+Z takes back.
+TEST_F(ExportDialogTest, ThePrefixRefusesALeadingUnderscoreAndFiltersPastedTextBeforeCutting)
+{
+    FakeHost host(dir);
+    app::ExportDialog dlg(host, run);
+    dlg.show();
+    QLineEdit& box = *dlg.VarPrefix;
+    box.setFocus();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(&box, &event);
+    };
+    const auto type = [&](const std::string& text) {
+        for (const char c : text) press(std::toupper(static_cast<unsigned char>(c)), Qt::NoModifier, QString(QChar(c)));
+    };
+    enum Way { Typed, CtrlV, PasteCall, DeleteFirst };
+    const struct Case {
+        const char* before;
+        int cursor; // -1: everything selected
+        Way way;
+        const char* input;
+        const char* after;
+    } cases[] = {
+        {"", 0, Typed, "_", ""},
+        {"WORD", 0, Typed, "_", "WORD"},
+        {"WORD", 4, Typed, "_a", "WORD_A"},
+        {"ABCDEF", 6, Typed, "g", "ABCDEF"},
+        {"A_B", 0, DeleteFirst, "", "A_B"},
+        {"", 0, CtrlV, "ab1-c d", "ABCD"},
+        {"", 0, PasteCall, "ab1-c d", "ABCD"},
+        {"", 0, PasteCall, "_x1_y", "X_Y"},
+        {"WORD", 0, CtrlV, "_x_y", "X_WORD"},
+        {"WORD", 4, CtrlV, "a-b-c-d", "WORDAB"},
+        {"WORD", -1, CtrlV, "12 34", "WORD"},
+        {"WORD", -1, CtrlV, "new", "NEW"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " + " + c.input);
+        box.setText(c.before);
+        if (c.cursor < 0) box.selectAll();
+        else box.setCursorPosition(c.cursor);
+        switch (c.way) {
+        case Typed: type(c.input); break;
+        case DeleteFirst: press(Qt::Key_Delete, Qt::NoModifier, "\x7f"); break;
+        case CtrlV:
+            QApplication::clipboard()->setText(c.input);
+            press(Qt::Key_V, Qt::ControlModifier, "\x16");
+            break;
+        case PasteCall:
+            QApplication::clipboard()->setText(c.input);
+            box.paste();
+            break;
+        }
+        EXPECT_EQ(box.text().toStdString(), c.after);
+    }
+
+    // Ctrl+Z takes back what was typed, and what was pasted.
+    box.setText("WORD");
+    box.end(false);
+    type("x");
+    ASSERT_EQ(box.text(), "WORDX");
+    press(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(box.text(), "WORD");
+    box.selectAll();
+    QApplication::clipboard()->setText("ab1-c d");
+    press(Qt::Key_V, Qt::ControlModifier, "\x16");
+    ASSERT_EQ(box.text(), "ABCD");
+    press(Qt::Key_Z, Qt::ControlModifier, "\x1a");
+    EXPECT_EQ(box.text(), "WORD");
+
+    // The box's own menu pastes as Ctrl+V does.
+    box.clear();
+    QApplication::clipboard()->setText("ab1-c d");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), box.mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&box, &menuEvent);
+    auto* menu = box.findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    QAction* paste = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().startsWith("&Paste")) paste = a;
+    ASSERT_NE(paste, nullptr);
+    paste->trigger();
+    menu->close();
+    EXPECT_EQ(box.text(), "ABCD");
+
+    // A prefix kept in the options with a leading "_" comes back without it.
+    engine::Options o;
+    o.VarPrefix = "_k1w";
+    dlg.optionsToControls(o);
+    EXPECT_EQ(box.text(), "KW");
 }
 
 TEST_F(ExportDialogTest, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
