@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 ClusterFolders ClusterFolders::standard()
 {
-    return {platform::folders::tempFolder(), platform::folders::programFolder()};
+    return {platform::folders::tempFolder(), platform::folders::tempFolder()};
 }
 
 // ---- numbers -------------------------------------------------------------

@@ -5,9 +5,9 @@
 //                   per pair (i, j), i and j from 1 to n, row by row:
 //                   keywords: count TAB similarity; cases: 0 or 1 (the
 //                   cosine is zero or not) TAB cosine.
-//   "DATA.MAP"      (program folder) n; the labels; then 1 - similarity for
+//   "DATA.MAP"      (working folder) n; the labels; then 1 - similarity for
 //                   the pairs i < j, row by row.
-//   "DATA.CLU"      (program folder) n; the labels in leaf order; then per
+//   "DATA.CLU"      (working folder) n; the labels in leaf order; then per
 //                   merge step "left right" (item numbers from 1).
 //   "LEXITRAK.CL3"  (temporary folder) per merge step: left label TAB right
 //                   label TAB the merge value with 3 decimals.
@@ -35,16 +35,17 @@ inline constexpr const char* MapFileName = "DATA.MAP";
 inline constexpr const char* TreeFileName = "DATA.CLU";
 inline constexpr const char* MergeFileName = "LEXITRAK.CL3";
 
-// Where the exchange files are.
+// Where the exchange files are. Only this program reads them.
 struct ClusterFolders {
     std::filesystem::path temp;
-    std::filesystem::path program;
+    std::filesystem::path work;
 
     std::filesystem::path crossFile() const { return temp / CrossFileName; }
-    std::filesystem::path mapFile() const { return program / MapFileName; }
-    std::filesystem::path treeFile() const { return program / TreeFileName; }
+    std::filesystem::path mapFile() const { return work / MapFileName; }
+    std::filesystem::path treeFile() const { return work / TreeFileName; }
     std::filesystem::path mergeFile() const { return temp / MergeFileName; }
-    // The program's own folders.
+    // Both in the run's private temporary folder, so that clustering works
+    // whether or not the program folder can be written.
     static ClusterFolders standard();
 };
 

@@ -1503,6 +1503,7 @@ CountResult WordCounter::CountWords(Options& options, RecordSource& source, cons
 
     if (!fileExists(options.ChangeL)) options.SubstitutionActive = false;
     if (!fileExists(options.ExclusionL)) options.ExclusionActive = false;
+    ++runs_;
     Run run(*this, options, source);
     return run.execute(request);
 }

@@ -115,6 +115,9 @@ public:
     std::filesystem::path workFolder() const;
 
     bool running() const { return running_; }
+    // Numbers the runs: every run that starts replaces the lists, so results
+    // made from the lists (a KWIC list, ...) belong to the run of this number.
+    std::uint64_t countNumber() const { return runs_; }
 
     // How many threads count: 0 (the default) one per core for a table of
     // a thousand records or more, else 1; n > 1 that many workers, each
@@ -158,6 +161,7 @@ private:
     FrequencyGrid grid_;
     mutable std::filesystem::path workFolder_;
     bool running_ = false;
+    std::uint64_t runs_ = 0;
     int threads_ = 0;
     std::size_t chunkBytes_ = 0;
 };

@@ -165,7 +165,9 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
         }
     }
     grid.elapsedSeconds = in.elapsedSeconds;
-    grid.status = "Shown: " + std::to_string(grid.rowCount() - 1) + "  Unique: " + std::to_string(n) + "/" +
+    // The blank row that stands in for an empty selection is not a row shown.
+    const std::size_t shownRows = emptyRow ? 0 : grid.size();
+    grid.status = "Shown: " + std::to_string(shownRows) + "  Unique: " + std::to_string(n) + "/" +
                   std::to_string(static_cast<long long>(in.WordsProcessed)) + "  Time: " + elapsedText(in.elapsedSeconds);
     return grid;
 }

@@ -144,6 +144,7 @@ KwicOutcome KwicSearch::Run::execute()
     RunScope scope(control_, req_.ShowProgress);
     s_.KwicReady = false;
     s_.KwicSortIndex = o_.KWICSort;
+    s_.CountNumber = counter_.countNumber();
     s_.Context = {static_cast<KwicDelimiter>(std::clamp(o_.ContextDelimitor, 0, 4)), req_.ParagraphMarks,
                   std::clamp(o_.KwicWindowWords, 1, 50), o_.KwicWithinSentence};
     setUp();

@@ -66,6 +66,8 @@ public:
     // word, possibly stemmed, or the chosen entry).
     int KwicSortIndex = 0;
     std::string KwicKeyword;
+    // The count whose cases and lists the last search walked (its countNumber()).
+    std::uint64_t CountNumber = 0;
     // The context settings of the last search.
     KwicContextSettings Context;
     std::chrono::system_clock::time_point StartTime;

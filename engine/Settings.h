@@ -88,6 +88,9 @@ public:
     // --- Paths
     const std::filesystem::path& programFolder() const { return programFolder_; }
     std::filesystem::path globalIniPath() const;
+    // The user has been told that the program folder cannot be written: the
+    // global settings file that cannot be saved there is not reported again.
+    void programFolderReadOnlyTold() { globalWriteReported_ = true; }
     static std::filesystem::path tempFolder();
     static std::filesystem::path windowsFolder();
     // The data table (first command-line parameter).

@@ -81,6 +81,17 @@ fs::path tempFolder()
     return *g_tempFolder;
 }
 
+bool canWriteIn(const fs::path& folder)
+{
+    std::string probe = (folder / ".lexitrak-write-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) return false;
+    ::close(fd);
+    std::error_code ec;
+    fs::remove(probe, ec);
+    return true;
+}
+
 bool sameNameNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size()) return false;

@@ -23,6 +23,11 @@ std::filesystem::path windowsFolder();
 // the process ends normally.
 std::filesystem::path tempFolder();
 
+// True when a new file can be made in `folder` (one is made and removed again):
+// false for a folder that is missing, read-only, on a read-only file system,
+// or not writable for this user.
+bool canWriteIn(const std::filesystem::path& folder);
+
 // The entry of `folder` whose name equals `name` without regard to case; an
 // exact match wins. std::nullopt when there is none.
 std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder,

@@ -264,6 +264,8 @@ std::vector<std::string> OutputReportLines(const OutputReport& report)
         append(GridToReport(*report.Crosstab, report.CrosstabTitle));
     if (report.Choices.SaveKwic && report.Kwic)
         append(WriteKwicToOutput(*report.Kwic, report.KwicTitle, options.FoldToUpper));
+    else if (!report.KwicLeftOut.empty())
+        append({report.KwicLeftOut});
     return lines;
 }
 
@@ -303,6 +305,12 @@ std::string CrosstabLabel(const std::string& lexitrak, const std::string& crossW
 std::string KwicTitle(const std::string& keyword, const std::string& order)
 {
     return "Key-Word-in-context for " + keyword + " sorted by " + order;
+}
+
+std::string KwicLeftOutLine(const std::string& keyword)
+{
+    return "Key-Word-in-context for " + keyword +
+           " left out: the list was made before the last count (search again to report it)";
 }
 
 std::string FrequencyChoiceLabel(const std::string& show, FrequencyShow shown, const std::string& order)

@@ -105,6 +105,9 @@ struct OutputReport {
     // The keyword-in-context list (KwicGrid); none when no list was made.
     std::optional<ReportGrid> Kwic;
     std::string KwicTitle;
+    // Written in place of the list when a list was made but is left out
+    // (it came from an earlier count): why it is missing.
+    std::string KwicLeftOut;
 };
 
 // The report's lines: the header and statistics, then each chosen section
@@ -127,6 +130,9 @@ std::string CrosstabLabel(const std::string& lexitrak, const std::string& crossW
                           const std::string& display);
 // "Key-Word-in-context for " + keyword + " sorted by " + order.
 std::string KwicTitle(const std::string& keyword, const std::string& order);
+// The line that stands for a list of `keyword` left out because it was made
+// from an earlier count than the report's.
+std::string KwicLeftOutLine(const std::string& keyword);
 
 // The output dialog's label under "Current frequency matrix:": show +
 // " keywords sorted by " (when Included is shown) or " words sorted by " + order.

@@ -860,6 +860,7 @@ bool DendrogramWindow::runClustering()
     if (control_.busy())
         return false; // one run at a time
     state_.CoefficientCode = coefficient();
+    clusteredCount_ = host_.countNumber();
     analysis::ClusterOptions options;
     options.Occurrence = occurrence();
     options.WindowWord = WindowWord->value();
@@ -1879,7 +1880,8 @@ bool DendrogramWindow::DendrogramToReport(const std::filesystem::path& reportFil
 
 std::vector<std::string> DendrogramWindow::DendrogramSection()
 {
-    if (!state_.ClusterValid && !runClustering())
+    // A clustering of an earlier count is made again from the current one.
+    if ((!state_.ClusterValid || clusteredCount_ != host_.countNumber()) && !runClustering())
         return {};
     analysis::DendrogramTextOptions options;
     options.width = WidthDendrogram->value();

@@ -20,6 +20,7 @@
 #include <QColor>
 #include <QDialog>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -68,6 +69,9 @@ public:
     virtual const analysis::CaseWordsSource* caseData() const = 0;
     // Repeats the count for the first text field (the results are stale).
     virtual void recount() = 0;
+    // The number of the count the lists above come from (it changes with
+    // every count, so a clustering made from an earlier one is known).
+    virtual std::uint64_t countNumber() const { return 0; }
     // Printing of grids and pictures, saving of pictures.
     virtual PrintSave& printSave() = 0;
 
@@ -351,6 +355,7 @@ private:
     engine::Settings* boundSettings_ = nullptr; // unbound on destruction
     analysis::ClusterState state_;
     bool map3DValid_ = false;
+    std::uint64_t clusteredCount_ = 0; // the host's count the last clustering read
     int mapClusterCount_ = 0;
     // The scaling's hold on the program's busy state while it runs.
     OwnRun scaling_;

@@ -40,6 +40,11 @@ void DendrogramMainHost::recount()
     host_.countWords(host_.firstTextField());
 }
 
+std::uint64_t DendrogramMainHost::countNumber() const
+{
+    return session_.Counter ? session_.Counter->countNumber() : 0;
+}
+
 std::vector<std::string> DendrogramMainHost::caseLabelFields() const
 {
     // Numbers, texts, doubles and integers.

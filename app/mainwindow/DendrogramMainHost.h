@@ -34,6 +34,7 @@ public:
     const TN_StringList& keywordList() const override;
     const analysis::CaseWordsSource* caseData() const override;
     void recount() override;
+    std::uint64_t countNumber() const override;
     PrintSave& printSave() override;
     std::vector<std::string> caseLabelFields() const override;
     std::string caseLabel(std::int64_t record, const std::string& field) const override;

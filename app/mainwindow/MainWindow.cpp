@@ -59,6 +59,17 @@ constexpr const char* kNotStandalone =
     "Lexitrak is not a standalone application but an addon module for \r\nNumeris and Tagweaver.\r\n\r\n"
     "Click YES to obtain more information on how to run Lexitrak from either \r\none of these programs.";
 
+// Said once at start-up when the report for the host could not be saved.
+std::string readOnlyProgramFolder(const fs::path& folder)
+{
+    return "The program folder cannot be written:\r\n" + folder.string() +
+           "\r\n\r\nThe report for the host (LEXITRAK.OUT) is saved in that folder when you close with output, "
+           "so no report can be saved this time, nor the program's settings (Lexitrak.ini). The analyses, "
+           "dendrograms and concept maps work all the same.\r\n\r\nMake the folder writable, or copy it to a "
+           "folder you can write and name that one in the environment variable LEXITRAK_HOME when you start the "
+           "host.";
+}
+
 void removeFile(const fs::path& file)
 {
     std::error_code ec;
@@ -131,6 +142,9 @@ void MainWindow::FormCreate()
     session_.ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
 
     if (commandLine_.startedFromHost()) {
+        // Told once, at the first paint, for every file kept there.
+        programFolderReadOnly_ = !platform::folders::canWriteIn(settings_.programFolder());
+        if (programFolderReadOnly_) settings_.programFolderReadOnlyTold();
         session_.DataFilePath = commandLine_.dataFilePath();
         settings_.setDataFilePath(session_.DataFilePath);
         session_.OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
@@ -324,6 +338,7 @@ void MainWindow::FormPaint()
         Halt(0);
         return;
     default:
+        if (programFolderReadOnly_) platform::prompter().warning(readOnlyProgramFolder(settings_.programFolder()));
         return;
     }
 }

@@ -295,6 +295,7 @@ private:
     app::PrompterDecisions decisions_;
 
     std::string startupProblem_;         // why the table could not be opened
+    bool programFolderReadOnly_ = false; // the report for the host cannot be saved there (told at the first paint)
     // The status line and the meter are repainted at most about ten times a
     // second while a run sends them its progress (MainWindowPages.cpp).
     void flushRunView();

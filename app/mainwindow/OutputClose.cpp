@@ -22,13 +22,17 @@ namespace app {
 
 void PrepareOutputDialog(OutputDialog& dialog, const CloseOutputState& state)
 {
+    // A choice that cannot be had is greyed and unticked.
     dialog.SaveCrossMatrix->setEnabled(state.CrosstabReady);
     dialog.crosstabLabel->setEnabled(state.CrosstabReady);
+    if (!state.CrosstabReady) dialog.SaveCrossMatrix->setChecked(false);
     dialog.SaveKwic->setEnabled(state.KwicReady);
     dialog.kwicLabel->setEnabled(state.KwicReady);
+    if (!state.KwicReady) dialog.SaveKwic->setChecked(false);
     dialog.frequencyLabel->setText(QString::fromStdString(state.FrequencyLabel));
     dialog.crosstabLabel->setText(QString::fromStdString(state.CrosstabLabel));
-    dialog.kwicLabel->setText(QString::fromStdString(state.KwicLabel));
+    dialog.kwicLabel->setText(QString::fromStdString(state.KwicOutdated ? state.KwicLabel + " (made before the last count)"
+                                                                         : state.KwicLabel));
     dialog.OutputDendrogram->setChecked(state.ClusterValid);
 }
 
@@ -36,8 +40,20 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
 {
     window.showInfo("Save ini");
     window.saveOptions();
-    const CloseOutputState state = window.outputState();
+    CloseOutputState state = window.outputState();
     if (!state.StartedFromHost || !(state.NonExcludedTotal > 0)) return CloseOutcome::NoOutput;
+    if (state.ResultsStale) {
+        // The report names the options as they are now: its counts must come from them.
+        window.showInfo("Counting again for the report");
+        if (!window.recount()) {
+            window.showInfo("");
+            platform::prompter().error("The results are out of date and counting again did not finish, so no report "
+                                       "was written.\r\n\r\nPress Recount, then close again.");
+            return CloseOutcome::Failed;
+        }
+        state = window.outputState();
+        if (!(state.NonExcludedTotal > 0)) return CloseOutcome::NoOutput;
+    }
 
     OutputDialog dialog;
     window.showInfo("Total Word > 0");
@@ -85,12 +101,18 @@ public:
         const engine::Options& o = session_.settings().options();
         CloseOutputState s;
         s.StartedFromHost = o.StartedFromHost && session_.commandLine().startedFromHost();
+        s.ResultsStale = session_.runControl().recountNeeded();
         if (session_.Counter) {
             s.NonExcludedTotal = session_.Counter->state.NonExcludedTotal;
             s.CrosstabReady = session_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
         }
-        // A list on the keyword-in-context page from a search that ran to its end.
-        s.KwicReady = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
+        // A list on the keyword-in-context page from a search that ran to its
+        // end over the cases of the current count.
+        const bool listMade = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
+        const bool ofThisCount = session_.Counter && !s.ResultsStale &&
+                                 f_.Kwic->search().CountNumber == session_.Counter->countNumber();
+        s.KwicReady = listMade && ofThisCount;
+        s.KwicOutdated = listMade && !ofThisCount;
         const DendrogramWindow* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(f_.frequenciesPage().shownCaption(), f_.frequenciesPage().shown(),
@@ -98,6 +120,17 @@ public:
         s.CrosstabLabel = f_.Crosstab->outputLabel();
         s.KwicLabel = kwicKeyword() + " sorted by " + f_.Kwic->sortCaption();
         return s;
+    }
+
+    bool recount() override
+    {
+        // The crosstab's own recount counts and builds its table again.
+        const bool crosstab = session_.Counter && session_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
+        if (crosstab)
+            f_.Crosstab->RecountClick();
+        else
+            f_.CountWords(f_.FirstTextField());
+        return !session_.runControl().recountNeeded();
     }
 
     OutputReport report(const OutputChoices& choices) override
@@ -122,6 +155,7 @@ public:
             r.Kwic = GridFromModel(f_.Kwic->table());
             r.KwicTitle = KwicTitle(kwicKeyword(), f_.Kwic->sortCaption());
         }
+        if (s.KwicOutdated) r.KwicLeftOut = KwicLeftOutLine(kwicKeyword());
         return r;
     }
 

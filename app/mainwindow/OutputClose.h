@@ -5,6 +5,11 @@
 // nothing and returns to the main window; a report that cannot be written is
 // reported and also returns to the main window, so the host never finds a
 // partial report.
+//
+// The report only describes results made under the options it names: results
+// out of date (an option, the dictionary or the exclusion list changed after
+// the count) are counted again before the dialog, and a keyword-in-context
+// list made from an earlier count is left out with a line that says so.
 
 #include "session/OutputReport.h"
 
@@ -24,7 +29,9 @@ struct CloseOutputState {
     bool StartedFromHost = false;
     double NonExcludedTotal = 0;
     bool CrosstabReady = false; // a crosstab was built
-    bool KwicReady = false;     // a keyword-in-context list was made
+    bool ResultsStale = false;  // something changed since the count (Recount is lit)
+    bool KwicReady = false;     // a keyword-in-context list was made from the current count
+    bool KwicOutdated = false;  // a list was made, but from an earlier count
     bool ClusterValid = false;  // a clustering wrote its tree files
     std::string FrequencyLabel; // under "Current frequency matrix:"
     std::string CrosstabLabel;  // under "Current crosstabulation matrix:"
@@ -38,6 +45,9 @@ public:
     virtual void showInfo(const std::string& text) = 0;
     virtual void saveOptions() = 0;
     virtual CloseOutputState outputState() = 0;
+    // Counts again (and builds the crosstab again when one was built); true
+    // when the results are current afterwards.
+    virtual bool recount() = 0;
     // The report for the ticked choices (header, counts, the grids as shown).
     virtual OutputReport report(const OutputChoices& choices) = 0;
 };
@@ -46,7 +56,8 @@ enum class CloseOutcome {
     NoOutput,  // not started by the host, or nothing counted: the program ends without a report
     Cancelled, // the output dialog was not left with OK: nothing written
     Written,   // the report is complete: the program ends
-    Failed,    // the report could not be written (reported; none left): the program stays
+    Failed,    // the report could not be written, or the results could not be brought up to date
+               // (reported; none left): the program stays
 };
 
 // Sets up the output dialog from `state` (labels, enabled choices, the dendrogram tick).

@@ -156,6 +156,19 @@ bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b
     return a.kind == b.kind && a.variable == b.variable && a.caseOccurrence == b.caseOccurrence;
 }
 
+// Why `what` (the map, the heat map) has no crosstabulation to work on.
+std::string nothingBuilt(const session::Session& session, const std::string& what)
+{
+    const engine::WordCounter* counter = session.Counter.get();
+    if (counter && counter->state.CaseCount == 0)
+        return what + " needs counted words, and no case was counted: the data table has no records, or the case "
+                      "filter keeps none of them.";
+    if (counter && !(counter->state.NonExcludedTotal > 0))
+        return what + " needs counted words, and the cases hold none (their text is empty, or every word was "
+                      "excluded).";
+    return what + " needs a crosstabulation, and none was built.";
+}
+
 } // namespace
 
 bool groupsChosen(const QComboBox& crossWith)
@@ -863,7 +876,11 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
 
 void CrosstabPage::PCOChartClick()
 {
-    if (!idle() || !built_) return;
+    if (!idle()) return;
+    if (!built_) {
+        platform::prompter().information(nothingBuilt(session_, "The map"));
+        return;
+    }
     CorrespondenceDialog dialog(model_->table(), model_->columnHeaders(), host_.hostWindow(),
                                 session_.settings().globalIniPath(), session_.runControl());
     platform::prompter().runModal(dialog);
@@ -906,7 +923,11 @@ void CrosstabPage::ChartRowClick()
 
 void CrosstabPage::HeatBtnClick()
 {
-    if (!idle() || !built_ || !groupsChosen(*crossWithCombo)) return;
+    if (!idle() || !groupsChosen(*crossWithCombo)) return;
+    if (!built_) {
+        platform::prompter().information(nothingBuilt(session_, "The heat map"));
+        return;
+    }
     HeatMapSource source;
     source.table = model_->table();
     source.headers = model_->columnHeaders();

@@ -1,6 +1,7 @@
 #include "analysis/ClusterEngine.h"
 
 #include "ClusterFixture.h"
+#include "platform/Folders.h"
 #include "platform/TextCodec.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,26 @@ TEST(ClusterWordsRun, GoldenFilesOfFiveKeywords)
     EXPECT_EQ(run.state.MergeList, lines(golden / "LEXITRAK.CL3"));
 }
 
+// The program's own exchange folders: a clustering runs whether or not the
+// program folder can be written, and leaves nothing there.
+TEST(ClusterWordsRun, StandardFoldersNeedNoWritableProgramFolder)
+{
+    const auto data = clusterfixture::byCase({{"APPLE", "CHERRY"}, {"APPLE", "BANANA"}, {"BANANA", "CHERRY"}});
+    TN_StringList keywords(true);
+    clusterfixture::fillFrom(keywords, data);
+    ClusterRun run;
+    std::ofstream(run.path() / "afile") << "x";
+    const fs::path before = platform::folders::programFolder();
+    platform::folders::setProgramFolder(run.path() / "afile" / "prog"); // under a file: nobody can write there
+    run.options.folders = ClusterFolders::standard();
+    const ClusterRunResult result = run.words(keywords, data);
+    platform::folders::setProgramFolder(before);
+    ASSERT_EQ(result.outcome, ClusterOutcome::Done) << result.error;
+    EXPECT_EQ(readDataMap(run.options.folders.mapFile(), false).labels,
+              (std::vector<std::string>{"APPLE", "BANANA", "CHERRY"}));
+    EXPECT_EQ(readDataClu(run.options.folders.treeFile()).leaves.size(), 3u);
+}
+
 TEST(ClusterWordsRun, CosineOfFrequencies)
 {
     // by case: A (2, 1, 0) and B (0, 1, 3) over three cases
@@ -332,7 +353,7 @@ TEST(ClusterWordsRun, RefusalsLeaveNoFiles)
 
     EXPECT_FALSE(run.state.ClusterValid);
     EXPECT_TRUE(fs::is_empty(run.options.folders.temp));
-    EXPECT_TRUE(fs::is_empty(run.options.folders.program));
+    EXPECT_TRUE(fs::is_empty(run.options.folders.work));
 }
 
 TEST(ClusterWordsRun, StopDuringReadingWritesNothing)
@@ -355,7 +376,7 @@ TEST(ClusterWordsRun, StopDuringReadingWritesNothing)
     EXPECT_EQ(result.labels, (std::vector<std::string>{"A", "B"})); // still given for the keyword choice
     EXPECT_FALSE(run.state.ClusterValid);
     EXPECT_TRUE(fs::is_empty(run.options.folders.temp));
-    EXPECT_TRUE(fs::is_empty(run.options.folders.program));
+    EXPECT_TRUE(fs::is_empty(run.options.folders.work));
     EXPECT_EQ(run.statuses.back(), "");
 }
 

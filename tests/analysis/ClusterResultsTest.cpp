@@ -417,11 +417,11 @@ TEST(ClusterResults, StopWhileWritingTheMatrixKeepsTheOldFiles)
             EXPECT_FALSE(run.state.ClusterValid);
             EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), "Storing matrix"), byCases ? 0 : 1);
             EXPECT_EQ(std::count(run.statuses.begin(), run.statuses.end(), "Save map list"), 0);
-            for (const fs::path& folder : {f.temp, f.program})
+            for (const fs::path& folder : {f.temp, f.work})
                 for (const auto& entry : fs::directory_iterator(folder))
                     EXPECT_EQ(run.file(entry.path()), "old") << entry.path();
             EXPECT_EQ(std::distance(fs::directory_iterator(f.temp), fs::directory_iterator()), 2);
-            EXPECT_EQ(std::distance(fs::directory_iterator(f.program), fs::directory_iterator()), 2);
+            EXPECT_EQ(std::distance(fs::directory_iterator(f.work), fs::directory_iterator()), 2);
         }
     }
     setClusterThreads(0);
@@ -457,7 +457,7 @@ TEST(ClusterResults, AFailedWriteEndsTheRunAndKeepsTheOldFiles)
                      result.error.find("DATA.MAP") != std::string::npos))
             << result.error;
         EXPECT_FALSE(run.state.ClusterValid);
-        for (const fs::path& folder : {f.temp, f.program}) {
+        for (const fs::path& folder : {f.temp, f.work}) {
             EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
             for (const auto& entry : fs::directory_iterator(folder))
                 EXPECT_EQ(run.file(entry.path()), "old") << entry.path();

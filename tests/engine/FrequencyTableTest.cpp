@@ -124,6 +124,29 @@ TEST_F(FrequencyTable, WithoutKeywordsEveryWordIsIncluded)
     EXPECT_EQ(leftover.rowCount(), 2);
 }
 
+// The status counts the words shown: the blank row of an empty selection is none.
+TEST_F(FrequencyTable, StatusCountsTheWordsShownNotTheBlankRow)
+{
+    const struct {
+        std::vector<std::tuple<const char*, double, double>> words;
+        int show;
+        int gridRows; // with the header row
+        const char* status;
+    } cases[] = {
+        {{}, 0, 1, "Shown: 0  Unique: 0/0  Time: 0s"},
+        {{}, 1, 2, "Shown: 0  Unique: 0/0  Time: 0s"},
+        {{}, 2, 2, "Shown: 0  Unique: 0/0  Time: 0s"},
+        {{{"A", 1, 1}, {"B", 2, 1}}, 2, 2, "Shown: 0  Unique: 2/3  Time: 0s"},
+        {{{"A", 1, 1}, {"B", 2, 1}}, 1, 3, "Shown: 2  Unique: 2/3  Time: 0s"},
+    };
+    for (const auto& c : cases) {
+        fill(wordList, c.words);
+        const FrequencyGrid shown = grid(c.show, c.words.empty() ? 0 : 3, 1);
+        EXPECT_EQ(shown.rowCount(), c.gridRows) << c.status;
+        EXPECT_EQ(shown.status, c.status) << c.show;
+    }
+}
+
 TEST_F(FrequencyTable, StatusLineShowsTheTime)
 {
     fill(wordList, {{"A", 1, 1}});

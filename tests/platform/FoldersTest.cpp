@@ -29,6 +29,24 @@ TEST(Folders, FindsNamesWithoutRegardToCase)
     EXPECT_EQ(folders::resolveNoCase(dir / "new.txt"), dir / "new.txt");
 }
 
+TEST(Folders, CanWriteInTellsWhetherAFileCanBeMadeThere)
+{
+    const fs::path dir = folders::tempFolder() / "writable";
+    fs::create_directories(dir / "sub");
+    std::ofstream(dir / "file") << "x";
+    const struct {
+        fs::path folder;
+        bool writable;
+    } cases[] = {
+        {dir / "sub", true},
+        {dir / "missing", false},
+        {dir / "file", false},         // a file, not a folder
+        {dir / "file" / "sub", false}, // under a file: no user can write there
+    };
+    for (const auto& c : cases) EXPECT_EQ(folders::canWriteIn(c.folder), c.writable) << c.folder;
+    EXPECT_TRUE(fs::is_empty(dir / "sub")); // the trial file is gone
+}
+
 TEST(SafeFile, ReplacesWholeOrNotAtAll)
 {
     const fs::path dir = folders::tempFolder() / "safe";

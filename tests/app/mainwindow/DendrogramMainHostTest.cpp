@@ -8,7 +8,9 @@
 #include "session/Session.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -25,7 +27,7 @@ struct PrivateHost : app::DendrogramMainHost {
         : DendrogramMainHost(f), dirs{root / "tmp", root / "prog"}
     {
         std::filesystem::create_directories(dirs.temp);
-        std::filesystem::create_directories(dirs.program);
+        std::filesystem::create_directories(dirs.work);
     }
     analysis::ClusterFolders folders() const override { return dirs; }
     analysis::ClusterFolders dirs;
@@ -100,6 +102,35 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
     dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::StatisticsPage);
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_EQ(labels, (std::vector<std::string>{"1 #1", "2 #2", "1 #3", "2 #4"}));
+}
+
+// The report's dendrogram is made from the count the report gives: a
+// clustering of an earlier count is made again.
+TEST_F(MainFormTest, TheReportsDendrogramIsOfTheCurrentCount)
+{
+    MainWindow& f = startFromHost();
+    platform::ScopedScriptedPrompter prompter;
+    PrivateHost host(f, root);
+    app::DendrogramWindow dendrogram(host, f.runControl());
+    dendrogram.show();
+    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
+    ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
+    const auto section = [&dendrogram] {
+        std::string text;
+        for (const std::string& line : dendrogram.DendrogramSection()) text += line + "\n";
+        return text;
+    };
+    const std::string folded = section();
+    ASSERT_NE(folded.find("GOOD"), std::string::npos) << folded;
+
+    // Counted again, case sensitive: the words of the tree are the new count's.
+    apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click();
+    f.recountButton->click();
+    ASSERT_FALSE(f.runControl().recountNeeded());
+    const std::string sensitive = section();
+    EXPECT_EQ(sensitive.find("GOOD"), std::string::npos) << sensitive;
+    EXPECT_NE(sensitive.find("good"), std::string::npos) << sensitive;
+    EXPECT_EQ(section(), sensitive); // made once for the count, not at every call
 }
 
 } // namespace

@@ -183,6 +183,67 @@ TEST_F(MainFormTest, ATableThatCannotBeOpenedIsReported)
     EXPECT_EQ(haltCode, 1);
 }
 
+// The report for the host is saved in the program folder: when that folder
+// cannot be written, the start says so once, with the way out.
+TEST_F(MainFormTest, AProgramFolderThatCannotBeWrittenIsToldAtStartUp)
+{
+    apptest::writeFile(root / "afile", "x");
+    const struct {
+        fs::path folder;
+        int warnings;
+    } cases[] = {
+        {programFolder, 0},
+        {root / "afile" / "prog", 1}, // under a file: no user can write there
+    };
+    for (const auto& c : cases) {
+        platform::ScopedScriptedPrompter prompter;
+        programFolder = c.folder;
+        MainWindow& f = startFromHost();
+        EXPECT_EQ(haltCode, -1);
+        EXPECT_TRUE(f.table()->isOpen());
+        ASSERT_EQ(prompter->shown.size(), static_cast<std::size_t>(c.warnings)) << c.folder; // nothing else
+        ASSERT_EQ(prompter->count("warning"), c.warnings) << c.folder;
+        if (c.warnings == 0) continue;
+        const std::string text = prompter->lastText();
+        EXPECT_NE(text.find(c.folder.string()), std::string::npos) << text;
+        EXPECT_NE(text.find("LEXITRAK.OUT"), std::string::npos) << text;
+        EXPECT_NE(text.find("LEXITRAK_HOME"), std::string::npos) << text;
+        f.Notebook->setCurrentIndex(2); // counting and later pages say nothing more of it
+        EXPECT_GT(f.session().Counter->state.CaseCount, 0);
+        EXPECT_EQ(prompter->shown.size(), 1u);
+    }
+}
+
+// An empty table: the status counts no word shown, and the map and the heat
+// map say why they have nothing to show.
+TEST_F(MainFormTest, AnEmptyTableSaysWhyNothingCanBeShown)
+{
+    fs::remove_all(table.parent_path());
+    fs::create_directories(table.parent_path());
+    platform::DbfTable::create(table, {{"ANSWER", 'M', 10, 0}, {"REMARK", 'C', 60, 0}, {"GROUP", 'N', 2, 0}});
+    platform::ScopedScriptedPrompter prompter;
+    MainWindow& f = startFromHost();
+    f.Notebook->setCurrentIndex(2);
+    EXPECT_EQ(f.session().Counter->state.CaseCount, 0);
+    EXPECT_TRUE(f.infoLabel->text().startsWith("Shown: 0  ")) << f.infoLabel->text().toStdString();
+    f.Notebook->setCurrentIndex(3);
+    const struct {
+        QToolButton* button;
+        const char* text;
+    } cases[] = {
+        {apptest::crosstab(f).mapButton(), "The map needs counted words, and no case was counted"},
+        {apptest::crosstab(f).heatMapButton(), "The heat map needs counted words, and no case was counted"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.button->isEnabled());
+        const int before = prompter->count("information");
+        c.button->click();
+        ASSERT_EQ(prompter->count("information"), before + 1) << c.text;
+        EXPECT_EQ(prompter->lastText().rfind(c.text, 0), 0u) << prompter->lastText();
+        EXPECT_NE(prompter->lastText().find("no records"), std::string::npos);
+    }
+}
+
 TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
 {
     {

@@ -58,6 +58,16 @@ struct FakeWindow : app::CloseOutputWindow {
     void showInfo(const std::string& text) override { infos.push_back(text); }
     void saveOptions() override { ++saves; }
     app::CloseOutputState outputState() override { return state; }
+    bool recount() override
+    {
+        ++recounts;
+        if (!recountCompletes) return false;
+        state = afterRecount;
+        return true;
+    }
+    int recounts = 0;
+    bool recountCompletes = true;
+    app::CloseOutputState afterRecount; // what a recount leaves
     app::OutputReport report(const app::OutputChoices& choices) override
     {
         app::OutputReport r;
@@ -126,6 +136,85 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     app::OutputReport expected = window.report({true, true, true, true, true});
     EXPECT_EQ(testfiles::readBytes(file), app::OutputReportBytes(expected));
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"LEXITRAK.OUT"});
+}
+
+// Results out of date are counted again before the dialog, which shows what
+// the new count gives; a count that does not finish writes no report.
+TEST_F(OutputCloseTest, StaleResultsAreCountedAgainBeforeTheDialog)
+{
+    const struct {
+        bool completes;
+        double totalAfter;
+        CloseOutcome outcome;
+        int dialogs;
+        int errors;
+    } cases[] = {
+        {true, 9, CloseOutcome::Written, 1, 0},
+        {false, 9, CloseOutcome::Failed, 0, 1},
+        {true, 0, CloseOutcome::NoOutput, 0, 0}, // the new count finds no words: as a fresh count would
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.outcome));
+        FakeWindow stale;
+        stale.state.ResultsStale = true;
+        stale.state.FrequencyLabel = "Included keywords sorted by Keyword";
+        stale.recountCompletes = c.completes;
+        stale.afterRecount = stale.state;
+        stale.afterRecount.ResultsStale = false;
+        stale.afterRecount.NonExcludedTotal = c.totalAfter;
+        stale.afterRecount.FrequencyLabel = "All words sorted by Keyword";
+        platform::ScopedScriptedPrompter prompts;
+        std::string label;
+        if (c.dialogs)
+            prompts->dialogs.push_back([&](QDialog& d) {
+                label = dynamic_cast<app::OutputDialog&>(d).frequencyLabel->text().toStdString();
+                return 1;
+            });
+        fs::remove(file);
+        EXPECT_EQ(app::CloseWithOutput(stale, file), c.outcome);
+        EXPECT_EQ(stale.recounts, 1);
+        EXPECT_EQ(prompts->count("dialog"), c.dialogs);
+        EXPECT_EQ(prompts->count("error"), c.errors);
+        EXPECT_EQ(fs::exists(file), c.outcome == CloseOutcome::Written);
+        if (c.dialogs) {
+            EXPECT_EQ(label, "All words sorted by Keyword");
+        }
+        if (c.errors) {
+            EXPECT_NE(prompts->lastText().find("out of date"), std::string::npos);
+        }
+    }
+    // Current results are not counted again.
+    script->dialogs.push_back([](QDialog&) { return 1; });
+    EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
+    EXPECT_EQ(window.recounts, 0);
+}
+
+// A choice that cannot be had is greyed and unticked; one that can is ticked.
+TEST_F(OutputCloseTest, GreyedChoicesAreUnticked)
+{
+    const struct {
+        bool crosstab, kwic, kwicOutdated;
+        const char* kwicLabel;
+    } cases[] = {
+        {false, false, false, "GOOD sorted by Case number"},
+        {true, false, true, "GOOD sorted by Case number (made before the last count)"},
+        {false, true, false, "GOOD sorted by Case number"},
+        {true, true, false, "GOOD sorted by Case number"},
+    };
+    for (const auto& c : cases) {
+        app::CloseOutputState state = window.state;
+        state.CrosstabReady = c.crosstab;
+        state.KwicReady = c.kwic;
+        state.KwicOutdated = c.kwicOutdated;
+        app::OutputDialog dialog;
+        app::PrepareOutputDialog(dialog, state);
+        EXPECT_EQ(dialog.SaveCrossMatrix->isEnabled(), c.crosstab);
+        EXPECT_EQ(dialog.SaveCrossMatrix->isChecked(), c.crosstab);
+        EXPECT_EQ(dialog.SaveKwic->isEnabled(), c.kwic);
+        EXPECT_EQ(dialog.SaveKwic->isChecked(), c.kwic);
+        EXPECT_EQ(dialog.kwicLabel->text().toStdString(), c.kwicLabel);
+        EXPECT_EQ(dialog.choices().SaveKwic, c.kwic);
+    }
 }
 
 TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
@@ -241,6 +330,96 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     EXPECT_NE(text.find("\r\n\r\n   3   " + std::string(20, ' ') + "Good food, good  WINE   , good company", kwicTitle),
               std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 17), "   1    ANSWER \r\n");
+}
+
+// The report without the two lines that time the count.
+std::string withoutTimes(const std::string& report)
+{
+    std::string kept;
+    std::size_t at = 0;
+    while (at < report.size()) {
+        std::size_t end = report.find("\r\n", at);
+        end = end == std::string::npos ? report.size() : end + 2;
+        const std::string line = report.substr(at, end - at);
+        if (line.find("Processing time") == std::string::npos && line.find("Words per second") == std::string::npos)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
+// Results out of date when the program closes are counted again first: the
+// report is the one a fresh count under the changed options gives, header,
+// counts, frequency table and crosstab alike.
+TEST_F(MainFormTest, CloseWithOutputCountsStaleResultsAgainFirst)
+{
+    platform::ScopedScriptedPrompter script;
+    const fs::path report = programFolder / "LEXITRAK.OUT";
+    const auto closeWithOutput = [&](MainWindow& f) {
+        script->dialogs.push_back([](QDialog& d) {
+            EXPECT_TRUE(dynamic_cast<app::OutputDialog&>(d).SaveCrossMatrix->isChecked());
+            return 1;
+        });
+        f.closeWithOutputClick();
+        EXPECT_EQ(haltCode, 0);
+        return testfiles::readBytes(report);
+    };
+
+    // Counted and built with the words folded to upper case; then the
+    // analysis made case sensitive, which makes the results stale.
+    MainWindow& stale = startFromHost();
+    stale.Notebook->setCurrentIndex(kCrosstab);
+    ASSERT_TRUE(stale.session().Counter->state.CrosstabReady);
+    apptest::control<QCheckBox>(stale.optionsPage(), "CaseSensitive")->click();
+    ASSERT_TRUE(stale.recountButton->isEnabled());
+    const std::string afterChange = closeWithOutput(stale);
+    EXPECT_EQ(script->count("error"), 0);
+    EXPECT_EQ(afterChange.find("           GOOD "), std::string::npos); // no row of the old count
+    EXPECT_NE(afterChange.find("\r\n           good    6.0   "), std::string::npos);
+    EXPECT_NE(afterChange.find("\r\n           Good    1.0   "), std::string::npos);
+
+    // A fresh start under the same options, counted and built the same way.
+    fs::remove(report);
+    haltCode = -1;
+    MainWindow& fresh = startFromHost();
+    ASSERT_TRUE(apptest::control<QCheckBox>(fresh.optionsPage(), "CaseSensitive")->isChecked());
+    fresh.Notebook->setCurrentIndex(kCrosstab);
+    const std::string freshReport = closeWithOutput(fresh);
+    EXPECT_EQ(withoutTimes(afterChange), withoutTimes(freshReport));
+}
+
+// A keyword-in-context list made before the last count is not reported as
+// if it were of that count: the dialog greys and unticks it, and the report
+// says why it is missing.
+TEST_F(MainFormTest, CloseWithOutputLeavesOutAKwicListOfAnEarlierCount)
+{
+    platform::ScopedScriptedPrompter script;
+    MainWindow& f = startFromHost();
+    f.Notebook->setCurrentIndex(kFrequencies);
+    KwicControls(f).list->setCurrentIndex(2);
+    KwicControls(f).userWord->setText("WINE");
+    f.Kwic->GetKwicClick();
+    ASSERT_EQ(KwicControls(f).grid->model()->rowCount(), 1);
+    // The options change and the user counts again (the list stays on show).
+    apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click();
+    f.recountButton->click();
+    ASSERT_FALSE(f.runControl().recountNeeded());
+    ASSERT_EQ(KwicControls(f).grid->model()->rowCount(), 1);
+
+    script->dialogs.push_back([](QDialog& d) {
+        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
+        EXPECT_FALSE(dialog.SaveKwic->isEnabled());
+        EXPECT_FALSE(dialog.SaveKwic->isChecked());
+        EXPECT_EQ(dialog.kwicLabel->text(), "WINE sorted by Case number (made before the last count)");
+        return 1;
+    });
+    f.closeWithOutputClick();
+    EXPECT_EQ(haltCode, 0);
+    const std::string text = testfiles::readBytes(programFolder / "LEXITRAK.OUT");
+    EXPECT_EQ(text.find("Good food, good"), std::string::npos); // no row of the list
+    EXPECT_EQ(text.substr(text.size() - 112),
+              "\r\n\r\nKey-Word-in-context for WINE left out: the list was made before the last count (search again "
+              "to report it)\r\n");
 }
 
 // ---- the list of overlaps ---------------------------------------------------------
