@@ -343,8 +343,12 @@ std::string decodeText(std::string_view bytes)
     const bool utf8Mark = bytes.substr(0, 3) == kUtf8Mark;
     const std::string_view rest = utf8Mark ? bytes.substr(3) : bytes;
     const bool utf16Mark = !utf8Mark && (bytes.substr(0, 2) == kUtf16LeMark || bytes.substr(0, 2) == kUtf16BeMark);
-    if (!utf16Mark && isValidUtf8(rest)) return std::string(rest);
-    return decodeTextDetecting(bytes).text;
+    if (utf16Mark) return decodeTextDetecting(bytes).text;
+    if (isValidUtf8(rest)) return std::string(rest);
+    // Not UTF-8 throughout: the whole file is cp1252, as the program's own
+    // writers of such files write it back (a mixed reading would not come
+    // back the same). The import, which can report, decides on evidence.
+    return cp1252ToUtf8(rest);
 }
 
 std::optional<std::string> readTextFile(const std::filesystem::path& file)

@@ -65,7 +65,9 @@ struct Unstorable {
 };
 std::vector<Unstorable> charactersNotIn(std::string_view utf8, std::string_view codePage);
 
-// Bytes of a text file to UTF-8 as decodeTextDetecting() reads them.
+// Bytes of a text file to UTF-8: a byte-order mark decides, as in
+// decodeTextDetecting(); otherwise valid UTF-8 is kept, and anything else is
+// cp1252 as a whole (the program writes such files back in cp1252).
 std::string decodeText(std::string_view bytes);
 
 // Reads a whole text file (see decodeText). std::nullopt when it cannot be read.

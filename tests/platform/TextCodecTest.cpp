@@ -111,10 +111,13 @@ TEST(TextCodec, DecidesTheEncodingOnEvidenceOrAsNamed)
         Places strays;
         for (const StrayBytes& s : d->strays) strays.emplace_back(s.line, s.column);
         EXPECT_EQ(strays, c.strays) << c.name;
-        if (!c.encoding) {
+        if (!c.encoding && d->strays.empty()) {
             EXPECT_EQ(decodeText(c.bytes), c.text) << c.name; // the reading every file gets
         }
     }
+    // Every other file that is not UTF-8 throughout is cp1252 as a whole, as
+    // the program's writers of such files write it back.
+    EXPECT_EQ(decodeText("\xC3\xA9t\xE9"), "\u00C3\u00A9t\u00E9");
     EXPECT_FALSE(decodeTextAs("x", "klingon"));
     EXPECT_FALSE(decodeTextAs("x", "shift-jis")); // not one byte a character
     EXPECT_FALSE(decodeTextAs("x", ""));
