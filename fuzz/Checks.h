@@ -30,6 +30,7 @@
 #include "tools/lexitrak-host/Csv.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -184,7 +185,8 @@ inline void checkTable(std::string_view data)
 // ---- xBase expressions ----------------------------------------------------------
 // The whole input is the expression. It parses or is refused; evaluated on
 // each record of a small table it gives a value; a text from UTF-8 input is
-// UTF-8 and never holds the text of an unrepresentable number.
+// UTF-8 (but for a descending key) and never holds the text of an
+// unrepresentable number.
 inline void checkExpression(std::string_view data)
 {
     static const fs::path table = [] {
@@ -209,7 +211,11 @@ inline void checkExpression(std::string_view data)
     if (!t.isOpen()) t.open(table, platform::DbfOpenMode::ReadOnly);
     const auto expression = t.compile(data);
     if (!expression) return;
-    const bool utf8 = platform::text::isValidUtf8(data);
+    // DESCEND (or DESC) gives an index key, its bytes complemented so that it
+    // sorts backwards: not a text, so not UTF-8.
+    std::string upper(data);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool utf8 = platform::text::isValidUtf8(data) && upper.find("DESC") == std::string::npos;
     for (t.first(); !t.eof(); t.next()) {
         const platform::xbase::Value v = expression->evaluate(t);
         if (v.type != platform::xbase::ValueType::String) continue;
@@ -310,7 +316,11 @@ inline void checkLemmatizer(std::string_view data)
     engine::TextCursor cursor(parts[2]);
     engine::TokenizerState state;
     std::string stem;
-    const bool utf8 = platform::text::isValidUtf8(data);
+    // DESCEND (or DESC) gives an index key, its bytes complemented so that it
+    // sorts backwards: not a text, so not UTF-8.
+    std::string upper(data);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool utf8 = platform::text::isValidUtf8(data) && upper.find("DESC") == std::string::npos;
     for (int n = 0; n < 10000; ++n) {
         const std::string_view word = engine::Tokenizer(tokenizer.options()).NextWord(cursor, state);
         if (word.empty()) break;
