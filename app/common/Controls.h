@@ -5,6 +5,7 @@
 // options into a control without running its change handlers.
 
 #include "app/common/ComboChoice.h"
+#include "app/common/CommandIcons.h"
 #include "engine/Options.h"
 
 #include <QAbstractButton>
@@ -62,10 +63,7 @@ QToolButton* tool(QWidget* parent, const char* name, const char* text, const cha
 QPushButton* button(QWidget* parent, const char* name, const char* caption, const char* hint = "");
 QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const char* name = nullptr);
 
-// A printer in colour: the style's own print icon is grey, so that its
-// disabled form (greyed) could not be told from the enabled one.
-QIcon printIcon();
-// A page's "Print" tool button, showing that icon.
+// A page's "Print" tool button, showing the printer of CommandIcons.h.
 QToolButton* printTool(QWidget* parent, const char* name, const char* hint);
 // The grid's header row, fitted to its captions.
 void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers);

@@ -401,54 +401,33 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
 {
     const QByteArray body = payload(1024 * 1024);
     const QByteArray control = controlFile("2.0", "/big.bin", body);
+    constexpr qint64 none = -2, fifty = 50 * 1024 * 1024;
     const struct {
         QByteArray control;
         qint64 cap;
+        qint64 announced; // the size the server gives: none, stopped as the body comes; beyond: refused before it
         const char* message;
     } cases[] = {
-        {control + "size=100000\r\n", app::MaxDownloadBytes, "larger than the 100000 bytes"},
-        {control, 200 * 1024, "it passed 204800 bytes"}, // no size given: the cap
-        {control + "size=99999999999999\r\n", app::MaxDownloadBytes, "has room for"},
+        {control + "size=100000\r\n", app::MaxDownloadBytes, none, "larger than the 100000 bytes"},
+        {control, 200 * 1024, none, "it passed 204800 bytes"}, // no size given: the cap
+        {control + "size=99999999999999\r\n", app::MaxDownloadBytes, none, "has room for"},
+        {control + "size=1048576\r\n", app::MaxDownloadBytes, fifty,
+         "gives its file as 52428800 bytes, more than the 1048576 bytes the update information"},
+        {control, 200 * 1024, fifty,
+         "gives its file as 52428800 bytes, more than an update may have or the download folder has room for "
+         "(204800 bytes)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         server.answers["/update.inf"] = {c.control};
-        server.answers["/big.bin"] = {body, 200, -2}; // no size announced: stopped as the body comes
+        server.answers["/big.bin"] = {body, 200, c.announced};
         maxBytes = c.cap;
         run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.cancelButton->text() == "Close"; });
         EXPECT_FALSE(closed);
         EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
         EXPECT_TRUE(files().empty());
-        EXPECT_TRUE(progress.empty() || progress.back().second <= 200);
-        progress.clear();
-    }
-}
-
-TEST_F(WebUpdateTest, AnAnnouncedSizeBeyondTheLimitIsRefusedBeforeTheBody)
-{
-    // The server says more than may come; the body itself would fit.
-    const QByteArray body = payload(64 * 1024);
-    const QByteArray control = controlFile("2.0", "/big.bin", body);
-    const struct {
-        QByteArray control;
-        qint64 cap;
-        const char* message;
-    } cases[] = {
-        {control + "size=65536\r\n", app::MaxDownloadBytes, "more than the 65536 bytes the update information"},
-        {control, 100 * 1024, "or the download folder has room for (102400 bytes)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.message);
-        server.answers["/update.inf"] = {c.control};
-        server.answers["/big.bin"] = {body, 200, 50 * 1024 * 1024};
-        maxBytes = c.cap;
-        run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return d.cancelButton->text() == "Close"; });
-        EXPECT_FALSE(closed);
-        EXPECT_NE(prompts->lastText().find("server gives its file as 52428800 bytes"), std::string::npos)
-            << prompts->lastText();
-        EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
-        EXPECT_TRUE(files().empty());
-        EXPECT_TRUE(progress.empty());
+        if (c.announced == none) EXPECT_TRUE(progress.empty() || progress.back().second <= 200);
+        else EXPECT_TRUE(progress.empty()) << "the body was taken";
         progress.clear();
     }
 }
