@@ -134,36 +134,17 @@ constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 
-// The line and column of the next character of a text being decoded.
-class Position {
-public:
-    void advance(char32_t cp)
-    {
-        if (cp == '\n' && afterCr_) {
-            afterCr_ = false;
-            return;
-        }
-        afterCr_ = cp == '\r';
-        if (cp == '\n' || cp == '\r') {
-            ++line_;
-            column_ = 1;
-        } else {
-            ++column_;
-        }
-    }
-    StrayBytes stray(std::string_view bytes) const { return {line_, column_, std::string(bytes)}; }
-
-private:
-    std::size_t line_ = 1;
-    std::size_t column_ = 1;
-    bool afterCr_ = false;
-};
+// The place of a stray at a position.
+StrayBytes strayAt(const TextPosition& at, std::string_view bytes)
+{
+    return {at.line(), at.column(), std::string(bytes)};
+}
 
 // UTF-8, each byte that is not part of a character read as its cp1252 character.
 void decodeUtf8(std::string_view bytes, DecodedText& out)
 {
     out.text.reserve(bytes.size());
-    Position at;
+    TextPosition at;
     for (size_t i = 0; i < bytes.size();) {
         char32_t cp = 0;
         size_t len = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : decodeOne(bytes, i, cp);
@@ -175,7 +156,7 @@ void decodeUtf8(std::string_view bytes, DecodedText& out)
             out.text.append(bytes.substr(i, len));
         } else {
             len = 1;
-            out.strays.push_back(at.stray(bytes.substr(i, 1)));
+            out.strays.push_back(strayAt(at, bytes.substr(i, 1)));
             const std::string c = cp1252ToUtf8(bytes.substr(i, 1));
             utf8::decode(c, 0, cp);
             out.text += c;
@@ -188,7 +169,7 @@ void decodeUtf8(std::string_view bytes, DecodedText& out)
 void decodeUtf16(std::string_view bytes, bool bigEndian, DecodedText& out)
 {
     out.text.reserve(bytes.size());
-    Position at;
+    TextPosition at;
     const auto unit = [&](size_t i) {
         const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
         return static_cast<char32_t>(bigEndian ? a << 8 | b : b << 8 | a);
@@ -206,7 +187,7 @@ void decodeUtf16(std::string_view bytes, bool bigEndian, DecodedText& out)
                 len = 4;
             }
         }
-        if (cp == 0xFFFD && !(len == 2 && unit(i) == 0xFFFD)) out.strays.push_back(at.stray(bytes.substr(i, len)));
+        if (cp == 0xFFFD && !(len == 2 && unit(i) == 0xFFFD)) out.strays.push_back(strayAt(at, bytes.substr(i, len)));
         appendUtf8(out.text, cp);
         at.advance(cp);
         i += len;
@@ -235,12 +216,12 @@ bool decodeSingleByte(std::string_view bytes, std::string_view codePage, Decoded
         appendUtf8(chars[static_cast<size_t>(b)], u[0]);
     }
     out.text.reserve(bytes.size());
-    Position at;
+    TextPosition at;
     for (size_t i = 0; i < bytes.size(); ++i) {
         const std::string& c = chars[static_cast<unsigned char>(bytes[i])];
         char32_t cp = 0xFFFD;
         if (c.empty()) {
-            out.strays.push_back(at.stray(bytes.substr(i, 1)));
+            out.strays.push_back(strayAt(at, bytes.substr(i, 1)));
             appendUtf8(out.text, cp);
         } else {
             utf8::decode(c, 0, cp);

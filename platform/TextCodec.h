@@ -24,6 +24,34 @@ std::string fromUtf8(std::string_view utf8, std::string_view codePage, char repl
 
 bool isValidUtf8(std::string_view bytes);
 
+// The line and column of the next character of a text walked a character at
+// a time: CR, LF and CR LF each end a line; the column counts characters.
+class TextPosition {
+public:
+    explicit TextPosition(std::size_t line = 1) : line_(line) {}
+    void advance(char32_t cp)
+    {
+        if (cp == '\n' && afterCr_) {
+            afterCr_ = false;
+            return;
+        }
+        afterCr_ = cp == '\r';
+        if (cp == '\n' || cp == '\r') {
+            ++line_;
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+    }
+    std::size_t line() const { return line_; }
+    std::size_t column() const { return column_; }
+
+private:
+    std::size_t line_ = 1;
+    std::size_t column_ = 1;
+    bool afterCr_ = false;
+};
+
 // A byte (or a pair of bytes in UTF-16) of a text file that is no character
 // in the encoding it was read in. Line and column count from 1; the column
 // counts characters.

@@ -365,23 +365,13 @@ std::string oneLine(std::string s)
 // "a.txt line 2, character 5" or "the name of a.txt, character 1".
 std::string placeOf(const Origin& origin, const std::string& column, std::string_view cell, std::size_t index)
 {
-    std::size_t line = origin.line, character = 1;
-    bool afterCr = false;
+    platform::text::TextPosition position(origin.line);
     for (std::size_t i = 0, k = 0; k < index && i < cell.size(); ++k) {
         char32_t cp = 0;
         i += platform::utf8::decode(cell, i, cp);
-        if (cp == '\n' && afterCr) {
-            afterCr = false;
-            continue;
-        }
-        afterCr = cp == '\r';
-        if (cp == '\n' || cp == '\r') {
-            ++line;
-            character = 1;
-        } else {
-            ++character;
-        }
+        position.advance(cp);
     }
+    const std::size_t line = position.line(), character = position.column();
     const std::string at = ", character " + std::to_string(character);
     if (origin.file.empty()) return "line " + std::to_string(line) + " (" + column + at + ")";
     if (origin.line == 0) return "the name of " + origin.file + at;
