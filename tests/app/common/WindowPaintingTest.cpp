@@ -10,9 +10,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QImage>
 #include <QTabWidget>
 
+#include <cstdlib>
 #include <set>
 
 using app::MainWindow;
@@ -20,6 +22,16 @@ using app::MainWindow;
 namespace {
 
 using apptest::MainFormTest;
+
+// With LEXITRAK_PICTURES set, each picture is also saved there as NAME.png,
+// to compare the windows before and after a change (scripts/window-pictures).
+void keepPicture(const QImage& picture, const std::string& name)
+{
+    const char* folder = std::getenv("LEXITRAK_PICTURES");
+    if (!folder || !*folder) return;
+    EXPECT_TRUE(picture.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromStdString(name) + ".png")))
+        << name;
+}
 
 // Shows, paints and closes one window; the picture must hold more than one colour.
 void showPaintClose(QWidget& window, const std::string& name)
@@ -29,6 +41,7 @@ void showPaintClose(QWidget& window, const std::string& name)
     window.show();
     QApplication::processEvents();
     const QImage picture = window.grab().toImage();
+    keepPicture(picture, name);
     ASSERT_FALSE(picture.isNull()) << name;
     EXPECT_GT(picture.width(), 0);
     bool varied = false;
@@ -52,7 +65,19 @@ TEST_F(MainFormTest, EveryWindowAndDialogShowsPaintsAndCloses)
     for (int page = 0; page < f.Notebook->count(); ++page) {
         f.Notebook->setCurrentIndex(page);
         QApplication::processEvents();
-        EXPECT_FALSE(f.grab().toImage().isNull());
+        const QImage picture = f.grab().toImage();
+        EXPECT_FALSE(picture.isNull());
+        keepPicture(picture, "main-page-" + std::to_string(page));
+        // A page's own tabs, each in turn.
+        int tabs = 0;
+        for (QTabWidget* tab : f.Notebook->widget(page)->findChildren<QTabWidget*>()) {
+            for (int t = 0; t < tab->count(); ++t) {
+                tab->setCurrentIndex(t);
+                QApplication::processEvents();
+                keepPicture(f.grab().toImage(), "main-page-" + std::to_string(page) + "-tab-" + std::to_string(tabs++));
+            }
+            tab->setCurrentIndex(0);
+        }
     }
 
     std::set<std::string> painted;
