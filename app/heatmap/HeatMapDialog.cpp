@@ -28,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -134,6 +133,11 @@ HeatMapDialog::~HeatMapDialog()
 }
 
 int HeatMapDialog::fontSize() const { return HeatGrid->FontSize; }
+int HeatMapDialog::colorScheme() const { return ColorScheme->currentIndex(); }
+bool HeatMapDialog::clustersRows() const { return ClusterRow->isChecked(); }
+bool HeatMapDialog::clustersColumns() const { return ClusterCol->isChecked(); }
+int HeatMapDialog::scaleBottom() const { return MinVal->value(); }
+int HeatMapDialog::scaleTop() const { return MaxVal->value(); }
 
 // ---------------------------------------------------------------- pages
 
@@ -246,6 +250,8 @@ void HeatMapDialog::buildMapPage()
     LeftTree->setObjectName("LeftTree");
     HeatGrid = new HeatGridView(*this, leftTreeSplitter);
     HeatGrid->setObjectName("HeatGrid");
+    TopTree->followGrid(*HeatGrid);
+    LeftTree->followGrid(*HeatGrid);
     topTreeSplitter->addWidget(TopTree);
     topTreeSplitter->addWidget(leftTreeSplitter);
     topTreeSplitter->setStretchFactor(1, 1);
@@ -273,8 +279,7 @@ void HeatMapDialog::buildMapPage()
     connect(NbG, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(false, v); });
     connect(topTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
     connect(leftTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
-    HeatGrid->PopupMenu = new QMenu(HeatGrid);
-    HeatGrid->PopupMenu->addAction("Show hits", this, &HeatMapDialog::ShowHits);
+    HeatGrid->addMenuCommand("Show hits", [this] { ShowHits(); });
 }
 
 void HeatMapDialog::buildDendrogramPage(bool rows)

@@ -135,6 +135,60 @@ public:
     // A message of a drawing failure waits here until the paint is over.
     void reportDrawingFailure(const std::string& text);
 
+    // What the map's own views draw with.
+    int colorScheme() const;      // the "Colors:" choice
+    bool clustersRows() const;    // "Clustering of rows"
+    bool clustersColumns() const; // "Clustering of columns"
+    // The ends of the colour scale ("Minimum:", "Maximum:"), in per cent of
+    // the data range.
+    int scaleBottom() const;
+    int scaleTop() const;
+
+    // The dendrogram layouts drawn on the pages (the trees beside the grid are
+    // drawn from them).
+    const DendrogramLayout& rowLayout() const { return rowLayout_; }
+    const DendrogramLayout& columnLayout() const { return columnLayout_; }
+    int RowLabelWidth = 0;
+    int ColumnLabelWidth = 0;
+
+    const HeatMapSource& source() const { return source_; }
+    int fontSize() const;
+
+private:
+    void buildMapPage();
+    void buildDendrogramPage(bool rows);
+    void buildStatPage();
+    void clusterCountChanged(bool rows, int value);
+    void repaintMap();
+    void readSettings();
+    void writeSettings();
+    DendrogramInput dendrogramInput(bool rows) const;
+    void saveStatGrid();
+    void status(const std::string& text);
+    void progress(int percent);
+    void printStatGrid();
+
+    HeatMapSource source_;
+    analysis::HeatPercentGrid percents_;
+    analysis::HeatClustering rows_;
+    analysis::HeatClustering columns_;
+    std::vector<int> rowOrder_;
+    std::vector<int> columnOrder_;
+    std::vector<int> rowNumbers_;
+    std::vector<int> columnNumbers_;
+    analysis::HeatLegend legend_;
+    std::vector<std::array<std::string, 4>> stat_;
+    DendrogramLayout rowLayout_;
+    DendrogramLayout columnLayout_;
+    bool HeatInitialising = true;
+    bool built_ = false;
+    bool syncing_ = false;
+    int gridFilter_ = 1;
+    int shownProgress_ = -1;
+    std::optional<std::string> pendingFailure_;
+    std::unique_ptr<HeatmapScaleDialog> ownScaleDlg_;
+
+    // The controls.
     QTabWidget* Notebook = nullptr;
     // The map page.
     QToolButton* ZoomIn = nullptr;      // hint "Zoom out": larger
@@ -189,50 +243,6 @@ public:
     QTableView* StatGrid = nullptr;
     QToolButton* printStatisticsButton = nullptr; // print
     QToolButton* saveStatisticsButton = nullptr; // save
-
-    // The dendrogram layouts drawn on the pages (the trees beside the grid are
-    // drawn from them).
-    const DendrogramLayout& rowLayout() const { return rowLayout_; }
-    const DendrogramLayout& columnLayout() const { return columnLayout_; }
-    int RowLabelWidth = 0;
-    int ColumnLabelWidth = 0;
-
-    const HeatMapSource& source() const { return source_; }
-    int fontSize() const;
-
-private:
-    void buildMapPage();
-    void buildDendrogramPage(bool rows);
-    void buildStatPage();
-    void clusterCountChanged(bool rows, int value);
-    void repaintMap();
-    void readSettings();
-    void writeSettings();
-    DendrogramInput dendrogramInput(bool rows) const;
-    void saveStatGrid();
-    void status(const std::string& text);
-    void progress(int percent);
-    void printStatGrid();
-
-    HeatMapSource source_;
-    analysis::HeatPercentGrid percents_;
-    analysis::HeatClustering rows_;
-    analysis::HeatClustering columns_;
-    std::vector<int> rowOrder_;
-    std::vector<int> columnOrder_;
-    std::vector<int> rowNumbers_;
-    std::vector<int> columnNumbers_;
-    analysis::HeatLegend legend_;
-    std::vector<std::array<std::string, 4>> stat_;
-    DendrogramLayout rowLayout_;
-    DendrogramLayout columnLayout_;
-    bool HeatInitialising = true;
-    bool built_ = false;
-    bool syncing_ = false;
-    int gridFilter_ = 1;
-    int shownProgress_ = -1;
-    std::optional<std::string> pendingFailure_;
-    std::unique_ptr<HeatmapScaleDialog> ownScaleDlg_;
 };
 
 } // namespace app

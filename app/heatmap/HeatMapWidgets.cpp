@@ -2,8 +2,6 @@
 
 #include "app/heatmap/HeatMapDialog.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QFontMetrics>
@@ -11,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -114,7 +111,7 @@ void HeatGridView::paintEvent(QPaintEvent*)
         const analysis::HeatPercentGrid& grid = dialog_.percents();
         const analysis::HeatLegend& legend = dialog_.legend();
         const HeatMapSource& source = dialog_.source();
-        const int scheme = dialog_.ColorScheme->currentIndex();
+        const int scheme = dialog_.colorScheme();
         const int rows = static_cast<int>(rowOrder.size());
         const int cols = static_cast<int>(colOrder.size());
         const int lastRow = std::min(rows, TopRow() + VisibleRows() + 1);
@@ -137,7 +134,7 @@ void HeatGridView::paintEvent(QPaintEvent*)
                              q(source.table.rowName(rowOrder[static_cast<std::size_t>(r)] + 1)));
         }
         // The header row: turned texts; at the top when the columns are clustered.
-        const bool colsClustered = dialog_.ClusterCol->isChecked();
+        const bool colsClustered = dialog_.clustersColumns();
         for (int c = LeftCol(); c < lastCol; ++c) {
             const QRect box = CellRect(-1, c);
             painter.setPen(line);
@@ -171,7 +168,7 @@ void HeatGridView::paintEvent(QPaintEvent*)
         painter.setPen(QPen(Qt::red, 1));
         const int right = CellRect(0, lastCol).left() - 1;
         const int bottom = CellRect(lastRow, 0).top() - 1;
-        if (dialog_.ClusterRow->isChecked())
+        if (dialog_.clustersRows())
             for (int r = std::max(1, TopRow()); r < lastRow; ++r)
                 if (analysis::ClusterBorderBefore(rowOrder, dialog_.rowClusters(), r)) {
                     const int y = CellRect(r, 0).top();
@@ -192,7 +189,7 @@ void HeatGridView::paintEvent(QPaintEvent*)
             painter.drawRect(a.united(b).adjusted(1, 1, -1, -1));
         }
     } catch (const std::exception&) {
-        dialog_.reportDrawingFailure(std::to_string(dialog_.MaxVal->value()) + " " + std::to_string(dialog_.MinVal->value()));
+        dialog_.reportDrawingFailure(std::to_string(dialog_.scaleTop()) + " " + std::to_string(dialog_.scaleBottom()));
     }
 }
 
@@ -233,12 +230,18 @@ void HeatGridView::mouseMoveEvent(QMouseEvent* event)
     SetSelection(anchorRow_, anchorCol_, row, col);
 }
 
+void HeatGridView::addMenuCommand(const QString& text, std::function<void()> command)
+{
+    if (!popupMenu_) popupMenu_ = new QMenu(this);
+    popupMenu_->addAction(text, this, std::move(command));
+}
+
 void HeatGridView::contextMenuEvent(QContextMenuEvent* event)
 {
     const auto [row, col] = cellAt(event->pos());
     if (row >= 0 && !(row >= selTop && row <= selBottom && col >= selLeft && col <= selRight))
         SetSelection(row, col, row, col);
-    if (PopupMenu && hasSelection()) PopupMenu->exec(event->globalPos());
+    if (popupMenu_ && hasSelection()) popupMenu_->exec(event->globalPos());
 }
 
 void HeatGridView::keyPressEvent(QKeyEvent* event)
@@ -289,15 +292,16 @@ void HeatTreeBand::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    const HeatGridView& grid = *dialog_.HeatGrid;
+    if (!grid_) return;
+    const HeatGridView& grid = *grid_;
     const QPoint o = offsetIn(grid.viewport(), this);
     if (rows_) {
-        if (!dialog_.ClusterRow->isChecked()) return;
+        if (!dialog_.clustersRows()) return;
         const int top = o.y() + grid.RowHeight0();
         painter.setClipRect(QRect(0, top, width(), height() - top));
         PaintHeatTree(painter, dialog_.rowLayout(), top, grid.TopRow() + 1, grid.RowHeight(), width(), false);
     } else {
-        if (!dialog_.ClusterCol->isChecked()) return;
+        if (!dialog_.clustersColumns()) return;
         const int left = o.x() + grid.ColWidth0();
         painter.setClipRect(QRect(left, 0, width() - left, height()));
         PaintHeatTree(painter, dialog_.columnLayout(), left, grid.LeftCol() + 1, grid.ColWidth(), height(), true);
@@ -319,7 +323,7 @@ void HeatLegendView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const analysis::HeatLegend& legend = dialog_.legend();
-    const int scheme = dialog_.ColorScheme->currentIndex();
+    const int scheme = dialog_.colorScheme();
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(7);
     painter.setFont(font);

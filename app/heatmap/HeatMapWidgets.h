@@ -7,6 +7,7 @@
 #include <QAbstractScrollArea>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 class QMenu;
@@ -51,7 +52,8 @@ public:
     void SetSelection(int top, int left, int bottom, int right);
     bool hasSelection() const { return selTop >= 0 && selLeft >= 0; }
 
-    QMenu* PopupMenu = nullptr; // "Show hits"
+    // A command of the menu that a right click on the selection opens ("Show hits").
+    void addMenuCommand(const QString& text, std::function<void()> command);
     QFont HeaderFont() const;
 
 protected:
@@ -70,6 +72,7 @@ private:
     void updateScrollBars();
 
     HeatMapDialog& dialog_;
+    QMenu* popupMenu_ = nullptr;
     int r0_ = 20, rh_ = 16, c0_ = 60, cw_ = 19;
     int anchorRow_ = -1, anchorCol_ = -1;
 };
@@ -82,12 +85,15 @@ class HeatTreeBand : public QWidget {
 public:
     HeatTreeBand(HeatMapDialog& dialog, bool rows, QWidget* parent = nullptr);
     bool rows() const { return rows_; }
+    // The grid whose rows or columns the tree's leaves stand on.
+    void followGrid(const HeatGridView& grid) { grid_ = &grid; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     HeatMapDialog& dialog_;
+    const HeatGridView* grid_ = nullptr;
     bool rows_;
 };
 

@@ -27,6 +27,7 @@ public:
     double minimum() const;
     double maximum() const;
 
+private:
     QDoubleSpinBox* FromXEdit = nullptr; // "Minimum value:"
     QDoubleSpinBox* ToXEdit = nullptr;   // "Maximum value:"
     QPushButton* OkBtn = nullptr;

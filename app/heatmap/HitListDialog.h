@@ -64,14 +64,6 @@ public:
     // record left where it was.
     std::string RecordText(std::int64_t record, const std::string& field) const;
 
-    QComboBox* AddVar = nullptr;
-    QToolButton* SaveBtn = nullptr;
-    QToolButton* PrintBtn = nullptr;
-    QToolButton* CloseBtn = nullptr;
-    QTableWidget* HitGrid = nullptr;
-    QSplitter* textSplitter = nullptr;
-    QPlainTextEdit* FMemo2 = nullptr;
-
     bool addedTextLike() const { return textLike_; }
     bool addedMemoLike() const { return memoLike_; }
 
@@ -86,4 +78,12 @@ private:
     bool textLike_ = false;
     bool memoLike_ = false;
     int gridFilter_ = 1;
+
+    QComboBox* AddVar = nullptr;
+    QToolButton* SaveBtn = nullptr;
+    QToolButton* PrintBtn = nullptr;
+    QToolButton* CloseBtn = nullptr;
+    QTableWidget* HitGrid = nullptr;
+    QSplitter* textSplitter = nullptr;
+    QPlainTextEdit* FMemo2 = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QApplication>
 #include <QPrinter>
@@ -73,6 +74,53 @@ void showAndPaint(QWidget& w)
     QApplication::processEvents();
     EXPECT_FALSE(w.grab().toImage().isNull());
 }
+
+// The controls of the heat map, found by their names.
+struct HeatMapControls {
+    explicit HeatMapControls(const QObject& root)
+        : pages(apptest::control<QTabWidget>(root, "Notebook")),
+          colours(apptest::control<QComboBox>(root, "ColorScheme")),
+          scaleBottom(apptest::control<QSlider>(root, "MinVal")), scaleTop(apptest::control<QSlider>(root, "MaxVal")),
+          clusterRows(apptest::control<QCheckBox>(root, "ClusterRow")),
+          sortOrder(apptest::control<QComboBox>(root, "SortOrder")),
+          rowClusters(apptest::control<QSpinBox>(root, "NbW")),
+          clusterColumns(apptest::control<QCheckBox>(root, "ClusterCol")),
+          leftTree(apptest::control<HeatTreeBand>(root, "LeftTree")),
+          grid(apptest::control<HeatGridView>(root, "HeatGrid")),
+          keywordTreeClusters(apptest::control<QSpinBox>(root, "WNbCluster")),
+          statisticsPages(apptest::control<QTabWidget>(root, "StatPages")),
+          clusteringGrid(apptest::control<QTableView>(root, "StatGrid")),
+          keywordTree(dynamic_cast<PictureControl*>(apptest::control(root, "WTree")))
+    {
+    }
+    QTabWidget* pages;
+    QComboBox* colours;
+    QSlider* scaleBottom;
+    QSlider* scaleTop;
+    QCheckBox* clusterRows;
+    QComboBox* sortOrder;
+    QSpinBox* rowClusters;
+    QCheckBox* clusterColumns;
+    HeatTreeBand* leftTree;
+    HeatGridView* grid;
+    QSpinBox* keywordTreeClusters;
+    QTabWidget* statisticsPages;
+    QTableView* clusteringGrid;
+    PictureControl* keywordTree;
+};
+
+// The controls of the list of hits.
+struct HitListControls {
+    explicit HitListControls(const QObject& root)
+        : addedVariable(apptest::control<QComboBox>(root, "AddVar")),
+          grid(apptest::control<QTableWidget>(root, "HitGrid")),
+          recordText(apptest::control<QPlainTextEdit>(root, "FMemo2"))
+    {
+    }
+    QComboBox* addedVariable;
+    QTableWidget* grid;
+    QPlainTextEdit* recordText;
+};
 
 bool isRed(QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
 
@@ -139,6 +187,7 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 {
     HeatMapDialog dialog(twelveByFour(ini()));
     dialog.Build();
+    const HeatMapControls ui(dialog);
     showAndPaint(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Heatmap on case occurrence");
     EXPECT_DOUBLE_EQ(dialog.HeatDataMax, 130); // 13 of 10 cases, whole
@@ -151,10 +200,10 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
 
     // Three row clusters: the alike rows stand together, with a red border
     // between clusters only.
-    dialog.NbW->setValue(3);
-    EXPECT_EQ(dialog.WNbCluster->value(), 3);
+    ui.rowClusters->setValue(3);
+    EXPECT_EQ(ui.keywordTreeClusters->value(), 3);
     QApplication::processEvents();
-    app::HeatGridView& grid = *dialog.HeatGrid;
+    app::HeatGridView& grid = *ui.grid;
     const QImage shot = grid.viewport()->grab().toImage();
     int borders = 0;
     for (int p = 0; p < std::min(12, grid.VisibleRows()); ++p) {
@@ -172,8 +221,8 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
     EXPECT_FALSE(analysis::ClusterBorderBefore(dialog.rowOrder(), dialog.rowClusters(), 0));
 
     // The left tree's leaves end on the rows' middles, at the grid's edge.
-    const QImage left = dialog.LeftTree->grab().toImage();
-    const QPoint origin = grid.viewport()->mapTo(&dialog, QPoint(0, 0)) - dialog.LeftTree->mapTo(&dialog, QPoint(0, 0));
+    const QImage left = ui.leftTree->grab().toImage();
+    const QPoint origin = grid.viewport()->mapTo(&dialog, QPoint(0, 0)) - ui.leftTree->mapTo(&dialog, QPoint(0, 0));
     for (int p = 0; p < std::min(12, grid.VisibleRows()); ++p) {
         const int y = origin.y() + grid.CellRect(p, 0).center().y();
         if (y >= left.height()) break;
@@ -195,7 +244,7 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
     EXPECT_EQ(dialog.selectedColumns(), (std::vector<int>{dialog.columnOrder()[0], dialog.columnOrder()[1]}));
 
     // Another scheme recolours the cells.
-    dialog.ColorScheme->setCurrentIndex(5);
+    ui.colours->setCurrentIndex(5);
     QApplication::processEvents();
     const int row = dialog.rowOrder()[0];
     const int col = dialog.columnOrder()[0];
@@ -203,35 +252,36 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
               analysis::HeatColor(5, analysis::HeatPosition(dialog.percents().at(row, col), dialog.legend())));
 
     // Every page paints.
-    for (int page = 0; page < dialog.Notebook->count(); ++page) {
-        dialog.Notebook->setCurrentIndex(page);
+    for (int page = 0; page < ui.pages->count(); ++page) {
+        ui.pages->setCurrentIndex(page);
         QApplication::processEvents();
         EXPECT_FALSE(dialog.grab().toImage().isNull());
     }
-    for (int sub = 0; sub < dialog.StatPages->count(); ++sub) {
-        dialog.StatPages->setCurrentIndex(sub);
+    for (int sub = 0; sub < ui.statisticsPages->count(); ++sub) {
+        ui.statisticsPages->setCurrentIndex(sub);
         QApplication::processEvents();
         EXPECT_FALSE(dialog.grab().toImage().isNull());
     }
-    EXPECT_EQ(dialog.StatGrid->model()->rowCount(), 11 + 3 + 8);
-    EXPECT_FALSE(dialog.WTree->Picture().isNull());
+    EXPECT_EQ(ui.clusteringGrid->model()->rowCount(), 11 + 3 + 8);
+    EXPECT_FALSE(ui.keywordTree->Picture().isNull());
 }
 
 TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
 {
     HeatMapDialog dialog(twelveByFour(ini()));
     dialog.Build();
+    const HeatMapControls ui(dialog);
     showAndPaint(dialog);
     dialog.HeatDataMax = 40;
-    dialog.MinVal->setValue(20);
-    dialog.MaxVal->setValue(60);
+    ui.scaleBottom->setValue(20);
+    ui.scaleTop->setValue(60);
     EXPECT_EQ(dialog.legend().labels[0], "8.0%");
     EXPECT_EQ(dialog.legend().labels[10], "24.0%");
     // Each bar pushes the other.
-    dialog.MinVal->setValue(60);
-    EXPECT_EQ(dialog.MaxVal->value(), 61);
-    dialog.MaxVal->setValue(30);
-    EXPECT_EQ(dialog.MinVal->value(), 29);
+    ui.scaleBottom->setValue(60);
+    EXPECT_EQ(ui.scaleTop->value(), 61);
+    ui.scaleTop->setValue(30);
+    EXPECT_EQ(ui.scaleBottom->value(), 29);
 
     // "Set limits...": equal values are refused, then 10 to 30 taken.
     auto& prompts = dynamic_cast<platform::ScriptedPrompter&>(platform::prompter());
@@ -239,19 +289,19 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
         auto& scale = dynamic_cast<HeatmapScaleDialog&>(d);
         EXPECT_EQ(scale.parent(), &dialog); // no scale dialog given: the map makes its own
         showAndPaint(scale);
-        EXPECT_DOUBLE_EQ(scale.ToXEdit->value(), 40);
-        scale.FromXEdit->setValue(20);
-        scale.ToXEdit->setValue(20);
+        EXPECT_DOUBLE_EQ(apptest::control<QDoubleSpinBox>(scale, "ToXEdit")->value(), 40);
+        apptest::control<QDoubleSpinBox>(scale, "FromXEdit")->setValue(20);
+        apptest::control<QDoubleSpinBox>(scale, "ToXEdit")->setValue(20);
         scale.okClick();
         EXPECT_EQ(prompts.lastText(), "The minimum value must be lower than the maximum value");
         EXPECT_TRUE(scale.isVisible());
-        scale.FromXEdit->setValue(10);
-        scale.ToXEdit->setValue(30);
+        apptest::control<QDoubleSpinBox>(scale, "FromXEdit")->setValue(10);
+        apptest::control<QDoubleSpinBox>(scale, "ToXEdit")->setValue(30);
         scale.okClick();
         return scale.result();
     });
-    dialog.MinVal->setValue(0);
-    dialog.MaxVal->setValue(100);
+    ui.scaleBottom->setValue(0);
+    ui.scaleTop->setValue(100);
     dialog.setLimitsClick();
     EXPECT_DOUBLE_EQ(dialog.HeatDataMin, 10);
     EXPECT_DOUBLE_EQ(dialog.HeatDataMax, 30);
@@ -259,27 +309,28 @@ TEST_F(HeatMapDialogTest, TrackBarsLimitsAndUnclusteredOrders)
     EXPECT_EQ(dialog.legend().labels[10], "30.0%");
 
     // Rows not clustered: by keyword, the tree hidden.
-    dialog.ClusterRow->setChecked(false);
+    ui.clusterRows->setChecked(false);
     dialog.ClusterRowClick();
-    EXPECT_FALSE(dialog.LeftTree->isVisible());
-    EXPECT_TRUE(dialog.SortOrder->isVisible());
-    EXPECT_EQ(dialog.SortOrder->itemData(3).toInt(), static_cast<int>(RowOrder::DictionaryOrder)); // the choice, not its place
+    EXPECT_FALSE(ui.leftTree->isVisible());
+    EXPECT_TRUE(ui.sortOrder->isVisible());
+    EXPECT_EQ(ui.sortOrder->itemData(3).toInt(),
+              static_cast<int>(RowOrder::DictionaryOrder)); // the choice, not its place
     ASSERT_EQ(dialog.rowOrder().size(), 12u);
     EXPECT_EQ(dialog.rowOrder()[0], 0);  // WORD0
     EXPECT_EQ(dialog.rowOrder()[1], 1);  // WORD1
     EXPECT_EQ(dialog.rowOrder()[2], 10); // WORD10
     // Columns not clustered: the crosstab's order, no group page.
-    dialog.ClusterCol->setChecked(false);
+    ui.clusterColumns->setChecked(false);
     dialog.ClusterColClick();
     EXPECT_EQ(dialog.columnOrder(), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_FALSE(dialog.Notebook->isTabVisible(2));
+    EXPECT_FALSE(ui.pages->isTabVisible(2));
     QApplication::processEvents();
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
     // The picture holds the grid; saved as PNG.
     const QImage picture = dialog.MapPicture();
-    EXPECT_EQ(picture.width(), dialog.HeatGrid->ColWidth0() + 4 * dialog.HeatGrid->ColWidth());
-    EXPECT_EQ(picture.height(), dialog.HeatGrid->RowHeight0() + 12 * dialog.HeatGrid->RowHeight());
+    EXPECT_EQ(picture.width(), ui.grid->ColWidth0() + 4 * ui.grid->ColWidth());
+    EXPECT_EQ(picture.height(), ui.grid->RowHeight0() + 12 * ui.grid->RowHeight());
 }
 
 TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
@@ -292,6 +343,7 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
         source.printSave = &printing;
         HeatMapDialog dialog(std::move(source));
         dialog.Build();
+        const HeatMapControls ui(dialog);
         showAndPaint(dialog);
         prompts.texts.push_back(png.string());
         dialog.SaveBtnClick();
@@ -304,8 +356,8 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
         prompts.dialogs.push_back([](QDialog&) { return int(QDialog::Accepted); });
         dialog.PrintBtnClick();
         EXPECT_GT(fs::file_size(pdf), 0u);
-        dialog.ColorScheme->setCurrentIndex(3);
-        dialog.ClusterCol->setChecked(false);
+        ui.colours->setCurrentIndex(3);
+        ui.clusterColumns->setChecked(false);
         dialog.ClusterColClick();
         dialog.ZoomInClick();
         EXPECT_EQ(dialog.fontSize(), 10);
@@ -317,8 +369,9 @@ TEST_F(HeatMapDialogTest, SavesThePictureAndKeepsItsSettings)
     EXPECT_FALSE(file.readString("OPTIONS", "Heatmap").empty());
     HeatMapDialog again(twelveByFour(ini()));
     again.Build();
-    EXPECT_EQ(again.ColorScheme->currentIndex(), 3);
-    EXPECT_FALSE(again.ClusterCol->isChecked());
+    const HeatMapControls againUi(again);
+    EXPECT_EQ(againUi.colours->currentIndex(), 3);
+    EXPECT_FALSE(againUi.clusterColumns->isChecked());
     EXPECT_EQ(again.columnOrder(), (std::vector<int>{0, 1, 2, 3}));
     EXPECT_EQ(again.fontSize(), 10);
 }
@@ -336,9 +389,10 @@ TEST_F(HeatMapDialogTest, FrequencyOrderSortsTheKeywordListAsWell)
     source.keywordList = &keywords;
     HeatMapDialog dialog(std::move(source));
     dialog.Build();
+    const HeatMapControls ui(dialog);
     showAndPaint(dialog);
-    dialog.ClusterRow->setChecked(false);
-    dialog.SortOrder->setCurrentIndex(1); // "Frequency"
+    ui.clusterRows->setChecked(false);
+    ui.sortOrder->setCurrentIndex(1); // "Frequency"
     dialog.ClusterRowClick();
     // Descending frequency: WORD5 (11), WORD10 (10), WORD3 (9), ...
     ASSERT_EQ(dialog.rowOrder().size(), 12u);
@@ -348,7 +402,7 @@ TEST_F(HeatMapDialogTest, FrequencyOrderSortsTheKeywordListAsWell)
     EXPECT_EQ(keywords[0], "WORD5");
     EXPECT_EQ(keywords[11], "WORD0");
     // Clustered again: the tree's order.
-    dialog.ClusterRow->setChecked(true);
+    ui.clusterRows->setChecked(true);
     dialog.ClusterRowClick();
     EXPECT_EQ(dialog.rowOrder()[0], dialog.rowClustering().leafOrder[0] - 1);
 }
@@ -385,33 +439,34 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
         map.selectCells(good, 0, good, 1);
         prompts().dialogs.push_back([&](QDialog& h) {
             auto& hits = dynamic_cast<HitListDialog&>(h);
+            const HitListControls list(hits);
             showAndPaint(hits);
             // GOOD: in record 1's answer and remark, record 3's answer and
             // remark, record 4's answer.
-            EXPECT_EQ(hits.HitGrid->rowCount(), 5);
-            EXPECT_EQ(hits.HitGrid->horizontalHeaderItem(2)->text(), "GROUP");
+            EXPECT_EQ(list.grid->rowCount(), 5);
+            EXPECT_EQ(list.grid->horizontalHeaderItem(2)->text(), "GROUP");
             EXPECT_EQ(hits.windowTitle(), "List of hits - (5 hits)");
-            hits.HitGrid->setCurrentCell(0, 0);
+            list.grid->setCurrentCell(0, 0);
             hits.HitGridSelectCell(0);
-            EXPECT_TRUE(hits.FMemo2->toPlainText().contains("good", Qt::CaseInsensitive));
-            EXPECT_FALSE(hits.FMemo2->extraSelections().isEmpty());
+            EXPECT_TRUE(list.recordText->toPlainText().contains("good", Qt::CaseInsensitive));
+            EXPECT_FALSE(list.recordText->extraSelections().isEmpty());
             EXPECT_EQ(f.table()->recNo(), current);
-            const int remark = hits.AddVar->findText("REMARK");
+            const int remark = list.addedVariable->findText("REMARK");
             EXPECT_GT(remark, 0);
-            EXPECT_EQ(hits.AddVar->findText("GROUP"), -1);
-            hits.AddVar->setCurrentIndex(remark);
+            EXPECT_EQ(list.addedVariable->findText("GROUP"), -1);
+            list.addedVariable->setCurrentIndex(remark);
             hits.AddVarChange();
-            EXPECT_EQ(hits.HitGrid->columnCount(), 5);
-            hits.AddVar->setCurrentIndex(hits.AddVar->findText("ANSWER"));
+            EXPECT_EQ(list.grid->columnCount(), 5);
+            list.addedVariable->setCurrentIndex(list.addedVariable->findText("ANSWER"));
             hits.AddVarChange();
             EXPECT_TRUE(hits.addedMemoLike());
             QApplication::processEvents();
             EXPECT_FALSE(hits.grab().toImage().isNull());
-            hits.AddVar->setCurrentIndex(0);
+            list.addedVariable->setCurrentIndex(0);
             hits.AddVarChange();
-            EXPECT_EQ(hits.HitGrid->columnCount(), 4);
+            EXPECT_EQ(list.grid->columnCount(), 4);
             EXPECT_EQ(f.table()->recNo(), current);
-            hits.AddVar->setCurrentIndex(remark);
+            list.addedVariable->setCurrentIndex(remark);
             hits.AddVarChange();
             // Saved as a file.
             const fs::path csv = root / "hits.csv";
@@ -427,8 +482,9 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
         // The added variable is kept for the next list.
         prompts().dialogs.push_back([&](QDialog& h) {
             auto& hits = dynamic_cast<HitListDialog&>(h);
-            EXPECT_EQ(hits.AddVar->currentText(), "REMARK");
-            EXPECT_EQ(hits.HitGrid->columnCount(), 5);
+            const HitListControls list(hits);
+            EXPECT_EQ(list.addedVariable->currentText(), "REMARK");
+            EXPECT_EQ(list.grid->columnCount(), 5);
             return 1;
         });
         map.ShowHits();
@@ -477,9 +533,10 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
         map.selectCells(good, static_cast<int>(remark), good, static_cast<int>(remark));
         prompts().dialogs.push_back([&](QDialog& h) {
             auto& hits = dynamic_cast<HitListDialog&>(h);
+            const HitListControls list(hits);
             showAndPaint(hits);
-            EXPECT_EQ(hits.HitGrid->rowCount(), 2); // records 1 and 3
-            EXPECT_EQ(hits.HitGrid->item(0, 3)->text(), "REMARK");
+            EXPECT_EQ(list.grid->rowCount(), 2); // records 1 and 3
+            EXPECT_EQ(list.grid->item(0, 3)->text(), "REMARK");
             return 1;
         });
         map.ShowHits();
@@ -518,13 +575,14 @@ TEST_F(HeatMapDialogTest, TinyTablesOpenWithoutTrees)
         source.caseOccurrence = true;
         HeatMapDialog dialog(std::move(source));
         dialog.Build();
+        const HeatMapControls ui(dialog);
         showAndPaint(dialog);
         EXPECT_TRUE(dialog.rowClustering().merges.left.empty());
         EXPECT_EQ(dialog.statistics().size(), 8u);
         EXPECT_FALSE(dialog.MapPicture().isNull());
-        dialog.NbW->setValue(2);
-        for (int page = 0; page < dialog.Notebook->count(); ++page) {
-            dialog.Notebook->setCurrentIndex(page);
+        ui.rowClusters->setValue(2);
+        for (int page = 0; page < ui.pages->count(); ++page) {
+            ui.pages->setCurrentIndex(page);
             QApplication::processEvents();
         }
         EXPECT_FALSE(dialog.grab().toImage().isNull());
