@@ -154,6 +154,7 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     Map2DPage = new QWidget(pageTabs);
     Map3DPage = new QWidget(pageTabs);
     StatisticsPage = new QWidget(pageTabs);
+    Map2DPage->setObjectName(QStringLiteral("Map2DPage"));
     pageTabs->addTab(Map2DPage, QStringLiteral("2D Map "));
     pageTabs->addTab(Map3DPage, QStringLiteral("&3D Map"));
     pageTabs->addTab(StatisticsPage, QStringLiteral("&Statistics"));
@@ -173,6 +174,8 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     Gauge->setVisible(false);
     StopBtn = button(QStringLiteral("Stop"), this);
     StopBtn->setVisible(false);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    StopBtn->setObjectName(QStringLiteral("StopBtn"));
     run->addWidget(Gauge, 1);
     run->addWidget(StopBtn);
     layout->addLayout(run);
@@ -204,6 +207,13 @@ void CorrespondenceDialog::build2DPage()
     EditChartBtn = button(QStringLiteral("Edit chart"), Map2DPage);
     print2DButton = button(QStringLiteral("Print"), Map2DPage);
     close2DButton = button(QStringLiteral("Close"), Map2DPage);
+    AxisLabel->setObjectName(QStringLiteral("AxisLabel"));
+    WhichAxis->setObjectName(QStringLiteral("WhichAxis"));
+    Cat2D->setObjectName(QStringLiteral("Cat2D"));
+    Group2D->setObjectName(QStringLiteral("Group2D"));
+    save2DButton->setObjectName(QStringLiteral("save2DButton"));
+    EditChartBtn->setObjectName(QStringLiteral("EditChartBtn"));
+    print2DButton->setObjectName(QStringLiteral("print2DButton"));
 
     map2D = new ChartScatter2D(Map2DPage);
     map2D->setObjectName(QStringLiteral("Chart1"));
@@ -266,6 +276,12 @@ void CorrespondenceDialog::build3DPage()
     EditChartBtn2 = button(QStringLiteral("Edit chart"), Map3DPage);
     print3DButton = button(QStringLiteral("Print"), Map3DPage);
     close3DButton = button(QStringLiteral("Close"), Map3DPage);
+    ViewWalls->setObjectName(QStringLiteral("ViewWalls"));
+    AnimateBtn->setObjectName(QStringLiteral("AnimateBtn"));
+    Cat3D->setObjectName(QStringLiteral("Cat3D"));
+    Group3D->setObjectName(QStringLiteral("Group3D"));
+    save3DButton->setObjectName(QStringLiteral("save3DButton"));
+    EditChartBtn2->setObjectName(QStringLiteral("EditChartBtn2"));
 
     map3D = new ChartPoints3D(Map3DPage);
     map3D->setObjectName(QStringLiteral("Chart2"));
@@ -335,6 +351,9 @@ void CorrespondenceDialog::buildStatisticsPage()
     SaveStats->setToolTip(QStringLiteral("Save statistics to disk"));
     PrintDendo = button(QStringLiteral("Print"), StatisticsPage);
     OKBtn = button(QStringLiteral("Close"), StatisticsPage);
+    SaveStats->setObjectName(QStringLiteral("SaveStats"));
+    PrintDendo->setObjectName(QStringLiteral("PrintDendo"));
+    OKBtn->setObjectName(QStringLiteral("OKBtn"));
     bar->addWidget(SaveStats);
     bar->addWidget(PrintDendo);
     bar->addWidget(OKBtn);

@@ -97,6 +97,43 @@ public:
     // The extremes of the points on the 2D map.
     double MinX = 0, MaxX = 0, MinY = 0, MaxY = 0;
 
+    // The series of the maps.
+    enum Series2D { CrossLine1, CrossLine2, Series1, Series2 };
+    enum Series3D { Point3DSeries1, Series3, Series4 };
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    class Progress;
+
+    void build2DPage();
+    void build3DPage();
+    void buildStatisticsPage();
+    // The red lines of the 2D map for its current range: the cross through
+    // the origin, or with one axis the diagonal and a short line across it.
+    void updateCrossLines();
+    platform::chart::ChartView* currentChart() const;
+    void printChart(platform::chart::ChartView& chart);
+    void closeDialog();
+    void editChart(const std::string& name);
+
+    const analysis::CrosstabMatrix& table_;
+    std::vector<std::string> groupLabels_;
+    analysis::CorrespondenceResult result_;
+    // The points' masses (shares of the table's total): keywords, groups.
+    std::vector<double> keywordMass_;
+    std::vector<double> groupMass_;
+    engine::RunControl control_; // the dialog's own meter and Stop button
+    engine::RunControl& programRun_;
+    OwnRun run_;
+    std::unique_ptr<Progress> progress_;
+    PrintSave print_;
+    bool FirstActivation = true;
+    bool closeAsked_ = false;
+
+    // The controls.
     QTabWidget* pageTabs = nullptr;
     // Page 0: the 2D map.
     QWidget* Map2DPage = nullptr;
@@ -139,42 +176,6 @@ public:
     // The run's meter and Stop button.
     QProgressBar* Gauge = nullptr;
     QPushButton* StopBtn = nullptr;
-
-    // The series of the maps.
-    enum Series2D { CrossLine1, CrossLine2, Series1, Series2 };
-    enum Series3D { Point3DSeries1, Series3, Series4 };
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void reject() override;
-
-private:
-    class Progress;
-
-    void build2DPage();
-    void build3DPage();
-    void buildStatisticsPage();
-    // The red lines of the 2D map for its current range: the cross through
-    // the origin, or with one axis the diagonal and a short line across it.
-    void updateCrossLines();
-    platform::chart::ChartView* currentChart() const;
-    void printChart(platform::chart::ChartView& chart);
-    void closeDialog();
-    void editChart(const std::string& name);
-
-    const analysis::CrosstabMatrix& table_;
-    std::vector<std::string> groupLabels_;
-    analysis::CorrespondenceResult result_;
-    // The points' masses (shares of the table's total): keywords, groups.
-    std::vector<double> keywordMass_;
-    std::vector<double> groupMass_;
-    engine::RunControl control_; // the dialog's own meter and Stop button
-    engine::RunControl& programRun_;
-    OwnRun run_;
-    std::unique_ptr<Progress> progress_;
-    PrintSave print_;
-    bool FirstActivation = true;
-    bool closeAsked_ = false;
 };
 
 } // namespace app

@@ -83,7 +83,29 @@ public:
     // The last analysis (empty before the first).
     const analysis::DiscriminantResult& lastResult() const { return result_; }
 
-    // --- Controls --------------------------------------------------------
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildOptionsPage();
+    void buildResultsPage();
+    void buildRulesPage();
+    // The controls while the analysis runs (or not).
+    void showRunning(bool running);
+
+    DiscriminantSource source_;
+    analysis::DiscriminantCases cases_;
+    analysis::DiscriminantResult result_;
+    bool savedDropLeadingZero_;
+    engine::RunControl& programRun_;
+    OwnRun run_;
+    bool stopRequested_ = false;
+    bool closeRequested_ = false;
+    bool filling_ = false; // the predictor list is being filled or changed as a whole
+
+    // The controls.
     QTabWidget* Result = nullptr;
     QWidget* OptionsPage = nullptr;
     QWidget* Classification = nullptr;
@@ -115,28 +137,6 @@ public:
     QLabel* InfoText = nullptr;
     QProgressBar* Progress = nullptr;
     QPushButton* StopBtn = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
-private:
-    void buildOptionsPage();
-    void buildResultsPage();
-    void buildRulesPage();
-    // The controls while the analysis runs (or not).
-    void showRunning(bool running);
-
-    DiscriminantSource source_;
-    analysis::DiscriminantCases cases_;
-    analysis::DiscriminantResult result_;
-    bool savedDropLeadingZero_;
-    engine::RunControl& programRun_;
-    OwnRun run_;
-    bool stopRequested_ = false;
-    bool closeRequested_ = false;
-    bool filling_ = false; // the predictor list is being filled or changed as a whole
 };
 
 } // namespace app

@@ -131,9 +131,9 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
          },
          -1, {{"text", [](QWidget& w) -> QWidget* { return as<ReportWindow>(w).RtfMemo; }, {300, 150}}}},
         {"correspondence 2D map", correspondenceDialog, 0,
-         {{"map", [](QWidget& w) -> QWidget* { return as<app::CorrespondenceDialog>(w).map2D; }, {300, 220}}}},
+         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
         {"correspondence 3D map", correspondenceDialog, 1,
-         {{"map", [](QWidget& w) -> QWidget* { return as<app::CorrespondenceDialog>(w).map3D; }, {300, 220}}}},
+         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart2"); }, {300, 220}}}},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);

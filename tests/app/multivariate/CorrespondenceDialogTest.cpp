@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
+#include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
 
 #include <QCheckBox>
@@ -47,6 +48,56 @@ analysis::CrosstabMatrix makeTable(const std::vector<std::vector<double>>& cells
             if (cells[i][j] != 0) table.add(static_cast<int>(i + 1), static_cast<int>(j + 1), cells[i][j]);
     return table;
 }
+
+// The controls of the dialog, found by their names.
+struct CorrespondenceControls {
+    explicit CorrespondenceControls(const QObject& root)
+        : pages(apptest::control<QTabWidget>(root, "OvcNotebook1")), map2DPage(apptest::control(root, "Map2DPage")),
+          map2D(dynamic_cast<platform::chart::ChartScatter2D*>(apptest::control(root, "Chart1"))),
+          axesLabel(apptest::control<QLabel>(root, "AxisLabel")), axes(apptest::control<QComboBox>(root, "WhichAxis")),
+          keywords2D(apptest::control<QCheckBox>(root, "Cat2D")),
+          groups2D(apptest::control<QCheckBox>(root, "Group2D")),
+          save2D(apptest::control<QPushButton>(root, "save2DButton")),
+          editChart2D(apptest::control<QPushButton>(root, "EditChartBtn")),
+          print2D(apptest::control<QPushButton>(root, "print2DButton")),
+          map3D(dynamic_cast<platform::chart::ChartPoints3D*>(apptest::control(root, "Chart2"))),
+          walls(apptest::control<QToolButton>(root, "ViewWalls")),
+          animate(apptest::control<QToolButton>(root, "AnimateBtn")),
+          keywords3D(apptest::control<QCheckBox>(root, "Cat3D")),
+          groups3D(apptest::control<QCheckBox>(root, "Group3D")),
+          save3D(apptest::control<QPushButton>(root, "save3DButton")),
+          editChart3D(apptest::control<QPushButton>(root, "EditChartBtn2")),
+          report(apptest::control<QPlainTextEdit>(root, "Memo1")),
+          saveReport(apptest::control<QPushButton>(root, "SaveStats")),
+          printReport(apptest::control<QPushButton>(root, "PrintDendo")),
+          close(apptest::control<QPushButton>(root, "OKBtn")), gauge(apptest::control<QProgressBar>(root, "Gauge")),
+          stop(apptest::control<QPushButton>(root, "StopBtn"))
+    {
+    }
+    QTabWidget* pages;
+    QWidget* map2DPage;
+    platform::chart::ChartScatter2D* map2D;
+    QLabel* axesLabel;
+    QComboBox* axes;
+    QCheckBox* keywords2D;
+    QCheckBox* groups2D;
+    QPushButton* save2D;
+    QPushButton* editChart2D;
+    QPushButton* print2D;
+    platform::chart::ChartPoints3D* map3D;
+    QToolButton* walls;
+    QToolButton* animate;
+    QCheckBox* keywords3D;
+    QCheckBox* groups3D;
+    QPushButton* save3D;
+    QPushButton* editChart3D;
+    QPlainTextEdit* report;
+    QPushButton* saveReport;
+    QPushButton* printReport;
+    QPushButton* close;
+    QProgressBar* gauge;
+    QPushButton* stop;
+};
 
 // Shows the dialog and lets its first activation run the analysis.
 void showAndRun(CorrespondenceDialog& dialog)
@@ -86,12 +137,13 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
     CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
+    const CorrespondenceControls ui(dialog);
     EXPECT_EQ(dialog.windowTitle(), "Correspondence Analysis");
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
     EXPECT_EQ(prompts->shown.size(), 0u);
 
-    const QStringList lines = dialog.reportText->toPlainText().split('\n');
+    const QStringList lines = ui.report->toPlainText().split('\n');
     ASSERT_GE(lines.size(), 27);
     EXPECT_EQ(lines[1], "EIGENVALUES");
     EXPECT_TRUE(lines[5].startsWith("       0.075"));
@@ -99,19 +151,19 @@ TEST(CorrespondenceDialog, FirstShowingRunsTheAnalysisAndWritesTheReport)
     EXPECT_TRUE(lines[13].startsWith("   None              "));
     EXPECT_EQ(lines[18], "WORDS/CATEGORIES COORDINATES");
     EXPECT_TRUE(lines[26].startsWith("   SC                "));
-    EXPECT_EQ(dialog.reportText->textCursor().position(), 0);
-    EXPECT_TRUE(dialog.reportText->font().fixedPitch() || dialog.reportText->font().styleHint() == QFont::TypeWriter);
+    EXPECT_EQ(ui.report->textCursor().position(), 0);
+    EXPECT_TRUE(ui.report->font().fixedPitch() || ui.report->font().styleHint() == QFont::TypeWriter);
 
-    EXPECT_EQ(dialog.pageTabs->currentWidget(), dialog.Map2DPage);
-    EXPECT_TRUE(dialog.pageTabs->isTabVisible(1)); // three axes
-    EXPECT_FALSE(dialog.Gauge->isVisible());
-    EXPECT_FALSE(dialog.StopBtn->isVisible());
+    EXPECT_EQ(ui.pages->currentWidget(), ui.map2DPage);
+    EXPECT_TRUE(ui.pages->isTabVisible(1)); // three axes
+    EXPECT_FALSE(ui.gauge->isVisible());
+    EXPECT_FALSE(ui.stop->isVisible());
 
     const QImage picture = dialog.grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), dialog.size());
 
-    dialog.OKBtn->click();
+    ui.close->click();
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -137,22 +189,23 @@ TEST(CorrespondenceDialog, StopPressedMidwayEndsTheRunWhileTheWindowAnswers)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(cells, keywords);
     CorrespondenceDialog dialog(table, groups);
+    const CorrespondenceControls ui(dialog);
     // Past half way the Stop button is clicked through the event queue, so
     // the click lands only if the run lets events through after that point.
     int highest = 0;
     bool stopVisible = false;
-    QObject::connect(dialog.Gauge, &QProgressBar::valueChanged, [&](int value) {
+    QObject::connect(ui.gauge, &QProgressBar::valueChanged, [&](int value) {
         highest = std::max(highest, value);
         if (value < 50 || stopVisible) return;
-        stopVisible = dialog.StopBtn->isVisible();
-        QMetaObject::invokeMethod(dialog.StopBtn, &QPushButton::click, Qt::QueuedConnection);
+        stopVisible = ui.stop->isVisible();
+        QMetaObject::invokeMethod(ui.stop, &QPushButton::click, Qt::QueuedConnection);
     });
     showAndRun(dialog);
     EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Stopped);
     EXPECT_TRUE(stopVisible);
     EXPECT_LT(highest, 70);
-    EXPECT_TRUE(dialog.reportText->toPlainText().isEmpty());
-    EXPECT_FALSE(dialog.StopBtn->isVisible());
+    EXPECT_TRUE(ui.report->toPlainText().isEmpty());
+    EXPECT_FALSE(ui.stop->isVisible());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(prompts->shown.size(), 0u);
 }
@@ -163,6 +216,7 @@ TEST(CorrespondenceDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnother
     engine::RunControl program;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
     CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, {}, program);
+    const CorrespondenceControls ui(dialog);
     {
         const engine::BusyGuard otherRun(program); // say, a count
         dialog.runAnalysis();
@@ -170,7 +224,7 @@ TEST(CorrespondenceDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnother
         EXPECT_FALSE(dialog.running());
     }
     bool busyWhileRunning = false; // seen at each step of the run
-    QObject::connect(dialog.Gauge, &QProgressBar::valueChanged,
+    QObject::connect(ui.gauge, &QProgressBar::valueChanged,
                      [&] { busyWhileRunning = busyWhileRunning || (program.busy() && dialog.running()); });
     dialog.runAnalysis();
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
@@ -184,11 +238,12 @@ TEST(CorrespondenceDialog, RefusedTableShowsTheNoticeAndNoReport)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable({{1, 2, 3}, {0, 0, 0}, {4, 1, 1}}, {"LOVE", "HATE", "FEAR"});
     CorrespondenceDialog dialog(table, {"A", "B", "C"});
+    const CorrespondenceControls ui(dialog);
     showAndRun(dialog);
     EXPECT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Refused);
     ASSERT_EQ(prompts->count("information"), 1);
     EXPECT_EQ(prompts->lastText(), "ALL VALUES IN ROW \"HATE\" ARE 0: PLS. REMOVE");
-    EXPECT_TRUE(dialog.reportText->toPlainText().isEmpty());
+    EXPECT_TRUE(ui.report->toPlainText().isEmpty());
     EXPECT_FALSE(dialog.grab().isNull());
 }
 
@@ -197,14 +252,15 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
     CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
+    const CorrespondenceControls ui(dialog);
     showAndRun(dialog);
     const analysis::CorrespondenceResult& r = dialog.result();
     ASSERT_EQ(r.status, analysis::CorrespondenceResult::Status::Done);
-    EXPECT_TRUE(dialog.WhichAxis->isVisible());
-    EXPECT_TRUE(dialog.AxisLabel->isVisible());
+    EXPECT_TRUE(ui.axes->isVisible());
+    EXPECT_TRUE(ui.axesLabel->isVisible());
 
-    const Series& keywords = dialog.map2D->series(CorrespondenceDialog::Series1);
-    const Series& groups = dialog.map2D->series(CorrespondenceDialog::Series2);
+    const Series& keywords = ui.map2D->series(CorrespondenceDialog::Series1);
+    const Series& groups = ui.map2D->series(CorrespondenceDialog::Series2);
     ASSERT_EQ(keywords.points.size(), 5u);
     ASSERT_EQ(groups.points.size(), 4u);
     EXPECT_EQ(keywords.points[2].label, "SE");
@@ -214,32 +270,32 @@ TEST(CorrespondenceDialog, TwoDMapShowsTheChosenAxesWithTheRedCross)
 
     // "Axis 2 vs Axis 3": axis 2 across, axis 3 up; the range is the points'
     // range and a tenth of it on each side.
-    dialog.WhichAxis->setCurrentIndex(2);
-    emit dialog.WhichAxis->activated(2);
+    ui.axes->setCurrentIndex(2);
+    emit ui.axes->activated(2);
     EXPECT_EQ(keywords.points[2].x, r.keywordCoords[2][1]);
     EXPECT_EQ(keywords.points[2].y, r.keywordCoords[2][2]);
     double minX = 0, maxX = 0;
     for (const auto& k : r.keywordCoords) minX = std::min(minX, k[1]), maxX = std::max(maxX, k[1]);
     for (const auto& g : r.groupCoords) minX = std::min(minX, g[1]), maxX = std::max(maxX, g[1]);
-    const QRectF range = dialog.map2D->axisRange();
+    const QRectF range = ui.map2D->axisRange();
     EXPECT_DOUBLE_EQ(range.left(), minX - 0.1 * (maxX - minX));
     EXPECT_DOUBLE_EQ(range.right(), maxX + 0.1 * (maxX - minX));
 
     // The red cross through the origin, on a light cyan map.
-    dialog.Group2D->click();
-    dialog.Cat2D->click();
+    ui.groups2D->click();
+    ui.keywords2D->click();
     EXPECT_TRUE(keywords.points.empty());
     EXPECT_TRUE(groups.points.empty());
     const QSize size(600, 400);
-    const QImage picture = dialog.map2D->toImage(size);
+    const QImage picture = ui.map2D->toImage(size);
     EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(128, 255, 255));
-    const QPointF origin = dialog.map2D->toPixels(0, 0, size);
+    const QPointF origin = ui.map2D->toPixels(0, 0, size);
     EXPECT_TRUE(redNear(picture, origin + QPointF(0, 60), 1));  // the vertical line
     EXPECT_TRUE(redNear(picture, origin + QPointF(-60, 0), 1)); // the horizontal line
     EXPECT_FALSE(redNear(picture, origin + QPointF(-60, 60), 3));
-    EXPECT_TRUE(dialog.EditChartBtn->isEnabled());
-    EXPECT_FALSE(dialog.EditChartBtn->isHidden());
-    EXPECT_FALSE(dialog.EditChartBtn2->isHidden());
+    EXPECT_TRUE(ui.editChart2D->isEnabled());
+    EXPECT_FALSE(ui.editChart2D->isHidden());
+    EXPECT_FALSE(ui.editChart3D->isHidden());
 }
 
 TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
@@ -247,21 +303,23 @@ TEST(CorrespondenceDialog, TwoGroupsPutEveryPointOnTheDiagonal)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable({{10, 2}, {3, 9}, {5, 5}, {1, 7}}, {"A", "B", "C", "D"});
     CorrespondenceDialog dialog(table, {"Yes", "No"});
+    const CorrespondenceControls ui(dialog);
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().axisCount, 1);
-    EXPECT_FALSE(dialog.pageTabs->isTabVisible(1));
-    EXPECT_FALSE(dialog.WhichAxis->isVisible());
-    for (const Series* s : {&dialog.map2D->series(CorrespondenceDialog::Series1), &dialog.map2D->series(CorrespondenceDialog::Series2)})
+    EXPECT_FALSE(ui.pages->isTabVisible(1));
+    EXPECT_FALSE(ui.axes->isVisible());
+    for (const Series* s :
+         {&ui.map2D->series(CorrespondenceDialog::Series1), &ui.map2D->series(CorrespondenceDialog::Series2)})
         for (const auto& p : s->points) EXPECT_EQ(p.x, p.y);
     const QSize size(500, 500);
-    const QImage picture = dialog.map2D->toImage(size);
-    const QRectF range = dialog.map2D->axisRange();
+    const QImage picture = ui.map2D->toImage(size);
+    const QRectF range = ui.map2D->axisRange();
     // The diagonal from corner to corner, and the short line across it at the origin.
-    const QPointF a = dialog.map2D->toPixels(range.left(), range.top(), size);
-    const QPointF b = dialog.map2D->toPixels(range.right(), range.bottom(), size);
+    const QPointF a = ui.map2D->toPixels(range.left(), range.top(), size);
+    const QPointF b = ui.map2D->toPixels(range.right(), range.bottom(), size);
     EXPECT_TRUE(redNear(picture, (a * 3 + b) / 4, 1));
-    const QPointF origin = dialog.map2D->toPixels(0, 0, size);
-    const QPointF across = dialog.map2D->toPixels(range.width() / 60, -range.height() / 60, size);
+    const QPointF origin = ui.map2D->toPixels(0, 0, size);
+    const QPointF across = ui.map2D->toPixels(range.width() / 60, -range.height() / 60, size);
     EXPECT_TRUE(redNear(picture, across, 1));
     EXPECT_FALSE(redNear(picture, origin + QPointF(0, 40), 2)); // no cross
 }
@@ -271,11 +329,12 @@ TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
     CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
+    const CorrespondenceControls ui(dialog);
     showAndRun(dialog);
     const analysis::CorrespondenceResult& r = dialog.result();
-    const Series& keywords = dialog.map3D->series(CorrespondenceDialog::Point3DSeries1);
-    const Series& groups = dialog.map3D->series(CorrespondenceDialog::Series3);
-    const Series& origin = dialog.map3D->series(CorrespondenceDialog::Series4);
+    const Series& keywords = ui.map3D->series(CorrespondenceDialog::Point3DSeries1);
+    const Series& groups = ui.map3D->series(CorrespondenceDialog::Series3);
+    const Series& origin = ui.map3D->series(CorrespondenceDialog::Series4);
     ASSERT_EQ(keywords.points.size(), 5u);
     EXPECT_EQ(keywords.points[1].z, std::nearbyint(100 * r.keywordCoords[1][2]));
     EXPECT_EQ(keywords.points[1].label, "JM");
@@ -287,8 +346,8 @@ TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
     // Without keyword labels the keywords still span the axes; without groups
     // no group is added.
     const auto before = origin.points;
-    dialog.Cat3D->click();
-    dialog.Group3D->click();
+    ui.keywords3D->click();
+    ui.groups3D->click();
     EXPECT_EQ(keywords.points.size(), 5u);
     EXPECT_EQ(keywords.points[1].label, " ");
     EXPECT_TRUE(groups.points.empty());
@@ -297,25 +356,25 @@ TEST(CorrespondenceDialog, ThreeDMapSpansTheKeywordsAndSwingsOnItsPageOnly)
     EXPECT_EQ(origin.points[6].z, std::nearbyint(100 * minZ));
 
     // Walls off: a white chart with a border.
-    dialog.ViewWalls->click();
-    EXPECT_FALSE(dialog.map3D->walls.visible);
-    EXPECT_EQ(dialog.map3D->panelColor, QColor(Qt::white));
-    EXPECT_TRUE(dialog.map3D->panelBorder);
+    ui.walls->click();
+    EXPECT_FALSE(ui.map3D->walls.visible);
+    EXPECT_EQ(ui.map3D->panelColor, QColor(Qt::white));
+    EXPECT_TRUE(ui.map3D->panelBorder);
 
     // The swing moves the view only while the 3D page is shown.
-    dialog.AnimateBtn->click();
-    EXPECT_TRUE(dialog.map3D->animated());
-    const int start = dialog.map3D->view.rotation;
-    dialog.map3D->animationTick();
-    EXPECT_EQ(dialog.map3D->view.rotation, start);
-    dialog.pageTabs->setCurrentIndex(1);
-    dialog.map3D->animationTick();
-    EXPECT_NE(dialog.map3D->view.rotation, start);
+    ui.animate->click();
+    EXPECT_TRUE(ui.map3D->animated());
+    const int start = ui.map3D->view.rotation;
+    ui.map3D->animationTick();
+    EXPECT_EQ(ui.map3D->view.rotation, start);
+    ui.pages->setCurrentIndex(1);
+    ui.map3D->animationTick();
+    EXPECT_NE(ui.map3D->view.rotation, start);
     const QImage picture = dialog.grab().toImage();
     EXPECT_FALSE(picture.isNull());
-    EXPECT_FALSE(dialog.map3D->toImage(QSize(400, 300)).isNull());
-    dialog.AnimateBtn->click();
-    EXPECT_FALSE(dialog.map3D->animated());
+    EXPECT_FALSE(ui.map3D->toImage(QSize(400, 300)).isNull());
+    ui.animate->click();
+    EXPECT_FALSE(ui.map3D->animated());
 }
 
 TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
@@ -323,33 +382,34 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = makeTable(Smoking, {"SM", "JM", "SE", "JE", "SC"});
     CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"});
+    const CorrespondenceControls ui(dialog);
     showAndRun(dialog);
     const auto folder = testfiles::freshFolder();
     prompts->texts.push_back((folder / "map2d.png").string());
-    dialog.save2DButton->click();
+    ui.save2D->click();
     prompts->texts.push_back((folder / "map3d.bmp").string());
-    dialog.save3DButton->click();
+    ui.save3D->click();
     EXPECT_FALSE(QImage(QString::fromStdString((folder / "map2d.png").string())).isNull());
     EXPECT_FALSE(QImage(QString::fromStdString((folder / "map3d.bmp").string())).isNull());
 
     // Printing shows the preview on a white chart and gives the colour back.
     QColor printedColour;
     prompts->dialogs.push_back([&](QDialog&) {
-        printedColour = dialog.map2D->panelColor;
+        printedColour = ui.map2D->panelColor;
         return 0;
     });
-    dialog.print2DButton->click();
+    ui.print2D->click();
     EXPECT_EQ(prompts->count("dialog"), 1);
     EXPECT_EQ(printedColour, QColor(Qt::white));
-    EXPECT_EQ(dialog.map2D->panelColor, QColor(128, 255, 255));
+    EXPECT_EQ(ui.map2D->panelColor, QColor(128, 255, 255));
     // The report asks for the printer first; cancelled, nothing is printed.
     prompts->dialogs.push_back([](QDialog&) { return 0; });
-    dialog.PrintDendo->click();
+    ui.printReport->click();
     EXPECT_EQ(prompts->count("dialog"), 2);
 
     // The report is saved as a text file.
     prompts->texts.push_back((folder / "smoking").string()); // ".txt" is added
-    dialog.SaveStats->click();
+    ui.saveReport->click();
     std::ifstream in(folder / "smoking.txt", std::ios::binary);
     const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string expected;
@@ -359,12 +419,12 @@ TEST(CorrespondenceDialog, MapsAreSavedAndPrintedThroughThePrompter)
 
     // A folder that is not there: the error is shown and no file is left.
     prompts->texts.push_back((folder / "missing" / "report.txt").string());
-    dialog.SaveStats->click();
+    ui.saveReport->click();
     EXPECT_EQ(prompts->count("error"), 1);
     EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
     // Cancelled: nothing.
     prompts->texts.push_back(std::nullopt);
-    dialog.SaveStats->click();
+    ui.saveReport->click();
     EXPECT_EQ(prompts->count("error"), 1);
 }
 
@@ -418,16 +478,17 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     platform::ScopedScriptedPrompter prompts;
     const analysis::CrosstabMatrix table = novels();
     CorrespondenceDialog dialog(table, {"Emma", "Dracula", "Persuasion", "Middlemarch", "Ivanhoe", "Moby"});
+    const CorrespondenceControls ui(dialog);
     showAndRun(dialog);
     ASSERT_EQ(dialog.result().status, analysis::CorrespondenceResult::Status::Done);
     ASSERT_FALSE(dialog.grab().isNull()); // paints the map at its size on screen
-    const QSize size = dialog.map2D->size();
+    const QSize size = ui.map2D->size();
     std::vector<QPointF> points;
     for (int s : {CorrespondenceDialog::Series1, CorrespondenceDialog::Series2})
-        for (const auto& p : dialog.map2D->series(s).points) points.push_back(dialog.map2D->toPixels(p.x, p.y, size));
+        for (const auto& p : ui.map2D->series(s).points) points.push_back(ui.map2D->toPixels(p.x, p.y, size));
     ASSERT_EQ(points.size(), 36u);
-    expectLabelsApart(*dialog.map2D, points, QSizeF(4, 4));
-    const platform::chart::LabelLayout& layout = dialog.map2D->labelLayout();
+    expectLabelsApart(*ui.map2D, points, QSizeF(4, 4));
+    const platform::chart::LabelLayout& layout = ui.map2D->labelLayout();
     int shown = 0;
     for (const platform::chart::PlacedLabel& l : layout.labels) shown += l.shown ? 1 : 0;
     EXPECT_EQ(shown + layout.hiddenCount, 36);
@@ -448,13 +509,13 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
     EXPECT_TRUE(overlap);
 
     // The 3D map places its labels the same way.
-    dialog.pageTabs->setCurrentIndex(1);
+    ui.pages->setCurrentIndex(1);
     ASSERT_FALSE(dialog.grab().isNull());
-    const QSize deep = dialog.map3D->size();
+    const QSize deep = ui.map3D->size();
     std::vector<QPointF> projected;
     for (int s : {CorrespondenceDialog::Point3DSeries1, CorrespondenceDialog::Series3})
-        for (const auto& p : dialog.map3D->series(s).points) projected.push_back(dialog.map3D->toPixels(p.x, p.y, p.z, deep));
-    expectLabelsApart(*dialog.map3D, projected, QSizeF(4, 4));
+        for (const auto& p : ui.map3D->series(s).points) projected.push_back(ui.map3D->toPixels(p.x, p.y, p.z, deep));
+    expectLabelsApart(*ui.map3D, projected, QSizeF(4, 4));
 }
 
 TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
@@ -465,6 +526,7 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
     const std::filesystem::path ini = folder / "Lexitrak.ini";
     {
         CorrespondenceDialog dialog(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
+        const CorrespondenceControls ui(dialog);
         showAndRun(dialog);
         // The options edit the keywords (not the red lines) and act at once;
         // "Close dialog" writes the map's section.
@@ -474,13 +536,13 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
             options.PointsVisible->setChecked(true);
             options.PointStyle->setCurrentIndex(6); // Diamond
-            EXPECT_TRUE(dialog.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
+            EXPECT_TRUE(ui.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
             options.closeAndSave();
             return options.result();
         });
-        dialog.EditChartBtn->click();
-        EXPECT_EQ(dialog.map2D->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
-        EXPECT_FALSE(dialog.map2D->series(CorrespondenceDialog::CrossLine1).pointer.visible);
+        ui.editChart2D->click();
+        EXPECT_EQ(ui.map2D->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+        EXPECT_FALSE(ui.map2D->series(CorrespondenceDialog::CrossLine1).pointer.visible);
         const platform::IniFile file(ini);
         EXPECT_EQ(file.readString("Correspondence Chart1", "Point style", "<none>"), "6");
         EXPECT_EQ(file.readString("Chart1", "Point style", "<none>"), "<none>"); // the concept map's own
@@ -511,19 +573,20 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
             editor.ColorBtn->click();
             return 1;
         });
-        dialog.pageTabs->setCurrentIndex(1);
-        dialog.EditChartBtn2->click();
+        ui.pages->setCurrentIndex(1);
+        ui.editChart3D->click();
         EXPECT_EQ(prompts->count("dialog"), 4);
-        EXPECT_FALSE(dialog.map3D->series(CorrespondenceDialog::Series3).marks.visible);
-        EXPECT_EQ(dialog.map3D->series(CorrespondenceDialog::Series3).color, QColor(10, 20, 30));
-        EXPECT_EQ(dialog.map3D->seriesList.size(), 3u);
-        EXPECT_TRUE(dialog.map3D->showOriginAxes);
-        dialog.OKBtn->click();
+        EXPECT_FALSE(ui.map3D->series(CorrespondenceDialog::Series3).marks.visible);
+        EXPECT_EQ(ui.map3D->series(CorrespondenceDialog::Series3).color, QColor(10, 20, 30));
+        EXPECT_EQ(ui.map3D->seriesList.size(), 3u);
+        EXPECT_TRUE(ui.map3D->showOriginAxes);
+        ui.close->click();
     }
     // The next dialog's 2D map comes up as it was left.
     CorrespondenceDialog again(table, {"None", "Light", "Medium", "Heavy"}, nullptr, ini);
-    EXPECT_EQ(again.map2D->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
-    EXPECT_TRUE(again.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
+    const CorrespondenceControls againUi(again);
+    EXPECT_EQ(againUi.map2D->series(CorrespondenceDialog::Series1).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_TRUE(againUi.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
 }
 
 class CorrespondenceFromCrosstab : public apptest::MainFormTest {
@@ -549,11 +612,12 @@ TEST_F(CorrespondenceFromCrosstab, MapButtonOpensTheAnalysisOfTheTableShown)
     QImage picture, map;
     prompts->dialogs.push_back([&](QDialog& d) {
         auto& dialog = dynamic_cast<CorrespondenceDialog&>(d);
+        const CorrespondenceControls ui(dialog);
         showAndRun(dialog);
-        report = dialog.reportText->toPlainText();
-        thirdMap = dialog.pageTabs->isTabVisible(1);
+        report = ui.report->toPlainText();
+        thirdMap = ui.pages->isTabVisible(1);
         picture = dialog.grab().toImage();
-        map = dialog.map2D->toImage(QSize(400, 300));
+        map = ui.map2D->toImage(QSize(400, 300));
         return 2;
     });
     apptest::crosstab(f).mapButton()->click();

@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <QAction>
 #include <QApplication>
@@ -60,9 +61,43 @@ app::DiscriminantSource source()
     return s;
 }
 
+// The controls of the dialog, found by their names.
+struct DiscriminantControls {
+    explicit DiscriminantControls(const QObject& root)
+        : pages(apptest::control<QTabWidget>(root, "Result")), optionsPage(apptest::control(root, "OptionsPage")),
+          rulesPage(apptest::control(root, "TabSheet1")), predictors(apptest::control<QListWidget>(root, "PredList")),
+          selectAll(apptest::control<QAction>(root, "Selectall1")),
+          deselectAll(apptest::control<QAction>(root, "Deselectall1")),
+          priorsAsData(apptest::control<QRadioButton>(root, "PriorAsData")),
+          anova(apptest::control<QCheckBox>(root, "AnovaChk")), automatic(apptest::control<QCheckBox>(root, "Auto")),
+          report(apptest::control<QPlainTextEdit>(root, "ClassificationEdit")),
+          closeResults(apptest::control<QPushButton>(root, "BitBtn2")),
+          copy(apptest::control<QToolButton>(root, "CopyBtn")), print(apptest::control<QToolButton>(root, "PrintBtn")),
+          status(apptest::control<QLabel>(root, "InfoText")), meter(apptest::control<QProgressBar>(root, "Progress")),
+          stop(apptest::control<QPushButton>(root, "StopBtn"))
+    {
+    }
+    QTabWidget* pages;
+    QWidget* optionsPage;
+    QWidget* rulesPage;
+    QListWidget* predictors;
+    QAction* selectAll;
+    QAction* deselectAll;
+    QRadioButton* priorsAsData;
+    QCheckBox* anova;
+    QCheckBox* automatic;
+    QPlainTextEdit* report;
+    QPushButton* closeResults;
+    QToolButton* copy;
+    QToolButton* print;
+    QLabel* status;
+    QProgressBar* meter;
+    QPushButton* stop;
+};
+
 std::string report(const DiscriminantDialog& d)
 {
-    return d.ClassificationEdit->toPlainText().toStdString();
+    return apptest::control<QPlainTextEdit>(d, "ClassificationEdit")->toPlainText().toStdString();
 }
 
 void savePicture(QWidget& w, const std::string& name)
@@ -80,25 +115,26 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
     DropLeadingZero = false; // as the main window leaves it
     {
         DiscriminantDialog d(source());
+        const DiscriminantControls ui(d);
         EXPECT_EQ(d.windowTitle(), "Classification analysis");
         d.show();
         EXPECT_FALSE(d.FirstActivation);
         EXPECT_TRUE(DropLeadingZero);
         // The keywords in word order, all checked; each knows its own column.
-        ASSERT_EQ(d.PredList->count(), 3);
+        ASSERT_EQ(ui.predictors->count(), 3);
         for (int i = 0; i + 1 < 3; ++i)
-            EXPECT_LT(foundation::compareWords(d.PredList->item(i)->text().toStdString(),
-                                               d.PredList->item(i + 1)->text().toStdString()),
+            EXPECT_LT(foundation::compareWords(ui.predictors->item(i)->text().toStdString(),
+                                               ui.predictors->item(i + 1)->text().toStdString()),
                       0);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(d.PredList->item(i)->checkState(), Qt::Checked);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ui.predictors->item(i)->checkState(), Qt::Checked);
         std::vector<std::string> names;
         for (int k : d.SelectedPredictors()) names.push_back(d.cases().keywords()[static_cast<std::size_t>(k)]);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(names[static_cast<std::size_t>(i)], d.PredList->item(i)->text().toStdString());
+            EXPECT_EQ(names[static_cast<std::size_t>(i)], ui.predictors->item(i)->text().toStdString());
         savePicture(d, "DiscriminantDialog-Analysis.png");
 
         // Opening the Results page computes.
-        d.Result->setCurrentIndex(1);
+        ui.pages->setCurrentIndex(1);
         EXPECT_TRUE(d.ResultsCurrent);
         const std::string text = report(d);
         EXPECT_EQ(text.rfind("DISCRIMINANT FUNCTION ANALYSIS\n", 0), 0u);
@@ -110,8 +146,8 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
         const std::string wilks = text.substr(text.find("Sig.\n\n") + 6, 13);
         EXPECT_EQ(wilks.find("0."), std::string::npos) << wilks;
         EXPECT_NE(wilks.find(" ."), std::string::npos) << wilks;
-        EXPECT_EQ(d.InfoText->text().toStdString(), d.lastResult().status);
-        EXPECT_FALSE(d.Progress->isVisible());
+        EXPECT_EQ(ui.status->text().toStdString(), d.lastResult().status);
+        EXPECT_FALSE(ui.meter->isVisible());
         savePicture(d, "DiscriminantDialog-Results.png");
 
         // Copy puts the report on the clipboard; Print prints it.
@@ -129,36 +165,36 @@ TEST(DiscriminantDialog, PredictorsOptionsAndReport)
         EXPECT_GT(fs::file_size(pdf.toStdString()), 0u);
 
         // An option only marks the results outdated; the page recomputes.
-        d.Result->setCurrentIndex(0);
-        d.AnovaChk->click();
-        d.PriorAsData->click();
+        ui.pages->setCurrentIndex(0);
+        ui.anova->click();
+        ui.priorsAsData->click();
         EXPECT_FALSE(d.ResultsCurrent);
         EXPECT_EQ(report(d), text);
-        d.Result->setCurrentIndex(1);
+        ui.pages->setCurrentIndex(1);
         EXPECT_NE(report(d).find("UNIVARIATE TEST OF EQUALITY OF GROUP MEANS"), std::string::npos);
         EXPECT_NEAR(d.lastResult().priors[0], 19.0 / 29, 1e-15);
 
         // With automatic computation an unchecked keyword leaves the report at once.
-        d.Result->setCurrentIndex(0);
-        d.Auto->click();
-        d.PredList->item(0)->setCheckState(Qt::Unchecked);
+        ui.pages->setCurrentIndex(0);
+        ui.automatic->click();
+        ui.predictors->item(0)->setCheckState(Qt::Unchecked);
         EXPECT_TRUE(d.ResultsCurrent);
         EXPECT_EQ(d.lastResult().predictors, 2);
-        EXPECT_EQ(report(d).find(" " + d.PredList->item(0)->text().toStdString() + " "), std::string::npos);
+        EXPECT_EQ(report(d).find(" " + ui.predictors->item(0)->text().toStdString() + " "), std::string::npos);
 
         // No predictor: refused with a message.
-        d.Deselectall1->trigger();
+        ui.deselectAll->trigger();
         EXPECT_EQ(prompter->count("warning"), 1);
         EXPECT_NE(prompter->lastText().find("predictor"), std::string::npos);
         EXPECT_FALSE(d.ResultsCurrent);
-        d.Selectall1->trigger();
+        ui.selectAll->trigger();
         EXPECT_EQ(d.lastResult().predictors, 3);
 
-        d.Result->setCurrentIndex(2);
+        ui.pages->setCurrentIndex(2);
         savePicture(d, "DiscriminantDialog-Rules.png");
         // The rule commands do nothing yet: none is shown.
-        EXPECT_NE(d.rulesPage->findChild<QWidget*>("RulesGrid"), nullptr);
-        for (QPushButton* b : d.rulesPage->findChildren<QPushButton*>())
+        EXPECT_NE(ui.rulesPage->findChild<QWidget*>("RulesGrid"), nullptr);
+        for (QPushButton* b : ui.rulesPage->findChildren<QPushButton*>())
             EXPECT_FALSE(b->isVisibleTo(&d)) << b->objectName().toStdString();
     }
     // ...and the program's setting is given back when the dialog closes.
@@ -177,21 +213,23 @@ TEST(DiscriminantDialog, StopEndsTheAnalysisAndAFailedReadIsShown)
         return cases;
     };
     DiscriminantDialog d(big);
+    const DiscriminantControls ui(d);
     d.show();
     // The first report of progress presses Stop.
-    QObject::connect(d.Progress, &QProgressBar::valueChanged, &d, [&d] { d.StopBtn->click(); });
-    d.Result->setCurrentIndex(1);
+    QObject::connect(ui.meter, &QProgressBar::valueChanged, &d, [stop = ui.stop] { stop->click(); });
+    ui.pages->setCurrentIndex(1);
     EXPECT_TRUE(d.lastResult().stopped);
     EXPECT_FALSE(d.ResultsCurrent);
-    EXPECT_EQ(d.InfoText->text(), " Stopped");
-    EXPECT_TRUE(d.OptionsPage->isEnabled());
+    EXPECT_EQ(ui.status->text(), " Stopped");
+    EXPECT_TRUE(ui.optionsPage->isEnabled());
 
     app::DiscriminantSource failing;
     failing.build = []() -> analysis::DiscriminantCases { throw std::runtime_error("no cases here"); };
     DiscriminantDialog f(failing);
+    const DiscriminantControls fUi(f);
     f.show();
     EXPECT_EQ(prompter->count("error"), 1);
-    EXPECT_EQ(f.PredList->count(), 0);
+    EXPECT_EQ(fUi.predictors->count(), 0);
 }
 
 TEST(DiscriminantDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
@@ -201,6 +239,7 @@ TEST(DiscriminantDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRu
     app::DiscriminantSource busySource = source();
     busySource.programRun = &program;
     DiscriminantDialog d(busySource);
+    const DiscriminantControls ui(d);
     d.show();
     {
         const engine::BusyGuard otherRun(program); // say, a count
@@ -209,7 +248,7 @@ TEST(DiscriminantDialog, AnalysisHoldsTheProgramsBusyStateAndWaitsWhileAnotherRu
         EXPECT_FALSE(d.ResultsCurrent);
     }
     bool busyWhileRunning = false; // seen at each step of the analysis
-    QObject::connect(d.Progress, &QProgressBar::valueChanged,
+    QObject::connect(ui.meter, &QProgressBar::valueChanged,
                      [&] { busyWhileRunning = busyWhileRunning || (program.busy() && d.computing()); });
     d.ComputeDF();
     EXPECT_TRUE(d.ResultsCurrent);
@@ -234,16 +273,17 @@ TEST_F(DiscriminantFromCrosstab, TheButtonRunsTheAnalysisInEitherStorage)
     auto run = [&](std::string& out) {
         prompter->dialogs.push_back([&out](QDialog& dialog) {
             auto& d = dynamic_cast<DiscriminantDialog&>(dialog);
+            const DiscriminantControls ui(d);
             d.show();
             EXPECT_EQ(d.GroupingVariable, "GROUP");
             // GOOD and WAIT only.
-            d.Deselectall1->trigger();
-            for (int i = 0; i < d.PredList->count(); ++i)
-                if (d.PredList->item(i)->text() == "GOOD" || d.PredList->item(i)->text() == "WAIT")
-                    d.PredList->item(i)->setCheckState(Qt::Checked);
-            d.Result->setCurrentIndex(1);
-            out = d.ClassificationEdit->toPlainText().toStdString();
-            d.closeResultsButton->click();
+            ui.deselectAll->trigger();
+            for (int i = 0; i < ui.predictors->count(); ++i)
+                if (ui.predictors->item(i)->text() == "GOOD" || ui.predictors->item(i)->text() == "WAIT")
+                    ui.predictors->item(i)->setCheckState(Qt::Checked);
+            ui.pages->setCurrentIndex(1);
+            out = ui.report->toPlainText().toStdString();
+            ui.closeResults->click();
             return 2;
         });
         apptest::crosstab(f).discriminantButton()->click();
@@ -268,7 +308,8 @@ TEST(DiscriminantDialog, CopyAndPrintShowTheProgramsCopyAndPrinterPictures)
 {
     platform::ScopedScriptedPrompter prompter;
     DiscriminantDialog d(source());
+    const DiscriminantControls ui(d);
     const auto picture = [](const QIcon& icon) { return icon.pixmap(16, 16).toImage(); };
-    EXPECT_EQ(picture(d.CopyBtn->icon()), picture(app::controls::copyIcon()));
-    EXPECT_EQ(picture(d.PrintBtn->icon()), picture(app::controls::printIcon()));
+    EXPECT_EQ(picture(ui.copy->icon()), picture(app::controls::copyIcon()));
+    EXPECT_EQ(picture(ui.print->icon()), picture(app::controls::printIcon()));
 }
