@@ -18,7 +18,7 @@ public:
     explicit HeatmapScaleDialog(QWidget* parent = nullptr);
     ~HeatmapScaleDialog() override;
 
-    // "Ok": modal result 1 when the maximum is above the minimum; otherwise
+    // "Ok": closes with DialogResult::Ok when the maximum is above the minimum; otherwise
     // the message, and the dialog stays open.
     void okClick();
 
