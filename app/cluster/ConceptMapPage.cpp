@@ -1,7 +1,6 @@
-// The concept map pages of the dendrogram window: the 2D and 3D maps of the
-// clustered items, scaled from the clustering's dissimilarities.
-#include "app/cluster/DendrogramWindow.h"
+#include "app/cluster/ConceptMapPage.h"
 
+#include "app/cluster/DendrogramDrawing.h"
 #include "app/cluster/DendrogramModels.h"
 #include "app/common/PrintSave.h"
 #include "foundation/NumberFormat.h"
@@ -9,20 +8,16 @@
 #include "widgets/ChartPoints3D.h"
 #include "widgets/ChartPrint.h"
 #include "widgets/ChartScatter2D.h"
+#include "widgets/WaitCursor.h"
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QDial>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSpinBox>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,11 +39,7 @@ QString mapSeriesTitle(bool cases)
 // The smallest map whose labels still stand apart.
 constexpr QSize MapMinimumSize(320, 240);
 
-// The hourglass while it lives.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
+const QColor LightCyan(128, 255, 255);
 
 // A button that Enter in another control does not press.
 QPushButton* button(const char* text, QWidget* parent)
@@ -57,14 +48,6 @@ QPushButton* button(const char* text, QWidget* parent)
     b->setAutoDefault(false);
     return b;
 }
-
-} // namespace
-
-// ---- concept map pages ------------------------------------------------------------
-
-namespace {
-
-const QColor LightCyan(128, 255, 255);
 
 QToolButton* toolButton(const char* text, const char* hint, QWidget* parent, bool toggle = false)
 {
@@ -93,11 +76,28 @@ std::pair<double, double> turned(double x, double y, int degrees)
     return {std::cos(t) * x + std::sin(t) * y, std::cos(t) * y - std::sin(t) * x};
 }
 
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
 } // namespace
 
-void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
+ConceptMapPage::ConceptMapPage(MapDimension dimension, QWidget* page, bool& valid, ConceptMapHost& host,
+                               engine::RunControl& control, QWidget& window)
+    : QObject(&window), dimension_(dimension), valid_(valid), host_(host), control_(control), window_(window)
+{
+    build(page);
+}
+
+ConceptMapPage::~ConceptMapPage() = default;
+
+void ConceptMapPage::build(QWidget* page)
 {
     using platform::chart::PointStyle;
+    const bool deep = threeD();
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
     auto* middle = new QHBoxLayout;
@@ -123,333 +123,306 @@ void DendrogramWindow::buildMapPage(QWidget* page, bool threeD)
         if (row) row->addStretch(1);
     };
 
-    auto* count = new QSpinBox(page);
-    count->setRange(1, 100);
-    count->setValue(3);
-    auto* countLabel = new QLabel(QStringLiteral("Nb clusters:"), page);
-    bar->addWidget(countLabel);
-    bar->addWidget(count);
-    QDial* wheel = knob(page);
-    bar->addWidget(wheel);
-    auto* panel = new QWidget(page);
+    clusterCount_ = named(new QSpinBox(page), deep ? "NbCluster2" : "NbCluster1");
+    clusterCount_->setRange(1, 100);
+    clusterCount_->setValue(3);
+    clusterCountLabel_ =
+        named(new QLabel(QStringLiteral("Nb clusters:"), page), deep ? "clusterCount3DLabel" : "Cluster");
+    bar->addWidget(clusterCountLabel_);
+    bar->addWidget(clusterCount_);
+    turnDial_ = named(knob(page), deep ? "turnDial3D" : "turnDial2D");
+    bar->addWidget(turnDial_);
+    auto* panel = named(new QWidget(page), deep ? "mapButtons3D" : "mapButtons2D");
     auto* buttons = new QVBoxLayout(panel);
     buttons->setContentsMargins(0, 0, 0, 0);
-    QPushButton* copy = button(threeD ? "Copy 3D map to clipboard" : "Copy to clipboard", panel);
-    QPushButton* save = button(threeD ? "Save 3D map to disk" : "Save 2D map to disk", panel);
-    QPushButton* print = button(threeD ? "Print 3D map" : "Print 2D map", panel);
-    QPushButton* close = button("Close dialog", panel);
-    for (QPushButton* b : {copy, save, print})
-        buttons->addWidget(b);
+    copyButton_ = named(button(deep ? "Copy 3D map to clipboard" : "Copy to clipboard", panel),
+                        deep ? "CopyChart" : "CopyChart2");
+    saveButton_ =
+        named(button(deep ? "Save 3D map to disk" : "Save 2D map to disk", panel), deep ? "SaveChart3" : "SaveChart2");
+    printButton_ =
+        named(button(deep ? "Print 3D map" : "Print 2D map", panel), deep ? "print3DButton" : "print2DButton");
+    closeButton_ = named(button("Close dialog", panel), deep ? "close3DButton" : "close2DButton");
+    for (QPushButton* b : {copyButton_, saveButton_, printButton_}) buttons->addWidget(b);
     buttons->addStretch(1);
-    buttons->addWidget(close);
-    auto* menu = new QMenu(this);
+    buttons->addWidget(closeButton_);
+    copyMenu_ = named(new QMenu(&window_), deep ? "copyMenu3D" : "copyMenu2D");
 
-    if (!threeD) {
-        Cluster = countLabel;
-        NbCluster1 = count;
-        turnDial2D = wheel;
-        chartOptions2DButton = toolButton("Options", "Chart options", page);
-        Zoom2DBtn = toolButton("Zoom In", "Zoom In", page, true);
-        ZoomOut2 = toolButton("Zoom Reset", "Zoom Reset", page);
-        Shuffle2 = toolButton("New random location", "New random location", page);
-        addToolRows({chartOptions2DButton, Zoom2DBtn, ZoomOut2, Shuffle2});
-        CopyChart2 = copy;
-        SaveChart2 = save;
-        print2DButton = print;
-        close2DButton = close;
-        mapButtons2D = panel;
-        copyMenu2D = menu;
+    if (deep) {
+        viewWalls_ = named(toolButton("Walls", "Show walls", page, true), "ViewWalls");
+        viewWalls_->setChecked(true);
+        flipAxes_ = named(toolButton("Flip", "Flip axes", page), "FlipAxes");
+        rotateButton_ = named(toolButton("Rotate", "Rotate", page, true), "RotateBtn");
+        rotateButton_->setChecked(true);
+        animateButton_ = named(toolButton("Animate", "Animated rotation", page, true), "AnimateBtn");
+    }
+    chartOptionsButton_ =
+        named(toolButton("Options", "Chart options", page), deep ? "chartOptions3DButton" : "chartOptions2DButton");
+    zoomButton_ = named(toolButton("Zoom In", "Zoom In", page, true), deep ? "Zoom3DBtn" : "Zoom2DBtn");
+    zoomResetButton_ = named(toolButton("Zoom Reset", "Zoom Reset", page), deep ? "ZoomOut3" : "ZoomOut2");
+    shuffleButton_ =
+        named(toolButton("New random location", "New random location", page), deep ? "Shuffle3" : "Shuffle2");
+    if (deep)
+        addToolRows({viewWalls_, flipAxes_, rotateButton_, animateButton_, chartOptionsButton_, zoomButton_,
+                     zoomResetButton_, shuffleButton_});
+    else addToolRows({chartOptionsButton_, zoomButton_, zoomResetButton_, shuffleButton_});
 
-        map2D = new platform::chart::ChartScatter2D(page);
-        map2D->setObjectName(QStringLiteral("Chart1"));
-        map2D->panelColor = LightCyan;
-        map2D->walls.back = LightCyan;
-        map2D->walls.transparent = true; // the panel's colour shows through
-        map2D->walls.backBorder = false;
-        map2D->margins = {1, 0, 1, 1};
-        map2D->title.lines = {QStringLiteral("2D Multidimensional Scaling")};
-        map2D->title.font.font = QFont(QStringLiteral("Times New Roman"));
-        map2D->title.font.font.setPixelSize(21);
-        map2D->title.font.font.setBold(true);
-        auto& series = map2D->addSeries(mapSeriesTitle(false));
-        series.pointer.style = PointStyle::DownTriangle;
-        series.color = Qt::red;
-        series.marks.background = QColor(255, 255, 170);
-        series.marks.font.font = font();
-        map2D->setMinimumSize(MapMinimumSize);
-        middle->addWidget(map2D, 1);
-        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy2DAsBitmap(); });
-        menu->addAction(QStringLiteral("Copy as Metafile"), this, [this] { copy2DAsVector(); });
-
-        connect(NbCluster1, &QSpinBox::valueChanged, this, [this] { NbCluster1Change(); });
-        connect(turnDial2D, &QDial::valueChanged, this, [this] { Wheel1Change(); });
-        connect(chartOptions2DButton, &QToolButton::clicked, this, [this] { openChartOptions2D(); });
-        connect(Zoom2DBtn, &QToolButton::clicked, this, [this] { Zoom2DClick(); });
-        connect(ZoomOut2, &QToolButton::clicked, this, [this] { ZoomOut2Click(); });
-        connect(Shuffle2, &QToolButton::clicked, this, [this] { Recompute2D(); });
-        connect(CopyChart2, &QPushButton::clicked, this, [this] { CopyChart2Click(); });
-        connect(SaveChart2, &QPushButton::clicked, this, [this] { SaveChart2Click(); });
-        connect(print2DButton, &QPushButton::clicked, this, [this] { print2DMap(); });
+    if (deep) {
+        deep_ = new platform::chart::ChartPoints3D(page);
+        chart_ = deep_;
     } else {
-        clusterCount3DLabel = countLabel;
-        NbCluster2 = count;
-        turnDial3D = wheel;
-        ViewWalls = toolButton("Walls", "Show walls", page, true);
-        ViewWalls->setChecked(true);
-        FlipAxes = toolButton("Flip", "Flip axes", page);
-        RotateBtn = toolButton("Rotate", "Rotate", page, true);
-        RotateBtn->setChecked(true);
-        AnimateBtn = toolButton("Animate", "Animated rotation", page, true);
-        chartOptions3DButton = toolButton("Options", "Chart options", page);
-        Zoom3DBtn = toolButton("Zoom In", "Zoom In", page, true);
-        ZoomOut3 = toolButton("Zoom Reset", "Zoom Reset", page);
-        Shuffle3 = toolButton("New random location", "New random location", page);
-        addToolRows({ViewWalls, FlipAxes, RotateBtn, AnimateBtn, chartOptions3DButton, Zoom3DBtn, ZoomOut3, Shuffle3});
-        CopyChart = copy;
-        SaveChart3 = save;
-        print3DButton = print;
-        close3DButton = close;
-        mapButtons3D = panel;
-        copyMenu3D = menu;
-
-        map3D = new platform::chart::ChartPoints3D(page);
-        map3D->setObjectName(QStringLiteral("Chart2"));
-        map3D->panelColor = LightCyan;
-        map3D->panelBorder = true;
-        map3D->walls.back = Qt::white;
-        map3D->walls.side = palette().color(QPalette::Light);
-        map3D->walls.thickness = 10;
-        map3D->margins = {3, 2, 3, 9};
-        map3D->title.lines = {QStringLiteral("3D Multidimensional Scaling")};
-        map3D->title.font = map2D->title.font;
-        auto& series = map3D->addSeries(mapSeriesTitle(false));
+        flat_ = new platform::chart::ChartScatter2D(page);
+        chart_ = flat_;
+    }
+    chart_->setObjectName(deep ? QStringLiteral("Chart2") : QStringLiteral("Chart1"));
+    chart_->panelColor = LightCyan;
+    if (deep) {
+        deep_->panelBorder = true;
+        deep_->walls.back = Qt::white;
+        deep_->walls.side = window_.palette().color(QPalette::Light);
+        deep_->walls.thickness = 10;
+        deep_->margins = {3, 2, 3, 9};
+    } else {
+        flat_->walls.back = LightCyan;
+        flat_->walls.transparent = true; // the panel's colour shows through
+        flat_->walls.backBorder = false;
+        flat_->margins = {1, 0, 1, 1};
+    }
+    chart_->title.lines = {deep ? QStringLiteral("3D Multidimensional Scaling")
+                                : QStringLiteral("2D Multidimensional Scaling")};
+    chart_->title.font.font = QFont(QStringLiteral("Times New Roman"));
+    chart_->title.font.font.setPixelSize(21);
+    chart_->title.font.font.setBold(true);
+    auto& series = chart_->addSeries(mapSeriesTitle(false));
+    if (deep) {
         series.pointer.style = PointStyle::Rectangle;
         series.pointer.width = series.pointer.height = 5;
         series.pointer.dark3D = false;
         series.depth = 3;
         series.marks.transparent = true;
         series.marks.background = QColor(255, 255, 196);
-        series.marks.font.font = font();
-        map3D->setRotateMode(true);
-        map3D->canSwing = [this] { return pageTabs->currentIndex() == Map3DPage; };
-        wallsTag_ = map3D->panelColor;
-        map3D->setMinimumSize(MapMinimumSize);
-        middle->addWidget(map3D, 1);
-        menu->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copy3DAsBitmap(); });
-        menu->addAction(QStringLiteral("Copy as metafile"), this, [this] { copy3DAsVector(); });
-
-        connect(NbCluster2, &QSpinBox::valueChanged, this, [this] { NbCluster2Change(); });
-        connect(turnDial3D, &QDial::valueChanged, this, [this] { Wheel2Change(); });
-        connect(ViewWalls, &QToolButton::clicked, this, [this] { ViewWallsClick(); });
-        connect(FlipAxes, &QToolButton::clicked, this, [this] { FlipAxesClick(); });
-        connect(RotateBtn, &QToolButton::clicked, this, [this] { RotateBtnClick(); });
-        connect(AnimateBtn, &QToolButton::clicked, this, [this] { AnimateClick(); });
-        connect(chartOptions3DButton, &QToolButton::clicked, this, [this] { openChartOptions3D(); });
-        connect(Zoom3DBtn, &QToolButton::clicked, this, [this] { Zoom3DBtnClick(); });
-        connect(ZoomOut3, &QToolButton::clicked, this, [this] { ZoomOut3Click(); });
-        connect(Shuffle3, &QToolButton::clicked, this, [this] { RecomputeMDS(); });
-        connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
-        connect(SaveChart3, &QPushButton::clicked, this, [this] { SaveChart3Click(); });
-        connect(print3DButton, &QPushButton::clicked, this, [this] { print3DMap(); });
+    } else {
+        series.pointer.style = PointStyle::DownTriangle;
+        series.color = Qt::red;
+        series.marks.background = QColor(255, 255, 170);
     }
+    series.marks.font.font = window_.font();
+    if (deep) {
+        deep_->setRotateMode(true);
+        deep_->canSwing = [this] { return host_.mapShown(MapDimension::ThreeD); };
+        wallsTag_ = deep_->panelColor;
+    }
+    chart_->setMinimumSize(MapMinimumSize);
+    middle->addWidget(chart_, 1);
+    copyMenu_->addAction(QStringLiteral("Copy as bitmap"), this, [this] { copyChart(false); });
+    copyMenu_->addAction(deep ? QStringLiteral("Copy as metafile") : QStringLiteral("Copy as Metafile"), this,
+                         [this] { copyChart(true); });
+
+    connect(clusterCount_, &QSpinBox::valueChanged, this, [this] { clusterCountChange(); });
+    connect(turnDial_, &QDial::valueChanged, this, [this] { wheelChange(); });
+    if (deep) {
+        connect(viewWalls_, &QToolButton::clicked, this, [this] { ViewWallsClick(); });
+        connect(flipAxes_, &QToolButton::clicked, this, [this] { FlipAxesClick(); });
+        connect(rotateButton_, &QToolButton::clicked, this, [this] { RotateBtnClick(); });
+        connect(animateButton_, &QToolButton::clicked, this, [this] { AnimateClick(); });
+    }
+    connect(chartOptionsButton_, &QToolButton::clicked, this, [this] { openChartOptions(); });
+    connect(zoomButton_, &QToolButton::clicked, this, [this] { zoomClick(); });
+    connect(zoomResetButton_, &QToolButton::clicked, this, [this] { zoomResetClick(); });
+    connect(shuffleButton_, &QToolButton::clicked, this, [this] { Recompute(); });
+    connect(copyButton_, &QPushButton::clicked, this, [this] { copyClick(); });
+    connect(saveButton_, &QPushButton::clicked, this, [this] { saveChart(); });
+    connect(printButton_, &QPushButton::clicked, this, [this] { printMap(); });
     bar->addLayout(toolRows, 1);
     middle->addWidget(panel);
-    connect(close, &QPushButton::clicked, this, [this] { OKBtnClick(); });
+    connect(closeButton_, &QPushButton::clicked, this, [this] { host_.closeWindow(); });
 }
 
-void DendrogramWindow::ComputeMDS()
+// ---- the window's steps ---------------------------------------------------------------
+
+void ConceptMapPage::shown(int clusterCount)
 {
-    computeMap(2);
+    host_.showStatus(status_, false);
+    showClusterCount(clusterCount);
+    if (!valid_) ComputeMDS();
+    stepButton_->setVisible(valid_);
 }
 
-void DendrogramWindow::ComputeMDS3()
+void ConceptMapPage::setSeriesTitle(bool cases) { chart_->series(0).title = mapSeriesTitle(cases); }
+
+void ConceptMapPage::setClusterRange(int items)
 {
-    computeMap(3);
+    const QSignalBlocker block(clusterCount_);
+    clusterCount_->setMaximum(items);
 }
 
-void DendrogramWindow::computeMap(int dims)
+void ConceptMapPage::resetScaling() { config_.reset(); }
+
+void ConceptMapPage::clearStatus() { status_.clear(); }
+
+void ConceptMapPage::showClusterCount(int count)
 {
-    if (dissimilarity_.items() < 2 || control_.busy())
-        return;
-    const bool threeD = dims == 3;
+    const QSignalBlocker block(clusterCount_);
+    clusterCount_->setValue(count);
+}
+
+void ConceptMapPage::setStepButton(QPushButton* button)
+{
+    stepButton_ = button;
+    connect(stepButton_, &QPushButton::clicked, this, [this] { rsq(); });
+}
+
+void ConceptMapPage::showStepButton(bool visible) { stepButton_->setVisible(visible); }
+
+void ConceptMapPage::ComputeMDS()
+{
+    ConceptMapData& data = host_.mapData();
+    if (data.dissimilarity.items() < 2 || control_.busy()) return;
     control_.clearStop();
-    SetAllButtons(false);
-    setMapStep(threeD, MapStep::RsqClimb);
+    host_.SetAllButtons(false);
+    setMapStep(MapStep::RsqClimb);
     {
-        const OwnRun::Scope run(scaling_, control_);
-        const BusyCursor busy;
-        auto& config = threeD ? config3D_ : config2D_;
-        if (!config)
-            config = std::make_unique<analysis::Configuration>();
-        analysis::MapOptions options;
-        options.dims = dims;
-        options.toleranceExponent = ToleranceValue->value();
-        options.maxIterations = MaxIterations->value();
-        options.classic = Classic->isChecked();
-        if (RandomSeed->value() != RandomSeed->minimum())
-            options.seed = RandomSeed->value();
-        options.animation = Animation->isChecked();
-        options.isotonic = NewAlgorithm->isChecked();
-        fit_ = options.isotonic ? analysis::FitMode::Isotonic : analysis::FitMode::None;
+        const OwnRun::Scope run(data.scaling, control_);
+        const WaitCursor busy;
+        if (!config_) config_ = std::make_unique<analysis::Configuration>();
+        analysis::MapOptions options = host_.scalingOptions();
+        options.dims = static_cast<int>(dimension_);
+        data.fit = options.isotonic ? analysis::FitMode::Isotonic : analysis::FitMode::None;
         analysis::ScalingFeedback feedback;
         feedback.stopRequested = [this] { return control_.stopRequested(); };
-        feedback.status = [this](const std::string& text, bool paint) {
-            InfoPanel->setText(q(text));
-            if (paint)
-                InfoPanel->repaint();
-        };
-        feedback.display = [this] { DisplayMDS(); };
+        feedback.status = [this](const std::string& text, bool paint) { host_.showStatus(text, paint); };
+        feedback.display = [this] { host_.DisplayMDS(); };
         feedback.processEvents = [] { QCoreApplication::processEvents(); };
         analysis::MapResult result;
         try {
-            result = analysis::ComputeMap(dissimilarity_, options, random_, *config, feedback);
+            result = analysis::ComputeMap(data.dissimilarity, options, data.random, *config_, feedback);
         } catch (const std::exception& e) {
             result.ok = false;
             result.error = std::string("The map could not be computed: ") + e.what();
         }
         if (result.ok) {
-            InfoPanel->setText(q(result.statusLine));
-            AddSeedHistory(result.historyLine);
-            (threeD ? map3DValid_ : state_.MapValid) = true;
-            (threeD ? status3D_ : status2D_) = result.statusLine;
-            if (!threeD)
-                RescaleMDS();
+            host_.showStatus(result.statusLine, false);
+            host_.AddSeedHistory(result.historyLine);
+            valid_ = true;
+            status_ = result.statusLine;
+            if (!threeD()) RescaleMDS();
         } else {
-            config.reset();
-            DisplayMDS();
+            config_.reset();
+            host_.DisplayMDS();
             platform::prompter().error(result.error);
         }
     }
-    SetAllButtons(true);
+    host_.SetAllButtons(true);
 }
 
-void DendrogramWindow::DisplayMDS()
+void ConceptMapPage::Recompute()
 {
-    if (displaying_) {
-        displayAgain_ = true; // drawn again when the running redraw ends
-        return;
-    }
-    displaying_ = true;
-    do {
-        displayAgain_ = false;
-        map2D->setAutomaticAxes();
-        auto& flat = map2D->series(0);
-        auto& deep = map3D->series(0);
-        flat.clear();
-        deep.clear();
-        const auto colourOf = [this](int item) {
-            const int cluster = item < static_cast<int>(itemCluster_.size()) ? itemCluster_[item] : 1;
-            return ClusterColour(cluster);
+    valid_ = false;
+    ComputeMDS();
+}
+
+void ConceptMapPage::draw()
+{
+    auto& series = chart_->series(0);
+    if (flat_) flat_->setAutomaticAxes();
+    series.clear();
+    if (config_) {
+        const std::vector<std::string>& labels = host_.itemLabels();
+        const std::vector<int>& clusters = host_.itemClusters();
+        const auto colourOf = [&](int item) {
+            return ClusterColour(item < static_cast<int>(clusters.size()) ? clusters[item] : 1);
         };
-        const auto labelOf = [this](int item) {
-            return item < static_cast<int>(labels_.size()) ? q(labels_[item]) : QString();
+        const auto labelOf = [&](int item) {
+            return item < static_cast<int>(labels.size()) ? q(labels[item]) : QString();
         };
-        if (config2D_) {
-            for (int i = 0; i < config2D_->items; ++i) {
-                const double x = config2D_->at(i, 0), y = config2D_->at(i, 1);
-                const auto [X, Y] = turned(x, y, turnDial2D->value());
+        for (int i = 0; i < config_->items; ++i) {
+            const double x = config_->at(i, 0), y = config_->at(i, 1);
+            const auto [X, Y] = turned(x, y, turnDial_->value());
+            if (threeD()) {
+                series.add3D(std::nearbyint(100 * X), 100 * Y, std::nearbyint(100 * config_->at(i, 2)), labelOf(i),
+                             colourOf(i));
+            } else {
                 const double radius = std::sqrt(x * x + y * y);
-                MaxRadius = i == 0 ? radius : std::max(MaxRadius, radius);
-                flat.add(X, Y, labelOf(i), colourOf(i));
+                maxRadius_ = i == 0 ? radius : std::max(maxRadius_, radius);
+                series.add(X, Y, labelOf(i), colourOf(i));
             }
         }
-        if (config3D_) {
-            for (int i = 0; i < config3D_->items; ++i) {
-                const auto [X, Y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), turnDial3D->value());
-                deep.add3D(std::nearbyint(100 * X), 100 * Y, std::nearbyint(100 * config3D_->at(i, 2)), labelOf(i),
-                           colourOf(i));
-            }
-        }
-        map2D->update();
-        map3D->update();
-        QCoreApplication::processEvents();
-        if (state_.MapValid)
-            RescaleMDS();
-        QCoreApplication::processEvents();
-    } while (displayAgain_);
-    displaying_ = false;
+    }
+    chart_->update();
 }
 
-void DendrogramWindow::RescaleMDS()
+void ConceptMapPage::RescaleMDS()
 {
-    if (MaxRadius > 0) {
-        const double r = 1.1 * MaxRadius;
-        map2D->setAxisRange(-r, r, -r, r);
+    if (flat_ && maxRadius_ > 0) {
+        const double r = 1.1 * maxRadius_;
+        flat_->setAxisRange(-r, r, -r, r);
     }
 }
 
-void DendrogramWindow::SetAllButtons(bool value)
+void ConceptMapPage::setControlsEnabled(bool value)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{
-             pageTabs->tabBar(), ZoomOut2, Zoom2DBtn, Shuffle2, Shuffle3, NbCluster1, NbCluster2, close2DButton, print3DButton, print2DButton,
-             CopyChart, SaveChart2, SaveChart3, CopyChart2, close3DButton, ZoomOut3, Zoom3DBtn, RotateBtn, FlipAxes, Cluster,
-             clusterCount3DLabel})
+    for (QWidget* w : std::initializer_list<QWidget*>{zoomResetButton_, zoomButton_, shuffleButton_, clusterCount_,
+                                                      closeButton_, printButton_, copyButton_, saveButton_})
         w->setEnabled(value);
-    turnDial2D->setVisible(value);
-    turnDial3D->setVisible(value);
-    RotateBtn->setChecked(false);
-    map3D->setRotateMode(false);
-    RSQ->setVisible(value && pageTabs->currentIndex() == Map3DPage);
-    RsqBtn->setVisible(value && pageTabs->currentIndex() == Map2DPage);
-    pageTabs->repaint();
+    clusterCountLabel_->setEnabled(value);
+    if (threeD()) {
+        rotateButton_->setEnabled(value);
+        flipAxes_->setEnabled(value);
+    }
+    turnDial_->setVisible(value);
 }
 
-void DendrogramWindow::setMapStep(bool threeD, MapStep step)
+void ConceptMapPage::showShuffle(bool visible) { shuffleButton_->setVisible(visible); }
+
+void ConceptMapPage::stopRotation()
 {
-    (threeD ? step3D_ : step2D_) = step;
-    (threeD ? RSQ : RsqBtn)->setText(step == MapStep::RsqClimb ? QStringLiteral("RSQ") : QStringLiteral("MDS"));
+    if (!deep_) return;
+    rotateButton_->setChecked(false);
+    deep_->setRotateMode(false);
 }
 
-void DendrogramWindow::RsqBtnClick()
+void ConceptMapPage::setMapStep(MapStep step)
 {
-    rsq(2);
+    step_ = step;
+    stepButton_->setText(step == MapStep::RsqClimb ? QStringLiteral("RSQ") : QStringLiteral("MDS"));
 }
 
-void DendrogramWindow::RSQClick()
+void ConceptMapPage::rsq()
 {
-    rsq(3);
-}
-
-void DendrogramWindow::rsq(int dims)
-{
-    const bool threeD = dims == 3;
-    analysis::Configuration* config = threeD ? config3D_.get() : config2D_.get();
-    if (!config || dissimilarity_.items() < 2 || control_.busy())
-        return;
-    const MapStep step = threeD ? step3D_ : step2D_;
+    ConceptMapData& data = host_.mapData();
+    analysis::Configuration* config = config_.get();
+    if (!config || data.dissimilarity.items() < 2 || control_.busy()) return;
+    const bool deep = threeD();
+    const MapStep step = step_;
     control_.clearStop();
-    SetAllButtons(false);
-    const OwnRun::Scope run(scaling_, control_);
+    host_.SetAllButtons(false);
+    const OwnRun::Scope run(data.scaling, control_);
     std::string status;
     try {
-        const BusyCursor busy;
+        const WaitCursor busy;
         analysis::ScalingFeedback feedback;
         feedback.stopRequested = [this] { return control_.stopRequested(); };
-        feedback.status = [this](const std::string& text, bool paint) {
-            InfoPanel->setText(q(text));
-            if (paint)
-                InfoPanel->repaint();
-        };
-        feedback.display = [this] { DisplayMDS(); };
+        feedback.status = [this](const std::string& text, bool paint) { host_.showStatus(text, paint); };
+        feedback.display = [this] { host_.DisplayMDS(); };
         const auto rText = [](double r, int decimals) {
             return std::isfinite(r) ? FormatNumber(r * r, 5, decimals, false) : std::string("n/a");
         };
         if (step == MapStep::Scaling) {
-            const int v = ToleranceValue->value();
-            const auto result = analysis::Smacof(dissimilarity_, *config, MaxIterations->value(), std::pow(10.0, -v),
-                                                 v, fit_, Animation->isChecked(), feedback);
-            DisplayMDS();
-            setMapStep(threeD, MapStep::RsqClimb);
+            const analysis::MapOptions options = host_.scalingOptions();
+            const int v = options.toleranceExponent;
+            const auto result = analysis::Smacof(data.dissimilarity, *config, options.maxIterations, std::pow(10.0, -v),
+                                                 v, data.fit, options.animation, feedback);
+            host_.DisplayMDS();
+            setMapStep(MapStep::RsqClimb);
             if (!result.error.empty())
                 platform::prompter().error(result.error);
-            status = "Stress = " + analysis::formatFixed(result.stress, v) + "    R² = " +
-                     analysis::RSquaredText(analysis::MapCorrelation(dissimilarity_, *config), 4);
+            status = "Stress = " + analysis::formatFixed(result.stress, v) +
+                     "    R² = " + analysis::RSquaredText(analysis::MapCorrelation(data.dissimilarity, *config), 4);
         } else {
-            analysis::RsqClimb climb(dissimilarity_, *config);
+            analysis::RsqClimb climb(data.dissimilarity, *config);
             std::vector<analysis::RsqPass> passes;
-            if (threeD) {
+            if (deep) {
                 double largest = 0;
-                const auto& points = map3D->series(0).points;
+                const auto& points = chart_->series(0).points;
                 for (int k = 0; k < 3; ++k) {
                     double lo = 0, hi = 0;
                     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -461,251 +434,165 @@ void DendrogramWindow::rsq(int dims)
                 }
                 passes = analysis::RsqPasses3D(largest, config->items);
             } else {
-                passes = analysis::RsqPasses2D(MaxRadius, config->items);
+                passes = analysis::RsqPasses2D(maxRadius_, config->items);
             }
+            const auto showMoves = [&](int decimals) {
+                host_.showStatus("Move: " + std::to_string(data.moveCount) + "    R² = " + rText(climb.r(), decimals),
+                                 true);
+            };
             // A point step that raised R redraws the map, at most five times a second.
             QElapsedTimer sinceDrawn;
             sinceDrawn.start();
             const auto improved = [&] {
                 if (sinceDrawn.elapsed() < 200)
                     return;
-                if (threeD)
-                    QCoreApplication::processEvents();
-                DisplayMDS();
-                InfoPanel->setText(q("Move: " + std::to_string(MoveCount) + "    R² = " + rText(climb.r(), threeD ? 3 : 4)));
-                InfoPanel->repaint();
+                if (deep) QCoreApplication::processEvents();
+                host_.DisplayMDS();
+                showMoves(deep ? 3 : 4);
                 sinceDrawn.restart();
             };
             for (const analysis::RsqPass& pass : passes) {
                 if (control_.stopRequested())
                     break;
-                climb.pass(pass.step, pass.gain, MoveCount, feedback, improved);
-                DisplayMDS();
-                InfoPanel->setText(q("Move: " + std::to_string(MoveCount) + "    R² = " + rText(climb.r(), 3)));
-                InfoPanel->repaint();
+                climb.pass(pass.step, pass.gain, data.moveCount, feedback, improved);
+                host_.DisplayMDS();
+                showMoves(3);
             }
-            setMapStep(threeD, MapStep::Scaling);
+            setMapStep(MapStep::Scaling);
             status = "R² = " + (std::isfinite(climb.r()) ? analysis::formatFixed(climb.r() * climb.r(), 4)
                                                            : std::string("n/a"));
         }
     } catch (const std::exception& e) {
         platform::prompter().error(e.what());
     }
-    InfoPanel->setText(q(status));
-    (threeD ? status3D_ : status2D_) = status;
-    SetAllButtons(true);
+    host_.showStatus(status, false);
+    status_ = status;
+    host_.SetAllButtons(true);
 }
 
-void DendrogramWindow::NbCluster1Change()
+// ---- the page's controls ---------------------------------------------------------------
+
+void ConceptMapPage::clusterCountChange() { host_.clusterCountChosen(clusterCount_->value()); }
+
+void ConceptMapPage::wheelChange()
 {
-    mapClusterCount_ = NbCluster1->value();
-    state_.ClusterCount = mapClusterCount_;
-    SetMDSColor();
-    DisplayMDS();
+    if (!threeD() || valid_) host_.DisplayMDS();
 }
 
-void DendrogramWindow::NbCluster2Change()
+void ConceptMapPage::zoomClick()
 {
-    mapClusterCount_ = NbCluster2->value();
-    state_.ClusterCount = mapClusterCount_;
-    SetMDSColor();
-    DisplayMDS();
+    if (deep_) {
+        rotateButton_->setChecked(false);
+        deep_->setZoomMode(zoomButton_->isChecked());
+    } else {
+        host_.stopRotation();
+        flat_->setZoomEnabled(zoomButton_->isChecked());
+    }
+    chart_->update();
 }
 
-void DendrogramWindow::Wheel1Change()
+void ConceptMapPage::zoomResetClick()
 {
-    DisplayMDS();
+    if (deep_) deep_->resetZoom();
+    else RescaleMDS();
 }
 
-void DendrogramWindow::Wheel2Change()
+void ConceptMapPage::RotateBtnClick()
 {
-    if (map3DValid_)
-        DisplayMDS();
+    zoomButton_->setChecked(false);
+    deep_->setZoomMode(false);
+    deep_->setRotateMode(rotateButton_->isChecked());
+    deep_->update();
 }
 
-void DendrogramWindow::Recompute2D()
-{
-    state_.MapValid = false;
-    ComputeMDS();
-}
+void ConceptMapPage::AnimateClick() { deep_->setAnimated(animateButton_->isChecked()); }
 
-void DendrogramWindow::RecomputeMDS()
+void ConceptMapPage::FlipAxesClick()
 {
-    map3DValid_ = false;
-    ComputeMDS3();
-}
-
-void DendrogramWindow::Zoom2DClick()
-{
-    map3D->setRotateMode(false);
-    RotateBtn->setChecked(false);
-    map2D->setZoomEnabled(Zoom2DBtn->isChecked());
-    map2D->update();
-}
-
-void DendrogramWindow::ZoomOut2Click()
-{
-    RescaleMDS();
-}
-
-void DendrogramWindow::Zoom3DBtnClick()
-{
-    RotateBtn->setChecked(false);
-    map3D->setZoomMode(Zoom3DBtn->isChecked());
-    map3D->update();
-}
-
-void DendrogramWindow::ZoomOut3Click()
-{
-    map3D->resetZoom();
-}
-
-void DendrogramWindow::RotateBtnClick()
-{
-    Zoom3DBtn->setChecked(false);
-    map3D->setZoomMode(false);
-    map3D->setRotateMode(RotateBtn->isChecked());
-    map3D->update();
-}
-
-void DendrogramWindow::AnimateClick()
-{
-    map3D->setAnimated(AnimateBtn->isChecked());
-}
-
-void DendrogramWindow::FlipAxesClick()
-{
-    if (!config3D_)
-        return;
-    for (int i = 0; i < config3D_->items; ++i) {
-        const auto [x, y] = turned(config3D_->at(i, 0), config3D_->at(i, 1), turnDial3D->value());
-        const double z = config3D_->at(i, 2);
-        config3D_->at(i, 0) = y;
-        config3D_->at(i, 1) = z;
-        config3D_->at(i, 2) = x;
+    if (!config_) return;
+    for (int i = 0; i < config_->items; ++i) {
+        const auto [x, y] = turned(config_->at(i, 0), config_->at(i, 1), turnDial_->value());
+        const double z = config_->at(i, 2);
+        config_->at(i, 0) = y;
+        config_->at(i, 1) = z;
+        config_->at(i, 2) = x;
     }
     {
-        const QSignalBlocker block(turnDial3D);
-        turnDial3D->setValue(181);
+        const QSignalBlocker block(turnDial_);
+        turnDial_->setValue(181);
     }
-    DisplayMDS();
+    host_.DisplayMDS();
 }
 
-void DendrogramWindow::ViewWallsClick()
+void ConceptMapPage::ViewWallsClick()
 {
-    const bool on = ViewWalls->isChecked();
-    map3D->walls.visible = on;
-    map3D->walls.backBorder = on;
-    for (auto& series : map3D->seriesList) {
+    const bool on = viewWalls_->isChecked();
+    deep_->walls.visible = on;
+    deep_->walls.backBorder = on;
+    for (auto& series : deep_->seriesList) {
         series.marks.clip = on;
         series.clipPoints = on;
     }
     if (on) {
-        map3D->panelColor = wallsTag_;
-        map3D->panelBorder = false;
+        deep_->panelColor = wallsTag_;
+        deep_->panelBorder = false;
     } else {
-        wallsTag_ = map3D->panelColor;
-        map3D->panelColor = Qt::white;
-        map3D->panelBorder = true;
+        wallsTag_ = deep_->panelColor;
+        deep_->panelColor = Qt::white;
+        deep_->panelBorder = true;
     }
-    map3D->update();
+    deep_->update();
 }
 
-void DendrogramWindow::CopyChart2Click()
+void ConceptMapPage::copyClick()
 {
-    copyMenu2D->popup(CopyChart2->mapToGlobal(QPoint(CopyChart2->width(), CopyChart2->height() * 3 / 2)));
+    copyMenu_->popup(copyButton_->mapToGlobal(QPoint(copyButton_->width(), copyButton_->height() * 3 / 2)));
 }
 
-void DendrogramWindow::CopyChartClick()
-{
-    copyMenu3D->popup(CopyChart->mapToGlobal(QPoint(CopyChart->width(), CopyChart->height() * 3 / 2)));
-}
-
-void DendrogramWindow::copyChart(bool threeD, bool asVector)
+void ConceptMapPage::copyChart(bool asVector)
 {
     // The map as it is shown, in the user's colours.
-    platform::chart::ChartView* chart = threeD ? static_cast<platform::chart::ChartView*>(map3D) : map2D;
-    chart->copyToClipboard(asVector);
+    chart_->copyToClipboard(asVector);
 }
 
-void DendrogramWindow::copy2DAsBitmap()
-{
-    copyChart(false, false);
-}
+void ConceptMapPage::saveChart() { host_.printSave().SaveChartToDisk(*chart_); }
 
-void DendrogramWindow::copy2DAsVector()
+void ConceptMapPage::printMap()
 {
-    copyChart(false, true);
-}
-
-void DendrogramWindow::copy3DAsBitmap()
-{
-    copyChart(true, false);
-}
-
-void DendrogramWindow::copy3DAsVector()
-{
-    copyChart(true, true);
-}
-
-void DendrogramWindow::SaveChart2Click()
-{
-    host_.printSave().SaveChartToDisk(*map2D);
-}
-
-void DendrogramWindow::SaveChart3Click()
-{
-    host_.printSave().SaveChartToDisk(*map3D);
-}
-
-void DendrogramWindow::print2DMap()
-{
-    // Printed on white; the map's colours come back afterwards.
-    const QColor panel = map2D->panelColor;
-    const QColor back = map2D->walls.back;
-    map2D->panelColor = Qt::white;
-    map2D->walls.back = Qt::white;
     platform::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
-    platform::chart::previewChart(*map2D, host_.printSave().PicturePrinter(), settings);
-    map2D->panelColor = panel;
-    map2D->walls.back = back;
-    map2D->update();
-}
-
-void DendrogramWindow::print3DMap()
-{
-    // The preview only: the user prints from it.
-    platform::chart::ChartPrintSettings settings;
-    settings.marginPercent = 5;
-    platform::chart::previewChart(*map3D, host_.printSave().PicturePrinter(), settings);
-}
-
-ConceptMapCharts DendrogramWindow::mapCharts() const
-{
-    return {map2D, map3D};
-}
-
-void DendrogramWindow::setChartOptions(std::function<int(const std::string&)> open)
-{
-    chartOptions_ = std::move(open);
-    for (QToolButton* b : {chartOptions3DButton, chartOptions2DButton}) {
-        b->setVisible(static_cast<bool>(chartOptions_));
-        b->setEnabled(static_cast<bool>(chartOptions_));
-        b->setToolTip(QStringLiteral("Chart options"));
+    if (deep_) {
+        // The preview only: the user prints from it.
+        platform::chart::previewChart(*deep_, host_.printSave().PicturePrinter(), settings);
+        return;
     }
+    // Printed on white; the map's colours come back afterwards.
+    const QColor panel = flat_->panelColor;
+    const QColor back = flat_->walls.back;
+    flat_->panelColor = Qt::white;
+    flat_->walls.back = Qt::white;
+    platform::chart::previewChart(*flat_, host_.printSave().PicturePrinter(), settings);
+    flat_->panelColor = panel;
+    flat_->walls.back = back;
+    flat_->update();
 }
 
-void DendrogramWindow::openChartOptions2D()
+void ConceptMapPage::setChartOptions(const ChartOptionsOpener& open)
 {
-    if (chartOptions_ && chartOptions_("Chart1") == ChartOptionsDialog::AdvancedEditing)
-        EditMapSeries(*map2D, QStringLiteral("2D Multidimensional Scaling Chart"), this);
+    chartOptions_ = open;
+    chartOptionsButton_->setVisible(static_cast<bool>(chartOptions_));
+    chartOptionsButton_->setEnabled(static_cast<bool>(chartOptions_));
+    chartOptionsButton_->setToolTip(QStringLiteral("Chart options"));
 }
 
-void DendrogramWindow::openChartOptions3D()
+void ConceptMapPage::openChartOptions()
 {
-    if (chartOptions_ && chartOptions_("Chart2") == ChartOptionsDialog::AdvancedEditing)
-        EditMapSeries(*map3D, QStringLiteral("3D Multidimensional Scaling Chart"), this);
+    const bool deep = threeD();
+    if (chartOptions_ && chartOptions_(deep ? "Chart2" : "Chart1") == ChartOptionsDialog::Result::AdvancedEditing)
+        EditMapSeries(*chart_,
+                      deep ? QStringLiteral("3D Multidimensional Scaling Chart")
+                           : QStringLiteral("2D Multidimensional Scaling Chart"),
+                      &window_);
 }
 
 } // namespace app

@@ -1,7 +1,6 @@
 #include "app/cluster/DendrogramWindow.h"
 #include "widgets/PasteGuard.h"
 
-#include "app/charts/ChartOptionsDialog.h"
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
 
@@ -9,21 +8,15 @@
 #include "app/cluster/DendrogramModels.h"
 #include "app/common/PrintSave.h"
 #include "foundation/NumberFormat.h"
-#include "widgets/PictureControl.h"
-#include "widgets/ChartPoints3D.h"
-#include "widgets/ChartPrint.h"
-#include "widgets/ChartScatter2D.h"
-#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
+#include "widgets/PictureControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDial>
-#include <QElapsedTimer>
-#include <QMenu>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,6 +34,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -59,12 +53,6 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 std::string s(const QString& text) { return text.toStdString(); }
-
-// The title of a map's series: the items it shows.
-QString mapSeriesTitle(bool cases)
-{
-    return cases ? QStringLiteral("Cases") : QStringLiteral("Keywords");
-}
 
 // Runs a function on chosen events of a watched object.
 class EventHook : public QObject {
@@ -172,8 +160,9 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
         pageTabs->addTab(new QWidget(pageTabs), QString::fromUtf8(title));
     buildOptionsPage(pageTabs->widget(OptionsPage));
     buildDendrogramPage(pageTabs->widget(DendrogramPage));
-    buildMapPage(pageTabs->widget(Map2DPage), false);
-    buildMapPage(pageTabs->widget(Map3DPage), true);
+    map2D_ =
+        new ConceptMapPage(MapDimension::TwoD, pageTabs->widget(Map2DPage), state_.MapValid, *this, control_, *this);
+    map3D_ = new ConceptMapPage(MapDimension::ThreeD, pageTabs->widget(Map3DPage), map3DValid_, *this, control_, *this);
     buildProximityPage(pageTabs->widget(ProximityPage));
     buildStatisticsPage(pageTabs->widget(StatisticsPage));
     pageTabs->widget(Map2DPage)->setObjectName(QStringLiteral("Map2DPage"));
@@ -193,13 +182,14 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     status->addWidget(RsqBtn);
     status->addWidget(RSQ);
     status->addWidget(meter);
-    connect(RsqBtn, &QPushButton::clicked, this, [this] { RsqBtnClick(); });
-    connect(RSQ, &QPushButton::clicked, this, [this] { RSQClick(); });
+    map2D_->setStepButton(RsqBtn);
+    map3D_->setStepButton(RSQ);
     layout->addLayout(status);
 
     connect(pageTabs, &QTabWidget::currentChanged, this, [this](int page) { pageChanged(page); });
     control_.setClusterMeter(this, [this] { return isActiveWindow(); });
     setChartOptions({});
+    nameControls();
 
     // FormCreate
     ToleranceValueChange();
@@ -210,6 +200,62 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     ClusterWordClick();
     followOccurrence();
     SetOptions();
+}
+
+// The help and the tests know the controls by their names.
+void DendrogramWindow::nameControls()
+{
+    const std::pair<QWidget*, const char*> controls[] = {
+        {pageTabs, "pageTabs"},
+        {ClusterWord, "ClusterWord"},
+        {ClusterRecords, "ClusterRecords"},
+        {WordClusterPanel, "WordClusterPanel"},
+        {RecordClusterPanel, "RecordClusterPanel"},
+        {OccIndicator, "OccIndicator"},
+        {WindowWord, "WindowWord"},
+        {WindowWordLabel, "WindowWordLabel"},
+        {Coefficient, "Coefficient"},
+        {VarList, "VarList"},
+        {WidthDendrogram, "WidthDendrogram"},
+        {Animation, "Animation"},
+        {OptRSQ, "OptRSQ"},
+        {ToleranceValue, "ToleranceValue"},
+        {ToleranceV, "ToleranceV"},
+        {MaxIterations, "MaxIterations"},
+        {Classic, "Classic"},
+        {RandomLocation, "RandomLocation"},
+        {SeedLabel, "SeedLabel"},
+        {RandomSeed, "RandomSeed"},
+        {SeedHistory, "SeedHistory"},
+        {NewAlgorithm, "NewAlgorithm"},
+        {NbCluster3, "NbCluster3"},
+        {Leaves, "Leaves"},
+        {FontSize, "FontSize"},
+        {DZoomIn, "DZoomIn"},
+        {DZoomOut, "DZoomOut"},
+        {saveClustersButton, "saveClustersButton"},
+        {saveTreeImageButton, "saveTreeImageButton"},
+        {PrintDendo, "PrintDendo"},
+        {treePanel, "treePanel"},
+        {WTree, "WTree"},
+        {TreeScroll, "TreeScroll"},
+        {TheWordList, "TheWordList"},
+        {proximityViews, "proximityViews"},
+        {CoocScale, "CoocScale"},
+        {ScaleMult, "ScaleMult"},
+        {CoocMemo, "CoocMemo"},
+        {CoocGrid, "CoocGrid"},
+        {SaveBtn, "SaveBtn"},
+        {PrintBtn, "PrintBtn"},
+        {MatrixType, "MatrixType"},
+        {MatrixTypeLabel, "MatrixTypeLabel"},
+        {CGrid, "CGrid"},
+        {InfoPanel, "InfoPanel"},
+        {meter, "meter"},
+        {RsqBtn, "RsqBtn"},
+        {RSQ, "RSQ"},
+    };
+    for (const auto& [control, name] : controls) control->setObjectName(QString::fromLatin1(name));
 }
 
 DendrogramWindow::~DendrogramWindow()
@@ -616,9 +662,9 @@ void DendrogramWindow::CloseWindow()
     }
     labels_.clear();
     merges_.clear();
-    config2D_.reset();
-    config3D_.reset();
-    dissimilarity_ = analysis::Dissimilarities();
+    map2D_->resetScaling();
+    map3D_->resetScaling();
+    maps_.dissimilarity = analysis::Dissimilarities();
     mapsStale();
 }
 
@@ -720,8 +766,8 @@ void DendrogramWindow::SetOptions()
     RandomSeed->setEnabled(random);
     SeedHistory->setEnabled(random);
     SeedLabel->setEnabled(random);
-    Shuffle2->setVisible(random);
-    Shuffle3->setVisible(random);
+    map2D_->showShuffle(random);
+    map3D_->showShuffle(random);
 }
 
 void DendrogramWindow::AddSeedHistory(const std::string& line)
@@ -821,20 +867,8 @@ void DendrogramWindow::pageChanged(int page)
         setBlocked(NbCluster3, mapClusterCount_);
         PaintDendrogram(false);
         break;
-    case Map2DPage:
-        InfoPanel->setText(q(status2D_));
-        setBlocked(NbCluster1, mapClusterCount_);
-        if (!state_.MapValid)
-            ComputeMDS();
-        RsqBtn->setVisible(state_.MapValid);
-        break;
-    case Map3DPage:
-        InfoPanel->setText(q(status3D_));
-        setBlocked(NbCluster2, mapClusterCount_);
-        if (!map3DValid_)
-            ComputeMDS3();
-        RSQ->setVisible(map3DValid_);
-        break;
+    case Map2DPage: map2D_->shown(mapClusterCount_); break;
+    case Map3DPage: map3D_->shown(mapClusterCount_); break;
     case ProximityPage:
         TheWordListChange();
         break;
@@ -922,8 +956,7 @@ bool DendrogramWindow::runClustering()
         return false;
     }
     // The maps' series are named after what they show.
-    for (platform::chart::ChartView* map : std::initializer_list<platform::chart::ChartView*>{map2D, map3D})
-        map->series(0).title = mapSeriesTitle(ClusterRecords->isChecked());
+    for (ConceptMapPage* map : {map2D_, map3D_}) map->setSeriesTitle(ClusterRecords->isChecked());
     try {
         ReadMatrix();
         SetMDSColor();
@@ -955,17 +988,20 @@ void DendrogramWindow::ReadMatrix()
             leafOrder_.push_back(it->second);
     mapClusterCount_ = std::max(1, state_.ClusterCount);
     const int n = std::max(1, static_cast<int>(labels_.size()));
-    for (QSpinBox* spin : {NbCluster1, NbCluster2, NbCluster3}) {
-        const QSignalBlocker block(spin);
-        spin->setMaximum(n);
+    map2D_->setClusterRange(n);
+    map3D_->setClusterRange(n);
+    {
+        const QSignalBlocker block(NbCluster3);
+        NbCluster3->setMaximum(n);
     }
-    setBlocked(NbCluster1, mapClusterCount_);
+    map2D_->showClusterCount(mapClusterCount_);
     // The maps' dissimilarities; the configurations of the last clustering go.
-    dissimilarity_ = analysis::Dissimilarities::fromUpperRows(static_cast<int>(map.labels.size()), map.dissimilarities);
-    config2D_.reset();
-    config3D_.reset();
-    status2D_.clear();
-    status3D_.clear();
+    maps_.dissimilarity =
+        analysis::Dissimilarities::fromUpperRows(static_cast<int>(map.labels.size()), map.dissimilarities);
+    for (ConceptMapPage* page : {map2D_, map3D_}) {
+        page->resetScaling();
+        page->clearStatus();
+    }
     mapsStale();
     DisplayMDS();
 }
@@ -1218,6 +1254,80 @@ void DendrogramWindow::printStatistics()
 void DendrogramWindow::saveStatistics()
 {
     host_.saveTable("Cluster Analysis Statistics", *statistics_);
+}
+
+// ---- concept maps ---------------------------------------------------------------
+
+void DendrogramWindow::DisplayMDS()
+{
+    if (displaying_) {
+        displayAgain_ = true; // drawn again when the running redraw ends
+        return;
+    }
+    displaying_ = true;
+    do {
+        displayAgain_ = false;
+        map2D_->draw();
+        map3D_->draw();
+        QCoreApplication::processEvents();
+        if (state_.MapValid) map2D_->RescaleMDS();
+        QCoreApplication::processEvents();
+    } while (displayAgain_);
+    displaying_ = false;
+}
+
+void DendrogramWindow::SetAllButtons(bool value)
+{
+    pageTabs->tabBar()->setEnabled(value);
+    map2D_->setControlsEnabled(value);
+    map3D_->setControlsEnabled(value);
+    map3D_->stopRotation();
+    RSQ->setVisible(value && pageTabs->currentIndex() == Map3DPage);
+    RsqBtn->setVisible(value && pageTabs->currentIndex() == Map2DPage);
+    pageTabs->repaint();
+}
+
+analysis::MapOptions DendrogramWindow::scalingOptions() const
+{
+    analysis::MapOptions options;
+    options.toleranceExponent = ToleranceValue->value();
+    options.maxIterations = MaxIterations->value();
+    options.classic = Classic->isChecked();
+    if (RandomSeed->value() != RandomSeed->minimum()) options.seed = RandomSeed->value();
+    options.animation = Animation->isChecked();
+    options.isotonic = NewAlgorithm->isChecked();
+    return options;
+}
+
+void DendrogramWindow::showStatus(const std::string& text, bool paintNow)
+{
+    InfoPanel->setText(q(text));
+    if (paintNow) InfoPanel->repaint();
+}
+
+void DendrogramWindow::clusterCountChosen(int count)
+{
+    mapClusterCount_ = count;
+    state_.ClusterCount = mapClusterCount_;
+    SetMDSColor();
+    DisplayMDS();
+}
+
+void DendrogramWindow::stopRotation() { map3D_->stopRotation(); }
+
+bool DendrogramWindow::mapShown(MapDimension dimension) const
+{
+    return pageTabs->currentIndex() == (dimension == MapDimension::ThreeD ? Map3DPage : Map2DPage);
+}
+
+PrintSave& DendrogramWindow::printSave() { return host_.printSave(); }
+
+ConceptMapCharts DendrogramWindow::mapCharts() const { return {&map2D_->chart(), &map3D_->chart()}; }
+
+void DendrogramWindow::setChartOptions(const ChartOptionsOpener& open)
+{
+    map3D_->setChartOptions(open);
+    map2D_->setChartOptions(open);
 }
 
 // ---- the report ---------------------------------------------------------------
