@@ -10,10 +10,10 @@
 // that it is built and tested on its own.
 
 #include "analysis/ClusterEngine.h"
-#include "app/charts/ChartOptionsDialog.h"
+#include "analysis/MultidimensionalScaling.h"
+#include "app/cluster/ConceptMapPage.h"
 #include "app/cluster/DendrogramDrawing.h"
 #include "app/common/OwnRun.h"
-#include "analysis/MultidimensionalScaling.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 
@@ -30,7 +30,6 @@
 class QAbstractItemModel;
 class QCheckBox;
 class QComboBox;
-class QDial;
 class QMenu;
 class QGroupBox;
 class QLabel;
@@ -49,11 +48,6 @@ class QTableView;
 class QToolButton;
 class PictureControl;
 class TN_StringList;
-
-namespace platform::chart {
-class ChartScatter2D;
-class ChartPoints3D;
-} // namespace platform::chart
 
 namespace app {
 
@@ -91,7 +85,10 @@ public:
     virtual analysis::ClusterFolders folders() const { return analysis::ClusterFolders::standard(); }
 };
 
-class DendrogramWindow : public QDialog, public engine::OptionsBinding, public engine::ProgressMeter {
+class DendrogramWindow : public QDialog,
+                         public engine::OptionsBinding,
+                         public engine::ProgressMeter,
+                         private ConceptMapHost {
 public:
     enum Page { OptionsPage = 0, DendrogramPage, Map2DPage, Map3DPage, ProximityPage, StatisticsPage };
 
@@ -112,7 +109,7 @@ public:
     int MapClusterCount() const { return mapClusterCount_; }
     // A scaling is running (it holds the program's busy state): the window
     // cannot be closed.
-    bool computing() const { return scaling_.running(); }
+    bool computing() const { return maps_.scaling.running(); }
 
     // The report's dendrogram section: clusters first (with the window's
     // choices) when no clustering is current, then appends the tree drawn
@@ -122,7 +119,7 @@ public:
     // clusters first when no clustering is current; empty when none can be made.
     std::vector<std::string> DendrogramSection();
     // Called by the scaling with a "... Seed: n" line.
-    void AddSeedHistory(const std::string& line);
+    void AddSeedHistory(const std::string& line) override;
 
     // Takes part in the loads and saves of `settings` until this window is
     // destroyed (or bound to other settings).
@@ -133,6 +130,130 @@ public:
     void optionsToControls(const engine::Options& o) override;
     // engine::ProgressMeter (meter)
     void showMeter(bool visible, int percent) override;
+
+    // ---- handlers -------------------------------------------------------------
+    void pageChanged(int page);
+    void FormActivate();
+    void OKBtnClick();
+    void ClusterWordClick();
+    void OccIndicatorChange();
+    void WindowWordChange();
+    void CoefficientChange();
+    void VarListChange();
+    void WidthDendrogramChange();
+    void ToleranceValueChange();
+    void SeedHistoryDblClick();
+    void SetOptions();
+    void PaintDendrogram(bool fromSpin);
+    void redrawDendrogram(); // redraws the dendrogram
+    void FontSizeChange();
+    void PrintDendoClick();
+    void saveTreeImage();
+    void saveClustersAsDictionary();
+    void TheWordListChange();
+    void SaveBtnClick();
+    void PrintBtnClick();
+    void MatrixTypeChange();
+    void printStatistics();
+    void saveStatistics();
+    // concept maps: both drawn again; the window's controls locked (false)
+    // while a map is computed
+    void DisplayMDS() override;
+    void SetAllButtons(bool value) override;
+
+    // Opens the chart options on a map; set by the program (the long-lived
+    // options dialog). Until it is set the two options buttons are disabled.
+    void setChartOptions(const ChartOptionsOpener& open);
+    // The two maps, for the chart options.
+    ConceptMapCharts mapCharts() const;
+
+    // The scaling's data and results.
+    const analysis::Dissimilarities& mapDissimilarity() const { return maps_.dissimilarity; }
+    const analysis::Configuration* config2D() const { return map2D_->configuration(); }
+    const analysis::Configuration* config3D() const { return map3D_->configuration(); }
+    analysis::Configuration* config3D() { return map3D_->configuration(); }
+    // The largest radius of the 2D map as last drawn.
+    double maxRadius() const { return map2D_->maxRadius(); }
+    // The R² point steps over the whole run.
+    std::int32_t moveCount() const { return maps_.moveCount; }
+    // The random start's generator (a test may read its seed).
+    analysis::MapRandom& mapRandom() { return maps_.random; }
+
+    // What the window holds of the last clustering.
+    const std::vector<std::string>& itemLabels() const override { return labels_; }
+    const std::vector<int>& itemClusters() const override { return itemCluster_; }
+    const DendrogramLayout* treeLayout() const { return layout_.get(); }
+    QStandardItemModel& coocModel() const { return *coocModel_; }
+    ClusterStatisticsModel& statisticsModel() const { return *statistics_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildOptionsPage(QWidget* page);
+    void buildDendrogramPage(QWidget* page);
+    void buildProximityPage(QWidget* page);
+    void buildStatisticsPage(QWidget* page);
+    void nameControls();
+    // ConceptMapHost
+    ConceptMapData& mapData() override { return maps_; }
+    analysis::MapOptions scalingOptions() const override;
+    void showStatus(const std::string& text, bool paintNow) override;
+    void clusterCountChosen(int count) override;
+    void stopRotation() override;
+    bool mapShown(MapDimension dimension) const override;
+    PrintSave& printSave() override;
+    void closeWindow() override { OKBtnClick(); }
+    // Clusters with the current options; true when the files are current.
+    bool runClustering();
+    void ReadMatrix();
+    void SetMDSColor();
+    void CloseWindow();
+    void mapsStale();
+    void showTreeSlice();
+    void drawScale(QPainter& painter);
+    // The window's reader of "CROSS.DAT", opened on first use.
+    std::shared_ptr<analysis::CrossDatFile> crossFile();
+    // WindowWord and its label follow the Occurrence choice.
+    void followOccurrence();
+    void fillCaseLabelFields();
+    // The Occurrence and Index choices.
+    analysis::OccurrenceChoice occurrence() const;
+    analysis::CoefficientChoice coefficient() const;
+    std::string occurrenceText() const;
+    std::string coefficientText() const;
+    // The picture's scale shows the similarity index (`Leaves`).
+    bool similarityScale() const;
+    // The field that labels the cases (`VarList`); empty for "<none>".
+    std::string caseLabelField() const;
+    QImage wholeTree() const;
+
+    DendrogramHost& host_;
+    engine::RunControl& control_;
+    engine::Settings* boundSettings_ = nullptr; // unbound on destruction
+    analysis::ClusterState state_;
+    bool map3DValid_ = false;
+    std::uint64_t clusteredCount_ = 0; // the host's count the last clustering read
+    int mapClusterCount_ = 0;
+    // LabelList: the item labels (item order) and the merge steps; the leaf
+    // order of the tree (item numbers).
+    std::vector<std::string> labels_;
+    std::vector<std::pair<int, int>> merges_;
+    std::vector<int> leafOrder_;
+    std::vector<int> itemCluster_;
+    std::unique_ptr<DendrogramLayout> layout_;
+    std::shared_ptr<analysis::CrossDatFile> cross_; // "CROSS.DAT" of the current clustering
+    std::unique_ptr<QStandardItemModel> coocModel_;
+    std::unique_ptr<ClusterStatisticsModel> statistics_;
+    // Concept maps: what both share, and the two pages (children of the window)
+    ConceptMapData maps_;
+    ConceptMapPage* map2D_ = nullptr;
+    ConceptMapPage* map3D_ = nullptr;
+    bool displaying_ = false;
+    bool displayAgain_ = false;
 
     // ---- controls ---------------------------------------------------------------
     QTabWidget* pageTabs = nullptr;
@@ -183,204 +304,11 @@ public:
     QComboBox* MatrixType = nullptr;
     QLabel* MatrixTypeLabel = nullptr;
     QTableView* CGrid = nullptr;
-    // 2D map page
-    QLabel* Cluster = nullptr; // "Nb clusters:"
-    QSpinBox* NbCluster1 = nullptr;
-    QDial* turnDial2D = nullptr;
-    QToolButton* chartOptions2DButton = nullptr; // chart options
-    QToolButton* Zoom2DBtn = nullptr;
-    QToolButton* ZoomOut2 = nullptr;
-    QToolButton* Shuffle2 = nullptr;
-    QPushButton* CopyChart2 = nullptr;
-    QPushButton* SaveChart2 = nullptr;
-    QPushButton* print2DButton = nullptr; // print 2D map
-    QPushButton* close2DButton = nullptr; // close
-    QWidget* mapButtons2D = nullptr;
-    platform::chart::ChartScatter2D* map2D = nullptr;
-    QMenu* copyMenu2D = nullptr;
-    // 3D map page
-    QLabel* clusterCount3DLabel = nullptr; // "Nb clusters:"
-    QSpinBox* NbCluster2 = nullptr;
-    QDial* turnDial3D = nullptr;
-    QToolButton* ViewWalls = nullptr;
-    QToolButton* FlipAxes = nullptr;
-    QToolButton* RotateBtn = nullptr;
-    QToolButton* AnimateBtn = nullptr;
-    QToolButton* chartOptions3DButton = nullptr; // chart options
-    QToolButton* Zoom3DBtn = nullptr;
-    QToolButton* ZoomOut3 = nullptr;
-    QToolButton* Shuffle3 = nullptr;
-    QPushButton* CopyChart = nullptr;
-    QPushButton* SaveChart3 = nullptr;
-    QPushButton* print3DButton = nullptr; // print 3D map
-    QPushButton* close3DButton = nullptr; // close
-    QWidget* mapButtons3D = nullptr;
-    platform::chart::ChartPoints3D* map3D = nullptr;
-    QMenu* copyMenu3D = nullptr;
     // Status bar
     QLabel* InfoPanel = nullptr;
     QProgressBar* meter = nullptr;
-    QPushButton* RsqBtn = nullptr; // the 2D page's "RSQ" panel
+    QPushButton* RsqBtn = nullptr; // the 2D page's "RSQ" button
     QPushButton* RSQ = nullptr;    // the 3D page's
-
-    // ---- handlers -------------------------------------------------------------
-    void pageChanged(int page);
-    void FormActivate();
-    void OKBtnClick();
-    void ClusterWordClick();
-    void OccIndicatorChange();
-    void WindowWordChange();
-    void CoefficientChange();
-    void VarListChange();
-    void WidthDendrogramChange();
-    void ToleranceValueChange();
-    void SeedHistoryDblClick();
-    void SetOptions();
-    void PaintDendrogram(bool fromSpin);
-    void redrawDendrogram(); // redraws the dendrogram
-    void FontSizeChange();
-    void PrintDendoClick();
-    void saveTreeImage();
-    void saveClustersAsDictionary();
-    void TheWordListChange();
-    void SaveBtnClick();
-    void PrintBtnClick();
-    void MatrixTypeChange();
-    void printStatistics();
-    void saveStatistics();
-    // concept maps
-    void ComputeMDS();  // the 2D map
-    void ComputeMDS3(); // the 3D map
-    void DisplayMDS();
-    void RescaleMDS();
-    void SetAllButtons(bool value);
-    void RsqBtnClick(); // 2D
-    void RSQClick();    // 3D
-    void NbCluster1Change();
-    void NbCluster2Change();
-    void Wheel1Change();
-    void Wheel2Change();
-    void Recompute2D();
-    void RecomputeMDS();
-    void Zoom2DClick();
-    void ZoomOut2Click();
-    void Zoom3DBtnClick();
-    void ZoomOut3Click();
-    void RotateBtnClick();
-    void AnimateClick();
-    void FlipAxesClick();
-    void ViewWallsClick();
-    void CopyChart2Click();
-    void CopyChartClick();
-    void copy2DAsBitmap();
-    void copy2DAsVector();
-    void copy3DAsBitmap();
-    void copy3DAsVector();
-    void SaveChart2Click();
-    void SaveChart3Click();
-    void print2DMap();
-    void print3DMap();
-    void openChartOptions2D();
-    void openChartOptions3D();
-
-    // Opens the chart options on a map ("Chart1", "Chart2") and returns the
-    // modal result; set by the program (the long-lived options dialog). Until
-    // it is set the two options buttons are disabled.
-    void setChartOptions(std::function<int(const std::string& chartName)> open);
-    // The two maps, for the chart options.
-    ConceptMapCharts mapCharts() const;
-
-    // The scaling's data and results.
-    const analysis::Dissimilarities& mapDissimilarity() const { return dissimilarity_; }
-    const analysis::Configuration* config2D() const { return config2D_.get(); }
-    const analysis::Configuration* config3D() const { return config3D_.get(); }
-    analysis::Configuration* config3D() { return config3D_.get(); }
-    double MaxRadius = 0;
-    std::int32_t MoveCount = 0; // RSQ point steps over the whole run
-    // The random start's generator (a test may read its seed).
-    analysis::MapRandom& mapRandom() { return random_; }
-
-    // What the window holds of the last clustering.
-    const std::vector<std::string>& itemLabels() const { return labels_; }
-    const std::vector<int>& itemClusters() const { return itemCluster_; }
-    const DendrogramLayout* treeLayout() const { return layout_.get(); }
-    QStandardItemModel& coocModel() const { return *coocModel_; }
-    ClusterStatisticsModel& statisticsModel() const { return *statistics_; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
-    void buildOptionsPage(QWidget* page);
-    void buildDendrogramPage(QWidget* page);
-    void buildProximityPage(QWidget* page);
-    void buildStatisticsPage(QWidget* page);
-    void buildMapPage(QWidget* page, bool threeD);
-    void computeMap(int dims);
-    void rsq(int dims);
-    // What a map's status-bar button does next: the R² climb on the map as
-    // scaled, or (after a climb) a new scaling. Its caption names the step.
-    enum class MapStep { RsqClimb, Scaling };
-    void setMapStep(bool threeD, MapStep step);
-    void copyChart(bool threeD, bool asVector);
-    // Clusters with the current options; true when the files are current.
-    bool runClustering();
-    void ReadMatrix();
-    void SetMDSColor();
-    void CloseWindow();
-    void mapsStale();
-    void showTreeSlice();
-    void drawScale(QPainter& painter);
-    // The window's reader of "CROSS.DAT", opened on first use.
-    std::shared_ptr<analysis::CrossDatFile> crossFile();
-    // WindowWord and its label follow the Occurrence choice.
-    void followOccurrence();
-    void fillCaseLabelFields();
-    // The Occurrence and Index choices.
-    analysis::OccurrenceChoice occurrence() const;
-    analysis::CoefficientChoice coefficient() const;
-    std::string occurrenceText() const;
-    std::string coefficientText() const;
-    // The picture's scale shows the similarity index (`Leaves`).
-    bool similarityScale() const;
-    // The field that labels the cases (`VarList`); empty for "<none>".
-    std::string caseLabelField() const;
-    QImage wholeTree() const;
-
-    DendrogramHost& host_;
-    engine::RunControl& control_;
-    engine::Settings* boundSettings_ = nullptr; // unbound on destruction
-    analysis::ClusterState state_;
-    bool map3DValid_ = false;
-    std::uint64_t clusteredCount_ = 0; // the host's count the last clustering read
-    int mapClusterCount_ = 0;
-    // The scaling's hold on the program's busy state while it runs.
-    OwnRun scaling_;
-    // LabelList: the item labels (item order) and the merge steps; the leaf
-    // order of the tree (item numbers).
-    std::vector<std::string> labels_;
-    std::vector<std::pair<int, int>> merges_;
-    std::vector<int> leafOrder_;
-    std::vector<int> itemCluster_;
-    std::unique_ptr<DendrogramLayout> layout_;
-    std::shared_ptr<analysis::CrossDatFile> cross_; // "CROSS.DAT" of the current clustering
-    std::unique_ptr<QStandardItemModel> coocModel_;
-    std::unique_ptr<ClusterStatisticsModel> statistics_;
-    // Concept maps
-    analysis::Dissimilarities dissimilarity_;
-    std::unique_ptr<analysis::Configuration> config2D_;
-    std::unique_ptr<analysis::Configuration> config3D_;
-    analysis::MapRandom random_;
-    analysis::FitMode fit_ = analysis::FitMode::None; // of the last computation
-    std::string status2D_, status3D_; // the pages' saved status lines
-    MapStep step2D_ = MapStep::RsqClimb, step3D_ = MapStep::RsqClimb;
-    bool displaying_ = false;
-    bool displayAgain_ = false;
-    QColor wallsTag_; // the 3D chart's colour while its walls are hidden
-    std::function<int(const std::string&)> chartOptions_;
 };
 
 } // namespace app

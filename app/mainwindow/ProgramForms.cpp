@@ -64,7 +64,7 @@ QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
         dialog->ChartName = chartName;
         dialog->LoadChartSetting();
         dialog->Notebook->setCurrentIndex(0);
-        return platform::prompter().runModal(*dialog);
+        return static_cast<ChartOptionsDialog::Result>(platform::prompter().runModal(*dialog));
     });
     return dialog;
 }

@@ -5,11 +5,12 @@
 #include "app/common/PrintSave.h"
 
 #include "analysis/ClusterFixture.h"
-#include "widgets/ChartPoints3D.h"
-#include "widgets/ChartScatter2D.h"
 #include "platform/FontString.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "tests/app/pages/PageControls.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartScatter2D.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,13 +23,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTabBar>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -78,11 +80,19 @@ struct ConceptMaps : ::testing::Test {
         window = std::make_unique<DendrogramWindow>(host, control);
         window->resize(800, 600);
         window->show();
-        window->RandomSeed->setValue(4711);
+        widget<QSpinBox>("RandomSeed")->setValue(4711);
     }
-    void turnTo(int page) { window->pageTabs->setCurrentIndex(page); }
-    const platform::chart::Series& flat() { return window->map2D->series(0); }
-    const platform::chart::Series& deep() { return window->map3D->series(0); }
+    // The window's control of that name.
+    template <class W>
+    W* widget(const char* name)
+    {
+        return apptest::control<W>(*window, name);
+    }
+    platform::chart::ChartScatter2D* map2D() { return widget<platform::chart::ChartScatter2D>("Chart1"); }
+    platform::chart::ChartPoints3D* map3D() { return widget<platform::chart::ChartPoints3D>("Chart2"); }
+    void turnTo(int page) { widget<QTabWidget>("pageTabs")->setCurrentIndex(page); }
+    const platform::chart::Series& flat() { return map2D()->series(0); }
+    const platform::chart::Series& deep() { return map3D()->series(0); }
 };
 
 bool near(QColor a, QColor b, int tolerance = 10)
@@ -105,24 +115,24 @@ TEST_F(ConceptMaps, TwoDimensionalMapOnItsFirstVisit)
         EXPECT_EQ(flat().points[i].label.toStdString(), window->itemLabels()[i]);
         EXPECT_EQ(flat().points[i].color, app::ClusterColour(window->itemClusters()[i]));
     }
-    EXPECT_EQ(window->InfoPanel->text().left(9), QStringLiteral("Stress = "));
-    EXPECT_TRUE(window->InfoPanel->text().contains(QStringLiteral("R² = ")));
-    ASSERT_EQ(window->SeedHistory->count(), 1);
-    EXPECT_TRUE(window->SeedHistory->item(0)->text().endsWith(QStringLiteral("Seed: 4711")));
-    EXPECT_TRUE(window->RsqBtn->isVisible());
+    EXPECT_EQ(widget<QLabel>("InfoPanel")->text().left(9), QStringLiteral("Stress = "));
+    EXPECT_TRUE(widget<QLabel>("InfoPanel")->text().contains(QStringLiteral("R² = ")));
+    ASSERT_EQ(widget<QListWidget>("SeedHistory")->count(), 1);
+    EXPECT_TRUE(widget<QListWidget>("SeedHistory")->item(0)->text().endsWith(QStringLiteral("Seed: 4711")));
+    EXPECT_TRUE(widget<QPushButton>("RsqBtn")->isVisible());
     EXPECT_FALSE(window->computing());
     // After a computation the 3D view no longer turns with the mouse.
-    EXPECT_FALSE(window->RotateBtn->isChecked());
-    EXPECT_FALSE(window->map3D->rotateMode());
+    EXPECT_FALSE(widget<QToolButton>("RotateBtn")->isChecked());
+    EXPECT_FALSE(map3D()->rotateMode());
     // The axes show 1.1 times the largest radius either way.
-    EXPECT_GT(window->MaxRadius, 0);
-    EXPECT_NEAR(window->map2D->axisRange().right(), 1.1 * window->MaxRadius, 1e-12);
+    EXPECT_GT(window->maxRadius(), 0);
+    EXPECT_NEAR(map2D()->axisRange().right(), 1.1 * window->maxRadius(), 1e-12);
 
     // The same typed seed gives the same map and history line again.
     const auto first = window->config2D()->x;
-    window->Recompute2D();
+    widget<QToolButton>("Shuffle2")->click();
     EXPECT_EQ(window->config2D()->x, first);
-    EXPECT_EQ(window->SeedHistory->count(), 1);
+    EXPECT_EQ(widget<QListWidget>("SeedHistory")->count(), 1);
 }
 
 TEST_F(ConceptMaps, ScalingHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHoldsIt)
@@ -132,14 +142,14 @@ TEST_F(ConceptMaps, ScalingHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHolds
     ASSERT_FALSE(window->MapValid());
     {
         const engine::BusyGuard otherRun(control);
-        window->ComputeMDS();
+        widget<QToolButton>("Shuffle2")->click();
         EXPECT_EQ(window->config2D(), nullptr);
-        EXPECT_EQ(window->SeedHistory->count(), 0);
+        EXPECT_EQ(widget<QListWidget>("SeedHistory")->count(), 0);
     }
     bool busyWhileScaling = false; // the seed line is added while the scaling runs
-    QObject::connect(window->SeedHistory->model(), &QAbstractItemModel::rowsInserted,
+    QObject::connect(widget<QListWidget>("SeedHistory")->model(), &QAbstractItemModel::rowsInserted,
                      [&] { busyWhileScaling = control.busy() && window->computing(); });
-    window->ComputeMDS();
+    widget<QToolButton>("Shuffle2")->click();
     ASSERT_TRUE(window->MapValid());
     EXPECT_TRUE(busyWhileScaling);
     EXPECT_FALSE(control.busy());
@@ -149,7 +159,7 @@ TEST_F(ConceptMaps, ScalingHoldsTheProgramsBusyStateAndWaitsWhileAnotherRunHolds
     const auto scaled = window->config2D()->x;
     {
         const engine::BusyGuard otherRun(control);
-        window->RsqBtnClick();
+        widget<QPushButton>("RsqBtn")->click();
         EXPECT_EQ(window->config2D()->x, scaled);
     }
     EXPECT_FALSE(control.busy());
@@ -161,7 +171,7 @@ TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
     const analysis::Configuration& c = *window->config2D();
     for (const auto& [angle, expect] :
          {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
-        window->turnDial2D->setValue(angle);
+        widget<QDial>("turnDial2D")->setValue(angle);
         for (int i = 0; i < c.items; ++i) {
             const double x = c.at(i, 0), y = c.at(i, 1);
             const double ex = expect == 0 ? x : expect == 1 ? y : -x;
@@ -187,31 +197,31 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
     }
     // "Flip axes" at 180: (x, y, z) becomes (-y, z, -x); the knob goes to 181.
     const analysis::Configuration before = c;
-    window->FlipAxesClick();
-    EXPECT_EQ(window->turnDial3D->value(), 181);
+    widget<QToolButton>("FlipAxes")->click();
+    EXPECT_EQ(widget<QDial>("turnDial3D")->value(), 181);
     for (int i = 0; i < c.items; ++i) {
         EXPECT_NEAR(c.at(i, 0), -before.at(i, 1), 1e-12);
         EXPECT_NEAR(c.at(i, 1), before.at(i, 2), 1e-12);
         EXPECT_NEAR(c.at(i, 2), -before.at(i, 0), 1e-12);
     }
     // One cluster: every point in cluster 1's colour, and the count shared.
-    window->NbCluster2->setValue(1);
+    widget<QSpinBox>("NbCluster2")->setValue(1);
     EXPECT_EQ(window->MapClusterCount(), 1);
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
     for (const auto& p : deep().points)
         EXPECT_EQ(p.color, app::ClusterColour(1));
     turnTo(DendrogramWindow::Map2DPage);
-    EXPECT_EQ(window->NbCluster1->value(), 1);
+    EXPECT_EQ(widget<QSpinBox>("NbCluster1")->value(), 1);
 }
 
 TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
 {
     turnTo(DendrogramWindow::Map3DPage);
-    window->map3D->resize(600, 450);
-    const QImage image = window->map3D->toImage(QSize(600, 450));
+    map3D()->resize(600, 450);
+    const QImage image = map3D()->toImage(QSize(600, 450));
     EXPECT_TRUE(near(image.pixelColor(3, 3), QColor(128, 255, 255)));
     const auto& p = deep().points.front();
-    const QPointF at = window->map3D->toPixels(p.x, p.y, p.z, QSize(600, 450));
+    const QPointF at = map3D()->toPixels(p.x, p.y, p.z, QSize(600, 450));
     // The marker (5 x 5) in its cluster's colour, unless a nearer point covers it.
     bool found = false;
     for (int dy = -2; dy <= 2 && !found; ++dy)
@@ -227,23 +237,21 @@ TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
 
 TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
 {
-    window->setChartOptions([](const std::string&) { return 1; });
+    window->setChartOptions([](const std::string&) { return static_cast<ChartOptionsDialog::Result>(1); });
     turnTo(DendrogramWindow::Map3DPage);
     window->SetAllButtons(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{window->NbCluster1, window->NbCluster2, window->Shuffle3,
-                                                      window->CopyChart, window->SaveChart3, window->print3DButton,
-                                                      window->close3DButton, window->ZoomOut3, window->Zoom3DBtn,
-                                                      window->RotateBtn, window->FlipAxes})
-        EXPECT_FALSE(w->isEnabled());
-    EXPECT_FALSE(window->pageTabs->tabBar()->isEnabled());
-    EXPECT_TRUE(window->turnDial3D->isHidden());
-    EXPECT_FALSE(window->RSQ->isVisible());
+    for (const char* locked : {"NbCluster1", "NbCluster2", "Shuffle3", "CopyChart", "SaveChart3", "print3DButton",
+                               "close3DButton", "ZoomOut3", "Zoom3DBtn", "RotateBtn", "FlipAxes"})
+        EXPECT_FALSE(widget<QWidget>(locked)->isEnabled()) << locked;
+    EXPECT_FALSE(widget<QTabWidget>("pageTabs")->tabBar()->isEnabled());
+    EXPECT_TRUE(widget<QDial>("turnDial3D")->isHidden());
+    EXPECT_FALSE(widget<QPushButton>("RSQ")->isVisible());
     // The animation and the chart options stay usable.
-    EXPECT_TRUE(window->AnimateBtn->isEnabled());
-    EXPECT_TRUE(window->chartOptions3DButton->isEnabled());
+    EXPECT_TRUE(widget<QToolButton>("AnimateBtn")->isEnabled());
+    EXPECT_TRUE(widget<QToolButton>("chartOptions3DButton")->isEnabled());
     window->SetAllButtons(true);
-    EXPECT_TRUE(window->FlipAxes->isEnabled());
-    EXPECT_TRUE(window->RSQ->isVisible());
+    EXPECT_TRUE(widget<QToolButton>("FlipAxes")->isEnabled());
+    EXPECT_TRUE(widget<QPushButton>("RSQ")->isVisible());
 }
 
 TEST_F(ConceptMaps, RsqClimbsThenRunsTheScalingAgain)
@@ -251,28 +259,28 @@ TEST_F(ConceptMaps, RsqClimbsThenRunsTheScalingAgain)
     turnTo(DendrogramWindow::Map2DPage);
     const auto before = analysis::MapCorrelation(window->mapDissimilarity(), *window->config2D());
     ASSERT_TRUE(before);
-    window->RsqBtnClick();
-    EXPECT_EQ(window->RsqBtn->text(), QStringLiteral("MDS"));
-    EXPECT_TRUE(window->InfoPanel->text().startsWith(QStringLiteral("R² = ")));
+    widget<QPushButton>("RsqBtn")->click();
+    EXPECT_EQ(widget<QPushButton>("RsqBtn")->text(), QStringLiteral("MDS"));
+    EXPECT_TRUE(widget<QLabel>("InfoPanel")->text().startsWith(QStringLiteral("R² = ")));
     const auto after = analysis::MapCorrelation(window->mapDissimilarity(), *window->config2D());
     EXPECT_GE(*after, *before - 1e-12);
-    EXPECT_GT(window->MoveCount, 0);
-    window->RsqBtnClick();
-    EXPECT_EQ(window->RsqBtn->text(), QStringLiteral("RSQ"));
-    EXPECT_TRUE(window->InfoPanel->text().startsWith(QStringLiteral("Stress = ")));
+    EXPECT_GT(window->moveCount(), 0);
+    widget<QPushButton>("RsqBtn")->click();
+    EXPECT_EQ(widget<QPushButton>("RsqBtn")->text(), QStringLiteral("RSQ"));
+    EXPECT_TRUE(widget<QLabel>("InfoPanel")->text().startsWith(QStringLiteral("Stress = ")));
     // The page's status comes back when the user returns to it.
-    const QString shown = window->InfoPanel->text();
+    const QString shown = widget<QLabel>("InfoPanel")->text();
     turnTo(DendrogramWindow::DendrogramPage);
     turnTo(DendrogramWindow::Map2DPage);
-    EXPECT_EQ(window->InfoPanel->text(), shown);
+    EXPECT_EQ(widget<QLabel>("InfoPanel")->text(), shown);
 }
 
 TEST_F(ConceptMaps, ARedrawAskedForDuringARedrawIsRepeated)
 {
     turnTo(DendrogramWindow::Map2DPage);
-    window->turnDial2D->setValue(0);
+    widget<QDial>("turnDial2D")->setValue(0);
     // The knob moves while the redraw lets messages through.
-    QTimer::singleShot(0, window.get(), [this] { window->turnDial2D->setValue(90); });
+    QTimer::singleShot(0, window.get(), [this] { widget<QDial>("turnDial2D")->setValue(90); });
     window->DisplayMDS();
     const analysis::Configuration& c = *window->config2D();
     EXPECT_NEAR(flat().points[0].x, c.at(0, 1), 1e-12);
@@ -283,13 +291,13 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
 {
     turnTo(DendrogramWindow::Map3DPage);
     // A copy keeps the user's background.
-    window->map3D->panelColor = QColor(10, 200, 30);
-    window->copy3DAsBitmap();
+    map3D()->panelColor = QColor(10, 200, 30);
+    widget<QMenu>("copyMenu3D")->actions().at(0)->trigger();
     const QImage copied = QApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_TRUE(near(copied.pixelColor(2, 2), QColor(10, 200, 30)));
-    EXPECT_EQ(window->map3D->panelColor, QColor(10, 200, 30));
-    window->copy3DAsVector();
+    EXPECT_EQ(map3D()->panelColor, QColor(10, 200, 30));
+    widget<QMenu>("copyMenu3D")->actions().at(1)->trigger();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("image/svg+xml")));
 
     // Saved as PNG, and as SVG in vectors.
@@ -297,10 +305,10 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
     const fs::path png = fs::path(dir.path().toStdString()) / "map.png";
     const fs::path svg = fs::path(dir.path().toStdString()) / "map.svg";
     prompter->texts.push_back(png.string());
-    window->SaveChart3Click();
-    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).size() == window->map3D->size());
+    widget<QPushButton>("SaveChart3")->click();
+    EXPECT_TRUE(QImage(QString::fromStdString(png.string())).size() == map3D()->size());
     prompter->texts.push_back(svg.string());
-    window->SaveChart3Click();
+    widget<QPushButton>("SaveChart3")->click();
     std::ifstream in(svg);
     std::stringstream text;
     text << in.rdbuf();
@@ -315,43 +323,43 @@ TEST_F(ConceptMaps, CopySaveAndPrint)
         return 0;
     };
     prompter->dialogs.push_back(preview);
-    window->print3DMap();
+    widget<QPushButton>("print3DButton")->click();
     prompter->dialogs.push_back(preview);
-    window->print2DMap();
+    widget<QPushButton>("print2DButton")->click();
     EXPECT_EQ(kinds, (std::vector<std::string>{"preview", "preview"}));
-    EXPECT_EQ(window->map2D->panelColor, QColor(128, 255, 255));
+    EXPECT_EQ(map2D()->panelColor, QColor(128, 255, 255));
 }
 
 TEST_F(ConceptMaps, WallsZoomRotationAndAnimation)
 {
     turnTo(DendrogramWindow::Map3DPage);
-    window->ViewWalls->click(); // up: white, walls off
-    EXPECT_FALSE(window->map3D->walls.visible);
-    EXPECT_EQ(window->map3D->panelColor, QColor(Qt::white));
+    widget<QToolButton>("ViewWalls")->click(); // up: white, walls off
+    EXPECT_FALSE(map3D()->walls.visible);
+    EXPECT_EQ(map3D()->panelColor, QColor(Qt::white));
     EXPECT_FALSE(deep().clipPoints);
-    window->ViewWalls->click(); // down: the colour back
-    EXPECT_TRUE(window->map3D->walls.visible);
-    EXPECT_EQ(window->map3D->panelColor, QColor(128, 255, 255));
+    widget<QToolButton>("ViewWalls")->click(); // down: the colour back
+    EXPECT_TRUE(map3D()->walls.visible);
+    EXPECT_EQ(map3D()->panelColor, QColor(128, 255, 255));
 
-    window->RotateBtn->click();
-    EXPECT_TRUE(window->map3D->rotateMode());
-    window->Zoom3DBtn->click();
-    EXPECT_TRUE(window->map3D->zoomMode());
-    EXPECT_FALSE(window->RotateBtn->isChecked());
-    window->map3D->view.zoom = 200;
-    window->ZoomOut3Click();
-    EXPECT_EQ(window->map3D->view.zoom, 73);
+    widget<QToolButton>("RotateBtn")->click();
+    EXPECT_TRUE(map3D()->rotateMode());
+    widget<QToolButton>("Zoom3DBtn")->click();
+    EXPECT_TRUE(map3D()->zoomMode());
+    EXPECT_FALSE(widget<QToolButton>("RotateBtn")->isChecked());
+    map3D()->view.zoom = 200;
+    widget<QToolButton>("ZoomOut3")->click();
+    EXPECT_EQ(map3D()->view.zoom, 73);
 
-    window->AnimateBtn->click();
-    EXPECT_TRUE(window->map3D->animated());
-    window->map3D->coin = [] { return false; };
-    window->map3D->animationTick();
-    EXPECT_EQ(window->map3D->view.rotation, 335);
+    widget<QToolButton>("AnimateBtn")->click();
+    EXPECT_TRUE(map3D()->animated());
+    map3D()->coin = [] { return false; };
+    map3D()->animationTick();
+    EXPECT_EQ(map3D()->view.rotation, 335);
     turnTo(DendrogramWindow::Map2DPage); // not the 3D page: the view stays
-    window->map3D->animationTick();
-    EXPECT_EQ(window->map3D->view.rotation, 335);
-    window->AnimateBtn->click();
-    EXPECT_FALSE(window->map3D->animated());
+    map3D()->animationTick();
+    EXPECT_EQ(map3D()->view.rotation, 335);
+    widget<QToolButton>("AnimateBtn")->click();
+    EXPECT_FALSE(map3D()->animated());
 }
 
 // ---- chart options --------------------------------------------------------------------
@@ -373,18 +381,18 @@ struct ChartOptions : ConceptMaps {
 
 TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 {
-    const QColor before = window->map2D->panelColor;
+    const QColor before = map2D()->panelColor;
     ChartOptionsDialog dialog(window->mapCharts(), ini);
     EXPECT_TRUE(dialog.ChartName.empty());
-    EXPECT_EQ(window->map2D->panelColor, before);
-    EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
+    EXPECT_EQ(map2D()->panelColor, before);
+    EXPECT_EQ(map2D()->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
     EXPECT_TRUE(dialog.advancedEditingButton->isVisibleTo(&dialog)); // "Advance editing"
     EXPECT_FALSE(dialog.grab().isNull());
 
     dialog.ChartName = "Chart1";
     dialog.LoadChartSetting();
     dialog.PointStyle->setCurrentIndex(6); // Diamond, applied at once
-    EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_EQ(map2D()->series(0).pointer.style, platform::chart::PointStyle::Diamond);
     dialog.TitleText->setPlainText(QStringLiteral("Line one\nLine [two]\\"));
     dialog.closeAndSave();
     EXPECT_EQ(dialog.result(), 1);
@@ -400,10 +408,10 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_EQ(file.sectionNames().size(), 1u);
 
     // A new start sets the map up from the file, the title's lines included.
-    window->map2D->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
+    map2D()->series(0).pointer.style = platform::chart::PointStyle::Rectangle;
     ChartOptionsDialog again(window->mapCharts(), ini);
-    EXPECT_EQ(window->map2D->series(0).pointer.style, platform::chart::PointStyle::Diamond);
-    EXPECT_EQ(window->map2D->title.lines, (QStringList{"Line one", "Line [two]\\"}));
+    EXPECT_EQ(map2D()->series(0).pointer.style, platform::chart::PointStyle::Diamond);
+    EXPECT_EQ(map2D()->title.lines, (QStringList{"Line one", "Line [two]\\"}));
 }
 
 TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
@@ -435,7 +443,7 @@ TEST_F(ConceptMaps, TheMapsSeriesAreNamedAfterTheItemsTheyShow)
     const struct {
         QRadioButton* clustered;
         const char* title;
-    } cases[] = {{window->ClusterRecords, "Cases"}, {window->ClusterWord, "Keywords"}};
+    } cases[] = {{widget<QRadioButton>("ClusterRecords"), "Cases"}, {widget<QRadioButton>("ClusterWord"), "Keywords"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         c.clustered->setChecked(true);
@@ -449,12 +457,12 @@ TEST_F(ConceptMaps, TheMapsSeriesAreNamedAfterTheItemsTheyShow)
 
 TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 {
-    EXPECT_FALSE(window->chartOptions3DButton->isEnabled()); // nothing to open yet
+    EXPECT_FALSE(widget<QToolButton>("chartOptions3DButton")->isEnabled()); // nothing to open yet
     ChartOptionsDialog dialog(window->mapCharts(), ini);
     window->setChartOptions([&](const std::string& name) {
         dialog.ChartName = name;
         dialog.LoadChartSetting();
-        return platform::prompter().runModal(dialog);
+        return static_cast<ChartOptionsDialog::Result>(platform::prompter().runModal(dialog));
     });
     std::vector<std::string> opened;
     for (int i = 0; i < 2; ++i)
@@ -463,8 +471,8 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
             EXPECT_FALSE(d.grab().isNull());
             return 1;
         });
-    window->chartOptions3DButton->click();
-    window->chartOptions2DButton->click();
+    widget<QToolButton>("chartOptions3DButton")->click();
+    widget<QToolButton>("chartOptions2DButton")->click();
     EXPECT_EQ(opened, (std::vector<std::string>{"Chart2", "Chart1"}));
     EXPECT_FALSE(dialog.Dark3D->isEnabled()); // the 2D map has no shadow
 }
@@ -472,7 +480,8 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
 {
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
+    window->setChartOptions(
+        [&](const std::string& name) { return static_cast<ChartOptionsDialog::Result>(dialog.Open(name)); });
     prompter->dialogs.push_back([](QDialog& d) {
         auto& options = dynamic_cast<ChartOptionsDialog&>(d);
         EXPECT_EQ(options.Notebook->currentIndex(), 0);
@@ -490,34 +499,34 @@ TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
         emit editor.SeriesTitle->textEdited("Words");
         return 1;
     });
-    window->chartOptions2DButton->click();
+    widget<QToolButton>("chartOptions2DButton")->click();
     EXPECT_EQ(prompter->count("dialog"), 2);
-    const auto& series = window->map2D->series(0);
+    const auto& series = map2D()->series(0);
     EXPECT_EQ(series.pointer.style, platform::chart::PointStyle::Circle);
     EXPECT_EQ(series.pointer.width, 9);
     EXPECT_EQ(series.title, "Words");
-    EXPECT_TRUE(window->map2D->showAxes);
+    EXPECT_TRUE(map2D()->showAxes);
     // "Advance editing" writes nothing.
     EXPECT_FALSE(fs::exists(ini));
     // Closed without it, no editor follows.
     prompter->dialogs.push_back([](QDialog&) { return 1; });
-    window->chartOptions3DButton->click();
+    widget<QToolButton>("chartOptions3DButton")->click();
     EXPECT_EQ(prompter->count("dialog"), 3);
 }
 
 TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
 {
     // Thirty items within a hair of each other in the middle of the 2D map.
-    auto& series = window->map2D->series(0);
+    auto& series = map2D()->series(0);
     series.clear();
     for (int i = 0; i < 30; ++i)
         series.add(0.01 * std::cos(i * 2.4) * std::sqrt(i), 0.01 * std::sin(i * 2.4) * std::sqrt(i),
                    QStringLiteral("WORD%1").arg(i), Qt::red);
-    window->map2D->setAxisRange(-1, 1, -1, 1);
+    map2D()->setAxisRange(-1, 1, -1, 1);
     const QSize size(700, 500);
-    const QImage picture = window->map2D->toImage(size);
+    const QImage picture = map2D()->toImage(size);
     ASSERT_FALSE(picture.isNull());
-    const platform::chart::LabelLayout& layout = window->map2D->labelLayout();
+    const platform::chart::LabelLayout& layout = map2D()->labelLayout();
     ASSERT_EQ(layout.labels.size(), 30u);
     const int w = series.pointer.width, h = series.pointer.height;
     int shown = 0;
@@ -527,7 +536,7 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
         ++shown;
         const QRectF box = layout.labels[i].box;
         for (std::size_t j = 0; j < 30; ++j) {
-            const QPointF at = window->map2D->toPixels(series.points[j].x, series.points[j].y, size);
+            const QPointF at = map2D()->toPixels(series.points[j].x, series.points[j].y, size);
             EXPECT_FALSE(box.intersects(QRectF(at.x() - w / 2.0, at.y() - h / 2.0, w, h))) << i << " " << j;
             if (j > i && layout.labels[j].shown) {
                 EXPECT_FALSE(box.intersects(layout.labels[j].box)) << i << " " << j;
@@ -545,29 +554,29 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
     dialog.LoadChartSetting();
     EXPECT_TRUE(dialog.Dark3D->isEnabled());
     dialog.PointerSize->setValue(5);
-    EXPECT_EQ(window->map3D->series(0).depth, 3);
+    EXPECT_EQ(map3D()->series(0).depth, 3);
     dialog.PointerSize->setValue(20);
-    EXPECT_EQ(window->map3D->series(0).depth, 12);
-    EXPECT_EQ(window->map3D->series(0).pointer.width, 20);
+    EXPECT_EQ(map3D()->series(0).depth, 12);
+    EXPECT_EQ(map3D()->series(0).pointer.width, 20);
     dialog.WallTransparent->setChecked(true);
-    EXPECT_EQ(window->map3D->walls.thickness, 0);
+    EXPECT_EQ(map3D()->walls.thickness, 0);
     dialog.WallTransparent->setChecked(false);
-    EXPECT_EQ(window->map3D->walls.thickness, 10);
+    EXPECT_EQ(map3D()->walls.thickness, 10);
     dialog.WallVisible->setChecked(false);
-    EXPECT_FALSE(window->map3D->walls.visible);
-    EXPECT_FALSE(window->map3D->series(0).marks.clip);
+    EXPECT_FALSE(map3D()->walls.visible);
+    EXPECT_FALSE(map3D()->series(0).marks.clip);
     dialog.FrameColor->choose(ColorButton::palette()[11]); // yellow
-    EXPECT_EQ(window->map3D->panelColor, QColor(255, 255, 0));
+    EXPECT_EQ(map3D()->panelColor, QColor(255, 255, 0));
     // "&Other": any colour from the colour dialog; cancelled, nothing changes.
     prompter->dialogs.push_back([](QDialog& d) {
         dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(1, 2, 3));
         return 1;
     });
     dialog.MarksBackColor->chooseOther();
-    EXPECT_EQ(window->map3D->series(0).marks.background, QColor(1, 2, 3));
+    EXPECT_EQ(map3D()->series(0).marks.background, QColor(1, 2, 3));
     prompter->dialogs.push_back([](QDialog&) { return 0; });
     dialog.MarksBackColor->chooseOther();
-    EXPECT_EQ(window->map3D->series(0).marks.background, QColor(1, 2, 3));
+    EXPECT_EQ(map3D()->series(0).marks.background, QColor(1, 2, 3));
     dialog.PointStyle->setCurrentIndex(7);
     dialog.closeAndSave();
     EXPECT_EQ(read("Chart2", "Point style"), "7");
@@ -586,14 +595,14 @@ TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
         return 1;
     });
     dialog.ChangeMarksFontClick();
-    EXPECT_EQ(window->map2D->series(0).marks.font.font.pointSize(), 14);
+    EXPECT_EQ(map2D()->series(0).marks.font.font.pointSize(), 14);
     // Cancelled: the dialog holds the edited map's font again (not the 3D map's).
-    window->map3D->series(0).marks.font.font.setPointSize(30);
+    map3D()->series(0).marks.font.font.setPointSize(30);
     dialog.MarksFont.font.setPointSize(6);
     prompter->dialogs.push_back([](QDialog&) { return 0; });
     dialog.ChangeMarksFontClick();
     EXPECT_EQ(dialog.MarksFont.font.pointSize(), 14);
-    EXPECT_EQ(window->map2D->series(0).marks.font.font.pointSize(), 14);
+    EXPECT_EQ(map2D()->series(0).marks.font.font.pointSize(), 14);
 }
 
 TEST(TitleLines, EscapedSoThatALineBreakNeverReachesTheFile)
@@ -618,25 +627,25 @@ TEST_F(ConceptMaps, CasesAndTheClassicalStart)
 {
     // The cases of the table clustered and mapped; a classical start keeps no
     // seed history and shows no "New random location".
-    window->ClusterRecords->setChecked(true);
-    window->Classic->setChecked(true);
-    EXPECT_TRUE(window->Shuffle2->isHidden());
+    widget<QRadioButton>("ClusterRecords")->setChecked(true);
+    widget<QRadioButton>("Classic")->setChecked(true);
+    EXPECT_TRUE(widget<QToolButton>("Shuffle2")->isHidden());
     turnTo(DendrogramWindow::Map2DPage);
     ASSERT_TRUE(window->MapValid());
     EXPECT_EQ(flat().points.size(), 7u); // seven cases
-    EXPECT_EQ(window->SeedHistory->count(), 0);
+    EXPECT_EQ(widget<QListWidget>("SeedHistory")->count(), 0);
     turnTo(DendrogramWindow::Map3DPage);
     ASSERT_TRUE(window->Map3DValid());
     EXPECT_EQ(deep().points.size(), 7u);
     // A change of the options makes both maps stale.
-    window->ClusterWord->setChecked(true);
+    widget<QRadioButton>("ClusterWord")->setChecked(true);
     EXPECT_FALSE(window->MapValid());
     EXPECT_FALSE(window->Map3DValid());
 }
 
 TEST_F(ConceptMaps, MaxIterationsZeroShowsTheStart)
 {
-    window->MaxIterations->setValue(0);
+    widget<QSpinBox>("MaxIterations")->setValue(0);
     turnTo(DendrogramWindow::Map2DPage);
     ASSERT_TRUE(window->MapValid());
     // The random start of seed 4711: 10 u - 5 from std::mt19937.

@@ -3,9 +3,10 @@
 #include "analysis/ClusterFixture.h"
 #include "app/cluster/DendrogramModels.h"
 #include "app/common/PrintSave.h"
-#include "widgets/PictureControl.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
+#include "tests/app/pages/PageControls.h"
+#include "widgets/PictureControl.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -75,7 +76,13 @@ struct DendrogramWindowTest : ::testing::Test {
         window->resize(800, 600);
         window->show();
     }
-    void turnTo(int page) { window->pageTabs->setCurrentIndex(page); }
+    // The window's control of that name.
+    template <class W>
+    W* widget(const char* name)
+    {
+        return apptest::control<W>(*window, name);
+    }
+    void turnTo(int page) { widget<QTabWidget>("pageTabs")->setCurrentIndex(page); }
     std::vector<std::string> statisticsColumn(int col)
     {
         std::vector<std::string> cells;
@@ -105,18 +112,19 @@ TEST_F(DendrogramWindowTest, ClusteringHoldsTheProgramsBusyStateAndWaitsWhileAno
 TEST_F(DendrogramWindowTest, ChoiceListsCarryTheirChoicesAsItemData)
 {
     // The Index list in the order of its codes, Jaccard (1) to Inclusion (5).
-    ASSERT_EQ(window->Coefficient->count(), 5);
-    for (int i = 0; i < window->Coefficient->count(); ++i)
-        EXPECT_EQ(window->Coefficient->itemData(i).toInt(), analysis::Jaccard + i);
-    EXPECT_EQ(window->OccIndicator->itemData(window->OccIndicator->count() - 1).toInt(), analysis::WordWindow);
-    EXPECT_EQ(window->MatrixType->currentData().toInt(),
+    ASSERT_EQ(widget<QComboBox>("Coefficient")->count(), 5);
+    for (int i = 0; i < widget<QComboBox>("Coefficient")->count(); ++i)
+        EXPECT_EQ(widget<QComboBox>("Coefficient")->itemData(i).toInt(), analysis::Jaccard + i);
+    EXPECT_EQ(widget<QComboBox>("OccIndicator")->itemData(widget<QComboBox>("OccIndicator")->count() - 1).toInt(),
+              analysis::WordWindow);
+    EXPECT_EQ(widget<QComboBox>("MatrixType")->currentData().toInt(),
               static_cast<int>(ClusterStatisticsModel::Matrices::Both));
 }
 
 TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
 {
     EXPECT_FALSE(window->ClusterValid());
-    window->Coefficient->setCurrentIndex(1); // Sorensen
+    widget<QComboBox>("Coefficient")->setCurrentIndex(1); // Sorensen
     turnTo(DendrogramWindow::StatisticsPage);
     ASSERT_TRUE(window->ClusterValid());
     EXPECT_EQ(window->clusterState().CoefficientCode, 2);
@@ -144,7 +152,7 @@ TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
     EXPECT_EQ(stats.cell(26, 1), " Node 2"); // BANANA, last merged at step 2
     EXPECT_EQ(stats.cell(27, 2), " Node 3");
 
-    window->MatrixType->setCurrentIndex(0); // co-occurrences only
+    widget<QComboBox>("MatrixType")->setCurrentIndex(0); // co-occurrences only
     EXPECT_EQ(window->statisticsModel().gridRows(), 2 * 5 + 11);
     EXPECT_EQ(window->statisticsModel().cell(13, 0), "Clustering progress");
 }
@@ -153,7 +161,7 @@ TEST_F(DendrogramWindowTest, OccurrenceChangeCountsAgainFirst)
 {
     turnTo(DendrogramWindow::DendrogramPage);
     EXPECT_EQ(host.recounts, 0);
-    window->OccIndicator->setCurrentIndex(2); // same sentence
+    widget<QComboBox>("OccIndicator")->setCurrentIndex(2); // same sentence
     EXPECT_FALSE(window->ClusterValid());
     turnTo(DendrogramWindow::ProximityPage);
     EXPECT_EQ(host.recounts, 1);
@@ -180,11 +188,11 @@ TEST_F(DendrogramWindowTest, ClusterNumbersAndTheDictionaryOfClusters)
     turnTo(DendrogramWindow::DendrogramPage);
     ASSERT_TRUE(window->ClusterValid());
     // items APPLE BANANA CHERRY DATE ELDER; leaves APPLE CHERRY BANANA ELDER DATE
-    window->NbCluster3->setValue(1);
+    widget<QSpinBox>("NbCluster3")->setValue(1);
     EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 1, 1, 1, 1}));
-    window->NbCluster3->setValue(5);
+    widget<QSpinBox>("NbCluster3")->setValue(5);
     EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 3, 2, 5, 4}));
-    window->NbCluster3->setValue(3);
+    widget<QSpinBox>("NbCluster3")->setValue(3);
     EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 2, 1, 3, 2}));
     EXPECT_EQ(window->clusterState().ClusterCount, 3);
 
@@ -203,8 +211,8 @@ TEST_F(DendrogramWindowTest, ClusterNumbersAndTheDictionaryOfClusters)
 TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
 {
     turnTo(DendrogramWindow::ProximityPage);
-    ASSERT_EQ(window->TheWordList->count(), 5);
-    window->TheWordList->setCurrentIndex(window->TheWordList->findText("BANANA"));
+    ASSERT_EQ(widget<QComboBox>("TheWordList")->count(), 5);
+    widget<QComboBox>("TheWordList")->setCurrentIndex(widget<QComboBox>("TheWordList")->findText("BANANA"));
     const auto& model = window->coocModel();
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.item(0, 0)->text(), "ELDER"); // most similar first
@@ -214,17 +222,16 @@ TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
     EXPECT_EQ(model.item(0, 4)->text(), "0.667");
     EXPECT_EQ(model.item(0, 5)->text(), QString(33, QChar(0x2022)));
     EXPECT_EQ(model.horizontalHeaderItem(4)->text(), "Jaccard");
-    EXPECT_FALSE(window->CoocGrid->isColumnHidden(1));
-    const QStringList plot = window->CoocMemo->toPlainText().split('\n');
+    EXPECT_FALSE(widget<QTableView>("CoocGrid")->isColumnHidden(1));
+    const QStringList plot = widget<QPlainTextEdit>("CoocMemo")->toPlainText().split('\n');
     EXPECT_EQ(plot[0], " BANANA");
     EXPECT_EQ(plot[1], QString(120 - 80 + 2, ' ') + "ELDER");
 
-    window->pageTabs->setCurrentIndex(DendrogramWindow::OptionsPage);
-    window->Coefficient->setCurrentIndex(3); // cosine: counts hidden
+    widget<QTabWidget>("pageTabs")->setCurrentIndex(DendrogramWindow::OptionsPage);
+    widget<QComboBox>("Coefficient")->setCurrentIndex(3); // cosine: counts hidden
     turnTo(DendrogramWindow::ProximityPage);
-    for (int c = 1; c <= 3; ++c)
-        EXPECT_TRUE(window->CoocGrid->isColumnHidden(c)) << c;
-    EXPECT_FALSE(window->CoocGrid->isColumnHidden(4));
+    for (int c = 1; c <= 3; ++c) EXPECT_TRUE(widget<QTableView>("CoocGrid")->isColumnHidden(c)) << c;
+    EXPECT_FALSE(widget<QTableView>("CoocGrid")->isColumnHidden(4));
     EXPECT_EQ(window->coocModel().horizontalHeaderItem(4)->text(), "Cosine");
 }
 
@@ -239,13 +246,14 @@ TEST_F(DendrogramWindowTest, TallTreeScrollsAndPaintsTheVisibleSlice)
     ASSERT_TRUE(window->ClusterValid());
     const auto* layout = window->treeLayout();
     ASSERT_NE(layout, nullptr);
-    EXPECT_GT(layout->size().height(), 10 * window->WTree->viewport()->height());
-    EXPECT_TRUE(window->TreeScroll->isVisible());
+    EXPECT_GT(layout->size().height(), 10 * widget<PictureControl>("WTree")->viewport()->height());
+    EXPECT_TRUE(widget<QScrollBar>("TreeScroll")->isVisible());
     // the control holds only what is seen
-    EXPECT_EQ(window->WTree->Picture().size(), window->WTree->viewport()->size());
-    window->TreeScroll->setValue(window->TreeScroll->maximum());
-    const QRect bottom(QPoint(0, window->TreeScroll->value()), window->WTree->viewport()->size());
-    EXPECT_EQ(window->WTree->Picture(), layout->render(bottom));
+    EXPECT_EQ(widget<PictureControl>("WTree")->Picture().size(), widget<PictureControl>("WTree")->viewport()->size());
+    widget<QScrollBar>("TreeScroll")->setValue(widget<QScrollBar>("TreeScroll")->maximum());
+    const QRect bottom(QPoint(0, widget<QScrollBar>("TreeScroll")->value()),
+                       widget<PictureControl>("WTree")->viewport()->size());
+    EXPECT_EQ(widget<PictureControl>("WTree")->Picture(), layout->render(bottom));
 }
 
 TEST_F(DendrogramWindowTest, RefusalsAndStops)
@@ -257,8 +265,8 @@ TEST_F(DendrogramWindowTest, RefusalsAndStops)
     clusterfixture::fill(host.keywords, many);
     host.data = clusterfixture::byCase({{"W1"}});
     window->FormActivate();
-    EXPECT_FALSE(window->ClusterWord->isEnabled());
-    EXPECT_FALSE(window->ClusterRecords->isEnabled());
+    EXPECT_FALSE(widget<QRadioButton>("ClusterWord")->isEnabled());
+    EXPECT_FALSE(widget<QRadioButton>("ClusterRecords")->isEnabled());
     turnTo(DendrogramWindow::DendrogramPage);
     EXPECT_FALSE(window->ClusterValid());
     EXPECT_EQ(prompter->count("information"), 1);
@@ -275,14 +283,14 @@ TEST_F(DendrogramWindowTest, RefusalsAndStops)
 
 TEST_F(DendrogramWindowTest, SeedHistoryAndOptions)
 {
-    window->RandomLocation->setChecked(true);
+    widget<QRadioButton>("RandomLocation")->setChecked(true);
     window->AddSeedHistory("2D - Stress: 0.12345678  Seed: 4711");
     window->AddSeedHistory("2D - Stress: 0.12345678  Seed: 4711");
-    ASSERT_EQ(window->SeedHistory->count(), 1);
-    window->SeedHistory->setCurrentRow(0);
+    ASSERT_EQ(widget<QListWidget>("SeedHistory")->count(), 1);
+    widget<QListWidget>("SeedHistory")->setCurrentRow(0);
     window->SeedHistoryDblClick();
-    EXPECT_EQ(window->RandomSeed->value(), 4711);
-    EXPECT_EQ(window->ToleranceV->text(), "0.000001");
+    EXPECT_EQ(widget<QSpinBox>("RandomSeed")->value(), 4711);
+    EXPECT_EQ(widget<QLineEdit>("ToleranceV")->text(), "0.000001");
 
     engine::Options o;
     o.OccIndicator = 4;
@@ -292,9 +300,9 @@ TEST_F(DendrogramWindowTest, SeedHistoryAndOptions)
     o.VarList.items = {"<none>", "GONE"};
     o.VarList.index = 1;
     window->optionsToControls(o);
-    EXPECT_FALSE(window->WindowWord->isHidden());
-    EXPECT_TRUE(window->ClusterRecords->isChecked());
-    EXPECT_EQ(window->VarList->currentIndex(), 0); // a field not offered: "<none>"
+    EXPECT_FALSE(widget<QSpinBox>("WindowWord")->isHidden());
+    EXPECT_TRUE(widget<QRadioButton>("ClusterRecords")->isChecked());
+    EXPECT_EQ(widget<QComboBox>("VarList")->currentIndex(), 0); // a field not offered: "<none>"
     engine::Options back;
     window->controlsToOptions(back);
     EXPECT_EQ(back.WindowWord, 7);

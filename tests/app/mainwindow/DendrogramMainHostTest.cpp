@@ -2,11 +2,12 @@
 #include "app/mainwindow/DendrogramMainHost.h"
 
 #include "app/common/PrintSave.h"
-#include "tests/app/pages/TestPageHost.h"
 #include "engine/RecordSource.h"
 #include "foundation/Locale.h"
 #include "session/Session.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
+#include "tests/app/pages/TestPageHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,22 +85,24 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
     PrivateHost host(f, root);
     app::DendrogramWindow dendrogram(host, f.runControl());
     dendrogram.show();
+    auto* pages = apptest::control<QTabWidget>(dendrogram, "pageTabs");
     const auto& labels = dendrogram.itemLabels();
 
     // Turning to a result page counts (the results are stale), then clusters.
     ASSERT_TRUE(f.runControl().recountNeeded());
-    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
+    pages->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
     EXPECT_FALSE(f.runControl().recountNeeded());
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "GOOD"), labels.end());
     EXPECT_EQ(labels.size(), static_cast<std::size_t>(f.session().Counter->KeywordList.Count()));
 
     // The cases, labelled by their group: a label met again takes the record number.
-    EXPECT_EQ(dendrogram.VarList->findText("GROUP"), dendrogram.VarList->count() - 1);
-    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::OptionsPage);
-    dendrogram.ClusterRecords->setChecked(true);
-    dendrogram.VarList->setCurrentIndex(dendrogram.VarList->findText("GROUP"));
-    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::StatisticsPage);
+    auto* caseLabel = apptest::control<QComboBox>(dendrogram, "VarList");
+    EXPECT_EQ(caseLabel->findText("GROUP"), caseLabel->count() - 1);
+    pages->setCurrentIndex(app::DendrogramWindow::OptionsPage);
+    apptest::control<QRadioButton>(dendrogram, "ClusterRecords")->setChecked(true);
+    caseLabel->setCurrentIndex(caseLabel->findText("GROUP"));
+    pages->setCurrentIndex(app::DendrogramWindow::StatisticsPage);
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_EQ(labels, (std::vector<std::string>{"1 #1", "2 #2", "1 #3", "2 #4"}));
 }
@@ -113,7 +116,8 @@ TEST_F(MainFormTest, TheReportsDendrogramIsOfTheCurrentCount)
     PrivateHost host(f, root);
     app::DendrogramWindow dendrogram(host, f.runControl());
     dendrogram.show();
-    dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
+    auto* pages = apptest::control<QTabWidget>(dendrogram, "pageTabs");
+    pages->setCurrentIndex(app::DendrogramWindow::DendrogramPage);
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     const auto section = [&dendrogram] {
         std::string text;
@@ -144,11 +148,12 @@ TEST_F(MainFormTest, ConceptMapsOfTheKeywordsAndOfTheCases)
     PrivateHost host(f, root);
     app::DendrogramWindow dendrogram(host, f.runControl());
     dendrogram.show();
+    auto* pages = apptest::control<QTabWidget>(dendrogram, "pageTabs");
     for (const bool cases : {false, true}) {
-        dendrogram.pageTabs->setCurrentIndex(app::DendrogramWindow::OptionsPage);
-        dendrogram.ClusterRecords->setChecked(cases);
+        pages->setCurrentIndex(app::DendrogramWindow::OptionsPage);
+        apptest::control<QRadioButton>(dendrogram, "ClusterRecords")->setChecked(cases);
         for (const int page : {app::DendrogramWindow::Map2DPage, app::DendrogramWindow::Map3DPage}) {
-            dendrogram.pageTabs->setCurrentIndex(page);
+            pages->setCurrentIndex(page);
             ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
             const auto* config = page == app::DendrogramWindow::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
             ASSERT_NE(config, nullptr) << prompter->lastText();

@@ -138,11 +138,11 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     auto* dendrogram = dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram"));
     ASSERT_NE(dendrogram, nullptr);
     expectNoDeadCommand(*dendrogram, "in the dendrogram window");
-    QTabWidget* pages = dendrogram->pageTabs;
+    QTabWidget* pages = apptest::control<QTabWidget>(*dendrogram, "pageTabs");
     for (int tab = 0; tab < pages->count(); ++tab)
         EXPECT_TRUE(pages->isTabEnabled(tab)) << tab;
-    EXPECT_TRUE(dendrogram->chartOptions3DButton->isEnabled());
-    EXPECT_TRUE(dendrogram->chartOptions2DButton->isEnabled());
+    for (const char* options : {"chartOptions3DButton", "chartOptions2DButton"})
+        EXPECT_TRUE(apptest::control<QToolButton>(*dendrogram, options)->isEnabled()) << options;
     ASSERT_NE(forms.find("OpChartDlg"), nullptr);
     expectNoDeadCommand(*forms.find("OpChartDlg"), "in the chart options");
     ASSERT_NE(forms.find("DataEdit"), nullptr);
