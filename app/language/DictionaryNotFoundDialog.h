@@ -29,15 +29,16 @@ public:
     // Opens that folder.
     void WebLinkClick();
 
-    QLabel* missingLabel = nullptr;
-    QLabel* folderLabel = nullptr;
-    QLabel* WebLink = nullptr;
-    QPushButton* okButton = nullptr;
     // Opens an address (the system's file browser by default).
     std::function<void(const QString&)> openUrl;
 
 private:
     std::filesystem::path proofFolder_;
+
+    QLabel* missingLabel = nullptr;
+    QLabel* folderLabel = nullptr;
+    QLabel* WebLink = nullptr;
+    QPushButton* okButton = nullptr;
 };
 
 } // namespace app

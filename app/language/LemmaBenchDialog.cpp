@@ -92,6 +92,13 @@ LemmaExceptionDialog::LemmaExceptionDialog(QWidget* parent) : QDialog(parent)
     connect(cancelButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
 }
 
+std::optional<LemmaExceptionDialog::Exception> LemmaExceptionDialog::ask(QWidget* parent)
+{
+    LemmaExceptionDialog dialog(parent);
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return std::nullopt;
+    return Exception{dialog.fromEdit->text().toStdString(), dialog.toEdit->text().toStdString()};
+}
+
 // ---------------------------------------------------------------- the bench
 
 LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::string& ruleName, QWidget* parent,
@@ -120,6 +127,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
 
     // Original
     OriginalPage = new QWidget(Notebook);
+    OriginalPage->setObjectName("OriginalPage");
     {
         auto* p = new QVBoxLayout(OriginalPage);
         auto* bar = new QHBoxLayout;
@@ -146,6 +154,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
 
     // Modified
     ModifiedPage = new QWidget(this);
+    ModifiedPage->setObjectName("ModifiedPage");
     ModifiedPage->hide();
     {
         auto* p = new QVBoxLayout(ModifiedPage);
@@ -171,6 +180,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
 
     // WordList
     WordListPage = new QWidget(this);
+    WordListPage->setObjectName("WordListPage");
     WordListPage->hide();
     {
         auto* p = new QVBoxLayout(WordListPage);
@@ -192,6 +202,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
 
     // Exception list
     ExceptionPage = new QWidget(Notebook);
+    ExceptionPage->setObjectName("ExceptionPage");
     {
         auto* p = new QVBoxLayout(ExceptionPage);
         auto* bar = new QHBoxLayout;
@@ -377,10 +388,10 @@ void LemmaBenchDialog::DelExcBtnClick()
 
 void LemmaBenchDialog::addExceptionClick()
 {
-    LemmaExceptionDialog dialog(this);
-    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
-    const std::string from = dialog.fromEdit->text().toStdString();
-    const std::string to = dialog.toEdit->text().toStdString();
+    const auto exception = LemmaExceptionDialog::ask(this);
+    if (!exception) return;
+    const std::string& from = exception->from;
+    const std::string& to = exception->to;
     if (from.empty()) return;
     std::vector<std::string> lines;
     for (int i = 0; i < ExList->count(); ++i) lines.push_back(ExList->item(i)->text().toStdString());

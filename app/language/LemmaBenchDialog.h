@@ -31,7 +31,18 @@ class LemmaExceptionDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // An exception: `from` is lemmatised as `to`.
+    struct Exception {
+        std::string from;
+        std::string to;
+    };
+
     explicit LemmaExceptionDialog(QWidget* parent = nullptr);
+
+    // Asks for an exception; nullopt when the user cancelled.
+    static std::optional<Exception> ask(QWidget* parent);
+
+private:
     QLineEdit* fromEdit = nullptr;
     QLineEdit* toEdit = nullptr;
     QPushButton* okButton = nullptr;
@@ -67,6 +78,19 @@ public:
     std::filesystem::path ExceptionFile;
     bool ExceptionsChanged = false;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void showPage(QWidget* page, const QString& title, bool shown);
+    bool mayClose();
+
+    std::filesystem::path ruleFile_;
+    engine::RunControl& run_;
+    std::optional<engine::BusyGuard> busy_;
+    bool stop_ = false;
+
     QTabWidget* Notebook = nullptr;
     QWidget* OriginalPage = nullptr;
     QWidget* ModifiedPage = nullptr;
@@ -94,19 +118,6 @@ public:
     QPushButton* SaveExcBtn = nullptr;
     QLabel* rateLabel = nullptr;
     QProgressBar* progressBar = nullptr;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
-private:
-    void showPage(QWidget* page, const QString& title, bool shown);
-    bool mayClose();
-
-    std::filesystem::path ruleFile_;
-    engine::RunControl& run_;
-    std::optional<engine::BusyGuard> busy_;
-    bool stop_ = false;
 };
 
 } // namespace app

@@ -67,23 +67,23 @@ SpellCheckDialog::SpellCheckDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(suggestionsLabel, 2, 0, Qt::AlignTop);
     layout->addWidget(Suggestions, 2, 1);
     auto* buttons = new QVBoxLayout;
-    auto button = [&](const char* name, const QString& text, int result) {
+    auto button = [&](const char* name, const QString& text, Action result) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
-        connect(b, &QPushButton::clicked, this, [this, result] { done(result); });
+        connect(b, &QPushButton::clicked, this, [this, result] { done(static_cast<int>(result)); });
         buttons->addWidget(b);
         return b;
     };
-    ChangeBtn = button("ChangeBtn", "&Change", Change);
-    IgnoreBtn = button("IgnoreBtn", "&Ignore", Ignore);
-    IgnoreAllBtn = button("IgnoreAllBtn", "Ignore &All", IgnoreAll);
-    AddBtn = button("AddBtn", "A&dd", Add);
-    CancelBtn = button("CancelBtn", "Cancel", Cancel);
+    ChangeBtn = button("ChangeBtn", "&Change", Action::Change);
+    IgnoreBtn = button("IgnoreBtn", "&Ignore", Action::Ignore);
+    IgnoreAllBtn = button("IgnoreAllBtn", "Ignore &All", Action::IgnoreAll);
+    AddBtn = button("AddBtn", "A&dd", Action::Add);
+    CancelBtn = button("CancelBtn", "Cancel", Action::Cancel);
     buttons->addStretch();
     layout->addLayout(buttons, 0, 2, 3, 1);
     ChangeBtn->setDefault(true);
     connect(Suggestions, &QListWidget::currentTextChanged, ChangeTo, &QLineEdit::setText);
-    connect(Suggestions, &QListWidget::itemDoubleClicked, this, [this] { done(Change); });
+    connect(Suggestions, &QListWidget::itemDoubleClicked, this, [this] { done(static_cast<int>(Action::Change)); });
 }
 
 void SpellCheckDialog::prepare(const QString& word, const std::vector<std::string>& suggestions)
@@ -93,6 +93,12 @@ void SpellCheckDialog::prepare(const QString& word, const std::vector<std::strin
     for (const auto& s : suggestions) Suggestions->addItem(QString::fromStdString(s));
     ChangeTo->setText(suggestions.empty() ? word : QString::fromStdString(suggestions.front()));
     if (Suggestions->count() > 0) Suggestions->setCurrentRow(0);
+}
+
+SpellCheckDialog::Action SpellCheckDialog::ask(const QString& word, const std::vector<std::string>& suggestions)
+{
+    prepare(word, suggestions);
+    return static_cast<Action>(platform::prompter().runModal(*this));
 }
 
 QString SpellCheckDialog::replacement() const
@@ -112,22 +118,21 @@ bool spellCheckText(const SpellCheckHooks& hooks, platform::Speller& speller, co
         const auto [start, length] = *unknown;
         const QString word = text.mid(start, length);
         hooks.select(start, length);
-        dialog.prepare(word, speller.suggest(word.toStdString()));
-        switch (platform::prompter().runModal(dialog)) {
-        case SpellCheckDialog::Change: {
+        switch (dialog.ask(word, speller.suggest(word.toStdString()))) {
+        case SpellCheckDialog::Action::Change: {
             const QString with = dialog.replacement();
             hooks.replace(with);
             from = start + with.size();
             break;
         }
-        case SpellCheckDialog::Ignore:
+        case SpellCheckDialog::Action::Ignore:
             from = start + length;
             break;
-        case SpellCheckDialog::IgnoreAll:
+        case SpellCheckDialog::Action::IgnoreAll:
             ignored.insert(word);
             from = start + length;
             break;
-        case SpellCheckDialog::Add: {
+        case SpellCheckDialog::Action::Add: {
             std::string error;
             if (!speller.addCustomWord(word.toStdString(), &error)) platform::prompter().error(error);
             ignored.insert(word);

@@ -37,15 +37,19 @@ class SpellCheckDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The modal results of the buttons.
-    enum Action { Change = 1, Cancel = 2, Ignore = 3, IgnoreAll = 4, Add = 5 };
+    // The modal results of the buttons (closing the window gives Closed).
+    enum class Action : int { Closed = 0, Change = 1, Cancel = 2, Ignore = 3, IgnoreAll = 4, Add = 5 };
 
     explicit SpellCheckDialog(QWidget* parent = nullptr);
 
     // Shows `word` with its suggestions.
     void prepare(const QString& word, const std::vector<std::string>& suggestions);
+    // Shows `word` with its suggestions and waits for the user's choice.
+    Action ask(const QString& word, const std::vector<std::string>& suggestions);
+    // The word typed or chosen to put in place of the unknown one.
     QString replacement() const;
 
+private:
     QLabel* WordLabel = nullptr;
     QLineEdit* ChangeTo = nullptr;
     QListWidget* Suggestions = nullptr;

@@ -71,19 +71,6 @@ public:
     void showKwic();
     void okClick();
 
-    QListWidget* unknownWordList = nullptr;
-    QListWidget* actionList = nullptr;
-    QPushButton* searchButton = nullptr;
-    QPushButton* replaceButton = nullptr;
-    QPushButton* toCategoryButton = nullptr;
-    QPushButton* toSpellerButton = nullptr;
-    QPushButton* removeActionButton = nullptr;
-    QPushButton* kwicButton = nullptr;
-    QPushButton* okButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPushButton* stopButton = nullptr;
-    QProgressBar* progressBar = nullptr;
-
     // The word of an unknown-word list item's text (up to its first blank).
     static std::string wordOf(const QString& text);
 
@@ -104,6 +91,19 @@ private:
     std::optional<engine::BusyGuard> busy_;
     bool stop_ = false;
     qint64 lastEvents_ = 0;
+
+    QListWidget* unknownWordList = nullptr;
+    QListWidget* actionList = nullptr;
+    QPushButton* searchButton = nullptr;
+    QPushButton* replaceButton = nullptr;
+    QPushButton* toCategoryButton = nullptr;
+    QPushButton* toSpellerButton = nullptr;
+    QPushButton* removeActionButton = nullptr;
+    QPushButton* kwicButton = nullptr;
+    QPushButton* okButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QProgressBar* progressBar = nullptr;
 };
 
 } // namespace app

@@ -547,20 +547,21 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     editor.show();
 
     std::vector<QString> asked;
-    auto answer = [&](int action, QString with = {}) {
+    using Action = app::SpellCheckDialog::Action;
+    auto answer = [&](Action action, QString with = {}) {
         prompter->dialogs.push_back([&asked, action, with](QDialog& d) {
             auto& dialog = dynamic_cast<app::SpellCheckDialog&>(d);
             dialog.show();
             EXPECT_FALSE(dialog.grab().toImage().isNull());
-            EXPECT_GT(dialog.Suggestions->count(), 0);
-            asked.push_back(dialog.WordLabel->text());
-            if (!with.isEmpty()) dialog.ChangeTo->setText(with);
-            return action;
+            EXPECT_GT(apptest::control<QListWidget>(dialog, "Suggestions")->count(), 0);
+            asked.push_back(apptest::control<QLabel>(dialog, "WordLabel")->text());
+            if (!with.isEmpty()) apptest::control<QLineEdit>(dialog, "ChangeTo")->setText(with);
+            return static_cast<int>(action);
         });
     };
     // One case: "Teh" changed, "teh" ignored everywhere.
-    answer(app::SpellCheckDialog::Change, "The");
-    answer(app::SpellCheckDialog::IgnoreAll);
+    answer(Action::Change, "The");
+    answer(Action::IgnoreAll);
     editor.SpellDocumentClick();
     EXPECT_EQ(asked, (std::vector<QString>{"Teh", "teh"}));
     EXPECT_EQ(editor.Fmemo->toPlainText(), "The cat sat on teh mat");
@@ -568,8 +569,8 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
 
     // Every case from the first; each case saved as the check moves on.
     asked.clear();
-    answer(app::SpellCheckDialog::Ignore);              // teh
-    answer(app::SpellCheckDialog::Change, "dog");       // dgo
+    answer(Action::Ignore);              // teh
+    answer(Action::Change, "dog");       // dgo
     editor.SpellVariableClick();
     EXPECT_EQ(asked, (std::vector<QString>{"teh", "dgo"}));
     EXPECT_EQ(prompter->lastText(), "Finished");
@@ -584,7 +585,7 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     t.first();
     FieldEditor again(context(t));
     again.show();
-    answer(app::SpellCheckDialog::Cancel);
+    answer(Action::Cancel);
     again.SpellVariableClick();
     EXPECT_EQ(prompter->shown.size(), shown + 1); // the check's one dialog, no notice
 }

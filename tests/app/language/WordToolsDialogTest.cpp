@@ -1,6 +1,7 @@
 // The lemmatisation test bench and the unknown-word finder on offscreen
 // windows, the finder also through the main window on a data table.
 #include "app/language/LemmaBenchDialog.h"
+#include "app/common/DialogResult.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/language/UnknownWordsDialog.h"
 #include "engine/RunControl.h"
@@ -51,6 +52,44 @@ protected:
     fs::path folder;
 };
 
+using apptest::control;
+
+// The bench's controls, found by the names the help knows them by.
+struct BenchControls {
+    explicit BenchControls(const QObject& root)
+        : Notebook(control<QTabWidget>(root, "Notebook")), OriginalPage(control(root, "OriginalPage")),
+          ModifiedPage(control(root, "ModifiedPage")), WordListPage(control(root, "WordListPage")),
+          ExceptionPage(control(root, "ExceptionPage")), originalText(control<QPlainTextEdit>(root, "Memo1")),
+          modifiedText(control<QTextEdit>(root, "Memo2")), wordTable(control<QTableWidget>(root, "Grid1")),
+          ExList(control<QListWidget>(root, "ExList")), LoadButton(control<QToolButton>(root, "LoadButton")),
+          applyButton(control<QPushButton>(root, "ApplyBtn")), closeBenchButton(control<QPushButton>(root, "OKbtn")),
+          SaveBtn(control<QToolButton>(root, "SaveBtn")),
+          RemoveInvariantBtn(control<QPushButton>(root, "RemoveInvariantBtn")),
+          DelExcBtn(control<QPushButton>(root, "DelExcBtn")),
+          addExceptionButton(control<QPushButton>(root, "SpeedButton5")),
+          SaveExcBtn(control<QPushButton>(root, "SaveExcBtn")), rateLabel(control<QLabel>(root, "Panel6"))
+    {
+    }
+    QTabWidget* Notebook;
+    QWidget* OriginalPage;
+    QWidget* ModifiedPage;
+    QWidget* WordListPage;
+    QWidget* ExceptionPage;
+    QPlainTextEdit* originalText;
+    QTextEdit* modifiedText;
+    QTableWidget* wordTable;
+    QListWidget* ExList;
+    QToolButton* LoadButton;
+    QPushButton* applyButton;
+    QPushButton* closeBenchButton;
+    QToolButton* SaveBtn;
+    QPushButton* RemoveInvariantBtn;
+    QPushButton* DelExcBtn;
+    QPushButton* addExceptionButton;
+    QPushButton* SaveExcBtn;
+    QLabel* rateLabel;
+};
+
 QStringList tabs(const QTabWidget& t)
 {
     QStringList out;
@@ -61,22 +100,23 @@ QStringList tabs(const QTabWidget& t)
 TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
 {
     LemmaBenchDialog dialog(folder, "Small");
+    const BenchControls ui(dialog);
     double now = 0;
     dialog.clock = [&now] { return now += 0.125; }; // 0.125 s from start to end
     dialog.show();
-    EXPECT_EQ(tabs(*dialog.Notebook), (QStringList{"Original", "Exception list"}));
-    EXPECT_FALSE(dialog.applyButton->isEnabled());
-    EXPECT_EQ(dialog.ExList->count(), 1); // the Small.lex line
+    EXPECT_EQ(tabs(*ui.Notebook), (QStringList{"Original", "Exception list"}));
+    EXPECT_FALSE(ui.applyButton->isEnabled());
+    EXPECT_EQ(ui.ExList->count(), 1); // the Small.lex line
 
-    dialog.originalText->setPlainText("The cats went running.\nCats, cats and NEWS");
-    EXPECT_TRUE(dialog.applyButton->isEnabled());
-    dialog.applyButton->click();
-    EXPECT_EQ(tabs(*dialog.Notebook), (QStringList{"Original", "Modified", "WordList", "Exception list"}));
-    EXPECT_EQ(dialog.modifiedText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
-    EXPECT_EQ(dialog.rateLabel->text(), "8 in 0.12");
+    ui.originalText->setPlainText("The cats went running.\nCats, cats and NEWS");
+    EXPECT_TRUE(ui.applyButton->isEnabled());
+    ui.applyButton->click();
+    EXPECT_EQ(tabs(*ui.Notebook), (QStringList{"Original", "Modified", "WordList", "Exception list"}));
+    EXPECT_EQ(ui.modifiedText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
+    EXPECT_EQ(ui.rateLabel->text(), "8 in 0.12");
     // The lemmas are on yellow, the words left as they were are not.
     const auto background = [&](int block, int at) {
-        QTextCursor c(dialog.modifiedText->document()->findBlockByNumber(block));
+        QTextCursor c(ui.modifiedText->document()->findBlockByNumber(block));
         c.setPosition(c.block().position() + at + 1);
         return c.charFormat().background().color();
     };
@@ -85,7 +125,7 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     EXPECT_EQ(background(1, 0), QColor(Qt::yellow));  // Cat
     EXPECT_NE(background(1, 13), QColor(Qt::yellow)); // NEWS
 
-    QTableWidget& g = *dialog.wordTable;
+    QTableWidget& g = *ui.wordTable;
     EXPECT_EQ(g.horizontalHeaderItem(3)->text(), "Freq");
     EXPECT_EQ(g.rowCount(), 7); // Cats=Cat, NEWS, The, and, cats=cat, running=run, went=go
     g.sortItems(0);
@@ -93,34 +133,34 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     EXPECT_EQ(g.item(4, 1)->text(), "cat");
     EXPECT_EQ(g.item(4, 3)->text(), "2");
     EXPECT_EQ(g.item(4, 4)->text(), "stac");
-    for (QWidget* page : {dialog.OriginalPage, dialog.ModifiedPage, dialog.WordListPage, dialog.ExceptionPage}) {
-        dialog.Notebook->setCurrentWidget(page);
+    for (QWidget* page : {ui.OriginalPage, ui.ModifiedPage, ui.WordListPage, ui.ExceptionPage}) {
+        ui.Notebook->setCurrentWidget(page);
         EXPECT_FALSE(dialog.grab().toImage().isNull());
     }
 
     // Saved as text, ".TXT" added; an existing file is replaced only when confirmed.
     prompts->texts.push_back((folder / "out").string());
-    dialog.SaveBtn->click();
+    ui.SaveBtn->click();
     EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
     prompts->texts.push_back((folder / "out").string());
     prompts->answers.push_back(platform::Answer::No);
-    dialog.modifiedText->setPlainText("changed");
-    dialog.SaveBtn->click();
+    ui.modifiedText->setPlainText("changed");
+    ui.SaveBtn->click();
     EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
     // A text file loads into the original text.
     prompts->texts.push_back((folder / "out.TXT").string());
-    dialog.LoadButton->click();
-    EXPECT_EQ(dialog.originalText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
+    ui.LoadButton->click();
+    EXPECT_EQ(ui.originalText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
 
-    dialog.RemoveInvariantBtn->click();
+    ui.RemoveInvariantBtn->click();
     EXPECT_EQ(g.rowCount(), 4);
-    EXPECT_FALSE(dialog.RemoveInvariantBtn->isEnabled());
+    EXPECT_FALSE(ui.RemoveInvariantBtn->isEnabled());
 
     // Only unchanged words: one row is left.
-    dialog.originalText->setPlainText("NEWS and the");
-    dialog.applyButton->click();
+    ui.originalText->setPlainText("NEWS and the");
+    ui.applyButton->click();
     EXPECT_EQ(g.rowCount(), 3);
-    dialog.RemoveInvariantBtn->click();
+    ui.RemoveInvariantBtn->click();
     EXPECT_EQ(g.rowCount(), 1);
 }
 
@@ -129,10 +169,11 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
 TEST_F(LemmaBenchTest, ClipboardDataWithoutFormatsIsPastedNowhere)
 {
     LemmaBenchDialog dialog(folder, "Small");
+    const BenchControls ui(dialog);
     dialog.show();
-    dialog.originalText->setPlainText("The cats went running.");
+    ui.originalText->setPlainText("The cats went running.");
     EXPECT_GE(apptest::pasteFormatlessData(dialog), 1);
-    EXPECT_EQ(dialog.originalText->toPlainText(), "The cats went running.");
+    EXPECT_EQ(ui.originalText->toPlainText(), "The cats went running.");
     EXPECT_TRUE(dialog.isVisible());
 }
 
@@ -140,20 +181,21 @@ TEST_F(LemmaBenchTest, TheRunHoldsTheSharedBusyStateAndWaitsWhileAnotherHoldsIt)
 {
     engine::RunControl run;
     LemmaBenchDialog dialog(folder, "Small", nullptr, run);
+    const BenchControls ui(dialog);
     std::vector<bool> busyWhileTimed; // the clock is read at the start and the end of a run
     dialog.clock = [&] {
         busyWhileTimed.push_back(run.busy());
         return 0.0;
     };
-    dialog.originalText->setPlainText("The cats went running.");
+    ui.originalText->setPlainText("The cats went running.");
     {
         const engine::BusyGuard otherRun(run); // say, a count
         dialog.applyClick();
         EXPECT_TRUE(busyWhileTimed.empty()) << "no run while another holds the busy state";
-        EXPECT_TRUE(dialog.modifiedText->toPlainText().isEmpty());
+        EXPECT_TRUE(ui.modifiedText->toPlainText().isEmpty());
     }
     dialog.applyClick();
-    EXPECT_EQ(dialog.modifiedText->toPlainText(), "The cat go run.");
+    EXPECT_EQ(ui.modifiedText->toPlainText(), "The cat go run.");
     ASSERT_FALSE(busyWhileTimed.empty());
     EXPECT_EQ(std::count(busyWhileTimed.begin(), busyWhileTimed.end(), false), 0) << "busy for the whole run";
     EXPECT_FALSE(run.busy()) << "and let go at its end";
@@ -163,46 +205,47 @@ TEST_F(LemmaBenchTest, TheRunHoldsTheSharedBusyStateAndWaitsWhileAnotherHoldsIt)
 TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
 {
     LemmaBenchDialog dialog(folder, "Small");
+    const BenchControls ui(dialog);
     dialog.show();
-    EXPECT_FALSE(dialog.SaveExcBtn->isEnabled());
+    EXPECT_FALSE(ui.SaveExcBtn->isEnabled());
     const auto enter = [&](const char* from, const char* to) {
         prompts->dialogs.push_back([=](QDialog& d) {
             auto& e = dynamic_cast<LemmaExceptionDialog&>(d);
             e.show();
-            QTest::keyClicks(e.fromEdit, from);
-            QTest::keyClicks(e.toEdit, to);
+            QTest::keyClicks(control<QLineEdit>(e, "FromS"), from);
+            QTest::keyClicks(control<QLineEdit>(e, "ToS"), to);
             EXPECT_FALSE(e.grab().toImage().isNull());
             return 1;
         });
     };
     enter("mice", "mouse");
-    dialog.addExceptionButton->click();
-    EXPECT_TRUE(dialog.SaveExcBtn->isEnabled());
+    ui.addExceptionButton->click();
+    EXPECT_TRUE(ui.SaveExcBtn->isEnabled());
     // "geese" has an entry: No keeps it, Yes replaces it; blanks cannot be typed.
     enter("geese", "goose");
     prompts->answers.push_back(platform::Answer::No);
-    dialog.addExceptionButton->click();
+    ui.addExceptionButton->click();
     enter("ge ese", "go ose");
     prompts->answers.push_back(platform::Answer::Yes);
-    dialog.addExceptionButton->click();
+    ui.addExceptionButton->click();
     EXPECT_EQ(prompts->lastText(), "Do you want to overwrite existing entry?");
     QStringList lines;
-    for (int i = 0; i < dialog.ExList->count(); ++i) lines << dialog.ExList->item(i)->text();
+    for (int i = 0; i < ui.ExList->count(); ++i) lines << ui.ExList->item(i)->text();
     EXPECT_EQ(lines, (QStringList{"geese=goose", "mice=mouse"}));
 
     // Closing with unsaved changes asks; Cancel keeps the window.
     prompts->answers.push_back(platform::Answer::Cancel);
-    dialog.closeBenchButton->click();
+    ui.closeBenchButton->click();
     EXPECT_TRUE(dialog.isVisible());
-    dialog.SaveExcBtn->click();
+    ui.SaveExcBtn->click();
     EXPECT_EQ(apptest::readLines(folder / "Proof" / "Small.lex"), "geese=goose\nmice=mouse");
-    EXPECT_FALSE(dialog.SaveExcBtn->isEnabled());
+    EXPECT_FALSE(ui.SaveExcBtn->isEnabled());
 
-    dialog.ExList->item(1)->setSelected(true);
-    dialog.DelExcBtn->click();
-    EXPECT_EQ(dialog.ExList->count(), 1);
+    ui.ExList->item(1)->setSelected(true);
+    ui.DelExcBtn->click();
+    EXPECT_EQ(ui.ExList->count(), 1);
     prompts->answers.push_back(platform::Answer::No);
-    dialog.closeBenchButton->click();
+    ui.closeBenchButton->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(apptest::readLines(folder / "Proof" / "Small.lex"), "geese=goose\nmice=mouse");
 }
@@ -254,6 +297,28 @@ struct FakeFinder {
     }
 };
 
+// The unknown-word finder's controls, found by their names.
+struct FinderControls {
+    explicit FinderControls(const QObject& root)
+        : unknownWordList(control<QListWidget>(root, "WordGrid")), actionList(control<QListWidget>(root, "Actionlist")),
+          searchButton(control<QPushButton>(root, "FindPhrasesBtn")),
+          replaceButton(control<QPushButton>(root, "ReplaceBtn")),
+          toCategoryButton(control<QPushButton>(root, "ToCatBtn")),
+          toSpellerButton(control<QPushButton>(root, "ToSpellBtn")),
+          removeActionButton(control<QPushButton>(root, "RemoveActionBtn")),
+          okButton(control<QPushButton>(root, "BitBtn5"))
+    {
+    }
+    QListWidget* unknownWordList;
+    QListWidget* actionList;
+    QPushButton* searchButton;
+    QPushButton* replaceButton;
+    QPushButton* toCategoryButton;
+    QPushButton* toSpellerButton;
+    QPushButton* removeActionButton;
+    QPushButton* okButton;
+};
+
 QStringList texts(const QListWidget& l)
 {
     QStringList out;
@@ -289,18 +354,19 @@ TEST(UnknownWordsDialog, TheSearchAndTheReplacementsHoldTheSharedBusyState)
         return replace(pairs, progress);
     };
     UnknownWordsDialog dialog(std::move(host), run);
+    const FinderControls ui(dialog);
     {
         const engine::BusyGuard otherRun(run);
         dialog.searchClick();
         EXPECT_TRUE(busyWhileWorking.empty()) << "no search while another run holds the busy state";
-        EXPECT_EQ(dialog.unknownWordList->count(), 0);
+        EXPECT_EQ(ui.unknownWordList->count(), 0);
     }
     dialog.searchClick();
     ASSERT_EQ(busyWhileWorking, (std::vector<bool>{true}));
     EXPECT_FALSE(run.busy());
-    dialog.unknownWordList->item(0)->setSelected(true);
+    ui.unknownWordList->item(0)->setSelected(true);
     dialog.replaceClick();
-    ASSERT_EQ(dialog.actionList->count(), 1);
+    ASSERT_EQ(ui.actionList->count(), 1);
     {
         const engine::BusyGuard otherRun(run);
         dialog.okClick();
@@ -318,54 +384,55 @@ TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
     platform::ScopedScriptedPrompter prompts;
     FakeFinder fake;
     UnknownWordsDialog dialog(fake.host());
+    const FinderControls ui(dialog);
     dialog.show();
-    EXPECT_FALSE(dialog.toSpellerButton->isEnabled());
-    dialog.searchButton->click();
-    EXPECT_FALSE(dialog.searchButton->isVisible());
-    EXPECT_EQ(texts(*dialog.unknownWordList), (QStringList{"teh (2)", "Qwx (1)", "Teh (1)", "barkd (1)"}));
+    EXPECT_FALSE(ui.toSpellerButton->isEnabled());
+    ui.searchButton->click();
+    EXPECT_FALSE(ui.searchButton->isVisible());
+    EXPECT_EQ(texts(*ui.unknownWordList), (QStringList{"teh (2)", "Qwx (1)", "Teh (1)", "barkd (1)"}));
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
-    select(*dialog.unknownWordList, "Qwx (1)");
-    EXPECT_TRUE(dialog.toSpellerButton->isEnabled());
-    dialog.toSpellerButton->click();
-    select(*dialog.unknownWordList, "barkd (1)");
-    dialog.toCategoryButton->click();
+    select(*ui.unknownWordList, "Qwx (1)");
+    EXPECT_TRUE(ui.toSpellerButton->isEnabled());
+    ui.toSpellerButton->click();
+    select(*ui.unknownWordList, "barkd (1)");
+    ui.toCategoryButton->click();
     // Replace, then Cancel: the word stays, unselected.
-    select(*dialog.unknownWordList, "Teh (1)");
-    dialog.replaceButton->click();
-    EXPECT_TRUE(texts(*dialog.unknownWordList).contains("Teh (1)"));
-    EXPECT_TRUE(dialog.unknownWordList->selectedItems().isEmpty());
+    select(*ui.unknownWordList, "Teh (1)");
+    ui.replaceButton->click();
+    EXPECT_TRUE(texts(*ui.unknownWordList).contains("Teh (1)"));
+    EXPECT_TRUE(ui.unknownWordList->selectedItems().isEmpty());
     fake.replacement = " the ";
-    select(*dialog.unknownWordList, "teh (2)");
-    select(*dialog.unknownWordList, "Teh (1)");
-    dialog.replaceButton->click();
-    EXPECT_EQ(texts(*dialog.actionList), (QStringList{"ADD WORD: Qwx", "CATEGORIZE: barkd -> <ROOT>", "REPLACE: teh -> the",
+    select(*ui.unknownWordList, "teh (2)");
+    select(*ui.unknownWordList, "Teh (1)");
+    ui.replaceButton->click();
+    EXPECT_EQ(texts(*ui.actionList), (QStringList{"ADD WORD: Qwx", "CATEGORIZE: barkd -> <ROOT>", "REPLACE: teh -> the",
                                                       "REPLACE: Teh -> the"}));
-    EXPECT_TRUE(texts(*dialog.unknownWordList).isEmpty());
+    EXPECT_TRUE(texts(*ui.unknownWordList).isEmpty());
 
     // Removing a queued replacement puts the word back with its frequency.
-    select(*dialog.actionList, "REPLACE: teh -> the");
-    EXPECT_TRUE(dialog.removeActionButton->isEnabled());
-    dialog.removeActionButton->click();
-    EXPECT_EQ(texts(*dialog.unknownWordList), (QStringList{"teh (2)"}));
+    select(*ui.actionList, "REPLACE: teh -> the");
+    EXPECT_TRUE(ui.removeActionButton->isEnabled());
+    ui.removeActionButton->click();
+    EXPECT_EQ(texts(*ui.unknownWordList), (QStringList{"teh (2)"}));
 
     // A stopped replacement reports the changed cases and the dialog stays.
     fake.stopReplacement = true;
-    dialog.okButton->click();
+    ui.okButton->click();
     EXPECT_EQ(fake.actionsDone, (std::vector<std::string>{"category BARKD in ''", "spell Qwx"}));
     ASSERT_EQ(fake.replaced.size(), 1u);
     EXPECT_EQ(fake.replaced[0], (UnknownWordsDialog::Pairs{{"Teh", "the"}}));
     EXPECT_EQ(prompts->lastText(), "The replacements were stopped: 2 cases were changed; the remaining cases were not.");
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(texts(*dialog.actionList).isEmpty()); // nothing is done twice
+    EXPECT_TRUE(texts(*ui.actionList).isEmpty()); // nothing is done twice
 
     // OK with the replacements through closes with OK.
     fake.stopReplacement = false;
-    select(*dialog.unknownWordList, "teh (2)");
-    dialog.replaceButton->click();
-    dialog.okButton->click();
+    select(*ui.unknownWordList, "teh (2)");
+    ui.replaceButton->click();
+    ui.okButton->click();
     EXPECT_EQ(fake.replaced.back(), (UnknownWordsDialog::Pairs{{"teh", "the"}}));
-    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(app::dialogResult(dialog.result()), app::DialogResult::Ok);
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -390,9 +457,10 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     UnknownWordsDialog dialog(app::metaSpellHost(f), f.runControl(), &f);
+    const FinderControls ui(dialog);
     dialog.show();
-    dialog.searchButton->click();
-    const QStringList words = texts(*dialog.unknownWordList);
+    ui.searchButton->click();
+    const QStringList words = texts(*ui.unknownWordList);
     EXPECT_TRUE(words.contains("servise (2)")) << words.join(", ").toStdString();
     EXPECT_TRUE(words.contains("staf (1)")) << words.join(", ").toStdString();
     EXPECT_FALSE(words.join(" ").contains("codedd"));
@@ -404,10 +472,10 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
         r.ToStr->setText("service");
         return 1;
     });
-    select(*dialog.unknownWordList, "servise (2)");
-    dialog.replaceButton->click();
-    dialog.okButton->click();
-    EXPECT_EQ(dialog.result(), 1);
+    select(*ui.unknownWordList, "servise (2)");
+    ui.replaceButton->click();
+    ui.okButton->click();
+    EXPECT_EQ(app::dialogResult(dialog.result()), app::DialogResult::Ok);
     platform::DbfTable* t = f.table();
     ASSERT_NE(t, nullptr);
     t->first();
