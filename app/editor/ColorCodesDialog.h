@@ -50,13 +50,6 @@ public:
 
     const std::vector<engine::KeywordColour>& colours() const { return colours_; }
 
-    QTableWidget* ColorGrid = nullptr;
-    QToolButton* FColor = nullptr;
-    QToolButton* BColor = nullptr;
-    QPushButton* clearButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QPushButton* okButton = nullptr;
-
 private:
     void paintRow(int row);
     void showButtons();
@@ -67,6 +60,13 @@ private:
     engine::Settings& settings_;
     std::vector<engine::KeywordColour> colours_;
     bool ColoursUpdating = false;
+
+    QTableWidget* ColorGrid = nullptr;
+    QToolButton* FColor = nullptr;
+    QToolButton* BColor = nullptr;
+    QPushButton* clearButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QPushButton* okButton = nullptr;
 };
 
 } // namespace app

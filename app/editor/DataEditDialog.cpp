@@ -31,8 +31,6 @@
 #include <cmath>
 #include <filesystem>
 
-app::DataEditDialog* DataEdit = nullptr;
-
 namespace app {
 
 int DataEditDialog::ValueDialogWidth = 330;
@@ -47,6 +45,7 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle("Data Editing");
     auto* layout = new QVBoxLayout(this);
     valueLabel = new QLabel(this);
+    valueLabel->setObjectName("valueLabel");
     layout->addWidget(valueLabel);
     valueEdit = new QLineEdit(this);
     valueEdit->setObjectName("Edit1");
@@ -108,14 +107,10 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(buttons);
     connect(OkBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
-    if (!DataEdit) DataEdit = this; // the long-lived instance: the first one made
     prepareValue({}, {}, {});
 }
 
-DataEditDialog::~DataEditDialog()
-{
-    if (DataEdit == this) DataEdit = nullptr;
-}
+DataEditDialog::~DataEditDialog() = default;
 
 void DataEditDialog::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)
 {

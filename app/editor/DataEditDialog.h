@@ -68,19 +68,6 @@ public:
     // The user has sized the dialog in text mode (until then a text opens wide enough for its tool bars).
     static bool TextSizeChosen;
 
-    QLabel* valueLabel = nullptr;
-    QLineEdit* valueEdit = nullptr;
-    QComboBox* EditList = nullptr;
-    QWidget* dbMemoPanel = nullptr;
-    QToolBar* dbToolbar = nullptr;  // rich text: formatting
-    QToolBar* dbCommandBar = nullptr; // rich text: commands
-    TextRuler* dbRuler = nullptr;
-    QToolBar* dbToolBar2 = nullptr; // plain text
-    QTextEdit* dbMemo = nullptr;
-    FindReplaceDialog* FindDialog = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* OkBtn = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -93,8 +80,19 @@ private:
     bool DialogSizing = false;
     double richZoom_ = 1.0;
     std::unique_ptr<QImage> zoomDevice_; // lays the rich text out at the zoomed resolution
+
+    QLabel* valueLabel = nullptr;
+    QLineEdit* valueEdit = nullptr;
+    QComboBox* EditList = nullptr;
+    QWidget* dbMemoPanel = nullptr;
+    QToolBar* dbToolbar = nullptr;  // rich text: formatting
+    QToolBar* dbCommandBar = nullptr; // rich text: commands
+    TextRuler* dbRuler = nullptr;
+    QToolBar* dbToolBar2 = nullptr; // plain text
+    QTextEdit* dbMemo = nullptr;
+    FindReplaceDialog* FindDialog = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* OkBtn = nullptr;
 };
 
 } // namespace app
-
-extern app::DataEditDialog* DataEdit;

@@ -39,6 +39,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -65,6 +66,8 @@ int FieldEditor::EditorLeft = 0;
 namespace {
 
 constexpr const char* kAllCategories = "<all categories>";
+// The modal result of "&Key-Word-In-Context" (besides DialogResult's).
+constexpr int kShowInKwic = 3;
 
 // A value of the data grid shows at most this many bytes of its text (more
 // than its cell, at most 120 pixels high, can show), cut on a character and
@@ -209,6 +212,22 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
 }
 
 FieldEditor::~FieldEditor() = default;
+
+FieldEditor::Outcome FieldEditor::edit(FieldEditorContext context, const Start& start, QWidget* parent)
+{
+    FieldEditor editor(std::move(context), parent);
+    editor.StartWord = start.word;
+    editor.StartContext = start.context;
+    editor.chooseField(start.field);
+    return platform::prompter().runModal(editor) == kShowInKwic ? Outcome::ShowInKwic : Outcome::Closed;
+}
+
+void FieldEditor::chooseField(const std::string& name)
+{
+    const QSignalBlocker quiet(VarNames);
+    const int at = VarNames->findText(QString::fromStdString(name), Qt::MatchFixedString);
+    VarNames->setCurrentIndex(at >= 0 ? at : 0);
+}
 
 QWidget* FieldEditor::buildHighlightPage()
 {
@@ -682,7 +701,7 @@ void FieldEditor::reject()
 
 DataEditDialog& FieldEditor::dataEdit()
 {
-    if (::DataEdit) return *::DataEdit;
+    if (c_.dataEdit) return *c_.dataEdit;
     if (!ownDataEdit_) ownDataEdit_ = std::make_unique<DataEditDialog>(this);
     return *ownDataEdit_;
 }
@@ -788,7 +807,7 @@ void FieldEditor::KwicClick()
     const QString word = WordAtCaret();
     if (word.isEmpty() || !commit()) return;
     if (c_.requestKwic) c_.requestKwic(word.toStdString());
-    done(ShowInKwic);
+    done(kShowInKwic);
 }
 
 void FieldEditor::BracesClick()

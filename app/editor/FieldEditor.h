@@ -6,7 +6,7 @@
 // reported and the editor stays where it is, so no edit is lost in silence.
 // Search and replace run across the cases; the popup menu sends the word
 // under the caret to the dictionary, to the exclusion list or to the KWIC
-// page (modal result 3).
+// page (the editor then closes with Outcome::ShowInKwic).
 
 #include "engine/Options.h"
 #include "engine/Settings.h"
@@ -70,18 +70,34 @@ struct FieldEditorContext {
     std::function<bool(const std::string& word)> addToExclusion;
     // "&Key-Word-In-Context": the main window takes the word as its user word.
     std::function<void(const std::string& word)> requestKwic;
+    // The program's data editing form, when it has one; else the editor makes its own.
+    DataEditDialog* dataEdit = nullptr;
 };
 
 class FieldEditor : public QDialog {
     Q_OBJECT
 
 public:
-    // The editor's results besides DialogResult's: the user asked for the
-    // contexts of the word at the caret.
-    enum Result : int { ShowInKwic = 3 };
+    // How the user left the editor: closed it, or asked for the contexts of
+    // the word at the caret.
+    enum class Outcome { Closed, ShowInKwic };
+
+    // Where the editor opens: the text field of that name (the first when
+    // none has it) and, when opened from a KWIC row, the row's keyword and the
+    // text after it.
+    struct Start {
+        std::string field;
+        std::string word;
+        std::string context;
+    };
 
     FieldEditor(FieldEditorContext context, QWidget* parent = nullptr);
     ~FieldEditor() override;
+
+    // Opens the editor modally at `start`.
+    static Outcome edit(FieldEditorContext context, const Start& start, QWidget* parent);
+    // Shows the text field of that name (the first when none has it), before the editor shows.
+    void chooseField(const std::string& name);
 
     // Filled by the caller when opened from a KWIC row: the row's keyword and
     // the text after it.
@@ -144,33 +160,6 @@ public:
 
     static int EditorWidth, EditorHeight, EditorTop, EditorLeft;
 
-    // --- Controls -----------------------------------------------------------
-    QLabel* fieldLabel = nullptr;
-    QComboBox* VarNames = nullptr;
-    QToolButton* NavFirst = nullptr;
-    QToolButton* NavPrior = nullptr;
-    QToolButton* NavNext = nullptr;
-    QToolButton* NavLast = nullptr;
-    QLabel* caseLabel = nullptr;
-    QCheckBox* ShowRecord = nullptr;
-    QToolButton* OKbtn = nullptr;
-    QSplitter* HSplitter = nullptr;
-    QTableWidget* DataGrid = nullptr;
-    QTabWidget* Notebook1 = nullptr;
-    QPlainTextEdit* Fmemo = nullptr;
-    QTextEdit* FMemo2 = nullptr;
-    QTextEdit* RichMemo = nullptr;
-    QToolBar* PlainBar = nullptr;    // the commands on a plain text
-    QToolBar* CategoryBar = nullptr; // the category marked, its colours
-    QToolBar* WPToolBar1 = nullptr;  // the rich text's formatting
-    QToolBar* RichBar = nullptr;     // the commands on a rich text
-    QToolButton* UndoBtn = nullptr;
-    QToolButton* listButton = nullptr; // "List"
-    QToolButton* ColorBtn = nullptr;
-    QComboBox* CategoryBox = nullptr;
-    QMenu* wordMenu = nullptr;
-    FindReplaceDialog* FindDialog = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -206,6 +195,33 @@ private:
     std::unique_ptr<DataEditDialog> ownDataEdit_;
     std::unique_ptr<platform::Speller> speller_; // configured at the first spell check of this editor
     bool SpellStopped = false;
+
+    // --- Controls -----------------------------------------------------------
+    QLabel* fieldLabel = nullptr;
+    QComboBox* VarNames = nullptr;
+    QToolButton* NavFirst = nullptr;
+    QToolButton* NavPrior = nullptr;
+    QToolButton* NavNext = nullptr;
+    QToolButton* NavLast = nullptr;
+    QLabel* caseLabel = nullptr;
+    QCheckBox* ShowRecord = nullptr;
+    QToolButton* OKbtn = nullptr;
+    QSplitter* HSplitter = nullptr;
+    QTableWidget* DataGrid = nullptr;
+    QTabWidget* Notebook1 = nullptr;
+    QPlainTextEdit* Fmemo = nullptr;
+    QTextEdit* FMemo2 = nullptr;
+    QTextEdit* RichMemo = nullptr;
+    QToolBar* PlainBar = nullptr;    // the commands on a plain text
+    QToolBar* CategoryBar = nullptr; // the category marked, its colours
+    QToolBar* WPToolBar1 = nullptr;  // the rich text's formatting
+    QToolBar* RichBar = nullptr;     // the commands on a rich text
+    QToolButton* UndoBtn = nullptr;
+    QToolButton* listButton = nullptr; // "List"
+    QToolButton* ColorBtn = nullptr;
+    QComboBox* CategoryBox = nullptr;
+    QMenu* wordMenu = nullptr;
+    FindReplaceDialog* FindDialog = nullptr;
 };
 
 } // namespace app

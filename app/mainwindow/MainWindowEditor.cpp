@@ -3,10 +3,12 @@
 #include "app/dictionary/AddWordsDialog.h"
 #include "app/common/ComboChoice.h"
 #include "app/pages/DictionariesPage.h"
+#include "app/editor/DataEditDialog.h"
 #include "app/editor/FieldEditor.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "engine/Lemmatizer.h"
 #include "engine/TextUtils.h"
 #include "platform/DbfTable.h"
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace app {
@@ -89,16 +90,9 @@ void MainWindow::editTextClick()
         Table1->first();
     }
 
-    app::FieldEditor editor(std::move(c), this);
-    editor.StartWord = startWord;
-    editor.StartContext = startContext;
-    {
-        const QSignalBlocker quiet(editor.VarNames);
-        const int at = editor.VarNames->findText(QString::fromStdString(field), Qt::MatchFixedString);
-        editor.VarNames->setCurrentIndex(at >= 0 ? at : 0);
-    }
-    const int result = platform::prompter().runModal(editor);
-    if (result == app::FieldEditor::ShowInKwic) {
+    if (forms_) c.dataEdit = forms_->formOf<app::DataEditDialog>();
+    if (app::FieldEditor::edit(std::move(c), {field, startWord, startContext}, this) ==
+        app::FieldEditor::Outcome::ShowInKwic) {
         Notebook->setCurrentIndex(kKwicPageIndex);
         Kwic->searchUserWord();
         return;

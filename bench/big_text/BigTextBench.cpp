@@ -197,7 +197,7 @@ void EditorOpen(benchmark::State& state)
             auto& editor = dynamic_cast<app::FieldEditor&>(d);
             editor.show();
             QApplication::processEvents();
-            benchmark::DoNotOptimize(editor.Fmemo->viewport()->grab());
+            benchmark::DoNotOptimize(editor.findChild<QPlainTextEdit*>("Fmemo")->viewport()->grab());
             state.PauseTiming();
             QElapsedTimer total;
             total.start();

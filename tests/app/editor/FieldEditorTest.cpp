@@ -4,6 +4,7 @@
 // KWIC request; a refused save keeps the window open; the colour codes and
 // data editing dialogs.
 #include "app/dictionary/AddWordsDialog.h"
+#include "app/common/DialogResult.h"
 #include "app/editor/ColorCodesDialog.h"
 #include "app/editor/DataEditDialog.h"
 #include "app/editor/FieldEditor.h"
@@ -20,6 +21,7 @@
 #include "platform/RtfReader.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/common/FormatlessPaste.h"
+#include "tests/app/editor/EditorControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
 
@@ -121,63 +123,66 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
     bool ran = false;
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
+        const apptest::FieldEditorControls ui(editor);
         editor.show();
         ran = true;
-        EXPECT_FALSE(editor.VarNames->isHidden()); // two text fields
-        EXPECT_EQ(editor.caseLabel->text(), "1 / 4");
-        EXPECT_EQ(editor.Fmemo->toPlainText(), "The service was good and the staff was kind");
-        EXPECT_EQ(editor.CategoryBox->currentIndex(), 0); // "Custom Colors": all categories
+        EXPECT_FALSE(ui.VarNames->isHidden()); // two text fields
+        EXPECT_EQ(ui.caseLabel->text(), "1 / 4");
+        EXPECT_EQ(ui.Fmemo->toPlainText(), "The service was good and the staff was kind");
+        EXPECT_EQ(ui.CategoryBox->currentIndex(), 0); // "Custom Colors": all categories
         // Each dictionary word in its category's colours, bold; the others on the window colour.
-        const auto m = marked(*editor.Fmemo->document());
+        const auto m = marked(*ui.Fmemo->document());
         EXPECT_EQ(m, (std::vector<Marked>{{"service", true, Qt::black, QColor()}, {"staff", true, Qt::black, QColor()}}));
 
         // One category: its words blue, the others black.
-        editor.CategoryBox->setCurrentIndex(editor.CategoryBox->findText("SERVICE"));
-        EXPECT_FALSE(editor.ColorBtn->isEnabled());
-        EXPECT_EQ(marked(*editor.Fmemo->document()).front().colour, QColor(Qt::blue));
-        editor.CategoryBox->setCurrentIndex(0);
+        ui.CategoryBox->setCurrentIndex(ui.CategoryBox->findText("SERVICE"));
+        EXPECT_FALSE(ui.ColorBtn->isEnabled());
+        EXPECT_EQ(marked(*ui.Fmemo->document()).front().colour, QColor(Qt::blue));
+        ui.CategoryBox->setCurrentIndex(0);
 
         // The variable grid.
-        editor.ShowRecord->setChecked(true);
-        EXPECT_FALSE(editor.DataGrid->isHidden());
-        EXPECT_EQ(editor.DataGrid->rowCount(), 3);
-        if (editor.DataGrid->rowCount() != 3) return 2;
-        EXPECT_EQ(editor.DataGrid->item(2, 0)->text(), "GROUP:");
-        EXPECT_EQ(editor.DataGrid->item(2, 1)->text(), "1");
+        ui.ShowRecord->setChecked(true);
+        EXPECT_FALSE(ui.DataGrid->isHidden());
+        EXPECT_EQ(ui.DataGrid->rowCount(), 3);
+        if (ui.DataGrid->rowCount() != 3) return 2;
+        EXPECT_EQ(ui.DataGrid->item(2, 0)->text(), "GROUP:");
+        EXPECT_EQ(ui.DataGrid->item(2, 1)->text(), "1");
 
         // Typing, then the next case: the text is saved.
-        QTextCursor c = editor.Fmemo->textCursor();
+        QTextCursor c = ui.Fmemo->textCursor();
         c.movePosition(QTextCursor::End);
         c.insertText(" and the food was warm");
         EXPECT_TRUE(editor.next());
-        EXPECT_EQ(editor.caseLabel->text(), "2 / 4");
+        EXPECT_EQ(ui.caseLabel->text(), "2 / 4");
         EXPECT_EQ(f.table()->text("ANSWER"), "Slow service, cold food and a long wait");
         // The second case's food is in MEAL's colours: red on yellow.
-        const auto second = marked(*editor.Fmemo->document());
+        const auto second = marked(*ui.Fmemo->document());
         EXPECT_EQ(second.size(), 2u);
         if (second.size() == 2) {
             EXPECT_EQ(second[1], (Marked{"food", true, QColor(255, 0, 0), QColor(255, 255, 0)}));
         }
 
         // A variable's value through "Data Editing": refused when not a number, stored when it is.
-        prompter->dialogs.push_back([](QDialog& de) {
+        prompter->dialogs.push_back([&forms](QDialog& de) {
             auto& dialog = dynamic_cast<DataEditDialog&>(de);
+            EXPECT_EQ(&dialog, forms.formOf<DataEditDialog>()); // the program's form, not one of the editor's own
+            const apptest::DataEditControls ui(dialog);
             dialog.show();
             EXPECT_FALSE(dialog.textMode());
-            EXPECT_EQ(dialog.valueLabel->text(), "GROUP:");
-            EXPECT_EQ(dialog.valueEdit->text(), "2");
+            EXPECT_EQ(ui.valueLabel->text(), "GROUP:");
+            EXPECT_EQ(ui.valueEdit->text(), "2");
             EXPECT_FALSE(dialog.grab().toImage().isNull());
-            dialog.valueEdit->setText("x7");
+            ui.valueEdit->setText("x7");
             return 1;
         });
         editor.DataGridDblClick(2);
         EXPECT_EQ(prompter->lastText(), "Invalid number: x7");
         prompter->dialogs.push_back([](QDialog& de) {
-            dynamic_cast<DataEditDialog&>(de).valueEdit->setText("7");
+            apptest::control<QLineEdit>(de, "Edit1")->setText("7");
             return 1;
         });
         editor.DataGridDblClick(2);
-        EXPECT_EQ(editor.DataGrid->item(2, 1)->text(), "7");
+        EXPECT_EQ(ui.DataGrid->item(2, 1)->text(), "7");
 
         const QImage picture = editor.grab().toImage();
         EXPECT_FALSE(picture.isNull());
@@ -201,23 +206,24 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
     MainWindow& f = startWithDictionary();
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
+        const apptest::FieldEditorControls ui(editor);
         editor.show();
         editor.setSearch("good", "fine", false, true);
         editor.ReplaceAll();
         EXPECT_EQ(prompter->lastText(), "5 replacements");
-        EXPECT_EQ(editor.caseLabel->text(), "4 / 4"); // on the last case changed
-        EXPECT_EQ(editor.Fmemo->toPlainText(), "The wait was long but the food was fine");
+        EXPECT_EQ(ui.caseLabel->text(), "4 / 4"); // on the last case changed
+        EXPECT_EQ(ui.Fmemo->toPlainText(), "The wait was long but the food was fine");
 
         // Find moves on to the next case with a hit, with the same options.
         editor.first();
         editor.setSearch("FOOD", "", false, true);
-        moveCaret(editor.Fmemo, "kind");
+        moveCaret(ui.Fmemo, "kind");
         editor.FindNext();
-        EXPECT_EQ(editor.caseLabel->text(), "2 / 4");
-        EXPECT_EQ(editor.Fmemo->textCursor().selectedText(), "food");
+        EXPECT_EQ(ui.caseLabel->text(), "2 / 4");
+        EXPECT_EQ(ui.Fmemo->textCursor().selectedText(), "food");
 
         // The word at the caret goes to the KWIC page.
-        moveCaret(editor.Fmemo, "service");
+        moveCaret(ui.Fmemo, "service");
         editor.KwicClick();
         return editor.result();
     });
@@ -245,9 +251,10 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
     apptest::control<QLineEdit>(f, "ExclusionL")->setText(QString::fromStdString(exc.string()));
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
+        const apptest::FieldEditorControls ui(editor);
         editor.show();
-        EXPECT_TRUE(marked(*editor.Fmemo->document()).size() == 2u); // service, staff
-        moveCaret(editor.Fmemo, "kind");
+        EXPECT_TRUE(marked(*ui.Fmemo->document()).size() == 2u); // service, staff
+        moveCaret(ui.Fmemo, "kind");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<AddWordsDialog&>(add);
             EXPECT_EQ(dialog.FromStr->text(), "kind");
@@ -257,7 +264,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         });
         editor.ToDictionaryClick();
         // Highlighted at once, in the category's colours.
-        const auto m = marked(*editor.Fmemo->document());
+        const auto m = marked(*ui.Fmemo->document());
         EXPECT_EQ(m.size(), 3u);
         if (m.size() == 3u) {
             EXPECT_EQ(m[2].text, "kind");
@@ -265,7 +272,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
 
         // The exclusion list: the word offered in the "Add new words" dialog,
         // which types capitals as the analysis folds case, and has its Help.
-        moveCaret(editor.Fmemo, "was");
+        moveCaret(ui.Fmemo, "was");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<NewWordDialog&>(add);
             dialog.show();
@@ -311,11 +318,12 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
     KwicControls(f).grid->setCurrentIndex(KwicControls(f).grid->model()->index(row, 0));
     prompter->dialogs.push_back([](QDialog& d) {
         auto& editor = dynamic_cast<FieldEditor&>(d);
+        const apptest::FieldEditorControls ui(editor);
         editor.show();
         EXPECT_EQ(editor.StartWord, "good");
-        EXPECT_EQ(editor.caseLabel->text(), "3 / 4");
-        EXPECT_EQ(editor.Fmemo->textCursor().position(), 26); // after the "good" of "good company"
-        EXPECT_FALSE(editor.Fmemo->textCursor().hasSelection());
+        EXPECT_EQ(ui.caseLabel->text(), "3 / 4");
+        EXPECT_EQ(ui.Fmemo->textCursor().position(), 26); // after the "good" of "good company"
+        EXPECT_FALSE(ui.Fmemo->textCursor().hasSelection());
         return 2;
     });
     f.editTextClick();
@@ -357,13 +365,14 @@ TEST_F(StandaloneEditorTest, ARefusedSaveIsReportedAndTheWindowStaysOpen)
     t.open(file, platform::DbfOpenMode::ReadOnly);
     t.first();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    editor.Fmemo->textCursor().insertText("typed ");
+    ui.Fmemo->textCursor().insertText("typed ");
     editor.reject();
     EXPECT_EQ(prompter->count("error"), 1);
     EXPECT_TRUE(editor.isVisible());
-    EXPECT_EQ(editor.result(), 0);
-    EXPECT_TRUE(editor.Fmemo->toPlainText().startsWith("typed one")); // the edit is still there
+    EXPECT_EQ(app::dialogResult(editor.result()), app::DialogResult::Closed);
+    EXPECT_TRUE(ui.Fmemo->toPlainText().startsWith("typed one")); // the edit is still there
     EXPECT_FALSE(editor.next());
 }
 
@@ -373,9 +382,10 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     t.open(file);
     t.first();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
     // Braces in navy italics, brackets on light yellow.
-    const QTextBlock block = editor.Fmemo->document()->firstBlock();
+    const QTextBlock block = ui.Fmemo->document()->firstBlock();
     bool navy = false, yellow = false;
     for (const auto& r : block.layout()->formats()) {
         if (r.format.fontItalic() && r.format.foreground().color() == QColor(0, 0, 0x80)) navy = true;
@@ -384,31 +394,31 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     EXPECT_TRUE(navy);
     EXPECT_TRUE(yellow);
 
-    QTextCursor c = editor.Fmemo->textCursor();
+    QTextCursor c = ui.Fmemo->textCursor();
     c.setPosition(0);
     c.setPosition(3, QTextCursor::KeepAnchor);
-    editor.Fmemo->setTextCursor(c);
+    ui.Fmemo->setTextCursor(c);
     editor.BracketsClick();
-    EXPECT_TRUE(editor.Fmemo->toPlainText().startsWith("[one] {aside}"));
-    c = editor.Fmemo->textCursor();
+    EXPECT_TRUE(ui.Fmemo->toPlainText().startsWith("[one] {aside}"));
+    c = ui.Fmemo->textCursor();
     c.setPosition(6);
     c.setPosition(13, QTextCursor::KeepAnchor);
-    editor.Fmemo->setTextCursor(c);
+    ui.Fmemo->setTextCursor(c);
     editor.HyphensClick();
-    EXPECT_TRUE(editor.Fmemo->toPlainText().startsWith("[one] -aside-")) << editor.Fmemo->toPlainText().toStdString();
+    EXPECT_TRUE(ui.Fmemo->toPlainText().startsWith("[one] -aside-")) << ui.Fmemo->toPlainText().toStdString();
 
     // The rich-text field: its own page and tool bar; the text saved as RTF.
-    editor.VarNames->setCurrentIndex(1);
+    ui.VarNames->setCurrentIndex(1);
     EXPECT_TRUE(editor.richMode());
     EXPECT_EQ(t.text("NOTE"), "[one] -aside- two [mark] three"); // the plain field was saved first
-    EXPECT_TRUE(editor.Notebook1->isTabVisible(1));
-    editor.Notebook1->setCurrentIndex(1);
+    EXPECT_TRUE(ui.Notebook1->isTabVisible(1));
+    ui.Notebook1->setCurrentIndex(1);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    editor.RichMemo->textCursor().insertText("Bold words", bold);
+    ui.RichMemo->textCursor().insertText("Bold words", bold);
     EXPECT_FALSE(editor.grab().toImage().isNull());
     editor.OKBtnClick();
-    EXPECT_EQ(editor.result(), 1);
+    EXPECT_EQ(app::dialogResult(editor.result()), app::DialogResult::Ok);
     const std::string rtf = t.bytes(t.fieldIndex("DOC"));
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(rtf.find("\\b Bold words"), std::string::npos) << rtf;
@@ -422,12 +432,13 @@ TEST_F(StandaloneEditorTest, ClipboardDataWithoutFormatsIsPastedNowhere)
     t.open(file);
     t.first();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
     EXPECT_GE(apptest::pasteFormatlessData(editor), 1);
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "one {aside} two [mark] three");
-    editor.VarNames->setCurrentIndex(1);
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "one {aside} two [mark] three");
+    ui.VarNames->setCurrentIndex(1);
     ASSERT_TRUE(editor.richMode());
-    editor.Notebook1->setCurrentIndex(1);
+    ui.Notebook1->setCurrentIndex(1);
     EXPECT_GE(apptest::pasteFormatlessData(editor), 2);
     EXPECT_TRUE(editor.isVisible());
 }
@@ -442,11 +453,12 @@ TEST_F(StandaloneEditorTest, TypingRehighlightsOnlyTheChangedBlock)
     t.setText("NOTE", text.toStdString());
     t.post();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    auto* highlighter = editor.Fmemo->document()->findChild<app::KeywordHighlighter*>();
+    auto* highlighter = ui.Fmemo->document()->findChild<app::KeywordHighlighter*>();
     ASSERT_NE(highlighter, nullptr);
     highlighter->resetCount();
-    QTextCursor c(editor.Fmemo->document()->findBlockByNumber(100));
+    QTextCursor c(ui.Fmemo->document()->findBlockByNumber(100));
     c.insertText("x");
     EXPECT_EQ(highlighter->blocksHighlighted(), 1);
     c.insertText("{"); // the brace runs on into the next blocks, then stops where the state stops changing
@@ -472,10 +484,11 @@ TEST_F(StandaloneEditorTest, ALongTextIsMarkedWhereShownAndTheRestInTheBackgroun
     keywords.SetField(k, 4, 0x000000FF);  // red
     entries.SetItemText(entries.Add("TWO"), "NUMBERS");
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.StartWord = "target";
     editor.resize(700, 500);
     editor.show();
-    QPlainTextEdit* memo = editor.Fmemo;
+    QPlainTextEdit* memo = ui.Fmemo;
     ASSERT_FALSE(memo->viewport()->grab().isNull()); // painted
     auto* highlighter = memo->document()->findChild<app::KeywordHighlighter*>();
     ASSERT_NE(highlighter, nullptr);
@@ -515,7 +528,7 @@ TEST_F(StandaloneEditorTest, ALongTextIsMarkedWhereShownAndTheRestInTheBackgroun
 
     // All categories, each in its colours: marked again, all of it at once
     // when asked (as before printing).
-    editor.CategoryBox->setCurrentIndex(0);
+    ui.CategoryBox->setCurrentIndex(0);
     EXPECT_TRUE(highlighter->waiting());
     highlighter->highlightAll();
     EXPECT_FALSE(highlighter->waiting());
@@ -544,6 +557,7 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     FieldEditorContext c = context(t);
     c.settings = &settings;
     FieldEditor editor(std::move(c));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
 
     std::vector<QString> asked;
@@ -564,7 +578,7 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     answer(Action::IgnoreAll);
     editor.SpellDocumentClick();
     EXPECT_EQ(asked, (std::vector<QString>{"Teh", "teh"}));
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "The cat sat on teh mat");
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "The cat sat on teh mat");
     EXPECT_EQ(prompter->lastText(), "Finished");
 
     // Every case from the first; each case saved as the check moves on.
@@ -606,18 +620,19 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     FieldEditorContext c = context(t);
     c.markRecountNeeded = [&] { ++stale; };
     FieldEditor editor(std::move(c));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    editor.Fmemo->setFocus();
-    QTest::keyClick(editor.Fmemo, Qt::Key_A);
+    ui.Fmemo->setFocus();
+    QTest::keyClick(ui.Fmemo, Qt::Key_A);
     EXPECT_EQ(stale, 1); // typing marks the results stale
-    QTest::keyClick(editor.Fmemo, Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "second case");
-    QTest::keyClick(editor.Fmemo, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "aone {aside} two [mark] three"); // saved when the case was left
+    QTest::keyClick(ui.Fmemo, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "second case");
+    QTest::keyClick(ui.Fmemo, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "aone {aside} two [mark] three"); // saved when the case was left
     EXPECT_EQ(t.text("NOTE"), "aone {aside} two [mark] three");
 
     // Save as plain text: CR LF, in the Windows code page.
-    editor.Fmemo->setPlainText("caf\u00e9\nline two");
+    ui.Fmemo->setPlainText("caf\u00e9\nline two");
     const fs::path saved = folder / "memo";
     prompter->texts.push_back(saved.string());
     editor.saveTextClick();
@@ -630,8 +645,8 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     apptest::writeFile(rtf, "{\\rtf1 {\\b Dear} reader\\par bye}");
     prompter->texts.push_back(rtf.string());
     editor.LoadButtonClick();
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "Dear reader\nbye");
-    EXPECT_TRUE(editor.Fmemo->document()->isModified());
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "Dear reader\nbye");
+    EXPECT_TRUE(ui.Fmemo->document()->isModified());
 
     // Print: the preview window, painted.
     bool previewed = false;
@@ -654,9 +669,10 @@ TEST_F(StandaloneEditorTest, TheDictionaryCommandFollowsTheInclusionLock)
     FieldEditorContext c = context(t);
     c.lockInclusion = true;
     FieldEditor editor(std::move(c));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    emit editor.wordMenu->aboutToShow();
-    for (QAction* a : editor.wordMenu->actions()) {
+    emit ui.wordMenu->aboutToShow();
+    for (QAction* a : ui.wordMenu->actions()) {
         if (a->text() == "To &Categorization dictionary...") {
             EXPECT_FALSE(a->isEnabled());
         }
@@ -686,17 +702,15 @@ TEST_F(StandaloneEditorTest, OpenedFromAKwicRowOnARichTextFieldTheCaretFollowsTh
     t.open(file);
     t.go(2);
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.StartWord = "good";
     editor.StartContext = "company";
-    {
-        const QSignalBlocker quiet(editor.VarNames); // as the main window binds the row's field
-        editor.VarNames->setCurrentIndex(1);
-    }
+    editor.chooseField("DOC"); // as the main window binds the row's field
     editor.show();
     ASSERT_TRUE(editor.richMode());
-    EXPECT_EQ(editor.FMemo2->toPlainText(), "good food, good wine,\ngood company");
+    EXPECT_EQ(ui.FMemo2->toPlainText(), "good food, good wine,\ngood company");
     // After the third "good", in the text shown and in the rich-text editor.
-    for (QTextEdit* memo : {editor.FMemo2, editor.RichMemo}) {
+    for (QTextEdit* memo : {ui.FMemo2, ui.RichMemo}) {
         EXPECT_EQ(memo->textCursor().position(), 26) << memo->objectName().toStdString();
         EXPECT_FALSE(memo->textCursor().hasSelection());
     }
@@ -709,14 +723,15 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     t.open(file);
     t.go(3);
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
     editor.setSearch("beta", "", false, false);
-    editor.FindDialog->UpBtn->setChecked(true);
-    QTextCursor c = editor.Fmemo->textCursor();
+    ui.FindDialog->UpBtn->setChecked(true);
+    QTextCursor c = ui.Fmemo->textCursor();
     c.movePosition(QTextCursor::End);
-    editor.Fmemo->setTextCursor(c);
+    ui.Fmemo->setTextCursor(c);
     const auto at = [&] {
-        return std::pair{editor.caseLabel->text(), editor.Fmemo->textCursor().selectionStart()};
+        return std::pair{ui.caseLabel->text(), ui.Fmemo->textCursor().selectionStart()};
     };
     editor.FindNext();
     EXPECT_EQ(at(), std::pair(QString("3 / 3"), 17));
@@ -728,17 +743,17 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     EXPECT_EQ(at(), std::pair(QString("2 / 3"), 0));
     editor.FindNext(); // the first case holds none: the start of the table
     EXPECT_EQ(prompter->lastText(), "Search string not found");
-    EXPECT_EQ(editor.caseLabel->text(), "2 / 3");
+    EXPECT_EQ(ui.caseLabel->text(), "2 / 3");
 
     // Replace searching up: the hit replaced, then the one before it.
     editor.last();
     editor.setSearch("alpha", "ALPHA", true, true);
-    editor.Fmemo->setTextCursor(c);
+    ui.Fmemo->setTextCursor(c);
     editor.FindNext();
     editor.ReplaceOne();
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "alpha beta ALPHA beta");
-    EXPECT_EQ(editor.Fmemo->textCursor().selectionStart(), 0);
-    EXPECT_EQ(editor.Fmemo->textCursor().selectedText(), "alpha");
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "alpha beta ALPHA beta");
+    EXPECT_EQ(ui.Fmemo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(ui.Fmemo->textCursor().selectedText(), "alpha");
 }
 
 TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
@@ -748,13 +763,14 @@ TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
     t.open(file);
     t.first();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    editor.NavLast->click();
-    EXPECT_EQ(editor.caseLabel->text(), "2 / 2");
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "second");
-    editor.Fmemo->textCursor().insertText("the ");
-    editor.NavNext->click(); // nothing after it: the case stays
-    EXPECT_EQ(editor.Fmemo->toPlainText(), "the second");
+    ui.NavLast->click();
+    EXPECT_EQ(ui.caseLabel->text(), "2 / 2");
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "second");
+    ui.Fmemo->textCursor().insertText("the ");
+    ui.NavNext->click(); // nothing after it: the case stays
+    EXPECT_EQ(ui.Fmemo->toPlainText(), "the second");
     editor.setSearch("second", "2nd", false, false);
     editor.ReplaceAll();
     EXPECT_EQ(prompter->lastText(), "1 replacements");
@@ -770,13 +786,14 @@ TEST_F(StandaloneEditorTest, ACtrlKeyBringsTheCaseCounterUpToDate)
     t.open(file);
     t.first();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    EXPECT_EQ(editor.caseLabel->text(), "1 / 2");
+    EXPECT_EQ(ui.caseLabel->text(), "1 / 2");
     t.go(2); // the table moved under the editor
-    QTest::keyClick(editor.Fmemo, Qt::Key_Shift, Qt::ShiftModifier);
-    EXPECT_EQ(editor.caseLabel->text(), "1 / 2"); // not with Shift
-    QTest::keyClick(editor.Fmemo, Qt::Key_Home, Qt::ControlModifier);
-    EXPECT_EQ(editor.caseLabel->text(), "2 / 2");
+    QTest::keyClick(ui.Fmemo, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(ui.caseLabel->text(), "1 / 2"); // not with Shift
+    QTest::keyClick(ui.Fmemo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(ui.caseLabel->text(), "2 / 2");
 }
 
 TEST_F(StandaloneEditorTest, TheSelectedGridRowShowsItsValueInWhite)
@@ -785,10 +802,11 @@ TEST_F(StandaloneEditorTest, TheSelectedGridRowShowsItsValueInWhite)
     t.open(file);
     t.first();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.resize(700, 400);
     editor.show();
-    editor.ShowRecord->setChecked(true);
-    QTableWidget& grid = *editor.DataGrid;
+    ui.ShowRecord->setChecked(true);
+    QTableWidget& grid = *ui.DataGrid;
     // A palette whose selected text is black: the value is white all the same.
     QPalette palette = grid.palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -821,20 +839,21 @@ TEST_F(StandaloneEditorTest, TheRichTextBarSetsBackgroundSuperscriptAndSubscript
     t.setBytes(t.fieldIndex("DOC"), "{\\rtf1 H2O and x2}");
     t.post();
     FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
-    editor.VarNames->setCurrentIndex(1);
-    editor.Notebook1->setCurrentIndex(1);
-    QTextEdit& memo = *editor.RichMemo;
+    ui.VarNames->setCurrentIndex(1);
+    ui.Notebook1->setCurrentIndex(1);
+    QTextEdit& memo = *ui.RichMemo;
     const auto select = [&](int from, int to) {
         QTextCursor c = memo.textCursor();
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
         memo.setTextCursor(c);
     };
-    const auto button = [&](const char* name) { return editor.WPToolBar1->findChild<QToolButton*>(name); };
+    const auto button = [&](const char* name) { return ui.WPToolBar1->findChild<QToolButton*>(name); };
     for (const char* name : {"FontName", "FontSize", "FontColorBtn", "BackColorBtn", "BoldBtn", "ItalicBtn", "UnderlineBtn",
                              "StrikeBtn", "SuperscriptBtn", "SubscriptBtn"})
-        EXPECT_NE(editor.WPToolBar1->findChild<QWidget*>(name), nullptr) << name;
+        EXPECT_NE(ui.WPToolBar1->findChild<QWidget*>(name), nullptr) << name;
 
     select(1, 2); // the 2 of H2O
     button("SuperscriptBtn")->click();
@@ -898,13 +917,14 @@ TEST_F(ColorCodesTest, OkSavesTheColoursAndHighlightsAgain)
     // The old "window colour" value reads as the window colour.
     EXPECT_EQ(keywords.GetField(0, 3), -16777211);
     app::ColorCodesDialog dialog(keywords, *settings);
+    const apptest::ColorCodesControls ui(dialog);
     dialog.show();
     EXPECT_FALSE(dialog.grab().toImage().isNull());
-    ASSERT_EQ(dialog.ColorGrid->rowCount(), 2);
-    EXPECT_EQ(dialog.ColorGrid->item(0, 0)->foreground().color(), QColor(255, 0, 0));
-    EXPECT_EQ(dialog.ColorGrid->item(0, 0)->background().color(), QApplication::palette().color(QPalette::Base));
+    ASSERT_EQ(ui.ColorGrid->rowCount(), 2);
+    EXPECT_EQ(ui.ColorGrid->item(0, 0)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(ui.ColorGrid->item(0, 0)->background().color(), QApplication::palette().color(QPalette::Base));
     // Clicking a row shows its colours without changing it.
-    dialog.ColorGrid->setCurrentCell(1, 0);
+    ui.ColorGrid->setCurrentCell(1, 0);
     EXPECT_EQ(dialog.colours()[1].foreground, 0);
     dialog.FColorColorChange(QColor(0, 0, 255));
     dialog.BColorColorChange(QColor(0xBF, 0xD7, 0xBF));
@@ -913,7 +933,7 @@ TEST_F(ColorCodesTest, OkSavesTheColoursAndHighlightsAgain)
     bool highlighted = false;
     dialog.onSaved = [&] { highlighted = true; };
     dialog.okClick();
-    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(app::dialogResult(dialog.result()), app::DialogResult::Ok);
     EXPECT_TRUE(highlighted);
     EXPECT_EQ(keywords.GetField(1, 4), 0x00FF0000);
     platform::IniFile ini(folder / "DATA.OPT");
@@ -927,15 +947,17 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
     const std::string before = optionsText();
     {
         app::ColorCodesDialog dialog(keywords, *settings);
+        const apptest::ColorCodesControls ui(dialog);
         dialog.FColorColorChange(QColor(0, 255, 0));
         dialog.clearClick();
         dialog.cancelClick();
-        EXPECT_EQ(dialog.result(), 2);
+        EXPECT_EQ(app::dialogResult(dialog.result()), app::DialogResult::Cancel);
     }
     EXPECT_EQ(optionsText(), before);
     EXPECT_EQ(keywords.GetField(0, 4), 255); // the list as it was
 
     app::ColorCodesDialog dialog(keywords, *settings);
+    const apptest::ColorCodesControls ui(dialog);
     dialog.clearClick();
     dialog.okClick();
     platform::IniFile ini(folder / "DATA.OPT");
@@ -948,6 +970,7 @@ TEST_F(ColorCodesTest, CancelRestoresAndClearLeavesNoColours)
 TEST(DataEditTest, ReopensAtTheSizeItLastHadInTheSameMode)
 {
     DataEditDialog dialog;
+    const apptest::DataEditControls ui(dialog);
     dialog.prepareValue("AGE", "3", {"Young", "Old", ""});
     EXPECT_TRUE(dialog.listMode());
     dialog.show();
@@ -959,7 +982,7 @@ TEST(DataEditTest, ReopensAtTheSizeItLastHadInTheSameMode)
     dialog.prepareText("NOTE", "{\\rtf1 {\\b rich} text}", true);
     dialog.show();
     EXPECT_TRUE(dialog.textMode());
-    EXPECT_EQ(dialog.dbMemo->toPlainText(), "rich text");
+    EXPECT_EQ(ui.dbMemo->toPlainText(), "rich text");
     dialog.resize(640, 480);
     EXPECT_FALSE(dialog.grab().toImage().isNull());
     dialog.hide();

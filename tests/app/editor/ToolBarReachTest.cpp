@@ -12,6 +12,7 @@
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
 #include "widgets/FindReplaceDialog.h"
+#include "tests/app/editor/EditorControls.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,10 +179,11 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
 {
     const Case c = GetParam();
     FieldEditor editor(context());
+    const apptest::FieldEditorControls ui(editor);
     editor.show();
     QApplication::processEvents();
     ASSERT_EQ(editor.richMode(), c.rich);
-    ASSERT_EQ(editor.DataGrid->isVisible(), c.grid);
+    ASSERT_EQ(ui.DataGrid->isVisible(), c.grid);
     const int screenWidth = editor.screen()->availableGeometry().width();
     if (c.minimum) {
         shrink(editor);
@@ -190,7 +192,7 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     }
 
     // The plain commands belong to a plain text; a rich text has its own on the edit page.
-    EXPECT_EQ(editor.PlainBar->isVisible(), !c.rich);
+    EXPECT_EQ(ui.PlainBar->isVisible(), !c.rich);
     const auto expectReachable = [&](QToolBar* bar) {
         SCOPED_TRACE(bar->objectName().toStdString());
         EXPECT_TRUE(bar->isVisible());
@@ -200,36 +202,36 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
             EXPECT_FALSE(overflowButton(*bar)->isVisible());
         }
     };
-    expectReachable(editor.CategoryBar);
-    if (!c.rich) expectReachable(editor.PlainBar);
+    expectReachable(ui.CategoryBar);
+    if (!c.rich) expectReachable(ui.PlainBar);
     if (c.rich) {
         savePicture(editor, std::string("editor-rich-highlight") + (c.grid ? "-grid" : "") + (c.minimum ? "-minimum" : "-open"));
-        editor.Notebook1->setCurrentIndex(1);
+        ui.Notebook1->setCurrentIndex(1);
         QApplication::processEvents();
-        expectReachable(editor.WPToolBar1);
-        expectReachable(editor.RichBar);
+        expectReachable(ui.WPToolBar1);
+        expectReachable(ui.RichBar);
     }
     savePicture(editor, std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
                             (c.minimum ? "-minimum" : "-open"));
     if (!c.minimum) return;
 
     // Taken from the overflow menu, a command does what its button does.
-    QToolBar& bar = c.rich ? *editor.WPToolBar1 : *editor.PlainBar;
+    QToolBar& bar = c.rich ? *ui.WPToolBar1 : *ui.PlainBar;
     QAction* command = action(bar, c.rich ? "SubscriptBtn" : "FindBtn");
     if (shownOnBar(bar, command)) return;
-    QTextCursor cursor(c.rich ? editor.RichMemo->document() : editor.Fmemo->document());
+    QTextCursor cursor(c.rich ? ui.RichMemo->document() : ui.Fmemo->document());
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    if (c.rich) editor.RichMemo->setTextCursor(cursor);
-    else editor.Fmemo->setTextCursor(cursor);
+    if (c.rich) ui.RichMemo->setTextCursor(cursor);
+    else ui.Fmemo->setTextCursor(cursor);
     clickInOverflowMenu(bar, command, std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
                                           "-minimum-overflow");
     if (c.rich) {
-        EXPECT_EQ(editor.RichMemo->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+        EXPECT_EQ(ui.RichMemo->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
         EXPECT_TRUE(command->isChecked());
     } else {
-        EXPECT_TRUE(editor.FindDialog->isVisible());
-        EXPECT_EQ(editor.FindDialog->FindEdit->text(), "food");
+        EXPECT_TRUE(ui.FindDialog->isVisible());
+        EXPECT_EQ(ui.FindDialog->FindEdit->text(), "food");
     }
 }
 
@@ -254,6 +256,7 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
 {
     const Case c = GetParam();
     DataEditDialog dialog;
+    const apptest::DataEditControls ui(dialog);
     dialog.prepareText("NOTE", c.rich ? "{\\rtf1 good food and good wine}" : "good food and good wine", c.rich);
     dialog.show();
     QApplication::processEvents();
@@ -265,8 +268,8 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     }
 
     std::vector<QToolBar*> bars;
-    if (c.rich) bars = {dialog.dbToolbar, dialog.dbCommandBar};
-    else bars = {dialog.dbToolBar2};
+    if (c.rich) bars = {ui.dbToolbar, ui.dbCommandBar};
+    else bars = {ui.dbToolBar2};
     for (QToolBar* bar : bars) {
         SCOPED_TRACE(bar->objectName().toStdString());
         EXPECT_TRUE(bar->isVisible());
@@ -279,37 +282,37 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     if (!c.minimum) return;
 
     // Taken from the overflow menu: zoom and search; in rich text the font size of the selection.
-    QTextCursor cursor(dialog.dbMemo->document());
+    QTextCursor cursor(ui.dbMemo->document());
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    dialog.dbMemo->setTextCursor(cursor);
-    QToolBar& commands = c.rich ? *dialog.dbCommandBar : *dialog.dbToolBar2;
+    ui.dbMemo->setTextCursor(cursor);
+    QToolBar& commands = c.rich ? *ui.dbCommandBar : *ui.dbToolBar2;
     QAction* find = action(commands, "FindBtn");
     ASSERT_FALSE(shownOnBar(commands, find));
     clickInOverflowMenu(commands, find, std::string("dataedit-") + (c.rich ? "rich" : "plain") + "-minimum-overflow");
-    EXPECT_TRUE(dialog.FindDialog->isVisible());
-    EXPECT_EQ(dialog.FindDialog->FindEdit->text(), "food");
-    dialog.FindDialog->hide();
-    const double fontSize = dialog.dbMemo->font().pointSizeF();
+    EXPECT_TRUE(ui.FindDialog->isVisible());
+    EXPECT_EQ(ui.FindDialog->FindEdit->text(), "food");
+    ui.FindDialog->hide();
+    const double fontSize = ui.dbMemo->font().pointSizeF();
     const double zoom = dialog.richZoom();
     QAction* zoomIn = action(commands, "ZoomInBtn");
     ASSERT_FALSE(shownOnBar(commands, zoomIn));
     clickInOverflowMenu(commands, zoomIn, {});
     if (c.rich) EXPECT_GT(dialog.richZoom(), zoom);
-    else EXPECT_GT(dialog.dbMemo->font().pointSizeF(), fontSize);
+    else EXPECT_GT(ui.dbMemo->font().pointSizeF(), fontSize);
     if (!c.rich) return;
 
-    QAction* size = action(*dialog.dbToolbar, "FontSize");
-    ASSERT_FALSE(shownOnBar(*dialog.dbToolbar, size));
-    QMenu& menu = *overflowButton(*dialog.dbToolbar)->menu();
-    menu.popup(dialog.dbToolbar->mapToGlobal(QPoint(0, 0)));
+    QAction* size = action(*ui.dbToolbar, "FontSize");
+    ASSERT_FALSE(shownOnBar(*ui.dbToolbar, size));
+    QMenu& menu = *overflowButton(*ui.dbToolbar)->menu();
+    menu.popup(ui.dbToolbar->mapToGlobal(QPoint(0, 0)));
     savePicture(menu, "dataedit-rich-minimum-format-overflow");
     auto* copy = qobject_cast<QSpinBox*>(menuControl(menu, size));
     ASSERT_NE(copy, nullptr);
     copy->setValue(18);
     menu.hide();
-    EXPECT_EQ(dialog.dbToolbar->findChild<QSpinBox*>("FontSize")->value(), 18);
-    EXPECT_EQ(dialog.dbMemo->textCursor().charFormat().fontPointSize(), 18);
+    EXPECT_EQ(ui.dbToolbar->findChild<QSpinBox*>("FontSize")->value(), 18);
+    EXPECT_EQ(ui.dbMemo->textCursor().charFormat().fontPointSize(), 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DataEditToolBarsTest,
