@@ -85,7 +85,7 @@ private:
     QLineEdit* valueEdit = nullptr;
     QComboBox* EditList = nullptr;
     QWidget* dbMemoPanel = nullptr;
-    QToolBar* dbToolbar = nullptr;  // rich text: formatting
+    QToolBar* dbToolbar = nullptr;    // rich text: formatting
     QToolBar* dbCommandBar = nullptr; // rich text: commands
     TextRuler* dbRuler = nullptr;
     QToolBar* dbToolBar2 = nullptr; // plain text

@@ -55,7 +55,7 @@ protected:
         dialog.show();
     }
     bool rich() const { return GetParam(); }
-    QToolBar& bar() { return rich() ? *ui.dbCommandBar : *ui.dbToolBar2; } // the commands
+    QToolBar& bar() { return rich() ? *ui.richCommandBar : *ui.plainBar; } // the commands
     QToolButton& button(const char* name)
     {
         auto* b = bar().findChild<QToolButton*>(name);
@@ -64,12 +64,12 @@ protected:
     }
     void select(int from, int to)
     {
-        QTextCursor c = ui.dbMemo->textCursor();
+        QTextCursor c = ui.text->textCursor();
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
-        ui.dbMemo->setTextCursor(c);
+        ui.text->setTextCursor(c);
     }
-    QString text() const { return ui.dbMemo->toPlainText(); }
+    QString text() const { return ui.text->toPlainText(); }
     // The page size of a PDF file's first page, in points.
     static QSizeF pdfPage(const fs::path& file)
     {
@@ -97,9 +97,9 @@ protected:
 TEST_P(DataEditTextTest, EachModeShowsItsOwnBarAndTheRulerOnlyWithRichText)
 {
     EXPECT_TRUE(dialog.textMode());
-    EXPECT_EQ(ui.dbToolbar->isVisible(), rich());
-    EXPECT_EQ(ui.dbRuler->isVisible(), rich());
-    EXPECT_EQ(ui.dbToolBar2->isVisible(), !rich());
+    EXPECT_EQ(ui.formatBar->isVisible(), rich());
+    EXPECT_EQ(ui.ruler->isVisible(), rich());
+    EXPECT_EQ(ui.plainBar->isVisible(), !rich());
     // Undo belongs to the plain bar; the rich text undoes with its keys.
     EXPECT_EQ(bar().findChild<QToolButton*>("UndoBtn") != nullptr, !rich());
     EXPECT_FALSE(dialog.grab().toImage().isNull());
@@ -113,15 +113,15 @@ TEST_P(DataEditTextTest, OpenAndSaveGoThroughTheFileChoices)
     prompter->texts.push_back(opened.string());
     button("OpenBtn").click();
     EXPECT_EQ(text(), "caf\u00e9 au lait");
-    QTextCursor at(ui.dbMemo->document());
+    QTextCursor at(ui.text->document());
     at.setPosition(6);
     EXPECT_EQ(at.charFormat().fontItalic(), rich());
-    ui.dbMemo->undo(); // one step
+    ui.text->undo(); // one step
     EXPECT_EQ(text(), "alpha beta alpha");
     EXPECT_EQ(prompter->shown.back().kind, "open");
 
     // Save: rich text as RTF, plain text as an ANSI document with CR LF.
-    ui.dbMemo->setPlainText("caf\u00e9\nend");
+    ui.text->setPlainText("caf\u00e9\nend");
     prompter->texts.push_back((folder / "saved").string());
     button("SaveBtn").click();
     const fs::path saved = folder / (rich() ? "saved.rtf" : "saved.TXT");
@@ -164,7 +164,7 @@ TEST_P(DataEditTextTest, PrintSetupChoosesThePageThatPrintUses)
 TEST_P(DataEditTextTest, ZoomAndTheClipboardCommands)
 {
     // The text is shown larger and smaller (a rich text's own sizes too), the text itself untouched.
-    const auto shownHeight = [&] { return ui.dbMemo->document()->documentLayout()->documentSize().height(); };
+    const auto shownHeight = [&] { return ui.text->document()->documentLayout()->documentSize().height(); };
     const double height = shownHeight();
     const std::string stored = dialog.content();
     button("ZoomInBtn").click();
@@ -202,12 +202,12 @@ TEST_P(DataEditTextTest, FindAndReplaceInTheText)
 {
     select(0, 5);
     button("FindBtn").click();
-    app::FindReplaceDialog& find = *ui.FindDialog;
+    app::FindReplaceDialog& find = *ui.find;
     EXPECT_TRUE(find.isVisible());
     EXPECT_FALSE(find.ReplaceEdit->isVisible());
     EXPECT_EQ(find.FindEdit->text(), "alpha");
     find.FindNextBtn->click();
-    EXPECT_EQ(ui.dbMemo->textCursor().selectionStart(), 11);
+    EXPECT_EQ(ui.text->textCursor().selectionStart(), 11);
 
     button("ReplaceBtn").click();
     EXPECT_TRUE(find.ReplaceEdit->isVisible());
@@ -231,25 +231,25 @@ protected:
     }
     void select(int from, int to)
     {
-        QTextCursor c = ui.dbMemo->textCursor();
+        QTextCursor c = ui.text->textCursor();
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
-        ui.dbMemo->setTextCursor(c);
+        ui.text->setTextCursor(c);
     }
     template <class T = QToolButton>
     T& control(const char* name)
     {
-        auto* w = ui.dbToolbar->findChild<T*>(name);
+        auto* w = ui.formatBar->findChild<T*>(name);
         if (!w) throw std::runtime_error(std::string("no control ") + name);
         return *w;
     }
     QTextCharFormat formatOfFirst() const
     {
-        QTextCursor c(ui.dbMemo->document());
+        QTextCursor c(ui.text->document());
         c.setPosition(2);
         return c.charFormat();
     }
-    QTextBlockFormat firstParagraph() const { return ui.dbMemo->document()->firstBlock().blockFormat(); }
+    QTextBlockFormat firstParagraph() const { return ui.text->document()->firstBlock().blockFormat(); }
     void answerColour(QColor colour)
     {
         prompter->dialogs.push_back([colour](QDialog& d) {
@@ -278,7 +278,7 @@ TEST_F(DataEditRichTest, TheFormattingToolsChangeTheSelectionAndItsParagraph)
     EXPECT_TRUE(f.fontItalic());
     EXPECT_TRUE(f.fontUnderline());
     // The rest of the text is as it was.
-    QTextCursor after(ui.dbMemo->document());
+    QTextCursor after(ui.text->document());
     after.setPosition(8);
     EXPECT_FALSE(after.charFormat().fontItalic());
 
@@ -293,7 +293,7 @@ TEST_F(DataEditRichTest, TheFormattingToolsChangeTheSelectionAndItsParagraph)
         EXPECT_EQ(firstParagraph().alignment() & Qt::AlignHorizontal_Mask, alignment) << name;
         EXPECT_TRUE(control(name).isChecked()) << name;
     }
-    EXPECT_FALSE(ui.dbMemo->document()->lastBlock().blockFormat().hasProperty(QTextFormat::BackgroundBrush));
+    EXPECT_FALSE(ui.text->document()->lastBlock().blockFormat().hasProperty(QTextFormat::BackgroundBrush));
 
     // What OK hands back keeps it all.
     QTextDocument stored;
@@ -312,7 +312,7 @@ TEST_F(DataEditRichTest, TheFormattingToolsChangeTheSelectionAndItsParagraph)
 
 TEST_F(DataEditRichTest, DraggingTheRulersMarkersSetsTheIndentsInQuarterCentimetres)
 {
-    app::TextRuler& ruler = *ui.dbRuler;
+    app::TextRuler& ruler = *ui.ruler;
     EXPECT_TRUE(ruler.isVisible());
     const double cm = ruler.logicalDpiX() / 2.54; // pixels per centimetre
     const int zero = ruler.markerX(app::TextRuler::Marker::Left);
@@ -339,12 +339,12 @@ TEST_F(DataEditRichTest, DraggingTheRulersMarkersSetsTheIndentsInQuarterCentimet
     drag(rightEdge, bottom, rightEdge - static_cast<int>(std::lround(1.5 * cm)));
     EXPECT_NEAR(firstParagraph().rightMargin(), 1.5 * cm, 1e-6);
     // Only the paragraph at the caret; the markers follow the caret.
-    EXPECT_EQ(ui.dbMemo->document()->lastBlock().blockFormat().leftMargin(), 0);
+    EXPECT_EQ(ui.text->document()->lastBlock().blockFormat().leftMargin(), 0);
     select(20, 20);
     EXPECT_EQ(ruler.markerX(app::TextRuler::Marker::Left), zero);
     // Away from the markers nothing is dragged.
     drag(zero + static_cast<int>(4 * cm), bottom, zero + static_cast<int>(6 * cm));
-    EXPECT_EQ(ui.dbMemo->document()->lastBlock().blockFormat().leftMargin(), 0);
+    EXPECT_EQ(ui.text->document()->lastBlock().blockFormat().leftMargin(), 0);
     EXPECT_FALSE(ruler.grab().toImage().isNull());
 }
 

@@ -25,72 +25,72 @@ namespace apptest {
 
 struct FieldEditorControls {
     explicit FieldEditorControls(const QObject& root)
-        : VarNames(control<QComboBox>(root, "VarNames")), NavNext(control<QToolButton>(root, "NavNext")),
-          NavLast(control<QToolButton>(root, "NavLast")), caseLabel(control<QLabel>(root, "Panel10")),
-          ShowRecord(control<QCheckBox>(root, "ShowRecord")), DataGrid(control<QTableWidget>(root, "DataGrid")),
-          Notebook1(control<QTabWidget>(root, "Notebook1")), Fmemo(control<QPlainTextEdit>(root, "Fmemo")),
-          FMemo2(control<QTextEdit>(root, "FMemo2")), RichMemo(control<QTextEdit>(root, "RichMemo")),
-          PlainBar(control<QToolBar>(root, "PlainBar")), CategoryBar(control<QToolBar>(root, "CategoryBar")),
-          WPToolBar1(control<QToolBar>(root, "WPToolBar1")), RichBar(control<QToolBar>(root, "RichBar")),
-          ColorBtn(control<QToolButton>(root, "ColorBtn")), CategoryBox(control<QComboBox>(root, "CategoryBox")),
-          wordMenu(control<QMenu>(root, "PopupMenu1")), FindDialog(control<app::FindReplaceDialog>(root, "FindDialog"))
+        : field(control<QComboBox>(root, "VarNames")), nextCase(control<QToolButton>(root, "NavNext")),
+          lastCase(control<QToolButton>(root, "NavLast")), caseLabel(control<QLabel>(root, "Panel10")),
+          showAllVariables(control<QCheckBox>(root, "ShowRecord")), variables(control<QTableWidget>(root, "DataGrid")),
+          pages(control<QTabWidget>(root, "Notebook1")), memo(control<QPlainTextEdit>(root, "Fmemo")),
+          richPreview(control<QTextEdit>(root, "FMemo2")), richMemo(control<QTextEdit>(root, "RichMemo")),
+          plainBar(control<QToolBar>(root, "PlainBar")), categoryBar(control<QToolBar>(root, "CategoryBar")),
+          formatBar(control<QToolBar>(root, "WPToolBar1")), richBar(control<QToolBar>(root, "RichBar")),
+          colourButton(control<QToolButton>(root, "ColorBtn")), category(control<QComboBox>(root, "CategoryBox")),
+          wordMenu(control<QMenu>(root, "PopupMenu1")), find(control<app::FindReplaceDialog>(root, "FindDialog"))
     {
     }
-    QComboBox* VarNames;
-    QToolButton* NavNext;
-    QToolButton* NavLast;
+    QComboBox* field;
+    QToolButton* nextCase;
+    QToolButton* lastCase;
     QLabel* caseLabel;
-    QCheckBox* ShowRecord;
-    QTableWidget* DataGrid;
-    QTabWidget* Notebook1;
-    QPlainTextEdit* Fmemo;
-    QTextEdit* FMemo2;
-    QTextEdit* RichMemo;
-    QToolBar* PlainBar;    // the commands on a plain text
-    QToolBar* CategoryBar; // the category marked, its colours
-    QToolBar* WPToolBar1;  // the rich text's formatting
-    QToolBar* RichBar;     // the commands on a rich text
-    QToolButton* ColorBtn;
-    QComboBox* CategoryBox;
+    QCheckBox* showAllVariables;
+    QTableWidget* variables;
+    QTabWidget* pages;
+    QPlainTextEdit* memo;
+    QTextEdit* richPreview;
+    QTextEdit* richMemo;
+    QToolBar* plainBar;    // the commands on a plain text
+    QToolBar* categoryBar; // the category marked, its colours
+    QToolBar* formatBar;   // the rich text's formatting
+    QToolBar* richBar;     // the commands on a rich text
+    QToolButton* colourButton;
+    QComboBox* category;
     QMenu* wordMenu;
-    app::FindReplaceDialog* FindDialog;
+    app::FindReplaceDialog* find;
 };
 
 struct DataEditControls {
     explicit DataEditControls(const QObject& root)
         : valueLabel(control<QLabel>(root, "valueLabel")), valueEdit(control<QLineEdit>(root, "Edit1")),
-          EditList(control<QComboBox>(root, "EditList")), dbToolbar(control<QToolBar>(root, "dbToolbar")),
-          dbCommandBar(control<QToolBar>(root, "dbCommandBar")), dbRuler(control<app::TextRuler>(root, "dbRuler")),
-          dbToolBar2(control<QToolBar>(root, "dbToolBar2")), dbMemo(control<QTextEdit>(root, "dbMemo")),
-          FindDialog(root.findChild<app::FindReplaceDialog*>()), OkBtn(control<QPushButton>(root, "OkBtn"))
+          labelList(control<QComboBox>(root, "EditList")), formatBar(control<QToolBar>(root, "dbToolbar")),
+          richCommandBar(control<QToolBar>(root, "dbCommandBar")), ruler(control<app::TextRuler>(root, "dbRuler")),
+          plainBar(control<QToolBar>(root, "dbToolBar2")), text(control<QTextEdit>(root, "dbMemo")),
+          find(root.findChild<app::FindReplaceDialog*>()), ok(control<QPushButton>(root, "OkBtn"))
     {
-        EXPECT_NE(FindDialog, nullptr);
+        EXPECT_NE(find, nullptr);
     }
     QLabel* valueLabel;
     QLineEdit* valueEdit;
-    QComboBox* EditList;
-    QToolBar* dbToolbar;    // rich text: formatting
-    QToolBar* dbCommandBar; // rich text: commands
-    app::TextRuler* dbRuler;
-    QToolBar* dbToolBar2; // plain text
-    QTextEdit* dbMemo;
-    app::FindReplaceDialog* FindDialog;
-    QPushButton* OkBtn;
+    QComboBox* labelList;
+    QToolBar* formatBar;      // rich text: formatting
+    QToolBar* richCommandBar; // rich text: commands
+    app::TextRuler* ruler;
+    QToolBar* plainBar; // plain text
+    QTextEdit* text;
+    app::FindReplaceDialog* find;
+    QPushButton* ok;
 };
 
 struct ColorCodesControls {
     explicit ColorCodesControls(const QObject& root)
-        : ColorGrid(control<QTableWidget>(root, "ColorGrid")), FColor(control<QToolButton>(root, "FColor")),
-          BColor(control<QToolButton>(root, "BColor")), clearButton(control<QPushButton>(root, "BitBtn4")),
-          cancelButton(control<QPushButton>(root, "BitBtn3")), okButton(control<QPushButton>(root, "BitBtn2"))
+        : keywords(control<QTableWidget>(root, "ColorGrid")), fontColour(control<QToolButton>(root, "FColor")),
+          backColour(control<QToolButton>(root, "BColor")), clear(control<QPushButton>(root, "BitBtn4")),
+          cancel(control<QPushButton>(root, "BitBtn3")), ok(control<QPushButton>(root, "BitBtn2"))
     {
     }
-    QTableWidget* ColorGrid;
-    QToolButton* FColor;
-    QToolButton* BColor;
-    QPushButton* clearButton;
-    QPushButton* cancelButton;
-    QPushButton* okButton;
+    QTableWidget* keywords;
+    QToolButton* fontColour;
+    QToolButton* backColour;
+    QPushButton* clear;
+    QPushButton* cancel;
+    QPushButton* ok;
 };
 
 } // namespace apptest

@@ -126,37 +126,37 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         const apptest::FieldEditorControls ui(editor);
         editor.show();
         ran = true;
-        EXPECT_FALSE(ui.VarNames->isHidden()); // two text fields
+        EXPECT_FALSE(ui.field->isHidden()); // two text fields
         EXPECT_EQ(ui.caseLabel->text(), "1 / 4");
-        EXPECT_EQ(ui.Fmemo->toPlainText(), "The service was good and the staff was kind");
-        EXPECT_EQ(ui.CategoryBox->currentIndex(), 0); // "Custom Colors": all categories
+        EXPECT_EQ(ui.memo->toPlainText(), "The service was good and the staff was kind");
+        EXPECT_EQ(ui.category->currentIndex(), 0); // "Custom Colors": all categories
         // Each dictionary word in its category's colours, bold; the others on the window colour.
-        const auto m = marked(*ui.Fmemo->document());
+        const auto m = marked(*ui.memo->document());
         EXPECT_EQ(m, (std::vector<Marked>{{"service", true, Qt::black, QColor()}, {"staff", true, Qt::black, QColor()}}));
 
         // One category: its words blue, the others black.
-        ui.CategoryBox->setCurrentIndex(ui.CategoryBox->findText("SERVICE"));
-        EXPECT_FALSE(ui.ColorBtn->isEnabled());
-        EXPECT_EQ(marked(*ui.Fmemo->document()).front().colour, QColor(Qt::blue));
-        ui.CategoryBox->setCurrentIndex(0);
+        ui.category->setCurrentIndex(ui.category->findText("SERVICE"));
+        EXPECT_FALSE(ui.colourButton->isEnabled());
+        EXPECT_EQ(marked(*ui.memo->document()).front().colour, QColor(Qt::blue));
+        ui.category->setCurrentIndex(0);
 
         // The variable grid.
-        ui.ShowRecord->setChecked(true);
-        EXPECT_FALSE(ui.DataGrid->isHidden());
-        EXPECT_EQ(ui.DataGrid->rowCount(), 3);
-        if (ui.DataGrid->rowCount() != 3) return 2;
-        EXPECT_EQ(ui.DataGrid->item(2, 0)->text(), "GROUP:");
-        EXPECT_EQ(ui.DataGrid->item(2, 1)->text(), "1");
+        ui.showAllVariables->setChecked(true);
+        EXPECT_FALSE(ui.variables->isHidden());
+        EXPECT_EQ(ui.variables->rowCount(), 3);
+        if (ui.variables->rowCount() != 3) return 2;
+        EXPECT_EQ(ui.variables->item(2, 0)->text(), "GROUP:");
+        EXPECT_EQ(ui.variables->item(2, 1)->text(), "1");
 
         // Typing, then the next case: the text is saved.
-        QTextCursor c = ui.Fmemo->textCursor();
+        QTextCursor c = ui.memo->textCursor();
         c.movePosition(QTextCursor::End);
         c.insertText(" and the food was warm");
         EXPECT_TRUE(editor.next());
         EXPECT_EQ(ui.caseLabel->text(), "2 / 4");
         EXPECT_EQ(f.table()->text("ANSWER"), "Slow service, cold food and a long wait");
         // The second case's food is in MEAL's colours: red on yellow.
-        const auto second = marked(*ui.Fmemo->document());
+        const auto second = marked(*ui.memo->document());
         EXPECT_EQ(second.size(), 2u);
         if (second.size() == 2) {
             EXPECT_EQ(second[1], (Marked{"food", true, QColor(255, 0, 0), QColor(255, 255, 0)}));
@@ -182,7 +182,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
             return 1;
         });
         editor.DataGridDblClick(2);
-        EXPECT_EQ(ui.DataGrid->item(2, 1)->text(), "7");
+        EXPECT_EQ(ui.variables->item(2, 1)->text(), "7");
 
         const QImage picture = editor.grab().toImage();
         EXPECT_FALSE(picture.isNull());
@@ -212,18 +212,18 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
         editor.ReplaceAll();
         EXPECT_EQ(prompter->lastText(), "5 replacements");
         EXPECT_EQ(ui.caseLabel->text(), "4 / 4"); // on the last case changed
-        EXPECT_EQ(ui.Fmemo->toPlainText(), "The wait was long but the food was fine");
+        EXPECT_EQ(ui.memo->toPlainText(), "The wait was long but the food was fine");
 
         // Find moves on to the next case with a hit, with the same options.
         editor.first();
         editor.setSearch("FOOD", "", false, true);
-        moveCaret(ui.Fmemo, "kind");
+        moveCaret(ui.memo, "kind");
         editor.FindNext();
         EXPECT_EQ(ui.caseLabel->text(), "2 / 4");
-        EXPECT_EQ(ui.Fmemo->textCursor().selectedText(), "food");
+        EXPECT_EQ(ui.memo->textCursor().selectedText(), "food");
 
         // The word at the caret goes to the KWIC page.
-        moveCaret(ui.Fmemo, "service");
+        moveCaret(ui.memo, "service");
         editor.KwicClick();
         return editor.result();
     });
@@ -253,8 +253,8 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         auto& editor = dynamic_cast<FieldEditor&>(d);
         const apptest::FieldEditorControls ui(editor);
         editor.show();
-        EXPECT_TRUE(marked(*ui.Fmemo->document()).size() == 2u); // service, staff
-        moveCaret(ui.Fmemo, "kind");
+        EXPECT_TRUE(marked(*ui.memo->document()).size() == 2u); // service, staff
+        moveCaret(ui.memo, "kind");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<AddWordsDialog&>(add);
             EXPECT_EQ(dialog.FromStr->text(), "kind");
@@ -264,7 +264,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         });
         editor.ToDictionaryClick();
         // Highlighted at once, in the category's colours.
-        const auto m = marked(*ui.Fmemo->document());
+        const auto m = marked(*ui.memo->document());
         EXPECT_EQ(m.size(), 3u);
         if (m.size() == 3u) {
             EXPECT_EQ(m[2].text, "kind");
@@ -272,7 +272,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
 
         // The exclusion list: the word offered in the "Add new words" dialog,
         // which types capitals as the analysis folds case, and has its Help.
-        moveCaret(ui.Fmemo, "was");
+        moveCaret(ui.memo, "was");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<NewWordDialog&>(add);
             dialog.show();
@@ -322,8 +322,8 @@ TEST_F(FieldEditorTest, OpenedFromAKwicRowTheCaretFollowsTheRowsContext)
         editor.show();
         EXPECT_EQ(editor.StartWord, "good");
         EXPECT_EQ(ui.caseLabel->text(), "3 / 4");
-        EXPECT_EQ(ui.Fmemo->textCursor().position(), 26); // after the "good" of "good company"
-        EXPECT_FALSE(ui.Fmemo->textCursor().hasSelection());
+        EXPECT_EQ(ui.memo->textCursor().position(), 26); // after the "good" of "good company"
+        EXPECT_FALSE(ui.memo->textCursor().hasSelection());
         return 2;
     });
     f.editTextClick();
@@ -367,12 +367,12 @@ TEST_F(StandaloneEditorTest, ARefusedSaveIsReportedAndTheWindowStaysOpen)
     FieldEditor editor(context(t));
     const apptest::FieldEditorControls ui(editor);
     editor.show();
-    ui.Fmemo->textCursor().insertText("typed ");
+    ui.memo->textCursor().insertText("typed ");
     editor.reject();
     EXPECT_EQ(prompter->count("error"), 1);
     EXPECT_TRUE(editor.isVisible());
     EXPECT_EQ(app::dialogResult(editor.result()), app::DialogResult::Closed);
-    EXPECT_TRUE(ui.Fmemo->toPlainText().startsWith("typed one")); // the edit is still there
+    EXPECT_TRUE(ui.memo->toPlainText().startsWith("typed one")); // the edit is still there
     EXPECT_FALSE(editor.next());
 }
 
@@ -385,7 +385,7 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     const apptest::FieldEditorControls ui(editor);
     editor.show();
     // Braces in navy italics, brackets on light yellow.
-    const QTextBlock block = ui.Fmemo->document()->firstBlock();
+    const QTextBlock block = ui.memo->document()->firstBlock();
     bool navy = false, yellow = false;
     for (const auto& r : block.layout()->formats()) {
         if (r.format.fontItalic() && r.format.foreground().color() == QColor(0, 0, 0x80)) navy = true;
@@ -394,28 +394,28 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     EXPECT_TRUE(navy);
     EXPECT_TRUE(yellow);
 
-    QTextCursor c = ui.Fmemo->textCursor();
+    QTextCursor c = ui.memo->textCursor();
     c.setPosition(0);
     c.setPosition(3, QTextCursor::KeepAnchor);
-    ui.Fmemo->setTextCursor(c);
+    ui.memo->setTextCursor(c);
     editor.BracketsClick();
-    EXPECT_TRUE(ui.Fmemo->toPlainText().startsWith("[one] {aside}"));
-    c = ui.Fmemo->textCursor();
+    EXPECT_TRUE(ui.memo->toPlainText().startsWith("[one] {aside}"));
+    c = ui.memo->textCursor();
     c.setPosition(6);
     c.setPosition(13, QTextCursor::KeepAnchor);
-    ui.Fmemo->setTextCursor(c);
+    ui.memo->setTextCursor(c);
     editor.HyphensClick();
-    EXPECT_TRUE(ui.Fmemo->toPlainText().startsWith("[one] -aside-")) << ui.Fmemo->toPlainText().toStdString();
+    EXPECT_TRUE(ui.memo->toPlainText().startsWith("[one] -aside-")) << ui.memo->toPlainText().toStdString();
 
     // The rich-text field: its own page and tool bar; the text saved as RTF.
-    ui.VarNames->setCurrentIndex(1);
+    ui.field->setCurrentIndex(1);
     EXPECT_TRUE(editor.richMode());
     EXPECT_EQ(t.text("NOTE"), "[one] -aside- two [mark] three"); // the plain field was saved first
-    EXPECT_TRUE(ui.Notebook1->isTabVisible(1));
-    ui.Notebook1->setCurrentIndex(1);
+    EXPECT_TRUE(ui.pages->isTabVisible(1));
+    ui.pages->setCurrentIndex(1);
     QTextCharFormat bold;
     bold.setFontWeight(QFont::Bold);
-    ui.RichMemo->textCursor().insertText("Bold words", bold);
+    ui.richMemo->textCursor().insertText("Bold words", bold);
     EXPECT_FALSE(editor.grab().toImage().isNull());
     editor.OKBtnClick();
     EXPECT_EQ(app::dialogResult(editor.result()), app::DialogResult::Ok);
@@ -435,10 +435,10 @@ TEST_F(StandaloneEditorTest, ClipboardDataWithoutFormatsIsPastedNowhere)
     const apptest::FieldEditorControls ui(editor);
     editor.show();
     EXPECT_GE(apptest::pasteFormatlessData(editor), 1);
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "one {aside} two [mark] three");
-    ui.VarNames->setCurrentIndex(1);
+    EXPECT_EQ(ui.memo->toPlainText(), "one {aside} two [mark] three");
+    ui.field->setCurrentIndex(1);
     ASSERT_TRUE(editor.richMode());
-    ui.Notebook1->setCurrentIndex(1);
+    ui.pages->setCurrentIndex(1);
     EXPECT_GE(apptest::pasteFormatlessData(editor), 2);
     EXPECT_TRUE(editor.isVisible());
 }
@@ -455,10 +455,10 @@ TEST_F(StandaloneEditorTest, TypingRehighlightsOnlyTheChangedBlock)
     FieldEditor editor(context(t));
     const apptest::FieldEditorControls ui(editor);
     editor.show();
-    auto* highlighter = ui.Fmemo->document()->findChild<app::KeywordHighlighter*>();
+    auto* highlighter = ui.memo->document()->findChild<app::KeywordHighlighter*>();
     ASSERT_NE(highlighter, nullptr);
     highlighter->resetCount();
-    QTextCursor c(ui.Fmemo->document()->findBlockByNumber(100));
+    QTextCursor c(ui.memo->document()->findBlockByNumber(100));
     c.insertText("x");
     EXPECT_EQ(highlighter->blocksHighlighted(), 1);
     c.insertText("{"); // the brace runs on into the next blocks, then stops where the state stops changing
@@ -488,7 +488,7 @@ TEST_F(StandaloneEditorTest, ALongTextIsMarkedWhereShownAndTheRestInTheBackgroun
     editor.StartWord = "target";
     editor.resize(700, 500);
     editor.show();
-    QPlainTextEdit* memo = ui.Fmemo;
+    QPlainTextEdit* memo = ui.memo;
     ASSERT_FALSE(memo->viewport()->grab().isNull()); // painted
     auto* highlighter = memo->document()->findChild<app::KeywordHighlighter*>();
     ASSERT_NE(highlighter, nullptr);
@@ -528,7 +528,7 @@ TEST_F(StandaloneEditorTest, ALongTextIsMarkedWhereShownAndTheRestInTheBackgroun
 
     // All categories, each in its colours: marked again, all of it at once
     // when asked (as before printing).
-    ui.CategoryBox->setCurrentIndex(0);
+    ui.category->setCurrentIndex(0);
     EXPECT_TRUE(highlighter->waiting());
     highlighter->highlightAll();
     EXPECT_FALSE(highlighter->waiting());
@@ -578,13 +578,13 @@ TEST_F(StandaloneEditorTest, SpellCheckOfOneCaseAndOfEveryCase)
     answer(Action::IgnoreAll);
     editor.SpellDocumentClick();
     EXPECT_EQ(asked, (std::vector<QString>{"Teh", "teh"}));
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "The cat sat on teh mat");
+    EXPECT_EQ(ui.memo->toPlainText(), "The cat sat on teh mat");
     EXPECT_EQ(prompter->lastText(), "Finished");
 
     // Every case from the first; each case saved as the check moves on.
     asked.clear();
-    answer(Action::Ignore);              // teh
-    answer(Action::Change, "dog");       // dgo
+    answer(Action::Ignore);        // teh
+    answer(Action::Change, "dog"); // dgo
     editor.SpellVariableClick();
     EXPECT_EQ(asked, (std::vector<QString>{"teh", "dgo"}));
     EXPECT_EQ(prompter->lastText(), "Finished");
@@ -622,17 +622,17 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     FieldEditor editor(std::move(c));
     const apptest::FieldEditorControls ui(editor);
     editor.show();
-    ui.Fmemo->setFocus();
-    QTest::keyClick(ui.Fmemo, Qt::Key_A);
+    ui.memo->setFocus();
+    QTest::keyClick(ui.memo, Qt::Key_A);
     EXPECT_EQ(stale, 1); // typing marks the results stale
-    QTest::keyClick(ui.Fmemo, Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "second case");
-    QTest::keyClick(ui.Fmemo, Qt::Key_PageUp, Qt::ControlModifier);
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "aone {aside} two [mark] three"); // saved when the case was left
+    QTest::keyClick(ui.memo, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(ui.memo->toPlainText(), "second case");
+    QTest::keyClick(ui.memo, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(ui.memo->toPlainText(), "aone {aside} two [mark] three"); // saved when the case was left
     EXPECT_EQ(t.text("NOTE"), "aone {aside} two [mark] three");
 
     // Save as plain text: CR LF, in the Windows code page.
-    ui.Fmemo->setPlainText("caf\u00e9\nline two");
+    ui.memo->setPlainText("caf\u00e9\nline two");
     const fs::path saved = folder / "memo";
     prompter->texts.push_back(saved.string());
     editor.saveTextClick();
@@ -645,8 +645,8 @@ TEST_F(StandaloneEditorTest, KeysSaveAsTextImportAndPrintPreview)
     apptest::writeFile(rtf, "{\\rtf1 {\\b Dear} reader\\par bye}");
     prompter->texts.push_back(rtf.string());
     editor.LoadButtonClick();
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "Dear reader\nbye");
-    EXPECT_TRUE(ui.Fmemo->document()->isModified());
+    EXPECT_EQ(ui.memo->toPlainText(), "Dear reader\nbye");
+    EXPECT_TRUE(ui.memo->document()->isModified());
 
     // Print: the preview window, painted.
     bool previewed = false;
@@ -708,9 +708,9 @@ TEST_F(StandaloneEditorTest, OpenedFromAKwicRowOnARichTextFieldTheCaretFollowsTh
     editor.chooseField("DOC"); // as the main window binds the row's field
     editor.show();
     ASSERT_TRUE(editor.richMode());
-    EXPECT_EQ(ui.FMemo2->toPlainText(), "good food, good wine,\ngood company");
+    EXPECT_EQ(ui.richPreview->toPlainText(), "good food, good wine,\ngood company");
     // After the third "good", in the text shown and in the rich-text editor.
-    for (QTextEdit* memo : {ui.FMemo2, ui.RichMemo}) {
+    for (QTextEdit* memo : {ui.richPreview, ui.richMemo}) {
         EXPECT_EQ(memo->textCursor().position(), 26) << memo->objectName().toStdString();
         EXPECT_FALSE(memo->textCursor().hasSelection());
     }
@@ -726,13 +726,11 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     const apptest::FieldEditorControls ui(editor);
     editor.show();
     editor.setSearch("beta", "", false, false);
-    ui.FindDialog->UpBtn->setChecked(true);
-    QTextCursor c = ui.Fmemo->textCursor();
+    ui.find->UpBtn->setChecked(true);
+    QTextCursor c = ui.memo->textCursor();
     c.movePosition(QTextCursor::End);
-    ui.Fmemo->setTextCursor(c);
-    const auto at = [&] {
-        return std::pair{ui.caseLabel->text(), ui.Fmemo->textCursor().selectionStart()};
-    };
+    ui.memo->setTextCursor(c);
+    const auto at = [&] { return std::pair{ui.caseLabel->text(), ui.memo->textCursor().selectionStart()}; };
     editor.FindNext();
     EXPECT_EQ(at(), std::pair(QString("3 / 3"), 17));
     editor.FindNext();
@@ -748,12 +746,12 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     // Replace searching up: the hit replaced, then the one before it.
     editor.last();
     editor.setSearch("alpha", "ALPHA", true, true);
-    ui.Fmemo->setTextCursor(c);
+    ui.memo->setTextCursor(c);
     editor.FindNext();
     editor.ReplaceOne();
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "alpha beta ALPHA beta");
-    EXPECT_EQ(ui.Fmemo->textCursor().selectionStart(), 0);
-    EXPECT_EQ(ui.Fmemo->textCursor().selectedText(), "alpha");
+    EXPECT_EQ(ui.memo->toPlainText(), "alpha beta ALPHA beta");
+    EXPECT_EQ(ui.memo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(ui.memo->textCursor().selectedText(), "alpha");
 }
 
 TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
@@ -765,12 +763,12 @@ TEST_F(StandaloneEditorTest, TheLastCaseIsShownEditedAndSavedLikeAnyOther)
     FieldEditor editor(context(t));
     const apptest::FieldEditorControls ui(editor);
     editor.show();
-    ui.NavLast->click();
+    ui.lastCase->click();
     EXPECT_EQ(ui.caseLabel->text(), "2 / 2");
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "second");
-    ui.Fmemo->textCursor().insertText("the ");
-    ui.NavNext->click(); // nothing after it: the case stays
-    EXPECT_EQ(ui.Fmemo->toPlainText(), "the second");
+    EXPECT_EQ(ui.memo->toPlainText(), "second");
+    ui.memo->textCursor().insertText("the ");
+    ui.nextCase->click(); // nothing after it: the case stays
+    EXPECT_EQ(ui.memo->toPlainText(), "the second");
     editor.setSearch("second", "2nd", false, false);
     editor.ReplaceAll();
     EXPECT_EQ(prompter->lastText(), "1 replacements");
@@ -790,9 +788,9 @@ TEST_F(StandaloneEditorTest, ACtrlKeyBringsTheCaseCounterUpToDate)
     editor.show();
     EXPECT_EQ(ui.caseLabel->text(), "1 / 2");
     t.go(2); // the table moved under the editor
-    QTest::keyClick(ui.Fmemo, Qt::Key_Shift, Qt::ShiftModifier);
+    QTest::keyClick(ui.memo, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_EQ(ui.caseLabel->text(), "1 / 2"); // not with Shift
-    QTest::keyClick(ui.Fmemo, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(ui.memo, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(ui.caseLabel->text(), "2 / 2");
 }
 
@@ -805,8 +803,8 @@ TEST_F(StandaloneEditorTest, TheSelectedGridRowShowsItsValueInWhite)
     const apptest::FieldEditorControls ui(editor);
     editor.resize(700, 400);
     editor.show();
-    ui.ShowRecord->setChecked(true);
-    QTableWidget& grid = *ui.DataGrid;
+    ui.showAllVariables->setChecked(true);
+    QTableWidget& grid = *ui.variables;
     // A palette whose selected text is black: the value is white all the same.
     QPalette palette = grid.palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -841,19 +839,19 @@ TEST_F(StandaloneEditorTest, TheRichTextBarSetsBackgroundSuperscriptAndSubscript
     FieldEditor editor(context(t));
     const apptest::FieldEditorControls ui(editor);
     editor.show();
-    ui.VarNames->setCurrentIndex(1);
-    ui.Notebook1->setCurrentIndex(1);
-    QTextEdit& memo = *ui.RichMemo;
+    ui.field->setCurrentIndex(1);
+    ui.pages->setCurrentIndex(1);
+    QTextEdit& memo = *ui.richMemo;
     const auto select = [&](int from, int to) {
         QTextCursor c = memo.textCursor();
         c.setPosition(from);
         c.setPosition(to, QTextCursor::KeepAnchor);
         memo.setTextCursor(c);
     };
-    const auto button = [&](const char* name) { return ui.WPToolBar1->findChild<QToolButton*>(name); };
+    const auto button = [&](const char* name) { return ui.formatBar->findChild<QToolButton*>(name); };
     for (const char* name : {"FontName", "FontSize", "FontColorBtn", "BackColorBtn", "BoldBtn", "ItalicBtn", "UnderlineBtn",
                              "StrikeBtn", "SuperscriptBtn", "SubscriptBtn"})
-        EXPECT_NE(ui.WPToolBar1->findChild<QWidget*>(name), nullptr) << name;
+        EXPECT_NE(ui.formatBar->findChild<QWidget*>(name), nullptr) << name;
 
     select(1, 2); // the 2 of H2O
     button("SuperscriptBtn")->click();
@@ -920,11 +918,11 @@ TEST_F(ColorCodesTest, OkSavesTheColoursAndHighlightsAgain)
     const apptest::ColorCodesControls ui(dialog);
     dialog.show();
     EXPECT_FALSE(dialog.grab().toImage().isNull());
-    ASSERT_EQ(ui.ColorGrid->rowCount(), 2);
-    EXPECT_EQ(ui.ColorGrid->item(0, 0)->foreground().color(), QColor(255, 0, 0));
-    EXPECT_EQ(ui.ColorGrid->item(0, 0)->background().color(), QApplication::palette().color(QPalette::Base));
+    ASSERT_EQ(ui.keywords->rowCount(), 2);
+    EXPECT_EQ(ui.keywords->item(0, 0)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(ui.keywords->item(0, 0)->background().color(), QApplication::palette().color(QPalette::Base));
     // Clicking a row shows its colours without changing it.
-    ui.ColorGrid->setCurrentCell(1, 0);
+    ui.keywords->setCurrentCell(1, 0);
     EXPECT_EQ(dialog.colours()[1].foreground, 0);
     dialog.FColorColorChange(QColor(0, 0, 255));
     dialog.BColorColorChange(QColor(0xBF, 0xD7, 0xBF));
@@ -982,7 +980,7 @@ TEST(DataEditTest, ReopensAtTheSizeItLastHadInTheSameMode)
     dialog.prepareText("NOTE", "{\\rtf1 {\\b rich} text}", true);
     dialog.show();
     EXPECT_TRUE(dialog.textMode());
-    EXPECT_EQ(ui.dbMemo->toPlainText(), "rich text");
+    EXPECT_EQ(ui.text->toPlainText(), "rich text");
     dialog.resize(640, 480);
     EXPECT_FALSE(dialog.grab().toImage().isNull());
     dialog.hide();

@@ -183,7 +183,7 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     editor.show();
     QApplication::processEvents();
     ASSERT_EQ(editor.richMode(), c.rich);
-    ASSERT_EQ(ui.DataGrid->isVisible(), c.grid);
+    ASSERT_EQ(ui.variables->isVisible(), c.grid);
     const int screenWidth = editor.screen()->availableGeometry().width();
     if (c.minimum) {
         shrink(editor);
@@ -192,7 +192,7 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     }
 
     // The plain commands belong to a plain text; a rich text has its own on the edit page.
-    EXPECT_EQ(ui.PlainBar->isVisible(), !c.rich);
+    EXPECT_EQ(ui.plainBar->isVisible(), !c.rich);
     const auto expectReachable = [&](QToolBar* bar) {
         SCOPED_TRACE(bar->objectName().toStdString());
         EXPECT_TRUE(bar->isVisible());
@@ -202,36 +202,36 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
             EXPECT_FALSE(overflowButton(*bar)->isVisible());
         }
     };
-    expectReachable(ui.CategoryBar);
-    if (!c.rich) expectReachable(ui.PlainBar);
+    expectReachable(ui.categoryBar);
+    if (!c.rich) expectReachable(ui.plainBar);
     if (c.rich) {
         savePicture(editor, std::string("editor-rich-highlight") + (c.grid ? "-grid" : "") + (c.minimum ? "-minimum" : "-open"));
-        ui.Notebook1->setCurrentIndex(1);
+        ui.pages->setCurrentIndex(1);
         QApplication::processEvents();
-        expectReachable(ui.WPToolBar1);
-        expectReachable(ui.RichBar);
+        expectReachable(ui.formatBar);
+        expectReachable(ui.richBar);
     }
     savePicture(editor, std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
                             (c.minimum ? "-minimum" : "-open"));
     if (!c.minimum) return;
 
     // Taken from the overflow menu, a command does what its button does.
-    QToolBar& bar = c.rich ? *ui.WPToolBar1 : *ui.PlainBar;
+    QToolBar& bar = c.rich ? *ui.formatBar : *ui.plainBar;
     QAction* command = action(bar, c.rich ? "SubscriptBtn" : "FindBtn");
     if (shownOnBar(bar, command)) return;
-    QTextCursor cursor(c.rich ? ui.RichMemo->document() : ui.Fmemo->document());
+    QTextCursor cursor(c.rich ? ui.richMemo->document() : ui.memo->document());
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    if (c.rich) ui.RichMemo->setTextCursor(cursor);
-    else ui.Fmemo->setTextCursor(cursor);
+    if (c.rich) ui.richMemo->setTextCursor(cursor);
+    else ui.memo->setTextCursor(cursor);
     clickInOverflowMenu(bar, command, std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
                                           "-minimum-overflow");
     if (c.rich) {
-        EXPECT_EQ(ui.RichMemo->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+        EXPECT_EQ(ui.richMemo->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
         EXPECT_TRUE(command->isChecked());
     } else {
-        EXPECT_TRUE(ui.FindDialog->isVisible());
-        EXPECT_EQ(ui.FindDialog->FindEdit->text(), "food");
+        EXPECT_TRUE(ui.find->isVisible());
+        EXPECT_EQ(ui.find->FindEdit->text(), "food");
     }
 }
 
@@ -268,8 +268,8 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     }
 
     std::vector<QToolBar*> bars;
-    if (c.rich) bars = {ui.dbToolbar, ui.dbCommandBar};
-    else bars = {ui.dbToolBar2};
+    if (c.rich) bars = {ui.formatBar, ui.richCommandBar};
+    else bars = {ui.plainBar};
     for (QToolBar* bar : bars) {
         SCOPED_TRACE(bar->objectName().toStdString());
         EXPECT_TRUE(bar->isVisible());
@@ -282,37 +282,37 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     if (!c.minimum) return;
 
     // Taken from the overflow menu: zoom and search; in rich text the font size of the selection.
-    QTextCursor cursor(ui.dbMemo->document());
+    QTextCursor cursor(ui.text->document());
     cursor.setPosition(5);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    ui.dbMemo->setTextCursor(cursor);
-    QToolBar& commands = c.rich ? *ui.dbCommandBar : *ui.dbToolBar2;
+    ui.text->setTextCursor(cursor);
+    QToolBar& commands = c.rich ? *ui.richCommandBar : *ui.plainBar;
     QAction* find = action(commands, "FindBtn");
     ASSERT_FALSE(shownOnBar(commands, find));
     clickInOverflowMenu(commands, find, std::string("dataedit-") + (c.rich ? "rich" : "plain") + "-minimum-overflow");
-    EXPECT_TRUE(ui.FindDialog->isVisible());
-    EXPECT_EQ(ui.FindDialog->FindEdit->text(), "food");
-    ui.FindDialog->hide();
-    const double fontSize = ui.dbMemo->font().pointSizeF();
+    EXPECT_TRUE(ui.find->isVisible());
+    EXPECT_EQ(ui.find->FindEdit->text(), "food");
+    ui.find->hide();
+    const double fontSize = ui.text->font().pointSizeF();
     const double zoom = dialog.richZoom();
     QAction* zoomIn = action(commands, "ZoomInBtn");
     ASSERT_FALSE(shownOnBar(commands, zoomIn));
     clickInOverflowMenu(commands, zoomIn, {});
     if (c.rich) EXPECT_GT(dialog.richZoom(), zoom);
-    else EXPECT_GT(ui.dbMemo->font().pointSizeF(), fontSize);
+    else EXPECT_GT(ui.text->font().pointSizeF(), fontSize);
     if (!c.rich) return;
 
-    QAction* size = action(*ui.dbToolbar, "FontSize");
-    ASSERT_FALSE(shownOnBar(*ui.dbToolbar, size));
-    QMenu& menu = *overflowButton(*ui.dbToolbar)->menu();
-    menu.popup(ui.dbToolbar->mapToGlobal(QPoint(0, 0)));
+    QAction* size = action(*ui.formatBar, "FontSize");
+    ASSERT_FALSE(shownOnBar(*ui.formatBar, size));
+    QMenu& menu = *overflowButton(*ui.formatBar)->menu();
+    menu.popup(ui.formatBar->mapToGlobal(QPoint(0, 0)));
     savePicture(menu, "dataedit-rich-minimum-format-overflow");
     auto* copy = qobject_cast<QSpinBox*>(menuControl(menu, size));
     ASSERT_NE(copy, nullptr);
     copy->setValue(18);
     menu.hide();
-    EXPECT_EQ(ui.dbToolbar->findChild<QSpinBox*>("FontSize")->value(), 18);
-    EXPECT_EQ(ui.dbMemo->textCursor().charFormat().fontPointSize(), 18);
+    EXPECT_EQ(ui.formatBar->findChild<QSpinBox*>("FontSize")->value(), 18);
+    EXPECT_EQ(ui.text->textCursor().charFormat().fontPointSize(), 18);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DataEditToolBarsTest,

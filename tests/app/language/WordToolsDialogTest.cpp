@@ -57,37 +57,37 @@ using apptest::control;
 // The bench's controls, found by the names the help knows them by.
 struct BenchControls {
     explicit BenchControls(const QObject& root)
-        : Notebook(control<QTabWidget>(root, "Notebook")), OriginalPage(control(root, "OriginalPage")),
-          ModifiedPage(control(root, "ModifiedPage")), WordListPage(control(root, "WordListPage")),
-          ExceptionPage(control(root, "ExceptionPage")), originalText(control<QPlainTextEdit>(root, "Memo1")),
+        : pages(control<QTabWidget>(root, "Notebook")), originalPage(control(root, "OriginalPage")),
+          modifiedPage(control(root, "ModifiedPage")), wordListPage(control(root, "WordListPage")),
+          exceptionPage(control(root, "ExceptionPage")), originalText(control<QPlainTextEdit>(root, "Memo1")),
           modifiedText(control<QTextEdit>(root, "Memo2")), wordTable(control<QTableWidget>(root, "Grid1")),
-          ExList(control<QListWidget>(root, "ExList")), LoadButton(control<QToolButton>(root, "LoadButton")),
-          applyButton(control<QPushButton>(root, "ApplyBtn")), closeBenchButton(control<QPushButton>(root, "OKbtn")),
-          SaveBtn(control<QToolButton>(root, "SaveBtn")),
-          RemoveInvariantBtn(control<QPushButton>(root, "RemoveInvariantBtn")),
-          DelExcBtn(control<QPushButton>(root, "DelExcBtn")),
-          addExceptionButton(control<QPushButton>(root, "SpeedButton5")),
-          SaveExcBtn(control<QPushButton>(root, "SaveExcBtn")), rateLabel(control<QLabel>(root, "Panel6"))
+          exceptions(control<QListWidget>(root, "ExList")), load(control<QToolButton>(root, "LoadButton")),
+          apply(control<QPushButton>(root, "ApplyBtn")), close(control<QPushButton>(root, "OKbtn")),
+          save(control<QToolButton>(root, "SaveBtn")),
+          removeInvariant(control<QPushButton>(root, "RemoveInvariantBtn")),
+          deleteException(control<QPushButton>(root, "DelExcBtn")),
+          addException(control<QPushButton>(root, "SpeedButton5")),
+          saveExceptions(control<QPushButton>(root, "SaveExcBtn")), rate(control<QLabel>(root, "Panel6"))
     {
     }
-    QTabWidget* Notebook;
-    QWidget* OriginalPage;
-    QWidget* ModifiedPage;
-    QWidget* WordListPage;
-    QWidget* ExceptionPage;
+    QTabWidget* pages;
+    QWidget* originalPage;
+    QWidget* modifiedPage;
+    QWidget* wordListPage;
+    QWidget* exceptionPage;
     QPlainTextEdit* originalText;
     QTextEdit* modifiedText;
     QTableWidget* wordTable;
-    QListWidget* ExList;
-    QToolButton* LoadButton;
-    QPushButton* applyButton;
-    QPushButton* closeBenchButton;
-    QToolButton* SaveBtn;
-    QPushButton* RemoveInvariantBtn;
-    QPushButton* DelExcBtn;
-    QPushButton* addExceptionButton;
-    QPushButton* SaveExcBtn;
-    QLabel* rateLabel;
+    QListWidget* exceptions;
+    QToolButton* load;
+    QPushButton* apply;
+    QPushButton* close;
+    QToolButton* save;
+    QPushButton* removeInvariant;
+    QPushButton* deleteException;
+    QPushButton* addException;
+    QPushButton* saveExceptions;
+    QLabel* rate;
 };
 
 QStringList tabs(const QTabWidget& t)
@@ -104,16 +104,16 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     double now = 0;
     dialog.clock = [&now] { return now += 0.125; }; // 0.125 s from start to end
     dialog.show();
-    EXPECT_EQ(tabs(*ui.Notebook), (QStringList{"Original", "Exception list"}));
-    EXPECT_FALSE(ui.applyButton->isEnabled());
-    EXPECT_EQ(ui.ExList->count(), 1); // the Small.lex line
+    EXPECT_EQ(tabs(*ui.pages), (QStringList{"Original", "Exception list"}));
+    EXPECT_FALSE(ui.apply->isEnabled());
+    EXPECT_EQ(ui.exceptions->count(), 1); // the Small.lex line
 
     ui.originalText->setPlainText("The cats went running.\nCats, cats and NEWS");
-    EXPECT_TRUE(ui.applyButton->isEnabled());
-    ui.applyButton->click();
-    EXPECT_EQ(tabs(*ui.Notebook), (QStringList{"Original", "Modified", "WordList", "Exception list"}));
+    EXPECT_TRUE(ui.apply->isEnabled());
+    ui.apply->click();
+    EXPECT_EQ(tabs(*ui.pages), (QStringList{"Original", "Modified", "WordList", "Exception list"}));
     EXPECT_EQ(ui.modifiedText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
-    EXPECT_EQ(ui.rateLabel->text(), "8 in 0.12");
+    EXPECT_EQ(ui.rate->text(), "8 in 0.12");
     // The lemmas are on yellow, the words left as they were are not.
     const auto background = [&](int block, int at) {
         QTextCursor c(ui.modifiedText->document()->findBlockByNumber(block));
@@ -133,34 +133,34 @@ TEST_F(LemmaBenchTest, ApplyMarksCountsAndTimes)
     EXPECT_EQ(g.item(4, 1)->text(), "cat");
     EXPECT_EQ(g.item(4, 3)->text(), "2");
     EXPECT_EQ(g.item(4, 4)->text(), "stac");
-    for (QWidget* page : {ui.OriginalPage, ui.ModifiedPage, ui.WordListPage, ui.ExceptionPage}) {
-        ui.Notebook->setCurrentWidget(page);
+    for (QWidget* page : {ui.originalPage, ui.modifiedPage, ui.wordListPage, ui.exceptionPage}) {
+        ui.pages->setCurrentWidget(page);
         EXPECT_FALSE(dialog.grab().toImage().isNull());
     }
 
     // Saved as text, ".TXT" added; an existing file is replaced only when confirmed.
     prompts->texts.push_back((folder / "out").string());
-    ui.SaveBtn->click();
+    ui.save->click();
     EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
     prompts->texts.push_back((folder / "out").string());
     prompts->answers.push_back(platform::Answer::No);
     ui.modifiedText->setPlainText("changed");
-    ui.SaveBtn->click();
+    ui.save->click();
     EXPECT_EQ(testfiles::readBytes(folder / "out.TXT"), "The cat go run.\r\nCat, cat and NEWS\r\n");
     // A text file loads into the original text.
     prompts->texts.push_back((folder / "out.TXT").string());
-    ui.LoadButton->click();
+    ui.load->click();
     EXPECT_EQ(ui.originalText->toPlainText(), "The cat go run.\nCat, cat and NEWS");
 
-    ui.RemoveInvariantBtn->click();
+    ui.removeInvariant->click();
     EXPECT_EQ(g.rowCount(), 4);
-    EXPECT_FALSE(ui.RemoveInvariantBtn->isEnabled());
+    EXPECT_FALSE(ui.removeInvariant->isEnabled());
 
     // Only unchanged words: one row is left.
     ui.originalText->setPlainText("NEWS and the");
-    ui.applyButton->click();
+    ui.apply->click();
     EXPECT_EQ(g.rowCount(), 3);
-    ui.RemoveInvariantBtn->click();
+    ui.removeInvariant->click();
     EXPECT_EQ(g.rowCount(), 1);
 }
 
@@ -207,7 +207,7 @@ TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
     LemmaBenchDialog dialog(folder, "Small");
     const BenchControls ui(dialog);
     dialog.show();
-    EXPECT_FALSE(ui.SaveExcBtn->isEnabled());
+    EXPECT_FALSE(ui.saveExceptions->isEnabled());
     const auto enter = [&](const char* from, const char* to) {
         prompts->dialogs.push_back([=](QDialog& d) {
             auto& e = dynamic_cast<LemmaExceptionDialog&>(d);
@@ -219,33 +219,33 @@ TEST_F(LemmaBenchTest, ExceptionsAddedWithOverwriteQuestionAndSaved)
         });
     };
     enter("mice", "mouse");
-    ui.addExceptionButton->click();
-    EXPECT_TRUE(ui.SaveExcBtn->isEnabled());
+    ui.addException->click();
+    EXPECT_TRUE(ui.saveExceptions->isEnabled());
     // "geese" has an entry: No keeps it, Yes replaces it; blanks cannot be typed.
     enter("geese", "goose");
     prompts->answers.push_back(platform::Answer::No);
-    ui.addExceptionButton->click();
+    ui.addException->click();
     enter("ge ese", "go ose");
     prompts->answers.push_back(platform::Answer::Yes);
-    ui.addExceptionButton->click();
+    ui.addException->click();
     EXPECT_EQ(prompts->lastText(), "Do you want to overwrite existing entry?");
     QStringList lines;
-    for (int i = 0; i < ui.ExList->count(); ++i) lines << ui.ExList->item(i)->text();
+    for (int i = 0; i < ui.exceptions->count(); ++i) lines << ui.exceptions->item(i)->text();
     EXPECT_EQ(lines, (QStringList{"geese=goose", "mice=mouse"}));
 
     // Closing with unsaved changes asks; Cancel keeps the window.
     prompts->answers.push_back(platform::Answer::Cancel);
-    ui.closeBenchButton->click();
+    ui.close->click();
     EXPECT_TRUE(dialog.isVisible());
-    ui.SaveExcBtn->click();
+    ui.saveExceptions->click();
     EXPECT_EQ(apptest::readLines(folder / "Proof" / "Small.lex"), "geese=goose\nmice=mouse");
-    EXPECT_FALSE(ui.SaveExcBtn->isEnabled());
+    EXPECT_FALSE(ui.saveExceptions->isEnabled());
 
-    ui.ExList->item(1)->setSelected(true);
-    ui.DelExcBtn->click();
-    EXPECT_EQ(ui.ExList->count(), 1);
+    ui.exceptions->item(1)->setSelected(true);
+    ui.deleteException->click();
+    EXPECT_EQ(ui.exceptions->count(), 1);
     prompts->answers.push_back(platform::Answer::No);
-    ui.closeBenchButton->click();
+    ui.close->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(apptest::readLines(folder / "Proof" / "Small.lex"), "geese=goose\nmice=mouse");
 }
@@ -300,23 +300,20 @@ struct FakeFinder {
 // The unknown-word finder's controls, found by their names.
 struct FinderControls {
     explicit FinderControls(const QObject& root)
-        : unknownWordList(control<QListWidget>(root, "WordGrid")), actionList(control<QListWidget>(root, "Actionlist")),
-          searchButton(control<QPushButton>(root, "FindPhrasesBtn")),
-          replaceButton(control<QPushButton>(root, "ReplaceBtn")),
-          toCategoryButton(control<QPushButton>(root, "ToCatBtn")),
-          toSpellerButton(control<QPushButton>(root, "ToSpellBtn")),
-          removeActionButton(control<QPushButton>(root, "RemoveActionBtn")),
-          okButton(control<QPushButton>(root, "BitBtn5"))
+        : unknownWords(control<QListWidget>(root, "WordGrid")), actions(control<QListWidget>(root, "Actionlist")),
+          search(control<QPushButton>(root, "FindPhrasesBtn")), replace(control<QPushButton>(root, "ReplaceBtn")),
+          toCategory(control<QPushButton>(root, "ToCatBtn")), toSpeller(control<QPushButton>(root, "ToSpellBtn")),
+          removeAction(control<QPushButton>(root, "RemoveActionBtn")), ok(control<QPushButton>(root, "BitBtn5"))
     {
     }
-    QListWidget* unknownWordList;
-    QListWidget* actionList;
-    QPushButton* searchButton;
-    QPushButton* replaceButton;
-    QPushButton* toCategoryButton;
-    QPushButton* toSpellerButton;
-    QPushButton* removeActionButton;
-    QPushButton* okButton;
+    QListWidget* unknownWords;
+    QListWidget* actions;
+    QPushButton* search;
+    QPushButton* replace;
+    QPushButton* toCategory;
+    QPushButton* toSpeller;
+    QPushButton* removeAction;
+    QPushButton* ok;
 };
 
 QStringList texts(const QListWidget& l)
@@ -359,14 +356,14 @@ TEST(UnknownWordsDialog, TheSearchAndTheReplacementsHoldTheSharedBusyState)
         const engine::BusyGuard otherRun(run);
         dialog.searchClick();
         EXPECT_TRUE(busyWhileWorking.empty()) << "no search while another run holds the busy state";
-        EXPECT_EQ(ui.unknownWordList->count(), 0);
+        EXPECT_EQ(ui.unknownWords->count(), 0);
     }
     dialog.searchClick();
     ASSERT_EQ(busyWhileWorking, (std::vector<bool>{true}));
     EXPECT_FALSE(run.busy());
-    ui.unknownWordList->item(0)->setSelected(true);
+    ui.unknownWords->item(0)->setSelected(true);
     dialog.replaceClick();
-    ASSERT_EQ(ui.actionList->count(), 1);
+    ASSERT_EQ(ui.actions->count(), 1);
     {
         const engine::BusyGuard otherRun(run);
         dialog.okClick();
@@ -386,51 +383,51 @@ TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
     UnknownWordsDialog dialog(fake.host());
     const FinderControls ui(dialog);
     dialog.show();
-    EXPECT_FALSE(ui.toSpellerButton->isEnabled());
-    ui.searchButton->click();
-    EXPECT_FALSE(ui.searchButton->isVisible());
-    EXPECT_EQ(texts(*ui.unknownWordList), (QStringList{"teh (2)", "Qwx (1)", "Teh (1)", "barkd (1)"}));
+    EXPECT_FALSE(ui.toSpeller->isEnabled());
+    ui.search->click();
+    EXPECT_FALSE(ui.search->isVisible());
+    EXPECT_EQ(texts(*ui.unknownWords), (QStringList{"teh (2)", "Qwx (1)", "Teh (1)", "barkd (1)"}));
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
-    select(*ui.unknownWordList, "Qwx (1)");
-    EXPECT_TRUE(ui.toSpellerButton->isEnabled());
-    ui.toSpellerButton->click();
-    select(*ui.unknownWordList, "barkd (1)");
-    ui.toCategoryButton->click();
+    select(*ui.unknownWords, "Qwx (1)");
+    EXPECT_TRUE(ui.toSpeller->isEnabled());
+    ui.toSpeller->click();
+    select(*ui.unknownWords, "barkd (1)");
+    ui.toCategory->click();
     // Replace, then Cancel: the word stays, unselected.
-    select(*ui.unknownWordList, "Teh (1)");
-    ui.replaceButton->click();
-    EXPECT_TRUE(texts(*ui.unknownWordList).contains("Teh (1)"));
-    EXPECT_TRUE(ui.unknownWordList->selectedItems().isEmpty());
+    select(*ui.unknownWords, "Teh (1)");
+    ui.replace->click();
+    EXPECT_TRUE(texts(*ui.unknownWords).contains("Teh (1)"));
+    EXPECT_TRUE(ui.unknownWords->selectedItems().isEmpty());
     fake.replacement = " the ";
-    select(*ui.unknownWordList, "teh (2)");
-    select(*ui.unknownWordList, "Teh (1)");
-    ui.replaceButton->click();
-    EXPECT_EQ(texts(*ui.actionList), (QStringList{"ADD WORD: Qwx", "CATEGORIZE: barkd -> <ROOT>", "REPLACE: teh -> the",
-                                                      "REPLACE: Teh -> the"}));
-    EXPECT_TRUE(texts(*ui.unknownWordList).isEmpty());
+    select(*ui.unknownWords, "teh (2)");
+    select(*ui.unknownWords, "Teh (1)");
+    ui.replace->click();
+    EXPECT_EQ(texts(*ui.actions), (QStringList{"ADD WORD: Qwx", "CATEGORIZE: barkd -> <ROOT>", "REPLACE: teh -> the",
+                                               "REPLACE: Teh -> the"}));
+    EXPECT_TRUE(texts(*ui.unknownWords).isEmpty());
 
     // Removing a queued replacement puts the word back with its frequency.
-    select(*ui.actionList, "REPLACE: teh -> the");
-    EXPECT_TRUE(ui.removeActionButton->isEnabled());
-    ui.removeActionButton->click();
-    EXPECT_EQ(texts(*ui.unknownWordList), (QStringList{"teh (2)"}));
+    select(*ui.actions, "REPLACE: teh -> the");
+    EXPECT_TRUE(ui.removeAction->isEnabled());
+    ui.removeAction->click();
+    EXPECT_EQ(texts(*ui.unknownWords), (QStringList{"teh (2)"}));
 
     // A stopped replacement reports the changed cases and the dialog stays.
     fake.stopReplacement = true;
-    ui.okButton->click();
+    ui.ok->click();
     EXPECT_EQ(fake.actionsDone, (std::vector<std::string>{"category BARKD in ''", "spell Qwx"}));
     ASSERT_EQ(fake.replaced.size(), 1u);
     EXPECT_EQ(fake.replaced[0], (UnknownWordsDialog::Pairs{{"Teh", "the"}}));
     EXPECT_EQ(prompts->lastText(), "The replacements were stopped: 2 cases were changed; the remaining cases were not.");
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(texts(*ui.actionList).isEmpty()); // nothing is done twice
+    EXPECT_TRUE(texts(*ui.actions).isEmpty()); // nothing is done twice
 
     // OK with the replacements through closes with OK.
     fake.stopReplacement = false;
-    select(*ui.unknownWordList, "teh (2)");
-    ui.replaceButton->click();
-    ui.okButton->click();
+    select(*ui.unknownWords, "teh (2)");
+    ui.replace->click();
+    ui.ok->click();
     EXPECT_EQ(fake.replaced.back(), (UnknownWordsDialog::Pairs{{"teh", "the"}}));
     EXPECT_EQ(app::dialogResult(dialog.result()), app::DialogResult::Ok);
     EXPECT_FALSE(dialog.isVisible());
@@ -459,8 +456,8 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
     UnknownWordsDialog dialog(app::metaSpellHost(f), f.runControl(), &f);
     const FinderControls ui(dialog);
     dialog.show();
-    ui.searchButton->click();
-    const QStringList words = texts(*ui.unknownWordList);
+    ui.search->click();
+    const QStringList words = texts(*ui.unknownWords);
     EXPECT_TRUE(words.contains("servise (2)")) << words.join(", ").toStdString();
     EXPECT_TRUE(words.contains("staf (1)")) << words.join(", ").toStdString();
     EXPECT_FALSE(words.join(" ").contains("codedd"));
@@ -472,9 +469,9 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
         r.ToStr->setText("service");
         return 1;
     });
-    select(*ui.unknownWordList, "servise (2)");
-    ui.replaceButton->click();
-    ui.okButton->click();
+    select(*ui.unknownWords, "servise (2)");
+    ui.replace->click();
+    ui.ok->click();
     EXPECT_EQ(app::dialogResult(dialog.result()), app::DialogResult::Ok);
     platform::DbfTable* t = f.table();
     ASSERT_NE(t, nullptr);
