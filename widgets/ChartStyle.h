@@ -1,14 +1,15 @@
 #pragma once
-// The chart layer's common parts: series of labelled points, their markers
-// and labels, walls, title and panel, and the base widget that every chart
-// derives from. A chart paints itself with QPainter into any paint device, so
-// it renders offscreen into a QImage (saving, copying, tests) as well as on
-// screen and on a printer.
+// The painting every chart widget shares: point markers, label boxes, a
+// simple label placement, and ChartView, the base widget of the bar chart, the
+// 2D map and the 3D map. What a chart shows (series, walls, title, margins) is
+// platform/ChartData.h; ChartView holds it and paints it with QPainter into
+// any paint device, so a chart renders offscreen into a QImage or SVG
+// (saving, copying, tests) as well as on screen and on a printer.
 //
-// Coordinates handed to a chart are data values; a chart works out its own
-// scale. Labels are placed so that none covers another label or a point's
-// marker (see LabelPlacement.h); those without room are hidden, the lightest
-// points' first, and the chart tells how many.
+// Coordinates handed to a chart are data values; each chart works out its own
+// scale. On the maps ChartView places the labels so that none covers another
+// label or a point's marker (platform/LabelPlacement.h); those without room
+// are hidden, the lightest points' first, and the chart tells how many.
 
 #include "platform/ChartData.h"
 #include "platform/LabelPlacement.h"
