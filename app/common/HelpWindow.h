@@ -18,6 +18,8 @@ public:
 
     // Shows `url` (the help file with a context's anchor), scrolled to the anchor.
     void showPage(const QUrl& url);
+
+private:
     QTextBrowser* Browser = nullptr;
     QToolButton* BackBtn = nullptr;
     QToolButton* ForwardBtn = nullptr;

@@ -279,19 +279,23 @@ TEST_F(FirstHourTest, HelpOpensInTheProgramsOwnWindowAtItsContext)
     auto* window = f.findChild<app::HelpWindow*>("HelpWindow");
     ASSERT_NE(window, nullptr) << prompter->lastText();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(window->Browser->source().fragment(), "context-6");
+    auto* browser = window->findChild<QTextBrowser*>("Browser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fragment(), "context-6");
     EXPECT_EQ(prompter->count("error"), 0);
 
     // A context far down the page scrolls there; Back returns to the one before.
     app::showHelp(app::help::XBaseFunctions);
     EXPECT_EQ(f.findChildren<app::HelpWindow*>().size(), 1); // one window, reused
-    EXPECT_EQ(window->Browser->source().fragment(), "context-168");
-    const int far = window->Browser->verticalScrollBar()->value();
+    EXPECT_EQ(browser->source().fragment(), "context-168");
+    const int far = browser->verticalScrollBar()->value();
     EXPECT_GT(far, 0);
-    EXPECT_TRUE(window->BackBtn->isEnabled());
-    window->BackBtn->click();
-    EXPECT_EQ(window->Browser->source().fragment(), "context-6");
-    EXPECT_LT(window->Browser->verticalScrollBar()->value(), far);
+    auto* backButton = window->findChild<QToolButton*>("BackBtn");
+    ASSERT_NE(backButton, nullptr);
+    EXPECT_TRUE(backButton->isEnabled());
+    backButton->click();
+    EXPECT_EQ(browser->source().fragment(), "context-6");
+    EXPECT_LT(browser->verticalScrollBar()->value(), far);
     EXPECT_FALSE(window->grab().toImage().isNull());
     expectNoDeadCommand(*window, "in the help window");
 }
@@ -334,25 +338,29 @@ TEST_F(FirstHourTest, HelpOpenedFromAModalDialogCanBeReadAndClosed)
             ASSERT_NE(help, nullptr);
             ASSERT_TRUE(help->isVisible());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-            QScrollBar* bar = help->Browser->verticalScrollBar();
+            auto* browser = help->findChild<QTextBrowser*>("Browser");
+            auto* contents = help->findChild<QToolButton*>("ContentsBtn");
+            auto* closeButton = help->findChild<QToolButton*>("CloseBtn");
+            ASSERT_TRUE(browser && contents && closeButton);
+            QScrollBar* bar = browser->verticalScrollBar();
             ASSERT_GT(bar->maximum(), 0);
             // A press low in the scroll bar's track pages down; Contents goes to the top.
             bar->setValue(0);
             const QPoint low(bar->width() / 2, bar->height() - 2 * bar->width());
             QTest::mouseClick(help->windowHandle(), Qt::LeftButton, {}, bar->mapTo(help, low));
             EXPECT_GT(bar->value(), 0);
-            click(help->ContentsBtn);
+            click(contents);
             EXPECT_EQ(bar->value(), 0);
-            EXPECT_TRUE(help->Browser->source().fragment().isEmpty());
+            EXPECT_TRUE(browser->source().fragment().isEmpty());
             // Escape closes the help, not the dialog.
-            help->Browser->setFocus();
+            browser->setFocus();
             QTest::keyClick(help->windowHandle(), Qt::Key_Escape);
             EXPECT_FALSE(help->isVisible());
             EXPECT_TRUE(dialog->isVisible());
             // Close too.
             click(helpButton);
             ASSERT_TRUE(help->isVisible());
-            click(help->CloseBtn);
+            click(closeButton);
             EXPECT_FALSE(help->isVisible());
             EXPECT_TRUE(dialog->isVisible());
             // Left open when the dialog closes, it stays open.

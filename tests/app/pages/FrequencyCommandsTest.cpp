@@ -364,7 +364,9 @@ TEST_F(FrequencyCommandsTest, BottomBarButtonsOpenTheirWindows)
     f.helpButton->click();
     auto* help = f.findChild<app::HelpWindow*>("HelpWindow");
     ASSERT_NE(help, nullptr);
-    EXPECT_EQ(help->Browser->source().fragment(), "context-8");
+    auto* browser = help->findChild<QTextBrowser*>("Browser");
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->source().fragment(), "context-8");
 }
 
 } // namespace
