@@ -266,6 +266,7 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
     auto* layout = new QHBoxLayout(this);
     Notebook = new QTabWidget(this);
+    Notebook->setObjectName("Notebook");
     // Every page's tab in sight: the dialog is never narrower than its tabs.
     Notebook->setUsesScrollButtons(false);
     Notebook->setElideMode(Qt::ElideNone);
@@ -274,14 +275,18 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     auto* points = new QWidget(Notebook);
     auto* pf = new QFormLayout(points);
     PointsVisible = new QCheckBox(QStringLiteral("View data points"), points);
+    PointsVisible->setObjectName("PointsVisible");
     pf->addRow(PointsVisible);
     PointStyle = new QComboBox(points);
+    PointStyle->setObjectName("PointStyle");
     PointStyle->addItems({"Square", "Circle", "Triangle", "Down Triangle", "Cross", "Diagonal cross", "Diamond",
                           "Small dot"});
     pf->addRow(QStringLiteral("Style:"), PointStyle);
     Dark3D = new QCheckBox(QStringLiteral("Shadow"), points);
+    Dark3D->setObjectName("Dark3D");
     pf->addRow(Dark3D);
     PointerSize = new QSpinBox(points);
+    PointerSize->setObjectName("PointerSize");
     PointerSize->setRange(1, 20);
     pf->addRow(QStringLiteral("Size:"), PointerSize);
     Notebook->addTab(points, QStringLiteral("Data Points"));
@@ -289,15 +294,20 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     auto* labels = new QWidget(Notebook);
     auto* lf = new QFormLayout(labels);
     MarksTransparent = new QCheckBox(QStringLiteral("Transparent labels"), labels);
+    MarksTransparent->setObjectName("MarksTransparent");
     lf->addRow(MarksTransparent);
     MarksFrameVisible = new QCheckBox(QStringLiteral("Border"), labels);
+    MarksFrameVisible->setObjectName("MarksFrameVisible");
     lf->addRow(MarksFrameVisible);
     ChangeMarksFont = new QPushButton(QStringLiteral("Font..."), labels);
+    ChangeMarksFont->setObjectName("ChangeMarksFont");
     ChangeMarksFont->setAutoDefault(false);
     lf->addRow(ChangeMarksFont);
     MarksBackColor = new ColorButton(labels);
+    MarksBackColor->setObjectName("MarksBackColor");
     lf->addRow(QStringLiteral("Background:"), MarksBackColor);
     MarkLength = new QSpinBox(labels);
+    MarkLength->setObjectName("MarkLength");
     MarkLength->setRange(0, 100);
     lf->addRow(QStringLiteral("Vertical gap:"), MarkLength);
     Notebook->addTab(labels, QStringLiteral("Data Labels"));
@@ -305,12 +315,16 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     auto* walls = new QWidget(Notebook);
     auto* wf = new QFormLayout(walls);
     WallVisible = new QCheckBox(QStringLiteral("Walls visible"), walls);
+    WallVisible->setObjectName("WallVisible");
     wf->addRow(WallVisible);
     WallTransparent = new QCheckBox(QStringLiteral("Transparent"), walls);
+    WallTransparent->setObjectName("WallTransparent");
     wf->addRow(WallTransparent);
     FrameColor = new ColorButton(walls);
+    FrameColor->setObjectName("FrameColor");
     wf->addRow(QStringLiteral("Background color:"), FrameColor);
     WallDark3D = new QCheckBox(QStringLiteral("Dark 3D"), walls);
+    WallDark3D->setObjectName("WallDark3D");
     wf->addRow(WallDark3D);
     Notebook->addTab(walls, QStringLiteral("Walls && Frame"));
 
@@ -318,25 +332,31 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     auto* tf = new QVBoxLayout(title);
     auto* titleRow = new QHBoxLayout;
     ShowTitle = new QCheckBox(QStringLiteral("Show Title"), title);
+    ShowTitle->setObjectName("ShowTitle");
     titleFontButton = new QPushButton(QStringLiteral("Font..."), title);
+    titleFontButton->setObjectName("titleFontButton");
     titleFontButton->setAutoDefault(false);
     titleRow->addWidget(ShowTitle);
     titleRow->addStretch(1);
     titleRow->addWidget(titleFontButton);
     tf->addLayout(titleRow);
     TitleText = new PlainTextEdit(title);
+    TitleText->setObjectName("TitleText");
     tf->addWidget(TitleText, 1);
     Notebook->addTab(title, QStringLiteral("Title"));
 
     auto* side = new QVBoxLayout;
     advancedEditingButton = new QToolButton(this);
+    advancedEditingButton->setObjectName("advancedEditingButton");
     advancedEditingButton->setText(QStringLiteral("Edit"));
     advancedEditingButton->setToolTip(QStringLiteral("Advance editing"));
     saveSettingButton = new QToolButton(this);
+    saveSettingButton->setObjectName("saveSettingButton");
     saveSettingButton->setText(QStringLiteral("Save"));
     saveSettingButton->setToolTip(QStringLiteral("Save chart setting"));
     saveSettingButton->hide();
     closeButton = new QToolButton(this);
+    closeButton->setObjectName("closeButton");
     closeButton->setText(QStringLiteral("Close"));
     closeButton->setToolTip(QStringLiteral("Close dialog"));
     side->addWidget(advancedEditingButton);
@@ -361,7 +381,7 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     connect(saveSettingButton, &QToolButton::clicked, this, [this] { saveSetting(); });
     // "Advance editing": the caller opens the series editor on the map; the
     // settings file is not written.
-    connect(advancedEditingButton, &QToolButton::clicked, this, [this] { done(AdvancedEditing); });
+    connect(advancedEditingButton, &QToolButton::clicked, this, [this] { done(static_cast<int>(Result::AdvancedEditing)); });
 
     // FormCreate
     ReadChartSection("Chart1");
@@ -372,9 +392,9 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
 ChartView* ChartOptionsDialog::chart(const std::string& name) const
 {
     if (name == "Chart1")
-        return charts_.flat;
+        return charts_.flat();
     if (name == "Chart2")
-        return charts_.deep;
+        return charts_.deep();
     return nullptr;
 }
 
@@ -425,12 +445,17 @@ void ChartOptionsDialog::toControls(const MapChartSettings& s)
     suppressed_ = was;
 }
 
-int ChartOptionsDialog::Open(const std::string& chartName)
+void ChartOptionsDialog::editMap(const std::string& chartName)
 {
     ChartName = chartName;
     LoadChartSetting();
+}
+
+ChartOptionsDialog::Result ChartOptionsDialog::Open(const std::string& chartName)
+{
+    editMap(chartName);
     Notebook->setCurrentIndex(0);
-    return platform::prompter().runModal(*this);
+    return static_cast<Result>(platform::prompter().runModal(*this));
 }
 
 void EditMapSeries(ChartView& chart, const QString& title, QWidget* parent)

@@ -91,9 +91,15 @@ private:
 
 // The two maps the chart options edit: the 2D map (named "Chart1") and the
 // 3D map ("Chart2").
-struct ConceptMapCharts {
-    platform::chart::ChartView* flat = nullptr;
-    platform::chart::ChartView* deep = nullptr;
+class ConceptMapCharts {
+public:
+    ConceptMapCharts(platform::chart::ChartView* flat, platform::chart::ChartView* deep) : flat_(flat), deep_(deep) {}
+    platform::chart::ChartView* flat() const { return flat_; }
+    platform::chart::ChartView* deep() const { return deep_; }
+
+private:
+    platform::chart::ChartView* flat_ = nullptr;
+    platform::chart::ChartView* deep_ = nullptr;
 };
 
 class ChartOptionsDialog : public QDialog {
@@ -105,27 +111,45 @@ public:
     ChartOptionsDialog(ConceptMapCharts charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
                 std::string sectionPrefix = {});
 
-    // The map being edited (its name); empty before the first use.
-    std::string ChartName;
-
-    // The dialog's results besides DialogResult's: "Advance editing" (the
-    // caller opens the series editor on the map).
-    enum Result : int { AdvancedEditing = 2 };
+    // How the dialog was closed: "Close dialog" (the map's section written),
+    // closing the window, or "Advance editing" (the caller opens the series
+    // editor on the map).
+    enum class Result : int { Closed = QDialog::Rejected, Ok = QDialog::Accepted, AdvancedEditing = 2 };
 
     // Opens the dialog modally on the map of that name, on its first page,
-    // and returns its result (DialogResult::Ok when closed, AdvancedEditing).
-    int Open(const std::string& chartName);
+    // and returns how it was closed.
+    Result Open(const std::string& chartName);
+    // Sets the dialog to the map of that name: its controls show the map's look.
+    void editMap(const std::string& chartName);
+    // The map being edited (its name); empty before the first use.
+    const std::string& chartName() const { return ChartName; }
 
     void LoadChartSetting();
     void SaveChartSetting();
     void ReadChartSection(const std::string& name);
-    void closeAndSave(); // "Close dialog": writes the section, result 1
+    void closeAndSave(); // "Close dialog": writes the section, Result::Ok
     void saveSetting(); // writes the section
     void ChangeMarksFontClick();
     void chooseTitleFont(); // title font
 
     // The map of that name; nullptr when there is none.
     platform::chart::ChartView* chart(const std::string& name) const;
+
+    // The fonts the dialog holds for the map (MarksFont, TitleFont).
+    platform::chart::ChartFont MarksFont;
+    platform::chart::ChartFont TitleFont;
+
+private:
+    bool is3D() const { return ChartName == "Chart2"; }
+    MapChartSettings fromControls() const;
+    void toControls(const MapChartSettings& s);
+    bool pickFont(platform::chart::ChartFont& font, bool marks);
+
+    ConceptMapCharts charts_;
+    std::filesystem::path settingsFile_;
+    std::string sectionPrefix_;
+    bool suppressed_ = false;
+    std::string ChartName;
 
     QTabWidget* Notebook = nullptr;
     QCheckBox* PointsVisible = nullptr;
@@ -144,24 +168,9 @@ public:
     QCheckBox* ShowTitle = nullptr;
     QPushButton* titleFontButton = nullptr;
     QPlainTextEdit* TitleText = nullptr;
-    QToolButton* advancedEditingButton = nullptr; // "Advance editing": result 2, the caller opens the series editor
+    QToolButton* advancedEditingButton = nullptr; // "Advance editing": Result::AdvancedEditing, the caller opens the series editor
     QToolButton* saveSettingButton = nullptr;      // "Save chart setting" (hidden)
     QToolButton* closeButton = nullptr;      // "Close dialog"
-
-    // The fonts the dialog holds for the map (MarksFont, TitleFont).
-    platform::chart::ChartFont MarksFont;
-    platform::chart::ChartFont TitleFont;
-
-private:
-    bool is3D() const { return ChartName == "Chart2"; }
-    MapChartSettings fromControls() const;
-    void toControls(const MapChartSettings& s);
-    bool pickFont(platform::chart::ChartFont& font, bool marks);
-
-    ConceptMapCharts charts_;
-    std::filesystem::path settingsFile_;
-    std::string sectionPrefix_;
-    bool suppressed_ = false;
 };
 
 } // namespace app

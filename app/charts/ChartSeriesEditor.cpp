@@ -38,14 +38,20 @@ ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool
     DeleteBtn->setObjectName("DeleteBtn");
     DeleteBtn->setVisible(canDelete);
     PointsVisible = new QCheckBox("&Points", this);
+    PointsVisible->setObjectName("PointsVisible");
     PointStyle = new QComboBox(this);
+    PointStyle->setObjectName("PointStyle");
     PointStyle->addItems(
         {"Square", "Circle", "Triangle", "Down Triangle", "Cross", "Diagonal cross", "Diamond", "Small dot"});
     PointSize = new QSpinBox(this);
+    PointSize->setObjectName("PointSize");
     PointSize->setRange(1, 20);
     LabelsVisible = new QCheckBox("&Labels", this);
+    LabelsVisible->setObjectName("LabelsVisible");
     LabelFontBtn = new QPushButton("&Font...", this);
+    LabelFontBtn->setObjectName("LabelFontBtn");
     ShowAxes = new QCheckBox("Show &axes", this);
+    ShowAxes->setObjectName("ShowAxes");
     // A 2D map's axes with their ticks, a 3D map's axes through the origin.
     auto* scatter = dynamic_cast<pc::ChartScatter2D*>(&chart_);
     auto* points3D = dynamic_cast<pc::ChartPoints3D*>(&chart_);

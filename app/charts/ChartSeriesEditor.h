@@ -29,18 +29,6 @@ public:
     // place (the maps).
     explicit ChartSeriesEditor(platform::chart::ChartView& chart, QWidget* parent = nullptr, bool canDelete = true);
 
-    QListWidget* SeriesList = nullptr;
-    QLineEdit* SeriesTitle = nullptr;
-    QPushButton* ColorBtn = nullptr;
-    QPushButton* DeleteBtn = nullptr;
-    QCheckBox* PointsVisible = nullptr;
-    QComboBox* PointStyle = nullptr;
-    QSpinBox* PointSize = nullptr;
-    QCheckBox* LabelsVisible = nullptr;
-    QPushButton* LabelFontBtn = nullptr;
-    QCheckBox* ShowAxes = nullptr; // maps only
-    QPushButton* CloseBtn = nullptr;
-
     void SeriesListChange();
     void SeriesTitleChange();
     void ColorBtnClick();
@@ -54,6 +42,18 @@ private:
 
     platform::chart::ChartView& chart_;
     bool filling_ = false;
+
+    QListWidget* SeriesList = nullptr;
+    QLineEdit* SeriesTitle = nullptr;
+    QPushButton* ColorBtn = nullptr;
+    QPushButton* DeleteBtn = nullptr;
+    QCheckBox* PointsVisible = nullptr;
+    QComboBox* PointStyle = nullptr;
+    QSpinBox* PointSize = nullptr;
+    QCheckBox* LabelsVisible = nullptr;
+    QPushButton* LabelFontBtn = nullptr;
+    QCheckBox* ShowAxes = nullptr; // maps only
+    QPushButton* CloseBtn = nullptr;
 };
 
 } // namespace app

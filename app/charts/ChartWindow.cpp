@@ -161,7 +161,9 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     copyMenu = new QMenu(this);
     copyMenu->setObjectName("PopupMenu1");
     copyAsBitmapAction = copyMenu->addAction("Copy as bitmap");
+    copyAsBitmapAction->setObjectName("copyAsBitmapAction");
     copyAsVectorAction = copyMenu->addAction("Copy as Metafile");
+    copyAsVectorAction->setObjectName("copyAsVectorAction");
     BarChart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BarChart, &QWidget::customContextMenuRequested, this,
             [this](QPoint at) { copyMenu->popup(BarChart->mapToGlobal(at)); });
@@ -204,10 +206,10 @@ void ChartWindow::ClearChart()
     BarChart->update();
 }
 
-int ChartWindow::ChartTheRows(const ChartRowsInput& input)
+DialogResult ChartWindow::ChartTheRows(const ChartRowsInput& input)
 {
     ClearChart();
-    int result = 0;
+    DialogResult result = DialogResult::Closed;
     try {
         const ChartRows rows = chartRows(input);
         pc::ChartBars& c = *BarChart;
@@ -230,7 +232,7 @@ int ChartWindow::ChartTheRows(const ChartRowsInput& input)
         c.leftAxis.labelFormat =
             c.rightAxis.labelFormat + (input.display != analysis::CellDisplay::Count ? QStringLiteral("%") : QString());
         c.update();
-        result = platform::prompter().runModal(*this);
+        result = dialogResult(platform::prompter().runModal(*this));
     } catch (...) {
         ClearChart();
         throw;
@@ -352,13 +354,8 @@ void ChartWindow::HelpBtnClick()
 
 void ChartWindow::editChart()
 {
-    int result = 0;
-    {
-        ChartWindowOptions dialog(*this, this);
-        dialog.SetChartConfig(*BarChart);
-        result = platform::prompter().runModal(dialog);
-    }
-    if (result == ChartWindowOptions::AdvancedEditing) {
+    const ChartWindowOptions::ChartShape shape{AsBarChart->isChecked(), View3D->isChecked()};
+    if (ChartWindowOptions::ask(*BarChart, shape, this) == ChartWindowOptions::Result::AdvancedEditing) {
         ChartSeriesEditor editor(*BarChart, this);
         platform::prompter().runModal(editor);
     }

@@ -6,6 +6,7 @@
 // lives for the whole run; each use starts from a chart without series and
 // ends by removing them.
 
+#include "app/common/DialogResult.h"
 #include "session/ChartRows.h"
 #include "widgets/ChartBars.h"
 
@@ -39,26 +40,11 @@ public:
     explicit ChartWindow(QWidget* parent = nullptr);
     ~ChartWindow() override;
 
-    QWidget* buttonBar = nullptr;
-    QRadioButton* AsBarChart = nullptr;
-    QRadioButton* AsLineChart = nullptr;
-    QPushButton* openButton = nullptr; // Open chart
-    QPushButton* saveButton = nullptr; // Save chart
-    QPushButton* HelpBtn = nullptr;      // Print chart
-    QPushButton* Switch = nullptr;       // Exchange variables
-    QPushButton* View3D = nullptr;       // 3D View (stays down)
-    QPushButton* editButton = nullptr; // Edit chart
-    QPushButton* CopyChart = nullptr;
-    QPushButton* OKBtn = nullptr;
-    platform::chart::ChartBars* BarChart = nullptr;
-    QMenu* copyMenu = nullptr;
-    QAction* copyAsBitmapAction = nullptr;
-    QAction* copyAsVectorAction = nullptr;
-
     // Charts the rows (steps of the crosstab's "Chart selected rows"), shows
     // the window modally and removes the series afterwards, also when a cell
-    // cannot be read (std::runtime_error after the clean-up).
-    int ChartTheRows(const ChartRowsInput& rows);
+    // cannot be read (std::runtime_error after the clean-up). Returns how the
+    // window was closed.
+    DialogResult ChartTheRows(const ChartRowsInput& rows);
     // Removes every series; the bottom axis goes back to automatic.
     void ClearChart();
 
@@ -96,6 +82,22 @@ private:
     int pressedElevation_ = 0;
     bool turning_ = false;
     std::unique_ptr<QPrinter> printer_;
+
+    QWidget* buttonBar = nullptr;
+    QRadioButton* AsBarChart = nullptr;
+    QRadioButton* AsLineChart = nullptr;
+    QPushButton* openButton = nullptr; // Open chart
+    QPushButton* saveButton = nullptr; // Save chart
+    QPushButton* HelpBtn = nullptr;      // Print chart
+    QPushButton* Switch = nullptr;       // Exchange variables
+    QPushButton* View3D = nullptr;       // 3D View (stays down)
+    QPushButton* editButton = nullptr; // Edit chart
+    QPushButton* CopyChart = nullptr;
+    QPushButton* OKBtn = nullptr;
+    platform::chart::ChartBars* BarChart = nullptr;
+    QMenu* copyMenu = nullptr;
+    QAction* copyAsBitmapAction = nullptr;
+    QAction* copyAsVectorAction = nullptr;
 };
 
 } // namespace app

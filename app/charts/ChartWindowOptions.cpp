@@ -2,7 +2,6 @@
 #include "app/common/DialogResult.h"
 #include "widgets/PasteGuard.h"
 
-#include "app/charts/ChartWindow.h"
 #include "app/common/Help.h"
 #include "widgets/ChartBars.h"
 #include "platform/Prompter.h"
@@ -70,7 +69,8 @@ QStringList memoLines(const QPlainTextEdit* memo)
 
 } // namespace
 
-ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QDialog(parent), graph_(graph)
+ChartWindowOptions::ChartWindowOptions(pc::ChartBars& chart, ChartShape shape, QWidget* parent)
+    : QDialog(parent), shape_(shape)
 {
     setObjectName("ChartOptions");
     setWindowTitle("Chart options");
@@ -230,11 +230,18 @@ ChartWindowOptions::ChartWindowOptions(ChartWindow& graph, QWidget* parent) : QD
     connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
             [] { showHelp(help::ChartOptions); });
     Top();
+    SetChartConfig(chart);
+}
+
+ChartWindowOptions::Result ChartWindowOptions::ask(pc::ChartBars& chart, ChartShape shape, QWidget* parent)
+{
+    ChartWindowOptions dialog(chart, shape, parent);
+    return static_cast<Result>(platform::prompter().runModal(dialog));
 }
 
 bool ChartWindowOptions::barChart() const
 {
-    return graph_.AsBarChart->isChecked();
+    return shape_.bars;
 }
 
 void ChartWindowOptions::SetChartConfig(pc::ChartBars& Chart)
@@ -385,11 +392,11 @@ void ChartWindowOptions::showEvent(QShowEvent* event)
 
 void ChartWindowOptions::FormActivate()
 {
-    pc::ChartBars& c = *graph_.BarChart;
+    pc::ChartBars& c = *chart_;
     const bool was = filling_;
     filling_ = true;
-    Notebook->setTabEnabled(Notebook->indexOf(Page3D), graph_.View3D->isChecked());
-    Page3D->setEnabled(graph_.View3D->isChecked());
+    Notebook->setTabEnabled(Notebook->indexOf(Page3D), shape_.view3D);
+    Page3D->setEnabled(shape_.view3D);
     Zoom3D->setValue(std::clamp(c.view.zoom, 1, 100));
     Perspective3D->setValue(c.view.perspective);
     Pct3D->setValue(c.chart3DPercent);
@@ -412,7 +419,7 @@ void ChartWindowOptions::FormActivate()
 
 void ChartWindowOptions::isOrthogonalClick()
 {
-    pc::ChartBars& c = *graph_.BarChart;
+    pc::ChartBars& c = *chart_;
     c.view.orthogonal = isOrthogonal->isChecked();
     Perspective3D->setVisible(!c.view.orthogonal);
     PerspectiveLabel->setVisible(!c.view.orthogonal);
@@ -423,54 +430,54 @@ void ChartWindowOptions::Zoom3DChange()
 {
     if (filling_)
         return;
-    graph_.BarChart->view.zoom = Zoom3D->value();
-    graph_.BarChart->update();
+    chart_->view.zoom = Zoom3D->value();
+    chart_->update();
 }
 
 void ChartWindowOptions::Pct3DChange()
 {
     if (filling_)
         return;
-    graph_.BarChart->chart3DPercent = Pct3D->value();
-    graph_.BarChart->update();
+    chart_->chart3DPercent = Pct3D->value();
+    chart_->update();
 }
 
 void ChartWindowOptions::Perspective3DChange()
 {
     if (filling_)
         return;
-    graph_.BarChart->view.perspective = Perspective3D->value();
-    graph_.BarChart->update();
+    chart_->view.perspective = Perspective3D->value();
+    chart_->update();
 }
 
 void ChartWindowOptions::Dark3DClick()
 {
     if (filling_ || !barChart())
         return;
-    graph_.BarChart->bars.dark3D = Dark3D->isChecked();
-    graph_.BarChart->update();
+    chart_->bars.dark3D = Dark3D->isChecked();
+    chart_->update();
 }
 
 void ChartWindowOptions::BarWidthChange()
 {
     if (filling_ || !barChart())
         return;
-    graph_.BarChart->bars.widthPercent = BarWidth->value();
-    graph_.BarChart->update();
+    chart_->bars.widthPercent = BarWidth->value();
+    chart_->update();
 }
 
 void ChartWindowOptions::BarDepthChange()
 {
     if (filling_ || !barChart())
         return;
-    for (pc::Series& s : graph_.BarChart->seriesList)
+    for (pc::Series& s : chart_->seriesList)
         s.depth = BarDepth->value();
-    graph_.BarChart->update();
+    chart_->update();
 }
 
 void ChartWindowOptions::advancedEditing()
 {
-    done(AdvancedEditing);
+    done(static_cast<int>(Result::AdvancedEditing));
 }
 
 void ChartWindowOptions::closeWindow()

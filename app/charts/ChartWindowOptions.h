@@ -1,8 +1,8 @@
 #pragma once
 // "Chart options" of the chart window: the left axis's limits and grid, the
-// legend's place, the titles and their fonts (acting at once on the chart
-// handed to SetChartConfig), and the 3D view (acting on the chart window's
-// chart while its 3D button is down). Made for one use and freed after it.
+// legend's place, the titles and their fonts, and the 3D view (while the
+// window shows its chart in 3D), all acting at once on the window's chart.
+// Made for one use and freed after it.
 
 #include <QDialog>
 
@@ -23,17 +23,58 @@ struct ChartFont;
 
 namespace app {
 
-class ChartWindow;
-
 class ChartWindowOptions : public QDialog {
     Q_OBJECT
 
 public:
-    // The dialog's results besides DialogResult's: "Advanced chart editing"
-    // (the caller opens the series editor).
-    enum Result : int { AdvancedEditing = 2 };
+    // How the chart window shows its chart: the 3D page is open only in 3D,
+    // and its bar controls act only on a bar chart.
+    struct ChartShape {
+        bool bars = true;
+        bool view3D = false;
+    };
 
-    ChartWindowOptions(ChartWindow& graph, QWidget* parent = nullptr);
+    // How the dialog was closed: "Close window", closing the window, or
+    // "Advanced chart editing" (the caller opens the series editor).
+    enum class Result : int { Closed = QDialog::Rejected, Ok = QDialog::Accepted, AdvancedEditing = 2 };
+
+    // The options of `chart`, shown as `shape` says, filled from the chart.
+    ChartWindowOptions(platform::chart::ChartBars& chart, ChartShape shape, QWidget* parent = nullptr);
+
+    // Runs the options of `chart` modally and returns how they were closed.
+    static Result ask(platform::chart::ChartBars& chart, ChartShape shape, QWidget* parent);
+
+    void ApplyChange();
+    void Location_TopClick();
+    void Location_LeftClick();
+    void Top();
+    void chooseTopTitleFont();
+    void chooseBottomTitleFont();
+    void chooseLeftTitleFont();
+    void chooseRightTitleFont();
+    void FormActivate();
+    void isOrthogonalClick();
+    void Zoom3DChange();
+    void Pct3DChange();
+    void Perspective3DChange();
+    void Dark3DClick();
+    void BarWidthChange();
+    void BarDepthChange();
+    void advancedEditing();
+    void closeWindow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SetChartConfig(platform::chart::ChartBars& Chart);
+    void ApplyChartConfig(platform::chart::ChartBars& Chart);
+    void chooseFont(platform::chart::ChartFont& font);
+    bool barChart() const;
+
+    ChartShape shape_;
+    platform::chart::ChartBars* chart_ = nullptr; // set once the controls are filled from it
+    bool filling_ = false;
 
     QTabWidget* Notebook = nullptr;
     // Left Axis
@@ -76,40 +117,8 @@ public:
     QLabel* BarWidthLabel = nullptr;
     QSpinBox* BarDepth = nullptr;
     // Right
-    QPushButton* advancedButton = nullptr; // Advanced chart editing (result 2)
-    QPushButton* closeButton = nullptr; // Close window (result 1)
-
-    void SetChartConfig(platform::chart::ChartBars& Chart);
-    void ApplyChartConfig(platform::chart::ChartBars& Chart);
-    void ApplyChange();
-    void Location_TopClick();
-    void Location_LeftClick();
-    void Top();
-    void chooseTopTitleFont();
-    void chooseBottomTitleFont();
-    void chooseLeftTitleFont();
-    void chooseRightTitleFont();
-    void FormActivate();
-    void isOrthogonalClick();
-    void Zoom3DChange();
-    void Pct3DChange();
-    void Perspective3DChange();
-    void Dark3DClick();
-    void BarWidthChange();
-    void BarDepthChange();
-    void advancedEditing();
-    void closeWindow();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
-    void chooseFont(platform::chart::ChartFont& font);
-    bool barChart() const;
-
-    ChartWindow& graph_;
-    platform::chart::ChartBars* chart_ = nullptr;
-    bool filling_ = false;
+    QPushButton* advancedButton = nullptr; // Advanced chart editing (Result::AdvancedEditing)
+    QPushButton* closeButton = nullptr; // Close window (Result::Ok)
 };
 
 } // namespace app

@@ -60,12 +60,7 @@ QDialog* makeOpChartDlg(MainWindow& main, ProgramForms& forms)
     auto* dendrogram = forms.formOf<DendrogramWindow>();
     if (!dendrogram) return new QDialog(&main); // not so: the list makes the dendrogram window first
     auto* dialog = new ChartOptionsDialog(dendrogram->mapCharts(), main.session().settings().globalIniPath(), &main);
-    dendrogram->setChartOptions([dialog](const std::string& chartName) {
-        dialog->ChartName = chartName;
-        dialog->LoadChartSetting();
-        dialog->Notebook->setCurrentIndex(0);
-        return static_cast<ChartOptionsDialog::Result>(platform::prompter().runModal(*dialog));
-    });
+    dendrogram->setChartOptions([dialog](const std::string& chartName) { return dialog->Open(chartName); });
     return dialog;
 }
 

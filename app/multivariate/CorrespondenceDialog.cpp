@@ -610,7 +610,7 @@ void CorrespondenceDialog::save3DMap()
 void CorrespondenceDialog::editChart(const std::string& name)
 {
     const bool flat = name == "Chart1";
-    if (ChartOptions->Open(name) == ChartOptionsDialog::AdvancedEditing)
+    if (ChartOptions->Open(name) == ChartOptionsDialog::Result::AdvancedEditing)
         EditMapSeries(flat ? static_cast<ChartView&>(*map2D) : *map3D,
                            flat ? QStringLiteral("2D Correspondence Plot Chart")
                                 : QStringLiteral("3D Correspondence Plot Chart"),

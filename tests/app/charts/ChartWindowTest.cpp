@@ -14,9 +14,12 @@
 #include "platform/Prompter.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/charts/ChartControls.h"
 #include "tests/app/pages/CrosstabControls.h"
+#include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -71,6 +74,40 @@ std::vector<std::vector<double>> values(const std::vector<pc::Series>& series)
     }
     return v;
 }
+
+using apptest::control;
+
+// The chart of a chart window (the chart widgets have no meta-object of their
+// own, so they are found as widgets).
+pc::ChartBars& chartOf(const QWidget& window)
+{
+    auto* chart = dynamic_cast<pc::ChartBars*>(control<QWidget>(window, "BarChart"));
+    if (!chart) throw std::runtime_error("the window has no bar chart");
+    return *chart;
+}
+
+// The chart window's controls, by their object names.
+struct ChartWindowControls {
+    explicit ChartWindowControls(const QWidget& window)
+        : asBars(control<QRadioButton>(window, "AsBarChart")), asLines(control<QRadioButton>(window, "AsLineChart")),
+          open(control<QPushButton>(window, "SpeedButton4")), save(control<QPushButton>(window, "SpeedButton2")),
+          print(control<QPushButton>(window, "HelpBtn")), exchange(control<QPushButton>(window, "Switch")),
+          view3D(control<QPushButton>(window, "View3D")), edit(control<QPushButton>(window, "SpeedButton1")),
+          copyAsBitmap(control<QAction>(window, "copyAsBitmapAction")),
+          copyAsVector(control<QAction>(window, "copyAsVectorAction"))
+    {
+    }
+    QRadioButton* asBars;
+    QRadioButton* asLines;
+    QPushButton* open;
+    QPushButton* save;
+    QPushButton* print;
+    QPushButton* exchange;
+    QPushButton* view3D;
+    QPushButton* edit;
+    QAction* copyAsBitmap;
+    QAction* copyAsVector;
+};
 
 } // namespace
 
@@ -168,17 +205,18 @@ protected:
     void SetUp() override
     {
         dialog.resize(600, 480);
-        dialog.BarChart->seriesList = app::chartRows(threeByFour()).series;
+        chart().seriesList = app::chartRows(threeByFour()).series;
     }
-    pc::ChartBars& chart() { return *dialog.BarChart; }
+    pc::ChartBars& chart() { return chartOf(dialog); }
 
     platform::ScopedScriptedPrompter prompts;
     app::ChartWindow dialog;
+    ChartWindowControls ui{dialog};
 };
 
 TEST_F(ChartWindowTest, ChartingRowsShowsThemAndRemovesThemAfterwards)
 {
-    dialog.BarChart->seriesList.clear();
+    chart().seriesList.clear();
     std::size_t shownSeries = 0;
     QImage picture;
     pc::Axis left;
@@ -189,14 +227,14 @@ TEST_F(ChartWindowTest, ChartingRowsShowsThemAndRemovesThemAfterwards)
         d.show();
         QApplication::processEvents();
         picture = d.grab().toImage();
-        shownSeries = dialog.BarChart->seriesList.size();
-        left = dialog.BarChart->leftAxis;
-        title = dialog.BarChart->title.lines;
-        legendTop = dialog.BarChart->legend.topPos;
+        shownSeries = chart().seriesList.size();
+        left = chart().leftAxis;
+        title = chart().title.lines;
+        legendTop = chart().legend.topPos;
         d.hide();
         return 1;
     });
-    EXPECT_EQ(dialog.ChartTheRows(threeByFour()), 1);
+    EXPECT_EQ(dialog.ChartTheRows(threeByFour()), app::DialogResult::Ok);
     EXPECT_EQ(shownSeries, 3u);
     EXPECT_FALSE(picture.isNull());
     EXPECT_EQ(title, QStringList{"Row percent of occurrence by GROUP"});
@@ -218,7 +256,7 @@ TEST_F(ChartWindowTest, ChartingRowsShowsThemAndRemovesThemAfterwards)
 
 TEST_F(ChartWindowTest, LineChartMarkersMarginAndBackToBars)
 {
-    dialog.AsLineChart->click();
+    ui.asLines->click();
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(chart().seriesList[i].lineVisible);
         EXPECT_TRUE(chart().seriesList[i].pointer.visible);
@@ -230,14 +268,14 @@ TEST_F(ChartWindowTest, LineChartMarkersMarginAndBackToBars)
     EXPECT_DOUBLE_EQ(chart().bottomAxis.minimum, -0.075);
     EXPECT_DOUBLE_EQ(chart().bottomAxis.maximum, 3.075);
     EXPECT_EQ(chart().leftAxis.endPosition, 99);
-    dialog.AsLineChart->click(); // chosen again: no second margin
+    ui.asLines->click(); // chosen again: no second margin
     EXPECT_DOUBLE_EQ(chart().bottomAxis.maximum, 3.075);
     // A new chart takes the type last chosen when the window opens.
-    dialog.BarChart->seriesList = app::chartRows(threeByFour()).series;
+    chart().seriesList = app::chartRows(threeByFour()).series;
     dialog.FormActivate();
     EXPECT_TRUE(chart().seriesList[2].lineVisible);
 
-    dialog.AsBarChart->click();
+    ui.asBars->click();
     EXPECT_FALSE(chart().seriesList[0].lineVisible);
     EXPECT_TRUE(chart().bottomAxis.automatic);
     EXPECT_EQ(chart().leftAxis.endPosition, 100);
@@ -247,7 +285,7 @@ TEST_F(ChartWindowTest, The3DButtonSetsTheArrangementAndTheMouseTurnsTheView)
 {
     dialog.show();
     QApplication::processEvents();
-    dialog.View3D->click();
+    ui.view3D->click();
     EXPECT_TRUE(chart().view3D);
     EXPECT_EQ(chart().bars.multiBar, pc::MultiBar::None); // one behind another
     EXPECT_FALSE(dialog.grab().toImage().isNull());
@@ -269,7 +307,7 @@ TEST_F(ChartWindowTest, The3DButtonSetsTheArrangementAndTheMouseTurnsTheView)
     EXPECT_NE(chart().view.rotation, r0);
 
     // Flat: a drag turns nothing.
-    dialog.View3D->click();
+    ui.view3D->click();
     EXPECT_EQ(chart().bars.multiBar, pc::MultiBar::Side);
     const int r1 = chart().view.rotation;
     send(QEvent::MouseButtonPress, start, Qt::LeftButton);
@@ -277,10 +315,10 @@ TEST_F(ChartWindowTest, The3DButtonSetsTheArrangementAndTheMouseTurnsTheView)
     EXPECT_EQ(chart().view.rotation, r1);
 
     // Line charts show their markers only when flat.
-    dialog.AsLineChart->click();
-    dialog.View3D->click();
+    ui.asLines->click();
+    ui.view3D->click();
     EXPECT_FALSE(chart().seriesList[0].pointer.visible);
-    dialog.View3D->click();
+    ui.view3D->click();
     EXPECT_TRUE(chart().seriesList[0].pointer.visible);
 }
 
@@ -288,18 +326,18 @@ TEST_F(ChartWindowTest, ExchangeSwapsTheSeriesAndTheAxisTitles)
 {
     chart().bottomAxis.title.lines = {"GROUP"};
     chart().rightAxis.title.lines = {"Categories"};
-    dialog.AsLineChart->click();
-    dialog.Switch->click();
+    ui.asLines->click();
+    ui.exchange->click();
     ASSERT_EQ(chart().seriesList.size(), 4u);
     EXPECT_FALSE(chart().seriesList[0].lineVisible); // the exchange builds bars
     EXPECT_EQ(chart().seriesList[0].points.size(), 3u);
     EXPECT_EQ(chart().bottomAxis.title.lines, QStringList{"Categories"});
     EXPECT_EQ(chart().rightAxis.title.lines, QStringList{"GROUP"});
-    dialog.Switch->click();
+    ui.exchange->click();
     EXPECT_EQ(chart().seriesList.size(), 3u);
 
     chart().seriesList.clear();
-    dialog.Switch->click();
+    ui.exchange->click();
     EXPECT_EQ(prompts->count("information"), 1);
     EXPECT_TRUE(chart().seriesList.empty());
 }
@@ -307,47 +345,47 @@ TEST_F(ChartWindowTest, ExchangeSwapsTheSeriesAndTheAxisTitles)
 TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
 {
     const fs::path folder = testfiles::freshFolder();
-    dialog.View3D->click();
+    ui.view3D->click();
     prompts->texts.push_back((folder / "survey").string()); // no extension: the chart file's
-    dialog.saveButton->click();
+    ui.save->click();
     ASSERT_TRUE(fs::exists(folder / "survey.LKX")) << prompts->lastText();
     prompts->texts.push_back((folder / "survey.BMP").string());
-    dialog.saveButton->click();
+    ui.save->click();
     EXPECT_EQ(testfiles::readBytes(folder / "survey.BMP").substr(0, 2), "BM");
     prompts->texts.push_back((folder / "survey.EMF").string());
-    dialog.saveButton->click();
+    ui.save->click();
     EXPECT_NE(testfiles::readBytes(folder / "survey.SVG").find("<svg"), std::string::npos);
 
     const auto saved = values(chart().seriesList);
     dialog.ClearChart();
-    dialog.View3D->setChecked(false);
+    ui.view3D->setChecked(false);
     prompts->texts.push_back((folder / "survey.LKX").string());
-    dialog.openButton->click();
+    ui.open->click();
     EXPECT_EQ(values(chart().seriesList), saved);
     EXPECT_TRUE(chart().view3D);
-    EXPECT_TRUE(dialog.View3D->isChecked());
+    EXPECT_TRUE(ui.view3D->isChecked());
     EXPECT_EQ(chart().seriesList[1].title, "BAD");
 
     // A damaged file: an error naming the problem; the chart stays as it was.
     std::ofstream(folder / "bad.LKX") << R"({"format": "Lexitrak chart", "version": 1, "series": [{"points": [{"value": "x"}]}]})";
     prompts->texts.push_back((folder / "bad.LKX").string());
-    dialog.openButton->click();
+    ui.open->click();
     EXPECT_EQ(prompts->count("error"), 1);
     EXPECT_NE(prompts->lastText().find("series[0].points[0].value"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(values(chart().seriesList), saved);
     // Cancelled: nothing happens.
     prompts->texts.push_back(std::nullopt);
-    dialog.openButton->click();
+    ui.open->click();
     EXPECT_EQ(values(chart().seriesList), saved);
 }
 
 TEST_F(ChartWindowTest, CopyAndPrint)
 {
     const QColor face = chart().panelColor;
-    dialog.copyAsBitmapAction->trigger();
+    ui.copyAsBitmap->trigger();
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     EXPECT_EQ(chart().panelColor, face);
-    dialog.copyAsVectorAction->trigger();
+    ui.copyAsVector->trigger();
     EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat("image/svg+xml"));
     // The print preview goes through the prompter.
     prompts->dialogs.push_back([](QDialog& d) {
@@ -355,7 +393,7 @@ TEST_F(ChartWindowTest, CopyAndPrint)
         EXPECT_FALSE(d.grab().toImage().isNull());
         return 0;
     });
-    dialog.HelpBtn->click();
+    ui.print->click();
     EXPECT_EQ(prompts->count("dialog"), 1);
 }
 
@@ -392,62 +430,64 @@ TEST_F(ChartWindowTest, OptionsActAtOnceAndRefuseAMinimumAboveTheMaximum)
     bool ran = false;
     prompts->dialogs.push_back([&](QDialog& d) {
         auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
+        const apptest::ChartOptionsControls c(o);
         ran = true;
         o.show();
         QApplication::processEvents();
         EXPECT_FALSE(o.grab().toImage().isNull());
-        EXPECT_EQ(o.MaxX->text(), "22");
-        EXPECT_TRUE(o.Location_Bottom->isChecked());
+        EXPECT_EQ(c.maximum->text(), "22");
+        EXPECT_TRUE(c.legendBottom->isChecked());
         // Flat chart: the 3D page is off.
-        EXPECT_FALSE(o.Notebook->isTabEnabled(3));
+        EXPECT_FALSE(c.pages->isTabEnabled(3));
 
-        o.Location_Right->click();
-        EXPECT_EQ(o.topPositionLabel->text(), "From Top:");
-        EXPECT_EQ(o.TopPos->value(), 10);
+        c.legendRight->click();
+        EXPECT_EQ(c.legendPositionLabel->text(), "From Top:");
+        EXPECT_EQ(c.legendPosition->value(), 10);
         EXPECT_EQ(chart().legend.alignment, pc::LegendAlignment::Right);
         EXPECT_EQ(chart().legend.topPos, 10);
-        o.Location_Bottom->click();
-        EXPECT_EQ(o.topPositionLabel->text(), "From Left:");
-        EXPECT_EQ(o.TopPos->value(), 0);
+        c.legendBottom->click();
+        EXPECT_EQ(c.legendPositionLabel->text(), "From Left:");
+        EXPECT_EQ(c.legendPosition->value(), 0);
         EXPECT_EQ(chart().legend.alignment, pc::LegendAlignment::Bottom);
 
-        o.MinX->setText("30"); // above the maximum 22: refused
+        c.minimum->setText("30"); // above the maximum 22: refused
         EXPECT_EQ(chart().leftAxis.minimum, 0);
-        EXPECT_FALSE(o.LimitsNote->text().isEmpty());
-        o.MaxX->setText("60");
+        EXPECT_FALSE(c.limitsNote->text().isEmpty());
+        c.maximum->setText("60");
         EXPECT_EQ(chart().leftAxis.minimum, 30);
         EXPECT_EQ(chart().leftAxis.maximum, 60);
-        EXPECT_TRUE(o.LimitsNote->text().isEmpty());
+        EXPECT_TRUE(c.limitsNote->text().isEmpty());
 
-        o.GridStyleX->setCurrentIndex(3);
+        c.gridStyle->setCurrentIndex(3);
         EXPECT_EQ(chart().leftAxis.gridStyle, Qt::DashDotLine);
-        o.TopTitle->setPlainText("First\nSecond");
+        c.topTitle->setPlainText("First\nSecond");
         EXPECT_EQ(chart().title.lines, (QStringList{"First", "Second"}));
-        o.leftTitleChoice->setChecked(true);
-        EXPECT_FALSE(o.LeftTitle->isHidden());
-        EXPECT_TRUE(o.TopTitle->isHidden());
-        EXPECT_TRUE(o.topTitleFontButton->isHidden());
+        c.leftTitleChoice->setChecked(true);
+        EXPECT_FALSE(c.leftTitle->isHidden());
+        EXPECT_TRUE(c.topTitle->isHidden());
+        EXPECT_TRUE(c.topTitleFont->isHidden());
         return 1;
     });
-    dialog.editButton->click();
+    ui.edit->click();
     EXPECT_TRUE(ran);
 
     // With the 3D view the 3D page acts on the window's chart.
-    dialog.View3D->click();
+    ui.view3D->click();
     prompts->dialogs.push_back([&](QDialog& d) {
         auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
+        const apptest::ChartOptionsControls c(o);
         o.show();
-        EXPECT_TRUE(o.Notebook->isTabEnabled(3));
-        EXPECT_EQ(o.BarDepth->value(), 40);
-        o.Zoom3D->setValue(90);
-        o.BarDepth->setValue(70);
-        o.isOrthogonal->click();
-        EXPECT_FALSE(o.Perspective3D->isVisibleTo(&o));
-        o.Notebook->setCurrentIndex(3);
+        EXPECT_TRUE(c.pages->isTabEnabled(3));
+        EXPECT_EQ(c.barDepth->value(), 40);
+        c.zoom->setValue(90);
+        c.barDepth->setValue(70);
+        c.orthogonal->click();
+        EXPECT_FALSE(c.perspective->isVisibleTo(&o));
+        c.pages->setCurrentIndex(3);
         EXPECT_FALSE(o.grab().toImage().isNull());
         return 1;
     });
-    dialog.editButton->click();
+    ui.edit->click();
     EXPECT_EQ(chart().view.zoom, 90);
     EXPECT_EQ(chart().seriesList[2].depth, 70);
     EXPECT_TRUE(chart().view.orthogonal);
@@ -457,35 +497,39 @@ TEST_F(ChartWindowTest, AdvancedEditingRetitlesRecoloursAndDeletesSeries)
 {
     prompts->dialogs.push_back([](QDialog& d) {
         auto& o = dynamic_cast<app::ChartWindowOptions&>(d);
-        EXPECT_TRUE(o.advancedButton->isEnabled());
-        o.advancedButton->click();
+        const apptest::ChartOptionsControls c(o);
+        EXPECT_TRUE(c.advanced->isEnabled());
+        c.advanced->click();
+        EXPECT_EQ(static_cast<app::ChartWindowOptions::Result>(o.result()),
+                  app::ChartWindowOptions::Result::AdvancedEditing);
         return o.result();
     });
     prompts->dialogs.push_back([&](QDialog& d) {
         auto& e = dynamic_cast<app::ChartSeriesEditor&>(d);
+        const apptest::SeriesEditorControls c(e);
         e.show();
         EXPECT_FALSE(e.grab().toImage().isNull());
-        EXPECT_EQ(e.SeriesList->count(), 3);
-        e.SeriesList->setCurrentRow(0);
+        EXPECT_EQ(c.series->count(), 3);
+        c.series->setCurrentRow(0);
         // Markers are drawn on lines only: a bar series has no point controls.
-        EXPECT_EQ(e.PointStyle->isEnabled(), chart().seriesList[0].lineVisible);
-        EXPECT_TRUE(e.LabelsVisible->isEnabled());
-        e.SeriesTitle->setText("Good");
-        emit e.SeriesTitle->textEdited("Good");
-        e.SeriesList->setCurrentRow(1);
-        e.DeleteBtn->click();
-        EXPECT_EQ(e.SeriesList->count(), 2);
-        EXPECT_EQ(e.SeriesTitle->text(), "SLOW"); // the next one is chosen
-        prompts->dialogs.push_back([](QDialog& c) {
-            auto& colours = dynamic_cast<QColorDialog&>(c);
+        EXPECT_EQ(c.pointStyle->isEnabled(), chart().seriesList[0].lineVisible);
+        EXPECT_TRUE(c.labelsVisible->isEnabled());
+        c.title->setText("Good");
+        emit c.title->textEdited("Good");
+        c.series->setCurrentRow(1);
+        c.remove->click();
+        EXPECT_EQ(c.series->count(), 2);
+        EXPECT_EQ(c.title->text(), "SLOW"); // the next one is chosen
+        prompts->dialogs.push_back([](QDialog& picker) {
+            auto& colours = dynamic_cast<QColorDialog&>(picker);
             colours.setCurrentColor(QColor(10, 20, 30));
             colours.accept();
             return 1;
         });
-        e.ColorBtn->click();
+        c.colour->click();
         return 1;
     });
-    dialog.editButton->click();
+    ui.edit->click();
     EXPECT_EQ(prompts->count("dialog"), 3);
     ASSERT_EQ(chart().seriesList.size(), 2u);
     EXPECT_EQ(chart().seriesList[0].title, "Good");
@@ -536,8 +580,8 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
         auto& graph = dynamic_cast<app::ChartWindow&>(d);
         graph.show();
         EXPECT_FALSE(graph.grab().toImage().isNull());
-        shown = graph.BarChart->seriesList;
-        title = graph.BarChart->title.lines;
+        shown = chartOf(graph).seriesList;
+        title = chartOf(graph).title.lines;
         return 1;
     });
     apptest::crosstab(f).chartButton()->click();
@@ -556,7 +600,7 @@ TEST_F(ChartFromCrosstab, ChartButtonChartsTheSelectedRows)
     ASSERT_GT(static_cast<const app::CrosstabModel&>(f.Crosstab->model()).statisticColumns(), 0);
     selection->select(grid.index(0, 0), QItemSelectionModel::Select);
     prompts->dialogs.push_back([&](QDialog& d) {
-        shown = dynamic_cast<app::ChartWindow&>(d).BarChart->seriesList;
+        shown = chartOf(dynamic_cast<app::ChartWindow&>(d)).seriesList;
         return 1;
     });
     apptest::crosstab(f).chartButton()->click();

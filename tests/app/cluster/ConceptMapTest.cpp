@@ -3,6 +3,7 @@
 #include "app/charts/ChartSeriesEditor.h"
 #include "app/cluster/DendrogramWindow.h"
 #include "app/common/PrintSave.h"
+#include "tests/app/charts/ChartControls.h"
 
 #include "analysis/ClusterFixture.h"
 #include "platform/FontString.h"
@@ -383,19 +384,19 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 {
     const QColor before = map2D()->panelColor;
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    EXPECT_TRUE(dialog.ChartName.empty());
+    const apptest::MapOptionsControls controls(dialog);
+    EXPECT_TRUE(dialog.chartName().empty());
     EXPECT_EQ(map2D()->panelColor, before);
     EXPECT_EQ(map2D()->series(0).pointer.style, platform::chart::PointStyle::DownTriangle);
-    EXPECT_TRUE(dialog.advancedEditingButton->isVisibleTo(&dialog)); // "Advance editing"
+    EXPECT_TRUE(controls.advanced->isVisibleTo(&dialog)); // "Advance editing"
     EXPECT_FALSE(dialog.grab().isNull());
 
-    dialog.ChartName = "Chart1";
-    dialog.LoadChartSetting();
-    dialog.PointStyle->setCurrentIndex(6); // Diamond, applied at once
+    dialog.editMap("Chart1");
+    controls.pointStyle->setCurrentIndex(6); // Diamond, applied at once
     EXPECT_EQ(map2D()->series(0).pointer.style, platform::chart::PointStyle::Diamond);
-    dialog.TitleText->setPlainText(QStringLiteral("Line one\nLine [two]\\"));
+    controls.title->setPlainText(QStringLiteral("Line one\nLine [two]\\"));
     dialog.closeAndSave();
-    EXPECT_EQ(dialog.result(), 1);
+    EXPECT_EQ(static_cast<ChartOptionsDialog::Result>(dialog.result()), ChartOptionsDialog::Result::Ok);
     EXPECT_EQ(read("Chart1", "Point style"), "6");
     EXPECT_EQ(read("Chart1", "Title"), "Line one\\nLine [two]\\\\");
     for (const char* key : {"Mark transparent", "Mark background", "Mark frame", "Mark gap", "Point visible",
@@ -417,9 +418,8 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
 TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
 {
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    dialog.ChartName = "Chart2";
-    dialog.LoadChartSetting();
-    const auto* tabs = dialog.Notebook->findChild<QTabBar*>();
+    dialog.editMap("Chart2");
+    const auto* tabs = apptest::MapOptionsControls(dialog).pages->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
     const fs::path pictures = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots";
     fs::create_directories(pictures);
@@ -459,44 +459,41 @@ TEST_F(ChartOptions, TheMapsOptionsButtonsOpenTheDialogOnTheirMap)
 {
     EXPECT_FALSE(widget<QToolButton>("chartOptions3DButton")->isEnabled()); // nothing to open yet
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    window->setChartOptions([&](const std::string& name) {
-        dialog.ChartName = name;
-        dialog.LoadChartSetting();
-        return static_cast<ChartOptionsDialog::Result>(platform::prompter().runModal(dialog));
-    });
+    window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
     std::vector<std::string> opened;
     for (int i = 0; i < 2; ++i)
         prompter->dialogs.push_back([&](QDialog& d) {
-            opened.push_back(dynamic_cast<ChartOptionsDialog&>(d).ChartName);
+            opened.push_back(dynamic_cast<ChartOptionsDialog&>(d).chartName());
             EXPECT_FALSE(d.grab().isNull());
             return 1;
         });
     widget<QToolButton>("chartOptions3DButton")->click();
     widget<QToolButton>("chartOptions2DButton")->click();
     EXPECT_EQ(opened, (std::vector<std::string>{"Chart2", "Chart1"}));
-    EXPECT_FALSE(dialog.Dark3D->isEnabled()); // the 2D map has no shadow
+    EXPECT_FALSE(apptest::MapOptionsControls(dialog).pointShadow->isEnabled()); // the 2D map has no shadow
 }
 
 TEST_F(ChartOptions, AdvanceEditingOpensTheSeriesEditorOnTheMap)
 {
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    window->setChartOptions(
-        [&](const std::string& name) { return static_cast<ChartOptionsDialog::Result>(dialog.Open(name)); });
+    window->setChartOptions([&](const std::string& name) { return dialog.Open(name); });
     prompter->dialogs.push_back([](QDialog& d) {
         auto& options = dynamic_cast<ChartOptionsDialog&>(d);
-        EXPECT_EQ(options.Notebook->currentIndex(), 0);
-        options.advancedEditingButton->click(); // "Advance editing"
+        const apptest::MapOptionsControls controls(options);
+        EXPECT_EQ(controls.pages->currentIndex(), 0);
+        controls.advanced->click(); // "Advance editing"
         return options.result();
     });
     prompter->dialogs.push_back([&](QDialog& d) {
         auto& editor = dynamic_cast<ChartSeriesEditor&>(d);
+        const apptest::SeriesEditorControls controls(editor);
         EXPECT_EQ(editor.windowTitle(), "2D Multidimensional Scaling Chart");
-        EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
-        editor.PointStyle->setCurrentIndex(1); // Circle
-        editor.PointSize->setValue(9);
-        editor.ShowAxes->setChecked(true);
-        editor.SeriesTitle->setText("Words");
-        emit editor.SeriesTitle->textEdited("Words");
+        EXPECT_FALSE(controls.remove->isVisibleTo(&editor));
+        controls.pointStyle->setCurrentIndex(1); // Circle
+        controls.pointSize->setValue(9);
+        controls.showAxes->setChecked(true);
+        controls.title->setText("Words");
+        emit controls.title->textEdited("Words");
         return 1;
     });
     widget<QToolButton>("chartOptions2DButton")->click();
@@ -550,34 +547,34 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
 TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 {
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    dialog.ChartName = "Chart2";
-    dialog.LoadChartSetting();
-    EXPECT_TRUE(dialog.Dark3D->isEnabled());
-    dialog.PointerSize->setValue(5);
+    dialog.editMap("Chart2");
+    const apptest::MapOptionsControls controls(dialog);
+    EXPECT_TRUE(controls.pointShadow->isEnabled());
+    controls.pointSize->setValue(5);
     EXPECT_EQ(map3D()->series(0).depth, 3);
-    dialog.PointerSize->setValue(20);
+    controls.pointSize->setValue(20);
     EXPECT_EQ(map3D()->series(0).depth, 12);
     EXPECT_EQ(map3D()->series(0).pointer.width, 20);
-    dialog.WallTransparent->setChecked(true);
+    controls.wallTransparent->setChecked(true);
     EXPECT_EQ(map3D()->walls.thickness, 0);
-    dialog.WallTransparent->setChecked(false);
+    controls.wallTransparent->setChecked(false);
     EXPECT_EQ(map3D()->walls.thickness, 10);
-    dialog.WallVisible->setChecked(false);
+    controls.wallVisible->setChecked(false);
     EXPECT_FALSE(map3D()->walls.visible);
     EXPECT_FALSE(map3D()->series(0).marks.clip);
-    dialog.FrameColor->choose(ColorButton::palette()[11]); // yellow
+    controls.background->choose(ColorButton::palette()[11]); // yellow
     EXPECT_EQ(map3D()->panelColor, QColor(255, 255, 0));
     // "&Other": any colour from the colour dialog; cancelled, nothing changes.
     prompter->dialogs.push_back([](QDialog& d) {
         dynamic_cast<QColorDialog&>(d).setCurrentColor(QColor(1, 2, 3));
         return 1;
     });
-    dialog.MarksBackColor->chooseOther();
+    controls.labelBackground->chooseOther();
     EXPECT_EQ(map3D()->series(0).marks.background, QColor(1, 2, 3));
     prompter->dialogs.push_back([](QDialog&) { return 0; });
-    dialog.MarksBackColor->chooseOther();
+    controls.labelBackground->chooseOther();
     EXPECT_EQ(map3D()->series(0).marks.background, QColor(1, 2, 3));
-    dialog.PointStyle->setCurrentIndex(7);
+    controls.pointStyle->setCurrentIndex(7);
     dialog.closeAndSave();
     EXPECT_EQ(read("Chart2", "Point style"), "7");
     EXPECT_EQ(read("Chart2", "Background"), std::to_string(255 + 255 * 256));
@@ -586,8 +583,7 @@ TEST_F(ChartOptions, SizesWallsAndDepthOfTheThreeDimensionalMap)
 TEST_F(ChartOptions, FontDialogsApplyOrRestoreTheMapsFont)
 {
     ChartOptionsDialog dialog(window->mapCharts(), ini);
-    dialog.ChartName = "Chart1";
-    dialog.LoadChartSetting();
+    dialog.editMap("Chart1");
     QFont chosen(QStringLiteral("Courier New"));
     chosen.setPointSize(14);
     prompter->dialogs.push_back([&](QDialog& d) {

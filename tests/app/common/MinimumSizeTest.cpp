@@ -110,7 +110,7 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
     using app::DendrogramWindow;
     const WindowCase cases[] = {
         {"chart", form("GraphDlg"), -1,
-         {{"chart", [](QWidget& w) -> QWidget* { return as<app::ChartWindow>(w).BarChart; }, {400, 300}}}},
+         {{"chart", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("BarChart"); }, {400, 300}}}},
         {"2D concept map", form("Dendrogram"), DendrogramWindow::Map2DPage,
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
         {"3D concept map", form("Dendrogram"), DendrogramWindow::Map3DPage,

@@ -10,6 +10,7 @@
 #include "widgets/ChartScatter2D.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "tests/app/charts/ChartControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
@@ -532,10 +533,11 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         // "Close dialog" writes the map's section.
         prompts->dialogs.push_back([&](QDialog& d) {
             auto& options = dynamic_cast<app::ChartOptionsDialog&>(d);
-            EXPECT_EQ(options.ChartName, "Chart1");
-            EXPECT_FALSE(options.PointsVisible->isChecked()); // the keywords' points are hidden
-            options.PointsVisible->setChecked(true);
-            options.PointStyle->setCurrentIndex(6); // Diamond
+            const apptest::MapOptionsControls controls(options);
+            EXPECT_EQ(options.chartName(), "Chart1");
+            EXPECT_FALSE(controls.pointsVisible->isChecked()); // the keywords' points are hidden
+            controls.pointsVisible->setChecked(true);
+            controls.pointStyle->setCurrentIndex(6); // Diamond
             EXPECT_TRUE(ui.map2D->series(CorrespondenceDialog::Series1).pointer.visible);
             options.closeAndSave();
             return options.result();
@@ -551,26 +553,27 @@ TEST(CorrespondenceDialog, EditChartSetsTheKeywordsLookKeptInTheSettingsFile)
         // kept, so none can be deleted.
         prompts->dialogs.push_back([](QDialog& d) {
             auto& options = dynamic_cast<app::ChartOptionsDialog&>(d);
-            EXPECT_EQ(options.ChartName, "Chart2");
-            options.advancedEditingButton->click();
+            EXPECT_EQ(options.chartName(), "Chart2");
+            apptest::MapOptionsControls(options).advanced->click();
             return options.result();
         });
         prompts->dialogs.push_back([&](QDialog& d) {
             auto& editor = dynamic_cast<app::ChartSeriesEditor&>(d);
+            const apptest::SeriesEditorControls controls(editor);
             EXPECT_EQ(editor.windowTitle(), "3D Correspondence Plot Chart");
-            EXPECT_EQ(editor.SeriesList->count(), 3);
-            EXPECT_FALSE(editor.DeleteBtn->isVisibleTo(&editor));
-            EXPECT_FALSE(editor.ShowAxes->isChecked());
-            editor.ShowAxes->setChecked(true); // the axes through the origin
-            editor.SeriesList->setCurrentRow(CorrespondenceDialog::Series3);
-            editor.LabelsVisible->setChecked(false);
+            EXPECT_EQ(controls.series->count(), 3);
+            EXPECT_FALSE(controls.remove->isVisibleTo(&editor));
+            EXPECT_FALSE(controls.showAxes->isChecked());
+            controls.showAxes->setChecked(true); // the axes through the origin
+            controls.series->setCurrentRow(CorrespondenceDialog::Series3);
+            controls.labelsVisible->setChecked(false);
             prompts->dialogs.push_back([](QDialog& c) {
                 auto& colours = dynamic_cast<QColorDialog&>(c);
                 colours.setCurrentColor(QColor(10, 20, 30));
                 colours.accept();
                 return 1;
             });
-            editor.ColorBtn->click();
+            controls.colour->click();
             return 1;
         });
         ui.pages->setCurrentIndex(1);
