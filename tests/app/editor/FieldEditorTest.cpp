@@ -20,6 +20,7 @@
 #include "platform/RtfReader.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/common/FormatlessPaste.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
 
@@ -250,7 +251,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         moveCaret(editor.Fmemo, "kind");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<AddWordsDialog&>(add);
-            EXPECT_EQ(dialog.FromStr->text(), "kind");
+            EXPECT_EQ(apptest::AddWordsControls(dialog).FromStr->text(), "kind");
             EXPECT_TRUE(dialog.selectCategory("SERVICE"));
             dialog.CloseBtnClick();
             return 1;
@@ -268,12 +269,13 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         moveCaret(editor.Fmemo, "was");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<NewWordDialog&>(add);
+            const apptest::NewWordControls controls(dialog);
             dialog.show();
             EXPECT_EQ(dialog.windowTitle(), "Add new words");
-            EXPECT_EQ(dialog.wordsEdit->text(), "was");
-            EXPECT_TRUE(dialog.HelpBtn->isVisible());
-            dialog.wordsEdit->end(false);
-            QTest::keyClicks(dialog.wordsEdit, " and");
+            EXPECT_EQ(controls.wordsEdit->text(), "was");
+            EXPECT_TRUE(controls.HelpBtn->isVisible());
+            controls.wordsEdit->end(false);
+            QTest::keyClicks(controls.wordsEdit, " and");
             return 1;
         });
         editor.ToExclusionClick();
