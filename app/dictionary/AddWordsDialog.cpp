@@ -15,8 +15,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 
-app::AddWordsDialog* ChangeToDlg = nullptr;
-
 namespace app {
 namespace {
 DictionaryEditor* currentEditor = nullptr;
@@ -43,7 +41,6 @@ void setDictionaryEditor(DictionaryEditor* editor)
 
 AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
 {
-    ChangeToDlg = this;
     setObjectName("ChangeToDlg");
     setWindowTitle("Add Words / Categories");
     setMinimumSize(335, 300);
@@ -124,14 +121,26 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     connect(addClose, &QShortcut::activated, this, &AddWordsDialog::AddCloseClick);
 }
 
-AddWordsDialog::~AddWordsDialog()
+AddWordsDialog::~AddWordsDialog() = default;
+
+AddWordsResult AddWordsDialog::ask(const AddWordsRequest& request)
 {
-    if (ChangeToDlg == this) ChangeToDlg = nullptr;
+    Words->setChecked(true);
+    FromStr->setText(QString::fromStdString(request.words));
+    if (request.category) LastCategory = *request.category;
+    if (request.weight) setWeight(*request.weight);
+    AddWordsResult result;
+    result.outcome = ShowForm(request.mode);
+    result.words = FromStr->text().toStdString();
+    result.category = LastCategory;
+    result.weight = weight();
+    return result;
 }
 
-int AddWordsDialog::ShowForm(bool AddMode, bool confirmMode)
+DialogResult AddWordsDialog::ShowForm(AddWordsMode mode)
 {
-    ConfirmMode = AddMode && confirmMode;
+    const bool AddMode = mode != AddWordsMode::Change;
+    ConfirmMode = mode == AddWordsMode::Confirm;
     for (QWidget* w : std::initializer_list<QWidget*>{AddBtn, Words, Categories, MainCategory}) w->setVisible(AddMode);
     if (AddMode) {
         addKindLabel->setText("Add:");
@@ -152,7 +161,7 @@ int AddWordsDialog::ShowForm(bool AddMode, bool confirmMode)
     FormActivate();
     FromStrChange();
     ResetButtons();
-    return platform::prompter().runModal(*this);
+    return dialogResult(platform::prompter().runModal(*this));
 }
 
 void AddWordsDialog::FormActivate()

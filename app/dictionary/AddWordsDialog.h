@@ -1,18 +1,20 @@
 #pragma once
 // "Add Words / Categories": adds words or new categories to the
 // categorisation dictionary at a place chosen in a tree of its categories,
-// and edits one entry when a dictionary entry is changed. One instance,
-// ChangeToDlg, lives for the whole run and remembers the category chosen last.
+// and edits one entry when a dictionary entry is changed. One instance (the
+// form "ChangeToDlg") lives for the whole run and remembers the category and
+// the weight chosen last.
 //
-// Callers preset `Words` and `FromStr`, call ShowForm, and after an OK read
-// `FromStr` and `LastCategory` and add the words themselves
-// (MainWindow::AddAllInclusionWOrds).
+// Callers ask() with the words to propose and, after an OK, add the words of
+// the result under its category themselves (MainWindow::AddAllInclusionWOrds).
 
-#include "session/DictionaryModel.h"
+#include "app/common/DialogResult.h"
 #include "foundation/WordList.h"
+#include "session/DictionaryModel.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,30 @@ public:
 DictionaryEditor* dictionaryEditor();
 void setDictionaryEditor(DictionaryEditor* editor);
 
+// How the dialog is shown.
+enum class AddWordsMode {
+    Add,     // words or categories, added by the dialog itself ("&Add"); left with Close
+    Confirm, // the words proposed, added by the caller after "Add" (OK)
+    Change,  // one dictionary entry changed ("Change word")
+};
+
+// What the dialog starts with. The word kind "Words" is always chosen.
+struct AddWordsRequest {
+    AddWordsMode mode = AddWordsMode::Add;
+    std::string words;                   // the word field
+    std::optional<std::string> category; // the category selected; unset: the one chosen last
+    std::optional<double> weight;        // the weight; unset: the one used last
+};
+
+// How the dialog was closed (OK and Close give Ok) and what it held then.
+struct AddWordsResult {
+    DialogResult outcome = DialogResult::Closed;
+    std::string words;    // the word field as it was left
+    std::string category; // the category selected ("" the top level)
+    double weight = 1;
+    bool ok() const { return outcome == DialogResult::Ok; }
+};
+
 class AddWordsDialog : public QDialog {
     Q_OBJECT
 
@@ -50,11 +76,9 @@ public:
     explicit AddWordsDialog(QWidget* parent = nullptr);
     ~AddWordsDialog() override;
 
-    // Sets the buttons and texts for adding (AddMode) or changing one entry,
-    // then shows the dialog modally; returns its modal result (1 OK or Close,
-    // 2 Cancel). With ConfirmMode the words are added by the caller after OK
-    // ("Add"); without it the dialog adds them itself and is closed with Close.
-    int ShowForm(bool AddMode, bool ConfirmMode);
+    // Fills the dialog from `request`, sets its buttons and texts for the
+    // mode, shows it modally and returns how it was left.
+    AddWordsResult ask(const AddWordsRequest& request);
 
     // Rebuilds the category tree and ExistingWords from the dictionary and
     // selects LastCategory (the top when it is gone).
@@ -76,10 +100,19 @@ public:
     // when there is none.
     bool selectCategory(const std::string& path);
 
+    // The category path chosen at the last close ("" for the top level).
+    const std::string& lastCategory() const { return LastCategory; }
+
     // The words written in the dictionary (entry texts before " ("), sorted;
     // rebuilt at every activation.
     TN_StringList ExistingWords;
-    // The category path chosen at the last close ("" for the top level).
+
+    void done(int result) override;
+
+private:
+    // Sets the buttons and texts for the mode, then shows the dialog modally.
+    DialogResult ShowForm(AddWordsMode mode);
+
     std::string LastCategory;
     bool ConfirmMode = false;
 
@@ -97,14 +130,7 @@ public:
     QPushButton* CloseBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
-
-    void done(int result) override;
-
-private:
     TypedTextFilter* fromFilter_ = nullptr;
 };
 
 } // namespace app
-
-// The dialog of the run (the last one made), nullptr when there is none.
-extern app::AddWordsDialog* ChangeToDlg;

@@ -10,13 +10,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-app::CategoryEditDialog* EditCatDlg = nullptr;
-
 namespace app {
 
 CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)
 {
-    EditCatDlg = this;
     setObjectName("EditCatDlg");
     setWindowTitle("Edit Category");
     nameEdit_ = new QLineEdit(this);
@@ -42,10 +39,7 @@ CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)
     connect(cancelButton_, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
 }
 
-CategoryEditDialog::~CategoryEditDialog()
-{
-    if (EditCatDlg == this) EditCatDlg = nullptr;
-}
+CategoryEditDialog::~CategoryEditDialog() = default;
 
 void CategoryEditDialog::setCategory(const std::string& name, const std::string& description, bool upperCase)
 {

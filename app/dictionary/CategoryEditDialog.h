@@ -1,6 +1,7 @@
 #pragma once
 // "Edit Category": a category's name and description, for the Edit command of
-// the Dictionaries page. One instance, EditCatDlg, lives for the whole run.
+// the Dictionaries page. One instance (the form "EditCatDlg") lives for the
+// whole run.
 
 #include <QDialog>
 
@@ -36,5 +37,3 @@ private:
 };
 
 } // namespace app
-
-extern app::CategoryEditDialog* EditCatDlg;

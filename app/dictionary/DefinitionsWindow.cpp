@@ -12,8 +12,6 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-app::DefinitionsWindow* DefWindow = nullptr;
-
 namespace app {
 
 namespace {
@@ -96,13 +94,9 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     connect(WordList, &QListWidget::itemClicked, this, [this] { WordListClick(); });
     connect(WordList, &QListWidget::currentRowChanged, this, [this] { WordListClick(); });
     resize(600, 220);
-    if (!DefWindow) DefWindow = this;
 }
 
-DefinitionsWindow::~DefinitionsWindow()
-{
-    if (DefWindow == this) DefWindow = nullptr;
-}
+DefinitionsWindow::~DefinitionsWindow() = default;
 
 std::string DefinitionsWindow::SenseLine(const platform::WordSense& sense)
 {
@@ -175,24 +169,31 @@ void DefinitionsWindow::closeEvent(QCloseEvent* event)
     if (onClosed) onClosed();
 }
 
-void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word)
+void DefinitionsWindow::showWord(const std::string& Word)
 {
-    if (window.isHidden()) window.show();
-    window.CatPanel->hide();
-    window.WordPanel->show();
-    window.setWindowTitle(QString::fromStdString(" WordNet definition(s) of " + Word));
-    window.FindWordList(Word);
-    window.raise();
+    if (isHidden()) show();
+    CatPanel->hide();
+    WordPanel->show();
+    setWindowTitle(QString::fromStdString(" WordNet definition(s) of " + Word));
+    FindWordList(Word);
+    raise();
 }
+
+void DefinitionsWindow::showCategory(const std::string& Category, const std::string& Description)
+{
+    if (isHidden()) show();
+    WordPanel->hide();
+    CatPanel->show();
+    setWindowTitle(QString::fromStdString(" Definition of category " + Category));
+    CatPanel->setPlainText(QString::fromStdString(Description));
+    raise();
+}
+
+void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word) { window.showWord(Word); }
 
 void ShowCategoryDefinition(DefinitionsWindow& window, const std::string& Category, const std::string& Description)
 {
-    if (window.isHidden()) window.show();
-    window.WordPanel->hide();
-    window.CatPanel->show();
-    window.setWindowTitle(QString::fromStdString(" Definition of category " + Category));
-    window.CatPanel->setPlainText(QString::fromStdString(Description));
-    window.raise();
+    window.showCategory(Category, Description);
 }
 
 } // namespace app

@@ -40,6 +40,11 @@ public:
     // Fills Definition with the senses of Word.
     void ShowDefinition(const std::string& Word);
     void WordListClick();
+    // Shows the window (word panel) with the senses of Word, captioned
+    // " WordNet definition(s) of " + Word, in front.
+    void showWord(const std::string& Word);
+    // The same for a category's description (category panel).
+    void showCategory(const std::string& Category, const std::string& Description);
 
     // The spelling dictionary whose word list gives the candidates of a
     // wildcard entry ("en_US"); read once, on first need. By default the
@@ -55,13 +60,6 @@ public:
     // speech, " - " and the gloss.
     static std::string SenseLine(const platform::WordSense& sense);
 
-    QWidget* WordPanel = nullptr;
-    QListWidget* WordList = nullptr;
-    QSplitter* splitter = nullptr;
-    QListWidget* Definition = nullptr;
-    QPlainTextEdit* CatPanel = nullptr;
-    QLabel* wordLabel = nullptr; // hidden: the word shown
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -69,18 +67,20 @@ protected:
 private:
     void FormActivate();
 
+    QWidget* WordPanel = nullptr;
+    QListWidget* WordList = nullptr;
+    QSplitter* splitter = nullptr;
+    QListWidget* Definition = nullptr;
+    QPlainTextEdit* CatPanel = nullptr;
+    QLabel* wordLabel = nullptr; // hidden: the word shown
+
     platform::WordNet wordnet_;
     std::optional<platform::SpellWordList> words_;
     bool placed_ = false;
 };
 
-// What the callers do: show the window (word panel) with the senses of Word,
-// captioned " WordNet definition(s) of " + Word, in front.
+// What the callers do: window.showWord(Word), window.showCategory(...).
 void ShowWordDefinition(DefinitionsWindow& window, const std::string& Word);
-// The same for a category's description (category panel).
 void ShowCategoryDefinition(DefinitionsWindow& window, const std::string& Category, const std::string& Description);
 
 } // namespace app
-
-// The window of the run (nullptr when none was made).
-extern app::DefinitionsWindow* DefWindow;

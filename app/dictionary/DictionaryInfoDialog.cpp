@@ -13,8 +13,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-app::DictionaryInfoDialog* DictInfo = nullptr;
-
 namespace app {
 
 namespace {
@@ -57,7 +55,6 @@ const DictionaryInfoDialog::Binding DictionaryInfoDialog::kBindings[] = {
 
 DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
 {
-    DictInfo = this;
     setObjectName("DictInfo");
     setWindowTitle("Information");
     Pages = new QTabWidget(this);
@@ -110,10 +107,7 @@ DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
     connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::DictionaryInformation); });
 }
 
-DictionaryInfoDialog::~DictionaryInfoDialog()
-{
-    if (DictInfo == this) DictInfo = nullptr;
-}
+DictionaryInfoDialog::~DictionaryInfoDialog() = default;
 
 void DictionaryInfoDialog::showInfo(const DictionaryInfo& info)
 {

@@ -2,8 +2,8 @@
 // "Information": the description and the locks of the categorisation
 // dictionary. The dialog shows and edits a DictionaryInfo (the main window's
 // Dictionaries page holds it and writes the file when the dialog closes);
-// its check boxes show the locks last loaded or chosen. One instance,
-// DictInfo, lives for the whole run.
+// its check boxes show the locks last loaded or chosen. One instance (the form
+// "DictInfo") lives for the whole run.
 
 #include "session/DictionaryInfo.h"
 
@@ -30,6 +30,7 @@ public:
     // Shows the "Description" page.
     void FormActivate();
 
+private:
     QTabWidget* Pages = nullptr;
     // "Description"
     QCheckBox* ShowDescription = nullptr;
@@ -51,7 +52,6 @@ public:
     QPushButton* CloseBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
 
-private:
     struct Binding {
         QCheckBox* DictionaryInfoDialog::*box;
         bool DictionaryLocks::*lock;
@@ -60,5 +60,3 @@ private:
 };
 
 } // namespace app
-
-extern app::DictionaryInfoDialog* DictInfo;

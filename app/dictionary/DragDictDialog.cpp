@@ -47,8 +47,6 @@
 
 namespace fs = std::filesystem;
 
-app::DragDictDialog* DragDictDlg = nullptr;
-
 namespace app {
 
 // Helpers of this file.
@@ -190,7 +188,6 @@ bool WordGridDragEnabled(int show, bool forceInclude, bool dictionaryActive, boo
 DragDictDialog::DragDictDialog(session::Session& session, DragDictHost& host, QWidget* parent)
     : QDialog(parent), session_(session), host_(host)
 {
-    DragDictDlg = this;
     setObjectName("DragDictDlg");
     setWindowTitle("Drag and drop dictionary editor");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -199,10 +196,7 @@ DragDictDialog::DragDictDialog(session::Session& session, DragDictHost& host, QW
     buildWindow();
 }
 
-DragDictDialog::~DragDictDialog()
-{
-    if (DragDictDlg == this) DragDictDlg = nullptr;
-}
+DragDictDialog::~DragDictDialog() = default;
 
 void DragDictDialog::buildWindow()
 {

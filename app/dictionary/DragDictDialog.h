@@ -135,6 +135,14 @@ public:
     // The pending moves ("PendingMoves").
     PendingMoveList PendingMoves;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
     QWidget* toolPanel = nullptr;
     QToolButton* undoButton = nullptr;
     QToolButton* addButton = nullptr;
@@ -149,14 +157,6 @@ public:
     QPushButton* cancelButton = nullptr;
     QStatusBar* statusBar = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool event(QEvent* event) override;
-
-private:
     void buildWindow();
     // After the table's rows changed: columns fitted, the first at most half the grid.
     void fitColumns();
@@ -183,6 +183,3 @@ private:
 bool WordGridDragEnabled(int show, bool forceInclude, bool dictionaryActive, bool lockInclusion, bool lockExclusion);
 
 } // namespace app
-
-// The window of the run (nullptr when none was made).
-extern app::DragDictDialog* DragDictDlg;

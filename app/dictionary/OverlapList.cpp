@@ -10,8 +10,6 @@
 
 #include <memory>
 
-app::OverlapList* OverlapDlg = nullptr;
-
 namespace app {
 
 namespace {
@@ -41,13 +39,9 @@ OverlapList::OverlapList(QWidget* parent) : QDialog(parent)
     // The list and its OK button are placed by hand (FormResize): keep room for
     // a few lines of overlaps above the button.
     setMinimumSize(260, 200);
-    if (!OverlapDlg) OverlapDlg = this;
 }
 
-OverlapList::~OverlapList()
-{
-    if (OverlapDlg == this) OverlapDlg = nullptr;
-}
+OverlapList::~OverlapList() = default;
 
 void OverlapList::resizeEvent(QResizeEvent* event)
 {
@@ -62,19 +56,22 @@ void OverlapList::FormResize()
     overlapText->setGeometry(kMemoLeft, kMemoTop, buttonPanel->width() - 2 * overlapText->x(), buttonPanel->y() - 2 * overlapText->y());
 }
 
+void OverlapList::showLines(const std::vector<std::string>& lines)
+{
+    overlapText->clear();
+    for (const std::string& line : lines) overlapText->appendPlainText(QString::fromStdString(line));
+    platform::prompter().runModal(*this);
+    overlapText->clear();
+}
 
-void ShowOverlapList(const std::vector<std::string>& lines)
+void ShowOverlapList(OverlapList* dialog, const std::vector<std::string>& lines)
 {
     std::unique_ptr<OverlapList> own;
-    OverlapList* dialog = OverlapDlg;
     if (!dialog) {
         own = std::make_unique<OverlapList>();
         dialog = own.get();
     }
-    dialog->overlapText->clear();
-    for (const std::string& line : lines) dialog->overlapText->appendPlainText(QString::fromStdString(line));
-    platform::prompter().runModal(*dialog);
-    dialog->overlapText->clear();
+    dialog->showLines(lines);
 }
 
 } // namespace app

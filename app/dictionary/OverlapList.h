@@ -1,7 +1,7 @@
 #pragma once
 // "List of Overlaps": the dictionary entries that fall under more than one
-// category, shown by the dictionary build. One instance lives for the whole
-// run (made with the other long-lived forms).
+// category, shown by the dictionary build. One instance (the form
+// "OverlapDlg") lives for the whole run, made with the other long-lived forms.
 
 #include <QDialog>
 
@@ -23,20 +23,20 @@ public:
 
     // Keeps the memo's margins and the OK button centred.
     void FormResize();
-
-    QPlainTextEdit* overlapText = nullptr;
-    QFrame* buttonPanel = nullptr;
-    QPushButton* okButton = nullptr;
+    // Empties the list, shows `lines` modally, and empties it again.
+    void showLines(const std::vector<std::string>& lines);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QPlainTextEdit* overlapText = nullptr;
+    QFrame* buttonPanel = nullptr;
+    QPushButton* okButton = nullptr;
 };
 
-// Empties the list, shows `lines` modally, and empties it again. Uses the
-// run's instance, or a window of its own when there is none.
-void ShowOverlapList(const std::vector<std::string>& lines);
+// Shows `lines` in `dialog` (the run's instance), or in a window of its own
+// when there is none.
+void ShowOverlapList(OverlapList* dialog, const std::vector<std::string>& lines);
 
 } // namespace app
-
-// The run's instance (nullptr before it is made and after it is gone).
-extern app::OverlapList* OverlapDlg;

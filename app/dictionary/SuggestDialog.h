@@ -96,14 +96,6 @@ public:
     void OKBtnClick();
     void RefreshBtnClick();
 
-    QTabWidget* pages = nullptr;
-    CheckOutlineControl* synonymTree = nullptr;
-    CheckOutlineControl* inflectedTree = nullptr;
-    QPushButton* AddBtn = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* StopButton = nullptr;
-    QPushButton* RefreshBtn = nullptr;
-    QProgressBar* progressBar = nullptr;
     int SynonymsChecked = 0;
     int InflectedChecked = 0;
     bool SuggestStopped = false;
@@ -113,6 +105,15 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QTabWidget* pages = nullptr;
+    CheckOutlineControl* synonymTree = nullptr;
+    CheckOutlineControl* inflectedTree = nullptr;
+    QPushButton* AddBtn = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* StopButton = nullptr;
+    QPushButton* RefreshBtn = nullptr;
+    QProgressBar* progressBar = nullptr;
+
     void checked(CheckOutlineControl& tree, int index, int& counter);
     void clicked(CheckOutlineControl& tree, int counter);
     CheckOutlineControl& shownTree() const;

@@ -1,11 +1,12 @@
 #include "app/dictionary/WordDialogs.h"
 #include "app/common/DialogResult.h"
 
-#include "app/dictionary/AddWordsDialog.h"
-#include "session/DictionaryModel.h"
 #include "app/common/Help.h"
-#include "widgets/TypedText.h"
+#include "app/dictionary/AddWordsDialog.h"
+#include "platform/Prompter.h"
+#include "session/DictionaryModel.h"
 #include "widgets/OutlineControl.h"
+#include "widgets/TypedText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,13 @@ NewWordDialog::NewWordDialog(QWidget* parent) : QDialog(parent)
     connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });
     connect(HelpBtn, &QPushButton::clicked, this, [] { showHelp(help::AddWords); });
     resize(360, sizeHint().height());
+}
+
+std::optional<std::string> NewWordDialog::ask(const std::string& proposed)
+{
+    wordsEdit->setText(QString::fromStdString(proposed));
+    if (dialogResult(platform::prompter().runModal(*this)) != DialogResult::Ok) return std::nullopt;
+    return wordsEdit->text().toStdString();
 }
 
 void NewWordDialog::showEvent(QShowEvent* event)
@@ -123,6 +131,13 @@ void ReplaceWithDialog::prepare(const std::string& word, const std::vector<std::
     for (const std::string& s : suggestions) Suggested->addItem(QString::fromStdString(s));
     if (Suggested->count() > 0) Suggested->setCurrentRow(0);
     ToStrChange();
+}
+
+std::optional<std::string> ReplaceWithDialog::ask(const std::string& word, const std::vector<std::string>& suggestions)
+{
+    prepare(word, suggestions);
+    if (dialogResult(platform::prompter().runModal(*this)) != DialogResult::Ok) return std::nullopt;
+    return ToStr->text().toStdString();
 }
 
 void ReplaceWithDialog::useSuggestionClick()
@@ -205,6 +220,12 @@ void SelectCategoryDialog::OkBtnClick()
     if (item < 1) return;
     SelectedCategory() = ToStr->Items(item).FullPath();
     finish(*this, DialogResult::Ok);
+}
+
+std::optional<std::string> SelectCategoryDialog::ask()
+{
+    if (dialogResult(platform::prompter().runModal(*this)) != DialogResult::Ok) return std::nullopt;
+    return SelectedCategory();
 }
 
 } // namespace app

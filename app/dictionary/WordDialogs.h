@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,7 @@ namespace app {
 
 class TypedTextFilter;
 
-// "Add new words": one or more words. Callers put the proposed words into
-// wordsEdit, show the dialog modally and read wordsEdit when it returns 1.
+// "Add new words": one or more words.
 class NewWordDialog : public QDialog {
     Q_OBJECT
 
@@ -30,16 +30,19 @@ public:
     // asked each time the dialog is shown.
     std::function<bool()> foldToUpper;
 
-    QLabel* promptLabel = nullptr;
-    QLineEdit* wordsEdit = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* HelpBtn = nullptr;
+    // Shows the dialog modally with `proposed` in its field: the words as
+    // left there after OK, nullopt otherwise.
+    std::optional<std::string> ask(const std::string& proposed);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* promptLabel = nullptr;
+    QLineEdit* wordsEdit = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
     TypedTextFilter* filter_ = nullptr;
 };
 
@@ -52,9 +55,13 @@ public:
     explicit ReplaceWithDialog(QWidget* parent = nullptr);
     // Fills the dialog for one word.
     void prepare(const std::string& word, const std::vector<std::string>& suggestions);
+    // Fills the dialog and shows it modally: the replacement after OK,
+    // nullopt otherwise.
+    std::optional<std::string> ask(const std::string& word, const std::vector<std::string>& suggestions);
     void useSuggestionClick();
     void ToStrChange();
 
+private:
     QLineEdit* FromStr = nullptr;
     QLineEdit* ToStr = nullptr;
     QListWidget* Suggested = nullptr;
@@ -74,13 +81,17 @@ public:
     void FormActivate();
     void CheckButtons();
     void OkBtnClick();
-
-    OutlineControl* ToStr = nullptr;
-    QPushButton* OkBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
+    // Shows the dialog modally: the full path of the category chosen
+    // (SelectedCategory()) after OK, nullopt otherwise.
+    std::optional<std::string> ask();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    OutlineControl* ToStr = nullptr;
+    QPushButton* OkBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
 };
 
 // The full path of the category last chosen in "Select category" ("<ROOT>"

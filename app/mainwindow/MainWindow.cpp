@@ -239,7 +239,9 @@ void MainWindow::FormActivate()
     session_.Dictionaries = std::make_unique<engine::Dictionaries>(
         settings_.options(), dictionariesPage_->tree(), dictionariesPage_->exclusionList(),
         session_.Counter->DictionaryEntries, session_.Counter->KeywordList, session_.Counter->ExclusionWords, run_);
-    session_.Dictionaries->showOverlaps = app::ShowOverlapList;
+    session_.Dictionaries->showOverlaps = [this](const std::vector<std::string>& lines) {
+        app::ShowOverlapList(forms_ ? forms_->formOf<app::OverlapList>() : nullptr, lines);
+    };
 
     dictionariesPage_->offerDefaultExclusionList();
     dictionariesPage_->LoadExclusionList();

@@ -53,13 +53,9 @@ void MainWindow::editTextClick()
     const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(settings_.options());
     c.lemmatizer = lemmatizer.get();
     c.addToDictionary = [this](const std::string& word) {
-        app::AddWordsDialog& dialog = dictionariesPage().changeToDlg();
-        dialog.FromStr->setText(QString::fromStdString(word));
-        dialog.Words->setChecked(true);
-        if (dialog.ShowForm(true, true) != 1) return false;
-        const std::string words = dialog.FromStr->text().toStdString();
-        if (engine::TrimBlanks(words).empty()) return false;
-        AddAllInclusionWOrds(words, dialog.LastCategory);
+        const app::AddWordsResult added = dictionariesPage().changeToDlg().ask({app::AddWordsMode::Confirm, word});
+        if (!added.ok() || engine::TrimBlanks(added.words).empty()) return false;
+        AddAllInclusionWOrds(added.words, added.category);
         run_.markRecountNeeded();
         settings_.collect();
         if (session_.Dictionaries) session_.Dictionaries->BuildDictionary();

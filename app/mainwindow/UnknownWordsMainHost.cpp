@@ -74,8 +74,7 @@ UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
             own = std::make_unique<SelectCategoryDialog>(&form);
             dialog = own.get();
         }
-        if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-        return SelectedCategory();
+        return dialog->ask();
     };
     h.replaceWith = [&form](const std::string& word,
                             const std::vector<std::string>& suggestions) -> std::optional<std::string> {
@@ -85,9 +84,7 @@ UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
             own = std::make_unique<ReplaceWithDialog>(&form);
             dialog = own.get();
         }
-        dialog->prepare(word, suggestions);
-        if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-        return dialog->ToStr->text().toStdString();
+        return dialog->ask(word, suggestions);
     };
     // The KWIC page with the word source "User defined" and the word.
     h.kwic = [&form](const std::string& word) { form.Kwic->showUserWord(word); };

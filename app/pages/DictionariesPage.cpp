@@ -103,6 +103,15 @@ struct DefaultCheck {
     ~DefaultCheck() { foundation::DefaultChecked = true; }
 };
 
+// The program's form of that type, else the page's own one (made on first
+// need, owned by the window).
+template <class Form>
+Form& formOrOwn(FormSet* forms, QPointer<Form>& own, QWidget* parent)
+{
+    if (Form* form = forms ? forms->template formOf<Form>() : nullptr) return *form;
+    if (!own) own = new Form(parent);
+    return *own;
+}
 } // namespace
 
 DictionariesPage::DictionariesPage(session::Session& session, PageHost& host)
@@ -377,22 +386,13 @@ void DictionariesPage::refreshView()
     else showDictionary();
 }
 
-AddWordsDialog& DictionariesPage::changeToDlg()
-{
-    if (!::ChangeToDlg) new AddWordsDialog(host_.hostWindow()); // owned by the main window
-    return *::ChangeToDlg;
-}
+AddWordsDialog& DictionariesPage::changeToDlg() { return formOrOwn(host_.forms(), ownAddWords_, host_.hostWindow()); }
 
-DictionaryInfoDialog& DictionariesPage::dictInfo()
-{
-    if (!::DictInfo) new DictionaryInfoDialog(host_.hostWindow());
-    return *::DictInfo;
-}
+DictionaryInfoDialog& DictionariesPage::dictInfo() { return formOrOwn(host_.forms(), ownInfo_, host_.hostWindow()); }
 
 CategoryEditDialog& DictionariesPage::editCatDlg()
 {
-    if (!::EditCatDlg) new CategoryEditDialog(host_.hostWindow());
-    return *::EditCatDlg;
+    return formOrOwn(host_.forms(), ownCategoryEdit_, host_.hostWindow());
 }
 
 // ---------------------------------------------------------------- the view
@@ -672,9 +672,7 @@ std::optional<std::string> DictionariesPage::askNewWords(const std::string& prop
         own = std::make_unique<NewWordDialog>(host_.hostWindow());
         dialog = own.get();
     }
-    dialog->wordsEdit->setText(QString::fromStdString(proposed));
-    if (app::dialogResult(platform::prompter().runModal(*dialog)) != app::DialogResult::Ok) return std::nullopt;
-    return dialog->wordsEdit->text().toStdString();
+    return dialog->ask(proposed);
 }
 
 void DictionariesPage::addClick()
@@ -692,14 +690,12 @@ void DictionariesPage::addClick()
     if (dictionaryPathEdit->text().trimmed().isEmpty()) newDictionaryClick();
     if (dictionaryPathEdit->text().trimmed().isEmpty() || !dictionaries()) return;
 
-    AddWordsDialog& dialog = changeToDlg();
-    dialog.FromStr->clear();
-    dialog.Words->setChecked(true);
+    AddWordsRequest request{AddWordsMode::Add};
     if (dictionaryTree->SelectedItem() != 0) { // the selected category, or the entry's
         const TOutlineNodePlus& node = dictionaryTree->SelectedNode();
-        dialog.LastCategory = DictionaryModel::pathOf(DictionaryModel::isCategory(node) ? node : *node.Parent());
+        request.category = DictionaryModel::pathOf(DictionaryModel::isCategory(node) ? node : *node.Parent());
     }
-    dialog.ShowForm(true, false);
+    changeToDlg().ask(request);
     dictionaryTree->viewport()->update();
     refreshView();
 }
@@ -708,10 +704,7 @@ void DictionariesPage::AddFromEditor()
 {
     if (dictionaryPathEdit->text().trimmed().isEmpty()) newDictionaryClick();
     if (dictionaryPathEdit->text().trimmed().isEmpty() || !dictionaries()) return;
-    AddWordsDialog& dialog = changeToDlg();
-    dialog.FromStr->clear();
-    dialog.Words->setChecked(true);
-    dialog.ShowForm(true, false);
+    changeToDlg().ask({AddWordsMode::Add});
     dictionaryTree->viewport()->update();
     refreshView();
 }
@@ -772,14 +765,11 @@ void DictionariesPage::editClick()
         double weight = 0;
         const bool weighted = engine::parseEntry(node.Text(), word, weight);
         if (!weighted) word = node.Text().substr(0, node.Text().find(" ("));
-        AddWordsDialog& dialog = changeToDlg();
-        dialog.Words->setChecked(true);
-        dialog.FromStr->setText(QString::fromStdString(engine::FoldCase(word, foldToUpper())));
-        if (weighted) dialog.setWeight(weight);
-        dialog.LastCategory = DictionaryModel::pathOf(*node.Parent());
-        if (app::dialogResult(dialog.ShowForm(false, false)) == app::DialogResult::Ok) {
-            const int last = model_.EditEntry(item, dialog.FromStr->text().toStdString(), dialog.LastCategory,
-                                              policy(dialog.weight()));
+        const AddWordsResult changed = changeToDlg().ask({AddWordsMode::Change, engine::FoldCase(word, foldToUpper()),
+                                                          DictionaryModel::pathOf(*node.Parent()),
+                                                          weighted ? std::optional(weight) : std::nullopt});
+        if (changed.ok()) {
+            const int last = model_.EditEntry(item, changed.words, changed.category, policy(changed.weight));
             if (last > 0) selectItem(last);
         }
         dictionaryTree->setFocus();
@@ -960,7 +950,9 @@ void DictionariesPage::LoadDictInfo()
         o.ChangeL.empty() ? fs::path() : platform::folders::resolveNoCase(fs::path(engine::TrimBlanks(o.ChangeL)));
     info_.LoadDictInfo(dictionary, o);
     pushOptions();
-    if (::DictInfo) ::DictInfo->showInfo(info_);
+    // The information dialog, when there is one, shows what was read.
+    if (DictionaryInfoDialog* dialog = host_.forms() ? host_.forms()->formOf<DictionaryInfoDialog>() : ownInfo_.data())
+        dialog->showInfo(info_);
     if (o.ExclusionL != exclusion && dictionaries()) LoadExclusionList(); // a locked list of its own
     LockComponents();
     if (info_.ShowDescription && !info_.Description.empty())

@@ -276,6 +276,10 @@ private:
     QAction* advancedAction_ = nullptr;
     // The page itself, built after the pointers above (it fills them in).
     QPointer<QWidget> page_;
+    // The long-lived dialogs made here when the program made none.
+    QPointer<AddWordsDialog> ownAddWords_;
+    QPointer<DictionaryInfoDialog> ownInfo_;
+    QPointer<CategoryEditDialog> ownCategoryEdit_;
 
     DictionaryInfo info_;
     DictionaryModel model_;

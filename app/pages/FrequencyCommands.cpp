@@ -160,12 +160,11 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
     for (const int row : selectedRowsLastFirst(crosstab)) {
         const std::string word = engine::FoldCase(wordOf(crosstab, row), upper);
         if (word.empty()) continue;
-        dialog.Words->setChecked(true);
-        dialog.FromStr->setText(QString::fromStdString(word));
-        if (dialog.ShowForm(true, true) != 1) continue;
-        const std::string words = dialog.FromStr->text().trimmed().toStdString();
+        const AddWordsResult chosen = dialog.ask({AddWordsMode::Confirm, word});
+        if (!chosen.ok()) continue;
+        const std::string words = QString::fromStdString(chosen.words).trimmed().toStdString();
         if (words.empty()) continue;
-        host_->addDictionaryWords(words, dialog.LastCategory);
+        host_->addDictionaryWords(words, chosen.category);
         added.push_back(row);
     }
     return added;

@@ -492,12 +492,11 @@ void PhrasePage::Pha()
     for (const int row : selectedRowsLastFirst()) {
         const std::string& text = model_->phrases()[static_cast<std::size_t>(row)].Text;
         const std::string phrase = engine::FoldCase(engine::BlanksToUnderscores(foundation::trimBlanks(text)), upper);
-        dialog.Words->setChecked(true);
-        dialog.FromStr->setText(QString::fromStdString(phrase));
-        if (dialog.ShowForm(true, true) != 1) continue;
-        const std::string words = dialog.FromStr->text().trimmed().toStdString();
+        const AddWordsResult chosen = dialog.ask({AddWordsMode::Confirm, phrase});
+        if (!chosen.ok()) continue;
+        const std::string words = QString::fromStdString(chosen.words).trimmed().toStdString();
         if (words.empty()) continue;
-        dictionaries.AddAllInclusionWOrds(words, dialog.LastCategory);
+        dictionaries.AddAllInclusionWOrds(words, chosen.category);
         added.push_back(row);
     }
     model_->removeRows(added);

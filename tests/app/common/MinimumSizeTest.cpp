@@ -117,13 +117,13 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart2"); }, {300, 220}}}},
         {"clustering options", form("Dendrogram"), DendrogramWindow::OptionsPage, {}},
         {"drag-and-drop editor", form("DragDictDlg"), -1,
-         {{"categories", [](QWidget& w) -> QWidget* { return as<app::DragDictDialog>(w).categoryTree; }, {160, 180}},
-          {"words", [](QWidget& w) -> QWidget* { return as<app::DragDictDialog>(w).wordGrid; }, {260, 180}}}},
+         {{"categories", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("AllCat"); }, {160, 180}},
+          {"words", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("WGrid"); }, {260, 180}}}},
         {"definitions", form("DefWindow"), -1,
-         {{"words", [](QWidget& w) -> QWidget* { return as<app::DefinitionsWindow>(w).WordList; }, {100, 100}},
-          {"senses", [](QWidget& w) -> QWidget* { return as<app::DefinitionsWindow>(w).Definition; }, {220, 100}}}},
+         {{"words", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("WordList"); }, {100, 100}},
+          {"senses", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Definition"); }, {220, 100}}}},
         {"overlaps", form("OverlapDlg"), -1,
-         {{"list", [](QWidget& w) -> QWidget* { return as<app::OverlapList>(w).overlapText; }, {220, 140}}}},
+         {{"list", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Memo1"); }, {220, 140}}}},
         {"report",
          [&](MainWindow& main, const app::ProgramForms&) -> QWidget* {
              report = std::make_unique<ReportWindow>(&main);

@@ -3,19 +3,20 @@
 // list, a step undone, OK writing the dictionary once (the Dictionaries
 // page's undo takes it back) and a recount that sees the change; Cancel,
 // the close box, errors while applying, the sources and the window's place.
-#include "app/pages/DictionariesPage.h"
 #include "app/dictionary/DragDictDialog.h"
-#include "app/mainwindow/ProgramForms.h"
-#include "app/mainwindow/DragDictMainHost.h"
 #include "app/common/ComboChoice.h"
+#include "app/mainwindow/DragDictMainHost.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/pages/DictionariesPage.h"
 #include "engine/Settings.h"
-#include "session/Session.h"
-#include "widgets/CheckOutlineControl.h"
 #include "platform/IniFile.h"
-#include "widgets/StringGrid.h"
+#include "session/Session.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,7 +78,7 @@ protected:
         EXPECT_NE(drag, nullptr);
         if (drag) drag->trigger();
         auto* dialog = dynamic_cast<DragDictDialog*>(forms->find("DragDictDlg"));
-        EXPECT_EQ(dialog, DragDictDlg);
+        EXPECT_EQ(dialog, forms->formOf<DragDictDialog>());
         return *dialog;
     }
 
@@ -96,6 +97,8 @@ protected:
         return {};
     }
 
+    static apptest::DragDictControls controlsOf(const DragDictDialog& d) { return apptest::DragDictControls(d); }
+
     static Words shownWords(const DragDictDialog& d)
     {
         Words words;
@@ -112,22 +115,23 @@ protected:
     // the window system delivers a drag: enter, move, drop.
     static void dragTo(DragDictDialog& d, const std::string& path)
     {
+        const apptest::DragDictControls c(d);
         int item = 0;
-        for (int i = 1; i <= d.categoryTree->ItemCount(); ++i)
-            if (d.categoryTree->Items(i).FullPath() == path) item = i;
+        for (int i = 1; i <= c.categoryTree->ItemCount(); ++i)
+            if (c.categoryTree->Items(i).FullPath() == path) item = i;
         ASSERT_GT(item, 0) << path;
-        const int row = d.categoryTree->RowOfNode(d.categoryTree->Items(item)) - d.categoryTree->TopRow();
-        const QPoint at(30, row * d.categoryTree->RowHeight() + d.categoryTree->RowHeight() / 2);
-        ASSERT_EQ(d.categoryTree->GetItemAt(at.x(), at.y()), item);
-        std::unique_ptr<QMimeData> mime(d.wordGrid->model()->mimeData(d.wordGrid->selectionModel()->selectedIndexes()));
-        QWidget* target = d.categoryTree->viewport();
+        const int row = c.categoryTree->RowOfNode(c.categoryTree->Items(item)) - c.categoryTree->TopRow();
+        const QPoint at(30, row * c.categoryTree->RowHeight() + c.categoryTree->RowHeight() / 2);
+        ASSERT_EQ(c.categoryTree->GetItemAt(at.x(), at.y()), item);
+        std::unique_ptr<QMimeData> mime(c.wordGrid->model()->mimeData(c.wordGrid->selectionModel()->selectedIndexes()));
+        QWidget* target = c.categoryTree->viewport();
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
         ASSERT_TRUE(enter.isAccepted());
         QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &move);
         ASSERT_TRUE(move.isAccepted());
-        EXPECT_EQ(d.categoryTree->SelectedItem(), item) << "the node under the pointer is selected";
+        EXPECT_EQ(c.categoryTree->SelectedItem(), item) << "the node under the pointer is selected";
         QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
         EXPECT_TRUE(drop.isAccepted());
@@ -153,12 +157,13 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     form->frequenciesPage().showChange();
     d.OpenFor(*form->frequenciesPage().grid().model(), DragDictDialog::LeftoverWords);
     ASSERT_TRUE(d.isVisible());
-    EXPECT_EQ(d.sourceCombo->currentIndex(), 2);
+    EXPECT_EQ(controlsOf(d).sourceCombo->currentIndex(), 2);
     EXPECT_EQ(d.windowTitle(), "Drag and drop dictionary editor");
-    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
+    EXPECT_EQ(controlsOf(d).categoryTree->Lines().ToVector(),
+              (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
     for (const char* w : {"GOOD", "WINE", "KIND", "SLOW", "COLD"}) EXPECT_TRUE(shows(d, w)) << w;
     EXPECT_FALSE(shows(d, "SERVICE")) << "a category name is never a row";
-    EXPECT_FALSE(d.undoButton->isEnabled());
+    EXPECT_FALSE(controlsOf(d).undoButton->isEnabled());
     EXPECT_FALSE(d.grab().toImage().isNull());
 
     // Two words onto MEAL, one onto the exclusion list, one by the move button.
@@ -166,26 +171,26 @@ TEST_F(DragDictDialogTest, WordsDraggedIntoCategoriesAndTheExclusionListAreWritt
     dragTo(d, "<ROOT>\\MEAL");
     EXPECT_FALSE(shows(d, "GOOD"));
     EXPECT_FALSE(shows(d, "WINE"));
-    EXPECT_TRUE(d.undoButton->isEnabled());
-    const std::string hint = d.undoButton->toolTip().toStdString();
+    EXPECT_TRUE(controlsOf(d).undoButton->isEnabled());
+    const std::string hint = controlsOf(d).undoButton->toolTip().toStdString();
     EXPECT_TRUE(hint == "Undo WINE GOOD -> MEAL" || hint == "Undo GOOD WINE -> MEAL") << hint;
     d.selectWords({"KIND"});
     dragTo(d, "EXCLUSION LIST");
     d.selectWords({"SLOW"});
     ASSERT_TRUE(d.selectNode("<ROOT>"));
-    d.moveButton->click();
+    controlsOf(d).moveButton->click();
     EXPECT_EQ(d.PendingMoves.size(), 4u);
-    EXPECT_EQ(d.undoButton->toolTip(), "Undo SLOW -> <ROOT>");
+    EXPECT_EQ(controlsOf(d).undoButton->toolTip(), "Undo SLOW -> <ROOT>");
 
     // The last step undone: SLOW is back and current.
-    d.undoButton->click();
+    controlsOf(d).undoButton->click();
     EXPECT_TRUE(shows(d, "SLOW"));
-    EXPECT_EQ(d.wordGrid->currentIndex().data().toString(), "SLOW");
-    EXPECT_EQ(d.undoButton->toolTip(), "Undo KIND -> EXCLUSION LIST");
+    EXPECT_EQ(controlsOf(d).wordGrid->currentIndex().data().toString(), "SLOW");
+    EXPECT_EQ(controlsOf(d).undoButton->toolTip(), "Undo KIND -> EXCLUSION LIST");
     EXPECT_EQ(apptest::readBytes(cat), kSurveyDictionary);
 
     // OK: one write of each file, the window closed, the results stale.
-    d.okButton->click();
+    controlsOf(d).okButton->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(prompts->count("error"), 0) << prompts->lastText();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tGOOD (1)\n\tWINE (1)\nSERVICE\n\tSTAFF (1)");
@@ -214,12 +219,12 @@ TEST_F(DragDictDialogTest, CancelDropsTheMovesAndTheCloseBoxKeepsThem)
     // Opened again from the grid: the row stays hidden, the steps go on.
     d.OpenFor(*form->frequenciesPage().grid().model(), DragDictDialog::LeftoverWords);
     EXPECT_FALSE(shows(d, "GOOD"));
-    EXPECT_TRUE(d.undoButton->isEnabled());
+    EXPECT_TRUE(controlsOf(d).undoButton->isEnabled());
     d.selectWords({"WINE"});
     dragTo(d, "<ROOT>\\MEAL");
     EXPECT_EQ(d.PendingMoves.Lines(), (Words{"1\tSERVICE\tGOOD", "2\tMEAL\tWINE"}));
 
-    d.cancelButton->click();
+    controlsOf(d).cancelButton->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(d.PendingMoves.empty());
     EXPECT_EQ(apptest::readBytes(cat), kSurveyDictionary);
@@ -235,7 +240,7 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
     dragTo(d, "EXCLUSION LIST");
     apptest::control<QLineEdit>(*form, "ExclusionL")->clear(); // no exclusion list any more
 
-    d.okButton->click();
+    controlsOf(d).okButton->click();
     EXPECT_TRUE(d.isVisible()) << "the window stays open with what is left";
     EXPECT_EQ(prompts->count("error"), 1);
     EXPECT_NE(prompts->lastText().find("KIND"), std::string::npos) << prompts->lastText();
@@ -248,22 +253,22 @@ TEST_F(DragDictDialogTest, AMoveThatCannotBeAppliedIsReportedAndKept)
 TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
 {
     DragDictDialog& d = open(0);
-    EXPECT_EQ(d.sourceCombo->currentIndex(), 0);
+    EXPECT_EQ(controlsOf(d).sourceCombo->currentIndex(), 0);
 
     // "Phrases": the program gives the editor its phrase finder, which runs on an empty grid.
-    auto* items = qobject_cast<QStandardItemModel*>(d.sourceCombo->model());
+    auto* items = qobject_cast<QStandardItemModel*>(controlsOf(d).sourceCombo->model());
     ASSERT_NE(items, nullptr);
     EXPECT_TRUE(items->item(DragDictDialog::Phrases)->isEnabled());
     EXPECT_FALSE(items->item(DragDictDialog::Phrases)->toolTip().contains("not available", Qt::CaseInsensitive));
     int runs = 0;
     d.SetPhraseFinder([&] { ++runs; });
     EXPECT_TRUE(items->item(DragDictDialog::Phrases)->isEnabled());
-    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::Phrases);
+    app::setCurrentChoice(*controlsOf(d).sourceCombo, DragDictDialog::Phrases);
     d.sourceChosen();
     EXPECT_EQ(runs, 1);
 
     // Another list of the word grid: the main window follows.
-    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::LeftoverWords);
+    app::setCurrentChoice(*controlsOf(d).sourceCombo, DragDictDialog::LeftoverWords);
     d.sourceChosen();
     EXPECT_EQ(apptest::control<QComboBox>(form->frequenciesPage(), "Show")->currentIndex(), 2);
     EXPECT_TRUE(shows(d, "WINE"));
@@ -272,14 +277,14 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     const fs::path other = root / "OTHER.CAT";
     apptest::writeFile(other, "FOOD\r\n\tFRUIT\r\n\t\tAPPLE (1)\r\n\tBREAD (2)\r\nSOFT DRINK (1)\r\n");
     prompts->texts.push_back(other.string());
-    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::DictionaryFile);
+    app::setCurrentChoice(*controlsOf(d).sourceCombo, DragDictDialog::DictionaryFile);
     d.sourceChosen();
     ASSERT_EQ(d.shownRows(), 3);
-    EXPECT_EQ(d.wordGrid->model()->headerData(1, Qt::Horizontal).toString(), "Path");
+    EXPECT_EQ(controlsOf(d).wordGrid->model()->headerData(1, Qt::Horizontal).toString(), "Path");
     EXPECT_EQ(d.shownCell(0, 0), "APPLE");
     EXPECT_EQ(d.shownCell(1, 0), " \\ FOOD \\ FRUIT");
     EXPECT_EQ(d.shownCell(1, 2), "");
-    d.wordGrid->sortByColumn(1, Qt::AscendingOrder);
+    controlsOf(d).wordGrid->sortByColumn(1, Qt::AscendingOrder);
     EXPECT_EQ(d.shownCell(0, 0), "SOFT DRINK");
 
     // Twelve levels deep: every word keeps its whole path.
@@ -297,21 +302,21 @@ TEST_F(DragDictDialogTest, SourcesLocksAndTheDictionaryFileView)
     EXPECT_EQ(d.shownCell(1, 0), path);
     prompts->texts.push_back(other.string());
     d.sourceChosen();
-    d.wordGrid->sortByColumn(1, Qt::AscendingOrder);
+    controlsOf(d).wordGrid->sortByColumn(1, Qt::AscendingOrder);
 
     // A phrase goes into the dictionary with "_" between its words.
     d.selectWords({"SOFT DRINK"});
     dragTo(d, "<ROOT>\\MEAL");
-    d.okButton->click();
+    controlsOf(d).okButton->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\n\tSOFT_DRINK (1)\nSERVICE\n\tSTAFF (1)");
 
     // Locks take their nodes away.
     form->dictionariesPage().info().locks.Exclusion = true;
     d.loadDictionary();
-    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"<ROOT>", "\tMEAL", "\tSERVICE"}));
+    EXPECT_EQ(controlsOf(d).categoryTree->Lines().ToVector(), (Words{"<ROOT>", "\tMEAL", "\tSERVICE"}));
     form->dictionariesPage().info().locks.Inclusion = true;
     d.loadDictionary();
-    EXPECT_EQ(d.categoryTree->ItemCount(), 0);
+    EXPECT_EQ(controlsOf(d).categoryTree->ItemCount(), 0);
 }
 
 TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
@@ -319,9 +324,10 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     DragDictDialog& d = open(2);
     // KWIC of a leftover word: the page shows it from the leftover list.
     for (int r = 0; r < d.shownRows(); ++r)
-        if (d.shownCell(0, r) == "WINE") d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(r, 0));
-    ASSERT_EQ(d.wordGrid->currentIndex().data().toString(), "WINE");
-    d.kwicAction->trigger();
+        if (d.shownCell(0, r) == "WINE")
+            controlsOf(d).wordGrid->setCurrentIndex(controlsOf(d).wordGrid->model()->index(r, 0));
+    ASSERT_EQ(controlsOf(d).wordGrid->currentIndex().data().toString(), "WINE");
+    controlsOf(d).kwicAction->trigger();
     EXPECT_EQ(form->Notebook->currentIndex(), 4);
     EXPECT_EQ(KwicControls(*form).list->currentIndex(), 1);
     EXPECT_EQ(KwicControls(*form).word->currentText(), "WINE");
@@ -331,11 +337,11 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
     const fs::path other = root / "OTHER.CAT";
     apptest::writeFile(other, "MEAL\r\n\tfood (1)\r\n");
     prompts->texts.push_back(other.string());
-    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::DictionaryFile);
+    app::setCurrentChoice(*controlsOf(d).sourceCombo, DragDictDialog::DictionaryFile);
     d.sourceChosen();
     ASSERT_EQ(d.shownRows(), 1);
-    d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(0, 0));
-    d.kwicAction->trigger();
+    controlsOf(d).wordGrid->setCurrentIndex(controlsOf(d).wordGrid->model()->index(0, 0));
+    controlsOf(d).kwicAction->trigger();
     EXPECT_EQ(KwicControls(*form).list->currentIndex(), 2);
     EXPECT_EQ(KwicControls(*form).userWord->text(), "FOOD");
     EXPECT_EQ(KwicControls(*form).grid->model()->rowCount(), 3);
@@ -346,9 +352,9 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
         form->dictionariesPage().model().AddCategories("MEAL", "DESSERT");
         return 1;
     });
-    d.addButton->click();
+    controlsOf(d).addButton->click();
     EXPECT_EQ(prompts->count("dialog"), 1);
-    EXPECT_EQ(d.categoryTree->Lines().ToVector(),
+    EXPECT_EQ(controlsOf(d).categoryTree->Lines().ToVector(),
               (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\t\tDESSERT", "\tSERVICE"}));
 
     // A substitution dictionary named on the main window gives its categories.
@@ -359,14 +365,14 @@ TEST_F(DragDictDialogTest, KwicAddCategoryAndASubstitutionDictionary)
         apptest::control<QLineEdit>(*form, "ChangeL")->setText(QString::fromStdString(sub.string()));
     }
     d.loadDictionary();
-    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tA", "\tB"}));
+    EXPECT_EQ(controlsOf(d).categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tA", "\tB"}));
 }
 
 TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
 {
     DragDictDialog& d = open(0);
     d.setGeometry(50, 60, 500, 400);
-    d.cancelButton->click();
+    controlsOf(d).cancelButton->click();
     const platform::IniFile cfg(form->session().ConfigFile);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Width", 0), 500);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Height", 0), 400);
@@ -429,23 +435,24 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
         host.words.appendRow({new QStandardItem(w), new QStandardItem("1")});
 
     DragDictDialog d(session, host);
+    const apptest::DragDictControls controls(d);
     d.OpenFor(host.words, DragDictDialog::AllWords);
-    EXPECT_EQ(d.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
+    EXPECT_EQ(controls.categoryTree->Lines().ToVector(), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tSERVICE"}));
     Words shown;
     for (int r = 0; r < d.shownRows(); ++r) shown.push_back(d.shownCell(0, r));
     EXPECT_EQ(shown, (Words{"WINE", "SLOW"})) << "a category's name is no word to move";
 
-    app::setCurrentChoice(*d.sourceCombo, DragDictDialog::LeftoverWords);
+    app::setCurrentChoice(*controls.sourceCombo, DragDictDialog::LeftoverWords);
     d.sourceChosen();
     EXPECT_EQ(host.shown, (std::vector<app::FrequencyShow>{app::FrequencyShow::Leftover}));
-    d.wordGrid->setCurrentIndex(d.wordGrid->model()->index(1, 0));
-    d.kwicAction->trigger();
+    controls.wordGrid->setCurrentIndex(controls.wordGrid->model()->index(1, 0));
+    controls.kwicAction->trigger();
     EXPECT_EQ(host.kwic, (Words{"SLOW"}));
-    d.addButton->click();
+    controls.addButton->click();
     EXPECT_EQ(host.addCommands, 1);
 
     d.setGeometry(40, 50, 520, 340);
-    d.cancelButton->click();
+    controls.cancelButton->click();
     EXPECT_EQ(platform::IniFile(session.ConfigFile).readInteger("DragDictDlg", "Width", 0), 520);
     EXPECT_TRUE(prompts->shown.empty());
 }

@@ -1,16 +1,17 @@
 // The suggestion run on the main window's dictionary, the "Suggested words"
 // dialog, the small word dialogs and the speller's set-up.
-#include "app/pages/DictionariesPage.h"
-#include "app/mainwindow/ProgramForms.h"
-#include "app/language/SpellerSetup.h"
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
 #include "app/language/DictionaryNotFoundDialog.h"
+#include "app/language/SpellerSetup.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/pages/DictionariesPage.h"
 #include "engine/Options.h"
 #include "engine/Thesaurus.h"
-#include "widgets/CheckOutlineControl.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "widgets/CheckOutlineControl.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,6 +61,7 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
 {
     platform::ScopedScriptedPrompter prompts;
     SuggestDialog dialog;
+    const apptest::SuggestControls controls(dialog);
     std::vector<std::pair<std::string, std::string>> added;
     int refreshed = 0, saved = 0;
     dialog.addWords = [&](const std::string& w, const std::string& c) { added.emplace_back(w, c); };
@@ -71,24 +73,24 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
 
     dialog.beginRun();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_TRUE(dialog.StopButton->isVisible());
-    EXPECT_FALSE(dialog.AddBtn->isVisible());
+    EXPECT_TRUE(controls.StopButton->isVisible());
+    EXPECT_FALSE(controls.AddBtn->isVisible());
     dialog.addSynonymGroup("EMOTION", {"CHEERFUL (3)", "PLEASED (1)"});
     dialog.addSynonymGroup("PLACES\\HOMES", {"DWELLING (1)"});
     dialog.addInflectedGroup("EMOTION");
     dialog.addInflectedWord("HAPPIER");
     dialog.addInflectedGroup(""); // words at the top level of the dictionary
     dialog.addInflectedWord("HOUSES");
-    dialog.StopButton->click();
+    controls.StopButton->click();
     EXPECT_TRUE(dialog.progress(1, 2)); // Stop reaches the run
     dialog.endRun();
-    EXPECT_FALSE(dialog.StopButton->isVisible());
-    EXPECT_TRUE(dialog.AddBtn->isVisible());
-    EXPECT_FALSE(dialog.AddBtn->isEnabled());
-    EXPECT_EQ(treeText(*dialog.synonymTree), "EMOTION: CHEERFUL (3) PLEASED (1) | PLACES\\HOMES: DWELLING (1)");
+    EXPECT_FALSE(controls.StopButton->isVisible());
+    EXPECT_TRUE(controls.AddBtn->isVisible());
+    EXPECT_FALSE(controls.AddBtn->isEnabled());
+    EXPECT_EQ(treeText(*controls.synonymTree), "EMOTION: CHEERFUL (3) PLEASED (1) | PLACES\\HOMES: DWELLING (1)");
     EXPECT_FALSE(dialog.grab().toImage().isNull());
 
-    CheckOutlineControl& s = *dialog.synonymTree;
+    CheckOutlineControl& s = *controls.synonymTree;
     // A category cannot be checked.
     s.ToggleChecked(itemOf(s, "EMOTION"));
     EXPECT_FALSE(s.Items(itemOf(s, "EMOTION")).Checked());
@@ -98,9 +100,9 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     s.ToggleChecked(itemOf(s, "DWELLING (1)"));
     EXPECT_EQ(dialog.SynonymsChecked, 2);
     s.ToggleChecked(itemOf(s, "DWELLING (1)"));
-    EXPECT_TRUE(dialog.AddBtn->isEnabled());
+    EXPECT_TRUE(controls.AddBtn->isEnabled());
     s.ToggleChecked(itemOf(s, "CHEERFUL (3)"));
-    EXPECT_FALSE(dialog.AddBtn->isEnabled());
+    EXPECT_FALSE(controls.AddBtn->isEnabled());
 
     // Clicking a word shows its category in the caption and its definition.
     s.FullExpand();
@@ -112,28 +114,28 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     s.ToggleChecked(itemOf(s, "CHEERFUL (3)"));
     s.ToggleChecked(itemOf(s, "PLEASED (1)"));
     s.ToggleChecked(itemOf(s, "DWELLING (1)"));
-    dialog.AddBtn->click();
+    controls.AddBtn->click();
     // One call per category, the words without their counts, in tree order.
     EXPECT_EQ(added, (std::vector<std::pair<std::string, std::string>>{{"DWELLING", "PLACES\\HOMES"},
                                                                        {"CHEERFUL PLEASED", "EMOTION"}}));
     EXPECT_EQ(saved, 1);
     EXPECT_EQ(treeText(s), "EMOTION: | PLACES\\HOMES:");
     EXPECT_EQ(dialog.SynonymsChecked, 0);
-    EXPECT_FALSE(dialog.AddBtn->isEnabled());
-    EXPECT_TRUE(dialog.RefreshBtn->isVisible());
-    dialog.RefreshBtn->click();
+    EXPECT_FALSE(controls.AddBtn->isEnabled());
+    EXPECT_TRUE(controls.RefreshBtn->isVisible());
+    controls.RefreshBtn->click();
     EXPECT_EQ(refreshed, 1);
-    EXPECT_FALSE(dialog.RefreshBtn->isVisible());
+    EXPECT_FALSE(controls.RefreshBtn->isVisible());
 
     // With the thesaurus disabled the dialog opens on "Inflected Forms".
     dialog.hide();
     dialog.noThesaurus = [] { return true; };
     dialog.show();
-    EXPECT_EQ(dialog.pages->currentIndex(), 1);
-    EXPECT_FALSE(dialog.pages->isTabEnabled(0));
-    EXPECT_EQ(treeText(*dialog.inflectedTree), "EMOTION: HAPPIER | <ROOT>: HOUSES");
-    dialog.inflectedTree->ToggleChecked(itemOf(*dialog.inflectedTree, "HOUSES"));
-    dialog.AddBtn->click();
+    EXPECT_EQ(controls.pages->currentIndex(), 1);
+    EXPECT_FALSE(controls.pages->isTabEnabled(0));
+    EXPECT_EQ(treeText(*controls.inflectedTree), "EMOTION: HAPPIER | <ROOT>: HOUSES");
+    controls.inflectedTree->ToggleChecked(itemOf(*controls.inflectedTree, "HOUSES"));
+    controls.AddBtn->click();
     EXPECT_EQ(added.back(), (std::pair<std::string, std::string>{"HOUSES", ""}));
 
     // During a run Refresh is refused, and Add does nothing.
@@ -152,19 +154,20 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
 {
     platform::ScopedScriptedPrompter prompts;
     NewWordDialog newWord;
+    const apptest::NewWordControls newWordControls(newWord);
     bool upper = true;
     newWord.foldToUpper = [&] { return upper; };
     newWord.show();
-    QTest::keyClicks(newWord.wordsEdit, "abc");
-    EXPECT_EQ(newWord.wordsEdit->text(), "ABC");
+    QTest::keyClicks(newWordControls.wordsEdit, "abc");
+    EXPECT_EQ(newWordControls.wordsEdit->text(), "ABC");
     newWord.hide();
     upper = false;
-    newWord.wordsEdit->clear();
+    newWordControls.wordsEdit->clear();
     newWord.show();
-    QTest::keyClicks(newWord.wordsEdit, "abc");
-    EXPECT_EQ(newWord.wordsEdit->text(), "abc");
+    QTest::keyClicks(newWordControls.wordsEdit, "abc");
+    EXPECT_EQ(newWordControls.wordsEdit->text(), "abc");
     EXPECT_FALSE(newWord.grab().toImage().isNull());
-    newWord.OKBtn->click();
+    newWordControls.OKBtn->click();
     EXPECT_EQ(newWord.result(), 1);
 
     DictionaryNotFoundDialog missing;
@@ -178,16 +181,17 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
     EXPECT_FALSE(missing.grab().toImage().isNull());
 
     ReplaceWithDialog replace;
+    const apptest::ReplaceWithControls replaceControls(replace);
     replace.prepare("teh", {"the", "ten"});
-    EXPECT_EQ(replace.FromStr->text(), "teh");
-    EXPECT_TRUE(replace.FromStr->isReadOnly());
-    EXPECT_FALSE(replace.OkBtn->isEnabled());
-    replace.ToStr->setText("   ");
-    EXPECT_FALSE(replace.OkBtn->isEnabled());
-    replace.Suggested->setCurrentRow(1);
-    replace.useSuggestionButton->click();
-    EXPECT_EQ(replace.ToStr->text(), "ten");
-    EXPECT_TRUE(replace.OkBtn->isEnabled());
+    EXPECT_EQ(replaceControls.FromStr->text(), "teh");
+    EXPECT_TRUE(replaceControls.FromStr->isReadOnly());
+    EXPECT_FALSE(replaceControls.OkBtn->isEnabled());
+    replaceControls.ToStr->setText("   ");
+    EXPECT_FALSE(replaceControls.OkBtn->isEnabled());
+    replaceControls.Suggested->setCurrentRow(1);
+    replaceControls.useSuggestionButton->click();
+    EXPECT_EQ(replaceControls.ToStr->text(), "ten");
+    EXPECT_TRUE(replaceControls.OkBtn->isEnabled());
     replace.show();
     EXPECT_FALSE(replace.grab().toImage().isNull());
 }
@@ -259,6 +263,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     const app::ProgramForms forms(f);
     auto* dialog = dynamic_cast<SuggestDialog*>(forms.find("SuggestDlg"));
     ASSERT_NE(dialog, nullptr);
+    const apptest::SuggestControls controls(*dialog);
 
     // Without the thesaurus file nothing runs.
     f.dictionariesPage().basicSuggestAction()->trigger();
@@ -270,10 +275,10 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->running());
     // FARE came from two words of MEAL; MEAL is not an entry; WAITERS matches WAITER*.
-    EXPECT_EQ(treeText(*dialog->synonymTree),
+    EXPECT_EQ(treeText(*controls.synonymTree),
               "MEAL: FARE (2) MEAL (1) NOURISHMENT (1) SUPPER (1) | SERVICE: PERSONNEL (1)");
     if (!app::spellDictionaryFile(app::kDefaultSpellDictionary, programFolder).empty()) {
-        const std::string inflected = treeText(*dialog->inflectedTree);
+        const std::string inflected = treeText(*controls.inflectedTree);
         EXPECT_NE(inflected.find("MEAL:"), std::string::npos) << inflected;
         EXPECT_NE(inflected.find(" FOODS"), std::string::npos) << inflected;
         EXPECT_NE(inflected.find(" DINNERS"), std::string::npos) << inflected;
@@ -282,19 +287,19 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     }
     EXPECT_FALSE(dialog->grab().toImage().isNull());
 
-    CheckOutlineControl& s = *dialog->synonymTree;
-    dialog->pages->setCurrentIndex(0);
+    CheckOutlineControl& s = *controls.synonymTree;
+    controls.pages->setCurrentIndex(0);
     s.ToggleChecked(itemOf(s, "FARE (2)"));
     s.ToggleChecked(itemOf(s, "PERSONNEL (1)"));
-    dialog->AddBtn->click();
+    controls.AddBtn->click();
     const std::string written = apptest::readLines(cat);
     EXPECT_NE(written.find("\tFARE ("), std::string::npos) << written;
     EXPECT_NE(written.find("\tPERSONNEL ("), std::string::npos) << written;
     EXPECT_EQ(written.find("SUPPER"), std::string::npos) << written;
 
     // Refresh runs again: the added words are no longer proposed.
-    dialog->RefreshBtn->click();
-    EXPECT_EQ(treeText(*dialog->synonymTree), "MEAL: MEAL (1) NOURISHMENT (1) SUPPER (1)");
+    controls.RefreshBtn->click();
+    EXPECT_EQ(treeText(*controls.synonymTree), "MEAL: MEAL (1) NOURISHMENT (1) SUPPER (1)");
 
     // A damaged thesaurus file is reported and nothing runs.
     apptest::writeFile(programFolder / "English.Ths", "Test\x1A\x09\xFE short");
@@ -309,15 +314,16 @@ TEST_F(SuggestRunTest, SelectCategoryListsTheCategoriesWithRoot)
     const app::ProgramForms forms(f);
     auto* dialog = dynamic_cast<SelectCategoryDialog*>(forms.find("SelectCategoryDlg"));
     ASSERT_NE(dialog, nullptr);
+    const apptest::SelectCategoryControls controls(*dialog);
     dialog->show();
-    ASSERT_EQ(dialog->ToStr->ItemCount(), 3);
-    EXPECT_EQ(dialog->ToStr->Items(1).Text(), "<ROOT>");
-    EXPECT_EQ(dialog->ToStr->Items(3).FullPath(), "SERVICE");
-    dialog->ToStr->SetSelectedItem(3);
+    ASSERT_EQ(controls.ToStr->ItemCount(), 3);
+    EXPECT_EQ(controls.ToStr->Items(1).Text(), "<ROOT>");
+    EXPECT_EQ(controls.ToStr->Items(3).FullPath(), "SERVICE");
+    controls.ToStr->SetSelectedItem(3);
     dialog->CheckButtons();
-    EXPECT_TRUE(dialog->OkBtn->isEnabled());
+    EXPECT_TRUE(controls.OkBtn->isEnabled());
     EXPECT_FALSE(dialog->grab().toImage().isNull());
-    dialog->OkBtn->click();
+    controls.OkBtn->click();
     EXPECT_EQ(app::SelectedCategory(), "SERVICE");
     EXPECT_EQ(dialog->result(), 1);
 

@@ -21,6 +21,7 @@
 #include "platform/RtfReader.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/common/FormatlessPaste.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/editor/EditorControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
@@ -257,7 +258,7 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         moveCaret(ui.memo, "kind");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<AddWordsDialog&>(add);
-            EXPECT_EQ(dialog.FromStr->text(), "kind");
+            EXPECT_EQ(apptest::AddWordsControls(dialog).FromStr->text(), "kind");
             EXPECT_TRUE(dialog.selectCategory("SERVICE"));
             dialog.CloseBtnClick();
             return 1;
@@ -275,12 +276,13 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
         moveCaret(ui.memo, "was");
         prompter->dialogs.push_back([](QDialog& add) {
             auto& dialog = dynamic_cast<NewWordDialog&>(add);
+            const apptest::NewWordControls controls(dialog);
             dialog.show();
             EXPECT_EQ(dialog.windowTitle(), "Add new words");
-            EXPECT_EQ(dialog.wordsEdit->text(), "was");
-            EXPECT_TRUE(dialog.HelpBtn->isVisible());
-            dialog.wordsEdit->end(false);
-            QTest::keyClicks(dialog.wordsEdit, " and");
+            EXPECT_EQ(controls.wordsEdit->text(), "was");
+            EXPECT_TRUE(controls.HelpBtn->isVisible());
+            controls.wordsEdit->end(false);
+            QTest::keyClicks(controls.wordsEdit, " and");
             return 1;
         });
         editor.ToExclusionClick();

@@ -8,6 +8,7 @@
 #include "app/mainwindow/UnknownWordsMainHost.h"
 #include "app/dictionary/WordDialogs.h"
 #include "tests/app/common/FormatlessPaste.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
@@ -463,7 +464,8 @@ TEST_F(UnknownWordsFormTest, FindsTheUnknownWordsOfTheTableAndReplacesThem)
     EXPECT_FALSE(words.join(" ").contains("codedd"));
 
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& r = dynamic_cast<ReplaceWithDialog&>(d);
+        EXPECT_NE(dynamic_cast<ReplaceWithDialog*>(&d), nullptr);
+        const apptest::ReplaceWithControls r(d);
         EXPECT_EQ(r.FromStr->text(), "servise");
         EXPECT_GT(r.Suggested->count(), 0);
         r.ToStr->setText("service");

@@ -6,6 +6,7 @@
 #include "app/dictionary/OverlapList.h"
 #include "engine/Options.h"
 #include "widgets/StringGrid.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
 #include "common/TestFiles.h"
@@ -428,27 +429,28 @@ TEST(OverlapDlg, ShowsTheLinesModallyAndEmptiesAfterwards)
 {
     platform::ScopedScriptedPrompter script;
     app::OverlapList dialog;
-    ASSERT_EQ(OverlapDlg, &dialog);
     std::string shown;
     script->dialogs.push_back([&](QDialog& d) {
-        shown = dynamic_cast<app::OverlapList&>(d).overlapText->toPlainText().toStdString();
+        EXPECT_EQ(&d, &dialog);
+        shown = apptest::OverlapControls(d).overlapText->toPlainText().toStdString();
         return 1;
     });
-    app::ShowOverlapList({"GOOD -> FOOD  SERVICE", "WAIT -> SERVICE  TIME"});
+    app::ShowOverlapList(&dialog, {"GOOD -> FOOD  SERVICE", "WAIT -> SERVICE  TIME"});
     EXPECT_EQ(shown, "GOOD -> FOOD  SERVICE\nWAIT -> SERVICE  TIME");
-    EXPECT_TRUE(dialog.overlapText->toPlainText().isEmpty());
+    EXPECT_TRUE(apptest::OverlapControls(dialog).overlapText->toPlainText().isEmpty());
     EXPECT_EQ(dialog.windowTitle(), "List of Overlaps");
 }
 
 TEST(OverlapDlg, ResizingKeepsTheMemoMarginsAndTheButtonCentred)
 {
     app::OverlapList dialog;
+    const apptest::OverlapControls controls(dialog);
     for (const QSize size : {QSize(426, 439), QSize(700, 600)}) {
         dialog.resize(size);
         dialog.FormResize();
-        EXPECT_EQ(dialog.buttonPanel->geometry(), QRect(0, size.height() - 29, size.width(), 29));
-        EXPECT_EQ(dialog.okButton->x(), (size.width() - 75) / 2);
-        EXPECT_EQ(dialog.overlapText->geometry(), QRect(8, 8, size.width() - 16, size.height() - 29 - 16));
+        EXPECT_EQ(controls.buttonPanel->geometry(), QRect(0, size.height() - 29, size.width(), 29));
+        EXPECT_EQ(controls.okButton->x(), (size.width() - 75) / 2);
+        EXPECT_EQ(controls.overlapText->geometry(), QRect(8, 8, size.width() - 16, size.height() - 29 - 16));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/dictionary/WordDialogs.h"
 #include "platform/IniFile.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
@@ -115,10 +116,11 @@ TEST_F(DictionariesPageTest, LocksFromTheInformationFileEnableTheControls)
 
     // Unlocked in the information dialog: the commands come back and the file says so.
     prompts->dialogs.push_back([](QDialog& d) {
-        auto& info = dynamic_cast<app::DictionaryInfoDialog&>(d);
-        EXPECT_TRUE(info.LockInclusion->isChecked());
-        info.LockInclusion->setChecked(false);
-        info.CloseBtn->click();
+        EXPECT_NE(dynamic_cast<app::DictionaryInfoDialog*>(&d), nullptr);
+        QCheckBox* lockInclusion = apptest::control<QCheckBox>(d, "LockInclusion");
+        EXPECT_TRUE(lockInclusion->isChecked());
+        lockInclusion->setChecked(false);
+        apptest::control<QPushButton>(d, "CloseBtn")->click();
         return 1;
     });
     button(f, "DescribeBtn")->click();
@@ -146,10 +148,11 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     select(f, "MEAL\\FOOD (1)");
     prompts->dialogs.push_back([](QDialog& d) {
         auto& add = dynamic_cast<app::AddWordsDialog&>(d);
+        const apptest::AddWordsControls controls(add);
         EXPECT_EQ(add.selectedCategory(), "MEAL");
-        add.FromStr->setText("WINE");
-        add.AddBtn->click();
-        add.CloseBtn->click();
+        controls.FromStr->setText("WINE");
+        controls.AddBtn->click();
+        controls.CloseBtn->click();
         return 1;
     });
     button(f, "AddBtn")->click();
@@ -176,7 +179,7 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     prompts->dialogs.push_back([](QDialog& d) {
         auto& newWord = dynamic_cast<app::NewWordDialog&>(d);
         EXPECT_EQ(newWord.windowTitle(), "Add new words");
-        newWord.wordsEdit->setText("good");
+        apptest::control<QLineEdit>(newWord, "Edit1")->setText("good");
         return 1;
     });
     button(f, "AddBtn")->click();
@@ -238,11 +241,12 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     tree(f).setFocus();
     prompts->dialogs.push_back([](QDialog& d) {
         auto& change = dynamic_cast<app::AddWordsDialog&>(d);
-        EXPECT_EQ(change.FromStr->text(), "FOOD");
+        const apptest::AddWordsControls controls(change);
+        EXPECT_EQ(controls.FromStr->text(), "FOOD");
         EXPECT_EQ(change.selectedCategory(), "MEAL");
-        change.FromStr->setText("DINNER");
-        change.ToWeight->setValue(2);
-        change.OKBtn->click();
+        controls.FromStr->setText("DINNER");
+        controls.ToWeight->setValue(2);
+        controls.OKBtn->click();
         return 1;
     });
     QTest::keyClick(&tree(f), Qt::Key_F2);
@@ -251,7 +255,8 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     // A new word the dictionary holds already: the entry stays.
     select(f, "MEAL\\DINNER (2)");
     prompts->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<app::AddWordsDialog&>(d).FromStr->setText("STAFF");
+        EXPECT_NE(dynamic_cast<app::AddWordsDialog*>(&d), nullptr);
+        apptest::AddWordsControls(d).FromStr->setText("STAFF");
         return 1;
     });
     button(f, "EditButton")->click();

@@ -10,6 +10,7 @@
 #include "app/common/HelpWindow.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "widgets/StringGrid.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
@@ -122,16 +123,17 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     ASSERT_GE(before.size(), 3u);
     select(f, {0, 1, 2});
     app::AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
+    const apptest::AddWordsControls controls(dialog);
     std::vector<std::string> shown;
     const auto add = [&](QDialog&) {
-        shown.push_back(dialog.FromStr->text().toStdString());
+        shown.push_back(controls.FromStr->text().toStdString());
         EXPECT_TRUE(dialog.selectCategory("MEAL"));
-        dialog.OKBtn->click();
+        controls.OKBtn->click();
         return 1;
     };
     prompts->dialogs.push_back(add);
     prompts->dialogs.push_back([&](QDialog&) {
-        shown.push_back(dialog.FromStr->text().toStdString());
+        shown.push_back(controls.FromStr->text().toStdString());
         return 2; // cancelled: its row stays
     });
     prompts->dialogs.push_back(add);

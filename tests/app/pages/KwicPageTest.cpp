@@ -13,6 +13,7 @@
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/pages/PageControls.h"
 
 #include <QCheckBox>
@@ -401,18 +402,20 @@ TEST(KwicRecordContext, ScansToTheDelimitersOfTheChoice)
 TEST(DefinitionsWindow, SensesOfAnEntryAndTheCandidatesOfAPattern)
 {
     app::DefinitionsWindow window;
+    const apptest::DefinitionsControls controls(window);
     window.spellingDictionary = [] { return std::string("en_US"); };
     window.FindWordList("HOUSE (2)");
-    ASSERT_EQ(window.WordList->count(), 1);
-    EXPECT_EQ(window.WordList->item(0)->text(), "HOUSE");
-    EXPECT_EQ(window.wordLabel->text(), "HOUSE");
-    if (window.Definition->count() == 0) GTEST_SKIP() << "no WordNet database";
-    EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSE (noun)  - a dwelling")) << window.Definition->item(0)->text().toStdString();
+    ASSERT_EQ(controls.WordList->count(), 1);
+    EXPECT_EQ(controls.WordList->item(0)->text(), "HOUSE");
+    EXPECT_EQ(controls.wordLabel->text(), "HOUSE");
+    if (controls.Definition->count() == 0) GTEST_SKIP() << "no WordNet database";
+    EXPECT_TRUE(controls.Definition->item(0)->text().startsWith("HOUSE (noun)  - a dwelling"))
+        << controls.Definition->item(0)->text().toStdString();
 
     window.FindWordList("HOUSEHOL*");
-    ASSERT_GE(window.WordList->count(), 1);
-    EXPECT_EQ(window.WordList->item(0)->text(), "HOUSEHOLD");
-    EXPECT_TRUE(window.Definition->item(0)->text().startsWith("HOUSEHOLD (noun)  - "));
+    ASSERT_GE(controls.WordList->count(), 1);
+    EXPECT_EQ(controls.WordList->item(0)->text(), "HOUSEHOLD");
+    EXPECT_TRUE(controls.Definition->item(0)->text().startsWith("HOUSEHOLD (noun)  - "));
 
     bool closed = false;
     window.onClosed = [&closed] { closed = true; };
@@ -428,14 +431,15 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
     const app::ProgramForms forms(f);
     auto* window = dynamic_cast<app::DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(DefWindow, window);
+    const apptest::DefinitionsControls controls(*window);
+    EXPECT_EQ(forms.definitionsWindow(), window);
     EXPECT_NE(dynamic_cast<app::KwicWindow*>(forms.find("KWICwindow")), nullptr);
     EXPECT_EQ(&f.Kwic->windowSettings(), app::KWICwindow);
 
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
     app::ShowCategoryDefinition(*window, "JOY", "Words of joy");
-    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
-    EXPECT_EQ(window->CatPanel->toPlainText(), "Words of joy");
+    EXPECT_TRUE(controls.CatPanel->isVisibleTo(window));
+    EXPECT_EQ(controls.CatPanel->toPlainText(), "Words of joy");
     EXPECT_EQ(window->windowTitle(), " Definition of category JOY");
     window->close();
     EXPECT_FALSE(apptest::control<QCheckBox>(f, "ViewDef")->isChecked());
@@ -450,6 +454,7 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     const app::ProgramForms forms(f);
     auto* window = dynamic_cast<app::DefinitionsWindow*>(forms.find("DefWindow"));
     ASSERT_NE(window, nullptr);
+    const apptest::DefinitionsControls controls(*window);
     f.dictionariesPage().tree().FullExpand();
     ASSERT_EQ(f.dictionariesPage().tree().ItemCount(), 2);
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
@@ -458,13 +463,13 @@ TEST_F(MainFormTest, DictionaryTreeShowsSensesAndCategoryDescriptions)
     f.dictionariesPage().selectionClick();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), " WordNet definition(s) of FOOD");
-    ASSERT_EQ(window->WordList->count(), 1);
-    EXPECT_EQ(window->WordList->item(0)->text(), "FOOD");
+    ASSERT_EQ(controls.WordList->count(), 1);
+    EXPECT_EQ(controls.WordList->item(0)->text(), "FOOD");
 
     f.dictionariesPage().tree().SetSelectedItem(1);
     f.dictionariesPage().selectionClick();
     EXPECT_EQ(window->windowTitle(), " Definition of category MEAL");
-    EXPECT_TRUE(window->CatPanel->isVisibleTo(window));
+    EXPECT_TRUE(controls.CatPanel->isVisibleTo(window));
 
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
     f.dictionariesPage().selectionClick();

@@ -4,6 +4,7 @@
 #include "app/dictionary/AddWordsDialog.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/PhrasePage.h"
+#include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
@@ -225,17 +226,18 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
     MainWindow& f = run();
     selectRows(f, {0, 2});
     app::AddWordsDialog& dialog = f.dictionariesPage().changeToDlg();
+    const apptest::AddWordsControls controls(dialog);
     std::vector<std::string> shown;
     // The last row first: added under ANIMALS; then the first row: cancelled.
     prompts->dialogs.push_back([&](QDialog&) {
-        shown.push_back(dialog.FromStr->text().toStdString());
-        EXPECT_TRUE(dialog.Words->isChecked());
+        shown.push_back(controls.FromStr->text().toStdString());
+        EXPECT_TRUE(controls.Words->isChecked());
         EXPECT_TRUE(dialog.selectCategory("ANIMALS"));
-        dialog.OKBtn->click();
+        controls.OKBtn->click();
         return 1;
     });
     prompts->dialogs.push_back([&](QDialog&) {
-        shown.push_back(dialog.FromStr->text().toStdString());
+        shown.push_back(controls.FromStr->text().toStdString());
         return 2;
     });
     f.Phrases->PhraseGridPopupPopup();
