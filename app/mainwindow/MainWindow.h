@@ -95,7 +95,6 @@ public:
     void FormDestroy();
     void cancelClick();
     void closeWithOutputClick();
-    void OpenHostIndex();
 
     // How the program ends (Halt): the default leaves the message loop with
     // the code. Tests replace it.
@@ -117,19 +116,13 @@ public:
 
     // --- Record filter (app/mainwindow/MainWindowFilter.cpp) -----------------------------
     // The Filter button: the case filter dialog, filled with the filter in
-    // force; on Apply or Ignore the record index is rebuilt.
+    // force; on Apply or Ignore the session rebuilds the record index.
     void filterClick(app::CaseFilterDialog& dialog);
-    // Rebuilds the table's record index from the case filter and the keyword
-    // filter in force (`KeywordFilterCodes`). A failure is reported and the
-    // index file as it stands is opened again.
+    // The session rebuilds the table's record index from the filters in
+    // force; its errors are told.
     void ApplyKeywordFilter();
-    // The cases every run walks (count, KWIC, crosstab data, export, phrase
-    // finder): the table in the order of its record index, so that the case
-    // filter and the keyword filter hold for all of them.
+    // The session's cases every run walks.
     std::unique_ptr<engine::DbfRecordSource> caseSource() override;
-    // The index file, the case filter and the keyword filter text of an
-    // index just opened (at start-up, or when the table is opened again).
-    void takeFilterOf(const app::HostIndex& index);
     // The result grids printed with a title (asked first) on every page.
     void PrintCrossBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
@@ -144,13 +137,13 @@ public:
     // The Export button: the export dialog's SaveFile.
     void exportClick();
 
-    // The counting run over the table from text field FirstField (0-based
-    // field number; -1 when the field does not exist). Does nothing while a
-    // run is going on.
+    // The session's counting run over the table from text field FirstField
+    // (0-based field number; -1 when the field does not exist), its error
+    // told and the options it changed shown. Does nothing while a run is going on.
     void CountWords(int FirstField);
     // The field number of the first text field, -1 when the table lacks it.
     int FirstTextField() const;
-    bool running() const { return session_.running; }
+    bool running() const { return session_.counting(); }
 
     // --- Dictionaries page (app/pages/DictionariesPage.cpp) ------------------------
     app::DictionariesPage& dictionariesPage() override { return *dictionariesPage_; }
@@ -216,8 +209,6 @@ private:
     // The session's settings and run control, and its table (the window's own names).
     engine::Settings& settings_ = session_.settings();
     engine::RunControl& run_ = session_.runControl();
-    std::unique_ptr<platform::DbfTable>& Table1 = session_.Table;
-    bool& running_ = session_.running;
     const app::CommandLine& commandLine_ = session_.commandLine();
 
 public:

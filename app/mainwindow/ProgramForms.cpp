@@ -127,7 +127,7 @@ QDialog* makeOpFilter(MainWindow& main, ProgramForms&)
 {
     auto* filter = new CaseFilterDialog(&main);
     filter->setTable(main.session().table());
-    filter->setOptionsFile(currentOptionsFile(main.session().DataFilePath));
+    filter->setOptionsFile(currentOptionsFile(main.session().dataFile()));
     QObject::connect(main.filterButton, &QPushButton::clicked, filter, [&main, filter] { main.filterClick(*filter); });
     return filter;
 }

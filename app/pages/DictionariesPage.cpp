@@ -316,7 +316,7 @@ engine::Options& DictionariesPage::options()
 
 void DictionariesPage::pushOptions() { host_.showOptions(); }
 
-engine::Dictionaries* DictionariesPage::dictionaries() const { return session_.Dictionaries.get(); }
+engine::Dictionaries* DictionariesPage::dictionaries() const { return session_.dictionaries(); }
 
 bool DictionariesPage::foldToUpper() const { return host_.foldsToUpper(); }
 
@@ -359,7 +359,7 @@ std::string DictionariesPage::startFor(const QString& path) const
 {
     const fs::path p = path.trimmed().toStdString();
     if (!p.empty()) return platform::folders::resolveNoCase(p).string();
-    return session_.DataFilePath.empty() ? std::string() : session_.DataFilePath.parent_path().string();
+    return session_.dataFile().empty() ? std::string() : session_.dataFile().parent_path().string();
 }
 
 void DictionariesPage::selectItem(int index)
@@ -610,7 +610,7 @@ bool DictionariesPage::createExclusionList(const fs::path& file)
 {
     engine::Dictionaries* d = dictionaries();
     if (!d) return false;
-    const bool keep = session_.Counter->ExclusionWords.Count() > 0 &&
+    const bool keep = session_.counter()->ExclusionWords.Count() > 0 &&
                       platform::prompter().confirm("Do you want to keep the current excluded words?");
     if (!(keep ? d->SaveExclusionListAs(file) : writeReported(file, {}))) return false;
     LoadExclusionList(); // the new file with its undo copy

@@ -64,7 +64,7 @@ TEST(DendrogramMainHost, WorksOnAnyPageHostThroughItsSession)
     EXPECT_EQ(host.caseData(), nullptr);
     EXPECT_EQ(host.dictionaryEntries(), nullptr);
     EXPECT_TRUE(host.caseLabelFields().empty());
-    page.session().DataFilePath = std::filesystem::path("data") / "survey" / "SURVEY.DBF";
+    page.session().setDataFile(std::filesystem::path("data") / "survey" / "SURVEY.DBF");
     EXPECT_EQ(host.dictionaryFolder(), std::filesystem::path("data") / "survey");
 
     // The recount runs from the host's first text field; printing is the host's.
@@ -73,9 +73,9 @@ TEST(DendrogramMainHost, WorksOnAnyPageHostThroughItsSession)
     EXPECT_EQ(&host.printSave(), &page.print);
 
     // The lists of the session's counting run, once there is one.
-    page.session().Counter = std::make_unique<engine::WordCounter>(page.run);
-    EXPECT_EQ(&host.keywordList(), &page.session().Counter->KeywordList);
-    EXPECT_EQ(host.dictionaryEntries(), &page.session().Counter->DictionaryEntries);
+    page.session().setCounter(std::make_unique<engine::WordCounter>(page.run));
+    EXPECT_EQ(&host.keywordList(), &page.session().counter()->KeywordList);
+    EXPECT_EQ(host.dictionaryEntries(), &page.session().counter()->DictionaryEntries);
 }
 
 TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
@@ -94,7 +94,7 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
     EXPECT_FALSE(f.runControl().recountNeeded());
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "GOOD"), labels.end());
-    EXPECT_EQ(labels.size(), static_cast<std::size_t>(f.session().Counter->KeywordList.Count()));
+    EXPECT_EQ(labels.size(), static_cast<std::size_t>(f.session().counter()->KeywordList.Count()));
 
     // The cases, labelled by their group: a label met again takes the record number.
     auto* caseLabel = apptest::control<QComboBox>(dendrogram, "VarList");

@@ -201,13 +201,13 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     select(f, {service});
     apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
     EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
-    EXPECT_GE(f.session().Counter->KeywordList.IndexOf("SERVICE"), 0);
+    EXPECT_GE(f.session().counter()->KeywordList.IndexOf("SERVICE"), 0);
     apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1);
     f.frequenciesPage().showChange();
     const int serviceIncluded = rowOf(f, "SERVICE");
     select(f, {serviceIncluded});
     EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
-    EXPECT_LT(f.session().Counter->KeywordList.IndexOf("SERVICE"), 0);
+    EXPECT_LT(f.session().counter()->KeywordList.IndexOf("SERVICE"), 0);
     EXPECT_EQ(rowOf(f, "SERVICE"), -1);
     EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
 
@@ -218,9 +218,9 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     EXPECT_EQ(next.row(), std::min(serviceIncluded, f.frequenciesPage().grid().model()->rowCount() - 1));
     EXPECT_TRUE(f.frequenciesPage().grid().selectionModel()->isRowSelected(next.row(), {}));
     const std::string word = next.data().toString().trimmed().toStdString();
-    ASSERT_GE(f.session().Counter->KeywordList.IndexOf(word), 0) << word;
+    ASSERT_GE(f.session().counter()->KeywordList.IndexOf(word), 0) << word;
     EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
-    EXPECT_LT(f.session().Counter->KeywordList.IndexOf(word), 0) << word;
+    EXPECT_LT(f.session().counter()->KeywordList.IndexOf(word), 0) << word;
 }
 
 TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTheRow)

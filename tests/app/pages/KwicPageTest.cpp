@@ -66,7 +66,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
 {
     MainWindow& f = openPage();
     const KwicControls kwic(f);
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
     ASSERT_GT(kwic.word->count(), 10);
     EXPECT_NE(kwic.word->findText("GOOD"), -1);
     EXPECT_EQ(kwic.wordLabel->text(), "Key&word:");
