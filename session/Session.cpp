@@ -222,7 +222,13 @@ void Session::makeCounter(foundation::OutlineModel& dictionaryTree, foundation::
                                                            counter_->ExclusionWords, run_);
 }
 
-Session::CountOutcome Session::count(int firstField, const std::function<void(const CountOutcome&)>& settle)
+void Session::markResultsStale()
+{
+    emit resultsStale();
+    run_.markRecountNeeded();
+}
+
+Session::CountOutcome Session::count(int firstField)
 {
     CountOutcome outcome;
     if (busy() || !counter_ || !tableOpen()) return outcome;
@@ -248,7 +254,7 @@ Session::CountOutcome Session::count(int firstField, const std::function<void(co
         outcome.error = e.what();
     }
     outcome.overlapsAllowed = options.Overlap && !overlapBefore;
-    if (settle) settle(outcome);
+    if (settle_) settle_(outcome);
     emit counted();
     return outcome;
 }

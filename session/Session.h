@@ -66,8 +66,6 @@ public:
     // Opens the table closed by closeTable again with its index, which gives
     // the filter back; tells tableReopened. Returns the error ("" opened).
     std::string reopenTable();
-    // The index file, the case filter and the keyword filter text of an index just opened.
-    void takeFilterOf(const app::HostIndex& index);
     // Where the keyword filter's description is kept for the next run (the
     // table's options file): read when an index is opened, written when the
     // filter is rebuilt.
@@ -85,7 +83,6 @@ public:
     void setOutputFile(std::filesystem::path file) { outputFile_ = std::move(file); }
     // The record index of the table (the host's, or the filter's rebuild of it).
     const std::filesystem::path& indexFile() const { return indexFile_; }
-    void setIndexFile(std::filesystem::path file) { indexFile_ = std::move(file); }
     // The program's ".CFG" store, where the drag-and-drop editor keeps its placement.
     const std::filesystem::path& configFile() const { return configFile_; }
     void setConfigFile(std::filesystem::path file) { configFile_ = std::move(file); }
@@ -152,9 +149,14 @@ public:
     // The counting run over the table from text field `firstField` (-1 when
     // the field does not exist); nothing while another run goes on. The
     // progress and the Stop go through the run control (its view is the
-    // window). Tells countStarted, then `settle` (the window tells the error
-    // and takes the options back), then counted.
-    CountOutcome count(int firstField, const std::function<void(const CountOutcome&)>& settle = {});
+    // window). Tells countStarted, then the window's settle, then counted.
+    CountOutcome count(int firstField);
+    // The window's part of every count: tells its error and takes the options
+    // it changed back into the controls, before counted is told.
+    void setCountSettle(std::function<void(const CountOutcome&)> settle) { settle_ = std::move(settle); }
+    // An option, the dictionary or the exclusion list changed: tells
+    // resultsStale, and the results are stale.
+    void markResultsStale();
 
     // --- The state of the run ------------------------------------------------------
     // The count (or the rebuild of the record index) is going on.
@@ -173,8 +175,13 @@ signals:
     void filterChanged();
     // The table was opened again after another part of the program wrote it.
     void tableReopened();
+    // An option, the dictionary or the exclusion list changed (the results are stale).
+    void resultsStale();
 
 private:
+    // The index file, the case filter and the keyword filter text of an index just opened.
+    void takeFilterOf(const app::HostIndex& index);
+
     app::CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;
@@ -198,6 +205,7 @@ private:
     std::unique_ptr<engine::WordCounter> counter_;
     std::unique_ptr<engine::Dictionaries> dictionaries_;
     bool counting_ = false;
+    std::function<void(const CountOutcome&)> settle_;
 };
 
 } // namespace session

@@ -8,7 +8,7 @@
 
 namespace app {
 
-DendrogramMainHost::DendrogramMainHost(PageHost& host) : host_(host), session_(host.session()) {}
+DendrogramMainHost::DendrogramMainHost(session::Session& session, PageHost& host) : host_(host), session_(session) {}
 
 DendrogramMainHost::~DendrogramMainHost() = default;
 
@@ -37,7 +37,7 @@ PrintSave& DendrogramMainHost::printSave()
 
 void DendrogramMainHost::recount()
 {
-    host_.countWords(host_.firstTextField());
+    session_.count(session_.firstTextField());
 }
 
 std::uint64_t DendrogramMainHost::countNumber() const

@@ -110,6 +110,7 @@ MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings,
 {
     // The keyword filter's description is kept in the table's options file.
     session_.setKeywordFilterStore(app::savedKeywordFilter, app::saveKeywordFilter);
+    session_.setCountSettle([this](const session::Session::CountOutcome& counted) { settleCount(counted); });
     app::setHelpOwner(this);
     onHalt = [](int code) { QCoreApplication::exit(code); };
     Kwic = std::make_unique<app::KwicPage>(session_, *this, this);

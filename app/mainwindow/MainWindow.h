@@ -121,8 +121,6 @@ public:
     // The session rebuilds the table's record index from the filters in
     // force; its errors are told.
     void ApplyKeywordFilter();
-    // The session's cases every run walks.
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override;
     // The result grids printed with a title (asked first) on every page.
     void PrintCrossBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
@@ -164,27 +162,15 @@ public:
 
     // --- app::PageHost ----------------------------------------------------
     QWidget* hostWindow() override { return this; }
-    void countWords(int firstField) override { CountWords(firstField); }
-    int firstTextField() const override { return FirstTextField(); }
-    void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
     bool showPage(QWidget* page) override;
     bool paragraphMarksShown() const override;
     void showEditButton() override;
     void editRecord() override;
-    // What the Dictionaries page asks of the window (MainWindowPages.cpp).
-    void showOptions() override { optionsToControls(settings_.options()); }
     bool foldsToUpper() const override;
-    void lockOptionControls(const app::DictionaryLocks& locks) override;
-    void categorizationChanged() override { applyDependentControls(); }
-    void showBottomBar(bool shown) override;
-    void dictionariesPageEntered() override;
-    void bindSuggestDialog(app::SuggestDialog& dialog) override;
-    // What the Crosstab page asks of the window.
     bool includedWordsShown() const override;
     int percentDecimals() const override;
     int frequencyDecimals() const override;
-    app::ChartWindow* chartWindow() override;
     app::ProgramForms* forms() override { return forms_; }
     // The long-lived forms of the run (their maker hands them over; nullptr: none).
     void setForms(app::ProgramForms* forms) { forms_ = forms; }
@@ -219,7 +205,7 @@ public:
 
     // The session this window shows: the table, the counting run, the
     // dictionaries, the filters and the state of the run.
-    session::Session& session() override { return session_; }
+    session::Session& session() { return session_; }
 
     // The Crosstab page: its choices, table and statistics.
     std::unique_ptr<app::CrosstabPage> Crosstab;
@@ -268,6 +254,8 @@ private:
     void setUpVariables();
     void setUpGrids();
     void applyDependentControls();
+    // The window's part of a count: its error told, the options it changed shown.
+    void settleCount(const session::Session::CountOutcome& counted);
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
     // first and take it back afterwards.

@@ -33,11 +33,6 @@ void MainWindow::ShowRecordStatus()
     recordStatusLabel->setToolTip(QString::fromStdString(status.hint));
 }
 
-std::unique_ptr<engine::DbfRecordSource> MainWindow::caseSource()
-{
-    return session_.caseSource();
-}
-
 void MainWindow::filterClick(app::CaseFilterDialog& dialog)
 {
     if (session_.counting() || destroyed_ || !session_.tableOpen()) return;

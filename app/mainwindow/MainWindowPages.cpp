@@ -80,6 +80,24 @@ void MainWindow::connectHandlers()
     runViewTimer_->setSingleShot(true);
     runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
     connect(runViewTimer_, &QTimer::timeout, this, &MainWindow::flushRunView);
+    // A count: the run view lets messages through at once, and a close asked
+    // for meanwhile follows its end.
+    connect(&session_, &session::Session::countStarted, this, [this] { eventsClock_.invalidate(); });
+    connect(&session_, &session::Session::counted, this, [this] {
+        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    });
+    // What the Dictionaries page tells the window.
+    app::DictionariesPage* dictionaries = dictionariesPage_.get();
+    connect(dictionaries, &app::DictionariesPage::optionsSnapshotChanged, this,
+            [this] { optionsToControls(settings_.options()); });
+    connect(dictionaries, &app::DictionariesPage::locksChanged, optionsPage_, &app::OptionsPage::applyLocks);
+    connect(dictionaries, &app::DictionariesPage::categorizationChanged, this, [this] { applyDependentControls(); });
+    connect(dictionaries, &app::DictionariesPage::viewerEnlarged, this,
+            [this](bool enlarged) { bottomBar->setVisible(!enlarged); });
+    connect(dictionaries, &app::DictionariesPage::enteredAgain, this, [this] { NotebookPageChanged(DictionariesTab); });
+    connect(dictionaries, &app::DictionariesPage::suggestDialogMade, this, [this](app::SuggestDialog* dialog) {
+        app::bindSuggestDialog(session_, std::make_unique<app::SuggestMainHost>(*this), *dialog);
+    });
     // The record status follows the filters in force and the table opened again.
     connect(&session_, &session::Session::filterChanged, this, &MainWindow::ShowRecordStatus);
     connect(&session_, &session::Session::tableReopened, this, &MainWindow::ShowRecordStatus);
@@ -108,8 +126,7 @@ void MainWindow::connectHandlers()
 
 void MainWindow::SimplyReActivate()
 {
-    dictionariesPage_->checkExclusionFile();
-    run_.markRecountNeeded();
+    session_.markResultsStale();
 }
 
 void MainWindow::MetaSpellBtnClick()
@@ -191,17 +208,17 @@ int MainWindow::FirstTextField() const
 
 void MainWindow::CountWords(int FirstField)
 {
-    if (destroyed_ || session_.busy() || Crosstab->busy()) return;
-    eventsClock_.invalidate();
-    const session::Session::CountOutcome outcome =
-        session_.count(FirstField, [this](const session::Session::CountOutcome& counted) {
-            if (!counted.error.empty()) platform::prompter().error(counted.error);
-            optionsToControls(settings_.options()); // switches unticked for missing files, overlaps allowed
-            // Overlaps allowed by the answer to the overlap question go with the
-            // dictionary, so that the next session does not ask again.
-            if (counted.overlapsAllowed) dictionariesPage().SaveDictInfo();
-        });
-    if (outcome.ran && closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    if (destroyed_ || Crosstab->busy()) return;
+    session_.count(FirstField);
+}
+
+void MainWindow::settleCount(const session::Session::CountOutcome& counted)
+{
+    if (!counted.error.empty()) platform::prompter().error(counted.error);
+    optionsToControls(settings_.options()); // switches unticked for missing files, overlaps allowed
+    // Overlaps allowed by the answer to the overlap question go with the
+    // dictionary, so that the next session does not ask again.
+    if (counted.overlapsAllowed) dictionariesPage().SaveDictInfo();
 }
 
 app::PrintSave& MainWindow::printSave()
@@ -223,11 +240,6 @@ int MainWindow::percentDecimals() const
 int MainWindow::frequencyDecimals() const
 {
     return optionsPage_->frequencyDecimals();
-}
-
-app::ChartWindow* MainWindow::chartWindow()
-{
-    return forms_ ? forms_->chartWindow() : nullptr;
 }
 
 void MainWindow::UpdateTableButtons()
@@ -407,24 +419,5 @@ bool MainWindow::foldsToUpper() const
     return !optionsPage_->caseSensitive();
 }
 
-void MainWindow::lockOptionControls(const app::DictionaryLocks& locks)
-{
-    optionsPage_->applyLocks(locks);
-}
-
-void MainWindow::showBottomBar(bool shown)
-{
-    bottomBar->setVisible(shown);
-}
-
-void MainWindow::dictionariesPageEntered()
-{
-    NotebookPageChanged(DictionariesTab);
-}
-
-void MainWindow::bindSuggestDialog(app::SuggestDialog& dialog)
-{
-    app::bindSuggestDialog(session_, std::make_unique<app::SuggestMainHost>(*this), dialog);
-}
 
 } // namespace app

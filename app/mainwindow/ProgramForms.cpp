@@ -44,7 +44,7 @@ namespace {
 
 QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
 {
-    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
+    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main.session(), main));
     auto* dendrogram = new DendrogramWindow(host, main.session().runControl(), &main);
     // Unbound by the window itself when it goes (before or with the main window).
     dendrogram->bindOptions(main.session().settings());

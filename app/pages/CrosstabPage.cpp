@@ -6,6 +6,7 @@
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
 #include "app/charts/ChartWindow.h"
+#include "app/common/FormSet.h"
 #include "app/multivariate/CorrespondenceDialog.h"
 #include "app/common/CurrentRow.h"
 #include "app/heatmap/HeatMapDialog.h"
@@ -425,7 +426,7 @@ void CrosstabPage::enterPage()
 {
     applyVisibility();
     setQuietly(sortOrderCombo, ByKeyword);
-    if (session_.runControl().recountNeeded()) host_.countWords(host_.firstTextField());
+    if (session_.runControl().recountNeeded()) session_.count(session_.firstTextField());
     SortTableListDropDown();
     DisplayStatDropDown();
 }
@@ -443,7 +444,7 @@ void CrosstabPage::PageEntered()
 void CrosstabPage::RecountClick()
 {
     if (!idle()) return;
-    host_.countWords(host_.firstTextField());
+    session_.count(session_.firstTextField());
     applyVisibility();
     SortTableListDropDown();
     DisplayStatDropDown();
@@ -931,7 +932,7 @@ void CrosstabPage::PCOChartClick()
 void CrosstabPage::ChartRowClick()
 {
     if (!idle()) return;
-    auto* chart = host_.chartWindow();
+    auto* chart = host_.forms() ? host_.forms()->formOf<ChartWindow>() : nullptr;
     if (!chart) return;
     std::set<int> rows;
     if (auto* selection = tableGrid->selectionModel())

@@ -9,6 +9,7 @@
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
+#include "app/common/FormSet.h"
 #include "app/pages/PageHost.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"
@@ -222,7 +223,8 @@ bool KwicPage::eventFilter(QObject* watched, QEvent* event)
 
 KwicWindow& KwicPage::windowSettings()
 {
-    if (KWICwindow) return *KWICwindow;
+    if (FormSet* forms = host_.forms())
+        if (KwicWindow* window = forms->formOf<KwicWindow>()) return *window;
     if (!ownWindow_) ownWindow_ = std::make_unique<KwicWindow>(host_.hostWindow());
     return *ownWindow_;
 }
@@ -392,7 +394,7 @@ void KwicPage::GetKwicClick()
     {
         const WaitCursor wait;
         try {
-            const std::unique_ptr<engine::DbfRecordSource> source = host_.caseSource();
+            const std::unique_ptr<engine::DbfRecordSource> source = session_.caseSource();
             search_.BuildKwicList(options, *source, *session_.counter(), wanted);
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
@@ -426,7 +428,7 @@ bool KwicPage::SearchForExport(int item)
     model_->setList(nullptr);
     engine::KwicOutcome outcome = engine::KwicOutcome::NotRun;
     try {
-        const std::unique_ptr<engine::DbfRecordSource> source = host_.caseSource();
+        const std::unique_ptr<engine::DbfRecordSource> source = session_.caseSource();
         outcome = search_.BuildKwicList(options, *source, *session_.counter(), wanted);
     } catch (...) {
         model_->setList(&search_.List());
@@ -735,12 +737,12 @@ void KwicPage::ContextDelimitorChange()
     reportButton_->setEnabled(false);
     KwicWindow& window = windowSettings();
     engine::Options& o = session_.options();
-    window.wordCount->setValue(o.NbWords);
-    window.withinSentence->setChecked(o.WithinSentence);
+    window.setChoice({o.NbWords, o.WithinSentence});
     if (currentChoice(*delimiterCombo_, KwicDelimiter::None) == KwicDelimiter::WordWindow)
         platform::prompter().runModal(window);
-    o.NbWords = window.wordCount->value();
-    o.WithinSentence = window.withinSentence->isChecked();
+    const KwicWindow::Choice chosen = window.choice();
+    o.NbWords = chosen.words;
+    o.WithinSentence = chosen.withinSentence;
     o.KwicWindowWords = o.NbWords;
     o.KwicWithinSentence = o.WithinSentence;
 }
