@@ -86,6 +86,12 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfCrosstabRow(); });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);
+    ToSubstitutionList->setObjectName("ToSubstitutionList");
+    ToRemoveList->setObjectName("ToRemoveList");
+    Remove->setObjectName("Remove");
+    Toexclusionlist1->setObjectName("Toexclusionlist1");
+    Addtoincluded1->setObjectName("Addtoincluded1");
+    RemovefromInclusionlist1->setObjectName("RemovefromInclusionlist1");
     DragWordBtn->setObjectName("DragWordBtn");
     WordKwic->setObjectName("NotAva");
     DragandDropEditor1->setObjectName("DragandDropEditor1");

@@ -177,10 +177,13 @@ PhrasePage::PhrasePage(session::Session& session, PageHost& host, KwicPage& kwic
     toDictionaryAction = phraseMenu->addAction("To categorization dictionary...", this, &PhrasePage::Pha);
     toExclusionAction = phraseMenu->addAction("To exclusion list", this, &PhrasePage::ToExclusion2Click);
     dragDropAction = phraseMenu->addAction("Drag && drop editor...", this, &PhrasePage::DragPhraseBtnClick);
+    toDictionaryAction->setObjectName("toDictionaryAction");
+    toExclusionAction->setObjectName("toExclusionAction");
     dragDropAction->setObjectName("DragPhraseBtn");
     dragDropAction->setVisible(false); // until the program gives the editor
     phraseMenu->addSeparator();
     kwicAction = phraseMenu->addAction("Key-Word-In-Context", this, &PhrasePage::ShowPhraseKwic);
+    kwicAction->setObjectName("kwicAction");
     connect(phraseMenu, &QMenu::aboutToShow, this, &PhrasePage::PhraseGridPopupPopup);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
