@@ -521,7 +521,7 @@ void DragDictDialog::okClick()
     {
         const WaitCursor wait;
         session_.settings().collect();
-        engine::Dictionaries* d = session_.Dictionaries.get();
+        engine::Dictionaries* d = session_.dictionaries();
         DictionaryModel* model = d && !d->dictionaryFile().empty() ? &host_.dictionaryModel() : nullptr;
         std::function<bool(const std::vector<std::string>&)> exclude;
         if (d && !host_.exclusionListName().empty())
@@ -731,8 +731,8 @@ void DragDictDialog::restorePlacement()
     QRect place(0, 0, owner.width() * 9 / 10, owner.height() * 9 / 10);
     place.moveCenter(owner.center());
     bool maximized = false;
-    if (!session_.ConfigFile.empty()) {
-        const platform::IniFile cfg(session_.ConfigFile);
+    if (!session_.configFile().empty()) {
+        const platform::IniFile cfg(session_.configFile());
         if (cfg.valueExists(kPlacement, "Width")) {
             place = QRect(cfg.readInteger(kPlacement, "Left", place.left()),
                           cfg.readInteger(kPlacement, "Top", place.top()),
@@ -748,8 +748,8 @@ void DragDictDialog::restorePlacement()
 
 void DragDictDialog::savePlacement() const
 {
-    if (session_.ConfigFile.empty()) return;
-    platform::IniFile cfg(session_.ConfigFile);
+    if (session_.configFile().empty()) return;
+    platform::IniFile cfg(session_.configFile());
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
     cfg.writeInteger(kPlacement, "Left", normal.left());
     cfg.writeInteger(kPlacement, "Top", normal.top());

@@ -343,7 +343,7 @@ void SuggestWords(session::Session& session, SuggestDialog& dialog)
     }
     SuggestHost* host = dialog.host();
     engine::RunControl& run = session.runControl();
-    if (!host || session.running || run.busy()) return;
+    if (!host || session.busy()) return;
     const std::filesystem::path folder = session.settings().programFolder();
     const auto thesaurusFile = platform::folders::findNoCase(folder, "English.Ths");
     if (!thesaurusFile) {

@@ -8,21 +8,21 @@
 
 namespace app {
 
-DendrogramMainHost::DendrogramMainHost(PageHost& host) : host_(host), session_(host.session()) {}
+DendrogramMainHost::DendrogramMainHost(session::Session& session, PageHost& host) : host_(host), session_(session) {}
 
 DendrogramMainHost::~DendrogramMainHost() = default;
 
 const TN_StringList& DendrogramMainHost::keywordList() const
 {
-    return session_.Counter ? session_.Counter->KeywordList : noKeywords_;
+    return session_.counter() ? session_.counter()->KeywordList : noKeywords_;
 }
 
 const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
 {
     // While a count runs its per-case data is being filled (on other threads).
-    if (!session_.Counter || session_.Counter->running())
+    if (!session_.counter() || session_.counter()->running())
         return nullptr;
-    const engine::CaseData& store = session_.Counter->CaseRecords();
+    const engine::CaseData& store = session_.counter()->CaseRecords();
     if (&store != store_) {
         store_ = &store;
         data_ = std::make_unique<analysis::CountedCaseWords>(store);
@@ -37,12 +37,12 @@ PrintSave& DendrogramMainHost::printSave()
 
 void DendrogramMainHost::recount()
 {
-    host_.countWords(host_.firstTextField());
+    session_.count(session_.firstTextField());
 }
 
 std::uint64_t DendrogramMainHost::countNumber() const
 {
-    return session_.Counter ? session_.Counter->countNumber() : 0;
+    return session_.counter() ? session_.counter()->countNumber() : 0;
 }
 
 std::vector<std::string> DendrogramMainHost::caseLabelFields() const
@@ -74,25 +74,25 @@ std::string DendrogramMainHost::caseLabel(std::int64_t record, const std::string
     }
     if (current > 0)
         table->go(current);
-    return session_.VariableInfos ? session_.VariableInfos->ValueToLabel(value, field) : value;
+    return session_.variableInfos() ? session_.variableInfos()->ValueToLabel(value, field) : value;
 }
 
 void DendrogramMainHost::loadVariableInfo(const std::string& field)
 {
-    if (session_.VariableInfos && session_.VariableInfos->FindVariable(field) < 0)
-        session_.VariableInfos->LoadVariableInfo(field);
+    if (session_.variableInfos() && session_.variableInfos()->FindVariable(field) < 0)
+        session_.variableInfos()->LoadVariableInfo(field);
 }
 
 const TN_StringList* DendrogramMainHost::dictionaryEntries() const
 {
-    return session_.Counter ? &session_.Counter->DictionaryEntries : nullptr;
+    return session_.counter() ? &session_.counter()->DictionaryEntries : nullptr;
 }
 
 std::filesystem::path DendrogramMainHost::dictionaryFolder() const
 {
-    if (session_.Dictionaries && !session_.Dictionaries->dictionaryFile().empty())
-        return session_.Dictionaries->dictionaryFile().parent_path();
-    return session_.DataFilePath.parent_path();
+    if (session_.dictionaries() && !session_.dictionaries()->dictionaryFile().empty())
+        return session_.dictionaries()->dictionaryFile().parent_path();
+    return session_.dataFile().parent_path();
 }
 
 void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItemModel& grid)

@@ -28,7 +28,7 @@ class PageHost;
 
 class DendrogramMainHost : public DendrogramHost {
 public:
-    explicit DendrogramMainHost(PageHost& host);
+    DendrogramMainHost(session::Session& session, PageHost& host);
     ~DendrogramMainHost() override;
 
     const TN_StringList& keywordList() const override;

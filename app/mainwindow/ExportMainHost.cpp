@@ -16,8 +16,8 @@ namespace app {
 std::vector<std::string> ExportMainHost::keywords() const
 {
     std::vector<std::string> words;
-    if (!form_.session().Counter) return words;
-    const TN_StringList& list = form_.session().Counter->KeywordList;
+    if (!form_.session().counter()) return words;
+    const TN_StringList& list = form_.session().counter()->KeywordList;
     words.reserve(static_cast<std::size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i) words.push_back(list[i]);
     return words;
@@ -25,20 +25,20 @@ std::vector<std::string> ExportMainHost::keywords() const
 
 const engine::CaseData* ExportMainHost::caseData() const
 {
-    if (!form_.session().Counter || form_.session().Counter->running() || form_.session().running) return nullptr;
-    const engine::CaseData& data = form_.session().Counter->CaseRecords();
-    return data.caseCount() > 0 || form_.session().Counter->KeywordList.Count() > 0 ? &data : nullptr;
+    if (!form_.session().counter() || form_.session().counter()->running() || form_.session().busy()) return nullptr;
+    const engine::CaseData& data = form_.session().counter()->CaseRecords();
+    return data.caseCount() > 0 || form_.session().counter()->KeywordList.Count() > 0 ? &data : nullptr;
 }
 
 std::filesystem::path ExportMainHost::dataFile() const
 {
     const platform::DbfTable* t = form_.session().table();
-    return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.session().DataFilePath);
+    return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.session().dataFile());
 }
 
 std::filesystem::path ExportMainHost::indexFile() const
 {
-    return form_.session().IndexFileName;
+    return form_.session().indexFile();
 }
 
 std::vector<platform::DbfFieldDef> ExportMainHost::tableFields() const
@@ -67,28 +67,13 @@ std::vector<bool> ExportMainHost::recordsInOrder()
 
 void ExportMainHost::closeTable()
 {
-    if (platform::DbfTable* t = form_.session().table()) {
-        try {
-            t->closeIndexes();
-        } catch (...) {
-        }
-        t->close();
-    }
+    form_.session().closeTable();
 }
 
 void ExportMainHost::reopenTable()
 {
-    platform::DbfTable* t = form_.session().table();
-    if (!t) return;
-    try {
-        t->open(platform::folders::resolveNoCase(form_.session().DataFilePath), platform::DbfOpenMode::Exclusive);
-        // The record index as written (a keyword filter's records included) gives the filter back.
-        form_.takeFilterOf(OpenHostIndex(*t, hostIndexFile(t->path())));
-        form_.ShowRecordStatus();
-    } catch (const std::exception& e) {
-        platform::prompter().error("The data table " + form_.session().DataFilePath.string() + " cannot be opened again.\n\n" +
-                                   e.what());
-    }
+    const std::string error = form_.session().reopenTable();
+    if (!error.empty()) platform::prompter().error(error);
 }
 
 platform::DbfTable* ExportMainHost::table()

@@ -108,6 +108,9 @@ auto MainWindow::withOptions(Action action)
 MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)
 {
+    // The keyword filter's description is kept in the table's options file.
+    session_.setKeywordFilterStore(app::savedKeywordFilter, app::saveKeywordFilter);
+    session_.setCountSettle([this](const session::Session::CountOutcome& counted) { settleCount(counted); });
     app::setHelpOwner(this);
     onHalt = [](int code) { QCoreApplication::exit(code); };
     Kwic = std::make_unique<app::KwicPage>(session_, *this, this);
@@ -139,18 +142,18 @@ void MainWindow::FormCreate()
     setWindowTitle("Lexitrak v4.0.13b - ");
     move(10, 10);
     const fs::path program = QCoreApplication::applicationFilePath().toStdString();
-    session_.ConfigFile = settings_.programFolder() / program.filename().replace_extension(".CFG");
+    session_.setConfigFile(settings_.programFolder() / program.filename().replace_extension(".CFG"));
 
     if (commandLine_.startedFromHost()) {
         // Told once, at the first paint, for every file kept there.
         programFolderReadOnly_ = !platform::folders::canWriteIn(settings_.programFolder());
         if (programFolderReadOnly_) settings_.programFolderReadOnlyTold();
-        session_.DataFilePath = commandLine_.dataFilePath();
-        settings_.setDataFilePath(session_.DataFilePath);
-        session_.OutputFileName = settings_.programFolder() / "LEXITRAK.OUT";
-        removeFile(session_.OutputFileName);
+        session_.setDataFile(commandLine_.dataFilePath());
+        settings_.setDataFilePath(session_.dataFile());
+        session_.setOutputFile(settings_.programFolder() / "LEXITRAK.OUT");
+        removeFile(session_.outputFile());
         openTable();
-        optionsPage_->fillNoteFields(session_.Table.get());
+        optionsPage_->fillNoteFields(session_.table());
         Phrases->resetOrder();
     }
     Kwic->resetDelimiter();
@@ -163,63 +166,37 @@ void MainWindow::FormCreate()
 
 void MainWindow::openTable()
 {
-    Table1 = std::make_unique<platform::DbfTable>();
-    try {
-        Table1->open(platform::folders::resolveNoCase(session_.DataFilePath), platform::DbfOpenMode::Exclusive);
-        OpenHostIndex();
-    } catch (const std::exception& e) {
-        startupProblem_ = "The data table " + session_.DataFilePath.string() + " cannot be opened.\r\n\r\n" + e.what();
-        releaseStep([&] { Table1->close(); });
+    const session::Session::TableOpening opening = session_.openTable();
+    if (!opening.problem.empty()) {
+        startupProblem_ = opening.problem;
+        return;
     }
-}
-
-void MainWindow::OpenHostIndex()
-{
-    const app::HostIndex index = app::OpenHostIndex(*Table1, app::hostIndexFile(Table1->path()));
-    takeFilterOf(index);
-    if (!index.problem.empty()) platform::prompter().warning(index.problem);
+    if (!opening.warning.empty()) platform::prompter().warning(opening.warning);
     ShowRecordStatus();
-}
-
-void MainWindow::takeFilterOf(const app::HostIndex& index)
-{
-    session_.IndexFileName = index.file;
-    session_.CaseFilterText = index.filter.text;
-    session_.CaseFilterActive = index.filter.active;
-    session_.KeywordFilterText.clear();
-    if (const platform::DbfIndexSpec* active = Table1->activeIndex(); active && active->custom) {
-        // A keyword filter's index from an earlier run: its records are kept,
-        // and its keywords are told in the options file.
-        session_.CaseFilterActive = true;
-        session_.KeywordFilterText = app::savedKeywordFilter(session_.DataFilePath);
-    }
 }
 
 void MainWindow::FormActivate()
 {
     if (!firstActivation_) return;
     firstActivation_ = false;
-    if (!commandLine_.startedFromHost() || !Table1 || !Table1->isOpen()) return;
+    if (!commandLine_.startedFromHost() || !session_.table() || !session_.table()->isOpen()) return;
 
     // The dendrogram window's variable list: the numeric and string fields.
     engine::ListChoice& varList = settings_.options().VarList;
     varList.items = {"<none>"};
-    for (int i = 0; i < Table1->fieldCount(); ++i)
-        if (std::string_view("NFCBI").find(Table1->fieldDef(i).type) != std::string_view::npos)
-            varList.items.push_back(Table1->fieldDef(i).name);
+    for (int i = 0; i < session_.table()->fieldCount(); ++i)
+        if (std::string_view("NFCBI").find(session_.table()->fieldDef(i).type) != std::string_view::npos)
+            varList.items.push_back(session_.table()->fieldDef(i).name);
     varList.index = 0;
 
-    session_.VariableInfos = std::make_unique<engine::VariableInfos>();
-    session_.CrossVarCount = 0;
-    removeFile(session_.OutputFileName);
+    session_.prepareVariables();
+    removeFile(session_.outputFile());
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL1");
     removeFile(platform::folders::tempFolder() / "LEXITRAK.CL2");
-    session_.TextFieldCount = commandLine_.textFieldCount();
 
     dictionariesPage_->fillStemmingList();
     readGeometry();
 
-    session_.NonExcludedTotal = 0;
     Crosstab->resetChoices();
     Kwic->resetChoices();
     frequenciesPage_->setDefaultChoices();
@@ -230,16 +207,13 @@ void MainWindow::FormActivate()
     settings_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
-    setWindowTitle(windowTitle() + QString::fromStdString(upper(session_.DataFilePath.filename().string())));
+    setWindowTitle(windowTitle() + QString::fromStdString(upper(session_.dataFile().filename().string())));
 
     setUpVariables();
     setUpGrids();
 
-    session_.Counter = std::make_unique<engine::WordCounter>(run_);
-    session_.Dictionaries = std::make_unique<engine::Dictionaries>(
-        settings_.options(), dictionariesPage_->tree(), dictionariesPage_->exclusionList(),
-        session_.Counter->DictionaryEntries, session_.Counter->KeywordList, session_.Counter->ExclusionWords, run_);
-    session_.Dictionaries->showOverlaps = [this](const std::vector<std::string>& lines) {
+    session_.makeCounter(dictionariesPage_->tree(), dictionariesPage_->exclusionList());
+    session_.dictionaries()->showOverlaps = [this](const std::vector<std::string>& lines) {
         app::ShowOverlapList(forms_ ? forms_->formOf<app::OverlapList>() : nullptr, lines);
     };
 
@@ -270,21 +244,19 @@ void MainWindow::readGeometry()
 
 void MainWindow::setUpVariables()
 {
-    session_.VariableInfos->readDescriptions(Table1->path());
-    for (int i = 0; i < Table1->fieldCount(); ++i) session_.VariableInfos->LoadVariableInfo(Table1->fieldDef(i).name);
+    session_.readVariableDescriptions();
 
     const std::vector<std::string> variables = commandLine_.crosstabVariables();
-    Crosstab->setUpColumnChoices(variables, session_.TextFieldCount);
-    session_.CrossVarCount = static_cast<int>(variables.size());
+    Crosstab->setUpColumnChoices(variables, session_.textFieldCount());
 
-    Kwic->setUpSortOrders(variables, session_.TextFieldCount, settings_.options().KWICSort);
+    Kwic->setUpSortOrders(variables, session_.textFieldCount(), settings_.options().KWICSort);
 }
 
 void MainWindow::setUpGrids()
 {
     frequenciesPage_->setUpGrid();
 
-    Kwic->setUpColumns(commandLine_.crosstabVariables(), session_.TextFieldCount);
+    Kwic->setUpColumns(commandLine_.crosstabVariables(), session_.textFieldCount());
 
     Crosstab->setUpGrid();
 }
@@ -354,7 +326,7 @@ void MainWindow::Halt(int code)
 
 bool MainWindow::FormCloseQuery()
 {
-    if (!Table1 || !Table1->isOpen() || halted_) return true;
+    if (!session_.table() || !session_.table()->isOpen() || halted_) return true;
     const platform::files::WriteResult r = settings_.saveOptions(settings_.optionsFile());
     if (!r.ok) platform::prompter().error("The options could not be saved.\r\n\r\n" + r.error);
     return true;
@@ -362,7 +334,7 @@ bool MainWindow::FormCloseQuery()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (running_ || (Crosstab && Crosstab->busy())) {
+    if (session_.counting() || (Crosstab && Crosstab->busy())) {
         // The run stops first; the window closes when it has.
         closeAfterRun_ = true;
         run_.requestStop();
@@ -392,21 +364,12 @@ void MainWindow::FormDestroy()
 {
     if (destroyed_) return;
     destroyed_ = true;
-    if (running_) run_.requestStop();
+    if (session_.counting()) run_.requestStop();
 
     releaseStep([&] { dictionariesPage_->tree().Clear(); });
     releaseStep([&] { removeFile(platform::folders::tempFolder() / "UNSORTED.LST"); });
-    releaseStep([&] {
-        frequenciesPage_->releaseTable();
-        session_.Dictionaries.reset();
-        session_.Counter.reset();
-    });
-    releaseStep([&] { session_.VariableInfos.reset(); });
-    // The table is closed whatever happened above.
-    if (Table1) {
-        releaseStep([&] { engine::CloseIndexes(*Table1); });
-        releaseStep([&] { Table1->close(); });
-    }
+    releaseStep([&] { frequenciesPage_->releaseTable(); });
+    session_.release();
 }
 
 } // namespace app

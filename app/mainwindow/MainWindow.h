@@ -95,7 +95,6 @@ public:
     void FormDestroy();
     void cancelClick();
     void closeWithOutputClick();
-    void OpenHostIndex();
 
     // How the program ends (Halt): the default leaves the message loop with
     // the code. Tests replace it.
@@ -117,19 +116,11 @@ public:
 
     // --- Record filter (app/mainwindow/MainWindowFilter.cpp) -----------------------------
     // The Filter button: the case filter dialog, filled with the filter in
-    // force; on Apply or Ignore the record index is rebuilt.
+    // force; on Apply or Ignore the session rebuilds the record index.
     void filterClick(app::CaseFilterDialog& dialog);
-    // Rebuilds the table's record index from the case filter and the keyword
-    // filter in force (`KeywordFilterCodes`). A failure is reported and the
-    // index file as it stands is opened again.
+    // The session rebuilds the table's record index from the filters in
+    // force; its errors are told.
     void ApplyKeywordFilter();
-    // The cases every run walks (count, KWIC, crosstab data, export, phrase
-    // finder): the table in the order of its record index, so that the case
-    // filter and the keyword filter hold for all of them.
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override;
-    // The index file, the case filter and the keyword filter text of an
-    // index just opened (at start-up, or when the table is opened again).
-    void takeFilterOf(const app::HostIndex& index);
     // The result grids printed with a title (asked first) on every page.
     void PrintCrossBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
@@ -144,13 +135,13 @@ public:
     // The Export button: the export dialog's SaveFile.
     void exportClick();
 
-    // The counting run over the table from text field FirstField (0-based
-    // field number; -1 when the field does not exist). Does nothing while a
-    // run is going on.
+    // The session's counting run over the table from text field FirstField
+    // (0-based field number; -1 when the field does not exist), its error
+    // told and the options it changed shown. Does nothing while a run is going on.
     void CountWords(int FirstField);
     // The field number of the first text field, -1 when the table lacks it.
     int FirstTextField() const;
-    bool running() const { return session_.running; }
+    bool running() const { return session_.counting(); }
 
     // --- Dictionaries page (app/pages/DictionariesPage.cpp) ------------------------
     app::DictionariesPage& dictionariesPage() override { return *dictionariesPage_; }
@@ -171,27 +162,15 @@ public:
 
     // --- app::PageHost ----------------------------------------------------
     QWidget* hostWindow() override { return this; }
-    void countWords(int firstField) override { CountWords(firstField); }
-    int firstTextField() const override { return FirstTextField(); }
-    void markResultsStale() override { SimplyReActivate(); }
     void updateTableButtons() override { UpdateTableButtons(); }
     bool showPage(QWidget* page) override;
     bool paragraphMarksShown() const override;
     void showEditButton() override;
     void editRecord() override;
-    // What the Dictionaries page asks of the window (MainWindowPages.cpp).
-    void showOptions() override { optionsToControls(settings_.options()); }
     bool foldsToUpper() const override;
-    void lockOptionControls(const app::DictionaryLocks& locks) override;
-    void categorizationChanged() override { applyDependentControls(); }
-    void showBottomBar(bool shown) override;
-    void dictionariesPageEntered() override;
-    void bindSuggestDialog(app::SuggestDialog& dialog) override;
-    // What the Crosstab page asks of the window.
     bool includedWordsShown() const override;
     int percentDecimals() const override;
     int frequencyDecimals() const override;
-    app::ChartWindow* chartWindow() override;
     app::ProgramForms* forms() override { return forms_; }
     // The long-lived forms of the run (their maker hands them over; nullptr: none).
     void setForms(app::ProgramForms* forms) { forms_ = forms; }
@@ -216,8 +195,6 @@ private:
     // The session's settings and run control, and its table (the window's own names).
     engine::Settings& settings_ = session_.settings();
     engine::RunControl& run_ = session_.runControl();
-    std::unique_ptr<platform::DbfTable>& Table1 = session_.Table;
-    bool& running_ = session_.running;
     const app::CommandLine& commandLine_ = session_.commandLine();
 
 public:
@@ -228,7 +205,7 @@ public:
 
     // The session this window shows: the table, the counting run, the
     // dictionaries, the filters and the state of the run.
-    session::Session& session() override { return session_; }
+    session::Session& session() { return session_; }
 
     // The Crosstab page: its choices, table and statistics.
     std::unique_ptr<app::CrosstabPage> Crosstab;
@@ -277,6 +254,8 @@ private:
     void setUpVariables();
     void setUpGrids();
     void applyDependentControls();
+    // The window's part of a count: its error told, the options it changed shown.
+    void settleCount(const session::Session::CountOutcome& counted);
     void Halt(int code);
     // Runs `action` on the options snapshot: the controls are copied into it
     // first and take it back afterwards.

@@ -30,22 +30,22 @@ constexpr int kKwicPageIndex = 4;
 
 void MainWindow::editTextClick()
 {
-    if (!Table1 || !session_.Counter || running_ || commandLine_.textFields().empty()) return;
+    if (!session_.table() || !session_.counter() || session_.counting() || commandLine_.textFields().empty()) return;
     // The options as the controls show them; the dictionary lists of the last
     // build, built again when the results are stale.
     settings_.collect();
-    if (run_.recountNeeded() && session_.Dictionaries) session_.Dictionaries->BuildDictionary();
+    if (run_.recountNeeded() && session_.dictionaries()) session_.dictionaries()->BuildDictionary();
 
     app::FieldEditorContext c;
-    c.table = Table1.get();
+    c.table = session_.table();
     c.textFields = commandLine_.textFields();
     c.crossVariables = commandLine_.crosstabVariables();
-    c.infos = session_.VariableInfos.get();
-    c.DictionaryEntries = &session_.Counter->DictionaryEntries;
-    c.KeywordList = &session_.Counter->KeywordList;
+    c.infos = session_.variableInfos();
+    c.DictionaryEntries = &session_.counter()->DictionaryEntries;
+    c.KeywordList = &session_.counter()->KeywordList;
     c.settings = &settings_;
     c.words = engine::tokenizerOptions(settings_.options());
-    c.KeywordFilterText = session_.KeywordFilterText;
+    c.KeywordFilterText = session_.keywordFilterText();
     const app::DictionaryLocks& locks = dictionariesPage().info().locks;
     c.lockInclusion = locks.Inclusion;
     c.lockExclusion = locks.Exclusion;
@@ -58,13 +58,13 @@ void MainWindow::editTextClick()
         AddAllInclusionWOrds(added.words, added.category);
         run_.markRecountNeeded();
         settings_.collect();
-        if (session_.Dictionaries) session_.Dictionaries->BuildDictionary();
+        if (session_.dictionaries()) session_.dictionaries()->BuildDictionary();
         return true;
     };
     c.addToExclusion = [this](const std::string& word) {
         const auto text = dictionariesPage().askNewWords(word);
-        if (!text || engine::TrimBlanks(*text).empty() || !session_.Dictionaries) return false;
-        session_.Dictionaries->AddExclusionText(*text);
+        if (!text || engine::TrimBlanks(*text).empty() || !session_.dictionaries()) return false;
+        session_.dictionaries()->AddExclusionText(*text);
         run_.markRecountNeeded();
         return true;
     };
@@ -77,13 +77,13 @@ void MainWindow::editTextClick()
     const int row = Kwic->currentRow();
     if (Notebook->currentIndex() == kKwicPageIndex && list && row >= 0 && row < list->RowCount()) {
         const engine::KwicRow& r = list->Row(row);
-        Table1->go(r.RecNo);
+        session_.table()->go(r.RecNo);
         field = list->FieldName(row);
         startWord = r.Keyword;
         startContext = r.After;
         c.kwicKeyword = Kwic->chosenKeyword();
     } else {
-        Table1->first();
+        session_.table()->first();
     }
 
     if (forms_) c.dataEdit = forms_->formOf<app::DataEditDialog>();
@@ -93,8 +93,8 @@ void MainWindow::editTextClick()
         Kwic->searchUserWord();
         return;
     }
-    Table1->cancel(); // the editor has posted; nothing may stay pending
-    Table1->first();
+    session_.table()->cancel(); // the editor has posted; nothing may stay pending
+    session_.table()->first();
     recountButton->setEnabled(true);
 }
 

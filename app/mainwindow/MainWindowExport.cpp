@@ -12,7 +12,7 @@ app::ExportDialog* MainWindow::exportDialog() const { return forms_ ? forms_->ex
 
 void MainWindow::exportClick()
 {
-    if (app::ExportDialog* dialog = exportDialog(); dialog && !running_) dialog->SaveFile();
+    if (app::ExportDialog* dialog = exportDialog(); dialog && !session_.counting()) dialog->SaveFile();
 }
 
 } // namespace app

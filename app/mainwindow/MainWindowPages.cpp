@@ -80,6 +80,27 @@ void MainWindow::connectHandlers()
     runViewTimer_->setSingleShot(true);
     runViewTimer_->setInterval(static_cast<int>(kRepaintMs));
     connect(runViewTimer_, &QTimer::timeout, this, &MainWindow::flushRunView);
+    // A count: the run view lets messages through at once, and a close asked
+    // for meanwhile follows its end.
+    connect(&session_, &session::Session::countStarted, this, [this] { eventsClock_.invalidate(); });
+    connect(&session_, &session::Session::counted, this, [this] {
+        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    });
+    // What the Dictionaries page tells the window.
+    app::DictionariesPage* dictionaries = dictionariesPage_.get();
+    connect(dictionaries, &app::DictionariesPage::optionsSnapshotChanged, this,
+            [this] { optionsToControls(settings_.options()); });
+    connect(dictionaries, &app::DictionariesPage::locksChanged, optionsPage_, &app::OptionsPage::applyLocks);
+    connect(dictionaries, &app::DictionariesPage::categorizationChanged, this, [this] { applyDependentControls(); });
+    connect(dictionaries, &app::DictionariesPage::viewerEnlarged, this,
+            [this](bool enlarged) { bottomBar->setVisible(!enlarged); });
+    connect(dictionaries, &app::DictionariesPage::enteredAgain, this, [this] { NotebookPageChanged(DictionariesTab); });
+    connect(dictionaries, &app::DictionariesPage::suggestDialogMade, this, [this](app::SuggestDialog* dialog) {
+        app::bindSuggestDialog(session_, std::make_unique<app::SuggestMainHost>(*this), *dialog);
+    });
+    // The record status follows the filters in force and the table opened again.
+    connect(&session_, &session::Session::filterChanged, this, &MainWindow::ShowRecordStatus);
+    connect(&session_, &session::Session::tableReopened, this, &MainWindow::ShowRecordStatus);
     connect(Notebook, &QTabWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
     connect(recountButton, &QPushButton::clicked, this, &MainWindow::recountClick);
     connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopClick);
@@ -105,8 +126,7 @@ void MainWindow::connectHandlers()
 
 void MainWindow::SimplyReActivate()
 {
-    dictionariesPage_->checkExclusionFile();
-    run_.markRecountNeeded();
+    session_.markResultsStale();
 }
 
 void MainWindow::MetaSpellBtnClick()
@@ -183,50 +203,22 @@ void MainWindow::stopClick()
 
 int MainWindow::FirstTextField() const
 {
-    const std::vector<std::string> fields = commandLine_.textFields();
-    if (!Table1 || !Table1->isOpen() || fields.empty()) return -1;
-    return Table1->fieldIndex(fields.front());
+    return session_.firstTextField();
 }
 
 void MainWindow::CountWords(int FirstField)
 {
-    if (running_ || run_.busy() || destroyed_ || !session_.Counter || !Table1 || !Table1->isOpen() || Crosstab->busy())
-        return;
-    running_ = true;
-    eventsClock_.invalidate();
-    struct Done {
-        MainWindow* form;
-        ~Done() { form->running_ = false; }
-    } done{this};
+    if (destroyed_ || Crosstab->busy()) return;
+    session_.count(FirstField);
+}
 
-    Crosstab->countStarted();
-    frequenciesPage_->beginCount();
-
-    settings_.collect();
-    engine::Options& options = settings_.options();
-    const bool overlapBefore = options.Overlap;
-    try {
-        const engine::BusyGuard busy(run_); // the count itself: the pages refuse to start their runs meanwhile
-        const std::unique_ptr<engine::DbfRecordSource> source = caseSource();
-        engine::CountRequest request;
-        request.FirstField = FirstField;
-        request.buildDictionary = [this](engine::Options& run) {
-            const bool go = session_.Dictionaries->BuildDictionary();
-            run.Overlap = settings_.options().Overlap; // the overlap question may have ticked it
-            return go;
-        };
-        session_.Counter->CountWords(options, *source, request);
-    } catch (const std::exception& e) {
-        platform::prompter().error(e.what());
-    }
-    optionsToControls(options); // switches unticked for missing files, overlaps allowed
+void MainWindow::settleCount(const session::Session::CountOutcome& counted)
+{
+    if (!counted.error.empty()) platform::prompter().error(counted.error);
+    optionsToControls(settings_.options()); // switches unticked for missing files, overlaps allowed
     // Overlaps allowed by the answer to the overlap question go with the
     // dictionary, so that the next session does not ask again.
-    if (options.Overlap && !overlapBefore) dictionariesPage().SaveDictInfo();
-    frequenciesPage_->endCount();
-    frequenciesPage_->fillGrid();
-    Crosstab->setDendrogramEnabled(session_.Counter->state.TreeButtonEnabled && !optionsPage_->crosstabDisabled());
-    if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
+    if (counted.overlapsAllowed) dictionariesPage().SaveDictInfo();
 }
 
 app::PrintSave& MainWindow::printSave()
@@ -248,11 +240,6 @@ int MainWindow::percentDecimals() const
 int MainWindow::frequencyDecimals() const
 {
     return optionsPage_->frequencyDecimals();
-}
-
-app::ChartWindow* MainWindow::chartWindow()
-{
-    return forms_ ? forms_->chartWindow() : nullptr;
 }
 
 void MainWindow::UpdateTableButtons()
@@ -374,7 +361,7 @@ void MainWindow::processEvents()
     // During a count messages go through every few milliseconds: often enough
     // for a Stop press or a repaint to be seen at once, rarely enough that a
     // count asking every hundred words does not spend its time in the event loop.
-    if (running_ && eventsClock_.isValid() && eventsClock_.elapsed() < kEventsMs) return;
+    if (session_.counting() && eventsClock_.isValid() && eventsClock_.elapsed() < kEventsMs) return;
     QCoreApplication::processEvents();
     eventsClock_.start();
 }
@@ -432,24 +419,5 @@ bool MainWindow::foldsToUpper() const
     return !optionsPage_->caseSensitive();
 }
 
-void MainWindow::lockOptionControls(const app::DictionaryLocks& locks)
-{
-    optionsPage_->applyLocks(locks);
-}
-
-void MainWindow::showBottomBar(bool shown)
-{
-    bottomBar->setVisible(shown);
-}
-
-void MainWindow::dictionariesPageEntered()
-{
-    NotebookPageChanged(DictionariesTab);
-}
-
-void MainWindow::bindSuggestDialog(app::SuggestDialog& dialog)
-{
-    app::bindSuggestDialog(session_, std::make_unique<app::SuggestMainHost>(*this), dialog);
-}
 
 } // namespace app

@@ -102,15 +102,15 @@ public:
         CloseOutputState s;
         s.StartedFromHost = o.StartedFromHost && session_.commandLine().startedFromHost();
         s.ResultsStale = session_.runControl().recountNeeded();
-        if (session_.Counter) {
-            s.NonExcludedTotal = session_.Counter->state.NonExcludedTotal;
-            s.CrosstabReady = session_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
+        if (session_.counter()) {
+            s.NonExcludedTotal = session_.counter()->state.NonExcludedTotal;
+            s.CrosstabReady = session_.counter()->state.CrosstabReady && hasRows(f_.Crosstab->grid());
         }
         // A list on the keyword-in-context page from a search that ran to its
         // end over the cases of the current count.
         const bool listMade = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
-        const bool ofThisCount = session_.Counter && !s.ResultsStale &&
-                                 f_.Kwic->search().CountNumber == session_.Counter->countNumber();
+        const bool ofThisCount = session_.counter() && !s.ResultsStale &&
+                                 f_.Kwic->search().CountNumber == session_.counter()->countNumber();
         s.KwicReady = listMade && ofThisCount;
         s.KwicOutdated = listMade && !ofThisCount;
         const DendrogramWindow* dendrogram = dendrogramOf(f_);
@@ -125,7 +125,7 @@ public:
     bool recount() override
     {
         // The crosstab's own recount counts and builds its table again.
-        const bool crosstab = session_.Counter && session_.Counter->state.CrosstabReady && hasRows(f_.Crosstab->grid());
+        const bool crosstab = session_.counter() && session_.counter()->state.CrosstabReady && hasRows(f_.Crosstab->grid());
         if (crosstab)
             f_.Crosstab->RecountClick();
         else
@@ -139,7 +139,7 @@ public:
         OutputReport r;
         for (const std::string& field : session_.commandLine().textFields()) r.TextFields += field;
         r.Options = &session_.settings().options();
-        if (session_.Counter) r.Counts = ReportCountsOf(session_.Counter->state);
+        if (session_.counter()) r.Counts = ReportCountsOf(session_.counter()->state);
         r.Choices = choices;
         if (choices.SaveFrequencyMatrix) {
             r.Frequency = GridFromModel(*f_.frequenciesPage().grid().model());
@@ -172,7 +172,7 @@ private:
 bool CloseWithOutput(MainWindow& form)
 {
     MainWindowOutput window(form);
-    const CloseOutcome outcome = CloseWithOutput(window, form.session().OutputFileName);
+    const CloseOutcome outcome = CloseWithOutput(window, form.session().outputFile());
     return outcome == CloseOutcome::NoOutput || outcome == CloseOutcome::Written;
 }
 

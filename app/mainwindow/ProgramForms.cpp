@@ -44,7 +44,7 @@ namespace {
 
 QDialog* makeDendrogram(MainWindow& main, ProgramForms& keep)
 {
-    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main));
+    auto& host = keep.keep(std::make_unique<DendrogramMainHost>(main.session(), main));
     auto* dendrogram = new DendrogramWindow(host, main.session().runControl(), &main);
     // Unbound by the window itself when it goes (before or with the main window).
     dendrogram->bindOptions(main.session().settings());
@@ -122,7 +122,7 @@ QDialog* makeOpFilter(MainWindow& main, ProgramForms&)
 {
     auto* filter = new CaseFilterDialog(&main);
     filter->setTable(main.session().table());
-    filter->setOptionsFile(currentOptionsFile(main.session().DataFilePath));
+    filter->setOptionsFile(currentOptionsFile(main.session().dataFile()));
     QObject::connect(main.filterButton, &QPushButton::clicked, filter, [&main, filter] { main.filterClick(*filter); });
     return filter;
 }

@@ -38,6 +38,21 @@ void CrosstabModel::setContent(CrosstabContent content)
     endResetModel();
 }
 
+void CrosstabModel::setDisplay(analysis::CellDisplay display, engine::FrequencyFormats formats, int percentDecimals)
+{
+    beginResetModel();
+    percentages_.reset();
+    content_.display = display;
+    content_.formats = formats;
+    content_.percentDecimals = percentDecimals;
+    if (content_.display != analysis::CellDisplay::Count)
+        percentages_.emplace(content_.table, content_.display, content_.caseCount);
+    order_.clear();
+    filtered_ = false;
+    sortColumn_ = -1;
+    endResetModel();
+}
+
 void CrosstabModel::setStatistics(std::shared_ptr<const analysis::CrosstabStatistics> statistics)
 {
     beginResetModel();

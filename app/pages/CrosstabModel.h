@@ -48,6 +48,11 @@ public:
     void setStatistics(std::shared_ptr<const analysis::CrosstabStatistics> statistics);
     // The probability column with one or two tails (no recomputation).
     void setTwoTails(bool twoTails);
+    // The same table shown another way (counts or percentages, with these
+    // formats): nothing is tabulated again; the rows follow the table's order.
+    void setDisplay(analysis::CellDisplay display, engine::FrequencyFormats formats, int percentDecimals);
+    // Rows were taken out of the view since the table was set.
+    bool rowsRemoved() const { return filtered_; }
 
     // Columns after the keyword column and the table's.
     int statisticColumns() const;

@@ -6,6 +6,7 @@
 #include "session/Choices.h"
 #include "app/common/ComboChoice.h"
 #include "app/charts/ChartWindow.h"
+#include "app/common/FormSet.h"
 #include "app/multivariate/CorrespondenceDialog.h"
 #include "app/common/CurrentRow.h"
 #include "app/heatmap/HeatMapDialog.h"
@@ -159,7 +160,7 @@ bool sameChoice(const analysis::CrossOptions& a, const analysis::CrossOptions& b
 // Why `what` (the map, the heat map) has no crosstabulation to work on.
 std::string nothingBuilt(const session::Session& session, const std::string& what)
 {
-    const engine::WordCounter* counter = session.Counter.get();
+    const engine::WordCounter* counter = session.counter();
     if (counter && counter->state.CaseCount == 0)
         return what + " needs counted words, and no case was counted: the data table has no records, or the case "
                       "filter keeps none of them.";
@@ -200,7 +201,7 @@ public:
         page_.choicesPanel->setEnabled(true);
         QApplication::restoreOverrideCursor();
         if (clearStatus_) page_.session_.runControl().showInfo("");
-        if (page_.session_.Counter) page_.session_.Counter->state.CrosstabReady = true;
+        if (page_.session_.counter()) page_.session_.counter()->state.CrosstabReady = true;
         page_.building_ = false;
         if (page_.onIdle) page_.onIdle();
     }
@@ -232,6 +233,13 @@ CrosstabPage::CrosstabPage(session::Session& session, PageHost& host)
     tableGrid->setColumnWidth(0, 125);
     tableGrid->installEventFilter(this);
     connectControls();
+    // A count clears the statistic; its end enables the dendrogram when the
+    // count made its data (and the crosstab is not disabled).
+    connect(&session_, &session::Session::countStarted, this, &CrosstabPage::countStarted);
+    connect(&session_, &session::Session::counted, this, [this] {
+        if (const engine::WordCounter* counter = session_.counter())
+            setDendrogramEnabled(counter->state.TreeButtonEnabled && !session_.options().CrossInfo);
+    });
 }
 
 void CrosstabPage::buildWidgets()
@@ -349,17 +357,17 @@ CrosstabPage::~CrosstabPage() = default;
 
 bool CrosstabPage::StatsValid() const
 {
-    return session_.Counter && session_.Counter->state.StatsValid;
+    return session_.counter() && session_.counter()->state.StatsValid;
 }
 
 bool CrosstabPage::CrosstabReady() const
 {
-    return session_.Counter && session_.Counter->state.CrosstabReady;
+    return session_.counter() && session_.counter()->state.CrosstabReady;
 }
 
 void CrosstabPage::setStatsValid(bool valid)
 {
-    if (session_.Counter) session_.Counter->state.StatsValid = valid;
+    if (session_.counter()) session_.counter()->state.StatsValid = valid;
 }
 
 const analysis::CrosstabMatrix& CrosstabPage::CrosstabMatrix() const
@@ -392,7 +400,7 @@ bool CrosstabPage::associationShown() const
 bool CrosstabPage::agreementShown() const
 {
     return agreementCombo->isVisibleTo(choicesPanel) && agreementCode() != kNoStatistic &&
-           session_.TextFieldCount > 1 && crossOptions().kind == analysis::CrossKind::TextFields;
+           session_.textFieldCount() > 1 && crossOptions().kind == analysis::CrossKind::TextFields;
 }
 
 // ---------------------------------------------------------------- page
@@ -418,7 +426,7 @@ void CrosstabPage::enterPage()
 {
     applyVisibility();
     setQuietly(sortOrderCombo, ByKeyword);
-    if (session_.runControl().recountNeeded()) host_.countWords(host_.firstTextField());
+    if (session_.runControl().recountNeeded()) session_.count(session_.firstTextField());
     SortTableListDropDown();
     DisplayStatDropDown();
 }
@@ -436,7 +444,7 @@ void CrosstabPage::PageEntered()
 void CrosstabPage::RecountClick()
 {
     if (!idle()) return;
-    host_.countWords(host_.firstTextField());
+    session_.count(session_.firstTextField());
     applyVisibility();
     SortTableListDropDown();
     DisplayStatDropDown();
@@ -462,8 +470,8 @@ void CrosstabPage::SortTableListChange()
 
 void CrosstabPage::sortKeywordList(int order)
 {
-    if (!session_.Counter) return;
-    TN_StringList& keywords = session_.Counter->KeywordList;
+    if (!session_.counter()) return;
+    TN_StringList& keywords = session_.counter()->KeywordList;
     switch (order) {
     case ByKeyword:
         keywords.SetSorted(true);
@@ -518,7 +526,42 @@ void CrosstabPage::CrossWithChange()
 void CrosstabPage::DisplayStatChange()
 {
     if (!idle()) return;
-    BuildCrossTable();
+    // The table shown is the one the choices make: its cells are shown the
+    // new way without tabulating them again.
+    if (tableShownAsChosen())
+        showDisplayChosen();
+    else
+        BuildCrossTable();
+}
+
+bool CrosstabPage::tableShownAsChosen()
+{
+    const engine::WordCounter* counter = session_.counter();
+    if (!counter || !(counter->state.NonExcludedTotal > 0) || !built_ || !CrosstabReady()) return false;
+    if (!sameChoice(builtFor_, crossOptions()) || model_->rowsRemoved()) return false;
+    if (model_->table().rowNames() != keywordRows()) return false;
+    // The statistic columns a build would show are those shown.
+    const std::shared_ptr<const analysis::CrosstabStatistics>& shown = model_->content().statistics;
+    const bool association = associationShown();
+    if (!association && !agreementShown()) return shown == nullptr;
+    const auto family = association ? analysis::CrosstabStatistics::Family::Association
+                                    : analysis::CrosstabStatistics::Family::Agreement;
+    const int code = association ? statisticCode() : agreementCode();
+    return StatsValid() && statistics_ && shown == statistics_ && statistics_->family() == family &&
+           statistics_->code() == code;
+}
+
+void CrosstabPage::showDisplayChosen()
+{
+    const analysis::CrosstabMatrix& table = model_->table();
+    fillCrosstabValues(table, builtFor_.kind);
+    const int percentDecimals = host_.percentDecimals();
+    const Widths w = widths();
+    model_->setDisplay(currentDisplay(*displayCombo),
+                       engine::FrequencyFormats::withDecimals(percentDecimals, host_.frequencyDecimals()),
+                       percentDecimals);
+    restoreWidths(w);
+    layoutTail();
 }
 
 void CrosstabPage::StatTypeChange(bool fromStatType)
@@ -602,7 +645,7 @@ void CrosstabPage::DisplayStatDropDown()
 bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || key.modifiers() != Qt::ControlModifier) return false;
-    if (!idle() || !session_.Counter || model_->rowCount() == 0) return false;
+    if (!idle() || !session_.counter() || model_->rowCount() == 0) return false;
     if (!host_.includedWordsShown()) return false;
     std::vector<std::string> names;
     const QModelIndexList selected = tableGrid->selectionModel()->selectedRows();
@@ -611,7 +654,7 @@ bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
     } else if (tableGrid->currentIndex().isValid()) {
         names.push_back(model_->table().rowName(model_->tableRow(tableGrid->currentIndex().row())));
     }
-    TN_StringList& keywords = session_.Counter->KeywordList;
+    TN_StringList& keywords = session_.counter()->KeywordList;
     for (const std::string& name : names)
         if (const int i = keywords.IndexOf(name); i >= 0) keywords.Delete(i);
     setStatsValid(false);
@@ -661,7 +704,7 @@ int CrosstabPage::chosenVariable() const
 
 bool CrosstabPage::readData()
 {
-    engine::WordCounter* counter = session_.Counter.get();
+    engine::WordCounter* counter = session_.counter();
     if (!counter) return false;
     const engine::CaseData& records = counter->CaseRecords();
     if (data_ && data_->complete() && dataStart_ == counter->state.StartTime && dataStore_ == &records &&
@@ -683,8 +726,8 @@ bool CrosstabPage::readData()
 std::vector<std::string> CrosstabPage::keywordRows() const
 {
     std::vector<std::string> rows;
-    if (!session_.Counter) return rows;
-    const TN_StringList& keywords = session_.Counter->KeywordList;
+    if (!session_.counter()) return rows;
+    const TN_StringList& keywords = session_.counter()->KeywordList;
     rows.reserve(static_cast<std::size_t>(keywords.Count()));
     for (int i = 0; i < keywords.Count(); ++i) rows.push_back(keywords[i]);
     return rows;
@@ -701,8 +744,8 @@ std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& ta
     for (int c = 1; c <= table.columnCount(); ++c) {
         std::string text = table.column(c).text;
         const auto v = static_cast<std::size_t>(options.variable);
-        if (options.kind == analysis::CrossKind::Variable && session_.VariableInfos && v < variables.size())
-            text = session_.VariableInfos->ValueToLabel(text, variables[v]);
+        if (options.kind == analysis::CrossKind::Variable && session_.variableInfos() && v < variables.size())
+            text = session_.variableInfos()->ValueToLabel(text, variables[v]);
         else if (options.kind == analysis::CrossKind::TextFields && static_cast<std::size_t>(c) <= fields.size())
             text = fields[static_cast<std::size_t>(c - 1)];
         headers.push_back(QString::fromStdString(text));
@@ -712,8 +755,8 @@ std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& ta
 
 void CrosstabPage::fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns)
 {
-    if (!session_.Counter) return;
-    TN_StringList& values = session_.Counter->CrosstabValues;
+    if (!session_.counter()) return;
+    TN_StringList& values = session_.counter()->CrosstabValues;
     values.Clear();
     for (const analysis::ColumnValue& c : columns) {
         ItemValues numbers;
@@ -730,7 +773,7 @@ void CrosstabPage::fillCrosstabValues(const analysis::CrosstabMatrix& table, ana
     // shown: a text per case (300,000 of them) is made only on request
     // (GetTempValue).
     if (kind == analysis::CrossKind::CaseNumbers) {
-        if (session_.Counter) session_.Counter->CrosstabValues.Clear();
+        if (session_.counter()) session_.counter()->CrosstabValues.Clear();
         return;
     }
     fillCrosstabValues(table.columns());
@@ -812,7 +855,7 @@ void CrosstabPage::showStatistics(std::shared_ptr<const analysis::CrosstabStatis
 
 void CrosstabPage::BuildCrossTable()
 {
-    engine::WordCounter* counter = session_.Counter.get();
+    engine::WordCounter* counter = session_.counter();
     if (!counter || !idle()) {
         layoutTail();
         return;
@@ -889,7 +932,7 @@ void CrosstabPage::PCOChartClick()
 void CrosstabPage::ChartRowClick()
 {
     if (!idle()) return;
-    auto* chart = host_.chartWindow();
+    auto* chart = host_.forms() ? host_.forms()->formOf<ChartWindow>() : nullptr;
     if (!chart) return;
     std::set<int> rows;
     if (auto* selection = tableGrid->selectionModel())
@@ -935,14 +978,14 @@ void CrosstabPage::HeatBtnClick()
     source.kind = builtFor_.kind;
     source.variable = builtFor_.variable;
     source.crossWithText = crossWithCombo->currentText().toStdString();
-    if (session_.Counter) {
-        source.caseData = &session_.Counter->CaseRecords();
-        source.keywordList = &session_.Counter->KeywordList;
+    if (session_.counter()) {
+        source.caseData = &session_.counter()->CaseRecords();
+        source.keywordList = &session_.counter()->KeywordList;
     }
     source.dataTable = session_.table();
     source.options = session_.settings().options();
     source.textFields = session_.commandLine().textFields();
-    source.variables = session_.VariableInfos.get();
+    source.variables = session_.variableInfos();
     source.printSave = &host_.printSave();
     source.globalIni = session_.settings().globalIniPath();
     source.run = &session_.runControl();
@@ -988,7 +1031,7 @@ void CrosstabPage::enableGroupButtons(bool groups, bool smallEnough)
 
 bool CrosstabPage::idle() const
 {
-    return !building_ && !session_.running && !session_.runControl().busy();
+    return !building_ && !session_.busy();
 }
 
 int CrosstabPage::statisticCode() const
@@ -1100,7 +1143,7 @@ void CrosstabPage::DiscriminantBtnClick()
     source.build = [this, variable, variableName] {
         const analysis::PerCaseData* data = caseData();
         if (!data) throw std::runtime_error("There are no counted cases: count the words first.");
-        engine::VariableInfos* infos = session_.VariableInfos.get();
+        engine::VariableInfos* infos = session_.variableInfos();
         const int index = infos && !variableName.empty() ? infos->FindVariable(variableName) : -1;
         // The host's missing values of the grouping variable.
         const auto isMissing = [infos, index](double x) { return infos && infos->IsMissingValue(index, x); };

@@ -203,6 +203,11 @@ private:
     // when no count is there to read.
     bool readData();
     std::vector<std::string> keywordRows() const;
+    // The table shown is the one a build would make now (same choices, rows,
+    // count and statistic columns): a new display needs no new tabulation.
+    bool tableShownAsChosen();
+    // The table shown with the cells as "Display:" chooses.
+    void showDisplayChosen();
     std::vector<QString> headersFor(const analysis::CrosstabMatrix& table, const analysis::CrossOptions& options) const;
     void fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns);
     // The shared list CrosstabValues for a table built (left empty for the

@@ -125,6 +125,8 @@ DictionariesPage::DictionariesPage(session::Session& session, PageHost& host)
 {
     setDictionaryEditor(this);
     connectHandlers();
+    // A change that makes the results stale checks the exclusion list's name again.
+    connect(&session_, &session::Session::resultsStale, this, &DictionariesPage::checkExclusionFile);
 }
 
 QWidget* DictionariesPage::buildPage()
@@ -262,17 +264,17 @@ void DictionariesPage::connectHandlers()
     connect(selectItemsCheck, &QCheckBox::clicked, this, &DictionariesPage::selectItemsClick);
     dictionaryTree->OnChecked = [this](int) {
         try {
-            host_.markResultsStale();
+            session_.markResultsStale();
         } catch (...) {
         }
     };
     connect(adjustStemmingButton, &QPushButton::clicked, this, &DictionariesPage::adjustStemmingClick);
     for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{exclusionCheck, fullPathCheck,
                                                                       categoriesOnlyCheck, stemmingCheck, overlapCheck})
-        connect(b, &QAbstractButton::clicked, this, [this] { host_.markResultsStale(); });
-    connect(stemmingRulesCombo, &QComboBox::activated, this, [this] { host_.markResultsStale(); });
+        connect(b, &QAbstractButton::clicked, this, [this] { session_.markResultsStale(); });
+    connect(stemmingRulesCombo, &QComboBox::activated, this, [this] { session_.markResultsStale(); });
     for (QLineEdit* e : {dictionaryPathEdit, exclusionPathEdit})
-        connect(e, &QLineEdit::textEdited, this, [this] { host_.markResultsStale(); });
+        connect(e, &QLineEdit::textEdited, this, [this] { session_.markResultsStale(); });
 
     suggestMenu_ = new QMenu(suggestButton);
     basicAction_ = suggestMenu_->addAction("&Basic...", this, &DictionariesPage::suggestBasic);
@@ -323,9 +325,9 @@ engine::Options& DictionariesPage::options()
     return session_.settings().options();
 }
 
-void DictionariesPage::pushOptions() { host_.showOptions(); }
+void DictionariesPage::pushOptions() { emit optionsSnapshotChanged(); }
 
-engine::Dictionaries* DictionariesPage::dictionaries() const { return session_.Dictionaries.get(); }
+engine::Dictionaries* DictionariesPage::dictionaries() const { return session_.dictionaries(); }
 
 bool DictionariesPage::foldToUpper() const { return host_.foldsToUpper(); }
 
@@ -368,7 +370,7 @@ std::string DictionariesPage::startFor(const QString& path) const
 {
     const fs::path p = path.trimmed().toStdString();
     if (!p.empty()) return platform::folders::resolveNoCase(p).string();
-    return session_.DataFilePath.empty() ? std::string() : session_.DataFilePath.parent_path().string();
+    return session_.dataFile().empty() ? std::string() : session_.dataFile().parent_path().string();
 }
 
 void DictionariesPage::selectItem(int index)
@@ -437,7 +439,7 @@ void DictionariesPage::LockComponents()
     };
     for (const auto& rule : rules)
         for (QWidget* w : rule.controls) w->setEnabled(!rule.locked);
-    host_.lockOptionControls(l);
+    emit locksChanged(l);
     // Without rule files there is nothing to stem with, lock or no lock.
     stemmingCheck->setEnabled(!l.Stemming && stemmingRulesCombo->count() > 0);
 
@@ -463,7 +465,7 @@ void DictionariesPage::openDictionaryClick()
     enteredDictionaryPath_ = dictionaryPathEdit->text();
     LoadDictionary(true);
     LoadDictInfo();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void DictionariesPage::openExclusionClick()
@@ -475,7 +477,7 @@ void DictionariesPage::openExclusionClick()
     enteredExclusionPath_ = exclusionPathEdit->text();
     if (fileExists(*name)) LoadExclusionList();
     refreshView();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 // The path to come back to is the one shown before the user's edit began:
@@ -525,7 +527,7 @@ void DictionariesPage::dictionaryPathLeft()
     enteredDictionaryPath_ = edit->text();
     edit->setModified(false);
     LoadDictInfo();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void DictionariesPage::exclusionPathLeft()
@@ -556,8 +558,8 @@ void DictionariesPage::exclusionPathLeft()
     }
     enteredExclusionPath_ = edit->text();
     edit->setModified(false);
-    host_.markResultsStale();
-    host_.dictionariesPageEntered();
+    session_.markResultsStale();
+    emit enteredAgain();
 }
 
 void DictionariesPage::newDictionaryClick()
@@ -571,7 +573,7 @@ void DictionariesPage::newDictionaryClick()
     controls::setText(dictionaryPathEdit, qs(file));
     if (!createDictionary(file)) controls::setText(dictionaryPathEdit, before);
     enteredDictionaryPath_ = dictionaryPathEdit->text();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void DictionariesPage::newExclusionClick()
@@ -585,7 +587,7 @@ void DictionariesPage::newExclusionClick()
     controls::setText(exclusionPathEdit, qs(file));
     if (!createExclusionList(file)) controls::setText(exclusionPathEdit, before);
     enteredExclusionPath_ = exclusionPathEdit->text();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 bool DictionariesPage::createDictionary(const fs::path& file)
@@ -610,7 +612,7 @@ bool DictionariesPage::createExclusionList(const fs::path& file)
 {
     engine::Dictionaries* d = dictionaries();
     if (!d) return false;
-    const bool keep = session_.Counter->ExclusionWords.Count() > 0 &&
+    const bool keep = session_.counter()->ExclusionWords.Count() > 0 &&
                       platform::prompter().confirm("Do you want to keep the current excluded words?");
     if (!(keep ? d->SaveExclusionListAs(file) : writeReported(file, {}))) return false;
     LoadExclusionList(); // the new file with its undo copy
@@ -637,7 +639,7 @@ void DictionariesPage::undoExclusionChanges()
     if (engine::Dictionaries* d = dictionaries()) d->UndoExclusionChanges();
     pushOptions();
     refreshView();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void DictionariesPage::undoDictionaryChanges()
@@ -659,7 +661,7 @@ void DictionariesPage::undoDictionaryChanges()
     pushOptions();
     levelSpin->setMaximum(model_.levelRange());
     refreshView();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 // ---------------------------------------------------------------- add, edit, remove, sort
@@ -793,7 +795,7 @@ void DictionariesPage::removeClick()
         model_.Remove(item);
         dictionaryTree->viewport()->update();
     }
-    host_.markResultsStale();
+    session_.markResultsStale();
     refreshView();
 }
 
@@ -838,7 +840,7 @@ void DictionariesPage::suggestBasic()
     if (!suggestions) {
         // No long-lived dialog (a window started without the program's forms).
         suggestions = new SuggestDialog(host_.hostWindow());
-        host_.bindSuggestDialog(*suggestions);
+        emit suggestDialogMade(suggestions);
     }
     if (suggestions->runSuggestions) suggestions->runSuggestions();
 }
@@ -860,7 +862,7 @@ void DictionariesPage::suggestAdvanced()
     if (!saveTree()) return;
     if (engine::RunAndWait(builder->string(), {d->dictionaryFile().string()})) {
         LoadDictionary(false);
-        host_.markResultsStale();
+        session_.markResultsStale();
     }
 }
 
@@ -876,7 +878,7 @@ void DictionariesPage::setCheckAll(bool checked)
     } catch (const std::exception& e) {
         platform::prompter().error("Unable to load " + d->dictionaryFile().string() + ": " + e.what());
     }
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void DictionariesPage::selectAll() { setCheckAll(true); }
@@ -903,7 +905,7 @@ void DictionariesPage::toggleViewerSize()
     dictionariesBox->setVisible(!maximized_);
     reduceButton->setVisible(maximized_);
     enlargeButton->setVisible(!maximized_);
-    host_.showBottomBar(!maximized_);
+    emit viewerEnlarged(maximized_);
 }
 
 // ---------------------------------------------------------------- definitions and information
@@ -1066,13 +1068,13 @@ namespace {
 // back to them at its end (whatever happens).
 struct OptionsScope {
     session::Session& session;
-    PageHost& host;
+    DictionariesPage& page;
     engine::Options& options()
     {
         session.settings().collect();
         return session.settings().options();
     }
-    ~OptionsScope() { host.showOptions(); }
+    ~OptionsScope() { emit page.optionsSnapshotChanged(); }
 };
 
 } // namespace
@@ -1084,7 +1086,7 @@ void DictionariesPage::LoadDictionary(bool makeBackup)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     int levels = 0;
     {
-        OptionsScope scope{session_, host_};
+        OptionsScope scope{session_, *this};
         scope.options();
         levels = d->LoadDictionary(makeBackup);
     }
@@ -1097,7 +1099,7 @@ void DictionariesPage::LoadExclusionList()
 {
     engine::Dictionaries* d = dictionaries();
     if (!d) return;
-    OptionsScope scope{session_, host_};
+    OptionsScope scope{session_, *this};
     scope.options();
     d->LoadExclusionList(true);
 }
@@ -1217,20 +1219,20 @@ void DictionariesPage::selectItemsClick()
 {
     dictionaryTree->SetShowCheckBox(selectItemsCheck->isChecked());
     dictionaryTree->setContextMenuPolicy(selectItemsCheck->isChecked() ? Qt::ActionsContextMenu : Qt::NoContextMenu);
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void DictionariesPage::categorizationClick()
 {
     if (!fileExists(dictionaryPath())) controls::setChecked(categorizationCheck, false);
-    host_.markResultsStale();
-    host_.categorizationChanged();
+    session_.markResultsStale();
+    emit categorizationChanged();
 }
 
 void DictionariesPage::levelChange()
 {
-    host_.markResultsStale();
-    host_.categorizationChanged();
+    session_.markResultsStale();
+    emit categorizationChanged();
 }
 
 void DictionariesPage::adjustStemmingClick()

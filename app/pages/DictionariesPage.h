@@ -54,6 +54,7 @@ namespace app {
 
 class CategoryEditDialog;
 class DictionaryInfoDialog;
+class SuggestDialog;
 
 class DictionariesPage : public QObject, public DictionaryEditor {
     Q_OBJECT
@@ -196,6 +197,21 @@ public:
     QMenu* suggestMenu() const { return suggestMenu_; }
     QAction* basicSuggestAction() const { return basicAction_; }
     QAction* advancedSuggestAction() const { return advancedAction_; }
+
+signals:
+    // The options snapshot changed under the controls (a dictionary's
+    // information may change options of other pages): the window's controls take it again.
+    void optionsSnapshotChanged();
+    // The dictionary's locks on the controls of the other pages.
+    void locksChanged(const app::DictionaryLocks& locks);
+    // Categorisation was switched or its level changed: the controls that depend on them follow.
+    void categorizationChanged();
+    // The viewer was enlarged over the bottom bar (or reduced again).
+    void viewerEnlarged(bool enlarged);
+    // The page is entered again (a path was taken): the bottom bar follows it.
+    void enteredAgain();
+    // A suggestion dialog that the program's forms did not make, to be bound to the window.
+    void suggestDialogMade(app::SuggestDialog* dialog);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

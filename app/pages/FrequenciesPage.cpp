@@ -73,6 +73,12 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
     connect(saveButton, &QToolButton::clicked, this, &FrequenciesPage::saveClick);
     connect(listButton, &QToolButton::clicked, this, &FrequenciesPage::listClick);
     connect(showCombo, &QComboBox::activated, this, &FrequenciesPage::showChange);
+    // The table greyed while a count makes the next one, then the new one shown.
+    connect(&session_, &session::Session::countStarted, this, &FrequenciesPage::beginCount);
+    connect(&session_, &session::Session::counted, this, [this] {
+        endCount();
+        fillGrid();
+    });
     sortOrderCombo->installEventFilter(this);
     connect(sortOrderCombo, &QComboBox::activated, this, [this] {
         sortOrderChange();
@@ -208,7 +214,7 @@ void FrequenciesPage::releaseTable()
 
 void FrequenciesPage::fillGrid()
 {
-    const engine::WordCounter* counter = session_.Counter.get();
+    const engine::WordCounter* counter = session_.counter();
     if (!counter) return;
     model_->setTable(&counter->frequencyGrid());
     // The words' column as wide as its longest words, at most half the grid.
@@ -230,24 +236,24 @@ void FrequenciesPage::fillGrid()
 void FrequenciesPage::showChange()
 {
     updateSortCaptions();
-    if (!session_.Counter || session_.running) return;
+    if (!session_.counter() || session_.busy()) return;
     session_.settings().collect();
-    session_.Counter->FillFrequencyGrid(session_.options());
+    session_.counter()->FillFrequencyGrid(session_.options());
     fillGrid();
 }
 
 void FrequenciesPage::decimalsChange()
 {
-    if (!session_.Counter || session_.running || session_.Counter->frequencyGrid().empty()) return;
+    if (!session_.counter() || session_.busy() || session_.counter()->frequencyGrid().empty()) return;
     session_.settings().collect();
-    session_.Counter->FillFrequencyGrid(session_.options());
-    model_->setTable(&session_.Counter->frequencyGrid()); // the focus stays in the option
+    session_.counter()->FillFrequencyGrid(session_.options());
+    model_->setTable(&session_.counter()->frequencyGrid()); // the focus stays in the option
 }
 
 void FrequenciesPage::sortOrderChange()
 {
-    engine::WordCounter* counter = session_.Counter.get();
-    if (!counter || session_.running) return;
+    engine::WordCounter* counter = session_.counter();
+    if (!counter || session_.busy()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     engine::SortWordList(counter->WordList, counter->KeywordList,
                          static_cast<int>(currentChoice(*sortOrderCombo, WordOrder::Word)));

@@ -86,6 +86,12 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfCrosstabRow(); });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
     connect(PopupMenu2, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu2Popup);
+    ToSubstitutionList->setObjectName("ToSubstitutionList");
+    ToRemoveList->setObjectName("ToRemoveList");
+    Remove->setObjectName("Remove");
+    Toexclusionlist1->setObjectName("Toexclusionlist1");
+    Addtoincluded1->setObjectName("Addtoincluded1");
+    RemovefromInclusionlist1->setObjectName("RemovefromInclusionlist1");
     DragWordBtn->setObjectName("DragWordBtn");
     WordKwic->setObjectName("NotAva");
     DragandDropEditor1->setObjectName("DragandDropEditor1");
@@ -126,7 +132,7 @@ void FrequencyCommands::setDragDropEditor(std::function<void(bool crosstab, int 
 
 bool FrequencyCommands::IsCategoryName(const std::string& Word) const
 {
-    return session_.Counter && !Word.empty() && session_.Counter->DictionaryEntries.IndexOfItemText(Word) >= 0;
+    return session_.counter() && !Word.empty() && session_.counter()->DictionaryEntries.IndexOfItemText(Word) >= 0;
 }
 
 std::vector<int> FrequencyCommands::selectedRowsLastFirst(bool crosstab) const
@@ -172,7 +178,7 @@ std::vector<int> FrequencyCommands::addToDictionary(bool crosstab)
 
 std::optional<int> FrequencyCommands::RemoveWordFromDictionary(const std::string& Word)
 {
-    engine::Dictionaries* dictionaries = session_.Dictionaries.get();
+    engine::Dictionaries* dictionaries = session_.dictionaries();
     if (!dictionaries || dictionaries->dictionaryFile().empty()) return 0;
     CheckOutlineControl& tree = host_->dictionaryTree();
     // As on the Dictionaries page, a category is not deleted with its entries unasked.
@@ -249,9 +255,9 @@ void FrequencyCommands::RemoveClick()
 bool FrequencyCommands::WordGridKeyDown(const QKeyEvent& key)
 {
     if (key.key() != Qt::Key_Delete || !(key.modifiers() & Qt::ControlModifier)) return false;
-    engine::WordCounter* counter = session_.Counter.get();
+    engine::WordCounter* counter = session_.counter();
     const QModelIndex current = page_.grid().currentIndex();
-    if (page_.shown() != FrequencyShow::Included || !current.isValid() || !counter || session_.running) return true;
+    if (page_.shown() != FrequencyShow::Included || !current.isValid() || !counter || session_.busy()) return true;
     const int at = counter->KeywordList.IndexOf(wordOf(false, current.row()));
     if (at < 0) return true;
     counter->KeywordList.Delete(at);

@@ -129,21 +129,6 @@ public:
     // The chart of the crosstab's selected rows.
     std::function<void()> openChart;
 
-    QMenu* PopupMenu1 = nullptr;
-    QAction* ToSubstitutionList = nullptr;
-    QAction* ToRemoveList = nullptr;
-    QAction* DragWordBtn = nullptr;
-    QAction* Remove = nullptr;
-    QAction* WordKwic = nullptr;
-
-    QMenu* PopupMenu2 = nullptr;
-    QAction* Toexclusionlist1 = nullptr;
-    QAction* Addtoincluded1 = nullptr;
-    QAction* RemovefromInclusionlist1 = nullptr;
-    QAction* DragandDropEditor1 = nullptr;
-    QAction* CrossKwic = nullptr;
-    QAction* ChartSelectedRows = nullptr;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -155,6 +140,23 @@ private:
     std::vector<int> addToDictionary(bool crosstab);
     void markChanged(bool crosstab);
     void removeCrosstabRows(const std::vector<int>& rows);
+
+    // The word grid's menu ("PopupMenu1") and the crosstab grid's ("PopupMenu2");
+    // each action's object name is its member's name unless told.
+    QMenu* PopupMenu1 = nullptr;
+    QAction* ToSubstitutionList = nullptr;
+    QAction* ToRemoveList = nullptr;
+    QAction* DragWordBtn = nullptr;
+    QAction* Remove = nullptr;
+    QAction* WordKwic = nullptr; // "NotAva"
+
+    QMenu* PopupMenu2 = nullptr;
+    QAction* Toexclusionlist1 = nullptr;
+    QAction* Addtoincluded1 = nullptr;
+    QAction* RemovefromInclusionlist1 = nullptr;
+    QAction* DragandDropEditor1 = nullptr;
+    QAction* CrossKwic = nullptr; // "KeyWordInContect1"
+    QAction* ChartSelectedRows = nullptr;
 
     session::Session& session_;
     FrequenciesPage& page_;

@@ -9,6 +9,7 @@
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
+#include "app/common/FormSet.h"
 #include "app/pages/PageHost.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"
@@ -222,7 +223,8 @@ bool KwicPage::eventFilter(QObject* watched, QEvent* event)
 
 KwicWindow& KwicPage::windowSettings()
 {
-    if (KWICwindow) return *KWICwindow;
+    if (FormSet* forms = host_.forms())
+        if (KwicWindow* window = forms->formOf<KwicWindow>()) return *window;
     if (!ownWindow_) ownWindow_ = std::make_unique<KwicWindow>(host_.hostWindow());
     return *ownWindow_;
 }
@@ -316,7 +318,7 @@ void KwicPage::KWICListChange()
     const WaitCursor wait;
     const QSignalBlocker quiet(wordCombo_);
     wordCombo_->clear();
-    const engine::WordCounter* counter = session_.Counter.get();
+    const engine::WordCounter* counter = session_.counter();
     if (!counter || list == KwicChoice::UserDefined) return;
     const TN_StringList& words = counter->WordList;
     const TN_StringList& keywords = counter->KeywordList;
@@ -376,14 +378,14 @@ engine::KwicRequest KwicPage::request(bool showProgress) const
     request.ShowProgress = showProgress;
     request.ParagraphMarks = host_.paragraphMarksShown();
     request.TextFields = session_.commandLine().textFields();
-    request.Descriptions = session_.VariableInfos.get();
+    request.Descriptions = session_.variableInfos();
     return request;
 }
 
 void KwicPage::GetKwicClick()
 {
     platform::DbfTable* table = session_.table();
-    if (!session_.Counter || !table || !table->isOpen() || search_.KwicBusy()) return;
+    if (!session_.counter() || !table || !table->isOpen() || search_.KwicBusy()) return;
     session_.settings().collect();
     const engine::Options options = session_.options();
     const engine::KwicRequest wanted = request(true);
@@ -392,8 +394,8 @@ void KwicPage::GetKwicClick()
     {
         const WaitCursor wait;
         try {
-            const std::unique_ptr<engine::DbfRecordSource> source = host_.caseSource();
-            search_.BuildKwicList(options, *source, *session_.Counter, wanted);
+            const std::unique_ptr<engine::DbfRecordSource> source = session_.caseSource();
+            search_.BuildKwicList(options, *source, *session_.counter(), wanted);
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
         }
@@ -411,7 +413,7 @@ void KwicPage::GetKwicClick()
 bool KwicPage::SearchForExport(int item)
 {
     platform::DbfTable* table = session_.table();
-    if (!session_.Counter || !table || !table->isOpen() || search_.KwicBusy() || item < 0 ||
+    if (!session_.counter() || !table || !table->isOpen() || search_.KwicBusy() || item < 0 ||
         item >= wordCombo_->count())
         return false;
     {
@@ -426,8 +428,8 @@ bool KwicPage::SearchForExport(int item)
     model_->setList(nullptr);
     engine::KwicOutcome outcome = engine::KwicOutcome::NotRun;
     try {
-        const std::unique_ptr<engine::DbfRecordSource> source = host_.caseSource();
-        outcome = search_.BuildKwicList(options, *source, *session_.Counter, wanted);
+        const std::unique_ptr<engine::DbfRecordSource> source = session_.caseSource();
+        outcome = search_.BuildKwicList(options, *source, *session_.counter(), wanted);
     } catch (...) {
         model_->setList(&search_.List());
         throw;
@@ -448,7 +450,7 @@ void KwicPage::sortRows()
 {
     if (model_->rowCount() <= 1) return;
     const WaitCursor wait;
-    search_.List().Sort(currentChoice(*sortCombo_, kByCaseNumber), session_.VariableInfos.get());
+    search_.List().Sort(currentChoice(*sortCombo_, kByCaseNumber), session_.variableInfos());
     model_->rowsReordered();
 }
 
@@ -735,12 +737,12 @@ void KwicPage::ContextDelimitorChange()
     reportButton_->setEnabled(false);
     KwicWindow& window = windowSettings();
     engine::Options& o = session_.options();
-    window.wordCount->setValue(o.NbWords);
-    window.withinSentence->setChecked(o.WithinSentence);
+    window.setChoice({o.NbWords, o.WithinSentence});
     if (currentChoice(*delimiterCombo_, KwicDelimiter::None) == KwicDelimiter::WordWindow)
         platform::prompter().runModal(window);
-    o.NbWords = window.wordCount->value();
-    o.WithinSentence = window.withinSentence->isChecked();
+    const KwicWindow::Choice chosen = window.choice();
+    o.NbWords = chosen.words;
+    o.WithinSentence = chosen.withinSentence;
     o.KwicWindowWords = o.NbWords;
     o.KwicWithinSentence = o.WithinSentence;
 }
@@ -817,13 +819,13 @@ void KwicPage::searchUserWord()
 
 void KwicPage::showFrequencyWord(const std::string& Word, FrequencyShow shown)
 {
-    if (!session_.Counter) return;
+    if (!session_.counter()) return;
     KwicChoice list = KwicChoice::Included;
     switch (shown) {
     case FrequencyShow::Included: list = KwicChoice::Included; break;
     case FrequencyShow::Leftover: list = KwicChoice::Leftover; break;
     case FrequencyShow::All:
-        list = session_.Counter->KeywordList.IndexOf(Word) >= 0 ? KwicChoice::Included : KwicChoice::Leftover;
+        list = session_.counter()->KeywordList.IndexOf(Word) >= 0 ? KwicChoice::Included : KwicChoice::Leftover;
         break;
     }
     ShowKeyword(Word, list);

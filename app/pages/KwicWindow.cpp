@@ -10,8 +10,6 @@
 
 namespace app {
 
-KwicWindow* KWICwindow = nullptr;
-
 KwicWindow::KwicWindow(QWidget* parent) : QDialog(parent)
 {
     setObjectName("KWICwindow");
@@ -40,12 +38,19 @@ KwicWindow::KwicWindow(QWidget* parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(okButton);
     v->addLayout(buttons);
-    if (!KWICwindow) KWICwindow = this;
 }
 
-KwicWindow::~KwicWindow()
+KwicWindow::~KwicWindow() = default;
+
+KwicWindow::Choice KwicWindow::choice() const
 {
-    if (KWICwindow == this) KWICwindow = nullptr;
+    return {wordCount->value(), withinSentence->isChecked()};
+}
+
+void KwicWindow::setChoice(const Choice& choice)
+{
+    wordCount->setValue(choice.words);
+    withinSentence->setChecked(choice.withinSentence);
 }
 
 } // namespace app

@@ -175,7 +175,7 @@ QWidget* OptionsPage::buildOthersTab()
 
 void OptionsPage::connectHandlers()
 {
-    const auto stale = [this] { host_.markResultsStale(); };
+    const auto stale = [this] { session_.markResultsStale(); };
     connect(caseSensitiveCheck, &QCheckBox::clicked, this, &OptionsPage::caseSensitiveClick);
     connect(onlyInBracketsCheck, &QCheckBox::clicked, this, &OptionsPage::onlyInBracketsClick);
     connect(skipBracketsCheck, &QCheckBox::clicked, this, &OptionsPage::skipBracketsClick);
@@ -204,7 +204,7 @@ bool OptionsPage::eventFilter(QObject* watched, QEvent* event)
     // one the field refuses.
     if (watched == validCharactersEdit && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty()) host_.markResultsStale();
+        if (!key->text().isEmpty()) session_.markResultsStale();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -214,32 +214,32 @@ bool OptionsPage::eventFilter(QObject* watched, QEvent* event)
 void OptionsPage::caseSensitiveClick()
 {
     session_.options().FoldToUpper = !caseSensitiveCheck->isChecked();
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void OptionsPage::onlyInBracketsClick()
 {
     if (onlyInBracketsCheck->isChecked()) setChecked(skipBracketsCheck, false);
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void OptionsPage::skipBracketsClick()
 {
     if (skipBracketsCheck->isChecked()) setChecked(onlyInBracketsCheck, false);
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void OptionsPage::crosstabDisabledClick()
 {
     emit crosstabDisabledChanged(disableCrosstabCheck->isChecked());
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void OptionsPage::addWordsClick()
 {
     addWordsOwn_ = !addWordsOwn_;
     showAddWords(categorisationOn_);
-    host_.markResultsStale();
+    session_.markResultsStale();
 }
 
 void OptionsPage::checkForUpdatesClick()

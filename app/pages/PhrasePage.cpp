@@ -177,10 +177,13 @@ PhrasePage::PhrasePage(session::Session& session, PageHost& host, KwicPage& kwic
     toDictionaryAction = phraseMenu->addAction("To categorization dictionary...", this, &PhrasePage::Pha);
     toExclusionAction = phraseMenu->addAction("To exclusion list", this, &PhrasePage::ToExclusion2Click);
     dragDropAction = phraseMenu->addAction("Drag && drop editor...", this, &PhrasePage::DragPhraseBtnClick);
+    toDictionaryAction->setObjectName("toDictionaryAction");
+    toExclusionAction->setObjectName("toExclusionAction");
     dragDropAction->setObjectName("DragPhraseBtn");
     dragDropAction->setVisible(false); // until the program gives the editor
     phraseMenu->addSeparator();
     kwicAction = phraseMenu->addAction("Key-Word-In-Context", this, &PhrasePage::ShowPhraseKwic);
+    kwicAction->setObjectName("kwicAction");
     connect(phraseMenu, &QMenu::aboutToShow, this, &PhrasePage::PhraseGridPopupPopup);
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
@@ -323,7 +326,7 @@ void PhrasePage::FindPhrasesBtnClick()
 {
     platform::DbfTable* table = session_.table();
     engine::RunControl& run = session_.runControl();
-    if (session_.running || run.busy() || !table || !table->isOpen()) return;
+    if (session_.busy() || !table || !table->isOpen()) return;
     const engine::BusyGuard guard(run);
 
     session_.settings().collect();
@@ -334,7 +337,7 @@ void PhrasePage::FindPhrasesBtnClick()
     settings.RemoveEndWithStop = dropExcludedEndingsCheck_->isChecked();
     settings.SampleSeed = engine::CaseSample::clockSeed();
 
-    const engine::WordCounter* counter = session_.Counter.get();
+    const engine::WordCounter* counter = session_.counter();
     const std::unique_ptr<TLemmatizer> lemmatizer = engine::makeLemmatizer(options);
     engine::ExclusionTest excluded;
     if (settings.ExclusionActive && counter && !counter->ExclusionWords.Empty())
@@ -350,7 +353,7 @@ void PhrasePage::FindPhrasesBtnClick()
         const engine::RunScope scope(run, true);
         const WaitCursor wait;
         try {
-            engine::DbfRecordSource source(*table, session_.commandLine().textFields(), {}, session_.VariableInfos.get());
+            engine::DbfRecordSource source(*table, session_.commandLine().textFields(), {}, session_.variableInfos());
             source.startRun(options);
             result = engine::FindPhrases(source, settings, excluded, lemmatizer.get(), inDictionary, run);
         } catch (const std::exception& e) {

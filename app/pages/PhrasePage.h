@@ -132,11 +132,6 @@ public:
     const QAbstractItemModel& table() const;
 
     PhraseModel& model() { return *model_; }
-    QMenu* phraseMenu = nullptr;           // "PhraseGridPopup"
-    QAction* toDictionaryAction = nullptr;
-    QAction* toExclusionAction = nullptr;
-    QAction* dragDropAction = nullptr;     // "DragPhraseBtn"
-    QAction* kwicAction = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -155,6 +150,11 @@ private:
     session::Session& session_;
     PageHost& host_;
     KwicPage& kwic_;
+    QMenu* phraseMenu = nullptr;           // "PhraseGridPopup"
+    QAction* toDictionaryAction = nullptr; // "toDictionaryAction"
+    QAction* toExclusionAction = nullptr;  // "toExclusionAction"
+    QAction* dragDropAction = nullptr;     // "DragPhraseBtn"
+    QAction* kwicAction = nullptr;         // "kwicAction"
     PhraseModel* model_;
     bool phrasesReady_ = false;
     bool stopped_ = false; // the list shown is of a run cut short by Stop

@@ -36,13 +36,6 @@ public:
     explicit WebUpdateDialog(Setup setup, QWidget* parent = nullptr);
     ~WebUpdateDialog() override;
 
-    QLabel* iconLabel = nullptr;
-    QLabel* headingLabel = nullptr;
-    QLabel* fileLabel = nullptr;
-    QProgressBar* progressBar = nullptr;
-    QPushButton* cancelButton = nullptr;
-    QLabel* statusLabel = nullptr; // the status line
-
     bool Cancelled = false;
 
     void FormActivate();
@@ -62,6 +55,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLabel* iconLabel = nullptr;     // "Image1"
+    QLabel* headingLabel = nullptr;  // "Label1"
+    QLabel* fileLabel = nullptr;     // "Filelbl"
+    QProgressBar* progressBar = nullptr; // "ProgressBar1"
+    QPushButton* cancelButton = nullptr; // "Button1"
+    QLabel* statusLabel = nullptr;   // "Panel1": the status line
     Setup setup_;
     std::unique_ptr<UpdateCheck> check_;
     bool started_ = false;

@@ -83,9 +83,9 @@ void CountWithTheWindowsOptions(benchmark::State& state)
     for (auto _ : state) {
         engine::DbfRecordSource source(*w.form->table(), {"TEXT"}, {}, nullptr);
         engine::Options run = options;
-        benchmark::DoNotOptimize(w.form->session().Counter->CountWords(run, source, {}));
+        benchmark::DoNotOptimize(w.form->session().counter()->CountWords(run, source, {}));
     }
-    state.counters["words"] = static_cast<double>(w.form->session().Counter->state.WordsProcessed);
+    state.counters["words"] = static_cast<double>(w.form->session().counter()->state.WordsProcessed);
 }
 BENCHMARK(CountWithTheWindowsOptions)->Unit(benchmark::kMillisecond)->MinTime(2);
 
@@ -97,7 +97,7 @@ void CountInWindow(benchmark::State& state)
         w.run.markRecountNeeded();
         w.form->CountWords(w.form->FirstTextField());
     }
-    state.counters["words"] = static_cast<double>(w.form->session().Counter->state.WordsProcessed);
+    state.counters["words"] = static_cast<double>(w.form->session().counter()->state.WordsProcessed);
 }
 BENCHMARK(CountInWindow)->Unit(benchmark::kMillisecond)->MinTime(2);
 

@@ -373,7 +373,7 @@ TEST_F(DragDictDialogTest, TheWindowKeepsItsPlaceInTheConfigurationFile)
     DragDictDialog& d = open(0);
     d.setGeometry(50, 60, 500, 400);
     controlsOf(d).cancelButton->click();
-    const platform::IniFile cfg(form->session().ConfigFile);
+    const platform::IniFile cfg(form->session().configFile());
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Width", 0), 500);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "Height", 0), 400);
     EXPECT_EQ(cfg.readInteger("DragDictDlg", "State", -1), 0);
@@ -427,7 +427,7 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
     engine::Settings settings(folder);
     engine::RunControl run;
     session::Session session(app::CommandLine{}, settings, run);
-    session.ConfigFile = folder / "LEXITRAK.CFG";
+    session.setConfigFile(folder / "LEXITRAK.CFG");
     TestDragDictHost host;
     host.dictionary = (folder / "SURVEY.CAT").string();
     host.words.setHorizontalHeaderLabels({"Word", "Freq"});
@@ -453,7 +453,7 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
 
     d.setGeometry(40, 50, 520, 340);
     controls.cancelButton->click();
-    EXPECT_EQ(platform::IniFile(session.ConfigFile).readInteger("DragDictDlg", "Width", 0), 520);
+    EXPECT_EQ(platform::IniFile(session.configFile()).readInteger("DragDictDlg", "Width", 0), 520);
     EXPECT_TRUE(prompts->shown.empty());
 }
 

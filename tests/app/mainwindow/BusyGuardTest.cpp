@@ -33,13 +33,13 @@ TEST_F(BusyGuardTest, WhileOneRunIsBusyNoOtherPageStartsOne)
         const engine::BusyGuard otherRun(f.runControl()); // say, a clustering pass in its own window
         PhraseControls(f).go->click();
         EXPECT_FALSE(f.Phrases->phrasesReady());
-        f.session().Counter->state.CaseCount = -1; // a count would set it
+        f.session().counter()->state.CaseCount = -1; // a count would set it
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.session().Counter->state.CaseCount, -1);
+        EXPECT_EQ(f.session().counter()->state.CaseCount, -1);
     }
     EXPECT_FALSE(f.runControl().busy());
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
     PhraseControls(f).go->click();
     EXPECT_TRUE(f.Phrases->phrasesReady());
     EXPECT_FALSE(f.runControl().busy()); // each run let go of it

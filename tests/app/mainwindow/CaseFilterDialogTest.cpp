@@ -442,7 +442,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 2)");
         EXPECT_TRUE(f.recountButton->isEnabled());
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.session().Counter->state.CaseCount, 2);
+        EXPECT_EQ(f.session().counter()->state.CaseCount, 2);
         KwicControls(f).list->setCurrentIndex(0);
         EXPECT_EQ(kwicRecords(f, "GOOD"), (std::set<std::int64_t>{4}));
 
@@ -452,7 +452,7 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
         EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
         EXPECT_EQ(f.recordStatusLabel->toolTip(), " 1/4 records (GROUP = 2 & COLD) ");
         f.CountWords(f.FirstTextField());
-        EXPECT_EQ(f.session().Counter->state.CaseCount, 1);
+        EXPECT_EQ(f.session().counter()->state.CaseCount, 1);
         EXPECT_EQ(kwicRecords(f, "FOOD"), (std::set<std::int64_t>{2}));
 
         // Close: nothing happens.
@@ -464,11 +464,11 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     // Started again by the host: the same records and the same case filter.
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
-    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 2");
-    EXPECT_TRUE(f.session().CaseFilterActive);
+    EXPECT_EQ(f.session().caseFilterText(), "GROUP = 2");
+    EXPECT_TRUE(f.session().caseFilterActive());
     EXPECT_EQ(f.recordStatusLabel->text(), "1/4 records (GROUP = 2 & COLD)");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 1);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 1);
 
     // Ignore: every record again; the dialog shows the last condition.
     prompter->dialogs.push_back([](QDialog& d) {
@@ -480,10 +480,10 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     });
     f.filterButton->click();
     EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
-    EXPECT_FALSE(f.session().CaseFilterActive);
-    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 2");
+    EXPECT_FALSE(f.session().caseFilterActive());
+    EXPECT_EQ(f.session().caseFilterText(), "GROUP = 2");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
     EXPECT_EQ(app::savedKeywordFilter(table), "");
 }
 
@@ -508,8 +508,8 @@ TEST_F(FilterCommandTest, KeywordFilterAloneSurvivesARestart)
         f.FormCloseQuery();
     }
     MainWindow& f = startFromHost();
-    EXPECT_TRUE(f.session().CaseFilterActive);
-    EXPECT_EQ(f.session().CaseFilterText, "");
+    EXPECT_TRUE(f.session().caseFilterActive());
+    EXPECT_EQ(f.session().caseFilterText(), "");
     EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (WAIT)");
 }
 
@@ -525,14 +525,14 @@ TEST_F(FilterCommandTest, AFailedRebuildKeepsTheIndexAsItWas)
     f.filterButton->click();
     ASSERT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 1)");
     // A condition the table cannot hold (a field that is not there).
-    f.session().CaseFilterText = "NOSUCH = 1";
+    f.session().setCaseFilter("NOSUCH = 1", f.session().caseFilterActive());
     f.ApplyKeywordFilter();
     EXPECT_EQ(prompter->count("error"), 1);
     f.ShowRecordStatus();
     EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 1)");
-    EXPECT_EQ(f.session().CaseFilterText, "GROUP = 1");
+    EXPECT_EQ(f.session().caseFilterText(), "GROUP = 1");
     f.CountWords(f.FirstTextField());
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 2);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 2);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 using app::MainWindow;
@@ -24,8 +25,8 @@ using apptest::MainFormTest;
 // The main window's host with exchange files of the test's own: the test
 // programs run side by side, and the program folder is theirs in common.
 struct PrivateHost : app::DendrogramMainHost {
-    PrivateHost(app::PageHost& f, const std::filesystem::path& root)
-        : DendrogramMainHost(f), dirs{root / "tmp", root / "prog"}
+    PrivateHost(MainWindow& f, const std::filesystem::path& root)
+        : DendrogramMainHost(f.session(), f), dirs{root / "tmp", root / "prog"}
     {
         std::filesystem::create_directories(dirs.temp);
         std::filesystem::create_directories(dirs.work);
@@ -37,12 +38,8 @@ struct PrivateHost : app::DendrogramMainHost {
 // A page host of the test's own over a session: no main window.
 struct SessionOnlyHost : apptest::TestPageHost {
     SessionOnlyHost() : state(app::CommandLine{}, settings, run) {}
-    session::Session& session() override { return state; }
+    session::Session& session() { return state; }
     QWidget* hostWindow() override { return nullptr; }
-    void countWords(int firstField) override { counted.push_back(firstField); }
-    int firstTextField() const override { return 3; }
-    void markResultsStale() override {}
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override { return nullptr; }
     void showStatusNow(const std::string&) override {}
     void updateTableButtons() override {}
     app::PrintSave& printSave() override { return print; }
@@ -52,30 +49,30 @@ struct SessionOnlyHost : apptest::TestPageHost {
     engine::RunControl run;
     session::Session state;
     app::PrintSave print;
-    std::vector<int> counted;
 };
 
 TEST(DendrogramMainHost, WorksOnAnyPageHostThroughItsSession)
 {
     SessionOnlyHost page;
-    app::DendrogramMainHost host(page);
+    app::DendrogramMainHost host(page.session(), page);
     // Nothing counted and no table yet.
     EXPECT_EQ(host.keywordList().Count(), 0);
     EXPECT_EQ(host.caseData(), nullptr);
     EXPECT_EQ(host.dictionaryEntries(), nullptr);
     EXPECT_TRUE(host.caseLabelFields().empty());
-    page.session().DataFilePath = std::filesystem::path("data") / "survey" / "SURVEY.DBF";
+    page.session().setDataFile(std::filesystem::path("data") / "survey" / "SURVEY.DBF");
     EXPECT_EQ(host.dictionaryFolder(), std::filesystem::path("data") / "survey");
 
-    // The recount runs from the host's first text field; printing is the host's.
+    // The recount is the session's (without a table it counts nothing); printing is the host's.
+    QSignalSpy counts(&page.session(), &session::Session::countStarted);
     host.recount();
-    EXPECT_EQ(page.counted, std::vector<int>{3});
+    EXPECT_EQ(counts.count(), 0);
     EXPECT_EQ(&host.printSave(), &page.print);
 
     // The lists of the session's counting run, once there is one.
-    page.session().Counter = std::make_unique<engine::WordCounter>(page.run);
-    EXPECT_EQ(&host.keywordList(), &page.session().Counter->KeywordList);
-    EXPECT_EQ(host.dictionaryEntries(), &page.session().Counter->DictionaryEntries);
+    page.session().setCounter(std::make_unique<engine::WordCounter>(page.run));
+    EXPECT_EQ(&host.keywordList(), &page.session().counter()->KeywordList);
+    EXPECT_EQ(host.dictionaryEntries(), &page.session().counter()->DictionaryEntries);
 }
 
 TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
@@ -94,7 +91,7 @@ TEST_F(MainFormTest, DendrogramOfTheKeywordsAndOfTheCases)
     EXPECT_FALSE(f.runControl().recountNeeded());
     ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
     EXPECT_NE(std::find(labels.begin(), labels.end(), "GOOD"), labels.end());
-    EXPECT_EQ(labels.size(), static_cast<std::size_t>(f.session().Counter->KeywordList.Count()));
+    EXPECT_EQ(labels.size(), static_cast<std::size_t>(f.session().counter()->KeywordList.Count()));
 
     // The cases, labelled by their group: a label met again takes the record number.
     auto* caseLabel = apptest::control<QComboBox>(dendrogram, "VarList");

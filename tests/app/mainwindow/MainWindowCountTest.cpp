@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -43,7 +44,7 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     f.Notebook->setCurrentIndex(kFrequencies);
     EXPECT_FALSE(f.runControl().recountNeeded());
     EXPECT_FALSE(f.recountButton->isEnabled());
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
     auto rows = frequencies(f);
     EXPECT_EQ(rows["GOOD"], "7.0"); // two text fields: five in the answers, two in the remarks
     EXPECT_EQ(rows.count("Good"), 0u);
@@ -51,27 +52,27 @@ TEST_F(MainFormTest, FrequenciesPageCountsOnceAndAgainAfterAnOptionChange)
     EXPECT_NE(f.infoLabel->text().indexOf("Shown: "), -1);
 
     // Opening the page again without a change does not count again.
-    const auto firstRun = f.session().Counter->state.StartTime;
+    const auto firstRun = f.session().counter()->state.StartTime;
     f.Notebook->setCurrentIndex(0);
     f.Notebook->setCurrentIndex(kFrequencies);
-    EXPECT_EQ(f.session().Counter->state.StartTime, firstRun);
+    EXPECT_EQ(f.session().counter()->state.StartTime, firstRun);
 
     // An option change makes the results stale; the page counts again.
     f.Notebook->setCurrentIndex(1);
     apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click();
     EXPECT_TRUE(f.recountButton->isEnabled());
     f.Notebook->setCurrentIndex(kFrequencies);
-    EXPECT_NE(f.session().Counter->state.StartTime, firstRun);
+    EXPECT_NE(f.session().counter()->state.StartTime, firstRun);
     rows = frequencies(f);
     EXPECT_EQ(rows["good"], "6.0");
     EXPECT_EQ(rows["Good"], "1.0");
     EXPECT_FALSE(f.recountButton->isEnabled());
 
     // Recount counts on the Frequencies page whatever the state.
-    const auto secondRun = f.session().Counter->state.StartTime;
+    const auto secondRun = f.session().counter()->state.StartTime;
     f.recountButton->setEnabled(true);
     f.recountButton->click();
-    EXPECT_NE(f.session().Counter->state.StartTime, secondRun);
+    EXPECT_NE(f.session().counter()->state.StartTime, secondRun);
 }
 
 // Recount enabled on a page that shows no results (stale after an option
@@ -87,7 +88,7 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
         f.recountButton->click();
         EXPECT_FALSE(f.runControl().recountNeeded()) << page;
         EXPECT_FALSE(f.recountButton->isEnabled()) << page;
-        EXPECT_EQ(f.session().Counter->state.CaseCount, 4) << page;
+        EXPECT_EQ(f.session().counter()->state.CaseCount, 4) << page;
     }
 }
 
@@ -110,11 +111,39 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
         f.Notebook->setCurrentIndex(1);
     }
     // A change shows the table of the last count again, without a recount.
-    const auto lastRun = f.session().Counter->state.StartTime;
+    const auto lastRun = f.session().counter()->state.StartTime;
     freqDecimals->setValue(3);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.000");
-    EXPECT_EQ(f.session().Counter->state.StartTime, lastRun);
+    EXPECT_EQ(f.session().counter()->state.StartTime, lastRun);
     EXPECT_EQ(f.focusWidget() == &f.frequenciesPage().grid(), false);
+}
+
+TEST_F(MainFormTest, DisplayAndOrderOfTheFrequenciesRedrawWithoutARecount)
+{
+    MainWindow& f = startFromHost();
+    f.Notebook->setCurrentIndex(kFrequencies);
+    ASSERT_FALSE(f.runControl().recountNeeded());
+    const std::size_t included = frequencies(f).size();
+    const std::uint64_t changes = f.runControl().changeNumber();
+    QSignalSpy counts(&f.session(), &session::Session::countStarted);
+    QComboBox* display = apptest::control<QComboBox>(f.frequenciesPage(), "Show");
+    QComboBox* order = apptest::control<QComboBox>(f.frequenciesPage(), "SortWordList");
+    const auto choose = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    };
+    choose(display, display->findData(static_cast<int>(app::FrequencyShow::All)));
+    EXPECT_EQ(frequencies(f).at("GOOD"), "7.0");
+    choose(order, order->findData(static_cast<int>(app::WordOrder::Frequency)));
+    EXPECT_EQ(f.frequenciesPage().grid().model()->index(0, 0).data().toString(), "GOOD"); // the most frequent first
+    choose(display, display->findData(static_cast<int>(app::FrequencyShow::Leftover)));
+    EXPECT_EQ(frequencies(f).count("GOOD"), 0u); // no dictionary: every word is included
+    choose(display, display->findData(static_cast<int>(app::FrequencyShow::Included)));
+    EXPECT_EQ(frequencies(f).size(), included);
+    // Shown from the counts made: no count ran and nothing made them stale.
+    EXPECT_EQ(counts.count(), 0);
+    EXPECT_EQ(f.runControl().changeNumber(), changes);
+    EXPECT_FALSE(f.runControl().recountNeeded());
 }
 
 TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
@@ -134,7 +163,7 @@ TEST_F(MainFormTest, NoSecondRunWhileOneRuns)
     EXPECT_EQ(tries, 1);
     EXPECT_TRUE(runningMeanwhile);
     EXPECT_FALSE(f.running());
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
     EXPECT_EQ(frequencies(f)["GOOD"], "7.0");
 }
 
@@ -149,7 +178,7 @@ TEST_F(MainFormTest, ClosingDuringARunStopsItFirst)
     });
     f.CountWords(f.FirstTextField());
     EXPECT_FALSE(closedMeanwhile); // the run was going on: the window stayed
-    EXPECT_LT(f.session().Counter->state.CaseCount, 4);
+    EXPECT_LT(f.session().counter()->state.CaseCount, 4);
     EXPECT_TRUE(f.table()->isOpen());
     // The run has ended; now the window closes, saves the options and lets the table go.
     for (int i = 0; i < 5 && !f.isHidden(); ++i) QApplication::processEvents();

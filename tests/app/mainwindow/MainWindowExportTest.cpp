@@ -29,7 +29,7 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(app::SaveInfoDlg, dialog);
     f.CountWords(f.FirstTextField());
-    ASSERT_GT(f.session().Counter->KeywordList.Count(), 0);
+    ASSERT_GT(f.session().counter()->KeywordList.Count(), 0);
 
     platform::ScopedScriptedPrompter script;
     // The frequency grid as a web page.
@@ -49,7 +49,7 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     });
     script->answers.push_back(platform::Answer::Yes);
     script->texts.push_back((root / "KWIC.DBF").string());
-    const int keywords = f.session().Counter->KeywordList.Count();
+    const int keywords = f.session().counter()->KeywordList.Count();
     f.exportButton->setEnabled(true);
     f.exportButton->click();
     EXPECT_EQ(script->count("error"), 0) << script->lastText();
@@ -58,7 +58,7 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     const auto str = app::ReadDescriptionFile(root / "data" / "SURVEY.STR");
     int good = -1;
     for (int i = 0; i < keywords; ++i)
-        if (f.session().Counter->KeywordList[i] == "GOOD") good = i;
+        if (f.session().counter()->KeywordList[i] == "GOOD") good = i;
     ASSERT_GE(good, 0);
     const std::string name = "WORD" + std::to_string(good + 1);
     EXPECT_NE(app::FindDescriptionLine(str, name), -1);

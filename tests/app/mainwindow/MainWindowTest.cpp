@@ -106,8 +106,8 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
 {
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.session().TextFieldCount, 2);
-    EXPECT_EQ(f.session().CrossVarCount, 1);
+    EXPECT_EQ(f.session().textFieldCount(), 2);
+    EXPECT_EQ(f.session().crosstabVariableCount(), 1);
     EXPECT_EQ(items(apptest::crosstab(f).crossWith()),
               (Items{"<other keywords>", "<cases number>", "GROUP", "<variables>"}));
     EXPECT_EQ(apptest::crosstab(f).crossWith()->currentIndex(), 2);
@@ -125,8 +125,8 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
                                       "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
     EXPECT_EQ(f.frequenciesPage().grid().columnWidth(0), 125);
     EXPECT_EQ(items(apptest::control<QComboBox>(f.optionsPage(), "NoteFields")), (Items{"<none>", "ANSWER", "REMARK"}));
-    ASSERT_NE(f.session().VariableInfos, nullptr);
-    EXPECT_EQ(f.session().VariableInfos->size(), 3);
+    ASSERT_NE(f.session().variableInfos(), nullptr);
+    EXPECT_EQ(f.session().variableInfos()->size(), 3);
     EXPECT_EQ(apptest::control<QComboBox>(f.frequenciesPage(), "Show")->currentIndex(), 1);
     EXPECT_EQ(apptest::control<QComboBox>(f.frequenciesPage(), "SortWordList")->itemText(0), "Keyword");
     EXPECT_FALSE(apptest::control<QCheckBox>(f.optionsPage(), "InBraces")->isChecked()); // ticked before the options, which say otherwise
@@ -209,7 +209,7 @@ TEST_F(MainFormTest, AProgramFolderThatCannotBeWrittenIsToldAtStartUp)
         EXPECT_NE(text.find("LEXITRAK.OUT"), std::string::npos) << text;
         EXPECT_NE(text.find("LEXITRAK_HOME"), std::string::npos) << text;
         f.Notebook->setCurrentIndex(2); // counting and later pages say nothing more of it
-        EXPECT_GT(f.session().Counter->state.CaseCount, 0);
+        EXPECT_GT(f.session().counter()->state.CaseCount, 0);
         EXPECT_EQ(prompter->shown.size(), 1u);
     }
 }
@@ -224,7 +224,7 @@ TEST_F(MainFormTest, AnEmptyTableSaysWhyNothingCanBeShown)
     platform::ScopedScriptedPrompter prompter;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(2);
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 0);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 0);
     EXPECT_TRUE(f.infoLabel->text().startsWith("Shown: 0  ")) << f.infoLabel->text().toStdString();
     f.Notebook->setCurrentIndex(3);
     const struct {
@@ -256,9 +256,9 @@ TEST_F(MainFormTest, HostFilterIsShownInTheRecordStatus)
     ASSERT_TRUE(host.save().ok);
 
     MainWindow& f = startFromHost();
-    EXPECT_EQ(f.session().IndexFileName, table.parent_path() / "CASES.IDX");
-    EXPECT_TRUE(f.session().CaseFilterActive);
-    EXPECT_EQ(f.session().CaseFilterText, "(GROUP=1)");
+    EXPECT_EQ(f.session().indexFile(), table.parent_path() / "CASES.IDX");
+    EXPECT_TRUE(f.session().caseFilterActive());
+    EXPECT_EQ(f.session().caseFilterText(), "(GROUP=1)");
     EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records ((GROUP=1))");
 }
 
@@ -354,7 +354,7 @@ TEST_F(MainFormTest, CancelReleasesOnceAndClosesTheTable)
     f.cancelClick();
     EXPECT_EQ(haltCode, 0);
     EXPECT_FALSE(f.table()->isOpen());
-    EXPECT_EQ(f.session().Counter, nullptr);
+    EXPECT_EQ(f.session().counter(), nullptr);
     f.FormDestroy();
     form.reset(); // the destruction runs the release again: nothing left to free
     platform::DbfTable t;
@@ -368,11 +368,11 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     MainWindow& f = startFromHost();
     EXPECT_EQ(fs::path(apptest::control<QLineEdit>(f, "ExclusionL")->text().toStdString()), programFolder / "Dict" / "Default.exc");
-    ASSERT_NE(f.session().Counter, nullptr);
-    EXPECT_EQ(f.session().Counter->ExclusionWords.Count(), 3);
+    ASSERT_NE(f.session().counter(), nullptr);
+    EXPECT_EQ(f.session().counter()->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 3);
     EXPECT_FALSE(fs::exists(programFolder / "Dict" / "Default.~XC")); // starting writes nothing
-    f.session().Dictionaries->AddExclusionWord("OF");
+    f.session().dictionaries()->AddExclusionWord("OF");
     EXPECT_EQ(testfiles::readBytes(programFolder / "Dict" / "Default.~XC"), "THE\r\nAND\r\nA\r\n");
 }
 
@@ -387,7 +387,7 @@ TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirst
     EXPECT_EQ(f.dictionariesPage().tree().ItemCount(), 6);
     EXPECT_EQ(apptest::control<QSpinBox>(f, "IncludeLevel")->maximum(), 3);
     EXPECT_FALSE(fs::exists(root / "data" / "FOOD.~AT")); // starting writes nothing
-    ASSERT_TRUE(f.session().Dictionaries->SaveDictionaryAs(f.session().Dictionaries->dictionaryFile()));
+    ASSERT_TRUE(f.session().dictionaries()->SaveDictionaryAs(f.session().dictionaries()->dictionaryFile()));
     EXPECT_EQ(testfiles::readBytes(root / "data" / "FOOD.~AT"),
               "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
 }

@@ -263,7 +263,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
     platform::ScopedScriptedPrompter script;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kFrequencies);
-    ASSERT_GT(f.session().Counter->state.NonExcludedTotal, 0);
+    ASSERT_GT(f.session().counter()->state.NonExcludedTotal, 0);
     const fs::path report = programFolder / "LEXITRAK.OUT";
 
     // Cancel: back to the window, nothing written.
@@ -303,7 +303,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
     platform::ScopedScriptedPrompter script;
     MainWindow& f = startFromHost();
     f.Notebook->setCurrentIndex(kCrosstab); // counts and builds keywords by GROUP
-    ASSERT_TRUE(f.session().Counter->state.CrosstabReady);
+    ASSERT_TRUE(f.session().counter()->state.CrosstabReady);
     // A keyword-in-context list of one row: case 3, "Good food, good", "wine", ", good company", 1, ANSWER.
     KwicControls(f).list->setCurrentIndex(2);
     KwicControls(f).userWord->setText("WINE");
@@ -370,7 +370,7 @@ TEST_F(MainFormTest, CloseWithOutputCountsStaleResultsAgainFirst)
     // analysis made case sensitive, which makes the results stale.
     MainWindow& stale = startFromHost();
     stale.Notebook->setCurrentIndex(kCrosstab);
-    ASSERT_TRUE(stale.session().Counter->state.CrosstabReady);
+    ASSERT_TRUE(stale.session().counter()->state.CrosstabReady);
     apptest::control<QCheckBox>(stale.optionsPage(), "CaseSensitive")->click();
     ASSERT_TRUE(stale.recountButton->isEnabled());
     const std::string afterChange = closeWithOutput(stale);

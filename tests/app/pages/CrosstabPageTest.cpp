@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -103,13 +104,13 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     EXPECT_TRUE(crosstab(f).statistic()->isVisibleTo(crosstab(f).panel()));
     EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
     EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
-    EXPECT_EQ(f.session().Counter->CrosstabValues.Count(), 2);
+    EXPECT_EQ(f.session().counter()->CrosstabValues.Count(), 2);
 
     // The work table on disk gives the same table.
     f.Notebook->setCurrentIndex(1);
     apptest::control<QRadioButton>(f.optionsPage(), "WorkOnDisk")->click();
     f.Notebook->setCurrentIndex(kCrosstab);
-    EXPECT_TRUE(fs::exists(f.session().Counter->workFolder() / "WORDREC.DBF"));
+    EXPECT_TRUE(fs::exists(f.session().counter()->workFolder() / "WORDREC.DBF"));
     EXPECT_FALSE(fs::exists(programFolder / "WORDREC.DBF")); // never a fixed name in a shared folder
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
     EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "2.0"}));
@@ -137,15 +138,15 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     // The columns of cases stay record numbers, labelled when drawn: no text
     // per case is made for the shared list of column values, and the header,
     // fitted to the labels, draws again.
-    EXPECT_EQ(f.session().Counter->CrosstabValues.Count(), 0);
+    EXPECT_EQ(f.session().counter()->CrosstabValues.Count(), 0);
     EXPECT_TRUE(crosstab(f).grid()->horizontalHeader()->updatesEnabled());
     // The column values on request: each case with its words (11 in the first).
     const std::vector<analysis::ColumnValue> values = f.Crosstab->GetTempValue();
     ASSERT_EQ(values.size(), 4u);
     EXPECT_EQ(values[0].words, 11);
-    EXPECT_EQ(f.session().Counter->CrosstabValues[0], "1");
-    EXPECT_EQ(f.session().Counter->CrosstabValues.GetField(0, 5), 11);
-    EXPECT_EQ(f.session().Counter->CrosstabValues.GetField(0, 2), 1);
+    EXPECT_EQ(f.session().counter()->CrosstabValues[0], "1");
+    EXPECT_EQ(f.session().counter()->CrosstabValues.GetField(0, 5), 11);
+    EXPECT_EQ(f.session().counter()->CrosstabValues.GetField(0, 2), 1);
 
     choose(crosstab(f).crossWith(), OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
@@ -167,13 +168,43 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"85.7%", "14.3%"}));
 }
 
+TEST_F(CrosstabPageTest, ADisplayChoiceShowsTheTableBuiltWithoutTabulatingAgain)
+{
+    MainWindow& f = open();
+    ASSERT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
+    // Every table built (or statistics computed) ends with the page idle again.
+    int builds = 0;
+    const std::function<void()> idle = f.Crosstab->onIdle;
+    f.Crosstab->onIdle = [&] {
+        ++builds;
+        if (idle) idle();
+    };
+    QSignalSpy counts(&f.session(), &session::Session::countStarted);
+    const std::uint64_t changes = f.runControl().changeNumber();
+
+    choose(crosstab(f).display(), 1); // percent of the row: GOOD is 6 + 1 times over the groups
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"85.7%", "14.3%"}));
+    EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "100.0%"}));
+    choose(crosstab(f).display(), 0);
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
+    EXPECT_EQ(builds, 0);
+    EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
+
+    // A choice that changes the table builds it again; none counts again.
+    choose(crosstab(f).crossWith(), TextFields);
+    EXPECT_EQ(row(f, "GOOD"), (QStringList{"5.0", "2.0"}));
+    EXPECT_GE(builds, 1);
+    EXPECT_EQ(counts.count(), 0);
+    EXPECT_EQ(f.runControl().changeNumber(), changes);
+}
+
 TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
 {
     MainWindow& f = open();
     EXPECT_EQ(items(crosstab(f).sortOrder()).size(), 4);
     // The keyword list's own columns (colours, dictionary order) keep their values.
     const auto ownColumns = [&f] {
-        const TN_StringList& k = f.session().Counter->KeywordList;
+        const TN_StringList& k = f.session().counter()->KeywordList;
         const int good = k.IndexOf("GOOD");
         return std::vector<double>{k.GetField(good, 3), k.GetField(good, 4), k.GetField(good, 5)};
     };
@@ -191,8 +222,8 @@ TEST_F(CrosstabPageTest, StatisticColumnsTailsAndRowOrder)
     choose(crosstab(f).sortOrder(), 4);
     const std::vector<double> chi = column(f, 3);
     EXPECT_TRUE(std::is_sorted(chi.begin(), chi.end()));
-    EXPECT_EQ(f.session().Counter->KeywordList[0], grid(f).index(0, 0).data().toString().toStdString());
-    EXPECT_EQ(f.Crosstab->CrosstabMatrix().rowName(1), f.session().Counter->KeywordList[0]);
+    EXPECT_EQ(f.session().counter()->KeywordList[0], grid(f).index(0, 0).data().toString().toStdString());
+    EXPECT_EQ(f.Crosstab->CrosstabMatrix().rowName(1), f.session().counter()->KeywordList[0]);
     EXPECT_EQ(ownColumns(), before);
 
     // An ordinal measure shows the tails and the frequency choice; two tails
@@ -260,17 +291,17 @@ TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
 TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
 {
     MainWindow& f = open();
-    const std::string firstKeyword = f.session().Counter->KeywordList[0];
+    const std::string firstKeyword = f.session().counter()->KeywordList[0];
     crosstab(f).grid()->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
     EXPECT_EQ(grid(f).index(0, 0).data().toString(), "GOOD"); // the most in group 1
-    EXPECT_EQ(f.session().Counter->KeywordList[0], firstKeyword);        // the list keeps its order
+    EXPECT_EQ(f.session().counter()->KeywordList[0], firstKeyword);        // the list keeps its order
     EXPECT_EQ(crosstab(f).sortOrder()->palette().color(QPalette::ButtonText), QColor(Qt::gray));
 
     // Ctrl+Delete takes the current row's keyword out, while the included words are shown.
     crosstab(f).grid()->setCurrentIndex(grid(f).index(0, 0));
     QTest::keyClick(crosstab(f).grid(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(rowOf(f, "GOOD"), -1);
-    EXPECT_LT(f.session().Counter->KeywordList.IndexOf("GOOD"), 0);
+    EXPECT_LT(f.session().counter()->KeywordList.IndexOf("GOOD"), 0);
     EXPECT_EQ(crosstab(f).sortOrder()->palette().color(QPalette::ButtonText), QColor(Qt::black));
 
     // Showing all words, nothing is removed.
@@ -284,11 +315,11 @@ TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
 TEST_F(CrosstabPageTest, RecountOnThePageCountsAndBuilds)
 {
     MainWindow& f = open();
-    const auto firstRun = f.session().Counter->state.StartTime;
+    const auto firstRun = f.session().counter()->state.StartTime;
     choose(crosstab(f).statistic(), analysis::StatChiSquare);
     f.recountButton->setEnabled(true);
     f.recountButton->click();
-    EXPECT_NE(f.session().Counter->state.StartTime, firstRun);
+    EXPECT_NE(f.session().counter()->state.StartTime, firstRun);
     EXPECT_TRUE(f.Crosstab->CrosstabReady());
     EXPECT_EQ(crosstab(f).statistic()->currentIndex(), 0); // a count resets the statistic
     EXPECT_EQ(grid(f).columnCount(), 3);

@@ -30,28 +30,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What the page asks of its window, written down.
+// What the page asks of its window and tells it (and the session), written down.
 class RecordingHost : public apptest::TestPageHost {
 public:
-    explicit RecordingHost(session::Session& s) : session_(s) {}
-
-    session::Session& session() override { return session_; }
     QWidget* hostWindow() override { return &window; }
-    void countWords(int) override { ++counts; }
-    int firstTextField() const override { return -1; }
-    void markResultsStale() override { ++staleMarks; }
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override { throw std::logic_error("no table"); }
     void showStatusNow(const std::string&) override {}
     void updateTableButtons() override {}
     app::PrintSave& printSave() override { return printSave_; }
 
-    void showOptions() override { ++optionsShown; }
-    void lockOptionControls(const app::DictionaryLocks& l) override { locks = l; }
-    void categorizationChanged() override { ++categorizationChanges; }
-    void showBottomBar(bool shown) override { bottomBarShown = shown; }
+    // Listens to what `page` and `session` tell.
+    void listen(app::DictionariesPage& page, session::Session& session)
+    {
+        QObject::connect(&session, &session::Session::resultsStale, [this] { ++staleMarks; });
+        QObject::connect(&page, &app::DictionariesPage::optionsSnapshotChanged, [this] { ++optionsShown; });
+        QObject::connect(&page, &app::DictionariesPage::locksChanged,
+                         [this](const app::DictionaryLocks& l) { locks = l; });
+        QObject::connect(&page, &app::DictionariesPage::categorizationChanged, [this] { ++categorizationChanges; });
+        QObject::connect(&page, &app::DictionariesPage::viewerEnlarged,
+                         [this](bool enlarged) { bottomBarShown = !enlarged; });
+    }
 
     QWidget window;
-    int counts = 0;
     int staleMarks = 0;
     int optionsShown = 0;
     int categorizationChanges = 0;
@@ -59,17 +58,16 @@ public:
     app::DictionaryLocks locks;
 
 private:
-    session::Session& session_;
     app::PrintSave printSave_;
 };
 
 class DictionariesPageHostTest : public ::testing::Test {
 protected:
     DictionariesPageHostTest()
-        : settings(fs::path(folder.path().toStdString())), session({}, settings, run), host(session),
-          page(session, host)
+        : settings(fs::path(folder.path().toStdString())), session({}, settings, run), page(session, host)
     {
         page.widget()->setParent(&host.window);
+        host.listen(page, session);
     }
 
     fs::path file(const char* name) const { return fs::path(folder.path().toStdString()) / name; }

@@ -138,8 +138,8 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     });
     prompts->dialogs.push_back(add);
     f.frequenciesPage().commands().PopupMenu1Popup();
-    ASSERT_TRUE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled());
-    f.frequenciesPage().commands().ToSubstitutionList->trigger();
+    ASSERT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")->isEnabled());
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
     EXPECT_EQ(words(f).size(), before.size() - 2);
@@ -157,7 +157,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     MainWindow& f = frequencies(0); // All
     const std::vector<std::string> all = words(f);
     select(f, {0});
-    f.frequenciesPage().commands().ToRemoveList->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")->trigger();
     EXPECT_EQ(words(f), all);
     EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
 
@@ -165,7 +165,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     f.frequenciesPage().showChange();
     const std::vector<std::string> leftover = words(f);
     select(f, {1});
-    f.frequenciesPage().commands().ToRemoveList->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")->trigger();
     EXPECT_EQ(words(f).size(), leftover.size() - 1);
     EXPECT_EQ(rowOf(f, leftover[1]), -1);
     EXPECT_NE(apptest::readLines(exc).find(leftover[1]), std::string::npos);
@@ -178,17 +178,17 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     ASSERT_GE(meal, 0);
     select(f, {meal});
     f.frequenciesPage().commands().PopupMenu1Popup();
-    EXPECT_TRUE(f.frequenciesPage().commands().Remove->isEnabled());
-    EXPECT_FALSE(f.frequenciesPage().commands().ToSubstitutionList->isEnabled()); // a category name while Included
+    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")->isEnabled()); // a category name while Included
     // A category goes with its entries only after the Dictionaries page's question.
     const std::string before = apptest::readLines(cat);
     prompts->answers.push_back(platform::Answer::No);
-    f.frequenciesPage().commands().Remove->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")->trigger();
     EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
     EXPECT_EQ(rowOf(f, "MEAL"), meal);
     EXPECT_EQ(apptest::readLines(cat), before);
     prompts->answers.push_back(platform::Answer::Yes);
-    f.frequenciesPage().commands().Remove->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")->trigger();
     EXPECT_EQ(prompts->count("confirm"), 2);
     EXPECT_EQ(rowOf(f, "MEAL"), -1);
     const std::string file = apptest::readLines(cat);
@@ -203,13 +203,13 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     select(f, {service});
     apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(0);
     EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
-    EXPECT_GE(f.session().Counter->KeywordList.IndexOf("SERVICE"), 0);
+    EXPECT_GE(f.session().counter()->KeywordList.IndexOf("SERVICE"), 0);
     apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(1);
     f.frequenciesPage().showChange();
     const int serviceIncluded = rowOf(f, "SERVICE");
     select(f, {serviceIncluded});
     EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
-    EXPECT_LT(f.session().Counter->KeywordList.IndexOf("SERVICE"), 0);
+    EXPECT_LT(f.session().counter()->KeywordList.IndexOf("SERVICE"), 0);
     EXPECT_EQ(rowOf(f, "SERVICE"), -1);
     EXPECT_NE(apptest::readLines(cat).find("SERVICE"), std::string::npos); // the file is unchanged
 
@@ -220,9 +220,9 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     EXPECT_EQ(next.row(), std::min(serviceIncluded, f.frequenciesPage().grid().model()->rowCount() - 1));
     EXPECT_TRUE(f.frequenciesPage().grid().selectionModel()->isRowSelected(next.row(), {}));
     const std::string word = next.data().toString().trimmed().toStdString();
-    ASSERT_GE(f.session().Counter->KeywordList.IndexOf(word), 0) << word;
+    ASSERT_GE(f.session().counter()->KeywordList.IndexOf(word), 0) << word;
     EXPECT_TRUE(f.frequenciesPage().commands().WordGridKeyDown(ctrlDelete));
-    EXPECT_LT(f.session().Counter->KeywordList.IndexOf(word), 0) << word;
+    EXPECT_LT(f.session().counter()->KeywordList.IndexOf(word), 0) << word;
 }
 
 TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTheRow)
@@ -255,14 +255,14 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_FALSE(f.frequenciesPage().commands().Addtoincluded1->isVisible()); // categorisation decides
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Addtoincluded1")->isVisible()); // categorisation decides
     // No crosstab yet: no row for the row commands.
-    EXPECT_FALSE(f.frequenciesPage().commands().Toexclusionlist1->isEnabled());
-    EXPECT_FALSE(f.frequenciesPage().commands().ChartSelectedRows->isEnabled());
-    EXPECT_FALSE(f.frequenciesPage().commands().CrossKwic->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "KeyWordInContect1")->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_FALSE(f.frequenciesPage().commands().RemovefromInclusionlist1->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "RemovefromInclusionlist1")->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     // On the Crosstab page: to the exclusion list takes the rows out of the grid;
@@ -278,8 +278,8 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         return -1;
     };
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_TRUE(f.frequenciesPage().commands().Toexclusionlist1->isEnabled());
-    EXPECT_TRUE(f.frequenciesPage().commands().ChartSelectedRows->isEnabled());
+    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->isEnabled());
+    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
     const auto pick = [&](int row) {
         apptest::crosstab(f).grid()->selectionModel()->setCurrentIndex(cross->index(row, 0),
                                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -287,7 +287,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     // "Chart selected rows" charts them in the chart window.
     pick(crossRow("MEAL"));
     const int shown = prompts->count("dialog");
-    f.frequenciesPage().commands().ChartSelectedRows->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->trigger();
     auto* chart = f.findChild<QDialog*>("GraphDlg");
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
@@ -299,14 +299,14 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         const int asked = prompts->count("confirm");
         prompts->answers.push_back(answer);
         pick(crossRow("MEAL"));
-        f.frequenciesPage().commands().RemovefromInclusionlist1->trigger();
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "RemovefromInclusionlist1")->trigger();
         EXPECT_EQ(prompts->count("confirm"), asked + 1);
         EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
         EXPECT_EQ(apptest::readLines(cat), answer == platform::Answer::No ? before : "SERVICE\n\tSTAFF (1)");
     }
     EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("SERVICE"));
-    f.frequenciesPage().commands().Toexclusionlist1->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
     EXPECT_EQ(crossRow("SERVICE"), -1);
     EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
@@ -316,15 +316,15 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 
     f.show();
     f.frequenciesPage().commands().PopupMenu1Popup();
-    EXPECT_FALSE(f.frequenciesPage().commands().PopupMenu1->grab().toImage().isNull());
+    EXPECT_FALSE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->grab().toImage().isNull());
     // "List" on the Frequencies page opens the word grid's menu below itself.
     f.Notebook->setCurrentIndex(1);
     ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->isEnabled());
     apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->click();
-    EXPECT_TRUE(f.frequenciesPage().commands().PopupMenu1->isVisible());
-    EXPECT_GE(f.frequenciesPage().commands().PopupMenu1->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
-    f.frequenciesPage().commands().PopupMenu1->close();
-    EXPECT_FALSE(f.frequenciesPage().commands().PopupMenu2->grab().toImage().isNull());
+    EXPECT_TRUE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->isVisible());
+    EXPECT_GE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
+    apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->close();
+    EXPECT_FALSE(apptest::control<QMenu>(f, "PopupMenu2")->grab().toImage().isNull());
 }
 
 TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
@@ -333,7 +333,7 @@ TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsRead
     { const app::ProgramForms forms(f); }
     const std::string word = f.frequenciesPage().model().word(0);
     select(f, {0});
-    f.frequenciesPage().commands().ToRemoveList->trigger(); // reads the options of every bound window
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")->trigger(); // reads the options of every bound window
     EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
 }
 

@@ -67,7 +67,7 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
 {
     MainWindow& f = openPage();
     const KwicControls kwic(f);
-    EXPECT_EQ(f.session().Counter->state.CaseCount, 4);
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
     ASSERT_GT(kwic.word->count(), 10);
     EXPECT_NE(kwic.word->findText("GOOD"), -1);
     EXPECT_EQ(kwic.wordLabel->text(), "Key&word:");
@@ -270,9 +270,10 @@ TEST_F(KwicPageTest, WordWindowAsksForItsSizeAndDisablesTheReport)
     ASSERT_TRUE(kwic.report->isEnabled());
     prompter->dialogs.push_back([](QDialog& d) {
         auto& window = dynamic_cast<app::KwicWindow&>(d);
-        EXPECT_EQ(window.wordCount->value(), 5);
-        EXPECT_EQ(window.wordCount->maximum(), 50);
-        window.wordCount->setValue(2);
+        auto* words = apptest::control<QSpinBox>(window, "NbWords");
+        EXPECT_EQ(words->value(), 5);
+        EXPECT_EQ(words->maximum(), 50);
+        words->setValue(2);
         return 1;
     });
     kwic.delimiter->setCurrentIndex(4);
@@ -433,8 +434,10 @@ TEST_F(MainFormTest, ProgramFormsMakeTheDefinitionsAndWindowSettingsForms)
     ASSERT_NE(window, nullptr);
     const apptest::DefinitionsControls controls(*window);
     EXPECT_EQ(forms.definitionsWindow(), window);
-    EXPECT_NE(dynamic_cast<app::KwicWindow*>(forms.find("KWICwindow")), nullptr);
-    EXPECT_EQ(&f.Kwic->windowSettings(), app::KWICwindow);
+    auto* settings = dynamic_cast<app::KwicWindow*>(forms.find("KWICwindow"));
+    EXPECT_NE(settings, nullptr);
+    // The page takes the forms' window by its type.
+    EXPECT_EQ(&f.Kwic->windowSettings(), settings);
 
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(true);
     app::ShowCategoryDefinition(*window, "JOY", "Words of joy");

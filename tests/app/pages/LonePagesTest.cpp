@@ -23,14 +23,7 @@ using apptest::PhraseControls;
 // A host that is no window: it records what the pages ask of it.
 class LonePageHost : public apptest::TestPageHost {
 public:
-    explicit LonePageHost(session::Session& session) : session_(session) {}
-
-    session::Session& session() override { return session_; }
     QWidget* hostWindow() override { return nullptr; }
-    void countWords(int) override {}
-    int firstTextField() const override { return -1; }
-    void markResultsStale() override {}
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override { return nullptr; }
     void showStatusNow(const std::string& text) override { status = text; }
     void updateTableButtons() override {}
     app::PrintSave& printSave() override { return print_; }
@@ -45,7 +38,6 @@ public:
     std::string status;
 
 private:
-    session::Session& session_;
     app::PrintSave print_;
 };
 
@@ -56,7 +48,7 @@ protected:
     engine::RunControl run;
     // SURVEY.DBF (not opened) with two text fields and the variable GROUP.
     session::Session session{app::CommandLine{{"SURVEY.DBF", "ANSWER", "REMARK", "/", "GROUP"}}, settings, run};
-    LonePageHost host{session};
+    LonePageHost host;
     app::KwicPage kwic{session, host};
     app::PhrasePage phrases{session, host, kwic};
 };

@@ -18,15 +18,14 @@
 
 namespace {
 
+// Counts the session's stale marks.
 class HostStub : public apptest::TestPageHost {
 public:
-    explicit HostStub(session::Session& session) : session_(session) {}
-    session::Session& session() override { return session_; }
+    explicit HostStub(session::Session& session)
+    {
+        QObject::connect(&session, &session::Session::resultsStale, [this] { ++stale; });
+    }
     QWidget* hostWindow() override { return nullptr; }
-    void countWords(int) override {}
-    int firstTextField() const override { return -1; }
-    void markResultsStale() override { ++stale; }
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override { return nullptr; }
     void showStatusNow(const std::string&) override {}
     void updateTableButtons() override {}
     app::PrintSave& printSave() override { return printSave_; }
@@ -34,7 +33,6 @@ public:
     int stale = 0;
 
 private:
-    session::Session& session_;
     app::PrintSave printSave_;
 };
 

@@ -151,7 +151,7 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     f.show();
     EXPECT_FALSE(f.grab().toImage().isNull());
     f.Phrases->PhraseGridPopupPopup();
-    EXPECT_FALSE(f.Phrases->phraseMenu->grab().toImage().isNull());
+    EXPECT_FALSE(apptest::control<QMenu>(f, "PhraseGridPopup")->grab().toImage().isNull());
 }
 
 // The page shows its own count of phrases, beside Go and on the status line
@@ -241,8 +241,8 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheDictionaryLastRowFirst)
         return 2;
     });
     f.Phrases->PhraseGridPopupPopup();
-    ASSERT_TRUE(f.Phrases->toDictionaryAction->isEnabled());
-    f.Phrases->toDictionaryAction->trigger();
+    ASSERT_TRUE(apptest::control<QAction>(f, "toDictionaryAction")->isEnabled());
+    apptest::control<QAction>(f, "toDictionaryAction")->trigger();
     EXPECT_EQ(shown, (std::vector<std::string>{"RED_FOX_JUMPS", "RED_FOX"}));
     EXPECT_EQ(rows(f).size(), 2u); // the cancelled row stays
     EXPECT_NE(apptest::readLines(cat).find("\tRED_FOX_JUMPS"), std::string::npos) << apptest::readLines(cat);
@@ -253,16 +253,16 @@ TEST_F(PhrasePageTest, SendsPhrasesToTheExclusionListAndToKwic)
     MainWindow& f = run();
     const KwicControls kwic(f);
     selectRows(f, {1});
-    f.Phrases->toExclusionAction->trigger();
+    apptest::control<QAction>(f, "toExclusionAction")->trigger();
     EXPECT_EQ(rows(f).size(), 2u);
     EXPECT_NE(apptest::readLines(exc).find("BLUE_BIRD"), std::string::npos) << apptest::readLines(exc);
 
     // The dictionary information locks the lists: the commands go grey.
     f.dictionariesPage().info().locks.Inclusion = true;
     f.Phrases->PhraseGridPopupPopup();
-    EXPECT_FALSE(f.Phrases->toDictionaryAction->isEnabled());
-    EXPECT_TRUE(f.Phrases->toExclusionAction->isEnabled());
-    EXPECT_FALSE(f.Phrases->dragDropAction->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(f, "toDictionaryAction")->isEnabled());
+    EXPECT_TRUE(apptest::control<QAction>(f, "toExclusionAction")->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(f, "DragPhraseBtn")->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     selectRows(f, {0});

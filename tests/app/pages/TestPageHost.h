@@ -12,10 +12,6 @@ namespace apptest {
 class TestPageHost : public app::PageHost {
 public:
     QWidget* hostWindow() override { return nullptr; }
-    void countWords(int) override {}
-    int firstTextField() const override { return -1; }
-    void markResultsStale() override {}
-    std::unique_ptr<engine::DbfRecordSource> caseSource() override { return nullptr; }
     void showStatusNow(const std::string&) override {}
     void updateTableButtons() override {}
     bool showPage(QWidget*) override { return false; }
@@ -23,17 +19,10 @@ public:
     void showEditButton() override {}
     void editRecord() override {}
     app::DictionariesPage& dictionariesPage() override { throw std::logic_error("no dictionary page here"); }
-    void showOptions() override {}
     bool foldsToUpper() const override { return true; }
-    void lockOptionControls(const app::DictionaryLocks&) override {}
-    void categorizationChanged() override {}
-    void showBottomBar(bool) override {}
-    void dictionariesPageEntered() override {}
-    void bindSuggestDialog(app::SuggestDialog&) override {}
     bool includedWordsShown() const override { return true; }
     int percentDecimals() const override { return 1; }
     int frequencyDecimals() const override { return 1; }
-    app::ChartWindow* chartWindow() override { return nullptr; }
     app::FormSet* forms() override { return nullptr; }
 };
 
