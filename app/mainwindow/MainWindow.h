@@ -1,10 +1,11 @@
 #pragma once
 // The main window: a notebook of six pages (dictionaries, options and the four
 // result pages) over a bottom bar with the status text, the progress meter and
-// the command buttons. It opens the data table named on the command line,
-// keeps the option controls (bound to the options snapshot of the settings),
-// shows the progress of long runs, and recounts when a result page is opened
-// while the results are stale.
+// the command buttons. Its session does the work (the table, the count, the
+// filters); the window starts it on the table the command line names, binds
+// the option controls to the options snapshot of the settings, shows the
+// progress of long runs, and has the session count again when a result page
+// is opened while the results are stale.
 
 #include "session/HostIndex.h"
 #include "session/Session.h"

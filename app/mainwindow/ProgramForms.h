@@ -1,8 +1,8 @@
 #pragma once
-// The forms that live for the whole run, created by the program block after
-// the main window, in a fixed order. A form whose own window is not built yet
-// is a small placeholder dialog that carries its name and caption, so that
-// every command that opens it finds it.
+// The forms that live for the whole run, made after the main window in a fixed
+// order (app/main.cpp) and owned by it. Other windows reach them by their type
+// (FormSet::formOf), through the host they are given; the help and the tests
+// also know them by their object names.
 
 #include "app/charts/ChartWindow.h"
 #include "app/dictionary/DefinitionsWindow.h"
@@ -34,7 +34,7 @@ class ProgramForms;
 using FormMaker = std::function<QDialog*(app::MainWindow& main, ProgramForms& keep)>;
 
 struct FormSpec {
-    const char* name;    // the global instance's name (objectName)
+    const char* name;    // its object name, the one the help and the tests know
     const char* caption;
     FormMaker make;
 };
