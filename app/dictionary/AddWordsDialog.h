@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QDoubleSpinBox;
 class QLabel;
@@ -54,7 +55,12 @@ enum class AddWordsMode {
 
 // What the dialog starts with. The word kind "Words" is always chosen.
 struct AddWordsRequest {
-    AddWordsMode mode = AddWordsMode::Add;
+    AddWordsRequest(AddWordsMode mode = AddWordsMode::Add, std::string words = {},
+                    std::optional<std::string> category = {}, std::optional<double> weight = {})
+        : mode(mode), words(std::move(words)), category(std::move(category)), weight(weight)
+    {
+    }
+    AddWordsMode mode;
     std::string words;                   // the word field
     std::optional<std::string> category; // the category selected; unset: the one chosen last
     std::optional<double> weight;        // the weight; unset: the one used last
