@@ -285,7 +285,7 @@ void FrequenciesPage::printClick()
 
 void FrequenciesPage::saveClick()
 {
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Word count table", *wordGrid->model());
+    SaveGridToDisk(host_.forms(), "Save Word count table", *wordGrid->model());
 }
 
 void FrequenciesPage::listClick()

@@ -755,7 +755,7 @@ void KwicPage::printList()
 
 void KwicPage::saveList()
 {
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", table());
+    SaveGridToDisk(host_.forms(), "Save KWIC list", table());
 }
 
 // ---------------------------------------------------------------- entries

@@ -453,7 +453,7 @@ void PhrasePage::PrintPhrasesBtnClick()
 
 void PhrasePage::saveList()
 {
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Phrase list", table());
+    SaveGridToDisk(host_.forms(), "Save Phrase list", table());
 }
 
 // ---------------------------------------------------------------- the menu
