@@ -41,10 +41,9 @@ struct OutputControls {
           frequencyLabel(apptest::control<QLabel>(d, "Label2")),
           crosstab(apptest::control<QCheckBox>(d, "SaveCrossMatrix")),
           crosstabLabel(apptest::control<QLabel>(d, "Label3")), kwic(apptest::control<QCheckBox>(d, "SaveKwic")),
-          kwicLabel(apptest::control<QLabel>(d, "Label1")),
-          statistics(apptest::control<QCheckBox>(d, "SaveLexitrak")),
-          dendrogram(apptest::control<QCheckBox>(d, "OutputDendrogram")),
-          ok(apptest::control<QPushButton>(d, "OKBtn")), cancel(apptest::control<QPushButton>(d, "CancelBtn"))
+          kwicLabel(apptest::control<QLabel>(d, "Label1")), statistics(apptest::control<QCheckBox>(d, "SaveLexitrak")),
+          dendrogram(apptest::control<QCheckBox>(d, "OutputDendrogram")), ok(apptest::control<QPushButton>(d, "OKBtn")),
+          cancel(apptest::control<QPushButton>(d, "CancelBtn"))
     {
     }
     app::OutputDialog& dialog;

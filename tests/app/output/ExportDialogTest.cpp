@@ -119,7 +119,16 @@ struct FakeHost : app::ExportHost {
 // The dialog's controls, by the names the help and the tests know them by.
 struct ExportControls {
     explicit ExportControls(const QObject& dialog)
-        : saveWord(apptest::control<QCheckBox>(dialog, "SaveWord")), appendTo(apptest::control<QRadioButton>(dialog, "AppendTo")), createNew(apptest::control<QRadioButton>(dialog, "CreateNew")), typeOfData(apptest::control<QComboBox>(dialog, "TypeOfData")), usePrefix(apptest::control<QRadioButton>(dialog, "UsePrefix")), useWord(apptest::control<QRadioButton>(dialog, "UseWord")), prefix(apptest::control<QLineEdit>(dialog, "VarPrefix")), saveKwic(apptest::control<QCheckBox>(dialog, "SaveKwic")), allWords(apptest::control<QRadioButton>(dialog, "AllWords")), currentWord(apptest::control<QRadioButton>(dialog, "CurrentWord"))
+        : saveWord(apptest::control<QCheckBox>(dialog, "SaveWord")),
+          appendTo(apptest::control<QRadioButton>(dialog, "AppendTo")),
+          createNew(apptest::control<QRadioButton>(dialog, "CreateNew")),
+          typeOfData(apptest::control<QComboBox>(dialog, "TypeOfData")),
+          usePrefix(apptest::control<QRadioButton>(dialog, "UsePrefix")),
+          useWord(apptest::control<QRadioButton>(dialog, "UseWord")),
+          prefix(apptest::control<QLineEdit>(dialog, "VarPrefix")),
+          saveKwic(apptest::control<QCheckBox>(dialog, "SaveKwic")),
+          allWords(apptest::control<QRadioButton>(dialog, "AllWords")),
+          currentWord(apptest::control<QRadioButton>(dialog, "CurrentWord"))
     {
     }
     QCheckBox* saveWord;
@@ -158,7 +167,8 @@ TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
     EXPECT_EQ(dlg.windowTitle(), "Export to data file");
     ASSERT_EQ(controls.typeOfData->count(), 3);
     EXPECT_EQ(controls.typeOfData->itemText(2), "Percent of all words");
-    EXPECT_EQ(controls.typeOfData->itemData(2).toInt(), static_cast<int>(app::ExportData::Percent)); // the choice, not its place
+    EXPECT_EQ(controls.typeOfData->itemData(2).toInt(),
+              static_cast<int>(app::ExportData::Percent)); // the choice, not its place
     EXPECT_TRUE(controls.createNew->isChecked());
     EXPECT_EQ(controls.prefix->text(), "WORD");
     dlg.show();

@@ -139,11 +139,13 @@ TEST(ReportDlg, MenuItems)
         const char* caption;
         const char* keys;
     } items[] = {
-        {command(r, "New1"), "&New", "Ctrl+N"},       {command(r, "Open1"), "&Open...", "Ctrl+O"},   {command(r, "Save1"), "&Save", "Ctrl+S"},
-        {command(r, "Saveas1"), "&Save as...", ""},   {command(r, "Print1"), "Page setup...", ""},   {command(r, "Print2"), "&Print", "Ctrl+P"},
-        {command(r, "Close1"), "&Close", "Ctrl+Q"},   {command(r, "Cut1"), "&Cut", "Ctrl+X"},        {command(r, "Copy1"), "C&opy", "Ctrl+C"},
-        {command(r, "Paste1"), "&Paste", "Ctrl+V"},   {command(r, "Erase1"), "&Erase", "Del"},       {command(r, "Selectall1"), "Select &All", "Ctrl+A"},
-        {command(r, "Find1"), "&Find...", "Ctrl+F"},  {command(r, "Replace1"), "&Replace...", "Ctrl+R"},
+        {command(r, "New1"), "&New", "Ctrl+N"},      {command(r, "Open1"), "&Open...", "Ctrl+O"},
+        {command(r, "Save1"), "&Save", "Ctrl+S"},    {command(r, "Saveas1"), "&Save as...", ""},
+        {command(r, "Print1"), "Page setup...", ""}, {command(r, "Print2"), "&Print", "Ctrl+P"},
+        {command(r, "Close1"), "&Close", "Ctrl+Q"},  {command(r, "Cut1"), "&Cut", "Ctrl+X"},
+        {command(r, "Copy1"), "C&opy", "Ctrl+C"},    {command(r, "Paste1"), "&Paste", "Ctrl+V"},
+        {command(r, "Erase1"), "&Erase", "Del"},     {command(r, "Selectall1"), "Select &All", "Ctrl+A"},
+        {command(r, "Find1"), "&Find...", "Ctrl+F"}, {command(r, "Replace1"), "&Replace...", "Ctrl+R"},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.item->text(), i.caption);
