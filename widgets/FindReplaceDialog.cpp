@@ -100,12 +100,22 @@ void FindReplaceDialog::showMode(bool replace, const QString& text)
 
 QString FindReplaceDialog::findText() const { return FindEdit->text(); }
 QString FindReplaceDialog::replaceText() const { return ReplaceEdit->text(); }
+bool FindReplaceDialog::matchCase() const { return MatchCase->isChecked(); }
+bool FindReplaceDialog::wholeWord() const { return WholeWord->isChecked(); }
+
+void FindReplaceDialog::setSearch(const QString& find, const QString& replace, bool matchCase, bool wholeWord)
+{
+    FindEdit->setText(find);
+    ReplaceEdit->setText(replace);
+    MatchCase->setChecked(matchCase);
+    WholeWord->setChecked(wholeWord);
+}
 
 QTextDocument::FindFlags FindReplaceDialog::flags() const
 {
     QTextDocument::FindFlags f;
-    if (MatchCase->isChecked()) f |= QTextDocument::FindCaseSensitively;
-    if (WholeWord->isChecked()) f |= QTextDocument::FindWholeWords;
+    if (matchCase()) f |= QTextDocument::FindCaseSensitively;
+    if (wholeWord()) f |= QTextDocument::FindWholeWords;
     if (!searchDown()) f |= QTextDocument::FindBackward;
     return f;
 }

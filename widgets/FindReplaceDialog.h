@@ -32,10 +32,14 @@ public:
 
     QString findText() const;
     QString replaceText() const;
+    bool matchCase() const;
+    bool wholeWord() const;
     // Match case, whole word and the direction as search flags (backward
     // when searching up).
     QTextDocument::FindFlags flags() const;
     bool searchDown() const;
+    // Fills in what to find, what to put in its place and the two choices.
+    void setSearch(const QString& find, const QString& replace, bool matchCase, bool wholeWord);
 
     // Makes the buttons search `edit` (findInEdit, replaceInEdit,
     // replaceAllInEdit): "Cannot find" when there is no occurrence, the
@@ -46,6 +50,10 @@ public:
     std::function<void()> onFindNext;
     std::function<void()> onReplace;
     std::function<void()> onReplaceAll;
+
+private:
+    void showMode(bool replace, const QString& text);
+    void updateButtons();
 
     QLineEdit* FindEdit = nullptr;
     QLabel* ReplaceLabel = nullptr;
@@ -58,10 +66,6 @@ public:
     QPushButton* ReplaceBtn = nullptr;
     QPushButton* ReplaceAllBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
-
-private:
-    void showMode(bool replace, const QString& text);
-    void updateButtons();
 };
 
 // The text to look for that a box offers: its selection when it is on one line.

@@ -838,10 +838,7 @@ void FieldEditor::HyphensClick()
 
 void FieldEditor::setSearch(const QString& find, const QString& replace, bool matchCase, bool wholeWord)
 {
-    FindDialog->FindEdit->setText(find);
-    FindDialog->ReplaceEdit->setText(replace);
-    FindDialog->MatchCase->setChecked(matchCase);
-    FindDialog->WholeWord->setChecked(wholeWord);
+    FindDialog->setSearch(find, replace, matchCase, wholeWord);
 }
 
 void FieldEditor::notFound()
@@ -855,7 +852,7 @@ void FieldEditor::FindNext()
     const QString what = FindDialog->findText();
     if (what.isEmpty() || !c_.table) return;
     const bool down = FindDialog->searchDown();
-    const editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), down};
+    const editing::SearchOptions options{FindDialog->matchCase(), FindDialog->wholeWord(), down};
     const QTextCursor cursor = rich_ ? RichMemo->textCursor() : Fmemo->textCursor();
     const qsizetype hit =
         editing::findText(memoText(), what, down ? cursor.selectionEnd() : cursor.selectionStart(), options, words_);
@@ -878,7 +875,7 @@ void FieldEditor::FindNext()
 void FieldEditor::ReplaceOne()
 {
     const QString what = FindDialog->findText();
-    const Qt::CaseSensitivity cs = FindDialog->MatchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity cs = FindDialog->matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (!what.isEmpty() && selectedText().compare(what, cs) == 0) {
         const QString with = FindDialog->replaceText();
         replaceSelection(with);
@@ -901,7 +898,7 @@ void FieldEditor::ReplaceAll()
     if (!commit()) return;
     FindDialog->hide();
     QApplication::processEvents();
-    const editing::SearchOptions options{FindDialog->MatchCase->isChecked(), FindDialog->WholeWord->isChecked(), true};
+    const editing::SearchOptions options{FindDialog->matchCase(), FindDialog->wholeWord(), true};
     const QString stored = editing::fieldText(*c_.table, field_);
     if (!rich_ && crlf_) from += Fmemo->toPlainText().left(from).count('\n');
     editing::ReplaceAllResult result;

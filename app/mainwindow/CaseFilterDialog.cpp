@@ -397,6 +397,20 @@ engine::KeywordFilterChoice CaseFilterDialog::keywordChoice() const
     return choice;
 }
 
+CaseFilterDialog::Answer CaseFilterDialog::ask(const std::string& caseFilterText, bool caseFilterActive,
+                                               const std::vector<std::string>& keywords)
+{
+    CaseFilterText = caseFilterText;
+    CaseFilterActive = caseFilterActive;
+    prepare(caseFilterText, keywords);
+    Answer answer;
+    answer.result = static_cast<Result>(platform::prompter().runModal(*this));
+    answer.caseFilterText = CaseFilterText;
+    answer.caseFilterActive = CaseFilterActive;
+    answer.keywords = keywordChoice();
+    return answer;
+}
+
 // ---------------------------------------------------------------- editing
 
 void CaseFilterDialog::InsertFilterText(const QString& Token)
@@ -615,7 +629,7 @@ void CaseFilterDialog::ignoreClick()
     if (firstCodeCombo->count() > 0) firstCodeCombo->setCurrentIndex(0);
     if (secondCodeCombo->count() > 0) secondCodeCombo->setCurrentIndex(0);
     updateCodeControls();
-    done(FilterOff);
+    done(static_cast<int>(Result::Ignore));
 }
 
 } // namespace app

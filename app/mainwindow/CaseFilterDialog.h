@@ -4,10 +4,9 @@
 // brackets, the table's variables by type, the xBase functions, a history of
 // the last conditions kept in the table's options file), and the code filter:
 // the cases whose text contains (or does not contain) one or two keywords.
-// The dialog only edits and checks; the main window's Filter command rebuilds
-// the record index afterwards. One instance ("OpFilter") lives for the whole run.
-//
-// Modal results: 1 Apply, 5 Ignore, 2 Close.
+// The dialog only edits and checks (ask()); the main window's Filter command
+// rebuilds the record index afterwards. One instance ("OpFilter") lives for
+// the whole run.
 
 #include "engine/KeywordFilter.h"
 
@@ -37,9 +36,19 @@ class CaseFilterDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // The dialog's results besides DialogResult's: "Ignore" switched the
-    // filter off.
-    enum Result : int { FilterOff = 5 };
+    // How the dialog was left: Apply (the condition checked), Ignore (the
+    // filter switched off), Close, or the window closed.
+    enum class Result : int { Closed = QDialog::Rejected, Apply = QDialog::Accepted, Close = 2, Ignore = 5 };
+
+    // What the Filter command gets back.
+    struct Answer {
+        Result result = Result::Closed;
+        std::string caseFilterText;
+        bool caseFilterActive = false;
+        engine::KeywordFilterChoice keywords;
+        // Apply or Ignore: the record index is rebuilt with the answer.
+        bool changesFilter() const { return result == Result::Apply || result == Result::Ignore; }
+    };
 
     static constexpr int kHistoryMax = 20;     // entries kept
     static constexpr int kHistoryKeysRead = 21; // "Filter1" .. "Filter21" are read
@@ -65,6 +74,10 @@ public:
     // The code filter in force: keyword 1 only while firstCodeCombo holds one
     // (its index above 0), keyword 2 only while secondCodeCombo does too.
     engine::KeywordFilterChoice keywordChoice() const;
+
+    // Runs the dialog modally (through the prompter) on the condition in
+    // force, offering `keywords` for the code filter (prepare()).
+    Answer ask(const std::string& caseFilterText, bool caseFilterActive, const std::vector<std::string>& keywords);
 
     // --- Operations ---------------------------------------------------------
     void FormActivate();
@@ -92,7 +105,7 @@ public:
     void firstCodeChange(int index);
     void secondCodeChange(int index);
 
-    // --- State shared with the main window -------------------------------------
+    // --- State kept between runs of the dialog ---------------------------------
     std::string CaseFilterText;
     bool CaseFilterActive = false;
     std::string FilterCode1;
@@ -104,7 +117,16 @@ public:
     // The 33 entries of functionList.
     static const std::vector<const char*>& xbaseFunctions();
 
-    // --- Controls -----------------------------------------------------------------
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWindow();
+    void updateCodeControls();
+    // The operator, bracket and digit buttons by number (named "SpeedButton1" ..).
+    QToolButton* speedButton(int number) const;
+
     QGroupBox* caseFilterGroup = nullptr; // "Case &Filter:"
     QComboBox* historyCombo = nullptr;    // the history
     QLineEdit* conditionEdit = nullptr;   // the condition being edited (the history box's edit)
@@ -123,16 +145,6 @@ public:
     QPushButton* closeButton = nullptr;     // "Close"
     QPushButton* helpButton = nullptr;
     QToolButton* decimalSeparatorButton = nullptr; // the decimal separator
-    // The operator, bracket and digit buttons by name ("SpeedButton1" ..).
-    QToolButton* speedButton(int number) const;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void buildWindow();
-    void updateCodeControls();
 
     const platform::DbfTable* table_ = nullptr;
     std::filesystem::path optionsFile_;

@@ -46,15 +46,13 @@ void MainWindow::filterClick(app::CaseFilterDialog& dialog)
         keywords = session_.filterKeywords();
     }
     dialog.setTable(session_.table());
-    dialog.CaseFilterText = session_.caseFilterText();
-    dialog.CaseFilterActive = session_.caseFilterActive();
-    dialog.prepare(session_.caseFilterText(), keywords);
-    const int result = platform::prompter().runModal(dialog);
-    if (app::dialogResult(result) != app::DialogResult::Ok && result != app::CaseFilterDialog::FilterOff) return;
+    const app::CaseFilterDialog::Answer answer =
+        dialog.ask(session_.caseFilterText(), session_.caseFilterActive(), keywords);
+    if (!answer.changesFilter()) return;
     std::vector<std::string> errors;
     {
         const WaitCursor wait;
-        errors = session_.applyFilter(dialog.CaseFilterText, dialog.CaseFilterActive, dialog.keywordChoice());
+        errors = session_.applyFilter(answer.caseFilterText, answer.caseFilterActive, answer.keywords);
     }
     tellErrors(errors);
 }

@@ -13,27 +13,21 @@
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 
 namespace app {
 
-void PrepareOutputDialog(OutputDialog& dialog, const CloseOutputState& state)
+OutputOffer OutputOfferOf(const CloseOutputState& state)
 {
-    // A choice that cannot be had is greyed and unticked.
-    dialog.SaveCrossMatrix->setEnabled(state.CrosstabReady);
-    dialog.crosstabLabel->setEnabled(state.CrosstabReady);
-    if (!state.CrosstabReady) dialog.SaveCrossMatrix->setChecked(false);
-    dialog.SaveKwic->setEnabled(state.KwicReady);
-    dialog.kwicLabel->setEnabled(state.KwicReady);
-    if (!state.KwicReady) dialog.SaveKwic->setChecked(false);
-    dialog.frequencyLabel->setText(QString::fromStdString(state.FrequencyLabel));
-    dialog.crosstabLabel->setText(QString::fromStdString(state.CrosstabLabel));
-    dialog.kwicLabel->setText(QString::fromStdString(state.KwicOutdated ? state.KwicLabel + " (made before the last count)"
-                                                                         : state.KwicLabel));
-    dialog.OutputDendrogram->setChecked(state.ClusterValid);
+    OutputOffer offer;
+    offer.frequencyLabel = state.FrequencyLabel;
+    offer.crosstabLabel = state.CrosstabLabel;
+    offer.kwicLabel = state.KwicOutdated ? state.KwicLabel + " (made before the last count)" : state.KwicLabel;
+    offer.crosstabReady = state.CrosstabReady;
+    offer.kwicReady = state.KwicReady;
+    offer.dendrogram = state.ClusterValid;
+    return offer;
 }
 
 CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::path& reportFile)
@@ -55,18 +49,16 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
         if (!(state.NonExcludedTotal > 0)) return CloseOutcome::NoOutput;
     }
 
-    OutputDialog dialog;
     window.showInfo("Total Word > 0");
-    PrepareOutputDialog(dialog, state);
-    if (app::dialogResult(platform::prompter().runModal(dialog)) != app::DialogResult::Ok)
-        return CloseOutcome::Cancelled;
+    const OutputAnswer answer = OutputDialog::ask(OutputOfferOf(state));
+    if (answer.outcome != DialogResult::Ok) return CloseOutcome::Cancelled;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     window.saveOptions();
-    const platform::files::WriteResult written = WriteOutputReport(reportFile, window.report(dialog.choices()));
+    const platform::files::WriteResult written = WriteOutputReport(reportFile, window.report(answer.choices));
     if (written.ok) return CloseOutcome::Written;
     window.showInfo("");
     platform::prompter().error("The report for the host could not be written:\r\n" + reportFile.string() +

@@ -22,7 +22,7 @@ class MainWindow;
 
 namespace app {
 
-class OutputDialog;
+struct OutputOffer;
 
 // What the Close command reads from the window before the dialog.
 struct CloseOutputState {
@@ -60,8 +60,8 @@ enum class CloseOutcome {
                // (reported; none left): the program stays
 };
 
-// Sets up the output dialog from `state` (labels, enabled choices, the dendrogram tick).
-void PrepareOutputDialog(OutputDialog& dialog, const CloseOutputState& state);
+// What the output dialog offers for `state` (labels, the choices that can be had, the dendrogram tick).
+OutputOffer OutputOfferOf(const CloseOutputState& state);
 
 // The Close command's steps up to the written report.
 CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::path& reportFile);

@@ -1,6 +1,7 @@
 #include "app/output/ExportDialog.h"
 #include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
+#include "app/common/FormSet.h"
 
 #include "session/DataExport.h"
 #include "app/common/Help.h"
@@ -29,8 +30,6 @@
 
 namespace app {
 namespace fs = std::filesystem;
-
-ExportDialog* SaveInfoDlg = nullptr;
 
 namespace {
 
@@ -213,14 +212,12 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
     CurrentWord->setChecked(true);
 
     FormCreate();
-    SaveInfoDlg = this;
     if (settings_) settings_->bind(this);
 }
 
 ExportDialog::~ExportDialog()
 {
     if (settings_) settings_->unbind(this);
-    if (SaveInfoDlg == this) SaveInfoDlg = nullptr;
 }
 
 void ExportDialog::FormCreate()
@@ -522,6 +519,12 @@ bool ExportDialog::SaveTableToDisk(bool Ask, const std::string& Title, const Gri
 bool ExportDialog::SaveTableToDisk(bool Ask, const std::string& Title, const QAbstractItemModel& Grid)
 {
     return SaveTableToDisk(Ask, Title, ModelTable(Grid));
+}
+
+bool SaveGridToDisk(const FormSet* forms, const std::string& Title, const QAbstractItemModel& Grid)
+{
+    ExportDialog* dialog = forms ? forms->formOf<ExportDialog>() : nullptr;
+    return dialog && dialog->SaveTableToDisk(true, Title, Grid);
 }
 
 } // namespace app

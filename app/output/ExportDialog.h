@@ -35,6 +35,8 @@ class KwicList;
 
 namespace app {
 
+class FormSet;
+
 // What the export needs of the main window.
 class ExportHost {
 public:
@@ -98,24 +100,6 @@ public:
     void controlsToOptions(engine::Options& o) const override;
     void optionsToControls(const engine::Options& o) override;
 
-    // Controls
-    QCheckBox* SaveWord = nullptr;
-    QLabel* destinationLabel = nullptr;
-    QRadioButton* AppendTo = nullptr;
-    QRadioButton* CreateNew = nullptr;
-    QLabel* dataLabel = nullptr;
-    QComboBox* TypeOfData = nullptr;
-    QLabel* variableNamesLabel = nullptr;
-    QRadioButton* UsePrefix = nullptr;
-    QRadioButton* UseWord = nullptr;
-    QLineEdit* VarPrefix = nullptr;
-    QCheckBox* SaveKwic = nullptr;
-    QRadioButton* AllWords = nullptr;
-    QRadioButton* CurrentWord = nullptr;
-    QPushButton* OKBtn = nullptr;
-    QPushButton* CancelBtn = nullptr;
-    QPushButton* HelpBtn = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -135,14 +119,28 @@ private:
     // selection or at its cursor (pasted or typed text).
     void insertIntoPrefix(const QString& text);
 
+    QCheckBox* SaveWord = nullptr;
+    QLabel* destinationLabel = nullptr;
+    QRadioButton* AppendTo = nullptr;
+    QRadioButton* CreateNew = nullptr;
+    QLabel* dataLabel = nullptr;
+    QComboBox* TypeOfData = nullptr;
+    QLabel* variableNamesLabel = nullptr;
+    QRadioButton* UsePrefix = nullptr;
+    QRadioButton* UseWord = nullptr;
+    QLineEdit* VarPrefix = nullptr;
+    QCheckBox* SaveKwic = nullptr;
+    QRadioButton* AllWords = nullptr;
+    QRadioButton* CurrentWord = nullptr;
+    QPushButton* OKBtn = nullptr;
+    QPushButton* CancelBtn = nullptr;
+    QPushButton* HelpBtn = nullptr;
+
     ExportHost& host_;
     engine::RunControl& run_;
     engine::Settings* settings_;
     int gridFilter_ = 1;
 };
-
-// The form's global instance (nullptr before it is made and after it is gone).
-extern ExportDialog* SaveInfoDlg;
 
 // Asks for the file name of a grid (the prompter's save dialog with the
 // grid filter, `Title` as its caption, `FilterIndex` the entry offered and
@@ -150,5 +148,10 @@ extern ExportDialog* SaveInfoDlg;
 // is reported through the prompter. Nothing happens when Ask is false.
 // False when cancelled or failed. Usable without any window.
 bool SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid, int& FilterIndex);
+
+// A page's Save button: the grid saved through the program's export dialog
+// (which keeps the file type last chosen), asked for in `forms`. Nothing
+// happens when there is none; false then, and when cancelled or failed.
+bool SaveGridToDisk(const FormSet* forms, const std::string& Title, const QAbstractItemModel& Grid);
 
 } // namespace app

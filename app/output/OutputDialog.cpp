@@ -2,6 +2,7 @@
 #include "app/common/DialogResult.h"
 
 #include "app/common/Help.h"
+#include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -79,6 +80,30 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(notebookGroup, 1);
     layout->addLayout(buttons);
+}
+
+OutputAnswer OutputDialog::ask(const OutputOffer& offer, QWidget* parent)
+{
+    OutputDialog dialog(parent);
+    dialog.offer(offer);
+    OutputAnswer answer;
+    answer.outcome = dialogResult(platform::prompter().runModal(dialog));
+    answer.choices = dialog.choices();
+    return answer;
+}
+
+void OutputDialog::offer(const OutputOffer& offer)
+{
+    SaveCrossMatrix->setEnabled(offer.crosstabReady);
+    crosstabLabel->setEnabled(offer.crosstabReady);
+    if (!offer.crosstabReady) SaveCrossMatrix->setChecked(false);
+    SaveKwic->setEnabled(offer.kwicReady);
+    kwicLabel->setEnabled(offer.kwicReady);
+    if (!offer.kwicReady) SaveKwic->setChecked(false);
+    frequencyLabel->setText(QString::fromStdString(offer.frequencyLabel));
+    crosstabLabel->setText(QString::fromStdString(offer.crosstabLabel));
+    kwicLabel->setText(QString::fromStdString(offer.kwicLabel));
+    OutputDendrogram->setChecked(offer.dendrogram);
 }
 
 OutputChoices OutputDialog::choices() const

@@ -89,6 +89,12 @@ public:
     void replaceText();
     app::FindReplaceDialog* findDialog();
 
+private:
+    void buildMenu();
+    void buildToolBars();
+    void applyPage();
+    QPrinter& printer();
+
     QMenuBar* mainMenu = nullptr;
     QAction* newAction = nullptr;
     QAction* openAction = nullptr;
@@ -111,12 +117,6 @@ public:
     QToolBar* fontToolBar = nullptr;
     QWidget* centimetreRuler = nullptr;
     QTextEdit* RtfMemo = nullptr;
-
-private:
-    void buildMenu();
-    void buildToolBars();
-    void applyPage();
-    QPrinter& printer();
 
     QTextCharFormat current_;
     platform::rtf::RtfPage page_;

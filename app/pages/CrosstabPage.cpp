@@ -1166,7 +1166,7 @@ void CrosstabPage::PrintCrossBtnClick()
 
 void CrosstabPage::SaveCrossBtnClick()
 {
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Crosstabulation table", *tableGrid->model());
+    SaveGridToDisk(host_.forms(), "Save Crosstabulation table", *tableGrid->model());
 }
 
 } // namespace app

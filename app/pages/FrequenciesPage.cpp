@@ -283,10 +283,7 @@ void FrequenciesPage::printClick()
     host_.printSave().PrintTheGrid(title.toStdString(), *wordGrid->model(), WordGridPrintSettings());
 }
 
-void FrequenciesPage::saveClick()
-{
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Word count table", *wordGrid->model());
-}
+void FrequenciesPage::saveClick() { SaveGridToDisk(host_.forms(), "Save Word count table", *wordGrid->model()); }
 
 void FrequenciesPage::listClick()
 {

@@ -753,10 +753,7 @@ void KwicPage::printList()
     host_.printSave().PrintTheGrid(title, table(), KwicGridPrintSettings());
 }
 
-void KwicPage::saveList()
-{
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save KWIC list", table());
-}
+void KwicPage::saveList() { SaveGridToDisk(host_.forms(), "Save KWIC list", table()); }
 
 // ---------------------------------------------------------------- entries
 

@@ -451,10 +451,7 @@ void PhrasePage::PrintPhrasesBtnClick()
     host_.printSave().PrintTheGrid(title, *model_, WordGridPrintSettings());
 }
 
-void PhrasePage::saveList()
-{
-    if (SaveInfoDlg) SaveInfoDlg->SaveTableToDisk(true, "Save Phrase list", table());
-}
+void PhrasePage::saveList() { SaveGridToDisk(host_.forms(), "Save Phrase list", table()); }
 
 // ---------------------------------------------------------------- the menu
 

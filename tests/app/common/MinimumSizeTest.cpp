@@ -129,7 +129,7 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
              report = std::make_unique<ReportWindow>(&main);
              return report.get();
          },
-         -1, {{"text", [](QWidget& w) -> QWidget* { return as<ReportWindow>(w).RtfMemo; }, {300, 150}}}},
+         -1, {{"text", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("RtfMemo"); }, {300, 150}}}},
         {"correspondence 2D map", correspondenceDialog, 0,
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
         {"correspondence 3D map", correspondenceDialog, 1,

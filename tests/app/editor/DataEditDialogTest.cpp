@@ -10,6 +10,7 @@
 #include "platform/RtfReader.h"
 #include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/editor/EditorControls.h"
+#include "tests/widgets/FindReplaceControls.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -203,16 +204,17 @@ TEST_P(DataEditTextTest, FindAndReplaceInTheText)
     select(0, 5);
     button("FindBtn").click();
     app::FindReplaceDialog& find = *ui.find;
+    const widgetstest::FindReplaceControls controls(find);
     EXPECT_TRUE(find.isVisible());
-    EXPECT_FALSE(find.ReplaceEdit->isVisible());
-    EXPECT_EQ(find.FindEdit->text(), "alpha");
-    find.FindNextBtn->click();
+    EXPECT_FALSE(controls.replace->isVisible());
+    EXPECT_EQ(controls.find->text(), "alpha");
+    controls.findNext->click();
     EXPECT_EQ(ui.text->textCursor().selectionStart(), 11);
 
     button("ReplaceBtn").click();
-    EXPECT_TRUE(find.ReplaceEdit->isVisible());
-    find.ReplaceEdit->setText("omega");
-    find.ReplaceAllBtn->click();
+    EXPECT_TRUE(controls.replace->isVisible());
+    controls.replace->setText("omega");
+    controls.replaceAll->click();
     EXPECT_EQ(text(), "omega beta omega");
     EXPECT_EQ(prompter->lastText(), "2 replaced");
 }

@@ -728,7 +728,7 @@ TEST_F(StandaloneEditorTest, SearchingUpFindsEarlierHitsThenTheLastHitOfEarlierC
     const apptest::FieldEditorControls ui(editor);
     editor.show();
     editor.setSearch("beta", "", false, false);
-    ui.find->UpBtn->setChecked(true);
+    apptest::control<QRadioButton>(*ui.find, "UpBtn")->setChecked(true);
     QTextCursor c = ui.memo->textCursor();
     c.movePosition(QTextCursor::End);
     ui.memo->setTextCursor(c);

@@ -231,7 +231,7 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
         EXPECT_TRUE(command->isChecked());
     } else {
         EXPECT_TRUE(ui.find->isVisible());
-        EXPECT_EQ(ui.find->FindEdit->text(), "food");
+        EXPECT_EQ(ui.find->findText(), "food");
     }
 }
 
@@ -291,7 +291,7 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     ASSERT_FALSE(shownOnBar(commands, find));
     clickInOverflowMenu(commands, find, std::string("dataedit-") + (c.rich ? "rich" : "plain") + "-minimum-overflow");
     EXPECT_TRUE(ui.find->isVisible());
-    EXPECT_EQ(ui.find->FindEdit->text(), "food");
+    EXPECT_EQ(ui.find->findText(), "food");
     ui.find->hide();
     const double fontSize = ui.text->font().pointSizeF();
     const double zoom = dialog.richZoom();

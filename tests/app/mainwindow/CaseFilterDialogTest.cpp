@@ -57,6 +57,44 @@ QStringList items(const QComboBox* combo)
     return r;
 }
 
+// The dialog's controls, by the names the help and the tests know them by.
+struct FilterControls {
+    explicit FilterControls(const QObject& dialog)
+        : condition(apptest::control<QLineEdit>(dialog, "Condition1")),
+          history(apptest::control<QComboBox>(dialog, "Condition")),
+          fieldType(apptest::control<QComboBox>(dialog, "ListType")),
+          fields(apptest::control<QListWidget>(dialog, "FieldList")),
+          sorted(apptest::control<QCheckBox>(dialog, "Sorted")),
+          functions(apptest::control<QListWidget>(dialog, "FunctionList")),
+          contains(apptest::control<QRadioButton>(dialog, "Contains")),
+          doesNotContain(apptest::control<QRadioButton>(dialog, "DoNotContains")),
+          firstCode(apptest::control<QComboBox>(dialog, "CodeList1")),
+          secondCode(apptest::control<QComboBox>(dialog, "CodeList2")),
+          codeOperator(apptest::control<QComboBox>(dialog, "CodeBoolean")), dialog_(dialog)
+    {
+    }
+    // The operator, bracket and digit buttons by their number.
+    QToolButton* button(int number) const
+    {
+        return apptest::control<QToolButton>(dialog_, QString("SpeedButton%1").arg(number).toLatin1().constData());
+    }
+
+    QLineEdit* condition;
+    QComboBox* history;
+    QComboBox* fieldType;
+    QListWidget* fields;
+    QCheckBox* sorted;
+    QListWidget* functions;
+    QRadioButton* contains;
+    QRadioButton* doesNotContain;
+    QComboBox* firstCode;
+    QComboBox* secondCode;
+    QComboBox* codeOperator;
+
+private:
+    const QObject& dialog_;
+};
+
 // A table with a field of every kind the variable list sorts out.
 class CaseFilterDialogTest : public ::testing::Test {
 protected:
@@ -83,7 +121,7 @@ protected:
     int apply(const QString& text)
     {
         dialog.setResult(0);
-        dialog.conditionEdit->setText(text);
+        controls.condition->setText(text);
         dialog.applyClick();
         return dialog.result();
     }
@@ -92,6 +130,7 @@ protected:
     platform::DbfTable t;
     platform::ScopedScriptedPrompter prompter;
     CaseFilterDialog dialog;
+    const FilterControls controls{dialog};
 };
 
 TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
@@ -129,14 +168,14 @@ TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
         {long300, 270, 20, {{false, " ( )"}}, long300.left(270) + " (" + long300.mid(270, 20) + ")" + long300.mid(290), 270 + 2, long300.mid(270, 20)},
     };
     for (const auto& c : cases) {
-        dialog.conditionEdit->setText(c.text);
-        if (c.selLength) dialog.conditionEdit->setSelection(c.selStart, c.selLength);
-        else dialog.conditionEdit->setCursorPosition(c.selStart);
+        controls.condition->setText(c.text);
+        if (c.selLength) controls.condition->setSelection(c.selStart, c.selLength);
+        else controls.condition->setCursorPosition(c.selStart);
         for (const Step& s : c.steps) {
             if (s.digit) dialog.InsertFilterDigit(s.token);
             else dialog.InsertFilterText(s.token);
         }
-        const QLineEdit* e = dialog.conditionEdit;
+        const QLineEdit* e = controls.condition;
         EXPECT_EQ(e->text(), c.expected) << c.text.left(40).toStdString();
         EXPECT_EQ(e->selectedText(), c.selected) << c.text.left(40).toStdString();
         EXPECT_EQ(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(), c.caret) << c.text.left(40).toStdString();
@@ -147,37 +186,37 @@ TEST_F(CaseFilterDialogTest, ButtonsListsAndTheKeptSelection)
 {
     // A variable, then the ">" and digit buttons, as clicked.
     dialog.ResetVarList();
-    const QList<QListWidgetItem*> age = dialog.fieldList->findItems("AGE", Qt::MatchExactly);
+    const QList<QListWidgetItem*> age = controls.fields->findItems("AGE", Qt::MatchExactly);
     ASSERT_EQ(age.size(), 1);
     dialog.fieldListClick(age.front());
-    EXPECT_TRUE(dialog.fieldList->selectedItems().isEmpty());
-    dialog.speedButton(1)->click();  // ">"
-    dialog.speedButton(11)->click(); // "1"
-    dialog.speedButton(12)->click(); // "2"
-    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 12");
-    dialog.speedButton(8)->click(); // ".AND." inserts AND without dots
-    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 12 AND");
-    EXPECT_EQ(dialog.speedButton(8)->toolTip(), "both expressions are true");
+    EXPECT_TRUE(controls.fields->selectedItems().isEmpty());
+    controls.button(1)->click();  // ">"
+    controls.button(11)->click(); // "1"
+    controls.button(12)->click(); // "2"
+    EXPECT_EQ(controls.condition->text(), "AGE > 12");
+    controls.button(8)->click(); // ".AND." inserts AND without dots
+    EXPECT_EQ(controls.condition->text(), "AGE > 12 AND");
+    EXPECT_EQ(controls.button(8)->toolTip(), "both expressions are true");
 
     // The function list: 33 functions; a click selects the placeholder.
-    ASSERT_EQ(dialog.functionList->count(), 33);
-    EXPECT_EQ(dialog.functionList->item(0)->text(), "ALLTRIM(string)");
-    EXPECT_EQ(dialog.functionList->item(32)->text(), "YEAR(date)");
-    dialog.conditionEdit->clear();
-    dialog.functionListClick(dialog.functionList->item(26));
-    EXPECT_EQ(dialog.conditionEdit->text(), "SUBSTR(string,start,length)");
-    EXPECT_EQ(dialog.conditionEdit->selectedText(), "string,start,length");
+    ASSERT_EQ(controls.functions->count(), 33);
+    EXPECT_EQ(controls.functions->item(0)->text(), "ALLTRIM(string)");
+    EXPECT_EQ(controls.functions->item(32)->text(), "YEAR(date)");
+    controls.condition->clear();
+    dialog.functionListClick(controls.functions->item(26));
+    EXPECT_EQ(controls.condition->text(), "SUBSTR(string,start,length)");
+    EXPECT_EQ(controls.condition->selectedText(), "string,start,length");
 
     // The selection the edit had when it lost the focus to a list comes back for the token.
-    dialog.conditionEdit->setText("AGE > 12");
-    dialog.conditionEdit->setSelection(0, 8);
+    controls.condition->setText("AGE > 12");
+    controls.condition->setSelection(0, 8);
     QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-    QCoreApplication::sendEvent(dialog.conditionEdit, &out);
+    QCoreApplication::sendEvent(controls.condition, &out);
     EXPECT_EQ(dialog.FilterSelStart, 0);
     EXPECT_EQ(dialog.FilterSelLength, 8);
-    dialog.conditionEdit->deselect();
+    controls.condition->deselect();
     dialog.InsertFilterText(" ( )");
-    EXPECT_EQ(dialog.conditionEdit->text(), "(AGE > 12)");
+    EXPECT_EQ(controls.condition->text(), "(AGE > 12)");
 }
 
 TEST_F(CaseFilterDialogTest, VariableListByType)
@@ -193,17 +232,17 @@ TEST_F(CaseFilterDialogTest, VariableListByType)
         {4, {"OK"}},
     };
     for (const auto& c : cases) {
-        dialog.fieldTypeCombo->setCurrentIndex(c.type);
+        controls.fieldType->setCurrentIndex(c.type);
         dialog.fieldTypeChange();
-        EXPECT_EQ(items(dialog.fieldList), c.fields) << c.type;
+        EXPECT_EQ(items(controls.fields), c.fields) << c.type;
     }
-    dialog.fieldTypeCombo->setCurrentIndex(0);
-    dialog.sortedCheck->setChecked(true);
+    controls.fieldType->setCurrentIndex(0);
+    controls.sorted->setChecked(true);
     dialog.sortedClick();
-    EXPECT_EQ(items(dialog.fieldList), (QStringList{"AGE", "BORN", "INCOME", "NAME", "NOTE", "OK", "SEEN"}));
-    dialog.sortedCheck->setChecked(false);
+    EXPECT_EQ(items(controls.fields), (QStringList{"AGE", "BORN", "INCOME", "NAME", "NOTE", "OK", "SEEN"}));
+    controls.sorted->setChecked(false);
     dialog.sortedClick();
-    EXPECT_EQ(items(dialog.fieldList).front(), "NAME");
+    EXPECT_EQ(items(controls.fields).front(), "NAME");
 }
 
 TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
@@ -215,7 +254,7 @@ TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
     EXPECT_EQ(prompter->lastText(), "Invalid expression");
     EXPECT_EQ(dialog.CaseFilterText, "OLD");
     EXPECT_FALSE(dialog.CaseFilterActive);
-    EXPECT_EQ(dialog.historyCombo->count(), 0);
+    EXPECT_EQ(controls.history->count(), 0);
 
     // An expression the engine cannot read: its own message.
     EXPECT_EQ(apply("AGE >"), 0);
@@ -230,16 +269,16 @@ TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
         EXPECT_EQ(dialog.CaseFilterText, engine::TrimBlanks(good));
         EXPECT_TRUE(dialog.CaseFilterActive);
     }
-    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 1 .AND. .NOT. OK");
+    EXPECT_EQ(controls.condition->text(), "AGE > 1 .AND. .NOT. OK");
     EXPECT_EQ(prompter->count("error"), 3);
 
     // An empty condition is taken as it is and leaves the history alone.
-    const QStringList history = items(dialog.historyCombo);
+    const QStringList history = items(controls.history);
     dialog.CaseFilterActive = false;
     EXPECT_EQ(apply("   "), 1);
     EXPECT_EQ(dialog.CaseFilterText, "");
     EXPECT_TRUE(dialog.CaseFilterActive);
-    EXPECT_EQ(items(dialog.historyCombo), history);
+    EXPECT_EQ(items(controls.history), history);
 }
 
 TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
@@ -248,7 +287,7 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     ASSERT_EQ(apply("AGE > 1"), 1);
     ASSERT_EQ(apply("AGE > 2"), 1);
     ASSERT_EQ(apply("AGE > 1"), 1); // to the top, not twice
-    EXPECT_EQ(items(dialog.historyCombo), (QStringList{"AGE > 1", "AGE > 2"}));
+    EXPECT_EQ(items(controls.history), (QStringList{"AGE > 1", "AGE > 2"}));
     {
         const platform::IniFile ini(options);
         EXPECT_EQ(ini.readString("Lexitrak Filter", "Filter1"), "AGE > 1");
@@ -257,10 +296,10 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     }
 
     for (int i = 3; i <= 21; ++i) ASSERT_EQ(apply(QString("AGE > %1").arg(i)), 1);
-    ASSERT_EQ(dialog.historyCombo->count(), 20);
-    EXPECT_EQ(dialog.historyCombo->itemText(0), "AGE > 21");
-    EXPECT_EQ(dialog.historyCombo->itemText(19), "AGE > 1");
-    EXPECT_EQ(dialog.historyCombo->findText("AGE > 2"), -1); // the oldest, gone
+    ASSERT_EQ(controls.history->count(), 20);
+    EXPECT_EQ(controls.history->itemText(0), "AGE > 21");
+    EXPECT_EQ(controls.history->itemText(19), "AGE > 1");
+    EXPECT_EQ(controls.history->findText("AGE > 2"), -1); // the oldest, gone
     {
         const platform::IniFile ini(options);
         const std::vector<std::string> keys = ini.keyNames("Lexitrak Filter");
@@ -277,24 +316,24 @@ TEST_F(CaseFilterDialogTest, HistoryInTheOptionsFile)
     }
     CaseFilterDialog again;
     again.setOptionsFile(options);
-    const QStringList read = items(again.historyCombo);
+    const QStringList read = items(FilterControls(again).history);
     ASSERT_EQ(read.size(), 20);
     EXPECT_EQ(read.front(), "AGE > 21");
     EXPECT_FALSE(read.contains("AGE > 17")); // Filter5
     EXPECT_EQ(read.back(), "OK");
-    EXPECT_EQ(again.conditionEdit->text(), "");
+    EXPECT_EQ(FilterControls(again).condition->text(), "");
 
     // A history entry picked fills the edit.
-    again.historyCombo->setCurrentIndex(1);
+    FilterControls(again).history->setCurrentIndex(1);
     again.historyChange(1);
-    EXPECT_EQ(again.conditionEdit->text(), read[1]);
+    EXPECT_EQ(FilterControls(again).condition->text(), read[1]);
 
     // A missing options file: an empty history, and a file made on Apply.
     CaseFilterDialog fresh;
     fresh.setTable(&t);
     fresh.setOptionsFile(folder / "NEW.OPT");
-    EXPECT_EQ(fresh.historyCombo->count(), 0);
-    fresh.conditionEdit->setText("OK");
+    EXPECT_EQ(FilterControls(fresh).history->count(), 0);
+    FilterControls(fresh).condition->setText("OK");
     fresh.applyClick();
     EXPECT_EQ(platform::IniFile(folder / "NEW.OPT").readString("Lexitrak Filter", "Filter1"), "OK");
 }
@@ -304,18 +343,18 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
     dialog.FilterCode1 = "GOOD";
     dialog.FilterCode2 = "";
     dialog.prepare("AGE > 1", {"SLOW", "GOOD", "COLD"});
-    EXPECT_EQ(items(dialog.firstCodeCombo), (QStringList{"", "COLD", "GOOD", "SLOW"}));
-    EXPECT_EQ(items(dialog.secondCodeCombo), items(dialog.firstCodeCombo));
-    EXPECT_EQ(dialog.firstCodeCombo->currentText(), "GOOD");
-    EXPECT_EQ(dialog.secondCodeCombo->currentIndex(), -1);
-    EXPECT_EQ(dialog.conditionEdit->text(), "AGE > 1");
-    EXPECT_FALSE(dialog.secondCodeCombo->isHidden());
-    EXPECT_TRUE(dialog.containsRadio->isChecked());
+    EXPECT_EQ(items(controls.firstCode), (QStringList{"", "COLD", "GOOD", "SLOW"}));
+    EXPECT_EQ(items(controls.secondCode), items(controls.firstCode));
+    EXPECT_EQ(controls.firstCode->currentText(), "GOOD");
+    EXPECT_EQ(controls.secondCode->currentIndex(), -1);
+    EXPECT_EQ(controls.condition->text(), "AGE > 1");
+    EXPECT_FALSE(controls.secondCode->isHidden());
+    EXPECT_TRUE(controls.contains->isChecked());
 
-    dialog.secondCodeCombo->setCurrentIndex(3);
+    controls.secondCode->setCurrentIndex(3);
     dialog.secondCodeChange(3);
-    dialog.codeOperatorCombo->setCurrentIndex(2);
-    dialog.doesNotContainRadio->setChecked(true);
+    controls.codeOperator->setCurrentIndex(2);
+    controls.doesNotContain->setChecked(true);
     engine::KeywordFilterChoice c = dialog.keywordChoice();
     EXPECT_EQ(c.FilterCode1, "GOOD");
     EXPECT_EQ(c.FilterCode2, "SLOW");
@@ -323,32 +362,32 @@ TEST_F(CaseFilterDialogTest, CodeListsAndIgnore)
     EXPECT_TRUE(c.DoNotContains);
 
     // The empty item hides the second list and empties it; its code stays.
-    dialog.firstCodeCombo->setCurrentIndex(0);
+    controls.firstCode->setCurrentIndex(0);
     dialog.firstCodeChange(0);
-    EXPECT_TRUE(dialog.secondCodeCombo->isHidden());
-    EXPECT_TRUE(dialog.codeOperatorCombo->isHidden());
-    EXPECT_EQ(dialog.secondCodeCombo->currentIndex(), 0);
+    EXPECT_TRUE(controls.secondCode->isHidden());
+    EXPECT_TRUE(controls.codeOperator->isHidden());
+    EXPECT_EQ(controls.secondCode->currentIndex(), 0);
     EXPECT_EQ(dialog.FilterCode2, "SLOW");
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "");
     // Back to a keyword: the second list stays empty, and an old code is not used.
-    dialog.firstCodeCombo->setCurrentIndex(1);
+    controls.firstCode->setCurrentIndex(1);
     dialog.firstCodeChange(1);
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "COLD");
     EXPECT_EQ(dialog.keywordChoice().FilterCode2, "");
 
     // Ignore: no filter for the next rebuild, but the codes are offered again.
-    dialog.secondCodeCombo->setCurrentIndex(3);
+    controls.secondCode->setCurrentIndex(3);
     dialog.secondCodeChange(3);
     dialog.CaseFilterActive = true;
     dialog.setResult(0);
     dialog.ignoreClick();
-    EXPECT_EQ(dialog.result(), 5);
+    EXPECT_EQ(dialog.result(), static_cast<int>(CaseFilterDialog::Result::Ignore));
     EXPECT_FALSE(dialog.CaseFilterActive);
     EXPECT_EQ(dialog.keywordChoice().FilterCode1, "");
     EXPECT_EQ(dialog.FilterCode1, "COLD");
     dialog.prepare("AGE > 1", {"SLOW", "GOOD", "COLD"});
-    EXPECT_EQ(dialog.firstCodeCombo->currentText(), "COLD");
-    EXPECT_EQ(dialog.secondCodeCombo->currentText(), "SLOW");
+    EXPECT_EQ(controls.firstCode->currentText(), "COLD");
+    EXPECT_EQ(controls.secondCode->currentText(), "SLOW");
 }
 
 TEST_F(CaseFilterDialogTest, Picture)
@@ -356,9 +395,9 @@ TEST_F(CaseFilterDialogTest, Picture)
     dialog.FilterCode1 = "GOOD";
     dialog.prepare("AGE > 12 AND NAME = 'P1'", {"GOOD", "SLOW"});
     dialog.show();
-    EXPECT_EQ(dialog.fieldList->count(), 7); // FormActivate lists the variables
+    EXPECT_EQ(controls.fields->count(), 7); // FormActivate lists the variables
     EXPECT_EQ(dialog.windowTitle(), "Case Filter");
-    EXPECT_EQ(dialog.speedButton(21)->text(), QString::fromStdString(foundation::decimalSeparator()));
+    EXPECT_EQ(controls.button(21)->text(), QString::fromStdString(foundation::decimalSeparator()));
     const QImage picture = dialog.grab().toImage();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 300);
@@ -377,14 +416,15 @@ protected:
     {
         prompter->dialogs.push_back([condition, code](QDialog& d) {
             auto& f = dynamic_cast<CaseFilterDialog&>(d);
+            const FilterControls c(f);
             if (!code.isEmpty()) {
-                const int at = f.firstCodeCombo->findText(code);
+                const int at = c.firstCode->findText(code);
                 EXPECT_GT(at, 0) << code.toStdString();
-                f.firstCodeCombo->setCurrentIndex(at);
+                c.firstCode->setCurrentIndex(at);
                 f.firstCodeChange(at);
             }
             f.setResult(0);
-            f.conditionEdit->setText(condition);
+            c.condition->setText(condition);
             f.applyClick();
             return f.result();
         });
@@ -473,8 +513,8 @@ TEST_F(FilterCommandTest, FiltersCountsAndSurvivesARestart)
     // Ignore: every record again; the dialog shows the last condition.
     prompter->dialogs.push_back([](QDialog& d) {
         auto& dlg = dynamic_cast<CaseFilterDialog&>(d);
-        EXPECT_EQ(dlg.conditionEdit->text(), "GROUP = 2");
-        EXPECT_EQ(dlg.historyCombo->itemText(0), "GROUP = 2"); // the history of the options file
+        EXPECT_EQ(FilterControls(dlg).condition->text(), "GROUP = 2");
+        EXPECT_EQ(FilterControls(dlg).history->itemText(0), "GROUP = 2"); // the history of the options file
         dlg.ignoreClick();
         return dlg.result();
     });

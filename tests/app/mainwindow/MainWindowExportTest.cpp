@@ -27,7 +27,7 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     const app::ProgramForms forms(f);
     auto* dialog = dynamic_cast<app::ExportDialog*>(forms.find("SaveInfoDlg"));
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(app::SaveInfoDlg, dialog);
+    EXPECT_EQ(f.forms()->formOf<app::ExportDialog>(), dialog); // the pages' Save buttons reach it so
     f.CountWords(f.FirstTextField());
     ASSERT_GT(f.session().counter()->KeywordList.Count(), 0);
 
@@ -42,9 +42,8 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
 
     // Keyword frequencies added to the data table; the KWIC list of every keyword.
     script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::ExportDialog&>(d);
-        s.AppendTo->setChecked(true);
-        s.AllWords->setChecked(true);
+        apptest::control<QRadioButton>(d, "AppendTo")->setChecked(true);
+        apptest::control<QRadioButton>(d, "AllWords")->setChecked(true);
         return 1;
     });
     script->answers.push_back(platform::Answer::Yes);

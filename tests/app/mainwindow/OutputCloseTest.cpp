@@ -33,6 +33,33 @@ namespace fs = std::filesystem;
 using apptest::MainFormTest;
 using app::CloseOutcome;
 
+// The output dialog's controls, by the names the help and the tests know them by.
+struct OutputControls {
+    explicit OutputControls(QDialog& d)
+        : dialog(dynamic_cast<app::OutputDialog&>(d)), notebook(apptest::control<QGroupBox>(d, "GroupBox1")),
+          frequency(apptest::control<QCheckBox>(d, "SaveFrequencyMatrix")),
+          frequencyLabel(apptest::control<QLabel>(d, "Label2")),
+          crosstab(apptest::control<QCheckBox>(d, "SaveCrossMatrix")),
+          crosstabLabel(apptest::control<QLabel>(d, "Label3")), kwic(apptest::control<QCheckBox>(d, "SaveKwic")),
+          kwicLabel(apptest::control<QLabel>(d, "Label1")), statistics(apptest::control<QCheckBox>(d, "SaveLexitrak")),
+          dendrogram(apptest::control<QCheckBox>(d, "OutputDendrogram")), ok(apptest::control<QPushButton>(d, "OKBtn")),
+          cancel(apptest::control<QPushButton>(d, "CancelBtn"))
+    {
+    }
+    app::OutputDialog& dialog;
+    QGroupBox* notebook;
+    QCheckBox* frequency;
+    QLabel* frequencyLabel;
+    QCheckBox* crosstab;
+    QLabel* crosstabLabel;
+    QCheckBox* kwic;
+    QLabel* kwicLabel;
+    QCheckBox* statistics;
+    QCheckBox* dendrogram;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+
 std::vector<std::string> folderEntries(const fs::path& folder)
 {
     std::vector<std::string> names;
@@ -117,19 +144,19 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     window.state.KwicReady = true;
     window.state.ClusterValid = true;
     script->dialogs.push_back([](QDialog& d) {
-        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
-        EXPECT_EQ(dialog.windowTitle(), "Output Dialog");
-        EXPECT_EQ(dialog.notebookGroup->title(), "Output to NUMERIS notebook");
-        EXPECT_EQ(dialog.frequencyLabel->text(), "Included keywords sorted by Keyword");
-        EXPECT_EQ(dialog.kwicLabel->text(), "GOOD sorted by Case number");
-        EXPECT_FALSE(dialog.SaveCrossMatrix->isEnabled());
-        EXPECT_FALSE(dialog.crosstabLabel->isEnabled());
-        EXPECT_TRUE(dialog.SaveKwic->isEnabled());
-        EXPECT_TRUE(dialog.OutputDendrogram->isChecked());
-        EXPECT_FALSE(dialog.OutputDendrogram->isVisibleTo(&dialog));
-        EXPECT_TRUE(dialog.SaveLexitrak->isChecked());
-        dialog.OKBtn->click();
-        return dialog.result();
+        const OutputControls c(d);
+        EXPECT_EQ(d.windowTitle(), "Output Dialog");
+        EXPECT_EQ(c.notebook->title(), "Output to NUMERIS notebook");
+        EXPECT_EQ(c.frequencyLabel->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(c.kwicLabel->text(), "GOOD sorted by Case number");
+        EXPECT_FALSE(c.crosstab->isEnabled());
+        EXPECT_FALSE(c.crosstabLabel->isEnabled());
+        EXPECT_TRUE(c.kwic->isEnabled());
+        EXPECT_TRUE(c.dendrogram->isChecked());
+        EXPECT_FALSE(c.dendrogram->isVisibleTo(&d));
+        EXPECT_TRUE(c.statistics->isChecked());
+        c.ok->click();
+        return d.result();
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
     EXPECT_EQ(window.saves, 2);
@@ -168,7 +195,7 @@ TEST_F(OutputCloseTest, StaleResultsAreCountedAgainBeforeTheDialog)
         std::string label;
         if (c.dialogs)
             prompts->dialogs.push_back([&](QDialog& d) {
-                label = dynamic_cast<app::OutputDialog&>(d).frequencyLabel->text().toStdString();
+                label = OutputControls(d).frequencyLabel->text().toStdString();
                 return 1;
             });
         fs::remove(file);
@@ -208,12 +235,13 @@ TEST_F(OutputCloseTest, GreyedChoicesAreUnticked)
         state.KwicReady = c.kwic;
         state.KwicOutdated = c.kwicOutdated;
         app::OutputDialog dialog;
-        app::PrepareOutputDialog(dialog, state);
-        EXPECT_EQ(dialog.SaveCrossMatrix->isEnabled(), c.crosstab);
-        EXPECT_EQ(dialog.SaveCrossMatrix->isChecked(), c.crosstab);
-        EXPECT_EQ(dialog.SaveKwic->isEnabled(), c.kwic);
-        EXPECT_EQ(dialog.SaveKwic->isChecked(), c.kwic);
-        EXPECT_EQ(dialog.kwicLabel->text().toStdString(), c.kwicLabel);
+        dialog.offer(app::OutputOfferOf(state));
+        const OutputControls controls(dialog);
+        EXPECT_EQ(controls.crosstab->isEnabled(), c.crosstab);
+        EXPECT_EQ(controls.crosstab->isChecked(), c.crosstab);
+        EXPECT_EQ(controls.kwic->isEnabled(), c.kwic);
+        EXPECT_EQ(controls.kwic->isChecked(), c.kwic);
+        EXPECT_EQ(controls.kwicLabel->text().toStdString(), c.kwicLabel);
         EXPECT_EQ(dialog.choices().SaveKwic, c.kwic);
     }
 }
@@ -221,7 +249,7 @@ TEST_F(OutputCloseTest, GreyedChoicesAreUnticked)
 TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<app::OutputDialog&>(d).SaveFrequencyMatrix->setChecked(false);
+        OutputControls(d).frequency->setChecked(false);
         return 1;
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
@@ -233,7 +261,7 @@ TEST_F(OutputCloseTest, UntickedTableIsLeftOut)
 TEST_F(OutputCloseTest, CancelWritesNothing)
 {
     script->dialogs.push_back([](QDialog& d) {
-        dynamic_cast<app::OutputDialog&>(d).CancelBtn->click();
+        OutputControls(d).cancel->click();
         return d.result();
     });
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Cancelled);
@@ -284,7 +312,7 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheReportAndEnds)
 
     // OK: the report, then the end.
     script->dialogs.push_back([](QDialog& d) {
-        EXPECT_EQ(dynamic_cast<app::OutputDialog&>(d).frequencyLabel->text(), "Included keywords sorted by Keyword");
+        EXPECT_EQ(OutputControls(d).frequencyLabel->text(), "Included keywords sorted by Keyword");
         return 1;
     });
     f.closeWithOutputClick();
@@ -312,9 +340,9 @@ TEST_F(MainFormTest, CloseWithOutputWritesTheCrosstabAndTheKwicListAsShown)
 
     std::string crossLabel;
     script->dialogs.push_back([&](QDialog& d) {
-        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
-        EXPECT_TRUE(dialog.SaveCrossMatrix->isEnabled());
-        EXPECT_TRUE(dialog.SaveKwic->isEnabled());
+        const OutputControls dialog(d);
+        EXPECT_TRUE(dialog.crosstab->isEnabled());
+        EXPECT_TRUE(dialog.kwic->isEnabled());
         crossLabel = dialog.crosstabLabel->text().toStdString();
         return 1;
     });
@@ -358,7 +386,7 @@ TEST_F(MainFormTest, CloseWithOutputCountsStaleResultsAgainFirst)
     const fs::path report = programFolder / "LEXITRAK.OUT";
     const auto closeWithOutput = [&](MainWindow& f) {
         script->dialogs.push_back([](QDialog& d) {
-            EXPECT_TRUE(dynamic_cast<app::OutputDialog&>(d).SaveCrossMatrix->isChecked());
+            EXPECT_TRUE(OutputControls(d).crosstab->isChecked());
             return 1;
         });
         f.closeWithOutputClick();
@@ -408,9 +436,9 @@ TEST_F(MainFormTest, CloseWithOutputLeavesOutAKwicListOfAnEarlierCount)
     ASSERT_EQ(KwicControls(f).grid->model()->rowCount(), 1);
 
     script->dialogs.push_back([](QDialog& d) {
-        auto& dialog = dynamic_cast<app::OutputDialog&>(d);
-        EXPECT_FALSE(dialog.SaveKwic->isEnabled());
-        EXPECT_FALSE(dialog.SaveKwic->isChecked());
+        const OutputControls dialog(d);
+        EXPECT_FALSE(dialog.kwic->isEnabled());
+        EXPECT_FALSE(dialog.kwic->isChecked());
         EXPECT_EQ(dialog.kwicLabel->text(), "WINE sorted by Case number (made before the last count)");
         return 1;
     });

@@ -7,6 +7,7 @@
 #include "engine/KwicList.h"
 #include "engine/WordTable.h"
 #include "platform/Prompter.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,39 @@ struct FakeHost : app::ExportHost {
     }
 };
 
+// The dialog's controls, by the names the help and the tests know them by.
+struct ExportControls {
+    explicit ExportControls(const QObject& dialog)
+        : saveWord(apptest::control<QCheckBox>(dialog, "SaveWord")),
+          appendTo(apptest::control<QRadioButton>(dialog, "AppendTo")),
+          createNew(apptest::control<QRadioButton>(dialog, "CreateNew")),
+          typeOfData(apptest::control<QComboBox>(dialog, "TypeOfData")),
+          usePrefix(apptest::control<QRadioButton>(dialog, "UsePrefix")),
+          useWord(apptest::control<QRadioButton>(dialog, "UseWord")),
+          prefix(apptest::control<QLineEdit>(dialog, "VarPrefix")),
+          saveKwic(apptest::control<QCheckBox>(dialog, "SaveKwic")),
+          allWords(apptest::control<QRadioButton>(dialog, "AllWords")),
+          currentWord(apptest::control<QRadioButton>(dialog, "CurrentWord"))
+    {
+    }
+    QCheckBox* saveWord;
+    QRadioButton* appendTo;
+    QRadioButton* createNew;
+    QComboBox* typeOfData;
+    QRadioButton* usePrefix;
+    QRadioButton* useWord;
+    QLineEdit* prefix;
+    QCheckBox* saveKwic;
+    QRadioButton* allWords;
+    QRadioButton* currentWord;
+};
+
 // The dialog's answer for appending the counts to the data table, without a KWIC table.
 int appendOnly(QDialog& d)
 {
-    auto& s = static_cast<app::ExportDialog&>(d);
-    s.AppendTo->setChecked(true);
-    s.SaveKwic->setChecked(false);
+    const ExportControls s(d);
+    s.appendTo->setChecked(true);
+    s.saveKwic->setChecked(false);
     return 1;
 }
 
@@ -134,31 +162,32 @@ TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
 {
     FakeHost host(dir);
     app::ExportDialog dlg(host, run);
-    EXPECT_EQ(app::SaveInfoDlg, &dlg);
+    const ExportControls controls(dlg);
     EXPECT_EQ(dlg.objectName(), "SaveInfoDlg");
     EXPECT_EQ(dlg.windowTitle(), "Export to data file");
-    ASSERT_EQ(dlg.TypeOfData->count(), 3);
-    EXPECT_EQ(dlg.TypeOfData->itemText(2), "Percent of all words");
-    EXPECT_EQ(dlg.TypeOfData->itemData(2).toInt(), static_cast<int>(app::ExportData::Percent)); // the choice, not its place
-    EXPECT_TRUE(dlg.CreateNew->isChecked());
-    EXPECT_EQ(dlg.VarPrefix->text(), "WORD");
+    ASSERT_EQ(controls.typeOfData->count(), 3);
+    EXPECT_EQ(controls.typeOfData->itemText(2), "Percent of all words");
+    EXPECT_EQ(controls.typeOfData->itemData(2).toInt(),
+              static_cast<int>(app::ExportData::Percent)); // the choice, not its place
+    EXPECT_TRUE(controls.createNew->isChecked());
+    EXPECT_EQ(controls.prefix->text(), "WORD");
     dlg.show();
     const QPixmap picture = dlg.grab();
     EXPECT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 100);
 
-    dlg.UseWord->setChecked(true);
-    EXPECT_FALSE(dlg.VarPrefix->isVisible());
-    dlg.UsePrefix->setChecked(true);
-    EXPECT_TRUE(dlg.VarPrefix->isVisible());
-    dlg.SaveWord->setChecked(false);
-    EXPECT_FALSE(dlg.TypeOfData->isEnabled());
-    EXPECT_FALSE(dlg.AppendTo->isEnabled());
-    dlg.SaveWord->setChecked(true);
-    EXPECT_TRUE(dlg.AppendTo->isEnabled());
-    dlg.SaveKwic->setChecked(false);
-    EXPECT_FALSE(dlg.AllWords->isEnabled());
-    EXPECT_FALSE(dlg.CurrentWord->isEnabled());
+    controls.useWord->setChecked(true);
+    EXPECT_FALSE(controls.prefix->isVisible());
+    controls.usePrefix->setChecked(true);
+    EXPECT_TRUE(controls.prefix->isVisible());
+    controls.saveWord->setChecked(false);
+    EXPECT_FALSE(controls.typeOfData->isEnabled());
+    EXPECT_FALSE(controls.appendTo->isEnabled());
+    controls.saveWord->setChecked(true);
+    EXPECT_TRUE(controls.appendTo->isEnabled());
+    controls.saveKwic->setChecked(false);
+    EXPECT_FALSE(controls.allWords->isEnabled());
+    EXPECT_FALSE(controls.currentWord->isEnabled());
 
     // The prefix takes letters and "_" only, in upper case.
     const struct {
@@ -176,7 +205,7 @@ TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
     o.VarPrefix = "ab1_cdefgh";
     o.AppendTo = true;
     dlg.optionsToControls(o);
-    EXPECT_EQ(dlg.VarPrefix->text(), "AB_CDE");
+    EXPECT_EQ(controls.prefix->text(), "AB_CDE");
     engine::Options back;
     dlg.controlsToOptions(back);
     EXPECT_TRUE(back.AppendTo);
@@ -187,9 +216,10 @@ TEST_F(ExportDialogTest, AWorkCopyOfTheHostCannotBeAppendedTo)
 {
     FakeHost host(dir, "KXDTEMP.DBF");
     app::ExportDialog dlg(host, run);
+    const ExportControls controls(dlg);
     dlg.ResetElements();
-    EXPECT_FALSE(dlg.AppendTo->isEnabled());
-    EXPECT_TRUE(dlg.CreateNew->isEnabled());
+    EXPECT_FALSE(controls.appendTo->isEnabled());
+    EXPECT_TRUE(controls.createNew->isEnabled());
 }
 
 TEST_F(ExportDialogTest, SaveFileWritesTheKeywordTableAndTheKwicTable)
@@ -197,10 +227,10 @@ TEST_F(ExportDialogTest, SaveFileWritesTheKeywordTableAndTheKwicTable)
     FakeHost host(dir);
     app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::ExportDialog&>(d);
-        s.CreateNew->setChecked(true);
-        s.TypeOfData->setCurrentIndex(1);
-        s.CurrentWord->setChecked(true);
+        const ExportControls s(d);
+        s.createNew->setChecked(true);
+        s.typeOfData->setCurrentIndex(1);
+        s.currentWord->setChecked(true);
         return 1;
     });
     script->texts.push_back((dir / "COUNTS").string()); // ".DBF" added
@@ -280,9 +310,9 @@ const std::string kCountLayout = "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
 // The dialog's answers for a new keyword table without a KWIC table.
 int newTableOnly(QDialog& d)
 {
-    auto& s = static_cast<app::ExportDialog&>(d);
-    s.CreateNew->setChecked(true);
-    s.SaveKwic->setChecked(false);
+    const ExportControls s(d);
+    s.createNew->setChecked(true);
+    s.saveKwic->setChecked(false);
     return 1;
 }
 
@@ -381,9 +411,9 @@ TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
     testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\nGR\x99\xE1" "E" + kGroupLayout + "Gr\x94\xE1" "e\r\n");
     app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog& d) {
-        auto& s = static_cast<app::ExportDialog&>(d);
-        s.CreateNew->setChecked(true);
-        s.CurrentWord->setChecked(true);
+        const ExportControls s(d);
+        s.createNew->setChecked(true);
+        s.currentWord->setChecked(true);
         return 1;
     });
     script->texts.push_back((dir / "COUNTS.DBF").string());
@@ -444,11 +474,11 @@ TEST_F(ExportDialogTest, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
         for (const bool kwic : {false, true}) {
             SCOPED_TRACE(std::string(name) + (kwic ? ", KWIC table" : ", keyword table"));
             script->dialogs.push_back([kwic](QDialog& d) {
-                auto& s = static_cast<app::ExportDialog&>(d);
-                s.SaveWord->setChecked(!kwic);
-                s.CreateNew->setChecked(true);
-                s.SaveKwic->setChecked(kwic);
-                s.CurrentWord->setChecked(true);
+                const ExportControls s(d);
+                s.saveWord->setChecked(!kwic);
+                s.createNew->setChecked(true);
+                s.saveKwic->setChecked(kwic);
+                s.currentWord->setChecked(true);
                 return 1;
             });
             script->texts.push_back((dir / name).string());
@@ -511,28 +541,29 @@ TEST_F(ExportDialogTest, ThePrefixFiltersCharactersNotKeys)
     // In the dialog: Ctrl+A, then Delete, empties the box; letters come in upper case.
     FakeHost host(dir);
     app::ExportDialog dlg(host, run);
+    const ExportControls controls(dlg);
     dlg.show();
-    dlg.VarPrefix->setFocus();
+    controls.prefix->setFocus();
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(dlg.VarPrefix, &event);
+        QApplication::sendEvent(controls.prefix, &event);
     };
-    ASSERT_EQ(dlg.VarPrefix->text(), "WORD");
+    ASSERT_EQ(controls.prefix->text(), "WORD");
     press(Qt::Key_A, Qt::ControlModifier, "\x01");
-    EXPECT_EQ(dlg.VarPrefix->selectedText(), "WORD");
+    EXPECT_EQ(controls.prefix->selectedText(), "WORD");
     press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
-    EXPECT_EQ(dlg.VarPrefix->text(), "");
+    EXPECT_EQ(controls.prefix->text(), "");
     for (const char typed : std::string("v1ar _")) press(std::toupper(typed), Qt::NoModifier, QString(QChar(typed)));
-    EXPECT_EQ(dlg.VarPrefix->text(), "VAR_");
+    EXPECT_EQ(controls.prefix->text(), "VAR_");
     press(Qt::Key_Home, Qt::NoModifier, "");
     press(Qt::Key_Delete, Qt::NoModifier, "\x7f");
-    EXPECT_EQ(dlg.VarPrefix->text(), "AR_");
+    EXPECT_EQ(controls.prefix->text(), "AR_");
 
     // Pasted text keeps only the characters a prefix may hold.
     QApplication::clipboard()->setText("x1-y z");
-    dlg.VarPrefix->clear();
-    dlg.VarPrefix->paste();
-    EXPECT_EQ(dlg.VarPrefix->text(), "XYZ");
+    controls.prefix->clear();
+    controls.prefix->paste();
+    EXPECT_EQ(controls.prefix->text(), "XYZ");
 }
 
 // A prefix never begins with "_"; pasted text is filtered, then cut to six
@@ -541,8 +572,9 @@ TEST_F(ExportDialogTest, ThePrefixRefusesALeadingUnderscoreAndFiltersPastedTextB
 {
     FakeHost host(dir);
     app::ExportDialog dlg(host, run);
+    const ExportControls controls(dlg);
     dlg.show();
-    QLineEdit& box = *dlg.VarPrefix;
+    QLineEdit& box = *controls.prefix;
     box.setFocus();
     const auto press = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
         QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
@@ -635,7 +667,7 @@ TEST_F(ExportDialogTest, TooManyKeywordsSkipsTheCountsButNotTheKwicList)
     for (int i = 0; i < 2001; ++i) host.keywordList.push_back("W" + std::to_string(i));
     app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog& d) {
-        static_cast<app::ExportDialog&>(d).AllWords->setChecked(true);
+        ExportControls(d).allWords->setChecked(true);
         return 1;
     });
     script->texts.push_back((dir / "ALL.DBF").string());

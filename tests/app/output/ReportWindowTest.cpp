@@ -9,6 +9,8 @@
 #include "platform/RtfReader.h"
 #include "common/TestFiles.h"
 #include "tests/app/common/FormatlessPaste.h"
+#include "tests/app/pages/PageControls.h"
+#include "tests/widgets/FindReplaceControls.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -47,6 +49,10 @@ std::vector<TextRun> runs(const QTextBlock& block)
     return out;
 }
 
+// The report's text box and its menu commands, by their names.
+QTextEdit* memo(const ReportWindow& r) { return apptest::control<QTextEdit>(r, "RtfMemo"); }
+QAction* command(const ReportWindow& r, const char* name) { return apptest::control<QAction>(r, name); }
+
 void writeKwicEntry(ReportWindow& r)
 {
     r.AddText("", 100);
@@ -68,7 +74,7 @@ TEST(ReportDlg, KwicEntryMakesTwoParagraphs)
     ReportWindow r;
     r.ClearText();
     writeKwicEntry(r);
-    QTextDocument* doc = r.RtfMemo->document();
+    QTextDocument* doc = memo(r)->document();
     ASSERT_EQ(doc->blockCount(), 2);
 
     const QTextBlock first = doc->firstBlock();
@@ -103,11 +109,11 @@ TEST(ReportDlg, FileNewEmptiesAsClearTextDoes)
     ReportWindow r;
     EXPECT_EQ(r.CurrentAttributes().fontPointSize(), 11);
     EXPECT_EQ(r.Page().top, 1440);
-    r.RtfMemo->setPlainText("old report");
-    r.newAction->trigger();
-    EXPECT_TRUE(r.RtfMemo->document()->isEmpty());
+    memo(r)->setPlainText("old report");
+    command(r, "New1")->trigger();
+    EXPECT_TRUE(memo(r)->document()->isEmpty());
     expectArial9(r.CurrentAttributes());
-    EXPECT_DOUBLE_EQ(r.RtfMemo->document()->firstBlock().blockFormat().textIndent(), 100 / 15.0);
+    EXPECT_DOUBLE_EQ(memo(r)->document()->firstBlock().blockFormat().textIndent(), 100 / 15.0);
     EXPECT_EQ(r.Page().left, 720);
     EXPECT_EQ(r.Page().right, 720);
 }
@@ -118,9 +124,9 @@ TEST(ReportDlg, ClipboardDataWithoutFormatsIsPastedNowhere)
 {
     ReportWindow r;
     r.show();
-    r.RtfMemo->setPlainText("the report");
+    memo(r)->setPlainText("the report");
     EXPECT_GE(apptest::pasteFormatlessData(r), 1);
-    EXPECT_EQ(r.RtfMemo->toPlainText(), "the report");
+    EXPECT_EQ(memo(r)->toPlainText(), "the report");
     EXPECT_TRUE(r.isVisible());
 }
 
@@ -133,18 +139,20 @@ TEST(ReportDlg, MenuItems)
         const char* caption;
         const char* keys;
     } items[] = {
-        {r.newAction, "&New", "Ctrl+N"},       {r.openAction, "&Open...", "Ctrl+O"},   {r.saveAction, "&Save", "Ctrl+S"},
-        {r.saveAsAction, "&Save as...", ""},   {r.pageSetupAction, "Page setup...", ""},   {r.printAction, "&Print", "Ctrl+P"},
-        {r.closeAction, "&Close", "Ctrl+Q"},   {r.cutAction, "&Cut", "Ctrl+X"},        {r.copyAction, "C&opy", "Ctrl+C"},
-        {r.pasteAction, "&Paste", "Ctrl+V"},   {r.eraseAction, "&Erase", "Del"},       {r.selectAllAction, "Select &All", "Ctrl+A"},
-        {r.findAction, "&Find...", "Ctrl+F"},  {r.replaceAction, "&Replace...", "Ctrl+R"},
+        {command(r, "New1"), "&New", "Ctrl+N"},      {command(r, "Open1"), "&Open...", "Ctrl+O"},
+        {command(r, "Save1"), "&Save", "Ctrl+S"},    {command(r, "Saveas1"), "&Save as...", ""},
+        {command(r, "Print1"), "Page setup...", ""}, {command(r, "Print2"), "&Print", "Ctrl+P"},
+        {command(r, "Close1"), "&Close", "Ctrl+Q"},  {command(r, "Cut1"), "&Cut", "Ctrl+X"},
+        {command(r, "Copy1"), "C&opy", "Ctrl+C"},    {command(r, "Paste1"), "&Paste", "Ctrl+V"},
+        {command(r, "Erase1"), "&Erase", "Del"},     {command(r, "Selectall1"), "Select &All", "Ctrl+A"},
+        {command(r, "Find1"), "&Find...", "Ctrl+F"}, {command(r, "Replace1"), "&Replace...", "Ctrl+R"},
     };
     for (const auto& i : items) {
         EXPECT_EQ(i.item->text(), i.caption);
         EXPECT_EQ(i.item->shortcut(), QKeySequence(i.keys)) << i.caption;
     }
-    EXPECT_FALSE(r.printerSetupAction->isVisible());
-    const QList<QAction*> menus = r.mainMenu->actions();
+    EXPECT_FALSE(command(r, "Printersetup1")->isVisible());
+    const QList<QAction*> menus = apptest::control<QMenuBar>(r, "MainMenu1")->actions();
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[2]->text(), "&Search");
@@ -154,95 +162,98 @@ TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
 {
     platform::ScopedScriptedPrompter script;
     ReportWindow r;
-    r.RtfMemo->setPlainText("good food, good wine\nno more");
+    memo(r)->setPlainText("good food, good wine\nno more");
     EXPECT_TRUE(r.FindNext("good"));
-    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(memo(r)->textCursor().selectionStart(), 0);
     EXPECT_TRUE(r.FindNext("good"));
-    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 11);
+    EXPECT_EQ(memo(r)->textCursor().selectionStart(), 11);
     EXPECT_TRUE(r.FindNext("good")); // from the top again
-    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+    EXPECT_EQ(memo(r)->textCursor().selectionStart(), 0);
 
     // The find dialog: not found is said; the replace part hidden.
-    r.findAction->trigger();
+    command(r, "Find1")->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
+    const widgetstest::FindReplaceControls controls(*find);
     EXPECT_TRUE(find->isVisible());
-    EXPECT_FALSE(find->ReplaceEdit->isVisible());
+    EXPECT_FALSE(controls.replace->isVisible());
     EXPECT_FALSE(find->grab().toImage().isNull());
-    find->FindEdit->setText("absent");
-    find->FindNextBtn->click();
+    controls.find->setText("absent");
+    controls.findNext->click();
     EXPECT_EQ(script->count("information"), 1);
 
     // Replace All in the replace dialog, one undo step.
-    r.replaceAction->trigger();
-    EXPECT_TRUE(find->ReplaceEdit->isVisible());
-    find->FindEdit->setText("good");
-    find->ReplaceEdit->setText("goodgood");
-    find->ReplaceAllBtn->click();
-    EXPECT_EQ(r.RtfMemo->toPlainText(), "goodgood food, goodgood wine\nno more");
+    command(r, "Replace1")->trigger();
+    EXPECT_TRUE(controls.replace->isVisible());
+    controls.find->setText("good");
+    controls.replace->setText("goodgood");
+    controls.replaceAll->click();
+    EXPECT_EQ(memo(r)->toPlainText(), "goodgood food, goodgood wine\nno more");
     EXPECT_EQ(script->lastText(), "2 replaced");
-    r.RtfMemo->undo();
-    EXPECT_EQ(r.RtfMemo->toPlainText(), "good food, good wine\nno more");
+    memo(r)->undo();
+    EXPECT_EQ(memo(r)->toPlainText(), "good food, good wine\nno more");
 }
 
 TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
 {
     platform::ScopedScriptedPrompter script;
     ReportWindow r;
-    r.RtfMemo->setPlainText("Good goods, good wine, GOOD");
-    r.replaceAction->trigger();
+    memo(r)->setPlainText("Good goods, good wine, GOOD");
+    command(r, "Replace1")->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
-    find->FindEdit->setText("good");
-    const auto selected = [&r] { return r.RtfMemo->textCursor().selectionStart(); };
+    const widgetstest::FindReplaceControls controls(*find);
+    controls.find->setText("good");
+    const auto selected = [&r] { return memo(r)->textCursor().selectionStart(); };
 
     // Whole words: "goods" is skipped; any case: "Good" and "GOOD" count.
-    find->WholeWord->setChecked(true);
-    find->FindNextBtn->click();
+    controls.wholeWord->setChecked(true);
+    controls.findNext->click();
     EXPECT_EQ(selected(), 0);
-    find->FindNextBtn->click();
+    controls.findNext->click();
     EXPECT_EQ(selected(), 12);
-    find->MatchCase->setChecked(true);
-    find->FindNextBtn->click();
+    controls.matchCase->setChecked(true);
+    controls.findNext->click();
     EXPECT_EQ(selected(), 12); // the only lower-case whole word: found again from the top
 
     // Replace: the found one, then the cursor on the next (none left: said so).
-    find->ReplaceEdit->setText("fine");
-    find->ReplaceBtn->click();
-    EXPECT_EQ(r.RtfMemo->toPlainText(), "Good goods, fine wine, GOOD");
+    controls.replace->setText("fine");
+    controls.replaceOne->click();
+    EXPECT_EQ(memo(r)->toPlainText(), "Good goods, fine wine, GOOD");
     EXPECT_EQ(script->count("information"), 1);
 
     // Without the choices every "good" goes, "goods" too.
-    find->WholeWord->setChecked(false);
-    find->MatchCase->setChecked(false);
-    find->ReplaceAllBtn->click();
-    EXPECT_EQ(r.RtfMemo->toPlainText(), "fine fines, fine wine, fine");
+    controls.wholeWord->setChecked(false);
+    controls.matchCase->setChecked(false);
+    controls.replaceAll->click();
+    EXPECT_EQ(memo(r)->toPlainText(), "fine fines, fine wine, fine");
 }
 
 TEST(ReportDlg, TheFindDialogSearchesUpAndGoesOnFromTheEnd)
 {
     platform::ScopedScriptedPrompter script;
     ReportWindow r;
-    r.RtfMemo->setPlainText("good food, good wine, good company");
-    QTextCursor c = r.RtfMemo->textCursor();
+    memo(r)->setPlainText("good food, good wine, good company");
+    QTextCursor c = memo(r)->textCursor();
     c.setPosition(20); // in "wine"
-    r.RtfMemo->setTextCursor(c);
-    r.replaceAction->trigger();
+    memo(r)->setTextCursor(c);
+    command(r, "Replace1")->trigger();
     auto* find = r.findChild<app::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
-    find->FindEdit->setText("good");
-    find->UpBtn->setChecked(true);
+    const widgetstest::FindReplaceControls controls(*find);
+    controls.find->setText("good");
+    controls.up->setChecked(true);
     std::vector<int> found;
     for (int i = 0; i < 4; ++i) {
-        find->FindNextBtn->click();
-        found.push_back(r.RtfMemo->textCursor().selectionStart());
+        controls.findNext->click();
+        found.push_back(memo(r)->textCursor().selectionStart());
     }
     EXPECT_EQ(found, (std::vector<int>{11, 0, 22, 11})); // past the start: on from the end
     // Replace searching up: the hit replaced, then the one before it (not the replacement).
-    find->ReplaceEdit->setText("good good");
-    find->ReplaceBtn->click();
-    EXPECT_EQ(r.RtfMemo->toPlainText(), "good food, good good wine, good company");
-    EXPECT_EQ(r.RtfMemo->textCursor().selectionStart(), 0);
+    controls.replace->setText("good good");
+    controls.replaceOne->click();
+    EXPECT_EQ(memo(r)->toPlainText(), "good food, good good wine, good company");
+    EXPECT_EQ(memo(r)->textCursor().selectionStart(), 0);
     EXPECT_EQ(script->count("information"), 0);
 }
 
@@ -257,7 +268,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
 
     // Save as without an extension: rich text, which becomes the document's file.
     script->texts = {(folder / "report").string()};
-    r.saveAsAction->trigger();
+    command(r, "Saveas1")->trigger();
     const fs::path rtf = folder / "report.rtf";
     EXPECT_EQ(r.FileName(), rtf);
     const std::string bytes = testfiles::readBytes(rtf);
@@ -277,8 +288,8 @@ TEST(ReportDlg, SavesAndOpensDocuments)
     // Opening the rich text again gives its text.
     ReportWindow other;
     script->texts = {rtf.string()};
-    other.openAction->trigger();
-    EXPECT_EQ(other.RtfMemo->toPlainText(), "Case #12\nthe food was GOOD and cheap");
+    command(other, "Open1")->trigger();
+    EXPECT_EQ(memo(other)->toPlainText(), "Case #12\nthe food was GOOD and cheap");
     EXPECT_EQ(other.FileName(), rtf);
 
     // A folder that does not exist: the error, and no file.
@@ -311,12 +322,12 @@ TEST(ReportDlg, TheToolBarsEditingCommandsShowTheirOwnPictures)
         {"Print", app::controls::printIcon()},
     };
     std::vector<QImage> shown;
-    for (QAction* a : r.commandToolBar->actions())
+    for (QAction* a : apptest::control<QToolBar>(r, "WPToolBar1")->actions())
         if (!a->isSeparator()) shown.push_back(pictureOf(a->icon()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         QAction* action = nullptr;
-        for (QAction* a : r.commandToolBar->actions())
+        for (QAction* a : apptest::control<QToolBar>(r, "WPToolBar1")->actions())
             if (a->toolTip() == QString::fromLatin1(c.command)) action = a;
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(pictureOf(action->icon()), pictureOf(c.picture));

@@ -293,7 +293,7 @@ TEST_F(KwicPageTest, ReportListsEveryCaseWithItsContext)
     f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
     std::string report;
     prompter->dialogs.push_back([&report](QDialog& d) {
-        report = dynamic_cast<ReportWindow&>(d).RtfMemo->toPlainText().toStdString();
+        report = apptest::control<QTextEdit>(dynamic_cast<ReportWindow&>(d), "RtfMemo")->toPlainText().toStdString();
         return 1;
     });
     f.Kwic->ReportBTNClick();
@@ -331,7 +331,7 @@ protected:
     {
         std::string text;
         prompter->dialogs.push_back([&text](QDialog& d) {
-            text = dynamic_cast<ReportWindow&>(d).RtfMemo->toPlainText().toStdString();
+            text = apptest::control<QTextEdit>(dynamic_cast<ReportWindow&>(d), "RtfMemo")->toPlainText().toStdString();
             return 1;
         });
         f.Kwic->ReportBTNClick();
