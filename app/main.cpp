@@ -24,9 +24,9 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Lexitrak");
-    platform::setPrompter(std::make_unique<platform::QtPrompter>());
+    platform::setPrompter(std::make_unique<widgets::QtPrompter>());
 
-    app::CommandLine commandLine;
+    session::CommandLine commandLine;
     for (int i = 1; i < argc; ++i) commandLine.params.emplace_back(argv[i]);
     // The table is named before the program folder becomes the current folder.
     std::error_code ec;

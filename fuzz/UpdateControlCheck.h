@@ -30,21 +30,21 @@ inline void requireSafeName(const QString& name)
 
 inline void checkUpdateControl(std::string_view data)
 {
-    const auto parsed = app::parseUpdateControl(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
+    const auto parsed = session::parseUpdateControl(QByteArray(data.data(), static_cast<qsizetype>(data.size())));
     if (const auto* why = std::get_if<QString>(&parsed)) {
         require(!why->isEmpty(), "a control file refused without a reason");
         return;
     }
-    const app::UpdateControl& control = std::get<app::UpdateControl>(parsed);
+    const session::UpdateControl& control = std::get<session::UpdateControl>(parsed);
     require(control.sha256.size() == 32, "a checksum that is not 32 bytes");
     require(control.size >= -1, "a negative size");
     // As the download resolves it against the control file's address.
     const QUrl download = QUrl("https://example.org/updates/control.inf").resolved(control.download);
-    const QString name = app::updateFileName(download);
+    const QString name = session::updateFileName(download);
     requireSafeName(name);
     // Numbered names are made in a folder that does not exist: every name is free.
     const fs::path folder = "/nonexistent-lexitrak-folder/downloads";
-    const fs::path saved = app::freeFileName(folder, name);
+    const fs::path saved = session::freeFileName(folder, name);
     require(saved.parent_path() == folder && saved.filename().string() == name.toStdString(),
             "the saved name is not the download name in the download folder");
 }

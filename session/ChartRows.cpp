@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-namespace app {
+namespace session {
 
 namespace pc = platform::chart;
 
@@ -141,4 +141,4 @@ std::vector<pc::Series> exchangedSeries(const std::vector<pc::Series>& series)
     return result;
 }
 
-} // namespace app
+} // namespace session

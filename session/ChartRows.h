@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace session {
 
 // One selected crosstab row: its keyword and the texts of its charted cells.
 struct ChartRow {
@@ -77,4 +77,4 @@ std::vector<platform::chart::Series> exchangedSeries(const std::vector<platform:
 // The colour a new series at position i (0-based) gets.
 QColor seriesColor(std::size_t i);
 
-} // namespace app
+} // namespace session

@@ -6,7 +6,7 @@
 
 #include <utility>
 
-namespace app {
+namespace session {
 
 // Frequencies page, "Display:" (`Show`): which words the list holds.
 enum class FrequencyShow { All = 0, Included = 1, Leftover = 2 };
@@ -35,4 +35,4 @@ enum class TreeScale { AgglomerationOrder = 0, SimilarityIndex = 1 };
 inline constexpr std::pair<const char*, TreeScale> kTreeScales[] = {
     {"Agglomeration Order", TreeScale::AgglomerationOrder}, {"Similarity Index", TreeScale::SimilarityIndex}};
 
-} // namespace app
+} // namespace session

@@ -17,7 +17,7 @@
 #include <set>
 #include <unordered_map>
 
-namespace app {
+namespace session {
 namespace fs = std::filesystem;
 using platform::DbfError;
 using platform::DbfFieldDef;
@@ -971,4 +971,4 @@ void KwicTableWriter::Commit()
     committed_ = true;
 }
 
-} // namespace app
+} // namespace session

@@ -36,7 +36,7 @@ class CaseData;
 class KwicList;
 } // namespace engine
 
-namespace app {
+namespace session {
 
 enum class ExportData { Frequency = 0, Occurrence = 1, Percent = 2 };
 
@@ -309,4 +309,4 @@ private:
 std::string LastChars(const std::string& text, std::size_t n);
 std::string FirstChars(const std::string& text, std::size_t n);
 
-} // namespace app
+} // namespace session

@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-namespace app {
+namespace session {
 namespace {
 
 constexpr std::string_view kPilcrow = "\xC2\xB6"; // "¶", byte B6 in cp1252
@@ -261,4 +261,4 @@ bool DictionaryInfo::RenameCategoryDescriptions(std::string_view OldPath, std::s
     return !moved.empty();
 }
 
-} // namespace app
+} // namespace session

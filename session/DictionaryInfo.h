@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-namespace app {
+namespace session {
 
 struct DictionaryLocks {
     bool Stemming = false;       // the stemming options
@@ -95,4 +95,4 @@ private:
     std::map<std::string, std::string> descriptions_;
 };
 
-} // namespace app
+} // namespace session

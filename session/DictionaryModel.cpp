@@ -10,7 +10,7 @@
 #include <charconv>
 #include <unordered_set>
 
-namespace app {
+namespace session {
 namespace {
 
 std::string_view wordOf(std::string_view entryText)
@@ -356,4 +356,4 @@ void DictionaryModel::Sort()
     commit(false);
 }
 
-} // namespace app
+} // namespace session

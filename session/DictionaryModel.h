@@ -22,7 +22,7 @@ namespace foundation {
 class OutlineModel;
 }
 
-namespace app {
+namespace session {
 
 // How new entries are made and checked.
 struct EntryPolicy {
@@ -142,4 +142,4 @@ private:
 // The words of a text: separated by blanks and tabs, empty ones dropped.
 std::vector<std::string> blankSeparated(std::string_view text);
 
-} // namespace app
+} // namespace session

@@ -13,7 +13,7 @@
 
 namespace fs = std::filesystem;
 
-namespace app {
+namespace session {
 namespace {
 
 std::optional<double> numberOf(std::string_view s)
@@ -294,4 +294,4 @@ std::string DictionaryMoveSink::commit()
     return {};
 }
 
-} // namespace app
+} // namespace session

@@ -24,7 +24,7 @@ namespace foundation {
 class OutlineModel;
 }
 
-namespace app {
+namespace session {
 
 inline constexpr const char* kExclusionNode = "EXCLUSION LIST";
 inline constexpr const char* kRootNode = "<ROOT>";
@@ -169,4 +169,4 @@ private:
     std::vector<DictionaryModel::EntryAddition> additions_;
 };
 
-} // namespace app
+} // namespace session

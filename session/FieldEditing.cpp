@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-namespace app::editing {
+namespace session::editing {
 
 using platform::DbfTable;
 
@@ -290,4 +290,4 @@ std::optional<qsizetype> findInLaterCases(DbfTable& table, int field, const QStr
     return std::nullopt;
 }
 
-} // namespace app::editing
+} // namespace session::editing

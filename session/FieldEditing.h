@@ -19,7 +19,7 @@ namespace platform {
 class DbfTable;
 }
 
-namespace app::editing {
+namespace session::editing {
 
 // The text of field `field` of the current record: a blob's rich text as plain
 // text (paragraphs separated by "\n").
@@ -89,4 +89,4 @@ ReplaceAllResult replaceAcrossCases(platform::DbfTable& table, int field, const 
 std::optional<qsizetype> findInLaterCases(platform::DbfTable& table, int field, const QString& what,
                                           const SearchOptions& options, const engine::Tokenizer& words);
 
-} // namespace app::editing
+} // namespace session::editing

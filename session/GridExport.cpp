@@ -13,7 +13,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace app {
+namespace session {
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------- sources
@@ -350,4 +350,4 @@ void WriteGridFile(const GridSource& grid, const fs::path& file, GridFileFormat 
     if (const auto r = platform::files::commitReplace(tmp, file); !r.ok) throw std::runtime_error(r.error);
 }
 
-} // namespace app
+} // namespace session

@@ -12,7 +12,7 @@
 
 class QAbstractItemModel;
 
-namespace app {
+namespace session {
 
 // A table of texts: RowCount() rows (row 0 the header row) of ColCount() cells.
 class GridSource {
@@ -94,4 +94,4 @@ void WriteGridFile(const GridSource& grid, const std::filesystem::path& file, Gr
 // "+3", "1,5", " 3", "1e5", "inf", or more than 15 significant digits).
 bool IsPlainNumber(const std::string& text);
 
-} // namespace app
+} // namespace session

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <system_error>
 
-namespace app {
+namespace session {
 namespace fs = std::filesystem;
 
 namespace {
@@ -141,4 +141,4 @@ HostIndex OpenHostIndex(platform::DbfTable& table, const fs::path& indexFile)
     return result;
 }
 
-} // namespace app
+} // namespace session

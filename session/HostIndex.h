@@ -10,7 +10,7 @@ namespace platform {
 class DbfTable;
 }
 
-namespace app {
+namespace session {
 
 // The host's settings file in the Windows folder, section [Lexitrak], key
 // "IndexName": the index file the host wrote for the table.
@@ -48,4 +48,4 @@ struct HostIndex {
 // is made in the private temporary folder and `problem` says why.
 HostIndex OpenHostIndex(platform::DbfTable& table, const std::filesystem::path& indexFile);
 
-} // namespace app
+} // namespace session

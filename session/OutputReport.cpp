@@ -14,7 +14,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace app {
+namespace session {
 
 namespace {
 
@@ -318,4 +318,4 @@ std::string FrequencyChoiceLabel(const std::string& show, FrequencyShow shown, c
     return show + (shown == FrequencyShow::Included ? " keywords sorted by " : " words sorted by ") + order;
 }
 
-} // namespace app
+} // namespace session

@@ -28,7 +28,7 @@ struct CountState;
 struct Options;
 } // namespace engine
 
-namespace app {
+namespace session {
 
 // A result grid as shown: row 0 the header row, column 0 the labels. Rows may
 // be shorter than the widest; missing cells read as "".
@@ -138,4 +138,4 @@ std::string KwicLeftOutLine(const std::string& keyword);
 // " keywords sorted by " (when Included is shown) or " words sorted by " + order.
 std::string FrequencyChoiceLabel(const std::string& show, FrequencyShow shown, const std::string& order);
 
-} // namespace app
+} // namespace session

@@ -36,7 +36,7 @@ private:
 
 } // namespace
 
-Session::Session(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QObject* parent)
+Session::Session(CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QObject* parent)
     : QObject(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run)
 {
 }
@@ -51,7 +51,7 @@ Session::TableOpening Session::openTable()
     table_ = std::make_unique<platform::DbfTable>();
     try {
         table_->open(platform::folders::resolveNoCase(dataFile_), platform::DbfOpenMode::Exclusive);
-        const app::HostIndex index = app::OpenHostIndex(*table_, app::hostIndexFile(table_->path()));
+        const HostIndex index = OpenHostIndex(*table_, hostIndexFile(table_->path()));
         takeFilterOf(index);
         opening.warning = index.problem;
     } catch (const std::exception& e) {
@@ -77,7 +77,7 @@ std::string Session::reopenTable()
     try {
         table_->open(platform::folders::resolveNoCase(dataFile_), platform::DbfOpenMode::Exclusive);
         // The record index as written (a keyword filter's records included) gives the filter back.
-        takeFilterOf(app::OpenHostIndex(*table_, app::hostIndexFile(table_->path())));
+        takeFilterOf(OpenHostIndex(*table_, hostIndexFile(table_->path())));
     } catch (const std::exception& e) {
         return "The data table " + dataFile_.string() + " cannot be opened again.\n\n" + e.what();
     }
@@ -85,7 +85,7 @@ std::string Session::reopenTable()
     return {};
 }
 
-void Session::takeFilterOf(const app::HostIndex& index)
+void Session::takeFilterOf(const HostIndex& index)
 {
     indexFile_ = index.file;
     caseFilterText_ = index.filter.text;
@@ -204,7 +204,7 @@ std::vector<std::string> Session::applyKeywordFilter()
         // The index file as it stands (the rebuild replaces it only when done)
         // gives the records and the case filter back.
         try {
-            takeFilterOf(app::OpenHostIndex(*table_, indexFile_));
+            takeFilterOf(OpenHostIndex(*table_, indexFile_));
         } catch (const std::exception& again) {
             errors.push_back(again.what());
         }

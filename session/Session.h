@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace session {
 struct HostIndex;
 }
 
@@ -36,13 +36,13 @@ class Session : public QObject {
     Q_OBJECT
 
 public:
-    Session(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run,
+    Session(CommandLine commandLine, engine::Settings& settings, engine::RunControl& run,
             QObject* parent = nullptr);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    const app::CommandLine& commandLine() const { return commandLine_; }
+    const CommandLine& commandLine() const { return commandLine_; }
     engine::Settings& settings() { return settings_; }
     const engine::Settings& settings() const { return settings_; }
     engine::Options& options() { return settings_.options(); }
@@ -180,9 +180,9 @@ signals:
 
 private:
     // The index file, the case filter and the keyword filter text of an index just opened.
-    void takeFilterOf(const app::HostIndex& index);
+    void takeFilterOf(const HostIndex& index);
 
-    app::CommandLine commandLine_;
+    CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;
 

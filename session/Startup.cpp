@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <system_error>
 
-namespace app {
+namespace session {
 namespace fs = std::filesystem;
 
 fs::path CommandLine::dataFilePath() const
@@ -80,4 +80,4 @@ std::vector<std::string> spellingDictionaries(const fs::path& folder)
     return names;
 }
 
-} // namespace app
+} // namespace session

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace app {
+namespace session {
 
 // The command line without the program name: the data table, its text
 // fields, then optionally "/" and the crosstab variables.
@@ -47,4 +47,4 @@ std::vector<std::string> kwicSortItems(const std::vector<std::string>& variables
 // The spelling dictionaries installed for the speller (hunspell ".dic" files), by name.
 std::vector<std::string> spellingDictionaries(const std::filesystem::path& folder = "/usr/share/hunspell");
 
-} // namespace app
+} // namespace session

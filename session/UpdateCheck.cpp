@@ -14,7 +14,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace app {
+namespace session {
 
 namespace fs = std::filesystem;
 
@@ -313,4 +313,4 @@ void UpdateCheck::removePart()
     partPath_.clear();
 }
 
-} // namespace app
+} // namespace session

@@ -33,7 +33,7 @@ class QFile;
 class QNetworkAccessManager;
 
 
-namespace app {
+namespace session {
 
 class UpdateCheck : public QObject {
     Q_OBJECT
@@ -98,4 +98,4 @@ private:
     bool cancelled_ = false;
 };
 
-} // namespace app
+} // namespace session

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <utility>
 
-namespace app {
+namespace session {
 
 namespace fs = std::filesystem;
 
@@ -187,4 +187,4 @@ fs::path freeFileName(const fs::path& folder, const QString& name)
     return candidate;
 }
 
-} // namespace app
+} // namespace session

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <variant>
 
-namespace app {
+namespace session {
 
 struct UpdateControl {
     QString version;
@@ -48,4 +48,4 @@ inline constexpr qint64 MaxControlFileBytes = 64 * 1024;
 // The most a download may bring when the control file gives no size.
 inline constexpr qint64 MaxDownloadBytes = qint64(2) * 1024 * 1024 * 1024;
 
-} // namespace app
+} // namespace session

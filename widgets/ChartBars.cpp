@@ -10,7 +10,9 @@
 #include <limits>
 #include <numbers>
 
-namespace platform::chart {
+using namespace platform::chart;
+
+namespace widgets::chart {
 
 namespace {
 
@@ -683,4 +685,4 @@ void ChartBars::paintLegend(QPainter& painter, const Frame& f, const std::vector
     }
 }
 
-} // namespace platform::chart
+} // namespace widgets::chart

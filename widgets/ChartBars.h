@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace platform::chart {
+namespace widgets::chart {
 
 // The nice range of a value axis: an increment of 1, 2 or 5 times a power of
 // ten giving about `ticks` steps.
@@ -29,17 +29,17 @@ class ChartBars : public ChartView {
 public:
     explicit ChartBars(QWidget* parent = nullptr);
 
-    Axis leftAxis;
-    Axis bottomAxis;
-    Axis rightAxis;
-    Legend legend;
-    BarStyle bars;
+    platform::chart::Axis leftAxis;
+    platform::chart::Axis bottomAxis;
+    platform::chart::Axis rightAxis;
+    platform::chart::Legend legend;
+    platform::chart::BarStyle bars;
     bool view3D = false;
-    View3D view;
+    platform::chart::View3D view;
     int chart3DPercent = 50;
 
-    BarChartContent content() const;
-    void setContent(const BarChartContent& content);
+    platform::chart::BarChartContent content() const;
+    void setContent(const platform::chart::BarChartContent& content);
 
     // The number of categories (the longest series).
     int categoryCount() const;
@@ -61,9 +61,9 @@ private:
     void paintWalls(QPainter& painter, const Frame& f, const std::vector<double>& ticks) const;
     void paintAxes(QPainter& painter, const Frame& f, const std::vector<double>& ticks) const;
     std::vector<Placed> paintSeries(QPainter& painter, const Frame& f, const QRectF& plot,
-                                    const std::vector<const Series*>& shown) const;
+                                    const std::vector<const platform::chart::Series*>& shown) const;
     static void paintMarks(QPainter& painter, const std::vector<Placed>& marks);
-    void paintLegend(QPainter& painter, const Frame& f, const std::vector<const Series*>& shown) const;
+    void paintLegend(QPainter& painter, const Frame& f, const std::vector<const platform::chart::Series*>& shown) const;
 };
 
-} // namespace platform::chart
+} // namespace widgets::chart

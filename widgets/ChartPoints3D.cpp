@@ -9,7 +9,9 @@
 #include <limits>
 #include <numbers>
 
-namespace platform::chart {
+using namespace platform::chart;
+
+namespace widgets::chart {
 
 namespace {
 
@@ -382,4 +384,4 @@ void ChartPoints3D::animationTick()
         onViewChanged();
 }
 
-} // namespace platform::chart
+} // namespace widgets::chart

@@ -12,7 +12,7 @@
 
 #include <random>
 
-namespace platform::chart {
+namespace widgets::chart {
 
 // The swinging animation: each tick moves the rotation and the elevation by one
 // degree about the angles saved when the swing (or the last drag) began; the
@@ -31,15 +31,15 @@ struct Swing {
     // Starts a swing about the given angles.
     void start(int rotation, int elevation);
     // One tick; `coin` draws a direction (true: forward). Sets the view's angles.
-    void tick(View3D& view, const std::function<bool()>& coin);
+    void tick(platform::chart::View3D& view, const std::function<bool()>& coin);
 };
 
 class ChartPoints3D : public ChartView {
 public:
     explicit ChartPoints3D(QWidget* parent = nullptr);
 
-    View3D view;
-    View3D designView; // the view that resetZoom() returns to (zoom and offsets)
+    platform::chart::View3D view;
+    platform::chart::View3D designView; // the view that resetZoom() returns to (zoom and offsets)
     bool showOriginAxes = false;
     QColor originAxesColor = Qt::gray;
 
@@ -85,4 +85,4 @@ private:
     std::mt19937 random_;
 };
 
-} // namespace platform::chart
+} // namespace widgets::chart

@@ -9,7 +9,9 @@
 
 #include <algorithm>
 
-namespace platform::chart {
+using namespace platform;
+
+namespace widgets::chart {
 
 namespace {
 
@@ -64,4 +66,4 @@ int previewChart(const ChartView& chart, QPrinter& printer, const ChartPrintSett
     return prompter().runModal(dialog);
 }
 
-} // namespace platform::chart
+} // namespace widgets::chart

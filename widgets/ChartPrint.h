@@ -10,7 +10,7 @@
 class QPainter;
 class QPrinter;
 
-namespace platform::chart {
+namespace widgets::chart {
 
 class ChartView;
 
@@ -30,4 +30,4 @@ bool printChart(const ChartView& chart, QPrinter& printer, const ChartPrintSetti
 // user prints from there. Returns the dialog's result.
 int previewChart(const ChartView& chart, QPrinter& printer, const ChartPrintSettings& settings = {});
 
-} // namespace platform::chart
+} // namespace widgets::chart

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <limits>
 
-namespace platform::chart {
+using namespace platform::chart;
+
+namespace widgets::chart {
 
 namespace {
 
@@ -205,4 +207,4 @@ void ChartScatter2D::mouseReleaseEvent(QMouseEvent* event)
     ChartView::mouseReleaseEvent(event);
 }
 
-} // namespace platform::chart
+} // namespace widgets::chart

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace platform::chart {
+namespace widgets::chart {
 
 class ChartScatter2D : public ChartView {
 public:
@@ -49,4 +49,4 @@ private:
     QPoint zoomNow_;
 };
 
-} // namespace platform::chart
+} // namespace widgets::chart

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <unordered_map>
 
-namespace platform::chart {
+using namespace platform::chart;
+
+namespace widgets::chart {
 
 void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QColor& color)
 {
@@ -361,4 +363,4 @@ void ChartView::copyToClipboard(bool asVector) const
     QApplication::clipboard()->setMimeData(data);
 }
 
-} // namespace platform::chart
+} // namespace widgets::chart

@@ -25,10 +25,10 @@
 
 class QPainter;
 
-namespace platform::chart {
+namespace widgets::chart {
 
 // Draws one marker centred on `at`.
-void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QColor& color);
+void drawMarker(QPainter& painter, QPointF at, const platform::chart::Pointer& pointer, const QColor& color);
 
 // A simpler placement, for charts whose labels may overlap: for each anchor (the point) and label size, a rectangle
 // above the point at `gap` pixels, or, when that overlaps a label already
@@ -42,7 +42,7 @@ std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::
                                 const std::vector<double>& gaps, std::size_t carefulLimit = 3000);
 
 // Draws a label box (background, frame, text) in `box`.
-void drawLabel(QPainter& painter, const QRectF& box, const QString& text, const Marks& marks);
+void drawLabel(QPainter& painter, const QRectF& box, const QString& text, const platform::chart::Marks& marks);
 
 // The base of every chart: panel colour and border, margins, title, walls,
 // series; painting into any device and rendering to an image.
@@ -53,15 +53,15 @@ public:
     // ---- look (change, then call update()) ---------------------------------
     QColor panelColor = Qt::white; // the chart's colour
     bool panelBorder = false;
-    Margins margins;
-    Title title;
-    Walls walls;
-    std::vector<Series> seriesList;
+    platform::chart::Margins margins;
+    platform::chart::Title title;
+    platform::chart::Walls walls;
+    std::vector<platform::chart::Series> seriesList;
     // The series whose points and labels the chart options edit.
     int mainSeries = 0;
 
-    Series& series(int index) { return seriesList.at(static_cast<std::size_t>(index)); }
-    Series& addSeries(const QString& title = {});
+    platform::chart::Series& series(int index) { return seriesList.at(static_cast<std::size_t>(index)); }
+    platform::chart::Series& addSeries(const QString& title = {});
 
     // ---- output ---------------------------------------------------------------
     // Paints the whole chart into `target` of the painter's device.
@@ -82,7 +82,7 @@ public:
     // went, the leader lines and the boxes kept free round the points, for
     // the points drawn or labelled, series by series (a 3D chart's far
     // points first).
-    const LabelLayout& labelLayout() const { return labelLayout_; }
+    const platform::chart::LabelLayout& labelLayout() const { return labelLayout_; }
 
 protected:
     // The plot area inside `target` after the margins and the title.
@@ -93,15 +93,15 @@ protected:
     // Labels of projected points, placed and drawn (clipped by the series).
     struct Placed {
         QPointF at;
-        const Series* series;
-        const Point* point;
+        const platform::chart::Series* series;
+        const platform::chart::Point* point;
     };
     void paintLabels(QPainter& painter, const std::vector<Placed>& points, const QRectF& plot) const;
     // The rectangle being dragged to zoom (drawn on screen only); null when none.
     QRect rubberBand_;
 
 private:
-    mutable LabelLayout labelLayout_;
+    mutable platform::chart::LabelLayout labelLayout_;
 };
 
-} // namespace platform::chart
+} // namespace widgets::chart

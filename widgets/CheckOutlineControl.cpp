@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace widgets {
+
 namespace {
 
 // A 13 by 13 check box, ticked or empty.
@@ -43,3 +45,5 @@ int CheckOutlineControl::GetItemAt(int X, int Y)
     if (row < 0 || X < CellLeft() || X >= CellLeft() + ColumnWidth()) return 0;
     return NodeAtRow(row).Index();
 }
+
+} // namespace widgets

@@ -7,6 +7,8 @@
 
 #include "widgets/OutlineControl.h"
 
+namespace widgets {
+
 class CheckOutlineControl : public OutlineControl {
     Q_OBJECT
 
@@ -26,3 +28,5 @@ public:
 private:
     bool showCheckBox_ = false;
 };
+
+} // namespace widgets

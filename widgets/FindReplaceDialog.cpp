@@ -14,7 +14,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace app {
+namespace widgets {
 
 FindReplaceDialog::FindReplaceDialog(QWidget* owner) : QDialog(owner)
 {
@@ -203,4 +203,4 @@ void FindReplaceDialog::updateButtons()
     for (QPushButton* b : {FindNextBtn, ReplaceBtn, ReplaceAllBtn}) b->setEnabled(any);
 }
 
-} // namespace app
+} // namespace widgets

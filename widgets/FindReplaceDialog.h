@@ -17,7 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTextEdit;
 
-namespace app {
+namespace widgets {
 
 class FindReplaceDialog : public QDialog {
     Q_OBJECT
@@ -81,4 +81,4 @@ bool replaceInEdit(QTextEdit& edit, const QString& text, const QString& with, QT
 // Replaces every occurrence in one undo step; the number replaced.
 int replaceAllInEdit(QTextEdit& edit, const QString& text, const QString& with, QTextDocument::FindFlags flags);
 
-} // namespace app
+} // namespace widgets

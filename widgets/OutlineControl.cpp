@@ -9,7 +9,8 @@
 
 #include <algorithm>
 
-namespace foundation {
+
+namespace widgets {
 
 OutlineRowLayout LayoutOutlineRow(const OutlineRowMetrics& m, int level, bool hasChildren, bool expanded)
 {
@@ -70,7 +71,6 @@ bool InCheckArea(const OutlineRowMetrics& metrics, const OutlineRowLayout& layou
            x < layout.checkLeft + metrics.checkWidth;
 }
 
-} // namespace foundation
 
 namespace {
 
@@ -186,7 +186,7 @@ void OutlineControl::SetCheckColumn(int width, int margin)
     OutlineChanged();
 }
 
-foundation::OutlineRowMetrics OutlineControl::RowMetrics() const
+widgets::OutlineRowMetrics OutlineControl::RowMetrics() const
 {
     return {rowHeight_, fontHeight_, outlineStyle_, options_, checkColumn_, checkWidth_, checkMargin_};
 }
@@ -277,12 +277,12 @@ void OutlineControl::computeColumnWidth()
     if (fitsClient) {
         width = viewport()->width();
     } else {
-        const foundation::OutlineRowMetrics metrics = RowMetrics();
+        const widgets::OutlineRowMetrics metrics = RowMetrics();
         const auto walk = [&](auto& self, const TOutlineNodePlus& node, int level) -> void {
             for (int i = 0; i < node.ChildCount(); ++i) {
                 const TOutlineNodePlus& child = *node.Child(i);
                 const auto layout =
-                    foundation::LayoutOutlineRow(metrics, level, child.HasItems(), child.Expanded());
+                    widgets::LayoutOutlineRow(metrics, level, child.HasItems(), child.Expanded());
                 width = std::max(width, layout.textLeft + textWidth(child));
                 if (child.Expanded()) self(self, child, level + 1);
             }
@@ -371,9 +371,9 @@ void OutlineControl::drawRow(QPainter& painter, int row, const QRect& cell)
     }
 
     painter.fillRect(cell, pal.color(QPalette::Base));
-    const foundation::OutlineRowMetrics metrics = RowMetrics();
+    const widgets::OutlineRowMetrics metrics = RowMetrics();
     const int level = node.Level();
-    const auto layout = foundation::LayoutOutlineRow(metrics, level, node.HasItems(), node.Expanded());
+    const auto layout = widgets::LayoutOutlineRow(metrics, level, node.HasItems(), node.Expanded());
     const int x0 = cell.left();
     const int top = cell.top();
 
@@ -556,8 +556,8 @@ void OutlineControl::pressAt(QMouseEvent* event)
         if (row < 0 || !checkColumn_ || event->button() != Qt::LeftButton) return;
         const TOutlineNodePlus& node = NodeAtRow(row);
         const auto metrics = RowMetrics();
-        const auto layout = foundation::LayoutOutlineRow(metrics, node.Level(), node.HasItems(), node.Expanded());
-        if (foundation::InCheckArea(metrics, layout, event->position().toPoint().x() - CellLeft()))
+        const auto layout = widgets::LayoutOutlineRow(metrics, node.Level(), node.HasItems(), node.Expanded());
+        if (widgets::InCheckArea(metrics, layout, event->position().toPoint().x() - CellLeft()))
             ToggleChecked(node.Index());
     } catch (const std::exception&) {
         // A click never fails (a failing OnChecked handler included).
@@ -587,3 +587,5 @@ void OutlineControl::mouseDoubleClickEvent(QMouseEvent* event)
         }
     });
 }
+
+} // namespace widgets

@@ -14,6 +14,8 @@
 
 class QPainter;
 
+namespace widgets {
+
 enum class TOutlineStyle {
     osText,
     osPlusMinusText,
@@ -43,7 +45,6 @@ struct OwnerDrawState {
     bool focused = false;
 };
 
-namespace foundation {
 
 // What the layout of a row depends on besides its node.
 struct OutlineRowMetrics {
@@ -77,7 +78,6 @@ OutlineRowLayout LayoutOutlineRow(const OutlineRowMetrics& metrics, int level, b
 // X (relative to the cell) lies on the check glyph.
 bool InCheckArea(const OutlineRowMetrics& metrics, const OutlineRowLayout& layout, int x);
 
-} // namespace foundation
 
 class OutlineControl : public QAbstractScrollArea, public foundation::OutlineModel {
     Q_OBJECT
@@ -103,7 +103,7 @@ public:
     const QPixmap& Picture(TOutlineBitmap kind) const { return pictures_[static_cast<size_t>(kind)]; }
     void SetPicture(TOutlineBitmap kind, const QPixmap& picture);
 
-    foundation::OutlineRowMetrics RowMetrics() const;
+    widgets::OutlineRowMetrics RowMetrics() const;
     // First row shown, and the width of the grid's one column.
     int TopRow() const;
     int ColumnWidth();
@@ -169,3 +169,5 @@ private:
     int shownRow_ = 0;
     std::array<QPixmap, 5> pictures_;
 };
+
+} // namespace widgets

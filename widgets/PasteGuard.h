@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
-namespace app {
+namespace widgets {
 
 template <class Edit>
 class PasteGuard : public Edit {
@@ -32,4 +32,4 @@ private:
 using TextEdit = PasteGuard<QTextEdit>;
 using PlainTextEdit = PasteGuard<QPlainTextEdit>;
 
-} // namespace app
+} // namespace widgets

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace foundation {
+namespace widgets {
+
 namespace {
 
 // a * b / c rounded to the nearest integer, halves away from zero; 0 when c is 0.
@@ -81,9 +82,7 @@ int FitZoom(QSize client, QSize picture)
     return std::max(1, static_cast<int>(std::min(zx, zy)));
 }
 
-} // namespace foundation
 
-using foundation::ImageView;
 
 PictureControl::PictureControl(QWidget* parent) : QAbstractScrollArea(parent)
 {
@@ -113,7 +112,7 @@ void PictureControl::SetAutoFit(bool value)
     if (value) {
         offset_ = QPoint(0, 0);
         // The client as it is once the scroll bars are gone.
-        zoom_ = foundation::FitZoom(maximumViewportSize(), picture_.size());
+        zoom_ = widgets::FitZoom(maximumViewportSize(), picture_.size());
     }
     PictureChanged();
 }
@@ -140,7 +139,7 @@ void PictureControl::SetPicture(const QImage& picture)
 
 ImageView PictureControl::View() const
 {
-    return foundation::ComputeImageView(viewport()->size(), picture_.size(), zoom_, offset_);
+    return widgets::ComputeImageView(viewport()->size(), picture_.size(), zoom_, offset_);
 }
 
 QPoint PictureControl::ClientToPicture(QPoint client) const
@@ -262,3 +261,5 @@ void PictureControl::mouseMoveEvent(QMouseEvent* event)
     if (OnMouseMove) OnMouseMove(event->modifiers(), event->position().toPoint());
     event->accept();
 }
+
+} // namespace widgets

@@ -8,7 +8,8 @@
 #include <QImage>
 #include <functional>
 
-namespace foundation {
+
+namespace widgets {
 
 // What part of the picture the control shows and how large it is drawn.
 struct ImageView {
@@ -27,7 +28,6 @@ ImageView ComputeImageView(QSize client, QSize picture, int zoom, QPoint offset)
 // empty picture, never below 1.
 int FitZoom(QSize client, QSize picture);
 
-} // namespace foundation
 
 class PictureControl : public QAbstractScrollArea {
 public:
@@ -58,7 +58,7 @@ public:
     // The picture pixel shown at the client's top-left corner.
     QPoint ScrollOffset() const { return offset_; }
     int ScrollState() const { return state_; }
-    foundation::ImageView View() const;
+    widgets::ImageView View() const;
     // The picture pixel under a client point.
     QPoint ClientToPicture(QPoint client) const;
 
@@ -84,7 +84,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    void UpdateScrollBars(const foundation::ImageView& view);
+    void UpdateScrollBars(const widgets::ImageView& view);
 
     QImage picture_;
     QPoint offset_;
@@ -97,3 +97,5 @@ private:
     bool pressed_ = false;
     bool settingBars_ = false;
 };
+
+} // namespace widgets

@@ -6,7 +6,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-namespace platform {
+using namespace platform;
+
+namespace widgets {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
@@ -105,4 +107,4 @@ std::optional<std::string> QtPrompter::chooseFolder(const std::string& caption, 
 
 int QtPrompter::runDialog(QDialog& dialog, const std::string&, const std::string&) { return dialog.exec(); }
 
-} // namespace platform
+} // namespace widgets

@@ -4,15 +4,15 @@
 
 #include "platform/Prompter.h"
 
-namespace platform {
+namespace widgets {
 
-class QtPrompter : public Prompter {
+class QtPrompter : public platform::Prompter {
 public:
     void error(const std::string& text, const std::string& caption) override;
     void information(const std::string& text, const std::string& caption) override;
     void warning(const std::string& text, const std::string& caption) override;
     bool confirm(const std::string& text, const std::string& caption) override;
-    Answer ask(const std::string& text, const std::string& caption, const std::vector<Answer>& buttons) override;
+    platform::Answer ask(const std::string& text, const std::string& caption, const std::vector<platform::Answer>& buttons) override;
     std::optional<std::string> input(const std::string& caption, const std::string& prompt,
                                      const std::string& initial) override;
     std::optional<std::string> openFile(const std::string& caption, const std::string& start,
@@ -25,4 +25,4 @@ public:
     int runDialog(QDialog& dialog, const std::string& title, const std::string& name) override;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
 StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent)
 {
@@ -154,4 +154,4 @@ void StringGrid::SetItalic(bool italic)
     setFont(f);
 }
 
-} // namespace platform
+} // namespace widgets

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
+namespace widgets {
 
 class StringGridModel : public QAbstractTableModel {
     Q_OBJECT
@@ -81,4 +81,4 @@ private:
     StringGridModel* grid_;
 };
 
-} // namespace platform
+} // namespace widgets

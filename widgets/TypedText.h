@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-namespace app {
+namespace widgets {
 
 class TypedTextFilter : public QObject {
 public:
@@ -41,4 +41,4 @@ private:
     bool upper_;
 };
 
-} // namespace app
+} // namespace widgets

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 
-namespace app {
+namespace widgets {
 
 class WaitCursor {
 public:
@@ -14,4 +14,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-} // namespace app
+} // namespace widgets

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-namespace app {
+namespace widgets {
 
 void readWindowBounds(QWidget& window, const platform::IniFile& ini, const std::string& section, const std::string& key)
 {
@@ -36,4 +36,4 @@ void writeWindowBounds(const QWidget& window, platform::IniFile& ini, const std:
     }
 }
 
-} // namespace app
+} // namespace widgets

@@ -26,9 +26,12 @@
 
 #include <cmath>
 
+using namespace widgets;
+using namespace widgets::chart;
+
 namespace app {
 
-using platform::chart::ChartView;
+using widgets::chart::ChartView;
 using platform::chart::PointStyle;
 
 // ---- settings ---------------------------------------------------------------------

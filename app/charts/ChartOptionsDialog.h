@@ -50,9 +50,9 @@ struct MapChartSettings {
     platform::chart::ChartFont marksFont;
 
     // What the map shows now (its first series and its look).
-    static MapChartSettings fromChart(const platform::chart::ChartView& chart, bool is3D);
+    static MapChartSettings fromChart(const widgets::chart::ChartView& chart, bool is3D);
     // Applies the settings to the map.
-    void applyTo(platform::chart::ChartView& chart, bool is3D) const;
+    void applyTo(widgets::chart::ChartView& chart, bool is3D) const;
     // Reads the section key by key, each missing key keeping this value.
     void read(const platform::IniFile& ini, const std::string& section);
     // Writes every key of the section.
@@ -61,11 +61,11 @@ struct MapChartSettings {
 
 // The series a map's options edit (ChartView::mainSeries); nullptr when the
 // map has no such series.
-const platform::chart::Series* MainSeriesOf(const platform::chart::ChartView& chart);
+const platform::chart::Series* MainSeriesOf(const widgets::chart::ChartView& chart);
 
 // The series editor on a map (its series are kept, none deleted), titled
 // `title`, run modally.
-void EditMapSeries(platform::chart::ChartView& chart, const QString& title, QWidget* parent);
+void EditMapSeries(widgets::chart::ChartView& chart, const QString& title, QWidget* parent);
 
 // A title of several lines in one settings value: "\n" for a line break and
 // "\\" for a backslash; other text is kept as it is.
@@ -93,13 +93,13 @@ private:
 // 3D map ("Chart2").
 class ConceptMapCharts {
 public:
-    ConceptMapCharts(platform::chart::ChartView* flat, platform::chart::ChartView* deep) : flat_(flat), deep_(deep) {}
-    platform::chart::ChartView* flat() const { return flat_; }
-    platform::chart::ChartView* deep() const { return deep_; }
+    ConceptMapCharts(widgets::chart::ChartView* flat, widgets::chart::ChartView* deep) : flat_(flat), deep_(deep) {}
+    widgets::chart::ChartView* flat() const { return flat_; }
+    widgets::chart::ChartView* deep() const { return deep_; }
 
 private:
-    platform::chart::ChartView* flat_ = nullptr;
-    platform::chart::ChartView* deep_ = nullptr;
+    widgets::chart::ChartView* flat_ = nullptr;
+    widgets::chart::ChartView* deep_ = nullptr;
 };
 
 class ChartOptionsDialog : public QDialog {
@@ -133,7 +133,7 @@ public:
     void chooseTitleFont(); // title font
 
     // The map of that name; nullptr when there is none.
-    platform::chart::ChartView* chart(const std::string& name) const;
+    widgets::chart::ChartView* chart(const std::string& name) const;
 
     // The fonts the dialog holds for the map (MarksFont, TitleFont).
     platform::chart::ChartFont MarksFont;

@@ -23,7 +23,7 @@ namespace app {
 
 namespace pc = platform::chart;
 
-ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool canDelete)
+ChartSeriesEditor::ChartSeriesEditor(widgets::chart::ChartView& chart, QWidget* parent, bool canDelete)
     : QDialog(parent), chart_(chart)
 {
     setObjectName("ChartEditor1");
@@ -53,8 +53,8 @@ ChartSeriesEditor::ChartSeriesEditor(pc::ChartView& chart, QWidget* parent, bool
     ShowAxes = new QCheckBox("Show &axes", this);
     ShowAxes->setObjectName("ShowAxes");
     // A 2D map's axes with their ticks, a 3D map's axes through the origin.
-    auto* scatter = dynamic_cast<pc::ChartScatter2D*>(&chart_);
-    auto* points3D = dynamic_cast<pc::ChartPoints3D*>(&chart_);
+    auto* scatter = dynamic_cast<widgets::chart::ChartScatter2D*>(&chart_);
+    auto* points3D = dynamic_cast<widgets::chart::ChartPoints3D*>(&chart_);
     ShowAxes->setVisible(scatter || points3D);
     ShowAxes->setChecked(scatter ? scatter->showAxes : points3D && points3D->showOriginAxes);
     CloseBtn = new QPushButton("Close", this);
@@ -141,7 +141,7 @@ void ChartSeriesEditor::SeriesListChange()
     for (QWidget* w : std::initializer_list<QWidget*>{SeriesTitle, ColorBtn, DeleteBtn, LabelsVisible, LabelFontBtn})
         w->setEnabled(i >= 0);
     // A bar chart draws markers on its lines only.
-    const bool markers = i >= 0 && (!dynamic_cast<pc::ChartBars*>(&chart_) ||
+    const bool markers = i >= 0 && (!dynamic_cast<widgets::chart::ChartBars*>(&chart_) ||
                                     chart_.seriesList[static_cast<std::size_t>(i)].lineVisible);
     for (QWidget* w : std::initializer_list<QWidget*>{PointsVisible, PointStyle, PointSize})
         w->setEnabled(markers);

@@ -15,7 +15,7 @@ class QListWidget;
 class QPushButton;
 class QSpinBox;
 
-namespace platform::chart {
+namespace widgets::chart {
 class ChartView;
 }
 
@@ -27,7 +27,7 @@ class ChartSeriesEditor : public QDialog {
 public:
     // `canDelete`: false for a chart whose series the window fills by their
     // place (the maps).
-    explicit ChartSeriesEditor(platform::chart::ChartView& chart, QWidget* parent = nullptr, bool canDelete = true);
+    explicit ChartSeriesEditor(widgets::chart::ChartView& chart, QWidget* parent = nullptr, bool canDelete = true);
 
     void SeriesListChange();
     void SeriesTitleChange();
@@ -40,7 +40,7 @@ private:
     int current() const;
     void applyLook(); // the point and label controls to the current series
 
-    platform::chart::ChartView& chart_;
+    widgets::chart::ChartView& chart_;
     bool filling_ = false;
 
     QListWidget* SeriesList = nullptr;

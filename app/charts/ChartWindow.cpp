@@ -27,6 +27,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace session;
+
 namespace app {
 
 namespace pc = platform::chart;
@@ -50,7 +52,7 @@ QColor buttonFace()
 
 } // namespace
 
-bool SaveChartToDisk(const pc::ChartBars& Chart, std::string& folder)
+bool SaveChartToDisk(const widgets::chart::ChartBars& Chart, std::string& folder)
 {
     static const char* const extensions[] = {".LKX", ".BMP", ".WMF", ".EMF"};
     int filterIndex = 1;
@@ -135,7 +137,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     bar->addStretch(1);
     bar->addWidget(OKBtn);
 
-    BarChart = named(new pc::ChartBars(this), "BarChart");
+    BarChart = named(new widgets::chart::ChartBars(this), "BarChart");
     BarChart->panelColor = buttonFace();
     BarChart->walls.back = Qt::white;
     BarChart->legend.alignment = pc::LegendAlignment::Bottom;
@@ -212,7 +214,7 @@ DialogResult ChartWindow::ChartTheRows(const ChartRowsInput& input)
     DialogResult result = DialogResult::Closed;
     try {
         const ChartRows rows = chartRows(input);
-        pc::ChartBars& c = *BarChart;
+        widgets::chart::ChartBars& c = *BarChart;
         c.title.lines = QStringList{rows.title};
         c.title.visible = true;
         c.leftAxis.title.lines = QStringList{rows.leftTitle};
@@ -255,7 +257,7 @@ void ChartWindow::FormActivate()
 
 void ChartWindow::AsLineChartClick()
 {
-    pc::ChartBars& c = *BarChart;
+    widgets::chart::ChartBars& c = *BarChart;
     int i = 0;
     for (pc::Series& s : c.seriesList) {
         ++i;
@@ -280,7 +282,7 @@ void ChartWindow::AsLineChartClick()
 
 void ChartWindow::AsBarChartClick()
 {
-    pc::ChartBars& c = *BarChart;
+    widgets::chart::ChartBars& c = *BarChart;
     for (pc::Series& s : c.seriesList) {
         s.lineVisible = false;
         s.pointer.visible = false;
@@ -292,7 +294,7 @@ void ChartWindow::AsBarChartClick()
 
 void ChartWindow::View3DClick()
 {
-    pc::ChartBars& c = *BarChart;
+    widgets::chart::ChartBars& c = *BarChart;
     const bool down = View3D->isChecked();
     if (AsBarChart->isChecked()) {
         c.bars.multiBar = down ? pc::MultiBar::None : pc::MultiBar::Side;
@@ -307,7 +309,7 @@ void ChartWindow::View3DClick()
 
 void ChartWindow::SwitchClick()
 {
-    pc::ChartBars& c = *BarChart;
+    widgets::chart::ChartBars& c = *BarChart;
     if (c.seriesList.empty() || c.seriesList.front().points.empty()) {
         platform::prompter().information("The chart has no series to exchange.");
         return;
@@ -346,10 +348,10 @@ void ChartWindow::saveChart()
 
 void ChartWindow::HelpBtnClick()
 {
-    pc::ChartPrintSettings settings;
+    widgets::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
     settings.proportional = false;
-    pc::previewChart(*BarChart, printer(), settings);
+    widgets::chart::previewChart(*BarChart, printer(), settings);
 }
 
 void ChartWindow::editChart()

@@ -31,7 +31,7 @@ namespace app {
 // extension. The chosen type's extension is added to a name without one.
 // `folder` is where the dialog starts and receives the chosen file's folder.
 // False when cancelled or failed (a failure is reported; no file is left).
-bool SaveChartToDisk(const platform::chart::ChartBars& Chart, std::string& folder);
+bool SaveChartToDisk(const widgets::chart::ChartBars& Chart, std::string& folder);
 
 class ChartWindow : public QDialog {
     Q_OBJECT
@@ -44,7 +44,7 @@ public:
     // the window modally and removes the series afterwards, also when a cell
     // cannot be read (std::runtime_error after the clean-up). Returns how the
     // window was closed.
-    DialogResult ChartTheRows(const ChartRowsInput& rows);
+    DialogResult ChartTheRows(const session::ChartRowsInput& rows);
     // Removes every series; the bottom axis goes back to automatic.
     void ClearChart();
 
@@ -94,7 +94,7 @@ private:
     QPushButton* editButton = nullptr; // Edit chart
     QPushButton* CopyChart = nullptr;
     QPushButton* OKBtn = nullptr;
-    platform::chart::ChartBars* BarChart = nullptr;
+    widgets::chart::ChartBars* BarChart = nullptr;
     QMenu* copyMenu = nullptr;
     QAction* copyAsBitmapAction = nullptr;
     QAction* copyAsVectorAction = nullptr;

@@ -26,6 +26,8 @@
 
 #include <optional>
 
+using namespace widgets;
+
 namespace app {
 
 namespace pc = platform::chart;
@@ -69,7 +71,7 @@ QStringList memoLines(const QPlainTextEdit* memo)
 
 } // namespace
 
-ChartWindowOptions::ChartWindowOptions(pc::ChartBars& chart, ChartShape shape, QWidget* parent)
+ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartShape shape, QWidget* parent)
     : QDialog(parent), shape_(shape)
 {
     setObjectName("ChartOptions");
@@ -233,7 +235,7 @@ ChartWindowOptions::ChartWindowOptions(pc::ChartBars& chart, ChartShape shape, Q
     SetChartConfig(chart);
 }
 
-ChartWindowOptions::Result ChartWindowOptions::ask(pc::ChartBars& chart, ChartShape shape, QWidget* parent)
+ChartWindowOptions::Result ChartWindowOptions::ask(widgets::chart::ChartBars& chart, ChartShape shape, QWidget* parent)
 {
     ChartWindowOptions dialog(chart, shape, parent);
     return static_cast<Result>(platform::prompter().runModal(dialog));
@@ -244,7 +246,7 @@ bool ChartWindowOptions::barChart() const
     return shape_.bars;
 }
 
-void ChartWindowOptions::SetChartConfig(pc::ChartBars& Chart)
+void ChartWindowOptions::SetChartConfig(widgets::chart::ChartBars& Chart)
 {
     chart_ = &Chart;
     filling_ = true;
@@ -281,7 +283,7 @@ void ChartWindowOptions::SetChartConfig(pc::ChartBars& Chart)
     filling_ = false;
 }
 
-void ChartWindowOptions::ApplyChartConfig(pc::ChartBars& Chart)
+void ChartWindowOptions::ApplyChartConfig(widgets::chart::ChartBars& Chart)
 {
     if (filling_)
         return;
@@ -392,7 +394,7 @@ void ChartWindowOptions::showEvent(QShowEvent* event)
 
 void ChartWindowOptions::FormActivate()
 {
-    pc::ChartBars& c = *chart_;
+    widgets::chart::ChartBars& c = *chart_;
     const bool was = filling_;
     filling_ = true;
     Notebook->setTabEnabled(Notebook->indexOf(Page3D), shape_.view3D);
@@ -419,7 +421,7 @@ void ChartWindowOptions::FormActivate()
 
 void ChartWindowOptions::isOrthogonalClick()
 {
-    pc::ChartBars& c = *chart_;
+    widgets::chart::ChartBars& c = *chart_;
     c.view.orthogonal = isOrthogonal->isChecked();
     Perspective3D->setVisible(!c.view.orthogonal);
     PerspectiveLabel->setVisible(!c.view.orthogonal);

@@ -17,8 +17,10 @@ class QSpinBox;
 class QTabWidget;
 
 namespace platform::chart {
-class ChartBars;
 struct ChartFont;
+}
+namespace widgets::chart {
+class ChartBars;
 }
 
 namespace app {
@@ -39,10 +41,10 @@ public:
     enum class Result : int { Closed = QDialog::Rejected, Ok = QDialog::Accepted, AdvancedEditing = 2 };
 
     // The options of `chart`, shown as `shape` says, filled from the chart.
-    ChartWindowOptions(platform::chart::ChartBars& chart, ChartShape shape, QWidget* parent = nullptr);
+    ChartWindowOptions(widgets::chart::ChartBars& chart, ChartShape shape, QWidget* parent = nullptr);
 
     // Runs the options of `chart` modally and returns how they were closed.
-    static Result ask(platform::chart::ChartBars& chart, ChartShape shape, QWidget* parent);
+    static Result ask(widgets::chart::ChartBars& chart, ChartShape shape, QWidget* parent);
 
     void ApplyChange();
     void Location_TopClick();
@@ -67,13 +69,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void SetChartConfig(platform::chart::ChartBars& Chart);
-    void ApplyChartConfig(platform::chart::ChartBars& Chart);
+    void SetChartConfig(widgets::chart::ChartBars& Chart);
+    void ApplyChartConfig(widgets::chart::ChartBars& Chart);
     void chooseFont(platform::chart::ChartFont& font);
     bool barChart() const;
 
     ChartShape shape_;
-    platform::chart::ChartBars* chart_ = nullptr; // set once the controls are filled from it
+    widgets::chart::ChartBars* chart_ = nullptr; // set once the controls are filled from it
     bool filling_ = false;
 
     QTabWidget* Notebook = nullptr;

@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace widgets;
+
 namespace app {
 
 namespace {
@@ -167,10 +169,10 @@ void ConceptMapPage::build(QWidget* page)
     else addToolRows({chartOptionsButton_, zoomButton_, zoomResetButton_, shuffleButton_});
 
     if (deep) {
-        deep_ = new platform::chart::ChartPoints3D(page);
+        deep_ = new widgets::chart::ChartPoints3D(page);
         chart_ = deep_;
     } else {
-        flat_ = new platform::chart::ChartScatter2D(page);
+        flat_ = new widgets::chart::ChartScatter2D(page);
         chart_ = flat_;
     }
     chart_->setObjectName(deep ? QStringLiteral("Chart2") : QStringLiteral("Chart1"));
@@ -559,11 +561,11 @@ void ConceptMapPage::saveChart() { host_.printSave().SaveChartToDisk(*chart_); }
 
 void ConceptMapPage::printMap()
 {
-    platform::chart::ChartPrintSettings settings;
+    widgets::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
     if (deep_) {
         // The preview only: the user prints from it.
-        platform::chart::previewChart(*deep_, host_.printSave().PicturePrinter(), settings);
+        widgets::chart::previewChart(*deep_, host_.printSave().PicturePrinter(), settings);
         return;
     }
     // Printed on white; the map's colours come back afterwards.
@@ -571,7 +573,7 @@ void ConceptMapPage::printMap()
     const QColor back = flat_->walls.back;
     flat_->panelColor = Qt::white;
     flat_->walls.back = Qt::white;
-    platform::chart::previewChart(*flat_, host_.printSave().PicturePrinter(), settings);
+    widgets::chart::previewChart(*flat_, host_.printSave().PicturePrinter(), settings);
     flat_->panelColor = panel;
     flat_->walls.back = back;
     flat_->update();

@@ -32,11 +32,11 @@ class QSpinBox;
 class QToolButton;
 class QWidget;
 
-namespace platform::chart {
+namespace widgets::chart {
 class ChartView;
 class ChartScatter2D;
 class ChartPoints3D;
-} // namespace platform::chart
+}
 
 namespace app {
 
@@ -102,7 +102,7 @@ public:
     bool valid() const { return valid_; }
     const analysis::Configuration* configuration() const { return config_.get(); }
     analysis::Configuration* configuration() { return config_.get(); }
-    platform::chart::ChartView& chart() const { return *chart_; }
+    widgets::chart::ChartView& chart() const { return *chart_; }
     // The largest distance of a 2D point from the middle, as last drawn.
     double maxRadius() const { return maxRadius_; }
 
@@ -188,9 +188,9 @@ private:
     QPushButton* closeButton_ = nullptr;
     QPushButton* stepButton_ = nullptr; // in the window's status bar
     QMenu* copyMenu_ = nullptr;
-    platform::chart::ChartView* chart_ = nullptr;
-    platform::chart::ChartScatter2D* flat_ = nullptr; // the 2D map, or nullptr
-    platform::chart::ChartPoints3D* deep_ = nullptr;  // the 3D map, or nullptr
+    widgets::chart::ChartView* chart_ = nullptr;
+    widgets::chart::ChartScatter2D* flat_ = nullptr; // the 2D map, or nullptr
+    widgets::chart::ChartPoints3D* deep_ = nullptr;  // the 3D map, or nullptr
 };
 
 } // namespace app

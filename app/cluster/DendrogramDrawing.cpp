@@ -11,6 +11,8 @@
 #include <cmath>
 #include <unordered_map>
 
+using namespace widgets;
+
 namespace app {
 
 QColor ClusterColour(double value)

@@ -20,7 +20,7 @@
 #include <vector>
 
 class QPainter;
-class PictureControl;
+namespace widgets { class PictureControl; }
 
 namespace app {
 
@@ -101,6 +101,6 @@ private:
 // Paints the whole dendrogram into the control's picture (as wide as its
 // client, taller when the tree needs it) and returns the label column's
 // width in LabelWidth.
-void DrawDendrogram(PictureControl& Image, const DendrogramInput& input, int& LabelWidth);
+void DrawDendrogram(widgets::PictureControl& Image, const DendrogramInput& input, int& LabelWidth);
 
 } // namespace app

@@ -47,6 +47,9 @@
 #include <limits>
 #include <unordered_map>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 namespace {

@@ -46,7 +46,7 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class PictureControl;
+namespace widgets { class PictureControl; }
 class TN_StringList;
 
 namespace app {
@@ -289,7 +289,7 @@ private:
     QPushButton* saveTreeImageButton = nullptr;
     QPushButton* PrintDendo = nullptr;
     QWidget* treePanel = nullptr;
-    PictureControl* WTree = nullptr;
+    widgets::PictureControl* WTree = nullptr;
     QScrollBar* TreeScroll = nullptr;
     // Proximity page
     QComboBox* TheWordList = nullptr;

@@ -83,9 +83,9 @@ QLabel* label(QWidget* parent, const char* text, QWidget* buddy, const char* nam
     return l;
 }
 
-void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers)
+void setHeaders(widgets::StringGrid* grid, std::initializer_list<const char*> headers)
 {
-    platform::StringGridModel* m = grid->Grid();
+    widgets::StringGridModel* m = grid->Grid();
     m->SetColCount(static_cast<int>(headers.size()));
     int c = 0;
     for (const char* h : headers) m->SetCell(c++, 0, QString::fromUtf8(h));

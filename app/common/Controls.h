@@ -25,7 +25,7 @@
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 
@@ -66,7 +66,7 @@ QLabel* label(QWidget* parent, const char* text, QWidget* buddy = nullptr, const
 // A page's "Print" tool button, showing the printer of CommandIcons.h.
 QToolButton* printTool(QWidget* parent, const char* name, const char* hint);
 // The grid's header row, fitted to its captions.
-void setHeaders(platform::StringGrid* grid, std::initializer_list<const char*> headers);
+void setHeaders(widgets::StringGrid* grid, std::initializer_list<const char*> headers);
 
 // --- Setting quietly (the change handlers do not run) ------------------------------
 

@@ -384,7 +384,7 @@ bool PrintSave::SavePicture(const QImage& Picture)
     return savePicture(Picture, {});
 }
 
-bool PrintSave::SaveChartToDisk(const platform::chart::ChartView& Chart)
+bool PrintSave::SaveChartToDisk(const widgets::chart::ChartView& Chart)
 {
     const QImage picture = Chart.toImage();
     return savePicture(picture, [&](QPainter& p) { Chart.paintChart(p, picture.rect()); });

@@ -20,7 +20,7 @@ class QPaintDevice;
 class QPainter;
 class QPrinter;
 
-namespace platform::chart {
+namespace widgets::chart {
 class ChartView;
 }
 
@@ -147,7 +147,7 @@ public:
     bool SavePicture(const QImage& Picture);
     // Saves a chart the same way; as SVG (the metafile names) it is drawn
     // as vectors rather than as a bitmap.
-    bool SaveChartToDisk(const platform::chart::ChartView& Chart);
+    bool SaveChartToDisk(const widgets::chart::ChartView& Chart);
     // Asks for the printer and prints the picture on one page, landscape when
     // it is wider than high, fitted to the page (GraphicTarget).
     bool PrintGraphic(const QImage& Picture);

@@ -15,6 +15,9 @@
 #include <QRadioButton>
 #include <QShortcut>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 namespace {
 DictionaryEditor* currentEditor = nullptr;

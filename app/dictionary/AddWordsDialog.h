@@ -24,18 +24,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class OutlineControl;
+namespace widgets { class OutlineControl; }
 
+namespace widgets { class TypedTextFilter; }
 namespace app {
 
-class TypedTextFilter;
 
 // The dictionary the dialog works on: the main window's Dictionaries page.
 class DictionaryEditor {
 public:
     virtual ~DictionaryEditor() = default;
     // nullptr when there is no dictionary to edit.
-    virtual DictionaryModel* dictionaryModel() = 0;
+    virtual session::DictionaryModel* dictionaryModel() = 0;
     // Words are folded to upper case (the analysis is not case sensitive).
     virtual bool foldToUpper() const = 0;
     // Adds the blank-separated `words` under the category at `category`.
@@ -131,12 +131,12 @@ private:
     QLabel* Weight = nullptr;
     QDoubleSpinBox* ToWeight = nullptr;
     QLabel* locationLabel = nullptr;
-    OutlineControl* ToStr = nullptr;
+    widgets::OutlineControl* ToStr = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* CloseBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
-    TypedTextFilter* fromFilter_ = nullptr;
+    widgets::TypedTextFilter* fromFilter_ = nullptr;
 };
 
 } // namespace app

@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+using namespace widgets;
+
 namespace app {
 
 CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)

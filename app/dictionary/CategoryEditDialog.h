@@ -11,9 +11,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace widgets { class TypedTextFilter; }
 namespace app {
 
-class TypedTextFilter;
 
 class CategoryEditDialog : public QDialog {
     Q_OBJECT
@@ -33,7 +33,7 @@ private:
     QPlainTextEdit* descriptionEdit_ = nullptr; // "Description:"
     QPushButton* okButton_ = nullptr;            // DialogResult::Ok
     QPushButton* cancelButton_ = nullptr;        // DialogResult::Cancel
-    TypedTextFilter* nameFilter_ = nullptr;
+    widgets::TypedTextFilter* nameFilter_ = nullptr;
 };
 
 } // namespace app

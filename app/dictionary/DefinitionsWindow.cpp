@@ -12,6 +12,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+using namespace widgets;
+
 namespace app {
 
 namespace {

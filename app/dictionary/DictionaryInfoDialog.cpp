@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 namespace {

@@ -24,9 +24,9 @@ public:
     ~DictionaryInfoDialog() override;
 
     // Shows `info` in the controls.
-    void showInfo(const DictionaryInfo& info);
+    void showInfo(const session::DictionaryInfo& info);
     // Copies the controls into `info`.
-    void takeInfo(DictionaryInfo& info) const;
+    void takeInfo(session::DictionaryInfo& info) const;
     // Shows the "Description" page.
     void FormActivate();
 
@@ -54,7 +54,7 @@ private:
 
     struct Binding {
         QCheckBox* DictionaryInfoDialog::*box;
-        bool DictionaryLocks::*lock;
+        bool session::DictionaryLocks::*lock;
     };
     static const Binding kBindings[];
 };

@@ -45,6 +45,9 @@
 #include <algorithm>
 #include <unordered_set>
 
+using namespace session;
+using namespace widgets;
+
 namespace fs = std::filesystem;
 
 namespace app {

@@ -33,16 +33,16 @@ class QStatusBar;
 class QTableView;
 class QToolButton;
 class QWidget;
-class CheckOutlineControl;
+namespace widgets { class CheckOutlineControl; }
 
 namespace session {
 class Session;
 }
 
+namespace session { class DictionaryInfo; }
 namespace app {
 
 class DefinitionsWindow;
-class DictionaryInfo;
 class WordTableModel;
 class WordTableFilter;
 
@@ -55,11 +55,11 @@ public:
     virtual std::string dictionaryName() const = 0;
     virtual std::string exclusionListName() const = 0;
     // The locks and the category descriptions of the dictionary in use.
-    virtual const DictionaryInfo& dictionaryInfo() = 0;
+    virtual const session::DictionaryInfo& dictionaryInfo() = 0;
     // The Dictionaries page's tree, how it adds entries, and the copy of the
     // exclusion list its Undo goes back to (kept before the list is written).
-    virtual DictionaryModel& dictionaryModel() = 0;
-    virtual EntryPolicy entryPolicy() = 0;
+    virtual session::DictionaryModel& dictionaryModel() = 0;
+    virtual session::EntryPolicy entryPolicy() = 0;
     virtual void keepExclusionUndoCopy() = 0;
     // The dictionary or the exclusion list was written: the page repaints its
     // tree and follows the locks.
@@ -68,7 +68,7 @@ public:
     virtual void addWordOrCategory() = 0;
     // The frequency table showing `show` (switched to it first when needed),
     // and the phrase table.
-    virtual const QAbstractItemModel& wordTable(FrequencyShow show) = 0;
+    virtual const QAbstractItemModel& wordTable(session::FrequencyShow show) = 0;
     virtual const QAbstractItemModel& phraseTable() = 0;
     // The KWIC page's list for a word the dictionary lacks.
     virtual void showKwic(const std::string& word) = 0;
@@ -133,7 +133,7 @@ public:
     bool selectNode(const std::string& path);
 
     // The pending moves ("PendingMoves").
-    PendingMoveList PendingMoves;
+    session::PendingMoveList PendingMoves;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -149,7 +149,7 @@ private:
     QToolButton* moveButton = nullptr;
     QComboBox* sourceCombo = nullptr;
     QSplitter* splitter = nullptr;
-    CheckOutlineControl* categoryTree = nullptr;
+    widgets::CheckOutlineControl* categoryTree = nullptr;
     QTableView* wordGrid = nullptr;
     QMenu* wordMenu = nullptr;
     QAction* kwicAction = nullptr;

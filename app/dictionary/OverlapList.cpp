@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace widgets;
+
 namespace app {
 
 namespace {

@@ -29,6 +29,8 @@
 #include <map>
 #include <set>
 
+using namespace widgets;
+
 namespace app {
 
 namespace {

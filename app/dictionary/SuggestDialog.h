@@ -20,7 +20,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-class CheckOutlineControl;
+namespace widgets { class CheckOutlineControl; }
 
 namespace engine {
 struct Options;
@@ -106,17 +106,17 @@ protected:
 
 private:
     QTabWidget* pages = nullptr;
-    CheckOutlineControl* synonymTree = nullptr;
-    CheckOutlineControl* inflectedTree = nullptr;
+    widgets::CheckOutlineControl* synonymTree = nullptr;
+    widgets::CheckOutlineControl* inflectedTree = nullptr;
     QPushButton* AddBtn = nullptr;
     QPushButton* OKBtn = nullptr;
     QPushButton* StopButton = nullptr;
     QPushButton* RefreshBtn = nullptr;
     QProgressBar* progressBar = nullptr;
 
-    void checked(CheckOutlineControl& tree, int index, int& counter);
-    void clicked(CheckOutlineControl& tree, int counter);
-    CheckOutlineControl& shownTree() const;
+    void checked(widgets::CheckOutlineControl& tree, int index, int& counter);
+    void clicked(widgets::CheckOutlineControl& tree, int counter);
+    widgets::CheckOutlineControl& shownTree() const;
     int& shownCounter();
 
     std::unique_ptr<SuggestHost> host_;

@@ -16,6 +16,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 std::string& SelectedCategory()

@@ -14,11 +14,11 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
-class OutlineControl;
+namespace widgets { class OutlineControl; }
 
+namespace widgets { class TypedTextFilter; }
 namespace app {
 
-class TypedTextFilter;
 
 // "Add new words": one or more words.
 class NewWordDialog : public QDialog {
@@ -43,7 +43,7 @@ private:
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;
-    TypedTextFilter* filter_ = nullptr;
+    widgets::TypedTextFilter* filter_ = nullptr;
 };
 
 // "Replace Word": the replacement for a word, typed or chosen among the
@@ -89,7 +89,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    OutlineControl* ToStr = nullptr;
+    widgets::OutlineControl* ToStr = nullptr;
     QPushButton* OkBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
 };

@@ -31,6 +31,8 @@
 #include <cmath>
 #include <filesystem>
 
+using namespace widgets;
+
 namespace app {
 
 int DataEditDialog::ValueDialogWidth = 330;

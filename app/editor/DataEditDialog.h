@@ -24,9 +24,9 @@ class QTextEdit;
 class QToolBar;
 class QWidget;
 
+namespace widgets { class FindReplaceDialog; }
 namespace app {
 
-class FindReplaceDialog;
 class TextRuler;
 
 class DataEditDialog : public QDialog {
@@ -90,7 +90,7 @@ private:
     TextRuler* dbRuler = nullptr;
     QToolBar* dbToolBar2 = nullptr; // plain text
     QTextEdit* dbMemo = nullptr;
-    FindReplaceDialog* FindDialog = nullptr;
+    widgets::FindReplaceDialog* FindDialog = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* OkBtn = nullptr;
 };

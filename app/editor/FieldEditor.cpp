@@ -56,6 +56,9 @@
 #include <optional>
 #include <set>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 int FieldEditor::EditorWidth = 0;

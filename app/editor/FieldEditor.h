@@ -43,10 +43,10 @@ class DbfTable;
 class Speller;
 }
 
+namespace widgets { class FindReplaceDialog; }
 namespace app {
 
 class DataEditDialog;
-class FindReplaceDialog;
 class KeywordHighlighter;
 
 // What the editor works on, given by the window that opens it.
@@ -221,7 +221,7 @@ private:
     QToolButton* ColorBtn = nullptr;
     QComboBox* CategoryBox = nullptr;
     QMenu* wordMenu = nullptr;
-    FindReplaceDialog* FindDialog = nullptr;
+    widgets::FindReplaceDialog* FindDialog = nullptr;
 };
 
 } // namespace app

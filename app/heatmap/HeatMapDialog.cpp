@@ -47,6 +47,9 @@
 #include <sstream>
 #include <stdexcept>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 namespace {

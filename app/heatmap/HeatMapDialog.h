@@ -31,7 +31,7 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QPushButton;
-class PictureControl;
+namespace widgets { class PictureControl; }
 class TN_StringList;
 
 namespace engine {
@@ -224,7 +224,7 @@ private:
     QToolButton* WZoomOut = nullptr;
     QToolButton* printWordTreeButton = nullptr; // print
     QToolButton* saveWordTreeButton = nullptr; // save
-    PictureControl* WTree = nullptr;
+    widgets::PictureControl* WTree = nullptr;
     // The group dendrogram page.
     QWidget* GroupPage = nullptr;
     QSpinBox* GNbCluster = nullptr;
@@ -234,7 +234,7 @@ private:
     QToolButton* GZoomOut = nullptr;
     QToolButton* printGroupTreeButton = nullptr; // print
     QToolButton* saveGroupTreeButton = nullptr; // save
-    PictureControl* GTree = nullptr;
+    widgets::PictureControl* GTree = nullptr;
     // The statistics page.
     QTabWidget* StatPages = nullptr;
     QWidget* GroupStatPage = nullptr;

@@ -73,7 +73,7 @@ HitListDialog::HitListDialog(HitListSource source, QWidget* parent) : QDialog(pa
     HitGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     HitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HitGrid->verticalHeader()->hide();
-    FMemo2 = new app::PlainTextEdit(textSplitter);
+    FMemo2 = new widgets::PlainTextEdit(textSplitter);
     FMemo2->setObjectName("FMemo2");
     FMemo2->setReadOnly(true);
     FMemo2->setFont(QFont(QStringLiteral("Arial")));
@@ -216,7 +216,7 @@ void HitListDialog::resizeEvent(QResizeEvent* event)
     }
 }
 
-void HitListDialog::SaveBtnClick() { app::SaveTableToDisk(true, "Crosstabulation hits", app::ModelTable(*HitGrid->model()), gridFilter_); }
+void HitListDialog::SaveBtnClick() { app::SaveTableToDisk(true, "Crosstabulation hits", session::ModelTable(*HitGrid->model()), gridFilter_); }
 
 void HitListDialog::PrintBtnClick()
 {
@@ -227,7 +227,7 @@ void HitListDialog::Initialize()
 {
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
-    app::readWindowBounds(*this, ini, kSection, "Hit");
+    widgets::readWindowBounds(*this, ini, kSection, "Hit");
     const int var = AddVar->findText(q(ini.readString(kSection, "Hit var", "<none>")));
     if (var > 0) {
         AddVar->setCurrentIndex(var);
@@ -240,6 +240,6 @@ void HitListDialog::writeSettings()
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
     ini.writeString(kSection, "Hit var", AddVar->currentText().toStdString());
-    app::writeWindowBounds(*this, ini, kSection, "Hit");
+    widgets::writeWindowBounds(*this, ini, kSection, "Hit");
     ini.save();
 }

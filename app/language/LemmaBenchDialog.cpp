@@ -34,6 +34,8 @@
 
 #include <chrono>
 
+using namespace widgets;
+
 namespace fs = std::filesystem;
 
 namespace app {

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPointer>
 
+using namespace session;
+
 namespace app {
 
 std::string DragDictMainHost::dictionaryName() const

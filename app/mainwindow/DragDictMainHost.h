@@ -19,13 +19,13 @@ public:
 
     std::string dictionaryName() const override;
     std::string exclusionListName() const override;
-    const DictionaryInfo& dictionaryInfo() override;
-    DictionaryModel& dictionaryModel() override;
-    EntryPolicy entryPolicy() override;
+    const session::DictionaryInfo& dictionaryInfo() override;
+    session::DictionaryModel& dictionaryModel() override;
+    session::EntryPolicy entryPolicy() override;
     void keepExclusionUndoCopy() override;
     void dictionaryWritten() override;
     void addWordOrCategory() override;
-    const QAbstractItemModel& wordTable(FrequencyShow show) override;
+    const QAbstractItemModel& wordTable(session::FrequencyShow show) override;
     const QAbstractItemModel& phraseTable() override;
     void showKwic(const std::string& word) override;
     DefinitionsWindow* definitionsWindow() override;

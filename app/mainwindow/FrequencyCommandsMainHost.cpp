@@ -13,9 +13,11 @@
 
 #include <QCheckBox>
 
+using namespace widgets;
+
 namespace app {
 
-platform::StringGrid& FrequencyCommandsMainHost::crosstabGrid()
+widgets::StringGrid& FrequencyCommandsMainHost::crosstabGrid()
 {
     return *form_.Crosstab->grid();
 }
@@ -32,7 +34,7 @@ void FrequencyCommandsMainHost::chartCrosstabRows()
 
 void FrequencyCommandsMainHost::kwicOfWord()
 {
-    const platform::StringGrid& grid = form_.frequenciesPage().grid();
+    const widgets::StringGrid& grid = form_.frequenciesPage().grid();
     const QModelIndex index = grid.currentIndex();
     if (!index.isValid() || !form_.Kwic) return;
     const std::string word = grid.model()->index(index.row(), 0).data().toString().toStdString();

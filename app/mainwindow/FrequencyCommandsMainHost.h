@@ -15,13 +15,13 @@ class FrequencyCommandsMainHost : public FrequencyCommandsHost {
 public:
     explicit FrequencyCommandsMainHost(MainWindow& form) : form_(form) {}
 
-    platform::StringGrid& crosstabGrid() override;
+    widgets::StringGrid& crosstabGrid() override;
     void removeCrosstabRows(const std::vector<int>& rows) override;
     void chartCrosstabRows() override;
     void kwicOfWord() override;
     void kwicOfCrosstabRow() override;
     DictionariesPage& dictionariesPage() override;
-    CheckOutlineControl& dictionaryTree() override;
+    widgets::CheckOutlineControl& dictionaryTree() override;
     void addDictionaryWords(const std::string& words, const std::string& category) override;
     bool categorisationOn() const override;
     bool definitionsShown() const override;

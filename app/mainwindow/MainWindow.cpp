@@ -105,7 +105,7 @@ auto MainWindow::withOptions(Action action)
     return action();
 }
 
-MainWindow::MainWindow(app::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
+MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)
 {
     // The keyword filter's description is kept in the table's options file.
@@ -158,8 +158,8 @@ void MainWindow::FormCreate()
     }
     Kwic->resetDelimiter();
     // The spelling dictionaries of the Proof folder, then the system's.
-    std::vector<std::string> spelling = app::spellingDictionaries(settings_.programFolder() / "Proof");
-    for (const std::string& d : app::spellingDictionaries())
+    std::vector<std::string> spelling = session::spellingDictionaries(settings_.programFolder() / "Proof");
+    for (const std::string& d : session::spellingDictionaries())
         if (std::find(spelling.begin(), spelling.end(), d) == spelling.end()) spelling.push_back(d);
     optionsPage_->setSpellingDictionaries(spelling);
 }

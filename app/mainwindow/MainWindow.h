@@ -49,8 +49,8 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-class OutlineControl;
-class CheckOutlineControl;
+namespace widgets { class OutlineControl; }
+namespace widgets { class CheckOutlineControl; }
 
 namespace app {
 class CaseFilterDialog;
@@ -65,8 +65,10 @@ class PrintSave;
 }
 namespace platform {
 class DbfTable;
+}
+namespace widgets {
 class StringGrid;
-} // namespace platform
+}
 
 namespace app {
 
@@ -80,7 +82,7 @@ public:
     // Runs FormCreate: with a table and a text field on the command line the
     // table is opened with its host index. `settings` and `run` are the
     // program's unless a test gives its own.
-    explicit MainWindow(app::CommandLine commandLine, engine::Settings& settings = engine::settings(),
+    explicit MainWindow(session::CommandLine commandLine, engine::Settings& settings = engine::settings(),
                     engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -196,10 +198,10 @@ private:
     // The session's settings and run control, and its table (the window's own names).
     engine::Settings& settings_ = session_.settings();
     engine::RunControl& run_ = session_.runControl();
-    const app::CommandLine& commandLine_ = session_.commandLine();
+    const session::CommandLine& commandLine_ = session_.commandLine();
 
 public:
-    const app::CommandLine& commandLine() const { return session_.commandLine(); }
+    const session::CommandLine& commandLine() const { return session_.commandLine(); }
     engine::Settings& settings() { return session_.settings(); }
     engine::RunControl& runControl() { return session_.runControl(); }
     platform::DbfTable* table() const { return session_.table(); }

@@ -46,7 +46,7 @@ void MainWindow::editTextClick()
     c.settings = &settings_;
     c.words = engine::tokenizerOptions(settings_.options());
     c.KeywordFilterText = session_.keywordFilterText();
-    const app::DictionaryLocks& locks = dictionariesPage().info().locks;
+    const session::DictionaryLocks& locks = dictionariesPage().info().locks;
     c.lockInclusion = locks.Inclusion;
     c.lockExclusion = locks.Exclusion;
     c.markRecountNeeded = [this] { run_.markRecountNeeded(); };

@@ -11,11 +11,13 @@
 #include <QApplication>
 #include <QLabel>
 
+using namespace widgets;
+
 namespace app {
 
 namespace {
 
-using app::WaitCursor;
+using widgets::WaitCursor;
 
 void tellErrors(const std::vector<std::string>& errors)
 {

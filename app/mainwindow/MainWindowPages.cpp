@@ -229,7 +229,7 @@ app::PrintSave& MainWindow::printSave()
 
 bool MainWindow::includedWordsShown() const
 {
-    return frequenciesPage_->shown() == app::FrequencyShow::Included;
+    return frequenciesPage_->shown() == session::FrequencyShow::Included;
 }
 
 int MainWindow::percentDecimals() const

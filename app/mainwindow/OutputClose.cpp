@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+using namespace session;
+
 namespace app {
 
 OutputOffer OutputOfferOf(const CloseOutputState& state)
@@ -68,7 +70,7 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
 
 namespace {
 
-bool hasRows(const platform::StringGrid* grid) { return grid->model() && grid->model()->rowCount() > 0; }
+bool hasRows(const widgets::StringGrid* grid) { return grid->model() && grid->model()->rowCount() > 0; }
 
 // The dendrogram window, made by the main window as one of its children.
 DendrogramWindow* dendrogramOf(const MainWindow& form)

@@ -49,7 +49,7 @@ public:
     // when the results are current afterwards.
     virtual bool recount() = 0;
     // The report for the ticked choices (header, counts, the grids as shown).
-    virtual OutputReport report(const OutputChoices& choices) = 0;
+    virtual session::OutputReport report(const session::OutputChoices& choices) = 0;
 };
 
 enum class CloseOutcome {

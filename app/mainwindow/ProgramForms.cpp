@@ -39,6 +39,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+using namespace widgets;
+
 namespace app {
 namespace {
 

@@ -32,14 +32,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace widgets;
+using namespace widgets::chart;
+
 namespace app {
 
 namespace {
 
 
-using platform::chart::ChartPoints3D;
-using platform::chart::ChartScatter2D;
-using platform::chart::ChartView;
+using widgets::chart::ChartPoints3D;
+using widgets::chart::ChartScatter2D;
+using widgets::chart::ChartView;
 
 constexpr int Map2DIndex = 0;
 constexpr int Map3DIndex = 1;
@@ -580,9 +583,9 @@ void CorrespondenceDialog::printChart(ChartView& chart)
 {
     const QColor colour = chart.panelColor;
     chart.panelColor = Qt::white;
-    platform::chart::ChartPrintSettings settings;
+    widgets::chart::ChartPrintSettings settings;
     settings.marginPercent = 5;
-    platform::chart::previewChart(chart, print_.PicturePrinter(), settings);
+    widgets::chart::previewChart(chart, print_.PicturePrinter(), settings);
     chart.panelColor = colour;
     chart.update();
 }

@@ -36,11 +36,11 @@ namespace app {
 class ChartOptionsDialog;
 }
 
-namespace platform::chart {
+namespace widgets::chart {
 class ChartScatter2D;
 class ChartPoints3D;
 class ChartView;
-} // namespace platform::chart
+}
 
 namespace app {
 
@@ -114,8 +114,8 @@ private:
     // The red lines of the 2D map for its current range: the cross through
     // the origin, or with one axis the diagonal and a short line across it.
     void updateCrossLines();
-    platform::chart::ChartView* currentChart() const;
-    void printChart(platform::chart::ChartView& chart);
+    widgets::chart::ChartView* currentChart() const;
+    void printChart(widgets::chart::ChartView& chart);
     void closeDialog();
     void editChart(const std::string& name);
 
@@ -137,7 +137,7 @@ private:
     QTabWidget* pageTabs = nullptr;
     // Page 0: the 2D map.
     QWidget* Map2DPage = nullptr;
-    platform::chart::ChartScatter2D* map2D = nullptr;
+    widgets::chart::ChartScatter2D* map2D = nullptr;
     QToolButton* Zoom2DBtn = nullptr;
     QPushButton* Resize2D = nullptr;
     QLabel* AxisLabel = nullptr;
@@ -151,7 +151,7 @@ private:
     QPushButton* close2DButton = nullptr;
     // Page 1: the 3D map.
     QWidget* Map3DPage = nullptr;
-    platform::chart::ChartPoints3D* map3D = nullptr;
+    widgets::chart::ChartPoints3D* map3D = nullptr;
     QToolButton* Zoom3DBtn = nullptr;
     QPushButton* resetZoom3DButton = nullptr;
     QToolButton* ViewWalls = nullptr;

@@ -41,6 +41,8 @@
 #include <numeric>
 #include <optional>
 
+using namespace widgets;
+
 namespace app {
 
 namespace {

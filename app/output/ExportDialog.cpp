@@ -28,6 +28,8 @@
 
 #include <algorithm>
 
+using namespace session;
+
 namespace app {
 namespace fs = std::filesystem;
 

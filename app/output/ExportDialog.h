@@ -85,7 +85,7 @@ public:
     void SaveFile();
     // Saves a grid as TXT, TAB, CSV, HTML or .xlsx; nothing when Ask is false.
     // False when cancelled or failed.
-    bool SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid);
+    bool SaveTableToDisk(bool Ask, const std::string& Title, const session::GridSource& Grid);
     bool SaveTableToDisk(bool Ask, const std::string& Title, const QAbstractItemModel& Grid);
 
     // Handlers
@@ -147,7 +147,7 @@ private:
 // then chosen) and writes the grid (ChooseGridFile, WriteGridFile); a failure
 // is reported through the prompter. Nothing happens when Ask is false.
 // False when cancelled or failed. Usable without any window.
-bool SaveTableToDisk(bool Ask, const std::string& Title, const GridSource& Grid, int& FilterIndex);
+bool SaveTableToDisk(bool Ask, const std::string& Title, const session::GridSource& Grid, int& FilterIndex);
 
 // A page's Save button: the grid saved through the program's export dialog
 // (which keeps the file type last chosen), asked for in `forms`. Nothing

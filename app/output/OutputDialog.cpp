@@ -12,6 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace session;
+
 namespace app {
 
 namespace {

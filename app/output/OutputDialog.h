@@ -32,7 +32,7 @@ struct OutputOffer {
 // How the dialog was left and what was ticked then.
 struct OutputAnswer {
     DialogResult outcome = DialogResult::Cancel;
-    OutputChoices choices;
+    session::OutputChoices choices;
 };
 
 class OutputDialog : public QDialog {
@@ -47,7 +47,7 @@ public:
     // Sets the captions and the choices that can be had.
     void offer(const OutputOffer& offer);
     // The ticked choices (hidden boxes included).
-    OutputChoices choices() const;
+    session::OutputChoices choices() const;
     // Esc and the window's close box give the Cancel result.
     void reject() override { finish(*this, DialogResult::Cancel); }
 

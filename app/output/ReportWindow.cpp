@@ -41,18 +41,18 @@ namespace {
 
 // The editor: drag-and-drop editing inside, but files dropped from outside
 // are not taken.
-class ReportEdit : public app::TextEdit {
+class ReportEdit : public widgets::TextEdit {
 public:
-    using app::TextEdit::TextEdit;
+    using widgets::TextEdit::TextEdit;
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override
     {
-        return !source->hasUrls() && app::TextEdit::canInsertFromMimeData(source);
+        return !source->hasUrls() && widgets::TextEdit::canInsertFromMimeData(source);
     }
     void insertFromMimeData(const QMimeData* source) override
     {
-        if (!source->hasUrls()) app::TextEdit::insertFromMimeData(source);
+        if (!source->hasUrls()) widgets::TextEdit::insertFromMimeData(source);
     }
 };
 
@@ -474,33 +474,33 @@ void ReportWindow::selectAllText() { RtfMemo->selectAll(); }
 
 bool ReportWindow::FindNext(const QString& text, QTextDocument::FindFlags flags)
 {
-    return app::findInEdit(*RtfMemo, text, flags);
+    return widgets::findInEdit(*RtfMemo, text, flags);
 }
 
 bool ReportWindow::ReplaceNext(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
-    return app::replaceInEdit(*RtfMemo, text, with, flags);
+    return widgets::replaceInEdit(*RtfMemo, text, with, flags);
 }
 
 int ReportWindow::ReplaceAll(const QString& text, const QString& with, QTextDocument::FindFlags flags)
 {
-    return app::replaceAllInEdit(*RtfMemo, text, with, flags);
+    return widgets::replaceAllInEdit(*RtfMemo, text, with, flags);
 }
 
-app::FindReplaceDialog* ReportWindow::findDialog()
+widgets::FindReplaceDialog* ReportWindow::findDialog()
 {
     if (findDialog_) return findDialog_;
-    findDialog_ = new app::FindReplaceDialog(this);
+    findDialog_ = new widgets::FindReplaceDialog(this);
     findDialog_->searchIn(*RtfMemo);
     return findDialog_;
 }
 
 void ReportWindow::findText()
 {
-    findDialog()->showFind(app::selectedWords(*RtfMemo));
+    findDialog()->showFind(widgets::selectedWords(*RtfMemo));
 }
 
 void ReportWindow::replaceText()
 {
-    findDialog()->showReplace(app::selectedWords(*RtfMemo));
+    findDialog()->showReplace(widgets::selectedWords(*RtfMemo));
 }

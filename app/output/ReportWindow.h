@@ -21,7 +21,7 @@ class QMenuBar;
 class QPrinter;
 class QTextEdit;
 class QToolBar;
-namespace app {
+namespace widgets {
 class FindReplaceDialog;
 }
 
@@ -87,7 +87,7 @@ public:
     // The find (and replace) dialog beside the window.
     void findText();
     void replaceText();
-    app::FindReplaceDialog* findDialog();
+    widgets::FindReplaceDialog* findDialog();
 
 private:
     void buildMenu();
@@ -122,5 +122,5 @@ private:
     platform::rtf::RtfPage page_;
     std::filesystem::path fileName_;
     std::unique_ptr<QPrinter> printer_;
-    app::FindReplaceDialog* findDialog_ = nullptr;
+    widgets::FindReplaceDialog* findDialog_ = nullptr;
 };

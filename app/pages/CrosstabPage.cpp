@@ -43,6 +43,8 @@
 #include <algorithm>
 #include <set>
 
+using namespace session;
+
 namespace app {
 
 namespace {
@@ -323,7 +325,7 @@ void CrosstabPage::buildWidgets()
     g->setColumnStretch(8, 1);
     v->addWidget(panel);
 
-    tableGrid = named(new platform::StringGrid(page_), "CrossGrid");
+    tableGrid = named(new widgets::StringGrid(page_), "CrossGrid");
     tableGrid->Grid()->SetColCount(2);
     v->addWidget(tableGrid, 1);
 }

@@ -37,14 +37,14 @@ class QWidget;
 namespace engine {
 struct Options;
 }
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 namespace session {
 class Session;
 }
 
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 
@@ -71,7 +71,7 @@ public:
     QWidget* widget() const { return page_; }
     // The grid that shows the table (for the grid commands, the keyword in
     // context of a row, the dictionary editor, the output file).
-    platform::StringGrid* grid() const { return tableGrid; }
+    widgets::StringGrid* grid() const { return tableGrid; }
 
     // --- What the window tells the page ----------------------------------------
     // The "With:" entries for the crosstab variables and the text fields of
@@ -256,7 +256,7 @@ private:
     QToolButton* dendrogramButton = nullptr;
     QToolButton* saveButton = nullptr;
     QToolButton* printButton = nullptr;
-    platform::StringGrid* tableGrid = nullptr;
+    widgets::StringGrid* tableGrid = nullptr;
 
     CrosstabModel* model_;
     std::unique_ptr<analysis::PerCaseData> data_;

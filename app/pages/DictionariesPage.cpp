@@ -52,6 +52,9 @@
 #include <iterator>
 #include <system_error>
 
+using namespace session;
+using namespace widgets;
+
 namespace fs = std::filesystem;
 
 namespace app {

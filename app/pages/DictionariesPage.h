@@ -39,8 +39,8 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class QWidget;
-class CheckOutlineControl;
-class OutlineControl;
+namespace widgets { class CheckOutlineControl; }
+namespace widgets { class OutlineControl; }
 
 namespace engine {
 class Dictionaries;
@@ -66,11 +66,11 @@ public:
     // The page's widget, for the notebook of the window that holds it.
     QWidget* widget() const { return page_; }
 
-    DictionaryInfo& info() { return info_; }
-    DictionaryModel& model() { return model_; }
+    session::DictionaryInfo& info() { return info_; }
+    session::DictionaryModel& model() { return model_; }
 
     // --- DictionaryEditor (the add dialog) -----------------------------------
-    DictionaryModel* dictionaryModel() override { return &model_; }
+    session::DictionaryModel* dictionaryModel() override { return &model_; }
     bool foldToUpper() const override;
     void addWords(std::string_view words, std::string_view category, double weight) override;
 
@@ -130,7 +130,7 @@ public:
     void AddFromEditor();
     // How entries are added now: the add dialog's weight, "Allow overlaps"
     // and the analysis's case.
-    EntryPolicy entryPolicy() { return policy(changeToDlg().weight()); }
+    session::EntryPolicy entryPolicy() { return policy(changeToDlg().weight()); }
     // Writes the undo copy of the exclusion list file as it stands, unless
     // there is one already.
     void keepExclusionUndoCopy();
@@ -162,8 +162,8 @@ public:
 
     // --- What the window and other windows need of the page ----------------------
     // The categorisation dictionary's tree and the exclusion list's.
-    CheckOutlineControl& tree() { return *dictionaryTree; }
-    OutlineControl& exclusionList() { return *exclusionTree; }
+    widgets::CheckOutlineControl& tree() { return *dictionaryTree; }
+    widgets::OutlineControl& exclusionList() { return *exclusionTree; }
     // The paths in the fields, trimmed.
     std::string dictionaryPath() const;
     std::string exclusionPath() const;
@@ -203,7 +203,7 @@ signals:
     // information may change options of other pages): the window's controls take it again.
     void optionsSnapshotChanged();
     // The dictionary's locks on the controls of the other pages.
-    void locksChanged(const app::DictionaryLocks& locks);
+    void locksChanged(const session::DictionaryLocks& locks);
     // Categorisation was switched or its level changed: the controls that depend on them follow.
     void categorizationChanged();
     // The viewer was enlarged over the bottom bar (or reduced again).
@@ -230,7 +230,7 @@ private:
     engine::Options& options();
     void pushOptions();
     engine::Dictionaries* dictionaries() const;
-    EntryPolicy policy(double weight) const;
+    session::EntryPolicy policy(double weight) const;
     bool saveTree();
     bool saveExclusionList();
     void keepUndoCopy(const std::filesystem::path& file);
@@ -274,8 +274,8 @@ private:
     QGroupBox* viewerBox = nullptr;
     QRadioButton* showDictionaryRadio = nullptr;
     QRadioButton* showExclusionRadio = nullptr;
-    CheckOutlineControl* dictionaryTree = nullptr;
-    OutlineControl* exclusionTree = nullptr;
+    widgets::CheckOutlineControl* dictionaryTree = nullptr;
+    widgets::OutlineControl* exclusionTree = nullptr;
     QPushButton* addButton = nullptr;
     QPushButton* editButton = nullptr;
     QPushButton* removeButton = nullptr;
@@ -297,8 +297,8 @@ private:
     QPointer<DictionaryInfoDialog> ownInfo_;
     QPointer<CategoryEditDialog> ownCategoryEdit_;
 
-    DictionaryInfo info_;
-    DictionaryModel model_;
+    session::DictionaryInfo info_;
+    session::DictionaryModel model_;
     QPixmap ruleBitmap_;
     QString enteredDictionaryPath_;
     QString enteredExclusionPath_;

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+using namespace session;
+
 namespace app {
 
 using namespace controls;
@@ -54,7 +56,7 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
     bar->addWidget(printButton);
     v->addLayout(bar);
     model_ = new FrequencyModel(this);
-    wordGrid = named(new platform::StringGrid(this, model_), "WordGrid");
+    wordGrid = named(new widgets::StringGrid(this, model_), "WordGrid");
     wordGrid->FitHeaders();
     v->addWidget(wordGrid, 1);
 

@@ -18,7 +18,7 @@ class QToolButton;
 namespace engine {
 struct Options;
 }
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 namespace session {
@@ -46,12 +46,12 @@ public:
     void setDefaultChoices();
 
     // --- The grid and its choices ------------------------------------------------
-    platform::StringGrid& grid() { return *wordGrid; }
-    const platform::StringGrid& grid() const { return *wordGrid; }
+    widgets::StringGrid& grid() { return *wordGrid; }
+    const widgets::StringGrid& grid() const { return *wordGrid; }
     FrequencyModel& model() { return *model_; }
-    FrequencyShow shown() const;
+    session::FrequencyShow shown() const;
     // Shows `words` instead (the table of the last count made again); nothing when they are shown.
-    void showWords(FrequencyShow words);
+    void showWords(session::FrequencyShow words);
     // The captions of "Display:" and "Sort by:" as chosen.
     std::string shownCaption() const;
     std::string orderCaption() const;
@@ -107,7 +107,7 @@ private:
     QToolButton* listButton = nullptr;
     QToolButton* saveButton = nullptr;
     QToolButton* printButton = nullptr;
-    platform::StringGrid* wordGrid = nullptr;
+    widgets::StringGrid* wordGrid = nullptr;
     FrequencyModel* model_ = nullptr;
     QMenu* wordMenu_ = nullptr;
     std::unique_ptr<FrequencyCommands> commands_;

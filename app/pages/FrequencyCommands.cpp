@@ -26,6 +26,9 @@
 
 #include <algorithm>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 namespace {
@@ -59,8 +62,8 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
                                      std::unique_ptr<FrequencyCommandsHost> host)
     : QObject(&page), session_(session), page_(page), host_(std::move(host))
 {
-    platform::StringGrid* wordGrid = &page_.grid();
-    platform::StringGrid* crossGrid = &host_->crosstabGrid();
+    widgets::StringGrid* wordGrid = &page_.grid();
+    widgets::StringGrid* crossGrid = &host_->crosstabGrid();
     PopupMenu1 = new QMenu(wordGrid);
     PopupMenu1->setObjectName("PopupMenu1");
     ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,

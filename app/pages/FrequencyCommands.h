@@ -19,9 +19,9 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
-class CheckOutlineControl;
+namespace widgets { class CheckOutlineControl; }
 
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 namespace session {
@@ -43,7 +43,7 @@ class FrequencyCommandsHost {
 public:
     virtual ~FrequencyCommandsHost() = default;
 
-    virtual platform::StringGrid& crosstabGrid() = 0;
+    virtual widgets::StringGrid& crosstabGrid() = 0;
     // Takes shown rows out of the crosstab (the table itself stays as built).
     virtual void removeCrosstabRows(const std::vector<int>& rows) = 0;
     // The chart of the crosstab's selected rows.
@@ -54,7 +54,7 @@ public:
 
     virtual DictionariesPage& dictionariesPage() = 0;
     // The categorisation dictionary's tree.
-    virtual CheckOutlineControl& dictionaryTree() = 0;
+    virtual widgets::CheckOutlineControl& dictionaryTree() = 0;
     // Adds the blank-separated words under the category at path `category`.
     virtual void addDictionaryWords(const std::string& words, const std::string& category) = 0;
     virtual bool categorisationOn() const = 0;
@@ -68,7 +68,7 @@ public:
 struct WordMenuInput {
     bool dictionaryLocked = false; // the information file locks the dictionary
     bool exclusionLocked = false;  // ... and the exclusion list
-    FrequencyShow show = FrequencyShow::Included; // `Show`
+    session::FrequencyShow show = session::FrequencyShow::Included; // `Show`
     bool forceInclude = false;     // "Add words with:" ticked
     bool dictionaryActive = false; // categorisation on
     bool categoryName = false;     // the current word is a category name

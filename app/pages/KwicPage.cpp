@@ -53,6 +53,9 @@
 #include <limits>
 #include <unordered_set>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 namespace {
@@ -172,7 +175,7 @@ void KwicPage::build()
     gridPanel_ = named(new QFrame(splitter_), "Panel6");
     auto* panel = new QVBoxLayout(gridPanel_);
     panel->setContentsMargins(0, 0, 0, 0);
-    grid_ = named(new platform::StringGrid(gridPanel_), "KwicGrid");
+    grid_ = named(new widgets::StringGrid(gridPanel_), "KwicGrid");
     setHeaders(grid_, {"RECNO", "", "KEYWORD", ""});
     panel->addWidget(grid_);
     recordText_ = named(new PlainTextEdit(splitter_), "KwicMemo");
@@ -245,7 +248,7 @@ void KwicPage::setUpSortOrders(const std::vector<std::string>& variables, int te
 void KwicPage::setUpColumns(const std::vector<std::string>& variables, int textFieldCount)
 {
     const std::vector<GridColumn> columns = kwicColumns(variables, textFieldCount);
-    platform::StringGridModel* kwic = grid_->Grid();
+    widgets::StringGridModel* kwic = grid_->Grid();
     kwic->SetColCount(static_cast<int>(columns.size()));
     // A variable's column at least as wide as its name in the header.
     const QFontMetrics header(grid_->horizontalHeader()->font());
@@ -465,7 +468,7 @@ void KwicPage::fitColumns()
 
 void KwicPage::fitContextColumns()
 {
-    platform::StringGrid* grid = grid_;
+    widgets::StringGrid* grid = grid_;
     const int columns = model_->columnCount();
     if (columns < 4) return;
     int used = grid->columnWidth(0) + grid->columnWidth(2) + 4;

@@ -35,19 +35,19 @@ class ReportWindow;
 namespace engine {
 struct Options;
 }
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 namespace session {
 class Session;
 }
 
+namespace session { enum class FrequencyShow; }
 namespace app {
 
 class KwicModel;
 class KwicWindow;
 class PageHost;
-enum class FrequencyShow;
 
 class KwicPage : public QObject {
     Q_OBJECT
@@ -117,7 +117,7 @@ public:
     void ShowKeyword(const std::string& Word, engine::KwicChoice list);
     // A word of the frequency table, whose display is `shown`: "All" lists it
     // under Included when it is a keyword.
-    void showFrequencyWord(const std::string& Word, FrequencyShow shown);
+    void showFrequencyWord(const std::string& Word, session::FrequencyShow shown);
     // Shows the page with the contexts of Word: from the leftover words when
     // it is one of them, else as the user-defined word.
     void ShowLeftoverOrUserWord(const std::string& Word);
@@ -202,7 +202,7 @@ private:
     QToolButton* saveButton_ = nullptr;
     QSplitter* splitter_ = nullptr;        // the list over the record text
     QFrame* gridPanel_ = nullptr;
-    platform::StringGrid* grid_ = nullptr;
+    widgets::StringGrid* grid_ = nullptr;
     QPlainTextEdit* recordText_ = nullptr; // the record of the chosen row
     QObject* recordView_ = nullptr;        // its viewport (only compared)
 

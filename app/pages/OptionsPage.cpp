@@ -19,6 +19,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace session;
+
 namespace app {
 
 using namespace controls;

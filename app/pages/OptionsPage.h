@@ -33,10 +33,10 @@ namespace session {
 class Session;
 }
 
+namespace session { struct DictionaryLocks; }
 namespace app {
 
 class PageHost;
-struct DictionaryLocks;
 
 class OptionsPage : public QWidget {
     Q_OBJECT
@@ -71,7 +71,7 @@ public:
     // else its own tick.
     void showAddWords(bool categorisationOn);
     // The options the dictionary's information file locks cannot be changed.
-    void applyLocks(const DictionaryLocks& locks);
+    void applyLocks(const session::DictionaryLocks& locks);
     // The note field's list: "<none>", then the table's text and memo fields.
     void fillNoteFields(const platform::DbfTable* table);
     // The spelling dictionaries, none ticked.

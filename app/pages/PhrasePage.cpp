@@ -42,6 +42,9 @@
 #include <cstdio>
 #include <memory>
 
+using namespace session;
+using namespace widgets;
+
 namespace app {
 
 // ---------------------------------------------------------------- the model
@@ -147,7 +150,7 @@ PhrasePage::PhrasePage(session::Session& session, PageHost& host, KwicPage& kwic
     : QObject(parent), session_(session), host_(host), kwic_(kwic), model_(new PhraseModel(this))
 {
     build();
-    platform::StringGrid* grid = grid_;
+    widgets::StringGrid* grid = grid_;
     grid->setModel(model_);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -238,7 +241,7 @@ void PhrasePage::build()
     boxes->addWidget(dropDictionaryPhrasesCheck_);
     boxes->addStretch(1);
     v->addLayout(boxes);
-    grid_ = named(new platform::StringGrid(page), "PhraseGrid");
+    grid_ = named(new widgets::StringGrid(page), "PhraseGrid");
     setHeaders(grid_, {"", "FREQUENCY", "NB CASES", "% CASES", "LENGTH"});
     v->addWidget(grid_, 1);
 }

@@ -28,7 +28,7 @@ class QWidget;
 namespace engine {
 struct Options;
 }
-namespace platform {
+namespace widgets {
 class StringGrid;
 }
 namespace session {
@@ -174,7 +174,7 @@ private:
     QToolButton* saveButton_ = nullptr;
     QToolButton* printButton_ = nullptr;
     QLabel* countLabel_ = nullptr; // "PhraseCount"
-    platform::StringGrid* grid_ = nullptr;
+    widgets::StringGrid* grid_ = nullptr;
 };
 
 } // namespace app

@@ -17,6 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace session;
+
 #ifndef LEXITRAK_VERSION
 #define LEXITRAK_VERSION "0"
 #endif

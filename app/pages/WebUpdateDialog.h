@@ -23,7 +23,7 @@ class WebUpdateDialog : public QDialog {
 
 public:
     struct Setup {
-        UpdateCheck::Setup check;
+        session::UpdateCheck::Setup check;
         // The settings file that keeps the date of the last check ("Date" of [LexitrakUpdate]).
         std::filesystem::path settingsFile;
     };
@@ -49,7 +49,7 @@ public:
 
     // Opens the folder of the downloaded file (the desktop's file manager by default).
     std::function<void(const std::filesystem::path& folder)> openFolder;
-    UpdateCheck& check() { return *check_; }
+    session::UpdateCheck& check() { return *check_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,7 +62,7 @@ private:
     QPushButton* cancelButton = nullptr; // "Button1"
     QLabel* statusLabel = nullptr;   // "Panel1": the status line
     Setup setup_;
-    std::unique_ptr<UpdateCheck> check_;
+    std::unique_ptr<session::UpdateCheck> check_;
     bool started_ = false;
 };
 

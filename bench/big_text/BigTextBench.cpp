@@ -83,7 +83,7 @@ struct Window {
     engine::RunControl run;
     std::unique_ptr<engine::Settings> settings;
     std::unique_ptr<MainWindow> form;
-    platform::StringGrid* grid = nullptr;
+    widgets::StringGrid* grid = nullptr;
     QPlainTextEdit* recordText = nullptr;
     int bigRows = 0; // rows 0 .. bigRows - 1 are the big case's (by case number)
 
@@ -111,7 +111,7 @@ struct Window {
             << "[Lexitrak]\r\nCategory List=" << (folder / "BIG.CAT").string() << "\r\nCustom Colors=1\r\n";
         setenv("LEXITRAK_WINDIR", (folder / "win").c_str(), 1);
         settings = std::make_unique<engine::Settings>(folder);
-        form = std::make_unique<MainWindow>(app::CommandLine{{table.string(), "TEXT"}}, *settings, run);
+        form = std::make_unique<MainWindow>(session::CommandLine{{table.string(), "TEXT"}}, *settings, run);
         form->onHalt = [](int) {};
         form->FormActivate();
         form->resize(1000, 700);
@@ -120,7 +120,7 @@ struct Window {
         form->Notebook->setCurrentIndex(kFrequenciesPage); // counts
         form->Notebook->setCurrentIndex(kKwicPage);
         form->Kwic->ShowKeyword("ARTICLE", engine::KwicChoice::Included);
-        grid = form->findChild<platform::StringGrid*>("KwicGrid");
+        grid = form->findChild<widgets::StringGrid*>("KwicGrid");
         recordText = form->findChild<QPlainTextEdit*>("KwicMemo");
         const QAbstractItemModel* m = grid->model();
         while (bigRows < m->rowCount() && m->index(bigRows, 0).data().toString() == "1") ++bigRows;

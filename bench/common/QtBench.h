@@ -15,7 +15,7 @@
 namespace benchqt {
 
 // Scrolls the shown grid to scattered places, painting the viewport each time.
-inline void scrollAndPaint(platform::StringGrid& grid, benchmark::State& state)
+inline void scrollAndPaint(widgets::StringGrid& grid, benchmark::State& state)
 {
     grid.resize(800, 600);
     grid.show();

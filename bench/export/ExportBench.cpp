@@ -61,12 +61,12 @@ fs::path folder()
 void newTable(benchmark::State& state)
 {
     const Count& c = count();
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = c.keywords;
-    what.kind = static_cast<app::ExportData>(state.range(0));
+    what.kind = static_cast<session::ExportData>(state.range(0));
     what.crosstab = {{"GROUP", 'N', 2, 0}};
     const fs::path file = folder() / "COUNTS.DBF";
-    for (auto _ : state) app::WriteKeywordTable(file, what, c.store, {});
+    for (auto _ : state) session::WriteKeywordTable(file, what, c.store, {});
     state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
     fs::remove(file);
 }
@@ -90,12 +90,12 @@ void appendToTable(benchmark::State& state)
         }
         t.close();
     }
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = c.keywords;
     const std::vector<platform::DbfFieldDef> fields = {{"ID", 'N', 8, 0}, {"GROUP", 'N', 2, 0}, {"NAME", 'C', 40, 0}};
     for (auto _ : state) {
-        const app::AppendPlan plan = app::PlanAppend(what, fields, {});
-        app::AppendKeywordFields(host, plan, what.kind, c.store, what.keywords);
+        const session::AppendPlan plan = session::PlanAppend(what, fields, {});
+        session::AppendKeywordFields(host, plan, what.kind, c.store, what.keywords);
     }
     state.counters["MB"] = static_cast<double>(fs::file_size(host)) / 1e6;
     fs::remove(host);

@@ -51,7 +51,7 @@ void ScrollList(benchmark::State& state)
 {
     app::KwicModel model;
     model.setList(&list());
-    platform::StringGrid grid(nullptr, &model);
+    widgets::StringGrid grid(nullptr, &model);
     benchqt::scrollAndPaint(grid, state);
 }
 BENCHMARK(ScrollList)->Unit(benchmark::kMicrosecond);

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kRows = 100000;
 
-void fill(platform::StringGridModel& m)
+void fill(widgets::StringGridModel& m)
 {
     m.BeginUpdate();
     m.SetColCount(7);
@@ -30,7 +30,7 @@ void fill(platform::StringGridModel& m)
 void FillGrid(benchmark::State& state)
 {
     for (auto _ : state) {
-        platform::StringGridModel m;
+        widgets::StringGridModel m;
         fill(m);
         benchmark::DoNotOptimize(m.RowCount());
     }
@@ -39,7 +39,7 @@ BENCHMARK(FillGrid)->Unit(benchmark::kMillisecond);
 
 void ScrollGrid(benchmark::State& state)
 {
-    platform::StringGrid grid;
+    widgets::StringGrid grid;
     fill(*grid.Grid());
     benchqt::scrollAndPaint(grid, state);
 }

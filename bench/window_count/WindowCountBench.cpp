@@ -64,7 +64,7 @@ struct Window {
         fs::create_directories(program / "win");
         setenv("LEXITRAK_WINDIR", (program / "win").c_str(), 1);
         settings = std::make_unique<engine::Settings>(program);
-        form = std::make_unique<MainWindow>(app::CommandLine{{c.table.string(), "TEXT"}}, *settings, run);
+        form = std::make_unique<MainWindow>(session::CommandLine{{c.table.string(), "TEXT"}}, *settings, run);
         form->onHalt = [](int) {};
         form->FormActivate();
         form->show();

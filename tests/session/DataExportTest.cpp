@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app::ExportData;
+using session::ExportData;
 using platform::DbfFieldDef;
 using platform::DbfTable;
 
@@ -35,12 +35,12 @@ class NamingRules : public ::testing::TestWithParam<NamingCase> {};
 TEST_P(NamingRules, GiveUniqueValidNames)
 {
     const NamingCase& c = GetParam();
-    app::NamingRequest r;
+    session::NamingRequest r;
     r.keywords = c.keywords;
     r.usePrefix = c.usePrefix;
     r.prefix = "WORD";
     r.taken = c.taken;
-    const auto names = app::KeywordVariableNames(r);
+    const auto names = session::KeywordVariableNames(r);
     ASSERT_EQ(names.size(), c.expected.size());
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i].name, c.expected[i]) << c.what << " #" << i;
 }
@@ -78,10 +78,10 @@ TEST(ExportNames, AppendingNeverTakesAFieldTheExportDidNotMake)
         "LOVE\t1\t0\t5\t0\t\t0\t\t0\t\t-1\t0\t0\tHow much love",
         "HATE\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tFrequency of HATE\t\t\t\t",
     };
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = {"LOVE", "HATE", "HATE!"};
     what.usePrefix = false;
-    const app::AppendPlan plan = app::PlanAppend(what, fields, str);
+    const session::AppendPlan plan = session::PlanAppend(what, fields, str);
     // LOVE is the host's own variable; HATE was made for HATE; "HATE!" cuts to HATE_.
     EXPECT_EQ(plan.keywordFields, (std::vector<std::string>{"WORD1", "HATE", "HATE_"}));
     EXPECT_EQ(plan.newFields, (std::vector<std::string>{"WORD1", "HATE_"}));
@@ -94,12 +94,12 @@ TEST(ExportNames, AppendingNeverTakesAFieldTheExportDidNotMake)
     // Percents do not go into a count field without decimals.
     what.kind = ExportData::Percent;
     what.keywords = {"HATE"};
-    EXPECT_EQ(app::PlanAppend(what, fields, str).keywordFields, (std::vector<std::string>{"WORD1"}));
+    EXPECT_EQ(session::PlanAppend(what, fields, str).keywordFields, (std::vector<std::string>{"WORD1"}));
 
     // Two keywords cut to the same name: the second takes its prefix name.
     what.kind = ExportData::Frequency;
     what.keywords = {"ABC DEF GHIJ", "ABC DEF GHXX"};
-    EXPECT_EQ(app::PlanAppend(what, fields, str).keywordFields, (std::vector<std::string>{"ABC_DEF_GH", "WORD2"}));
+    EXPECT_EQ(session::PlanAppend(what, fields, str).keywordFields, (std::vector<std::string>{"ABC_DEF_GH", "WORD2"}));
 }
 
 // ---------------------------------------------------------------- descriptions
@@ -107,25 +107,25 @@ TEST(ExportNames, AppendingNeverTakesAFieldTheExportDidNotMake)
 TEST(ExportDescriptions, AppendedLinesReplaceTheirDescription)
 {
     std::vector<std::string> lines;
-    app::PutAppendedDescription(lines, "WORD1", ExportData::Frequency, "Frequency of LOVE");
+    session::PutAppendedDescription(lines, "WORD1", ExportData::Frequency, "Frequency of LOVE");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "1111111");
     EXPECT_EQ(lines[1], "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tFrequency of LOVE\t\t\t\t");
     // Re-exported: field 14 replaced, four tabs after it, no growth.
-    app::PutAppendedDescription(lines, "WORD1", ExportData::Percent, "Percent of LOVE");
+    session::PutAppendedDescription(lines, "WORD1", ExportData::Percent, "Percent of LOVE");
     EXPECT_EQ(lines[1], "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tPercent of LOVE\t\t\t\t");
-    app::PutAppendedDescription(lines, "WORD1", ExportData::Percent, "Percent of LOVE");
+    session::PutAppendedDescription(lines, "WORD1", ExportData::Percent, "Percent of LOVE");
     EXPECT_EQ(lines[1], "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tPercent of LOVE\t\t\t\t");
     // A short line of the host keeps its fields and is padded.
     lines.push_back("OLD\t1\t0\t4");
-    app::PutAppendedDescription(lines, "OLD", ExportData::Frequency, "Frequency of OLD");
+    session::PutAppendedDescription(lines, "OLD", ExportData::Frequency, "Frequency of OLD");
     EXPECT_EQ(lines[2], "OLD\t1\t0\t4\t\t\t\t\t\t\t\t\t\tFrequency of OLD\t\t\t\t");
 
-    EXPECT_EQ(app::FindVariableDescription({"1111111", "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tGroup"}, "GROUP",
+    EXPECT_EQ(session::FindVariableDescription({"1111111", "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tGroup"}, "GROUP",
                                            ExportData::Frequency),
               "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tGroup");
     // The header line is never a variable's line; a missing one gets the layout.
-    EXPECT_EQ(app::FindVariableDescription({"GROUP\tx"}, "GROUP", ExportData::Percent),
+    EXPECT_EQ(session::FindVariableDescription({"GROUP\tx"}, "GROUP", ExportData::Percent),
               "GROUP\t1\t0\t5\t2\t\t1\t\t1\t\t-1\t0\t0\t");
 }
 
@@ -168,11 +168,11 @@ TEST(ExportDescriptions, RewritesKeepUnchangedLinesAndTheFileCodePage)
         const fs::path file = dir / "HOST.STR";
         fs::remove(file);
         if (!c.stored.empty()) std::ofstream(file, std::ios::binary) << c.stored;
-        const app::StoredDescription stored = app::ReadStoredDescription(file);
+        const session::StoredDescription stored = session::ReadStoredDescription(file);
         if (!c.stored.empty()) {
-            EXPECT_EQ(app::DescriptionBytes(stored, stored.lines), c.stored);
+            EXPECT_EQ(session::DescriptionBytes(stored, stored.lines), c.stored);
         }
-        EXPECT_EQ(app::DescriptionBytes(stored, c.lines), c.expected);
+        EXPECT_EQ(session::DescriptionBytes(stored, c.lines), c.expected);
     }
 }
 
@@ -210,22 +210,22 @@ TEST(ExportDescriptions, NewLinesTakeTheTablesCodePageAndGoBeforeTheEndMark)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testfiles::writeBytes(file, c.stored);
-        const app::StoredDescription stored = app::ReadStoredDescription(file, c.codePage);
+        const session::StoredDescription stored = session::ReadStoredDescription(file, c.codePage);
         EXPECT_EQ(stored.lines, (std::vector<std::string>{"1111111", town + "Région"}));
-        EXPECT_EQ(app::DescriptionBytes(stored, stored.lines), c.stored);
-        EXPECT_EQ(app::UnstorableCharacters(stored, added), "");
-        EXPECT_EQ(app::DescriptionBytes(stored, added), c.expected);
+        EXPECT_EQ(session::DescriptionBytes(stored, stored.lines), c.stored);
+        EXPECT_EQ(session::UnstorableCharacters(stored, added), "");
+        EXPECT_EQ(session::DescriptionBytes(stored, added), c.expected);
     }
 
     // Ł is in none of these code pages: refused, or written as "?" once accepted.
     testfiles::writeBytes(file, "1111111\r\n\x1A");
-    const app::StoredDescription stored = app::ReadStoredDescription(file, "cp850");
+    const session::StoredDescription stored = session::ReadStoredDescription(file, "cp850");
     const std::vector<std::string> polish = {"1111111", word + "Frequency of ŁÓDŹ"};
-    EXPECT_EQ(app::UnstorableCharacters(stored, polish), "ŁŹ");
-    EXPECT_THROW(app::DescriptionBytes(stored, polish), platform::DbfError);
-    EXPECT_THROW(app::DescriptionBytes(stored, polish, "Ł"), platform::DbfError);
-    EXPECT_EQ(app::DescriptionBytes(stored, polish, "ŁŹ"), "1111111\r\n" + word + "Frequency of ?\xE0" "D?\r\n\x1A");
-    EXPECT_THROW(app::WriteDescriptionFile(dir / "NEW.STR", polish), platform::DbfError);
+    EXPECT_EQ(session::UnstorableCharacters(stored, polish), "ŁŹ");
+    EXPECT_THROW(session::DescriptionBytes(stored, polish), platform::DbfError);
+    EXPECT_THROW(session::DescriptionBytes(stored, polish, "Ł"), platform::DbfError);
+    EXPECT_EQ(session::DescriptionBytes(stored, polish, "ŁŹ"), "1111111\r\n" + word + "Frequency of ?\xE0" "D?\r\n\x1A");
+    EXPECT_THROW(session::WriteDescriptionFile(dir / "NEW.STR", polish), platform::DbfError);
     EXPECT_FALSE(fs::exists(dir / "NEW.STR"));
 }
 
@@ -236,7 +236,7 @@ TEST(ExportNames, CrosstabVariablesGetValidNames)
     const auto names = [](const std::vector<std::string>& variables) {
         std::vector<DbfFieldDef> fields;
         for (const std::string& v : variables) fields.push_back({v, 'N', 2, 0});
-        return app::CrosstabFieldNames(fields, {"CASENO", "KEYWORD"});
+        return session::CrosstabFieldNames(fields, {"CASENO", "KEYWORD"});
     };
     const struct Case {
         std::vector<std::string> variables;
@@ -271,8 +271,8 @@ TEST(ExportFilesOfTheTable, NoExportNameMayReplaceAFileOfTheDataTable)
     };
     fs::create_directory(dir / "sub");
     for (const Case& c : cases)
-        EXPECT_EQ(app::WritesDataTableFile(c.file, table, index), c.refused) << c.file;
-    EXPECT_FALSE(app::WritesDataTableFile(dir / "bytown.idx", table));
+        EXPECT_EQ(session::WritesDataTableFile(c.file, table, index), c.refused) << c.file;
+    EXPECT_FALSE(session::WritesDataTableFile(dir / "bytown.idx", table));
 }
 
 // ---------------------------------------------------------------- per-case data
@@ -310,7 +310,7 @@ struct Counted {
 std::vector<std::vector<double>> walk(const engine::CaseData& data, ExportData kind)
 {
     std::vector<std::vector<double>> rows;
-    app::WalkCaseValues(data, {"LOVE", "MONEY", "ABSENT"}, kind, [&](const app::CaseValues& c) {
+    session::WalkCaseValues(data, {"LOVE", "MONEY", "ABSENT"}, kind, [&](const session::CaseValues& c) {
         std::vector<double> row = {static_cast<double>(c.recNo)};
         row.insert(row.end(), c.values->begin(), c.values->end());
         rows.push_back(row);
@@ -349,12 +349,12 @@ struct ExportFiles : ::testing::Test {
 TEST_F(ExportFiles, NewKeywordTableReadsBackWithTypedVariables)
 {
     const Counted counted(false, dir);
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = {"LOVE", "MONEY"};
     what.crosstab = crosstab;
     const std::vector<std::string> host = {"1111111", "NAME\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\tRespondent"};
     const fs::path file = dir / "COUNTS.DBF";
-    const auto names = app::WriteKeywordTable(file, what, *counted.store, host);
+    const auto names = session::WriteKeywordTable(file, what, *counted.store, host);
     EXPECT_EQ(names, (std::vector<std::string>{"CASENO", "GROUP", "NAME", "WHEN", "OK", "WORD1", "WORD2"}));
 
     DbfTable t;
@@ -381,7 +381,7 @@ TEST_F(ExportFiles, NewKeywordTableReadsBackWithTypedVariables)
     EXPECT_TRUE(t.isBlank(t.fieldIndex("OK")));
     t.close();
 
-    const auto str = app::ReadDescriptionFile(dir / "COUNTS.STR");
+    const auto str = session::ReadDescriptionFile(dir / "COUNTS.STR");
     ASSERT_EQ(str.size(), 7u);
     EXPECT_EQ(str[0], "1111111");
     EXPECT_EQ(str[1], "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t");
@@ -395,13 +395,13 @@ TEST_F(ExportFiles, PythonDbfreadReadsTheKeywordTable)
     if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "python3-dbfread is not installed";
     const Counted counted(true, dir);
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = {"LOVE", "MONEY"};
     what.kind = ExportData::Percent;
     what.usePrefix = false;
     what.crosstab = crosstab;
     const fs::path file = dir / "PERCENT.DBF";
-    app::WriteKeywordTable(file, what, *counted.store, {});
+    session::WriteKeywordTable(file, what, *counted.store, {});
     const fs::path script = dir / "read.py";
     std::ofstream(script) << "import dbfread,sys\n"
                              "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
@@ -435,7 +435,7 @@ fs::path makeHost(const fs::path& dir)
     }
     t.post();
     t.close();
-    app::WriteDescriptionFile(dir / "HOST.STR", {"1111111", "TEXT\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\tText",
+    session::WriteDescriptionFile(dir / "HOST.STR", {"1111111", "TEXT\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\tText",
                                                  "LOVE\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\tLove score"});
     return file;
 }
@@ -453,15 +453,15 @@ TEST_F(ExportFiles, AppendAddsThenReplacesItsOwnVariables)
 {
     const Counted counted(false, dir);
     const fs::path host = makeHost(dir);
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = {"LOVE", "MONEY"};
     what.usePrefix = false;
     // Record 2 is neither counted nor in the table's order: its new fields stay blank.
     std::vector<bool> initialise = {false, true, false, true, true};
 
-    auto plan = app::PlanAppend(what, fieldsOf(host), app::ReadDescriptionFile(dir / "HOST.STR"));
+    auto plan = session::PlanAppend(what, fieldsOf(host), session::ReadDescriptionFile(dir / "HOST.STR"));
     EXPECT_EQ(plan.keywordFields, (std::vector<std::string>{"WORD1", "MONEY"}));
-    app::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, &initialise);
+    session::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, &initialise);
     {
         DbfTable t;
         t.open(host, platform::DbfOpenMode::ReadOnly);
@@ -478,19 +478,19 @@ TEST_F(ExportFiles, AppendAddsThenReplacesItsOwnVariables)
             EXPECT_EQ(t.text("MONEY"), expected[static_cast<std::size_t>(r - 1)].second) << r;
         }
     }
-    const auto str = app::ReadDescriptionFile(dir / "HOST.STR");
+    const auto str = session::ReadDescriptionFile(dir / "HOST.STR");
     ASSERT_EQ(str.size(), 5u);
     EXPECT_EQ(str[2], "LOVE\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\tLove score");
     EXPECT_EQ(str[3], "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tFrequency of LOVE\t\t\t\t");
 
     // Again, as case occurrence: nothing added, both replaced, lines replaced in place.
     what.kind = ExportData::Occurrence;
-    plan = app::PlanAppend(what, fieldsOf(host), str);
+    plan = session::PlanAppend(what, fieldsOf(host), str);
     EXPECT_TRUE(plan.newFields.empty());
     EXPECT_EQ(plan.Question().substr(0, 31), "Add 0 and replace 2 variables?\n");
-    app::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, nullptr);
+    session::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, nullptr);
     EXPECT_EQ(fieldsOf(host).size(), 5u);
-    const auto again = app::ReadDescriptionFile(dir / "HOST.STR");
+    const auto again = session::ReadDescriptionFile(dir / "HOST.STR");
     ASSERT_EQ(again.size(), 5u);
     EXPECT_EQ(again[3], "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tOccurrence of LOVE\t\t\t\t");
     DbfTable t;
@@ -510,11 +510,11 @@ TEST_F(ExportFiles, AFailedAppendLeavesTableAndDescriptionByteIdentical)
     const std::string before = testfiles::readBytes(host);
     const std::string strBefore = testfiles::readBytes(dir / "HOST.STR");
     const std::string memoBefore = testfiles::readBytes(dir / "HOST.FPT");
-    app::KeywordExport what;
+    session::KeywordExport what;
     what.keywords = {"LOVE", "MONEY"};
-    const auto plan = app::PlanAppend(what, fieldsOf(host), app::ReadDescriptionFile(dir / "HOST.STR"));
+    const auto plan = session::PlanAppend(what, fieldsOf(host), session::ReadDescriptionFile(dir / "HOST.STR"));
     // Stopped after the counted cases were written, while the others are set to 0.
-    EXPECT_THROW(app::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, nullptr,
+    EXPECT_THROW(session::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, nullptr,
                                           [&](int percent) {
                                               if (percent >= 50) throw std::runtime_error("stopped");
                                           }),
@@ -551,7 +551,7 @@ TEST_F(ExportFiles, KwicTableCutsContextsAndCopiesTypedVariables)
 
     const fs::path file = dir / "KWIC.DBF";
     {
-        app::KwicTableWriter writer(file, crosstab);
+        session::KwicTableWriter writer(file, crosstab);
         writer.AddRows(list, "AFFECTION", &host);
         EXPECT_FALSE(fs::exists(file)); // written under another name until committed
         writer.Commit();
@@ -574,11 +574,11 @@ TEST_F(ExportFiles, KwicTableCutsContextsAndCopiesTypedVariables)
     EXPECT_EQ(t.text("BEFORE"), std::string(200, 'c')); // exactly 200 kept whole
     EXPECT_EQ(t.text("AFTER"), std::string(200, 'd'));
     t.close();
-    EXPECT_EQ(app::ReadDescriptionFile(dir / "KWIC.STR"), app::KwicDescriptionLines());
+    EXPECT_EQ(session::ReadDescriptionFile(dir / "KWIC.STR"), session::KwicDescriptionLines());
 
     // A list without rows gives a table without records; an uncommitted writer leaves nothing.
     {
-        app::KwicTableWriter writer(dir / "EMPTY.DBF", {});
+        session::KwicTableWriter writer(dir / "EMPTY.DBF", {});
         writer.AddRows(engine::KwicList({}, {"ANSWER"}), "X", nullptr);
         writer.Commit();
     }
@@ -587,16 +587,16 @@ TEST_F(ExportFiles, KwicTableCutsContextsAndCopiesTypedVariables)
     EXPECT_EQ(empty.recordCount(), 0);
     EXPECT_EQ(empty.fieldCount(), 6);
     {
-        app::KwicTableWriter dropped(dir / "DROPPED.DBF", {});
+        session::KwicTableWriter dropped(dir / "DROPPED.DBF", {});
     }
     EXPECT_FALSE(fs::exists(dir / "DROPPED.DBF"));
 }
 
 TEST(ExportText, CharacterCutsKeepUtf8Whole)
 {
-    EXPECT_EQ(app::LastChars("aébc", 3), "ébc");
-    EXPECT_EQ(app::FirstChars("aébc", 2), "aé");
-    EXPECT_EQ(app::FirstChars("ab", 5), "ab");
+    EXPECT_EQ(session::LastChars("aébc", 3), "ébc");
+    EXPECT_EQ(session::FirstChars("aébc", 2), "aé");
+    EXPECT_EQ(session::FirstChars("ab", 5), "ab");
 }
 
 } // namespace
@@ -625,11 +625,11 @@ TEST(ExportSeeds, DamagedDataTablesAreRefusedCleanly)
         const std::vector<engine::CaseEntry> entries = {{1, love, 1, 0}};
         store.addCase(1, 5, {}, entries);
         store.endRun();
-        app::KeywordExport what;
+        session::KeywordExport what;
         what.keywords = {"LOVE"};
-        const app::AppendPlan plan = app::PlanAppend(what, {}, {});
+        const session::AppendPlan plan = session::PlanAppend(what, {}, {});
         try {
-            app::AppendKeywordFields(file, plan, what.kind, store, what.keywords);
+            session::AppendKeywordFields(file, plan, what.kind, store, what.keywords);
         } catch (const platform::DbfError&) {
             EXPECT_EQ(testfiles::readBytes(file), table);
             EXPECT_FALSE(fs::exists(dir / "HOST.STR"));

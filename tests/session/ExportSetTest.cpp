@@ -96,7 +96,7 @@ struct ExportSet : ::testing::Test {
     fs::path host = dir / "HOST.DBF";
     engine::WordTable words;
     engine::MemoryCaseStore store;
-    app::KeywordExport what;
+    session::KeywordExport what;
 
     ExportSet()
     {
@@ -131,11 +131,11 @@ struct ExportSet : ::testing::Test {
         return out;
     }
 
-    app::AppendPlan plan() const { return app::PlanAppend(what, fields(), app::ReadDescriptionFile(dir / "HOST.STR")); }
+    session::AppendPlan plan() const { return session::PlanAppend(what, fields(), session::ReadDescriptionFile(dir / "HOST.STR")); }
 
     void append(const platform::files::StepHook& hook = {})
     {
-        app::AppendKeywordFields(host, plan(), what.kind, store, what.keywords, nullptr, {}, hook);
+        session::AppendKeywordFields(host, plan(), what.kind, store, what.keywords, nullptr, {}, hook);
     }
 
     // The set an uninterrupted append makes, then the folder put back as it was.

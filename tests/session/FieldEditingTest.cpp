@@ -18,7 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app::editing::SearchOptions;
+using session::editing::SearchOptions;
 
 class FieldEditingTest : public ::testing::Test {
 protected:
@@ -71,7 +71,7 @@ TEST_F(FieldEditingTest, FindHonoursWholeWordMatchCaseAndDirection)
         {{false, true, false}, 27, 23}, {{false, true, false}, 22, 8}, {{true, true, false}, 27, 8},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(app::editing::findText(text, "cat", c.from, c.o, words), c.hit)
+        EXPECT_EQ(session::editing::findText(text, "cat", c.from, c.o, words), c.hit)
             << c.o.matchCase << c.o.wholeWord << c.o.down << " from " << c.from;
 }
 
@@ -79,7 +79,7 @@ TEST_F(FieldEditingTest, ReplaceAllFromTheMiddleChangesThisAndTheFollowingCasesO
 {
     t.next(); // the second case, caret after "the "
     const int field = t.fieldIndex("TEXT");
-    const auto result = app::editing::replaceAcrossCases(t, field, app::editing::fieldText(t, field), 4, "cat", "dog",
+    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 4, "cat", "dog",
                                                          {false, true, true}, words);
     EXPECT_TRUE(result.error.empty()) << result.error;
     EXPECT_EQ(result.count, 2);
@@ -93,7 +93,7 @@ TEST_F(FieldEditingTest, ReplaceAllFromTheMiddleChangesThisAndTheFollowingCasesO
 TEST_F(FieldEditingTest, ReplaceAllWithMatchCaseAcrossEveryCase)
 {
     const int field = t.fieldIndex("TEXT");
-    const auto result = app::editing::replaceAcrossCases(t, field, app::editing::fieldText(t, field), 0, "Cat", "Dog",
+    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 0, "Cat", "Dog",
                                                          {true, false, true}, words);
     EXPECT_EQ(result.count, 2);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Dog and cat; category. CAT!", "the cat sat\r\non the mat",
@@ -103,17 +103,17 @@ TEST_F(FieldEditingTest, ReplaceAllWithMatchCaseAcrossEveryCase)
 TEST_F(FieldEditingTest, FindMovesOnToTheNextCaseWithAHitOrComesBack)
 {
     const int field = t.fieldIndex("TEXT");
-    const auto hit = app::editing::findInLaterCases(t, field, "mat", {true, true, true}, words);
+    const auto hit = session::editing::findInLaterCases(t, field, "mat", {true, true, true}, words);
     ASSERT_TRUE(hit.has_value());
     EXPECT_EQ(*hit, 20);
     EXPECT_EQ(t.recNo(), 2);
     // Whole word and any case, in every case moved to.
-    const auto cats = app::editing::findInLaterCases(t, field, "CATS", {false, true, true}, words);
+    const auto cats = session::editing::findInLaterCases(t, field, "CATS", {false, true, true}, words);
     ASSERT_TRUE(cats.has_value());
     EXPECT_EQ(*cats, 16);
     EXPECT_EQ(t.recNo(), 3);
     t.go(2);
-    EXPECT_FALSE(app::editing::findInLaterCases(t, field, "catalog", {false, true, true}, words).has_value());
+    EXPECT_FALSE(session::editing::findInLaterCases(t, field, "catalog", {false, true, true}, words).has_value());
     EXPECT_EQ(t.recNo(), 2); // back where it started
 }
 
@@ -124,7 +124,7 @@ TEST_F(FieldEditingTest, ARefusedPostKeepsTheTableConsistent)
     readOnly.open(file, platform::DbfOpenMode::ReadOnly);
     readOnly.first();
     const int field = readOnly.fieldIndex("TEXT");
-    const auto result = app::editing::replaceAcrossCases(readOnly, field, app::editing::fieldText(readOnly, field), 0,
+    const auto result = session::editing::replaceAcrossCases(readOnly, field, session::editing::fieldText(readOnly, field), 0,
                                                          "cat", "dog", {false, false, true}, words);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(result.count, 0);
@@ -144,8 +144,8 @@ TEST_F(FieldEditingTest, ReplaceInARichTextFieldKeepsItsFormatting)
     const int field = t.fieldIndex("DOC");
     t.setBytes(field, platform::rtf::writeRtf(doc));
     t.post();
-    EXPECT_EQ(app::editing::fieldText(t, field), "A cat and a bold cat");
-    const auto result = app::editing::replaceAcrossCases(t, field, app::editing::fieldText(t, field), 0, "cat", "dog",
+    EXPECT_EQ(session::editing::fieldText(t, field), "A cat and a bold cat");
+    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 0, "cat", "dog",
                                                          {false, true, true}, words);
     EXPECT_EQ(result.count, 2);
     t.go(1);
@@ -184,10 +184,10 @@ TEST_F(FieldEditingTest, TypedValuesAreCheckedPerFieldTypeBeforeTheyReachTheTabl
         t.go(1);
         const int f = t.fieldIndex(c.field);
         const std::string before = t.text(f);
-        const std::string error = app::editing::setFieldValue(t, f, c.typed);
+        const std::string error = session::editing::setFieldValue(t, f, c.typed);
         EXPECT_EQ(error.empty(), c.accepted) << c.field << " " << c.typed << ": " << error;
         if (c.accepted) {
-            EXPECT_EQ(app::editing::postRecord(t), "");
+            EXPECT_EQ(session::editing::postRecord(t), "");
             EXPECT_EQ(t.text(f), c.stored) << c.field;
         } else {
             EXPECT_TRUE(error.rfind("Invalid", 0) == 0 || error.find("too long") != std::string::npos) << error;
@@ -200,15 +200,15 @@ TEST_F(FieldEditingTest, TypedValuesAreCheckedPerFieldTypeBeforeTheyReachTheTabl
 TEST_F(FieldEditingTest, EmptiedNumbersGetTheMissingValuesWhichTheGridShowsBlank)
 {
     const int income = t.fieldIndex("INCOME"), count = t.fieldIndex("COUNT"), age = t.fieldIndex("AGE");
-    EXPECT_EQ(app::editing::setFieldValue(t, income, ""), "");
-    EXPECT_EQ(app::editing::setFieldValue(t, count, " "), "");
-    EXPECT_EQ(app::editing::setFieldValue(t, age, ""), ""); // N 3 cannot hold the sentinel: left blank
-    EXPECT_EQ(app::editing::postRecord(t), "");
+    EXPECT_EQ(session::editing::setFieldValue(t, income, ""), "");
+    EXPECT_EQ(session::editing::setFieldValue(t, count, " "), "");
+    EXPECT_EQ(session::editing::setFieldValue(t, age, ""), ""); // N 3 cannot hold the sentinel: left blank
+    EXPECT_EQ(session::editing::postRecord(t), "");
     EXPECT_EQ(t.number(income), MissingValue);
     EXPECT_EQ(t.number(count), double(MissingInteger));
     EXPECT_FALSE(t.number(age).has_value());
-    for (int f : {income, count, age}) EXPECT_EQ(app::editing::gridValue(t, f, nullptr), "") << f;
-    EXPECT_EQ(app::editing::gridValue(t, t.fieldIndex("TEXT"), nullptr), "Cat and cat; category. CAT!");
+    for (int f : {income, count, age}) EXPECT_EQ(session::editing::gridValue(t, f, nullptr), "") << f;
+    EXPECT_EQ(session::editing::gridValue(t, t.fieldIndex("TEXT"), nullptr), "Cat and cat; category. CAT!");
 }
 
 } // namespace

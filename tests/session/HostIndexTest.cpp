@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app::caseFilterFromCondition;
+using session::caseFilterFromCondition;
 
 TEST(CaseFilterFromCondition, HostConditions)
 {
@@ -40,7 +40,7 @@ TEST(CaseFilterFromCondition, HostConditions)
         {"SEX=1", "SEX=1", true},
     };
     for (const auto& c : cases) {
-        const app::CaseFilter f = caseFilterFromCondition(c.condition);
+        const session::CaseFilter f = caseFilterFromCondition(c.condition);
         EXPECT_EQ(f.text, c.text) << c.condition;
         EXPECT_EQ(f.active, c.active) << c.condition;
     }
@@ -53,7 +53,7 @@ TEST(CaseFilterFromCondition, RecordFilterConditionReadsBackExactly)
                              "X", "NAME = \")\" .OR. X", "NAME = [)] AND X", "NAME = ')' OR X",
                              "CODE = \"AND !DELETED()\"", "X AND !DELETED()", "X .AND. !DELETED()",
                              "(SEX=1) .AND. !DELETED()", "LEN(NAME) > 40 .AND. SUBSTR(NAME, 1, 1) = \"(\""}) {
-        const app::CaseFilter f = caseFilterFromCondition(engine::FilterIndexCondition(true, text));
+        const session::CaseFilter f = caseFilterFromCondition(engine::FilterIndexCondition(true, text));
         EXPECT_EQ(f.text, text);
         EXPECT_TRUE(f.active) << text;
     }
@@ -78,18 +78,18 @@ TEST_F(IndexFileTest, HostNameResolvesBesideTheTable)
 {
     const fs::path own = folder / "SURVEY.IDX";
     // No index of that name: the table's own index file.
-    EXPECT_EQ(app::resolveIndexFile(table, "CASES"), own);
-    EXPECT_EQ(app::resolveIndexFile(table, ""), own);
-    EXPECT_EQ(app::resolveIndexFile(table, ".IDX"), own);
+    EXPECT_EQ(session::resolveIndexFile(table, "CASES"), own);
+    EXPECT_EQ(session::resolveIndexFile(table, ""), own);
+    EXPECT_EQ(session::resolveIndexFile(table, ".IDX"), own);
 
     apptest::writeFile(folder / "cases.idx", "x");
     // The name gets ".IDX", is matched without regard to case, and only its
     // file-name part counts: the host cannot send the program elsewhere.
-    EXPECT_EQ(app::resolveIndexFile(table, "CASES"), folder / "cases.idx");
-    EXPECT_EQ(app::resolveIndexFile(table, "CASES.NTX"), folder / "cases.idx");
-    EXPECT_EQ(app::resolveIndexFile(table, "/etc/CASES.IDX"), folder / "cases.idx");
-    EXPECT_EQ(app::resolveIndexFile(table, "C:\\DATA\\CASES.IDX"), folder / "cases.idx");
-    EXPECT_EQ(app::resolveIndexFile(table, "../CASES"), folder / "cases.idx");
+    EXPECT_EQ(session::resolveIndexFile(table, "CASES"), folder / "cases.idx");
+    EXPECT_EQ(session::resolveIndexFile(table, "CASES.NTX"), folder / "cases.idx");
+    EXPECT_EQ(session::resolveIndexFile(table, "/etc/CASES.IDX"), folder / "cases.idx");
+    EXPECT_EQ(session::resolveIndexFile(table, "C:\\DATA\\CASES.IDX"), folder / "cases.idx");
+    EXPECT_EQ(session::resolveIndexFile(table, "../CASES"), folder / "cases.idx");
 }
 
 TEST_F(IndexFileTest, OpensTheHostIndexAndItsFilter)
@@ -101,7 +101,7 @@ TEST_F(IndexFileTest, OpensTheHostIndexAndItsFilter)
     }
     platform::DbfTable t;
     t.open(table);
-    const app::HostIndex index = app::OpenHostIndex(t, folder / "CASES.IDX");
+    const session::HostIndex index = session::OpenHostIndex(t, folder / "CASES.IDX");
     EXPECT_EQ(index.file, folder / "CASES.IDX");
     EXPECT_EQ(index.filter.text, "(GROUP=1)");
     EXPECT_TRUE(index.filter.active);
@@ -113,7 +113,7 @@ TEST_F(IndexFileTest, MakesAnIndexOfAllRecordsWhenThereIsNone)
 {
     platform::DbfTable t;
     t.open(table);
-    const app::HostIndex index = app::OpenHostIndex(t, folder / "SURVEY.IDX");
+    const session::HostIndex index = session::OpenHostIndex(t, folder / "SURVEY.IDX");
     ASSERT_NE(t.activeIndex(), nullptr);
     EXPECT_EQ(t.activeIndex()->tag, "MAIN");
     EXPECT_EQ(t.activeIndex()->key, "RECNO()");
@@ -127,7 +127,7 @@ TEST_F(IndexFileTest, DamagedIndexIsLeftAloneAndReported)
     apptest::writeFile(folder / "SURVEY.IDX", "not an index");
     platform::DbfTable t;
     t.open(table);
-    const app::HostIndex index = app::OpenHostIndex(t, folder / "SURVEY.IDX");
+    const session::HostIndex index = session::OpenHostIndex(t, folder / "SURVEY.IDX");
     EXPECT_FALSE(index.problem.empty());
     EXPECT_NE(index.file, folder / "SURVEY.IDX");
     EXPECT_EQ(t.keyCount(), 4);

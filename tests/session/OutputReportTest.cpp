@@ -14,7 +14,7 @@
 #include <iterator>
 
 namespace fs = std::filesystem;
-using namespace app;
+using namespace session;
 using Lines = std::vector<std::string>;
 
 namespace {

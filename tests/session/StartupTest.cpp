@@ -21,14 +21,14 @@ TEST(CommandLine, SplitsTextFieldsAndVariables)
         {{"T.DBF", "T1", "/", "V1", "/", "V2"}, {"T1", "/", "V1"}, {"V2"}}, // the last "/" counts
     };
     for (const auto& c : cases) {
-        const app::CommandLine line{c.params};
+        const session::CommandLine line{c.params};
         EXPECT_EQ(line.textFields(), c.textFields) << c.params.size();
         EXPECT_EQ(line.crosstabVariables(), c.variables) << c.params.size();
         EXPECT_EQ(line.textFieldCount(), static_cast<int>(c.textFields.size()));
         EXPECT_TRUE(line.startedFromHost());
     }
-    EXPECT_FALSE(app::CommandLine{{"T.DBF"}}.startedFromHost());
-    EXPECT_EQ(app::CommandLine{{}}.textFieldCount(), 0);
+    EXPECT_FALSE(session::CommandLine{{"T.DBF"}}.startedFromHost());
+    EXPECT_EQ(session::CommandLine{{}}.textFieldCount(), 0);
 }
 
 } // namespace

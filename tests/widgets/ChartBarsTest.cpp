@@ -11,6 +11,8 @@
 #include <cmath>
 #include <fstream>
 
+using namespace widgets::chart;
+
 using namespace platform::chart;
 
 namespace {

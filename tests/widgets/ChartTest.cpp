@@ -16,6 +16,8 @@
 
 #include <cmath>
 
+using namespace widgets::chart;
+
 using namespace platform::chart;
 
 namespace {

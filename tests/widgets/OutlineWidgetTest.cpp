@@ -5,9 +5,11 @@
 #include <QImage>
 #include <QTest>
 
-using foundation::InCheckArea;
-using foundation::LayoutOutlineRow;
-using foundation::OutlineRowMetrics;
+using namespace widgets;
+
+using widgets::InCheckArea;
+using widgets::LayoutOutlineRow;
+using widgets::OutlineRowMetrics;
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using foundation::ComputeImageView;
-using foundation::FitZoom;
+using namespace widgets;
+
+using widgets::ComputeImageView;
+using widgets::FitZoom;
 
 TEST(ImagePlusView, ZoomAndOverflowGiveSourceDestinationAndState)
 {
@@ -40,7 +42,7 @@ TEST(ImagePlusView, ZoomAndOverflowGiveSourceDestinationAndState)
         {{200, 150}, {0, 0}, 100, {0, 0}, {}, {}, 0},
     };
     for (const Case& c : cases) {
-        const foundation::ImageView v = ComputeImageView(c.client, c.picture, c.zoom, c.offset);
+        const widgets::ImageView v = ComputeImageView(c.client, c.picture, c.zoom, c.offset);
         SCOPED_TRACE(::testing::Message() << "picture " << c.picture.width() << "x" << c.picture.height() << " zoom "
                                           << c.zoom);
         EXPECT_EQ(v.Source, c.source);

@@ -48,8 +48,8 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace pc = platform::chart;
-using app::ChartRow;
-using app::ChartRowsInput;
+using session::ChartRow;
+using session::ChartRowsInput;
 
 ChartRowsInput threeByFour()
 {
@@ -79,9 +79,9 @@ using apptest::control;
 
 // The chart of a chart window (the chart widgets have no meta-object of their
 // own, so they are found as widgets).
-pc::ChartBars& chartOf(const QWidget& window)
+widgets::chart::ChartBars& chartOf(const QWidget& window)
 {
-    auto* chart = dynamic_cast<pc::ChartBars*>(control<QWidget>(window, "BarChart"));
+    auto* chart = dynamic_cast<widgets::chart::ChartBars*>(control<QWidget>(window, "BarChart"));
     if (!chart) throw std::runtime_error("the window has no bar chart");
     return *chart;
 }
@@ -121,7 +121,7 @@ TEST(ChartRows, LeftAxisMaximumAndIncrement)
         {1.5, 1.65, 0.2}, {1.99, 2.189, 0.2}, {4, 4.4, 0.5}, {40, 44, 4}, {100, 110, 11}, {5, 5.5, 1}, {0, 0, 0.2},
     };
     for (const auto& c : cases) {
-        const app::AxisScale scale = app::leftAxisScale(c.largest);
+        const session::AxisScale scale = session::leftAxisScale(c.largest);
         EXPECT_NEAR(scale.maximum, c.maximum, 1e-9) << c.largest;
         EXPECT_DOUBLE_EQ(scale.increment, c.increment) << c.largest;
     }
@@ -129,19 +129,19 @@ TEST(ChartRows, LeftAxisMaximumAndIncrement)
 
 TEST(ChartRows, LineMarginsAndMarkers)
 {
-    EXPECT_DOUBLE_EQ(app::lineChartMargin(0, 100), 1.0);
-    EXPECT_DOUBLE_EQ(app::lineChartMargin(0, 20), 0.5);
-    EXPECT_DOUBLE_EQ(app::lineChartMargin(-0.5, 1000), 1.0);
+    EXPECT_DOUBLE_EQ(session::lineChartMargin(0, 100), 1.0);
+    EXPECT_DOUBLE_EQ(session::lineChartMargin(0, 20), 0.5);
+    EXPECT_DOUBLE_EQ(session::lineChartMargin(-0.5, 1000), 1.0);
     using PS = pc::PointStyle;
     const PS expected[] = {PS::Circle,       PS::Rectangle,     PS::Triangle, PS::Cross,
                            PS::Star,         PS::DownTriangle, PS::DiagonalCross};
-    for (int n = 0; n < 7; ++n) EXPECT_EQ(app::SeriesPointerStyle(n), expected[n]) << n;
-    EXPECT_EQ(app::SeriesPointerStyle(8), app::SeriesPointerStyle(1)); // the eighth line as the first
+    for (int n = 0; n < 7; ++n) EXPECT_EQ(session::SeriesPointerStyle(n), expected[n]) << n;
+    EXPECT_EQ(session::SeriesPointerStyle(8), session::SeriesPointerStyle(1)); // the eighth line as the first
 }
 
 TEST(ChartRows, RowsBecomeBarSeriesWithTitlesAndPercentLabels)
 {
-    const app::ChartRows chart = app::chartRows(threeByFour());
+    const session::ChartRows chart = session::chartRows(threeByFour());
     EXPECT_EQ(chart.title, "Row percent of occurrence by GROUP");
     EXPECT_EQ(chart.leftTitle, "Row percent");
     EXPECT_EQ(chart.bottomTitle, "GROUP");
@@ -159,18 +159,18 @@ TEST(ChartRows, RowsBecomeBarSeriesWithTitlesAndPercentLabels)
     counts.displayStat = "Count";
     counts.display = analysis::CellDisplay::Count;
     counts.caseOccurrence = false;
-    EXPECT_EQ(app::chartRows(counts).labelFormat, "#,##0.###");
-    EXPECT_EQ(app::chartRows(counts).title, "Count of frequency by GROUP");
+    EXPECT_EQ(session::chartRows(counts).labelFormat, "#,##0.###");
+    EXPECT_EQ(session::chartRows(counts).title, "Count of frequency by GROUP");
     counts.rows[1].cells[2] = "n/a";
-    EXPECT_THROW(app::chartRows(counts), std::runtime_error);
-    EXPECT_FALSE(app::chartCellValue("12%%").has_value()); // only the first "%" goes
-    EXPECT_EQ(app::chartCellValue(" 12.5% "), 12.5);
+    EXPECT_THROW(session::chartRows(counts), std::runtime_error);
+    EXPECT_FALSE(session::chartCellValue("12%%").has_value()); // only the first "%" goes
+    EXPECT_EQ(session::chartCellValue(" 12.5% "), 12.5);
 }
 
 TEST(ChartRows, ExchangeTransposesAndKeepsTheColoursByPosition)
 {
-    const std::vector<pc::Series> rows = app::chartRows(threeByFour()).series;
-    const std::vector<pc::Series> columns = app::exchangedSeries(rows);
+    const std::vector<pc::Series> rows = session::chartRows(threeByFour()).series;
+    const std::vector<pc::Series> columns = session::exchangedSeries(rows);
     ASSERT_EQ(columns.size(), 4u);
     for (std::size_t p = 0; p < 4; ++p) {
         EXPECT_EQ(columns[p].title, rows[0].points[p].label);
@@ -181,9 +181,9 @@ TEST(ChartRows, ExchangeTransposesAndKeepsTheColoursByPosition)
         }
     }
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(columns[i].color, rows[i].color);
-    EXPECT_EQ(columns[3].color, app::seriesColor(3)); // the colour the first new series got when added
+    EXPECT_EQ(columns[3].color, session::seriesColor(3)); // the colour the first new series got when added
     // And back again: the rows as they were.
-    const std::vector<pc::Series> back = app::exchangedSeries(columns);
+    const std::vector<pc::Series> back = session::exchangedSeries(columns);
     ASSERT_EQ(back.size(), 3u);
     EXPECT_EQ(values(back), values(rows));
     for (std::size_t i = 0; i < 3; ++i) {
@@ -191,11 +191,11 @@ TEST(ChartRows, ExchangeTransposesAndKeepsTheColoursByPosition)
         EXPECT_EQ(back[i].color, rows[i].color);
     }
     // Nothing to exchange; a shorter later series counts 0 where it has no value.
-    EXPECT_TRUE(app::exchangedSeries({}).empty());
-    EXPECT_TRUE(app::exchangedSeries({pc::Series{}}).empty());
+    EXPECT_TRUE(session::exchangedSeries({}).empty());
+    EXPECT_TRUE(session::exchangedSeries({pc::Series{}}).empty());
     std::vector<pc::Series> ragged = rows;
     ragged[1].points.resize(2);
-    EXPECT_EQ(app::exchangedSeries(ragged)[3].points[1].y, 0.0);
+    EXPECT_EQ(session::exchangedSeries(ragged)[3].points[1].y, 0.0);
 }
 
 // ---------------------------------------------------------------- the window
@@ -205,9 +205,9 @@ protected:
     void SetUp() override
     {
         dialog.resize(600, 480);
-        chart().seriesList = app::chartRows(threeByFour()).series;
+        chart().seriesList = session::chartRows(threeByFour()).series;
     }
-    pc::ChartBars& chart() { return chartOf(dialog); }
+    widgets::chart::ChartBars& chart() { return chartOf(dialog); }
 
     platform::ScopedScriptedPrompter prompts;
     app::ChartWindow dialog;
@@ -260,7 +260,7 @@ TEST_F(ChartWindowTest, LineChartMarkersMarginAndBackToBars)
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_TRUE(chart().seriesList[i].lineVisible);
         EXPECT_TRUE(chart().seriesList[i].pointer.visible);
-        EXPECT_EQ(chart().seriesList[i].pointer.style, app::SeriesPointerStyle(static_cast<int>(i) + 1));
+        EXPECT_EQ(chart().seriesList[i].pointer.style, session::SeriesPointerStyle(static_cast<int>(i) + 1));
         EXPECT_EQ(chart().seriesList[i].pointer.width, 3);
     }
     // Four categories 0..3: a margin of 3 x 0.025 on each side.
@@ -271,7 +271,7 @@ TEST_F(ChartWindowTest, LineChartMarkersMarginAndBackToBars)
     ui.asLines->click(); // chosen again: no second margin
     EXPECT_DOUBLE_EQ(chart().bottomAxis.maximum, 3.075);
     // A new chart takes the type last chosen when the window opens.
-    chart().seriesList = app::chartRows(threeByFour()).series;
+    chart().seriesList = session::chartRows(threeByFour()).series;
     dialog.FormActivate();
     EXPECT_TRUE(chart().seriesList[2].lineVisible);
 
@@ -406,7 +406,7 @@ TEST_F(ChartWindowTest, AtItsMinimumSizeTheValueLabelsStandApart)
         d.show();
         d.resize(1, 1); // as small as the window lets itself be made
         QApplication::processEvents();
-        const pc::ChartBars& c = chart();
+        const widgets::chart::ChartBars& c = chart();
         span = c.toPixels(0, c.leftAxis.minimum).y() - c.toPixels(0, c.leftAxis.maximum).y();
         labels = static_cast<int>(std::lround((c.leftAxis.maximum - c.leftAxis.minimum) / c.leftAxis.increment)) + 1;
         lineHeight = QFontMetrics(c.font()).height();

@@ -89,8 +89,8 @@ struct ConceptMaps : ::testing::Test {
     {
         return apptest::control<W>(*window, name);
     }
-    platform::chart::ChartScatter2D* map2D() { return widget<platform::chart::ChartScatter2D>("Chart1"); }
-    platform::chart::ChartPoints3D* map3D() { return widget<platform::chart::ChartPoints3D>("Chart2"); }
+    widgets::chart::ChartScatter2D* map2D() { return widget<widgets::chart::ChartScatter2D>("Chart1"); }
+    widgets::chart::ChartPoints3D* map3D() { return widget<widgets::chart::ChartPoints3D>("Chart2"); }
     void turnTo(int page) { widget<QTabWidget>("pageTabs")->setCurrentIndex(page); }
     const platform::chart::Series& flat() { return map2D()->series(0); }
     const platform::chart::Series& deep() { return map3D()->series(0); }

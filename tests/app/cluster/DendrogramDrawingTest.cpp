@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+using namespace widgets;
+
 using namespace analysis;
 using namespace app;
 

@@ -22,6 +22,8 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+using namespace widgets;
+
 using namespace app;
 namespace fs = std::filesystem;
 

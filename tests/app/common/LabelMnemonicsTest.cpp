@@ -38,7 +38,7 @@ TEST_F(MainFormTest, EveryLabelThatMarksALetterMovesTheFocusToItsControl)
     for (QDialog* form : forms.all()) windows.push_back(form);
     std::vector<std::unique_ptr<QDialog>> made;
     for (const app::DialogSpec& entry : app::mainWindowDialogs()) made.push_back(entry.make(f));
-    auto* chart = dynamic_cast<platform::chart::ChartView*>(forms.chartWindow()->findChild<QWidget*>("BarChart"));
+    auto* chart = dynamic_cast<widgets::chart::ChartView*>(forms.chartWindow()->findChild<QWidget*>("BarChart"));
     ASSERT_NE(chart, nullptr);
     made.push_back(std::make_unique<app::ChartSeriesEditor>(*chart));
     made.push_back(std::make_unique<app::SpellCheckDialog>());

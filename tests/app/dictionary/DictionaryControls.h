@@ -31,7 +31,7 @@ struct AddWordsControls {
         : Words(control<QRadioButton>(root, "Words")), MainCategory(control<QRadioButton>(root, "MainCategory")),
           Categories(control<QRadioButton>(root, "Categories")), FromStr(control<QLineEdit>(root, "FromStr")),
           AddBtn(control<QPushButton>(root, "AddBtn")), ToWeight(control<QDoubleSpinBox>(root, "ToWeight")),
-          ToStr(control<OutlineControl>(root, "ToStr")), OKBtn(control<QPushButton>(root, "OKBtn")),
+          ToStr(control<widgets::OutlineControl>(root, "ToStr")), OKBtn(control<QPushButton>(root, "OKBtn")),
           CloseBtn(control<QPushButton>(root, "CloseBtn")), CancelBtn(control<QPushButton>(root, "CancelBtn"))
     {
     }
@@ -41,7 +41,7 @@ struct AddWordsControls {
     QLineEdit* FromStr;
     QPushButton* AddBtn;
     QDoubleSpinBox* ToWeight;
-    OutlineControl* ToStr;
+    widgets::OutlineControl* ToStr;
     QPushButton* OKBtn;
     QPushButton* CloseBtn;
     QPushButton* CancelBtn;
@@ -52,7 +52,7 @@ struct DragDictControls {
     explicit DragDictControls(const QObject& root)
         : undoButton(control<QToolButton>(root, "UndoBtn")), addButton(control<QToolButton>(root, "AddCat")),
           moveButton(control<QToolButton>(root, "MoveToDict")), sourceCombo(control<QComboBox>(root, "LoadWhat")),
-          categoryTree(control<CheckOutlineControl>(root, "AllCat")), wordGrid(control<QTableView>(root, "WGrid")),
+          categoryTree(control<widgets::CheckOutlineControl>(root, "AllCat")), wordGrid(control<QTableView>(root, "WGrid")),
           wordMenu(control<QMenu>(root, "PopupMenu1")), kwicAction(control<QAction>(root, "Keywordincontext1")),
           okButton(control<QPushButton>(root, "BitBtn2")), cancelButton(control<QPushButton>(root, "BitBtn3")),
           statusBar(control<QStatusBar>(root, "StatusBar1"))
@@ -62,7 +62,7 @@ struct DragDictControls {
     QToolButton* addButton;
     QToolButton* moveButton;
     QComboBox* sourceCombo;
-    CheckOutlineControl* categoryTree;
+    widgets::CheckOutlineControl* categoryTree;
     QTableView* wordGrid;
     QMenu* wordMenu;
     QAction* kwicAction;
@@ -75,16 +75,16 @@ struct DragDictControls {
 struct SuggestControls {
     explicit SuggestControls(const QObject& root)
         : pages(control<QTabWidget>(root, "OvcNotebook1")),
-          synonymTree(control<CheckOutlineControl>(root, "Suggestions")),
-          inflectedTree(control<CheckOutlineControl>(root, "Suggestions2")),
+          synonymTree(control<widgets::CheckOutlineControl>(root, "Suggestions")),
+          inflectedTree(control<widgets::CheckOutlineControl>(root, "Suggestions2")),
           AddBtn(control<QPushButton>(root, "AddBtn")), OKBtn(control<QPushButton>(root, "OKBtn")),
           StopButton(control<QPushButton>(root, "StopButton")), RefreshBtn(control<QPushButton>(root, "RefreshBtn")),
           progressBar(control<QProgressBar>(root, "Gauge"))
     {
     }
     QTabWidget* pages;
-    CheckOutlineControl* synonymTree;
-    CheckOutlineControl* inflectedTree;
+    widgets::CheckOutlineControl* synonymTree;
+    widgets::CheckOutlineControl* inflectedTree;
     QPushButton* AddBtn;
     QPushButton* OKBtn;
     QPushButton* StopButton;
@@ -152,11 +152,11 @@ struct ReplaceWithControls {
 // "Select category".
 struct SelectCategoryControls {
     explicit SelectCategoryControls(const QObject& root)
-        : ToStr(control<OutlineControl>(root, "ToStr")), OkBtn(control<QPushButton>(root, "OkBtn")),
+        : ToStr(control<widgets::OutlineControl>(root, "ToStr")), OkBtn(control<QPushButton>(root, "OkBtn")),
           CancelBtn(control<QPushButton>(root, "CancelBtn"))
     {
     }
-    OutlineControl* ToStr;
+    widgets::OutlineControl* ToStr;
     QPushButton* OkBtn;
     QPushButton* CancelBtn;
 };

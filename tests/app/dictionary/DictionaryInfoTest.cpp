@@ -10,7 +10,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app::DictionaryInfo;
+using session::DictionaryInfo;
 using Lines = std::vector<std::string>;
 
 struct InfoFolder {
@@ -102,7 +102,7 @@ TEST(DictionaryInfo, LockedOptionsComeFromTheFileOverlapAlways)
     // Without an information file: nothing locked, overlaps off, the rest as it was.
     fs::remove(folder.nfo);
     ASSERT_TRUE(info.LoadDictInfo(folder.cat, options));
-    EXPECT_EQ(info.locks, app::DictionaryLocks{});
+    EXPECT_EQ(info.locks, session::DictionaryLocks{});
     EXPECT_FALSE(options.Overlap);
     EXPECT_TRUE(options.CatOnly);
     EXPECT_EQ(options.IncludeLevel, 3);

@@ -142,8 +142,8 @@ TEST(DictionaryModel, FindsCategoriesByPathAndKnowsItsWords)
     EXPECT_EQ(f.model.findCategory("food"), nullptr);            // paths keep their case
     EXPECT_EQ(f.model.entryWords(), (Paths{"APPLE", "BREAD", "DINNER", "FLOUR", "pear", "WINE"}));
     EXPECT_EQ(f.model.levelRange(), 3);
-    EXPECT_EQ(app::DictionaryModel::entryText("X", 0.25), "X (0.25)");
-    EXPECT_EQ(app::DictionaryModel::entryText("X", 1000), "X (1000)");
+    EXPECT_EQ(session::DictionaryModel::entryText("X", 0.25), "X (0.25)");
+    EXPECT_EQ(session::DictionaryModel::entryText("X", 1000), "X (1000)");
 }
 
 TEST(DictionaryModel, OverlapsAllowedLetAWordIntoAnotherCategory)

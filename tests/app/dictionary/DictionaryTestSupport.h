@@ -63,11 +63,11 @@ struct DictionaryFixture : app::DictionaryEditor {
     TN_StringList entries, keywords, excluded;
     engine::RunControl run;
     engine::Dictionaries dict{options, tree, exclusionTree, entries, keywords, excluded, run};
-    app::DictionaryInfo info;
+    session::DictionaryInfo info;
     int treeSaves = 0;
     int infoSaves = 0;
     int undoCopies = 0; // batches that made sure of the undo copy
-    app::DictionaryModel model{tree, info, run,
+    session::DictionaryModel model{tree, info, run,
                                {[this] {
                                     ++treeSaves;
                                     return dict.SaveDictionaryAs(dict.dictionaryFile());
@@ -112,7 +112,7 @@ struct DictionaryFixture : app::DictionaryEditor {
     std::string fileLines() const { return readLines(cat); }
 
     // app::DictionaryEditor
-    app::DictionaryModel* dictionaryModel() override { return &model; }
+    session::DictionaryModel* dictionaryModel() override { return &model; }
     bool foldToUpper() const override { return true; }
     void addWords(std::string_view words, std::string_view category, double weight) override
     {

@@ -392,13 +392,13 @@ class TestDragDictHost : public app::DragDictHost {
 public:
     std::string dictionaryName() const override { return dictionary; }
     std::string exclusionListName() const override { return {}; }
-    const app::DictionaryInfo& dictionaryInfo() override { return info; }
-    app::DictionaryModel& dictionaryModel() override { return model; }
-    app::EntryPolicy entryPolicy() override { return {}; }
+    const session::DictionaryInfo& dictionaryInfo() override { return info; }
+    session::DictionaryModel& dictionaryModel() override { return model; }
+    session::EntryPolicy entryPolicy() override { return {}; }
     void keepExclusionUndoCopy() override {}
     void dictionaryWritten() override {}
     void addWordOrCategory() override { ++addCommands; }
-    const QAbstractItemModel& wordTable(app::FrequencyShow show) override
+    const QAbstractItemModel& wordTable(session::FrequencyShow show) override
     {
         shown.push_back(show);
         return words;
@@ -409,12 +409,12 @@ public:
     bool viewDefinitions() const override { return false; }
 
     std::string dictionary;
-    app::DictionaryInfo info;
+    session::DictionaryInfo info;
     foundation::OutlineModel tree;
     engine::RunControl run;
-    app::DictionaryModel model{tree, info, run, {}};
+    session::DictionaryModel model{tree, info, run, {}};
     QStandardItemModel words;
-    std::vector<app::FrequencyShow> shown;
+    std::vector<session::FrequencyShow> shown;
     std::vector<std::string> kwic;
     int addCommands = 0;
 };
@@ -426,7 +426,7 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
     apptest::writeFile(folder / "SURVEY.CAT", kSurveyDictionary);
     engine::Settings settings(folder);
     engine::RunControl run;
-    session::Session session(app::CommandLine{}, settings, run);
+    session::Session session(session::CommandLine{}, settings, run);
     session.setConfigFile(folder / "LEXITRAK.CFG");
     TestDragDictHost host;
     host.dictionary = (folder / "SURVEY.CAT").string();
@@ -444,7 +444,7 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
 
     app::setCurrentChoice(*controls.sourceCombo, DragDictDialog::LeftoverWords);
     d.sourceChosen();
-    EXPECT_EQ(host.shown, (std::vector<app::FrequencyShow>{app::FrequencyShow::Leftover}));
+    EXPECT_EQ(host.shown, (std::vector<session::FrequencyShow>{session::FrequencyShow::Leftover}));
     controls.wordGrid->setCurrentIndex(controls.wordGrid->model()->index(1, 0));
     controls.kwicAction->trigger();
     EXPECT_EQ(host.kwic, (Words{"SLOW"}));

@@ -23,7 +23,7 @@ using Words = std::vector<std::string>;
 
 TEST(PendingMoves, StepsUndoOneAtATimeAndNameTheirWordsInTheHint)
 {
-    app::PendingMoveList moves;
+    session::PendingMoveList moves;
     EXPECT_EQ(moves.UndoHint(), "Undo");
     EXPECT_EQ(moves.Move({}, "FOOD"), 0) << "no word, no step";
     EXPECT_EQ(moves.Move({"TEA", "COFFEE", "MILK"}, "DRINK"), 1);
@@ -49,7 +49,7 @@ TEST(PendingMoves, AStepAfterTheWindowCameBackGoesOnFromTheNewestStep)
 {
     // Two steps, the window closed with its close box and opened again: the
     // next drop is step 3, so one undo takes back only that drop.
-    app::PendingMoveList moves;
+    session::PendingMoveList moves;
     moves.Move({"TEA"}, "DRINK");
     moves.Move({"BREAD"}, "FOOD");
     EXPECT_EQ(moves.Move({"SOUP"}, "MEAL"), 3);
@@ -63,14 +63,14 @@ TEST(PendingMoves, AStepAfterTheWindowCameBackGoesOnFromTheNewestStep)
 }
 
 // A sink that records what it is given and refuses one word.
-struct FakeSink : app::MoveSink {
+struct FakeSink : session::MoveSink {
     std::string refuse;
     bool commitFails = false;
     std::vector<std::string> taken;
     std::vector<std::string> written;
     int commits = 0;
 
-    std::string add(const app::PendingMove& m) override
+    std::string add(const session::PendingMove& m) override
     {
         if (m.word == refuse) return "refused";
         taken.push_back(m.target + ":" + m.word);
@@ -87,14 +87,14 @@ struct FakeSink : app::MoveSink {
 
 TEST(PendingMoves, AnErrorInTheMiddleAppliesTheMovesBeforeItAndKeepsTheRest)
 {
-    app::PendingMoveList moves;
+    session::PendingMoveList moves;
     moves.Move({"TEA", "ICED TEA"}, "DRINK");
     moves.Move({"BREAD", "SOUP"}, "FOOD");
     moves.Move({"THE"}, "EXCLUSION LIST");
 
     FakeSink sink;
     sink.refuse = "SOUP";
-    const app::ApplyOutcome outcome = moves.Apply(sink);
+    const session::ApplyOutcome outcome = moves.Apply(sink);
     EXPECT_EQ(sink.commits, 1);
     EXPECT_EQ(sink.written, (Words{"DRINK:TEA", "DRINK:ICED_TEA", "FOOD:BREAD"})) << "blanks become \"_\"";
     EXPECT_EQ(outcome.applied, 3u);
@@ -107,7 +107,7 @@ TEST(PendingMoves, AnErrorInTheMiddleAppliesTheMovesBeforeItAndKeepsTheRest)
     // A write that fails keeps every move.
     FakeSink failing;
     failing.commitFails = true;
-    const app::ApplyOutcome failed = moves.Apply(failing);
+    const session::ApplyOutcome failed = moves.Apply(failing);
     EXPECT_EQ(failed.applied, 0u);
     EXPECT_EQ(failed.error, "disk full");
     EXPECT_EQ(moves.size(), 2u);
@@ -126,17 +126,17 @@ TEST(DictionaryMoveSink, AppliesTheBatchInOneWriteThatUndoTakesBack)
     const std::string loaded = apptest::readBytes(f.cat);
     Words excluded;
     int exclusionWrites = 0;
-    app::PendingMoveList moves;
+    session::PendingMoveList moves;
     moves.Move({"CHERRY", "GRAPE"}, "FOOD\\FRUIT");
     moves.Move({"SALT"}, "<ROOT>");
     moves.Move({"RED WINE", "pear"}, "DRINK"); // pear is in the dictionary already
     moves.Move({"THE", "AND"}, "EXCLUSION LIST");
-    app::DictionaryMoveSink sink(&f.model, {1, false, true}, [&](const Words& words) {
+    session::DictionaryMoveSink sink(&f.model, {1, false, true}, [&](const Words& words) {
         ++exclusionWrites;
         excluded = words;
         return true;
     });
-    const app::ApplyOutcome outcome = moves.Apply(sink);
+    const session::ApplyOutcome outcome = moves.Apply(sink);
     EXPECT_TRUE(outcome.error.empty()) << outcome.error;
     EXPECT_TRUE(moves.empty());
     EXPECT_EQ(f.treeSaves, 1);
@@ -156,12 +156,12 @@ TEST(DictionaryMoveSink, AppliesTheBatchInOneWriteThatUndoTakesBack)
 TEST(DictionaryMoveSink, AMissingCategoryStopsThereAndKeepsTheRest)
 {
     DictionaryFixture f;
-    app::PendingMoveList moves;
+    session::PendingMoveList moves;
     moves.Move({"CHERRY"}, "FOOD\\FRUIT");
     moves.Move({"SOUP"}, "FOOD\\SOUPS"); // removed on the Dictionaries page meanwhile
     moves.Move({"TEA"}, "DRINK");
-    app::DictionaryMoveSink sink(&f.model, {}, {});
-    const app::ApplyOutcome outcome = moves.Apply(sink);
+    session::DictionaryMoveSink sink(&f.model, {}, {});
+    const session::ApplyOutcome outcome = moves.Apply(sink);
     EXPECT_EQ(outcome.applied, 1u);
     EXPECT_NE(outcome.error.find("SOUP"), std::string::npos) << outcome.error;
     EXPECT_EQ(moves.Lines(), (Words{"2\tFOOD\\SOUPS\tSOUP", "3\tDRINK\tTEA"}));
@@ -170,9 +170,9 @@ TEST(DictionaryMoveSink, AMissingCategoryStopsThereAndKeepsTheRest)
     EXPECT_EQ(f.fileLines().find("TEA"), std::string::npos);
 
     // Without an exclusion list a move there fails the same way.
-    app::PendingMoveList excluded;
+    session::PendingMoveList excluded;
     excluded.Move({"THE"}, "EXCLUSION LIST");
-    const app::ApplyOutcome none = excluded.Apply(sink);
+    const session::ApplyOutcome none = excluded.Apply(sink);
     EXPECT_EQ(none.applied, 0u);
     EXPECT_NE(none.error.find("no exclusion list"), std::string::npos) << none.error;
 }
@@ -183,10 +183,10 @@ TEST(DictionaryMoveSink, AFailedWriteLeavesTreeAndMovesAsTheyWere)
     const std::string before = f.tree.SaveToBytes();
     fs::remove(f.cat);
     fs::create_directory(f.cat); // the next write cannot succeed
-    app::PendingMoveList moves;
+    session::PendingMoveList moves;
     moves.Move({"CHERRY"}, "FOOD\\FRUIT");
-    app::DictionaryMoveSink sink(&f.model, {}, {});
-    const app::ApplyOutcome outcome = moves.Apply(sink);
+    session::DictionaryMoveSink sink(&f.model, {}, {});
+    const session::ApplyOutcome outcome = moves.Apply(sink);
     EXPECT_EQ(outcome.applied, 0u);
     EXPECT_FALSE(outcome.error.empty());
     EXPECT_EQ(moves.size(), 1u);
@@ -214,13 +214,13 @@ protected:
         f->dict.LoadExclusionList(true);
         return f;
     }
-    app::ApplyOutcome apply(DictionaryFixture& f, const platform::files::StepHook& hook = {})
+    session::ApplyOutcome apply(DictionaryFixture& f, const platform::files::StepHook& hook = {})
     {
-        app::PendingMoveList moves;
+        session::PendingMoveList moves;
         moves.Move({"CHERRY"}, "FOOD\\FRUIT");
         moves.Move({"OF", "A"}, "EXCLUSION LIST");
         moves.Move({"SALT"}, "<ROOT>");
-        app::DictionaryMoveSink sink(
+        session::DictionaryMoveSink sink(
             &f.model, {1, false, true}, [&f](const Words& words) { return f.dict.AddExclusionWords(words); },
             {[&f] { f.dict.beginFileSet(); }, [&f, hook](bool write) { return f.dict.endFileSet(write, hook); }});
         return moves.Apply(sink);
@@ -296,7 +296,7 @@ TEST_F(MoveSinkFileSet, AFailedDictionaryWriteChangesNeitherFile)
     fs::rename(dictFolder, f->root / "moved");
     const Files before = snapshot(f->root);
 
-    const app::ApplyOutcome outcome = apply(*f);
+    const session::ApplyOutcome outcome = apply(*f);
     EXPECT_EQ(outcome.applied, 0u);
     EXPECT_NE(outcome.error.find("could not be written"), std::string::npos) << outcome.error;
     EXPECT_EQ(snapshot(f->root), before) << "the exclusion list changed without the dictionary";
@@ -454,29 +454,29 @@ TEST(CategoryTree, TheCategoriesOfACatAndOfASub)
 {
     const fs::path data = fs::path(LEXITRAK_TEST_DATA) / "dict";
     foundation::OutlineModel meals, sub, tree;
-    ASSERT_EQ(app::ReadDictionaryFile(data / "Meals.cat", meals), "");
-    app::BuildCategoryTree(tree, &meals, false, false);
+    ASSERT_EQ(session::ReadDictionaryFile(data / "Meals.cat", meals), "");
+    session::BuildCategoryTree(tree, &meals, false, false);
     EXPECT_EQ(treeLines(tree), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tFOOD", "\t\tFRUIT", "\tFOODSTUFF",
                                       "\tDRINK"}));
     EXPECT_EQ(tree.Items(3).Expanded(), false) << "a leaf";
     EXPECT_TRUE(tree.Items(2).Expanded());
-    EXPECT_EQ(app::MoveTarget(tree.Items(5)), "FOOD\\FRUIT");
-    EXPECT_EQ(app::MoveTarget(tree.Items(2)), "<ROOT>");
-    EXPECT_EQ(app::MoveTarget(tree.Items(1)), "EXCLUSION LIST");
-    EXPECT_EQ(app::TargetCategory("<ROOT>"), "");
+    EXPECT_EQ(session::MoveTarget(tree.Items(5)), "FOOD\\FRUIT");
+    EXPECT_EQ(session::MoveTarget(tree.Items(2)), "<ROOT>");
+    EXPECT_EQ(session::MoveTarget(tree.Items(1)), "EXCLUSION LIST");
+    EXPECT_EQ(session::TargetCategory("<ROOT>"), "");
 
     // A substitution dictionary ("category TAB word TAB weight").
-    ASSERT_EQ(app::ReadDictionaryFile(data / "Small.sub", sub), "");
-    app::BuildCategoryTree(tree, &sub, false, true);
+    ASSERT_EQ(session::ReadDictionaryFile(data / "Small.sub", sub), "");
+    session::BuildCategoryTree(tree, &sub, false, true);
     EXPECT_EQ(treeLines(tree), (Words{"<ROOT>", "\tA", "\tB"}));
 
     // Locks, and no dictionary at all.
-    app::BuildCategoryTree(tree, &meals, true, false);
+    session::BuildCategoryTree(tree, &meals, true, false);
     EXPECT_EQ(treeLines(tree), (Words{"EXCLUSION LIST"}));
-    app::BuildCategoryTree(tree, nullptr, false, false);
+    session::BuildCategoryTree(tree, nullptr, false, false);
     EXPECT_EQ(treeLines(tree), (Words{"EXCLUSION LIST", "<ROOT>"}));
     foundation::OutlineModel missing;
-    EXPECT_NE(app::ReadDictionaryFile(data / "NoSuch.cat", missing), "");
+    EXPECT_NE(session::ReadDictionaryFile(data / "NoSuch.cat", missing), "");
 }
 
 TEST(CategoryTree, TellsWordsFromCategoriesByNodeKind)
@@ -485,9 +485,9 @@ TEST(CategoryTree, TellsWordsFromCategoriesByNodeKind)
     // (a category in all but its text): both are categories.
     foundation::OutlineModel dictionary, tree;
     dictionary.Lines().Assign({"TAX(ES)", "\tLEVY (1)", "OLD (2)", "\tNEW (1)", "SPARE (1)"});
-    app::BuildCategoryTree(tree, &dictionary, false, true);
+    session::BuildCategoryTree(tree, &dictionary, false, true);
     EXPECT_EQ(treeLines(tree), (Words{"<ROOT>", "\tTAX(ES)", "\tOLD (2)"}));
-    const auto rows = app::DictionaryWordRows(dictionary);
+    const auto rows = session::DictionaryWordRows(dictionary);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].word, "LEVY");
     EXPECT_EQ(rows[0].path, " \\ TAX(ES)");
@@ -511,8 +511,8 @@ TEST(DictionaryFileView, ADictionaryOfTwelveLevelsGivesEveryWordItsWholePath)
     std::ofstream(file, std::ios::binary) << text;
 
     foundation::OutlineModel dictionary;
-    ASSERT_EQ(app::ReadDictionaryFile(file, dictionary), "");
-    const auto rows = app::DictionaryWordRows(dictionary);
+    ASSERT_EQ(session::ReadDictionaryFile(file, dictionary), "");
+    const auto rows = session::DictionaryWordRows(dictionary);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].word, "DEEPEST");
     EXPECT_EQ(rows[0].path, expectedPath);
@@ -528,9 +528,9 @@ TEST(WordTable, RowsOfCategoryNamesNodeNamesAndBlanksAreNotCopied)
 {
     foundation::OutlineModel dictionary, tree;
     dictionary.Lines().Assign({"FOOD", "\tFRUIT", "\t\tAPPLE (1)", "DRINK"});
-    app::BuildCategoryTree(tree, &dictionary, false, false);
+    session::BuildCategoryTree(tree, &dictionary, false, false);
     const Words firstCells = {"APPLE", "FOOD", "", "  ", "FRUIT", "EXCLUSION LIST", "food", "<ROOT>", "DRINKS"};
-    EXPECT_EQ(app::RowsToCopy(firstCells, tree), (std::vector<int>{0, 6, 8}));
+    EXPECT_EQ(session::RowsToCopy(firstCells, tree), (std::vector<int>{0, 6, 8}));
 }
 
 TEST(WordTable, ColumnsSortAsWordsPathsOrNumbers)
@@ -552,7 +552,7 @@ TEST(WordTable, ColumnsSortAsWordsPathsOrNumbers)
         {"", "5", 2, "Frequency", 1},           // numbers before anything else
     };
     for (const auto& c : cases) {
-        const int r = app::CompareCells(c.a, c.b, c.column, c.header);
+        const int r = session::CompareCells(c.a, c.b, c.column, c.header);
         EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b;
     }
 }

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QUrl>
 
+using namespace widgets;
+
 using app::MainWindow;
 
 namespace {

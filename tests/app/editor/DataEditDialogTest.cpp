@@ -203,7 +203,7 @@ TEST_P(DataEditTextTest, FindAndReplaceInTheText)
 {
     select(0, 5);
     button("FindBtn").click();
-    app::FindReplaceDialog& find = *ui.find;
+    widgets::FindReplaceDialog& find = *ui.find;
     const widgetstest::FindReplaceControls controls(find);
     EXPECT_TRUE(find.isVisible());
     EXPECT_FALSE(controls.replace->isVisible());

@@ -33,7 +33,7 @@ struct FieldEditorControls {
           plainBar(control<QToolBar>(root, "PlainBar")), categoryBar(control<QToolBar>(root, "CategoryBar")),
           formatBar(control<QToolBar>(root, "WPToolBar1")), richBar(control<QToolBar>(root, "RichBar")),
           colourButton(control<QToolButton>(root, "ColorBtn")), category(control<QComboBox>(root, "CategoryBox")),
-          wordMenu(control<QMenu>(root, "PopupMenu1")), find(control<app::FindReplaceDialog>(root, "FindDialog"))
+          wordMenu(control<QMenu>(root, "PopupMenu1")), find(control<widgets::FindReplaceDialog>(root, "FindDialog"))
     {
     }
     QComboBox* field;
@@ -53,7 +53,7 @@ struct FieldEditorControls {
     QToolButton* colourButton;
     QComboBox* category;
     QMenu* wordMenu;
-    app::FindReplaceDialog* find;
+    widgets::FindReplaceDialog* find;
 };
 
 struct DataEditControls {
@@ -62,7 +62,7 @@ struct DataEditControls {
           labelList(control<QComboBox>(root, "EditList")), formatBar(control<QToolBar>(root, "dbToolbar")),
           richCommandBar(control<QToolBar>(root, "dbCommandBar")), ruler(control<app::TextRuler>(root, "dbRuler")),
           plainBar(control<QToolBar>(root, "dbToolBar2")), text(control<QTextEdit>(root, "dbMemo")),
-          find(root.findChild<app::FindReplaceDialog*>()), ok(control<QPushButton>(root, "OkBtn"))
+          find(root.findChild<widgets::FindReplaceDialog*>()), ok(control<QPushButton>(root, "OkBtn"))
     {
         EXPECT_NE(find, nullptr);
     }
@@ -74,7 +74,7 @@ struct DataEditControls {
     app::TextRuler* ruler;
     QToolBar* plainBar; // plain text
     QTextEdit* text;
-    app::FindReplaceDialog* find;
+    widgets::FindReplaceDialog* find;
     QPushButton* ok;
 };
 

@@ -38,6 +38,8 @@
 #include <cmath>
 #include <stdexcept>
 
+using namespace widgets;
+
 using app::MainWindow;
 
 using namespace app;

@@ -37,7 +37,7 @@ struct PrivateHost : app::DendrogramMainHost {
 
 // A page host of the test's own over a session: no main window.
 struct SessionOnlyHost : apptest::TestPageHost {
-    SessionOnlyHost() : state(app::CommandLine{}, settings, run) {}
+    SessionOnlyHost() : state(session::CommandLine{}, settings, run) {}
     session::Session& session() { return state; }
     QWidget* hostWindow() override { return nullptr; }
     void showStatusNow(const std::string&) override {}

@@ -132,13 +132,13 @@ TEST_F(MainFormTest, DisplayAndOrderOfTheFrequenciesRedrawWithoutARecount)
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     };
-    choose(display, display->findData(static_cast<int>(app::FrequencyShow::All)));
+    choose(display, display->findData(static_cast<int>(session::FrequencyShow::All)));
     EXPECT_EQ(frequencies(f).at("GOOD"), "7.0");
-    choose(order, order->findData(static_cast<int>(app::WordOrder::Frequency)));
+    choose(order, order->findData(static_cast<int>(session::WordOrder::Frequency)));
     EXPECT_EQ(f.frequenciesPage().grid().model()->index(0, 0).data().toString(), "GOOD"); // the most frequent first
-    choose(display, display->findData(static_cast<int>(app::FrequencyShow::Leftover)));
+    choose(display, display->findData(static_cast<int>(session::FrequencyShow::Leftover)));
     EXPECT_EQ(frequencies(f).count("GOOD"), 0u); // no dictionary: every word is included
-    choose(display, display->findData(static_cast<int>(app::FrequencyShow::Included)));
+    choose(display, display->findData(static_cast<int>(session::FrequencyShow::Included)));
     EXPECT_EQ(frequencies(f).size(), included);
     // Shown from the counts made: no count ran and nothing made them stale.
     EXPECT_EQ(counts.count(), 0);

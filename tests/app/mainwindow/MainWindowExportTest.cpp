@@ -54,13 +54,13 @@ TEST_F(MainFormTest, SaveButtonsAndExportGoThroughTheExportDialog)
     EXPECT_EQ(script->count("error"), 0) << script->lastText();
     ASSERT_TRUE(f.table() && f.table()->isOpen()); // opened again after the rewrite
     EXPECT_EQ(f.table()->fieldCount(), 3 + keywords);
-    const auto str = app::ReadDescriptionFile(root / "data" / "SURVEY.STR");
+    const auto str = session::ReadDescriptionFile(root / "data" / "SURVEY.STR");
     int good = -1;
     for (int i = 0; i < keywords; ++i)
         if (f.session().counter()->KeywordList[i] == "GOOD") good = i;
     ASSERT_GE(good, 0);
     const std::string name = "WORD" + std::to_string(good + 1);
-    EXPECT_NE(app::FindDescriptionLine(str, name), -1);
+    EXPECT_NE(session::FindDescriptionLine(str, name), -1);
     f.table()->go(3); // "Good food, good wine, good company" and "good"
     EXPECT_EQ(f.table()->text(name), "4");
 

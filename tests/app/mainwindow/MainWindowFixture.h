@@ -101,7 +101,7 @@ protected:
     {
         form.reset(); // a window started before holds on to the old settings
         settings = std::make_unique<engine::Settings>(programFolder);
-        form = std::make_unique<MainWindow>(app::CommandLine{std::move(params)}, *settings);
+        form = std::make_unique<MainWindow>(session::CommandLine{std::move(params)}, *settings);
         form->onHalt = [this](int code) { haltCode = code; };
         form->FormActivate();
         form->FormPaint();

@@ -489,7 +489,7 @@ TEST_F(MainFormTest, TwoMainWindowsInTurnOverOneSettings)
     engine::Settings shared(programFolder);
     const engine::OptionsBinding* firstDendrogram = nullptr;
     {
-        MainWindow first(app::CommandLine{hostParams()}, shared);
+        MainWindow first(session::CommandLine{hostParams()}, shared);
         first.FormActivate();
         const app::ProgramForms forms(first);
         auto* dendrogram = dynamic_cast<app::DendrogramWindow*>(forms.find("Dendrogram"));
@@ -501,7 +501,7 @@ TEST_F(MainFormTest, TwoMainWindowsInTurnOverOneSettings)
     EXPECT_FALSE(shared.isBound(firstDendrogram));
     {
         // The forms last as long as the window here: they go with it.
-        MainWindow second(app::CommandLine{hostParams()}, shared);
+        MainWindow second(session::CommandLine{hostParams()}, shared);
         second.FormActivate();
         second.FormPaint();
         auto forms = std::make_unique<app::ProgramForms>(second);

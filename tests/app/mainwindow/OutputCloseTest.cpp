@@ -72,7 +72,7 @@ struct FakeWindow : app::CloseOutputWindow {
     int saves = 0;
     app::CloseOutputState state;
     engine::Options options;
-    app::ReportGrid frequency;
+    session::ReportGrid frequency;
 
     FakeWindow()
     {
@@ -96,14 +96,14 @@ struct FakeWindow : app::CloseOutputWindow {
     int recounts = 0;
     bool recountCompletes = true;
     app::CloseOutputState afterRecount; // what a recount leaves
-    app::OutputReport report(const app::OutputChoices& choices) override
+    session::OutputReport report(const session::OutputChoices& choices) override
     {
-        app::OutputReport r;
+        session::OutputReport r;
         r.TextFields = "ANSWER";
         r.Options = &options;
         r.Choices = choices;
         r.Frequency = frequency;
-        r.FrequencyTitle = app::FrequencyTitle("Included", "Keyword");
+        r.FrequencyTitle = session::FrequencyTitle("Included", "Keyword");
         return r;
     }
 };
@@ -161,8 +161,8 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
     EXPECT_EQ(window.saves, 2);
     EXPECT_EQ(window.infos, (std::vector<std::string>{"Save ini", "Total Word > 0"}));
-    app::OutputReport expected = window.report({true, true, true, true, true});
-    EXPECT_EQ(testfiles::readBytes(file), app::OutputReportBytes(expected));
+    session::OutputReport expected = window.report({true, true, true, true, true});
+    EXPECT_EQ(testfiles::readBytes(file), session::OutputReportBytes(expected));
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"LEXITRAK.OUT"});
 }
 

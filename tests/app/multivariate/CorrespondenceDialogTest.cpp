@@ -54,14 +54,14 @@ analysis::CrosstabMatrix makeTable(const std::vector<std::vector<double>>& cells
 struct CorrespondenceControls {
     explicit CorrespondenceControls(const QObject& root)
         : pages(apptest::control<QTabWidget>(root, "OvcNotebook1")), map2DPage(apptest::control(root, "Map2DPage")),
-          map2D(dynamic_cast<platform::chart::ChartScatter2D*>(apptest::control(root, "Chart1"))),
+          map2D(dynamic_cast<widgets::chart::ChartScatter2D*>(apptest::control(root, "Chart1"))),
           axesLabel(apptest::control<QLabel>(root, "AxisLabel")), axes(apptest::control<QComboBox>(root, "WhichAxis")),
           keywords2D(apptest::control<QCheckBox>(root, "Cat2D")),
           groups2D(apptest::control<QCheckBox>(root, "Group2D")),
           save2D(apptest::control<QPushButton>(root, "save2DButton")),
           editChart2D(apptest::control<QPushButton>(root, "EditChartBtn")),
           print2D(apptest::control<QPushButton>(root, "print2DButton")),
-          map3D(dynamic_cast<platform::chart::ChartPoints3D*>(apptest::control(root, "Chart2"))),
+          map3D(dynamic_cast<widgets::chart::ChartPoints3D*>(apptest::control(root, "Chart2"))),
           walls(apptest::control<QToolButton>(root, "ViewWalls")),
           animate(apptest::control<QToolButton>(root, "AnimateBtn")),
           keywords3D(apptest::control<QCheckBox>(root, "Cat3D")),
@@ -77,7 +77,7 @@ struct CorrespondenceControls {
     }
     QTabWidget* pages;
     QWidget* map2DPage;
-    platform::chart::ChartScatter2D* map2D;
+    widgets::chart::ChartScatter2D* map2D;
     QLabel* axesLabel;
     QComboBox* axes;
     QCheckBox* keywords2D;
@@ -85,7 +85,7 @@ struct CorrespondenceControls {
     QPushButton* save2D;
     QPushButton* editChart2D;
     QPushButton* print2D;
-    platform::chart::ChartPoints3D* map3D;
+    widgets::chart::ChartPoints3D* map3D;
     QToolButton* walls;
     QToolButton* animate;
     QCheckBox* keywords3D;
@@ -456,7 +456,7 @@ analysis::CrosstabMatrix novels()
 
 // The shown labels of a map lie in its plot, clear of each other and of the
 // box kept round every point (worked out here from the points' positions).
-void expectLabelsApart(const platform::chart::ChartView& chart, const std::vector<QPointF>& points, QSizeF marker)
+void expectLabelsApart(const widgets::chart::ChartView& chart, const std::vector<QPointF>& points, QSizeF marker)
 {
     const platform::chart::LabelLayout& layout = chart.labelLayout();
     std::vector<QRectF> shown;
@@ -503,7 +503,7 @@ TEST(CorrespondenceDialog, LabelsOfACrowdedMapNeverOverlap)
             anchors.push_back(points[i]);
             sizes.push_back(layout.labels[i].shown ? layout.labels[i].box.size() : QSizeF(40, 14));
         }
-    const std::vector<QRectF> simple = platform::chart::placeLabels(anchors, sizes, 8);
+    const std::vector<QRectF> simple = widgets::chart::placeLabels(anchors, sizes, 8);
     bool overlap = false;
     for (std::size_t i = 0; i < simple.size(); ++i)
         for (std::size_t j = i + 1; j < simple.size(); ++j) overlap = overlap || simple[i].intersects(simple[j]);

@@ -168,7 +168,7 @@ TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
     ASSERT_EQ(controls.typeOfData->count(), 3);
     EXPECT_EQ(controls.typeOfData->itemText(2), "Percent of all words");
     EXPECT_EQ(controls.typeOfData->itemData(2).toInt(),
-              static_cast<int>(app::ExportData::Percent)); // the choice, not its place
+              static_cast<int>(session::ExportData::Percent)); // the choice, not its place
     EXPECT_TRUE(controls.createNew->isChecked());
     EXPECT_EQ(controls.prefix->text(), "WORD");
     dlg.show();
@@ -428,7 +428,7 @@ TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
     counts.go(2);
     EXPECT_EQ(counts.number("GR__E"), 3.0);
     counts.close();
-    EXPECT_EQ(app::ReadDescriptionFile(dir / "COUNTS.STR").at(1), "GR__E" + kGroupLayout + "Größe");
+    EXPECT_EQ(session::ReadDescriptionFile(dir / "COUNTS.STR").at(1), "GR__E" + kGroupLayout + "Größe");
     DbfTable kwic;
     kwic.open(dir / "KWIC.DBF", platform::DbfOpenMode::ReadOnly);
     kwic.first();
@@ -507,7 +507,7 @@ TEST_F(ExportDialogTest, TheAppendQuestionStaysSmallForManyNames)
     const std::string question = script->lastText();
     EXPECT_EQ(question.substr(0, 33), "Add 417 and replace 0 variables?\n");
     EXPECT_NE(question.find("Added: WORD1, WORD2, "), std::string::npos) << question;
-    EXPECT_NE(question.find(" and " + std::to_string(417 - app::AppendPlan::kQuestionNames) + " more"),
+    EXPECT_NE(question.find(" and " + std::to_string(417 - session::AppendPlan::kQuestionNames) + " more"),
               std::string::npos)
         << question;
     EXPECT_EQ(question.find("WORD417"), std::string::npos);

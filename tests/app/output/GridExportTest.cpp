@@ -14,36 +14,36 @@
 namespace {
 
 namespace fs = std::filesystem;
-using app::GridFileFormat;
+using session::GridFileFormat;
 using Rows = std::vector<std::vector<std::string>>;
 
 // A header row and two rows; the second holds a cell with a quote, a comma,
 // a line break and "<".
-app::StringTable sample()
+session::StringTable sample()
 {
-    return app::StringTable({{"Word", "Freq", "Note"},
+    return session::StringTable({{"Word", "Freq", "Note"},
                              {"LOVE", "  12", "2.5%"},
                              {"MONEY", "3.5", "He said \"no\", then\nleft <now>"}});
 }
 
 TEST(GridText, CsvQuotesAndHtmlEscapes)
 {
-    EXPECT_EQ(app::GridText(sample(), GridFileFormat::Csv),
+    EXPECT_EQ(session::GridText(sample(), GridFileFormat::Csv),
               "Word,Freq,Note\r\nLOVE,12,2.5%\r\nMONEY,3.5,\"He said \"\"no\"\", then\nleft <now>\"\r\n");
-    const std::string html = app::GridText(sample(), GridFileFormat::Html, "Words & <counts>");
+    const std::string html = session::GridText(sample(), GridFileFormat::Html, "Words & <counts>");
     EXPECT_NE(html.find("<title>Words &amp; &lt;counts&gt;</title>"), std::string::npos);
     EXPECT_NE(html.find("<th>Word</th><th>Freq</th><th>Note</th>"), std::string::npos);
     EXPECT_NE(html.find("<td>He said &quot;no&quot;, then<br>left &lt;now&gt;</td>"), std::string::npos);
     EXPECT_NE(html.find("<td align=\"right\">3.5</td>"), std::string::npos);
     EXPECT_EQ(html.find("<now>"), std::string::npos);
     // Tab-separated cells cannot hold tabs or line breaks.
-    EXPECT_EQ(app::GridText(app::StringTable(Rows{{"a\tb", "c\r\nd"}}), GridFileFormat::Tab), "a b\tc  d\r\n");
+    EXPECT_EQ(session::GridText(session::StringTable(Rows{{"a\tb", "c\r\nd"}}), GridFileFormat::Tab), "a b\tc  d\r\n");
 }
 
 TEST(GridText, PlainTextAlignsColumns)
 {
-    const app::StringTable t({{"Word", "Freq"}, {"LOVE", "12"}, {"ÉTÉ", "3"}, {"A", "100"}});
-    EXPECT_EQ(app::GridText(t, GridFileFormat::Text), "Word  Freq\r\n"
+    const session::StringTable t({{"Word", "Freq"}, {"LOVE", "12"}, {"ÉTÉ", "3"}, {"A", "100"}});
+    EXPECT_EQ(session::GridText(t, GridFileFormat::Text), "Word  Freq\r\n"
                                                       "LOVE    12\r\n"
                                                       "ÉTÉ      3\r\n"
                                                       "A      100\r\n");
@@ -51,9 +51,9 @@ TEST(GridText, PlainTextAlignsColumns)
 
 TEST(GridText, PlainNumbers)
 {
-    for (const char* yes : {"0", "12", "-3.5", "0.25", "100000"}) EXPECT_TRUE(app::IsPlainNumber(yes)) << yes;
+    for (const char* yes : {"0", "12", "-3.5", "0.25", "100000"}) EXPECT_TRUE(session::IsPlainNumber(yes)) << yes;
     for (const char* no : {"", "007", "+3", "1,5", " 3", "1e5", "inf", "3.", ".5", "-", "1234567890123456"})
-        EXPECT_FALSE(app::IsPlainNumber(no)) << no;
+        EXPECT_FALSE(session::IsPlainNumber(no)) << no;
 }
 
 struct ChoiceCase {
@@ -77,12 +77,12 @@ TEST(GridFileChoice, ExtensionOrFilterDecides)
         {"/d/t", 9, GridFileFormat::Text, "/d/t.txt"},
     };
     for (const ChoiceCase& c : cases) {
-        const app::GridFileChoice choice = app::ChooseGridFile(c.chosen, c.filter);
+        const session::GridFileChoice choice = session::ChooseGridFile(c.chosen, c.filter);
         EXPECT_EQ(choice.Format, c.format) << c.chosen;
         EXPECT_EQ(choice.Path, fs::path(c.path)) << c.chosen;
     }
-    EXPECT_NE(app::GridSaveFilter().find("(*.htm *.html)"), std::string::npos);
-    EXPECT_NE(app::GridSaveFilter().find("(*.xlsx)"), std::string::npos);
+    EXPECT_NE(session::GridSaveFilter().find("(*.htm *.html)"), std::string::npos);
+    EXPECT_NE(session::GridSaveFilter().find("(*.xlsx)"), std::string::npos);
 }
 
 std::string unzipped(const fs::path& file, const char* member)
@@ -125,7 +125,7 @@ TEST(GridFile, XlsxIsARealWorkbook)
     if (QProcess::execute("unzip", {"-v"}) != 0) GTEST_SKIP() << "unzip is not installed";
     const fs::path dir = testfiles::freshFolder();
     const fs::path file = dir / "words.xlsx";
-    app::WriteGridFile(sample(), file, GridFileFormat::Xlsx, "Words");
+    session::WriteGridFile(sample(), file, GridFileFormat::Xlsx, "Words");
     const std::string bytes = testfiles::readBytes(file);
     ASSERT_GE(bytes.size(), 4u);
     EXPECT_EQ(bytes.substr(0, 2), "PK");
@@ -156,7 +156,7 @@ TEST(GridFile, XlsxNumbersKeepTheGridsDecimals)
 {
     if (QProcess::execute("unzip", {"-v"}) != 0) GTEST_SKIP() << "unzip is not installed";
     const fs::path file = testfiles::freshFolder() / "decimals.xlsx";
-    app::WriteGridFile(app::StringTable({{"Word", "A", "B", "C", "D"},
+    session::WriteGridFile(session::StringTable({{"Word", "A", "B", "C", "D"},
                                          {"LOVE", "9.0", "0.300", "12", "-2.50"},
                                          {"WAR", "1.25", "7.0000000001", "2.5%", "0"}}),
                        file, GridFileFormat::Xlsx);
@@ -180,19 +180,19 @@ TEST(GridFile, SaveTableToDiskAsksAndWritesTheChosenKind)
     platform::ScopedScriptedPrompter script;
     script->texts.push_back((dir / "words.csv").string());
     int filter = 1;
-    EXPECT_TRUE(app::SaveTableToDisk(true, "Save Word count table", app::ModelTable(model), filter));
+    EXPECT_TRUE(app::SaveTableToDisk(true, "Save Word count table", session::ModelTable(model), filter));
     EXPECT_EQ(testfiles::readBytes(dir / "words.csv"), "Word,Freq\r\n\"LOVE, TRUE\",7\r\n");
     ASSERT_EQ(script->count("save"), 1);
     EXPECT_EQ(script->shown.back().caption, "Save Word count table");
 
     // Cancelled, or not asked: nothing written.
-    EXPECT_FALSE(app::SaveTableToDisk(true, "Save", app::ModelTable(model), filter));
-    EXPECT_FALSE(app::SaveTableToDisk(false, "Save", app::ModelTable(model), filter));
+    EXPECT_FALSE(app::SaveTableToDisk(true, "Save", session::ModelTable(model), filter));
+    EXPECT_FALSE(app::SaveTableToDisk(false, "Save", session::ModelTable(model), filter));
     EXPECT_EQ(script->count("save"), 2);
 
     // A folder that does not exist: an error, no crash.
     script->texts.push_back((dir / "missing" / "words.txt").string());
-    EXPECT_FALSE(app::SaveTableToDisk(true, "Save", app::ModelTable(model), filter));
+    EXPECT_FALSE(app::SaveTableToDisk(true, "Save", session::ModelTable(model), filter));
     EXPECT_EQ(script->count("error"), 1);
 }
 

@@ -172,7 +172,7 @@ TEST(ReportDlg, FindWrapsAndReplaceChangesEveryOccurrence)
 
     // The find dialog: not found is said; the replace part hidden.
     command(r, "Find1")->trigger();
-    auto* find = r.findChild<app::FindReplaceDialog*>();
+    auto* find = r.findChild<widgets::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
     const widgetstest::FindReplaceControls controls(*find);
     EXPECT_TRUE(find->isVisible());
@@ -200,7 +200,7 @@ TEST(ReportDlg, FindDialogMatchesCaseAndWholeWordsAndReplacesOneByOne)
     ReportWindow r;
     memo(r)->setPlainText("Good goods, good wine, GOOD");
     command(r, "Replace1")->trigger();
-    auto* find = r.findChild<app::FindReplaceDialog*>();
+    auto* find = r.findChild<widgets::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
     const widgetstest::FindReplaceControls controls(*find);
     controls.find->setText("good");
@@ -238,7 +238,7 @@ TEST(ReportDlg, TheFindDialogSearchesUpAndGoesOnFromTheEnd)
     c.setPosition(20); // in "wine"
     memo(r)->setTextCursor(c);
     command(r, "Replace1")->trigger();
-    auto* find = r.findChild<app::FindReplaceDialog*>();
+    auto* find = r.findChild<widgets::FindReplaceDialog*>();
     ASSERT_NE(find, nullptr);
     const widgetstest::FindReplaceControls controls(*find);
     controls.find->setText("good");

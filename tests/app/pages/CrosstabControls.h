@@ -41,7 +41,7 @@ struct CrosstabControls {
     QToolButton* dendrogramButton() const { return find<QToolButton>("TreeButton"); }
     QToolButton* saveButton() const { return find<QToolButton>("SaveCrossBtn"); }
     QToolButton* printButton() const { return find<QToolButton>("PrintCrossBtn"); }
-    platform::StringGrid* grid() const { return find<platform::StringGrid>("CrossGrid"); }
+    widgets::StringGrid* grid() const { return find<widgets::StringGrid>("CrossGrid"); }
 
 private:
     template <class W>

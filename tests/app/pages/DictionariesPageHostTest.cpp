@@ -44,7 +44,7 @@ public:
         QObject::connect(&session, &session::Session::resultsStale, [this] { ++staleMarks; });
         QObject::connect(&page, &app::DictionariesPage::optionsSnapshotChanged, [this] { ++optionsShown; });
         QObject::connect(&page, &app::DictionariesPage::locksChanged,
-                         [this](const app::DictionaryLocks& l) { locks = l; });
+                         [this](const session::DictionaryLocks& l) { locks = l; });
         QObject::connect(&page, &app::DictionariesPage::categorizationChanged, [this] { ++categorizationChanges; });
         QObject::connect(&page, &app::DictionariesPage::viewerEnlarged,
                          [this](bool enlarged) { bottomBarShown = !enlarged; });
@@ -55,7 +55,7 @@ public:
     int optionsShown = 0;
     int categorizationChanges = 0;
     bool bottomBarShown = true;
-    app::DictionaryLocks locks;
+    session::DictionaryLocks locks;
 
 private:
     app::PrintSave printSave_;

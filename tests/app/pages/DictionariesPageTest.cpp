@@ -31,6 +31,8 @@
 #include <algorithm>
 #include <map>
 
+using namespace widgets;
+
 using app::MainWindow;
 
 namespace {
@@ -450,7 +452,7 @@ TEST_F(DictionariesPageTest, TheAnswerToTheOverlapQuestionIsKeptWithTheDictionar
                                 [](const auto& s) { return s.text.find("overlap(s)") != std::string::npos; }));
         EXPECT_TRUE(checkBox(f, "Overlap")->isChecked());
     }
-    const std::string info = readLines(app::DictionaryInfo::nfoFileFor(cat));
+    const std::string info = readLines(session::DictionaryInfo::nfoFileFor(cat));
     EXPECT_NE(info.find("Overlap=1"), std::string::npos) << info;
 
     MainWindow& again = startPage();

@@ -38,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 using app::WordMenuEnables;
 using app::WordMenuInput;
-using Show = app::FrequencyShow;
+using Show = session::FrequencyShow;
 
 TEST(FrequencyMenus, EnableRules)
 {

@@ -357,7 +357,7 @@ TEST_F(LongAnswersTest, ContextsAndReportLinesStayOnOneLine)
     EXPECT_NE(text.find("delta then a long wait here. After that line."), std::string::npos) << text;
     // LEXITRAK.OUT's KWIC section: title, blank, header, blank, one line per row.
     const std::vector<std::string> lines =
-        app::WriteKwicToOutput(app::GridFromModel(*kwic.grid->model()), "T", true);
+        session::WriteKwicToOutput(session::GridFromModel(*kwic.grid->model()), "T", true);
     ASSERT_EQ(lines.size(), 5u);
     for (const std::string& line : lines) EXPECT_EQ(line.find_first_of("\r\n\t"), std::string::npos) << line;
 

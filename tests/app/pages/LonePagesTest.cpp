@@ -47,7 +47,7 @@ protected:
     engine::Settings settings{dir.path().toStdString()};
     engine::RunControl run;
     // SURVEY.DBF (not opened) with two text fields and the variable GROUP.
-    session::Session session{app::CommandLine{{"SURVEY.DBF", "ANSWER", "REMARK", "/", "GROUP"}}, settings, run};
+    session::Session session{session::CommandLine{{"SURVEY.DBF", "ANSWER", "REMARK", "/", "GROUP"}}, settings, run};
     LonePageHost host;
     app::KwicPage kwic{session, host};
     app::PhrasePage phrases{session, host, kwic};

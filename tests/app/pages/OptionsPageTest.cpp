@@ -48,7 +48,7 @@ protected:
 
     engine::Settings settings;
     engine::RunControl run;
-    session::Session session{app::CommandLine{}, settings, run};
+    session::Session session{session::CommandLine{}, settings, run};
     HostStub host{session};
     app::OptionsPage page{session, host};
 };
@@ -136,7 +136,7 @@ TEST_F(OptionsPageTest, AddWordsIsGreyedWhileCategorisationIsOff)
 
 TEST_F(OptionsPageTest, TheDictionaryLocksItsOptions)
 {
-    app::DictionaryLocks locks;
+    session::DictionaryLocks locks;
     locks.ProcessNumeric = true;
     locks.CaseSensitive = true;
     page.applyLocks(locks);
@@ -144,7 +144,7 @@ TEST_F(OptionsPageTest, TheDictionaryLocksItsOptions)
     EXPECT_FALSE(control<QCheckBox>("CaseSensitive")->isEnabled());
     EXPECT_TRUE(control<QLineEdit>("ValidChar2")->isEnabled());
     EXPECT_TRUE(control<QCheckBox>("ExcludeCName")->isEnabled());
-    page.applyLocks(app::DictionaryLocks{});
+    page.applyLocks(session::DictionaryLocks{});
     EXPECT_TRUE(control<QCheckBox>("CaseSensitive")->isEnabled());
 }
 

@@ -34,7 +34,7 @@ struct KwicControls {
           sort(control<QComboBox>(root, "KWICSort")), delimiter(control<QComboBox>(root, "ContextDelimitor")),
           go(control<QToolButton>(root, "GetKwic")), report(control<QToolButton>(root, "ReportBTN")),
           print(control<QToolButton>(root, "PrintKwicBtn")), save(control<QToolButton>(root, "SaveKWICBtn")),
-          splitter(control<QSplitter>(root, "Splitter2")), grid(control<platform::StringGrid>(root, "KwicGrid")),
+          splitter(control<QSplitter>(root, "Splitter2")), grid(control<widgets::StringGrid>(root, "KwicGrid")),
           recordText(control<QPlainTextEdit>(root, "KwicMemo"))
     {
     }
@@ -49,7 +49,7 @@ struct KwicControls {
     QToolButton* print;
     QToolButton* save;
     QSplitter* splitter;
-    platform::StringGrid* grid;
+    widgets::StringGrid* grid;
     QPlainTextEdit* recordText;
 };
 
@@ -61,7 +61,7 @@ struct PhraseControls {
           dropDictionaryPhrases(control<QCheckBox>(root, "RemoveInCat")),
           go(control<QToolButton>(root, "FindPhrasesBtn")), list(control<QToolButton>(root, "AddPhraseToListBtn")),
           save(control<QToolButton>(root, "SavePhrasesBtn")), print(control<QToolButton>(root, "PrintPhrasesBtn")),
-          grid(control<platform::StringGrid>(root, "PhraseGrid"))
+          grid(control<widgets::StringGrid>(root, "PhraseGrid"))
     {
     }
     QSpinBox* minWords;
@@ -74,7 +74,7 @@ struct PhraseControls {
     QToolButton* list;
     QToolButton* save;
     QToolButton* print;
-    platform::StringGrid* grid;
+    widgets::StringGrid* grid;
 };
 
 } // namespace apptest

@@ -101,7 +101,7 @@ protected:
     }
     void selectRows(MainWindow& f, std::initializer_list<int> which)
     {
-        platform::StringGrid* grid = PhraseControls(f).grid;
+        widgets::StringGrid* grid = PhraseControls(f).grid;
         grid->clearSelection();
         for (const int r : which)
             grid->selectionModel()->select(grid->model()->index(r, 0),

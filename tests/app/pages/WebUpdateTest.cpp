@@ -164,7 +164,7 @@ protected:
     int result = -1;
     QImage picture;
     int timeoutMs = 5000;
-    qint64 maxBytes = app::MaxDownloadBytes;
+    qint64 maxBytes = session::MaxDownloadBytes;
 };
 
 bool failedWith(app::WebUpdateDialog& d, const char* text)
@@ -177,10 +177,10 @@ bool failedWith(app::WebUpdateDialog& d, const char* text)
 TEST(UpdateCheckRules, ControlFilesVersionsAndAddresses)
 {
     const QByteArray body = "abc";
-    const auto good = app::parseUpdateControl(controlFile("1.2.0", "files/new.tar.gz", body));
-    ASSERT_TRUE(std::holds_alternative<app::UpdateControl>(good));
-    EXPECT_EQ(std::get<app::UpdateControl>(good).version, "1.2.0");
-    EXPECT_EQ(std::get<app::UpdateControl>(good).sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    const auto good = session::parseUpdateControl(controlFile("1.2.0", "files/new.tar.gz", body));
+    ASSERT_TRUE(std::holds_alternative<session::UpdateControl>(good));
+    EXPECT_EQ(std::get<session::UpdateControl>(good).version, "1.2.0");
+    EXPECT_EQ(std::get<session::UpdateControl>(good).sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
     const char* bad[] = {
         "url=https://x.org/a\nsha256=" "00000000000000000000000000000000000000000000000000000000000000ff",
         "version=1.x\nurl=https://x.org/a\nsha256=00000000000000000000000000000000000000000000000000000000000000ff",
@@ -188,29 +188,29 @@ TEST(UpdateCheckRules, ControlFilesVersionsAndAddresses)
         "version=2\nurl=https://x.org/a\nsha256=abc",
         "version=2\nurl=https://x.org/a\nno equals sign here",
     };
-    for (const char* text : bad) EXPECT_TRUE(std::holds_alternative<QString>(app::parseUpdateControl(text))) << text;
+    for (const char* text : bad) EXPECT_TRUE(std::holds_alternative<QString>(session::parseUpdateControl(text))) << text;
 
-    EXPECT_GT(app::compareVersions("1.10", "1.9"), 0);
-    EXPECT_EQ(app::compareVersions("1.0", "1"), 0);
-    EXPECT_LT(app::compareVersions("0.1.9", "0.2"), 0);
+    EXPECT_GT(session::compareVersions("1.10", "1.9"), 0);
+    EXPECT_EQ(session::compareVersions("1.0", "1"), 0);
+    EXPECT_LT(session::compareVersions("0.1.9", "0.2"), 0);
 
     // Plain HTTP to this computer only where a test allows it.
-    EXPECT_TRUE(app::updateAddressProblem(QUrl("https://example.org/update.inf")).isEmpty());
+    EXPECT_TRUE(session::updateAddressProblem(QUrl("https://example.org/update.inf")).isEmpty());
     for (const char* loopback : {"http://127.0.0.1:8080/u", "http://localhost/u", "http://[::1]/u"}) {
-        EXPECT_TRUE(app::updateAddressProblem(QUrl(loopback), true).isEmpty()) << loopback;
-        EXPECT_NE(app::updateAddressProblem(QUrl(loopback)).indexOf("HTTPS only"), -1) << loopback;
+        EXPECT_TRUE(session::updateAddressProblem(QUrl(loopback), true).isEmpty()) << loopback;
+        EXPECT_NE(session::updateAddressProblem(QUrl(loopback)).indexOf("HTTPS only"), -1) << loopback;
     }
     for (const char* no : {"http://example.org/update.inf", "ftp://example.org/u", "file:///etc/passwd", "example.org", ""})
-        EXPECT_FALSE(app::updateAddressProblem(QUrl(no), true).isEmpty()) << no;
+        EXPECT_FALSE(session::updateAddressProblem(QUrl(no), true).isEmpty()) << no;
     EXPECT_FALSE(app::WebUpdateDialog::programSetup({}).check.loopbackHttp);
 
     // "size=": the file's bytes, when given.
     const QByteArray sized = controlFile("2", "a.bin", body) + "size=1234\r\n";
-    ASSERT_TRUE(std::holds_alternative<app::UpdateControl>(app::parseUpdateControl(sized)));
-    EXPECT_EQ(std::get<app::UpdateControl>(app::parseUpdateControl(sized)).size, 1234);
-    EXPECT_EQ(std::get<app::UpdateControl>(good).size, -1);
+    ASSERT_TRUE(std::holds_alternative<session::UpdateControl>(session::parseUpdateControl(sized)));
+    EXPECT_EQ(std::get<session::UpdateControl>(session::parseUpdateControl(sized)).size, 1234);
+    EXPECT_EQ(std::get<session::UpdateControl>(good).size, -1);
     for (const char* size : {"size=-5", "size=12kB", "size=", "size=9999999999999999999"})
-        EXPECT_TRUE(std::holds_alternative<QString>(app::parseUpdateControl(controlFile("2", "a", body) + size)))
+        EXPECT_TRUE(std::holds_alternative<QString>(session::parseUpdateControl(controlFile("2", "a", body) + size)))
             << size;
 }
 
@@ -232,23 +232,23 @@ TEST(UpdateCheckRules, SavedNamesAreSafe)
         {"https://x.org/dl/a%E2%80%A8b%09c", "abc"},           // a line separator, a tab
         {"https://x.org/dl/r%C3%A9sum%C3%A9%20(final).pdf", "résumé (final).pdf"},
     };
-    for (const auto& c : cases) EXPECT_EQ(app::updateFileName(QUrl(c.url)), QString::fromUtf8(c.name)) << c.url;
+    for (const auto& c : cases) EXPECT_EQ(session::updateFileName(QUrl(c.url)), QString::fromUtf8(c.name)) << c.url;
 
     // A long name is cut to 200 bytes between characters, its extension kept.
-    const QString longName = app::updateFileName(QUrl("https://x.org/" + QString(150, QChar(0x6587)) + ".txt"));
+    const QString longName = session::updateFileName(QUrl("https://x.org/" + QString(150, QChar(0x6587)) + ".txt"));
     EXPECT_LE(longName.toUtf8().size(), 200);
     EXPECT_EQ(longName, QString(65, QChar(0x6587)) + ".txt");
-    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/pkg" + QString(300, 'a') + ".tar.gz")),
+    EXPECT_EQ(session::updateFileName(QUrl("https://x.org/pkg" + QString(300, 'a') + ".tar.gz")),
               "pkg" + QString(190, 'a') + ".tar.gz");
     // An "extension" as long as a name is no extension: the name is cut as it is.
-    EXPECT_EQ(app::updateFileName(QUrl("https://x.org/a." + QString(300, 'b'))), "a." + QString(198, 'b'));
+    EXPECT_EQ(session::updateFileName(QUrl("https://x.org/a." + QString(300, 'b'))), "a." + QString(198, 'b'));
 
     // The inputs that once gave unsafe names.
     for (const auto& [file, name] : {std::pair{"updatecontrol-1.txt", "lexitrak-update"}, {"updatecontrol-2.txt", "update.sh"}}) {
-        const auto parsed = app::parseUpdateControl(
+        const auto parsed = session::parseUpdateControl(
             QByteArray::fromStdString(testfiles::readBytes(fs::path(LEXITRAK_TEST_DATA) / "fuzz-findings" / file)));
-        ASSERT_TRUE(std::holds_alternative<app::UpdateControl>(parsed)) << file;
-        EXPECT_EQ(app::updateFileName(std::get<app::UpdateControl>(parsed).download), name) << file;
+        ASSERT_TRUE(std::holds_alternative<session::UpdateControl>(parsed)) << file;
+        EXPECT_EQ(session::updateFileName(std::get<session::UpdateControl>(parsed).download), name) << file;
     }
 }
 
@@ -269,13 +269,13 @@ TEST(UpdateCheckRules, AFreeNameNumbersBeforeTheWholeExtension)
         {"README", "README (2)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(app::freeFileName(dir, c.name), dir / c.name);
+        EXPECT_EQ(session::freeFileName(dir, c.name), dir / c.name);
         std::ofstream(dir / c.name) << "taken";
-        EXPECT_EQ(app::freeFileName(dir, c.name), dir / c.second) << c.name;
+        EXPECT_EQ(session::freeFileName(dir, c.name), dir / c.second) << c.name;
     }
     // A dangling link takes its name too.
     fs::create_symlink(dir / "nowhere", dir / "link.zip");
-    EXPECT_EQ(app::freeFileName(dir, "link.zip"), dir / "link (2).zip");
+    EXPECT_EQ(session::freeFileName(dir, "link.zip"), dir / "link (2).zip");
 }
 
 TEST_F(WebUpdateTest, NoNewerVersionSaysSoAndCloses)
@@ -409,10 +409,10 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
         qint64 announced; // the size the server gives: none, stopped as the body comes; beyond: refused before it
         const char* message;
     } cases[] = {
-        {control + "size=100000\r\n", app::MaxDownloadBytes, none, "larger than the 100000 bytes"},
+        {control + "size=100000\r\n", session::MaxDownloadBytes, none, "larger than the 100000 bytes"},
         {control, 200 * 1024, none, "it passed 204800 bytes"}, // no size given: the cap
-        {control + "size=99999999999999\r\n", app::MaxDownloadBytes, none, "has room for"},
-        {control + "size=1048576\r\n", app::MaxDownloadBytes, fifty,
+        {control + "size=99999999999999\r\n", session::MaxDownloadBytes, none, "has room for"},
+        {control + "size=1048576\r\n", session::MaxDownloadBytes, fifty,
          "gives its file as 52428800 bytes, more than the 1048576 bytes the update information"},
         {control, 200 * 1024, fifty,
          "gives its file as 52428800 bytes, more than an update may have or the download folder has room for "
@@ -464,14 +464,14 @@ TEST_F(WebUpdateTest, AStalledTransferSaysItTimedOut)
 TEST_F(WebUpdateTest, WithoutTheTestsAllowancePlainHttpToThisComputerIsRefused)
 {
     server.answers["/update.inf"] = {controlFile("2.0", "/x.bin", "x")};
-    app::UpdateCheck::Setup setup;
+    session::UpdateCheck::Setup setup;
     setup.address = server.url("/update.inf");
     setup.currentVersion = "1.0";
     setup.downloadFolder = downloads;
-    app::UpdateCheck check(setup);
+    session::UpdateCheck check(setup);
     QString text;
     check.onStatus = [&](const QString& t, int code) {
-        if (code == app::UpdateCheck::Failed) text = t;
+        if (code == session::UpdateCheck::Failed) text = t;
     };
     check.start();
     EXPECT_NE(text.indexOf("HTTPS only"), -1) << text.toStdString();
