@@ -27,7 +27,7 @@ struct ChartFont {
 struct Pointer {
     bool visible = true;
     PointStyle style = PointStyle::Rectangle;
-    int width = 5;  // pixels
+    int width = 5; // pixels
     int height = 5;
     bool dark3D = false; // a darker shade on the lower right (3D look)
 };
@@ -48,7 +48,7 @@ struct Point {
     double y = 0;
     double z = 0;
     QString label;
-    QColor color; // invalid: the series' colour
+    QColor color;    // invalid: the series' colour
     double mass = 1; // weight of the point: labels of the lightest are hidden first
 };
 
@@ -104,14 +104,14 @@ struct Margins {
 
 // The view of a 3D chart.
 struct View3D {
-    int rotation = 336;  // degrees about the vertical axis
-    int elevation = 343; // degrees about the horizontal axis
-    int perspective = 7; // 0 (none) .. 100 (strong)
+    int rotation = 336;      // degrees about the vertical axis
+    int elevation = 343;     // degrees about the horizontal axis
+    int perspective = 7;     // 0 (none) .. 100 (strong)
     bool orthogonal = false; // true: no rotation, elevation or perspective
-    int zoom = 73;       // percent of the plot area the box takes
-    int horizOffset = 0; // pixels
-    int vertOffset = 9;  // pixels
-    int depth = 100;     // depth of the box in percent of its smaller side (a deep box is drawn smaller)
+    int zoom = 73;           // percent of the plot area the box takes
+    int horizOffset = 0;     // pixels
+    int vertOffset = 9;      // pixels
+    int depth = 100;         // depth of the box in percent of its smaller side (a deep box is drawn smaller)
 };
 
 enum class LegendAlignment { Right, Top, Left, Bottom };
@@ -130,8 +130,8 @@ struct Axis {
     bool minorTicks = true;
     Title title; // shown when it has text (the right axis carries no series: its title is kept, not drawn)
     QString labelFormat = QStringLiteral("#,##0.###");
-    int startPosition = 0; // percent of the axis length left free at its start
-    int endPosition = 100; // percent of the axis length where it ends
+    int startPosition = 0;     // percent of the axis length left free at its start
+    int endPosition = 100;     // percent of the axis length where it ends
     int labelsSeparation = 10; // least pixels between labels
 };
 

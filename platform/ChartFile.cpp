@@ -21,8 +21,8 @@ struct GridStyleName {
     const char* name;
 };
 constexpr GridStyleName GridStyles[] = {
-    {Qt::SolidLine, "solid"}, {Qt::DashLine, "dash"},         {Qt::DotLine, "dot"},
-    {Qt::DashDotLine, "dashdot"}, {Qt::DashDotDotLine, "dashdotdot"},
+    {Qt::SolidLine, "solid"},           {Qt::DashLine, "dash"}, {Qt::DotLine, "dot"}, {Qt::DashDotLine, "dashdot"},
+    {Qt::DashDotDotLine, "dashdotdot"},
 };
 constexpr const char* Alignments[] = {"right", "top", "left", "bottom"};
 
@@ -32,7 +32,8 @@ QJsonObject fontToJson(const ChartFont& f)
 {
     QJsonObject o;
     o["family"] = f.font.family();
-    o["pixelSize"] = f.font.pixelSize() > 0 ? f.font.pixelSize() : static_cast<int>(std::lround(f.font.pointSizeF() * 96 / 72));
+    o["pixelSize"] =
+        f.font.pixelSize() > 0 ? f.font.pixelSize() : static_cast<int>(std::lround(f.font.pointSizeF() * 96 / 72));
     o["bold"] = f.font.bold();
     o["italic"] = f.font.italic();
     o["color"] = f.color.name();
@@ -57,8 +58,7 @@ QJsonObject axisToJson(const Axis& a)
     o["visible"] = a.visible;
     o["grid"] = a.grid;
     for (const auto& g : GridStyles)
-        if (g.style == a.gridStyle)
-            o["gridStyle"] = g.name;
+        if (g.style == a.gridStyle) o["gridStyle"] = g.name;
     o["labelFormat"] = a.labelFormat;
     o["startPosition"] = a.startPosition;
     o["endPosition"] = a.endPosition;
@@ -87,25 +87,20 @@ public:
 
     void flag(const char* key, bool& target) const
     {
-        if (!has(key))
-            return;
-        if (!o_[key].isBool())
-            fail(at(key), "must be true or false");
+        if (!has(key)) return;
+        if (!o_[key].isBool()) fail(at(key), "must be true or false");
         target = o_[key].toBool();
     }
     void number(const char* key, double& target) const
     {
-        if (!has(key))
-            return;
+        if (!has(key)) return;
         const QJsonValue v = o_[key];
-        if (!v.isDouble() || !std::isfinite(v.toDouble()))
-            fail(at(key), "must be a number");
+        if (!v.isDouble() || !std::isfinite(v.toDouble())) fail(at(key), "must be a number");
         target = v.toDouble();
     }
     void integer(const char* key, int& target, int lo, int hi) const
     {
-        if (!has(key))
-            return;
+        if (!has(key)) return;
         const QJsonValue v = o_[key];
         const double d = v.toDouble();
         if (!v.isDouble() || d != std::floor(d) || d < lo || d > hi)
@@ -114,16 +109,13 @@ public:
     }
     void text(const char* key, QString& target) const
     {
-        if (!has(key))
-            return;
-        if (!o_[key].isString())
-            fail(at(key), "must be a text");
+        if (!has(key)) return;
+        if (!o_[key].isString()) fail(at(key), "must be a text");
         target = o_[key].toString();
     }
     void color(const char* key, QColor& target) const
     {
-        if (!has(key))
-            return;
+        if (!has(key)) return;
         // "#rrggbb" (or "#rgb"): the forms with an alpha channel or more than
         // 8 bits a channel could not be saved again as they were read.
         const QString s = o_[key].toString();
@@ -134,16 +126,13 @@ public:
     }
     std::optional<Reader> object(const char* key) const
     {
-        if (!has(key))
-            return std::nullopt;
-        if (!o_[key].isObject())
-            fail(at(key), "must be an object");
+        if (!has(key)) return std::nullopt;
+        if (!o_[key].isObject()) fail(at(key), "must be an object");
         return Reader(o_[key].toObject(), at(key));
     }
     QJsonArray array(const char* key) const
     {
-        if (!o_[key].isArray())
-            fail(at(key), "must be a list");
+        if (!o_[key].isArray()) fail(at(key), "must be a list");
         return o_[key].toArray();
     }
 
@@ -174,15 +163,13 @@ void readTitle(const Reader& r, Title& t)
         QStringList lines;
         const QJsonArray a = r.array("lines");
         for (int i = 0; i < a.size(); ++i) {
-            if (!a[i].isString())
-                fail(r.at("lines") + '[' + QString::number(i) + ']', "must be a text");
+            if (!a[i].isString()) fail(r.at("lines") + '[' + QString::number(i) + ']', "must be a text");
             lines << a[i].toString();
         }
         t.lines = lines;
         t.visible = !lines.isEmpty();
     }
-    if (const auto font = r.object("font"))
-        readFont(*font, t.font);
+    if (const auto font = r.object("font")) readFont(*font, t.font);
 }
 
 void readAxis(const Reader& r, Axis& a)
@@ -191,10 +178,8 @@ void readAxis(const Reader& r, Axis& a)
     r.number("minimum", a.minimum);
     r.number("maximum", a.maximum);
     r.number("increment", a.increment);
-    if (a.increment < 0)
-        fail(r.at("increment"), "must not be negative");
-    if (!a.automatic && a.minimum > a.maximum)
-        fail(r.at("minimum"), "must not be above the maximum");
+    if (a.increment < 0) fail(r.at("increment"), "must not be negative");
+    if (!a.automatic && a.minimum > a.maximum) fail(r.at("minimum"), "must not be above the maximum");
     r.flag("visible", a.visible);
     r.flag("grid", a.grid);
     if (r.has("gridStyle")) {
@@ -206,14 +191,12 @@ void readAxis(const Reader& r, Axis& a)
                 a.gridStyle = g.style;
                 found = true;
             }
-        if (!found)
-            fail(r.at("gridStyle"), "must be solid, dash, dot, dashdot or dashdotdot");
+        if (!found) fail(r.at("gridStyle"), "must be solid, dash, dot, dashdot or dashdotdot");
     }
     r.text("labelFormat", a.labelFormat);
     r.integer("startPosition", a.startPosition, 0, 100);
     r.integer("endPosition", a.endPosition, 0, 100);
-    if (const auto t = r.object("title"))
-        readTitle(*t, a.title);
+    if (const auto t = r.object("title")) readTitle(*t, a.title);
 }
 
 BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
@@ -223,8 +206,7 @@ BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
     const Reader r(root, {});
     if (!root.contains("format") || root["format"].toString() != QLatin1String(FormatName))
         throw Bad{"it is not a Lexitrak chart file (\"format\" is missing or wrong)"};
-    if (!root.contains("version"))
-        fail("version", "is missing");
+    if (!root.contains("version")) fail("version", "is missing");
     int version = 0;
     r.integer("version", version, 1, 1000000);
     if (version > ChartFileVersion)
@@ -232,15 +214,11 @@ BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
                   ")"};
     r.color("panelColor", c.panelColor);
     r.color("backWall", c.backWall);
-    if (const auto t = r.object("title"))
-        readTitle(*t, c.title);
+    if (const auto t = r.object("title")) readTitle(*t, c.title);
     if (const auto axes = r.object("axes")) {
-        if (const auto a = axes->object("left"))
-            readAxis(*a, c.leftAxis);
-        if (const auto a = axes->object("bottom"))
-            readAxis(*a, c.bottomAxis);
-        if (const auto a = axes->object("right"))
-            readAxis(*a, c.rightAxis);
+        if (const auto a = axes->object("left")) readAxis(*a, c.leftAxis);
+        if (const auto a = axes->object("bottom")) readAxis(*a, c.bottomAxis);
+        if (const auto a = axes->object("right")) readAxis(*a, c.rightAxis);
     }
     if (const auto l = r.object("legend")) {
         l->flag("visible", c.legend.visible);
@@ -249,15 +227,12 @@ BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
             l->text("alignment", name);
             int found = -1;
             for (int i = 0; i < 4; ++i)
-                if (name == QLatin1String(Alignments[i]))
-                    found = i;
-            if (found < 0)
-                fail(l->at("alignment"), "must be right, top, left or bottom");
+                if (name == QLatin1String(Alignments[i])) found = i;
+            if (found < 0) fail(l->at("alignment"), "must be right, top, left or bottom");
             c.legend.alignment = static_cast<LegendAlignment>(found);
         }
         l->integer("topPos", c.legend.topPos, 0, 100);
-        if (const auto font = l->object("font"))
-            readFont(*font, c.legend.font);
+        if (const auto font = l->object("font")) readFont(*font, c.legend.font);
     }
     if (const auto b = r.object("bars")) {
         b->integer("widthPercent", c.bars.widthPercent, 1, 100);
@@ -265,12 +240,9 @@ BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
         if (b->has("arrangement")) {
             QString name;
             b->text("arrangement", name);
-            if (name == QLatin1String("side"))
-                c.bars.multiBar = MultiBar::Side;
-            else if (name == QLatin1String("behind"))
-                c.bars.multiBar = MultiBar::None;
-            else
-                fail(b->at("arrangement"), "must be side or behind");
+            if (name == QLatin1String("side")) c.bars.multiBar = MultiBar::Side;
+            else if (name == QLatin1String("behind")) c.bars.multiBar = MultiBar::None;
+            else fail(b->at("arrangement"), "must be side or behind");
         }
     }
     if (const auto v = r.object("view3D")) {
@@ -282,16 +254,13 @@ BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
         v->flag("orthogonal", c.view.orthogonal);
         v->integer("depthPercent", c.chart3DPercent, 1, 100);
     }
-    if (!root.contains("series"))
-        fail("series", "is missing");
+    if (!root.contains("series")) fail("series", "is missing");
     const QJsonArray list = r.array("series");
-    if (list.size() > MaxSeries)
-        fail("series", ("holds more than " + std::to_string(MaxSeries) + " series").c_str());
+    if (list.size() > MaxSeries) fail("series", ("holds more than " + std::to_string(MaxSeries) + " series").c_str());
     qint64 points = 0;
     for (int k = 0; k < list.size(); ++k) {
         const QString path = "series[" + QString::number(k) + "]";
-        if (!list[k].isObject())
-            fail(path, "must be an object");
+        if (!list[k].isObject()) fail(path, "must be an object");
         const Reader s(list[k].toObject(), path);
         Series series;
         series.marks.visible = false;
@@ -320,22 +289,18 @@ BarChartContent parse(const QJsonObject& root, const BarChartContent& defaults)
             p->integer("width", series.pointer.width, 1, 100);
             p->integer("height", series.pointer.height, 1, 100);
         }
-        if (!s.has("points"))
-            fail(path + ".points", "is missing");
+        if (!s.has("points")) fail(path + ".points", "is missing");
         const QJsonArray pts = s.array("points");
         points += pts.size();
-        if (points > MaxPoints)
-            fail("series", ("hold more than " + std::to_string(MaxPoints) + " points").c_str());
+        if (points > MaxPoints) fail("series", ("hold more than " + std::to_string(MaxPoints) + " points").c_str());
         for (int i = 0; i < pts.size(); ++i) {
             const QString at = path + ".points[" + QString::number(i) + "]";
-            if (!pts[i].isObject())
-                fail(at, "must be an object");
+            if (!pts[i].isObject()) fail(at, "must be an object");
             const Reader pt(pts[i].toObject(), at);
             Point point;
             point.x = i;
             pt.text("label", point.label);
-            if (!pt.has("value"))
-                fail(at + ".value", "is missing");
+            if (!pt.has("value")) fail(at + ".value", "is missing");
             pt.number("value", point.y);
             pt.color("color", point.color);
             series.points.push_back(point);
@@ -403,8 +368,7 @@ QByteArray chartToJson(const BarChartContent& c)
             QJsonObject po;
             po["label"] = p.label;
             po["value"] = std::isfinite(p.y) ? p.y : 0.0;
-            if (p.color.isValid())
-                po["color"] = p.color.name();
+            if (p.color.isValid()) po["color"] = p.color.name();
             pts.append(po);
         }
         o["points"] = pts;
@@ -421,8 +385,7 @@ std::variant<BarChartContent, std::string> chartFromJson(const QByteArray& json)
     if (doc.isNull())
         return "it is not valid JSON (" + error.errorString().toStdString() + " at byte " +
                std::to_string(error.offset) + ")";
-    if (!doc.isObject())
-        return std::string("it is not a Lexitrak chart file (no JSON object)");
+    if (!doc.isObject()) return std::string("it is not a Lexitrak chart file (no JSON object)");
     try {
         return parse(doc.object(), BarChartContent{});
     } catch (const Bad& bad) {
@@ -433,21 +396,18 @@ std::variant<BarChartContent, std::string> chartFromJson(const QByteArray& json)
 void writeChartFile(const std::filesystem::path& file, const BarChartContent& chart)
 {
     const QByteArray json = chartToJson(chart);
-    const auto result = files::writeFileAtomic(file, std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
-    if (!result.ok)
-        throw std::runtime_error(result.error);
+    const auto result =
+        files::writeFileAtomic(file, std::string_view(json.constData(), static_cast<std::size_t>(json.size())));
+    if (!result.ok) throw std::runtime_error(result.error);
 }
 
 std::variant<BarChartContent, std::string> readChartFile(const std::filesystem::path& file)
 {
     QFile in(QString::fromStdString(file.string()));
-    if (!in.open(QIODevice::ReadOnly))
-        return "it cannot be opened (" + in.errorString().toStdString() + ")";
-    if (in.size() > MaxChartFileBytes)
-        return std::string("it is too large to be a chart file");
+    if (!in.open(QIODevice::ReadOnly)) return "it cannot be opened (" + in.errorString().toStdString() + ")";
+    if (in.size() > MaxChartFileBytes) return std::string("it is too large to be a chart file");
     const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        return "it cannot be read (" + in.errorString().toStdString() + ")";
+    if (in.error() != QFileDevice::NoError) return "it cannot be read (" + in.errorString().toStdString() + ")";
     return chartFromJson(bytes);
 }
 

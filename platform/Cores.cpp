@@ -28,14 +28,11 @@ void onThreads(int threads, const std::function<void(int)>& work)
         }
     };
     std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(guarded, t);
+    for (int t = 1; t < threads; ++t) workers.emplace_back(guarded, t);
     guarded(0);
-    for (auto& w : workers)
-        w.join();
+    for (auto& w : workers) w.join();
     for (const auto& e : errors)
-        if (e)
-            std::rethrow_exception(e);
+        if (e) std::rethrow_exception(e);
 }
 
 void onRanges(std::size_t count, int parts, const std::function<void(std::size_t, std::size_t)>& work)

@@ -96,10 +96,7 @@ std::string encode(std::string_view utf8, std::string_view codePage)
     return text::fromUtf8(utf8, codePage, '?');
 }
 
-std::int64_t julianDay(const Date& d)
-{
-    return static_cast<std::int64_t>(xbase::julianDay(d.year, d.month, d.day));
-}
+std::int64_t julianDay(const Date& d) { return static_cast<std::int64_t>(xbase::julianDay(d.year, d.month, d.day)); }
 
 Date civilDate(std::int64_t jdn)
 {
@@ -124,14 +121,13 @@ std::optional<Date> parseDateText(std::string_view t)
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
     Date d;
     if (t.size() == 8) return parseStoredDate(t);
-    if (t.size() == 10 && t[4] == '-' && t[7] == '-' && allDigits(t.substr(0, 4)) &&
-        allDigits(t.substr(5, 2)) && allDigits(t.substr(8, 2)))
+    if (t.size() == 10 && t[4] == '-' && t[7] == '-' && allDigits(t.substr(0, 4)) && allDigits(t.substr(5, 2)) &&
+        allDigits(t.substr(8, 2)))
         d = {toInt(t.substr(0, 4)), toInt(t.substr(5, 2)), toInt(t.substr(8, 2))};
-    else if (t.size() == 10 && t[2] == '/' && t[5] == '/' && allDigits(t.substr(0, 2)) &&
-             allDigits(t.substr(3, 2)) && allDigits(t.substr(6, 4)))
+    else if (t.size() == 10 && t[2] == '/' && t[5] == '/' && allDigits(t.substr(0, 2)) && allDigits(t.substr(3, 2)) &&
+             allDigits(t.substr(6, 4)))
         d = {toInt(t.substr(6, 4)), toInt(t.substr(0, 2)), toInt(t.substr(3, 2))};
-    else
-        return std::nullopt;
+    else return std::nullopt;
     if (!isValidDate(d)) return std::nullopt;
     return d;
 }
@@ -220,10 +216,7 @@ void writeU32BigEndian(unsigned char* p, std::uint32_t v)
 
 RawFile::~RawFile() { close(); }
 
-RawFile::RawFile(RawFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
-{
-}
+RawFile::RawFile(RawFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
 
 RawFile& RawFile::operator=(RawFile&& other) noexcept
 {
@@ -299,8 +292,7 @@ void RawFile::writeAt(const void* buffer, std::size_t n, std::uint64_t offset)
 
 void RawFile::sync()
 {
-    if (fd_ >= 0 && ::fsync(fd_) != 0)
-        throw DbfError("Cannot write " + path_.string() + ": " + std::strerror(errno));
+    if (fd_ >= 0 && ::fsync(fd_) != 0) throw DbfError("Cannot write " + path_.string() + ": " + std::strerror(errno));
 }
 
 bool RawFile::tryLock(bool exclusive)

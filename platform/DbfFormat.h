@@ -51,8 +51,8 @@ bool isValidDate(const Date& d);
 std::optional<Date> parseStoredDate(std::string_view stored);
 // Accepts "YYYYMMDD", "YYYY-MM-DD" and "MM/DD/YYYY".
 std::optional<Date> parseDateText(std::string_view text);
-std::string storedDate(const Date& d);  // "YYYYMMDD"
-std::string dateText(const Date& d);    // "YYYY-MM-DD"
+std::string storedDate(const Date& d); // "YYYYMMDD"
+std::string dateText(const Date& d);   // "YYYY-MM-DD"
 
 // A number written as text ("12", "-3.5", " 1e3 "); blanks around are allowed.
 std::optional<double> parseNumber(std::string_view text);

@@ -56,7 +56,10 @@ std::vector<IndexFileTag> readIndexFile(const std::filesystem::path& file)
         return lines[i++].substr(prefix.size());
     };
     while (i < lines.size()) {
-        if (lines[i].empty()) { ++i; continue; }
+        if (lines[i].empty()) {
+            ++i;
+            continue;
+        }
         IndexFileTag tag;
         tag.definition.tag = next("TAG ");
         tag.definition.key = next("KEY ");
@@ -76,7 +79,10 @@ std::vector<IndexFileTag> readIndexFile(const std::filesystem::path& file)
                 const char* s = line.data();
                 const char* e = s + line.size();
                 while (s < e) {
-                    if (*s == ' ') { ++s; continue; }
+                    if (*s == ' ') {
+                        ++s;
+                        continue;
+                    }
                     std::uint32_t r = 0;
                     const auto [q, ec2] = std::from_chars(s, e, r);
                     if (ec2 != std::errc() || r == 0) damaged(file, i, "a bad record number");
@@ -121,25 +127,23 @@ IndexTag::IndexTag(DbfIndexSpec definition, const xbase::FieldCatalog& fields, s
     xbase::ParseError error;
     key_ = xbase::Expression::parse(definition_.key, fields, &error);
     if (!key_)
-        throw DbfError("Invalid index key \"" + definition_.key + "\" of tag " + definition_.tag + ": " + error.describe(definition_.key));
+        throw DbfError("Invalid index key \"" + definition_.key + "\" of tag " + definition_.tag + ": " +
+                       error.describe(definition_.key));
     keyType_ = key_->resultType();
     if (keyType_ == xbase::ValueType::Null)
         throw DbfError("The index key \"" + definition_.key + "\" of tag " + definition_.tag + " has no type");
     if (!definition_.condition.empty()) {
         condition_ = xbase::Expression::parse(definition_.condition, fields, &error);
         if (!condition_)
-            throw DbfError("Invalid index condition \"" + definition_.condition + "\" of tag " + definition_.tag + ": " +
-                           error.describe(definition_.condition));
+            throw DbfError("Invalid index condition \"" + definition_.condition + "\" of tag " + definition_.tag +
+                           ": " + error.describe(definition_.condition));
         if (condition_->resultType() != xbase::ValueType::Logical)
             throw DbfError("The index condition \"" + definition_.condition + "\" of tag " + definition_.tag +
                            " is not a logical expression");
     }
 }
 
-bool IndexTag::accepts(const xbase::RecordView& record) const
-{
-    return !condition_ || condition_->test(record);
-}
+bool IndexTag::accepts(const xbase::RecordView& record) const { return !condition_ || condition_->test(record); }
 
 IndexTag::Key IndexTag::key(const xbase::RecordView& record) const
 {
@@ -181,9 +185,8 @@ std::vector<std::uint32_t> IndexTag::records() const
 
 std::pair<std::size_t, bool> IndexTag::locate(const Key& key, std::uint32_t recNo) const
 {
-    const auto it = std::lower_bound(entries_.begin(), entries_.end(), 0, [&](const Entry& e, int) {
-        return less(e.key, e.recNo, key, recNo);
-    });
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), 0,
+                                     [&](const Entry& e, int) { return less(e.key, e.recNo, key, recNo); });
     const bool found = it != entries_.end() && it->recNo == recNo;
     return {static_cast<std::size_t>(it - entries_.begin()), found};
 }
@@ -195,7 +198,10 @@ void IndexTag::insert(Key key, std::uint32_t recNo)
     entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(pos), Entry{std::move(key), recNo});
 }
 
-void IndexTag::eraseAt(std::size_t position) { entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position)); }
+void IndexTag::eraseAt(std::size_t position)
+{
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+}
 
 void IndexTag::appendUnsorted(Key key, std::uint32_t recNo) { entries_.push_back(Entry{std::move(key), recNo}); }
 

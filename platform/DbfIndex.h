@@ -28,10 +28,10 @@
 namespace platform {
 
 struct DbfIndexSpec {
-    std::string tag;           // name of the order
-    std::string key;           // key expression, e.g. "RECNO()" or "WORDS"
-    std::string condition;     // empty: every record
-    bool custom = false;       // keys are added one by one (DbfTable::addKey)
+    std::string tag;       // name of the order
+    std::string key;       // key expression, e.g. "RECNO()" or "WORDS"
+    std::string condition; // empty: every record
+    bool custom = false;   // keys are added one by one (DbfTable::addKey)
 };
 
 namespace dbf {

@@ -59,7 +59,8 @@ void MemoFile::create(const std::filesystem::path& file, MemoKind kind, std::str
         break;
     case MemoKind::DBase4:
         writeU32(h, 1);
-        for (size_t i = 0; i < 8 && i < tableBaseName.size(); ++i) h[8 + i] = static_cast<unsigned char>(tableBaseName[i]);
+        for (size_t i = 0; i < 8 && i < tableBaseName.size(); ++i)
+            h[8 + i] = static_cast<unsigned char>(tableBaseName[i]);
         writeU16(h + 20, 512);
         break;
     }
@@ -149,17 +150,20 @@ bool MemoFile::extent(std::uint32_t block, std::uint64_t& at, std::size_t& n) co
     at = offset;
     // The window usually holds the block header and the whole memo.
     unsigned char first[8];
-    const size_t got = readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
+    const size_t got =
+        readAt(first, static_cast<size_t>(std::min<std::uint64_t>(sizeof first, size_ - offset)), offset);
     const bool dBase4Block = got >= 8 && std::equal(kDBase4Marker, kDBase4Marker + 4, first);
     if (kind_ == MemoKind::DBase3 || (kind_ == MemoKind::DBase4 && !dBase4Block)) return false;
-    if (got < 8) throw DbfError(damaged(path(), "a memo's header lies past its end (block " + std::to_string(block) + ")"));
+    if (got < 8)
+        throw DbfError(damaged(path(), "a memo's header lies past its end (block " + std::to_string(block) + ")"));
 
     std::uint64_t length = 0;
     if (kind_ == MemoKind::FoxPro) {
         length = readU32BigEndian(first + 4);
     } else {
         length = readU32(first + 4);
-        if (length < 8) throw DbfError(damaged(path(), "a memo has an invalid length (block " + std::to_string(block) + ")"));
+        if (length < 8)
+            throw DbfError(damaged(path(), "a memo has an invalid length (block " + std::to_string(block) + ")"));
         length -= 8; // the dBase IV length counts the block header
     }
     if (offset + 8 + length > size_)
@@ -236,9 +240,7 @@ std::uint32_t MemoFile::write(std::string_view data, bool binary, std::uint32_t 
         writeU32(head + 4, static_cast<std::uint32_t>(data.size() + 8));
         bytes.append(reinterpret_cast<const char*>(head), 8).append(data);
         break;
-    case MemoKind::DBase3:
-        bytes.append(data).append("\x1A\x1A");
-        break;
+    case MemoKind::DBase3: bytes.append(data).append("\x1A\x1A"); break;
     }
     if (bytes.size() > 0xFFFFFFF0u) throw DbfError("A memo is too large for " + path().string());
     const auto blocks = static_cast<std::uint32_t>((bytes.size() + blockSize_ - 1) / blockSize_);
@@ -257,10 +259,8 @@ std::uint32_t MemoFile::write(std::string_view data, bool binary, std::uint32_t 
     size_ = std::max(size_, offset + bytes.size());
     unmarkedFrom_ = UINT64_MAX; // the new memo lies past it, with its end mark
     unsigned char next[4];
-    if (kind_ == MemoKind::FoxPro)
-        writeU32BigEndian(next, nextFree_);
-    else
-        writeU32(next, nextFree_);
+    if (kind_ == MemoKind::FoxPro) writeU32BigEndian(next, nextFree_);
+    else writeU32(next, nextFree_);
     file_.writeAt(next, 4, 0);
     return block;
 }

@@ -41,11 +41,21 @@ bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32
 bool isSupportedVersion(std::uint8_t v)
 {
     switch (v) {
-    case 0x02: case 0x03: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
-    case 0x83: case 0x8B: case 0xCB: case 0xE5: case 0xF5: case 0xFB:
-        return true;
-    default:
-        return false;
+    case 0x02:
+    case 0x03:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0xCB:
+    case 0xE5:
+    case 0xF5:
+    case 0xFB: return true;
+    default: return false;
     }
 }
 
@@ -83,16 +93,21 @@ Kind kindOf(char type, int length)
 {
     switch (type) {
     case 'C': return Kind::Character;
-    case 'N': case 'F': return Kind::Numeric;
+    case 'N':
+    case 'F': return Kind::Numeric;
     case 'L': return Kind::Logical;
     case 'D': return length == 8 ? Kind::Date : Kind::Raw;
     case 'M': return Kind::Memo;
-    case 'G': case 'P': case 'W': return Kind::Blob;
+    case 'G':
+    case 'P':
+    case 'W': return Kind::Blob;
     case 'B': return length == 8 ? Kind::Double : Kind::Blob;
     case 'O': return length == 8 ? Kind::Double : Kind::Raw;
-    case 'I': case '+': return length == 4 ? Kind::Integer : Kind::Raw;
+    case 'I':
+    case '+': return length == 4 ? Kind::Integer : Kind::Raw;
     case 'Y': return length == 8 ? Kind::Currency : Kind::Raw;
-    case 'T': case '@': return length == 8 ? Kind::DateTime : Kind::Raw;
+    case 'T':
+    case '@': return length == 8 ? Kind::DateTime : Kind::Raw;
     default: return Kind::Raw;
     }
 }
@@ -100,9 +115,13 @@ Kind kindOf(char type, int length)
 xbase::ValueType valueTypeOf(Kind k)
 {
     switch (k) {
-    case Kind::Numeric: case Kind::Double: case Kind::Integer: case Kind::Currency: return xbase::ValueType::Number;
+    case Kind::Numeric:
+    case Kind::Double:
+    case Kind::Integer:
+    case Kind::Currency: return xbase::ValueType::Number;
     case Kind::Logical: return xbase::ValueType::Logical;
-    case Kind::Date: case Kind::DateTime: return xbase::ValueType::Date;
+    case Kind::Date:
+    case Kind::DateTime: return xbase::ValueType::Date;
     default: return xbase::ValueType::String;
     }
 }
@@ -126,7 +145,7 @@ void storeLE(char* p, T v)
 std::string todayBytes()
 {
     const std::time_t now = std::time(nullptr);
-    std::tm tm {};
+    std::tm tm{};
     localtime_r(&now, &tm);
     return std::string{static_cast<char>(tm.tm_year % 256), static_cast<char>(tm.tm_mon + 1),
                        static_cast<char>(tm.tm_mday)};
@@ -178,14 +197,16 @@ struct DbfTable::Impl {
     };
     std::vector<IndexFile> indexFiles;
     dbf::IndexTag* active = nullptr;
-    std::size_t pos = 0;  // place in the active order; the insertion point when !inOrder
+    std::size_t pos = 0; // place in the active order; the insertion point when !inOrder
     bool inOrder = false;
 
     // A record as the expression evaluator sees it.
     class RowView final : public xbase::RecordView {
     public:
         RowView(const Impl& t, std::string_view row, std::uint32_t recNo, const std::map<int, std::string>* memos)
-            : t_(t), row_(row), recNo_(recNo), memos_(memos) {}
+            : t_(t), row_(row), recNo_(recNo), memos_(memos)
+        {
+        }
         xbase::Value fieldValue(int index) const override { return t_.value(row_, index, memos_, recNo_); }
         std::int64_t recNo() const override { return recNo_; }
         bool deleted() const override { return !row_.empty() && row_[0] == '*'; }
@@ -221,7 +242,8 @@ struct DbfTable::Impl {
     {
         requireOpen();
         if (index < 0 || index >= static_cast<int>(fields.size()))
-            throw DbfError("The table " + path.filename().string() + " has no field number " + std::to_string(index + 1));
+            throw DbfError("The table " + path.filename().string() + " has no field number " +
+                           std::to_string(index + 1));
         return fields[static_cast<std::size_t>(index)];
     }
 
@@ -231,7 +253,8 @@ struct DbfTable::Impl {
         unsigned char h[32];
         if (size < 32 || file.readAt(h, 32, 0) != 32) damaged("its header is incomplete");
         version = h[0];
-        if ((version & 0x07) == 0x04) throw DbfError("The table " + path.string() + " has the dBase 7 layout, which is not supported");
+        if ((version & 0x07) == 0x04)
+            throw DbfError("The table " + path.string() + " has the dBase 7 layout, which is not supported");
         if (!isSupportedVersion(version))
             throw DbfError("The table " + path.string() + " has an unsupported version byte " + hexByte(version));
         count = dbf::readU32(h + 4);
@@ -248,7 +271,7 @@ struct DbfTable::Impl {
         std::vector<std::array<unsigned char, 32>> descriptors;
         while (off < headerLength && header[off] != 0x0D) {
             if (off + 32 > headerLength) damaged("its field descriptors have no end mark");
-            std::array<unsigned char, 32> d {};
+            std::array<unsigned char, 32> d{};
             std::copy(header.begin() + off, header.begin() + off + 32, d.begin());
             descriptors.push_back(d);
             off += 32;
@@ -376,7 +399,8 @@ struct DbfTable::Impl {
     std::string_view readRow(std::uint32_t r) const
     {
         if (!pending.empty() && r >= pendingFirst)
-            return std::string_view(pending).substr(static_cast<std::size_t>(r - pendingFirst) * recordLength, recordLength);
+            return std::string_view(pending).substr(static_cast<std::size_t>(r - pendingFirst) * recordLength,
+                                                    recordLength);
         if (r < cacheFirst || r >= cacheFirst + cacheCount) {
             const std::uint32_t n = static_cast<std::uint32_t>(
                 std::min<std::uint64_t>(std::max<std::size_t>(1, kCacheBytes / recordLength), onDisk() - r + 1));
@@ -393,12 +417,14 @@ struct DbfTable::Impl {
     void writeRow(std::uint32_t r, const std::string& bytes)
     {
         if (!pending.empty() && r >= pendingFirst) {
-            std::memcpy(pending.data() + static_cast<std::size_t>(r - pendingFirst) * recordLength, bytes.data(), recordLength);
+            std::memcpy(pending.data() + static_cast<std::size_t>(r - pendingFirst) * recordLength, bytes.data(),
+                        recordLength);
             return;
         }
         file.writeAt(bytes.data(), recordLength, headerLength + static_cast<std::uint64_t>(r - 1) * recordLength);
         if (r >= cacheFirst && r < cacheFirst + cacheCount)
-            std::memcpy(cache.data() + static_cast<std::size_t>(r - cacheFirst) * recordLength, bytes.data(), recordLength);
+            std::memcpy(cache.data() + static_cast<std::size_t>(r - cacheFirst) * recordLength, bytes.data(),
+                        recordLength);
     }
 
     void touchHeader()
@@ -444,7 +470,8 @@ struct DbfTable::Impl {
                 damaged("record " + std::to_string(recNo) + " holds no memo block number in field " + f.def.name);
             block = block * 10 + static_cast<std::uint64_t>(c - '0');
         }
-        if (block > 0xFFFFFFFFull) damaged("record " + std::to_string(recNo) + " has a bad memo block in field " + f.def.name);
+        if (block > 0xFFFFFFFFull)
+            damaged("record " + std::to_string(recNo) + " has a bad memo block in field " + f.def.name);
         return static_cast<std::uint32_t>(block);
     }
 
@@ -456,7 +483,8 @@ struct DbfTable::Impl {
             return;
         }
         std::string digits = block == 0 ? std::string() : std::to_string(block);
-        if (static_cast<int>(digits.size()) > f.def.length) throw DbfError("The memo file of " + path.string() + " is full");
+        if (static_cast<int>(digits.size()) > f.def.length)
+            throw DbfError("The memo file of " + path.string() + " is full");
         digits.insert(0, static_cast<std::size_t>(f.def.length) - digits.size(), ' ');
         std::memcpy(p, digits.data(), digits.size());
     }
@@ -498,8 +526,14 @@ struct DbfTable::Impl {
     static std::optional<bool> logicalOf(char c)
     {
         switch (c) {
-        case 'T': case 't': case 'Y': case 'y': return true;
-        case 'F': case 'f': case 'N': case 'n': return false;
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y': return true;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n': return false;
         default: return std::nullopt;
         }
     }
@@ -517,8 +551,9 @@ struct DbfTable::Impl {
         const Field& f = fields[static_cast<std::size_t>(index)];
         const std::string_view b = raw(row, f);
         switch (f.kind) {
-        case Kind::Numeric: case Kind::Character: case Kind::Raw:
-            return dbf::parseNumber(b);
+        case Kind::Numeric:
+        case Kind::Character:
+        case Kind::Raw: return dbf::parseNumber(b);
         case Kind::Double: return loadLE<double>(b.data());
         case Kind::Integer: return loadLE<std::int32_t>(b.data());
         case Kind::Currency: return static_cast<double>(loadLE<std::int64_t>(b.data())) / 10000.0;
@@ -533,17 +568,20 @@ struct DbfTable::Impl {
             return static_cast<double>(dbf::julianDay(*d));
         }
         case Kind::DateTime: return dateTimeOf(b);
-        case Kind::Memo: case Kind::Blob: return std::nullopt;
+        case Kind::Memo:
+        case Kind::Blob: return std::nullopt;
         }
         return std::nullopt;
     }
 
-    std::string text(std::string_view row, int index, const std::map<int, std::string>* memos, std::uint32_t recNo) const
+    std::string text(std::string_view row, int index, const std::map<int, std::string>* memos,
+                     std::uint32_t recNo) const
     {
         const Field& f = fields[static_cast<std::size_t>(index)];
         const std::string_view b = raw(row, f);
         switch (f.kind) {
-        case Kind::Character: case Kind::Raw: return dbf::decode(trimRight(b), codePage);
+        case Kind::Character:
+        case Kind::Raw: return dbf::decode(trimRight(b), codePage);
         case Kind::Numeric: return dbf::decode(trim(b), codePage);
         case Kind::Logical: {
             const auto l = logicalOf(b[0]);
@@ -553,7 +591,8 @@ struct DbfTable::Impl {
             const auto d = dbf::parseStoredDate(b);
             return d ? dbf::dateText(*d) : dbf::decode(trim(b), codePage); // a damaged date as its text
         }
-        case Kind::Memo: case Kind::Blob: return dbf::decode(memoBytes(row, index, memos, recNo), codePage);
+        case Kind::Memo:
+        case Kind::Blob: return dbf::decode(memoBytes(row, index, memos, recNo), codePage);
         case Kind::Double: return dbf::shortestNumber(loadLE<double>(b.data()));
         case Kind::Integer: return std::to_string(loadLE<std::int32_t>(b.data()));
         case Kind::Currency: return dbf::shortestNumber(*number(row, index));
@@ -575,11 +614,13 @@ struct DbfTable::Impl {
         const Field& f = fields.at(static_cast<std::size_t>(index));
         const std::string_view b = raw(row, f);
         switch (f.kind) {
-        case Kind::Character: case Kind::Raw: return xbase::Value::ofString(dbf::decode(b, codePage));
+        case Kind::Character:
+        case Kind::Raw: return xbase::Value::ofString(dbf::decode(b, codePage));
         case Kind::Memo: return xbase::Value::ofString(dbf::decode(memoBytes(row, index, memos, recNo), codePage));
         case Kind::Blob: return xbase::Value::ofString(memoBytes(row, index, memos, recNo));
         case Kind::Logical: return xbase::Value::ofLogical(logicalOf(b[0]).value_or(false));
-        case Kind::Date: case Kind::DateTime: return xbase::Value::ofDate(number(row, index).value_or(0));
+        case Kind::Date:
+        case Kind::DateTime: return xbase::Value::ofDate(number(row, index).value_or(0));
         default: return xbase::Value::ofNumber(number(row, index).value_or(0));
         }
     }
@@ -589,9 +630,12 @@ struct DbfTable::Impl {
         const Field& f = fields[static_cast<std::size_t>(index)];
         const std::string_view b = raw(row, f);
         switch (f.kind) {
-        case Kind::Memo: case Kind::Blob:
+        case Kind::Memo:
+        case Kind::Blob:
             return pendingMemos.count(index) ? pendingMemos.at(index).empty() : memoPointer(row, f, recno) == 0;
-        case Kind::Double: case Kind::Integer: case Kind::Currency: return false;
+        case Kind::Double:
+        case Kind::Integer:
+        case Kind::Currency: return false;
         case Kind::DateTime: return !dateTimeOf(b);
         case Kind::Logical: return !logicalOf(b[0]);
         case Kind::Date: return trim(b).find_first_not_of('0') == std::string_view::npos;
@@ -629,8 +673,8 @@ struct DbfTable::Impl {
         case Kind::Numeric: {
             const auto s = dbf::formatNumber(v, f.def.length, f.def.decimals);
             if (!s)
-                throw DbfError("The value " + dbf::shortestNumber(v) + " does not fit the field " + f.def.name + " (N " +
-                               std::to_string(f.def.length) + "," + std::to_string(f.def.decimals) + ")");
+                throw DbfError("The value " + dbf::shortestNumber(v) + " does not fit the field " + f.def.name +
+                               " (N " + std::to_string(f.def.length) + "," + std::to_string(f.def.decimals) + ")");
             putBytes(f, *s);
             break;
         }
@@ -644,7 +688,8 @@ struct DbfTable::Impl {
         }
         case Kind::Currency: {
             const double r = std::nearbyint(v * 10000.0);
-            if (std::fabs(r) > 9.2e18) throw DbfError("The value " + dbf::shortestNumber(v) + " does not fit the field " + f.def.name);
+            if (std::fabs(r) > 9.2e18)
+                throw DbfError("The value " + dbf::shortestNumber(v) + " does not fit the field " + f.def.name);
             storeLE(p, static_cast<std::int64_t>(r));
             break;
         }
@@ -673,9 +718,14 @@ struct DbfTable::Impl {
         const Field& f = fields[static_cast<std::size_t>(index)];
         const std::string_view t = trim(utf8);
         switch (f.kind) {
-        case Kind::Character: case Kind::Raw: putBytes(f, dbf::encode(utf8, codePage)); break;
-        case Kind::Memo: case Kind::Blob: pendingMemos[index] = dbf::encode(utf8, codePage); break;
-        case Kind::Numeric: case Kind::Double: case Kind::Integer: case Kind::Currency: {
+        case Kind::Character:
+        case Kind::Raw: putBytes(f, dbf::encode(utf8, codePage)); break;
+        case Kind::Memo:
+        case Kind::Blob: pendingMemos[index] = dbf::encode(utf8, codePage); break;
+        case Kind::Numeric:
+        case Kind::Double:
+        case Kind::Integer:
+        case Kind::Currency: {
             if (t.empty()) {
                 putBlank(index);
                 break;
@@ -688,8 +738,10 @@ struct DbfTable::Impl {
         case Kind::Logical: {
             const std::string u = upperAscii(t);
             if (u.empty()) row[static_cast<std::size_t>(f.offset)] = ' ';
-            else if (u == "T" || u == "Y" || u == ".T." || u == "TRUE" || u == "YES" || u == "1") row[static_cast<std::size_t>(f.offset)] = 'T';
-            else if (u == "F" || u == "N" || u == ".F." || u == "FALSE" || u == "NO" || u == "0") row[static_cast<std::size_t>(f.offset)] = 'F';
+            else if (u == "T" || u == "Y" || u == ".T." || u == "TRUE" || u == "YES" || u == "1")
+                row[static_cast<std::size_t>(f.offset)] = 'T';
+            else if (u == "F" || u == "N" || u == ".F." || u == "FALSE" || u == "NO" || u == "0")
+                row[static_cast<std::size_t>(f.offset)] = 'F';
             else badValue(f, utf8);
             break;
         }
@@ -726,8 +778,8 @@ struct DbfTable::Impl {
             return;
         }
         const std::string blank = blankRow();
-        row.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.def.length),
-                    blank, static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.def.length));
+        row.replace(static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.def.length), blank,
+                    static_cast<std::size_t>(f.offset), static_cast<std::size_t>(f.def.length));
     }
 
     // ---- orders ----
@@ -810,7 +862,8 @@ struct DbfTable::Impl {
     void saveIndexFile(IndexFile& f)
     {
         std::vector<dbf::IndexFileTag> out;
-        for (const auto& t : f.tags) out.push_back({t->definition(), t->custom() ? t->records() : std::vector<std::uint32_t>{}});
+        for (const auto& t : f.tags)
+            out.push_back({t->definition(), t->custom() ? t->records() : std::vector<std::uint32_t>{}});
         dbf::writeIndexFile(f.file, out);
         f.dirty = false;
     }
@@ -848,8 +901,14 @@ void DbfTable::create(const fs::path& file, const std::vector<DbfFieldDef>& defs
     std::uint8_t version = 0x03;
     dbf::MemoKind memoKind = dbf::MemoKind::FoxPro;
     switch (format) {
-    case DbfFormat::DBase3: version = hasMemo ? 0x83 : 0x03; memoKind = dbf::MemoKind::DBase3; break;
-    case DbfFormat::DBase4: version = hasMemo ? 0x8B : 0x03; memoKind = dbf::MemoKind::DBase4; break;
+    case DbfFormat::DBase3:
+        version = hasMemo ? 0x83 : 0x03;
+        memoKind = dbf::MemoKind::DBase3;
+        break;
+    case DbfFormat::DBase4:
+        version = hasMemo ? 0x8B : 0x03;
+        memoKind = dbf::MemoKind::DBase4;
+        break;
     case DbfFormat::FoxPro: version = hasMemo ? 0xF5 : 0x03; break;
     default: version = 0x30; break;
     }
@@ -870,23 +929,45 @@ void DbfTable::create(const fs::path& file, const std::vector<DbfFieldDef>& defs
             if (f.length < 1 || f.length > 254) throw DbfError(what + " needs a length from 1 to 254");
             f.decimals = 0;
             break;
-        case 'N': case 'F':
+        case 'N':
+        case 'F':
             if (f.length < 1 || f.length > 20 || f.decimals < 0 || f.decimals > 15 ||
                 (f.decimals > 0 && f.decimals > f.length - 2))
                 throw DbfError(what + " has an invalid numeric length " + std::to_string(f.length) + "," +
                                std::to_string(f.decimals));
             break;
-        case 'L': f.length = 1; f.decimals = 0; break;
-        case 'D': f.length = 8; f.decimals = 0; break;
-        case 'B': case 'Y': case 'T': f.length = 8; f.decimals = f.type == 'B' ? std::clamp(f.decimals, 0, 15) : 0; break;
-        case 'I': f.length = 4; f.decimals = 0; break;
-        case 'M': case 'G': case 'P': case 'W': f.length = vfp ? 4 : 10; f.decimals = 0; break;
+        case 'L':
+            f.length = 1;
+            f.decimals = 0;
+            break;
+        case 'D':
+            f.length = 8;
+            f.decimals = 0;
+            break;
+        case 'B':
+        case 'Y':
+        case 'T':
+            f.length = 8;
+            f.decimals = f.type == 'B' ? std::clamp(f.decimals, 0, 15) : 0;
+            break;
+        case 'I':
+            f.length = 4;
+            f.decimals = 0;
+            break;
+        case 'M':
+        case 'G':
+        case 'P':
+        case 'W':
+            f.length = vfp ? 4 : 10;
+            f.decimals = 0;
+            break;
         default: throw DbfError(what + " has the unknown type " + std::string(1, f.type));
         }
         recordLength += f.length;
         fields.push_back(f);
     }
-    if (recordLength > 65535) throw DbfError("The fields are too long for one record (" + std::to_string(recordLength) + " bytes)");
+    if (recordLength > 65535)
+        throw DbfError("The fields are too long for one record (" + std::to_string(recordLength) + " bytes)");
 
     const std::size_t headerLength = 32 + 32 * fields.size() + 1 + (vfp ? kVisualFoxProBacklink : 0);
     std::string header(headerLength + 1, '\0');
@@ -1168,10 +1249,7 @@ bool DbfTable::isBlank(int index) const
     return d->isBlank(d->row, index);
 }
 
-xbase::Value DbfTable::fieldValue(int index) const
-{
-    return d->value(d->row, index, &d->pendingMemos, d->recno);
-}
+xbase::Value DbfTable::fieldValue(int index) const { return d->value(d->row, index, &d->pendingMemos, d->recno); }
 
 // ---- editing ----
 
@@ -1224,10 +1302,8 @@ void DbfTable::setLogical(int index, bool value)
 {
     const Field& f = d->fieldAt(index);
     d->ensureEditing(*this);
-    if (f.kind == Kind::Logical)
-        d->row[static_cast<std::size_t>(f.offset)] = value ? 'T' : 'F';
-    else
-        d->putNumber(index, value ? 1 : 0);
+    if (f.kind == Kind::Logical) d->row[static_cast<std::size_t>(f.offset)] = value ? 'T' : 'F';
+    else d->putNumber(index, value ? 1 : 0);
 }
 
 void DbfTable::setDate(int index, const dbf::Date& value)
@@ -1235,24 +1311,20 @@ void DbfTable::setDate(int index, const dbf::Date& value)
     const Field& f = d->fieldAt(index);
     d->ensureEditing(*this);
     if (!dbf::isValidDate(value)) d->badValue(f, dbf::storedDate(value));
-    if (f.kind == Kind::Date)
-        d->putBytes(f, dbf::storedDate(value));
+    if (f.kind == Kind::Date) d->putBytes(f, dbf::storedDate(value));
     else if (f.kind == Kind::DateTime || f.kind == Kind::Numeric || f.kind == Kind::Double || f.kind == Kind::Integer)
         d->putNumber(index, static_cast<double>(dbf::julianDay(value)));
-    else
-        d->putText(index, dbf::dateText(value));
+    else d->putText(index, dbf::dateText(value));
 }
 
 void DbfTable::setBytes(int index, std::string_view bytes)
 {
     const Field& f = d->fieldAt(index);
     d->ensureEditing(*this);
-    if (isMemoKind(f.kind))
-        d->pendingMemos[index] = std::string(bytes);
+    if (isMemoKind(f.kind)) d->pendingMemos[index] = std::string(bytes);
     else if (bytes.size() != static_cast<std::size_t>(f.def.length))
         throw DbfError("The field " + f.def.name + " takes exactly " + std::to_string(f.def.length) + " bytes");
-    else
-        d->row.replace(static_cast<std::size_t>(f.offset), bytes.size(), bytes);
+    else d->row.replace(static_cast<std::size_t>(f.offset), bytes.size(), bytes);
 }
 
 void DbfTable::setBlank(int index)
@@ -1391,7 +1463,8 @@ void DbfTable::createIndex(const fs::path& file, const DbfIndexSpec& definition)
     Impl::IndexFile f{file, {}, false};
     f.tags.push_back(std::move(tag));
     d->indexFiles.push_back(std::move(f));
-    if (d->recno == 0) first(); else d->locateCurrent();
+    if (d->recno == 0) first();
+    else d->locateCurrent();
 }
 
 void DbfTable::reindex()
@@ -1436,9 +1509,11 @@ void DbfTable::setOrder(int order)
     for (auto& f : d->indexFiles)
         for (auto& tag : f.tags)
             if (++n == order) chosen = tag.get();
-    if (order != 0 && !chosen) throw DbfError("The table " + d->path.filename().string() + " has no index order " + std::to_string(order));
+    if (order != 0 && !chosen)
+        throw DbfError("The table " + d->path.filename().string() + " has no index order " + std::to_string(order));
     d->active = chosen;
-    if (d->recno == 0) first(); else d->locateCurrent();
+    if (d->recno == 0) first();
+    else d->locateCurrent();
 }
 
 bool DbfTable::setOrder(std::string_view tag)
@@ -1509,7 +1584,10 @@ DbfRecordLayout::DbfRecordLayout(const DbfTable& table)
     path_ = t.path.filename().string();
     for (const Field& f : t.fields) {
         slots_.push_back({f.offset, f.def.length,
-                          f.kind == Kind::Character ? 'C' : f.kind == Kind::Integer ? 'I' : f.kind == Kind::Double ? 'B' : '\0'});
+                          f.kind == Kind::Character ? 'C'
+                          : f.kind == Kind::Integer ? 'I'
+                          : f.kind == Kind::Double  ? 'B'
+                                                    : '\0'});
         names_.push_back(f.def.name);
     }
 }
@@ -1519,7 +1597,9 @@ void DbfRecordLayout::wrongField(int index, char kind) const
     if (index < 0 || index >= static_cast<int>(names_.size()))
         throw DbfError("The table " + path_ + " has no field number " + std::to_string(index + 1));
     throw DbfError("The field " + names_[static_cast<std::size_t>(index)] +
-                   (kind == 'C' ? " is not a character field" : kind == 'I' ? " is not an integer field" : " is not a double field"));
+                   (kind == 'C'   ? " is not a character field"
+                    : kind == 'I' ? " is not an integer field"
+                                  : " is not a double field"));
 }
 
 void DbfRecordLayout::tooLarge(int index, std::int64_t value) const

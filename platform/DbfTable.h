@@ -22,8 +22,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +38,7 @@ struct DbfFieldDef {
     // here); a new table's names are ASCII.
     std::string name;
     char type = 'C';
-    int length = 0;   // fixed for L (1), D (8), B (8), I (4), Y (8), T (8) and memo fields
+    int length = 0; // fixed for L (1), D (8), B (8), I (4), Y (8), T (8) and memo fields
     int decimals = 0;
 };
 
@@ -80,8 +80,8 @@ public:
     const DbfFieldDef& fieldDef(int index) const;
     int fieldIndex(std::string_view name) const override; // -1 when absent; case is ignored (of any letter)
     const xbase::FieldInfo& field(int index) const override;
-    bool isMemoField(int index) const;   // M, G, P, W and dBase binary memos
-    bool isBlobField(int index) const;   // memo fields that hold bytes rather than text
+    bool isMemoField(int index) const; // M, G, P, W and dBase binary memos
+    bool isBlobField(int index) const; // memo fields that hold bytes rather than text
 
     // Navigation in the active order. first() on an empty order sets both
     // eof() and bof(); next() past the end sets eof() and stays.
@@ -93,16 +93,16 @@ public:
     bool go(std::int64_t recNo); // false (and no move) when there is no such record
     bool eof() const;
     bool bof() const;
-    std::int64_t recNo() const override;   // physical number of the current record, 0 for none
-    std::int64_t recordCount() const;      // physical records, deleted ones included
+    std::int64_t recNo() const override; // physical number of the current record, 0 for none
+    std::int64_t recordCount() const;    // physical records, deleted ones included
     std::int64_t recCount() const override { return recordCount(); }
-    std::int64_t keyCount() const;         // records in the active order
-    std::int64_t keyPosition() const;      // 1-based place of the current record in the order; 0 when not in it
+    std::int64_t keyCount() const;    // records in the active order
+    std::int64_t keyPosition() const; // 1-based place of the current record in the order; 0 when not in it
     bool deleted() const override;
     std::string orderName() const override; // tag of the active order, empty for the physical order
 
     // Reading the current record
-    std::string text(int index) const;  // trailing blanks of C fields trimmed; numbers as stored
+    std::string text(int index) const; // trailing blanks of C fields trimmed; numbers as stored
     std::string text(std::string_view name) const;
     // text(index) into `out`, whose memory a memo reuses.
     void textInto(int index, std::string& out) const;
@@ -200,7 +200,8 @@ public:
     {
         const Slot& f = slot(index, 'I');
         if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-            [[unlikely]] tooLarge(index, value);
+            [[unlikely]]
+            tooLarge(index, value);
         const auto v = static_cast<std::int32_t>(value);
         std::memcpy(record + f.offset, &v, sizeof v);
     }
@@ -208,7 +209,8 @@ public:
     void setDouble(char* record, int index, double value) const
     {
         const Slot& f = slot(index, 'B');
-        if (!std::isfinite(value)) [[unlikely]] notFinite(index, value);
+        if (!std::isfinite(value)) [[unlikely]]
+            notFinite(index, value);
         std::memcpy(record + f.offset, &value, sizeof value);
     }
 
@@ -220,8 +222,9 @@ private:
     };
     const Slot& slot(int index, char kind) const
     {
-        if (index >= 0 && index < static_cast<int>(slots_.size()) && slots_[static_cast<std::size_t>(index)].kind == kind)
-            [[likely]] return slots_[static_cast<std::size_t>(index)];
+        if (index >= 0 && index < static_cast<int>(slots_.size()) &&
+            slots_[static_cast<std::size_t>(index)].kind == kind) [[likely]]
+            return slots_[static_cast<std::size_t>(index)];
         wrongField(index, kind);
     }
     [[noreturn]] void wrongField(int index, char kind) const;

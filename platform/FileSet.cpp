@@ -44,8 +44,8 @@ fs::path pointerFor(const fs::path& firstTargetInFolder)
 
 fs::path backupFor(const fs::path& target, int n)
 {
-    return target.parent_path() / ("." + target.filename().string() + ".old" + std::to_string(getpid()) + "_" +
-                                   std::to_string(n));
+    return target.parent_path() /
+           ("." + target.filename().string() + ".old" + std::to_string(getpid()) + "_" + std::to_string(n));
 }
 
 bool present(const fs::path& p)
@@ -68,8 +68,9 @@ std::vector<fs::path> firstTargetsElsewhere(const fs::path& journalFolder, const
 {
     std::vector<fs::path> firsts;
     for (const fs::path& t : targets)
-        if (t.parent_path() != journalFolder &&
-            std::none_of(firsts.begin(), firsts.end(), [&](const fs::path& f) { return f.parent_path() == t.parent_path(); }))
+        if (t.parent_path() != journalFolder && std::none_of(firsts.begin(), firsts.end(), [&](const fs::path& f) {
+                return f.parent_path() == t.parent_path();
+            }))
             firsts.push_back(t);
     return firsts;
 }
@@ -78,8 +79,8 @@ std::vector<fs::path> firstTargetsElsewhere(const fs::path& journalFolder, const
 // whole path (its backup and new file by their names, beside it).
 std::string journalText(const Journal& j, const fs::path& journalFolder)
 {
-    std::string s = std::string(kJournalHeader) + "\nPID " + std::to_string(j.pid) + "\nSTATE " +
-                    (j.done ? "done" : "undo") + "\n";
+    std::string s =
+        std::string(kJournalHeader) + "\nPID " + std::to_string(j.pid) + "\nSTATE " + (j.done ? "done" : "undo") + "\n";
     for (const auto& e : j.entries)
         s += (e.target.parent_path() == journalFolder ? e.target.filename() : e.target).string() + "\t" +
              e.backup.filename().string() + "\t" + e.replacement.filename().string() + "\n";
@@ -222,8 +223,8 @@ WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& be
         const SetMember& m = members[i];
         if (!m.replacement.empty() && !present(m.replacement))
             return {false, "The new file " + m.replacement.string() + " is missing"};
-        j.entries.push_back({m.target, present(m.target) ? backupFor(m.target, static_cast<int>(i)) : fs::path(),
-                             m.replacement});
+        j.entries.push_back(
+            {m.target, present(m.target) ? backupFor(m.target, static_cast<int>(i)) : fs::path(), m.replacement});
         targets.push_back(m.target);
     }
     const fs::path journal = journalFor(members.front().target);
@@ -313,7 +314,8 @@ RecoveryResult recoverJournal(const fs::path& journal)
     fs::remove(journal, ec);
     std::vector<fs::path> targets;
     for (const auto& e : j.entries) targets.push_back(e.target);
-    for (const fs::path& first : firstTargetsElsewhere(journal.parent_path(), targets)) fs::remove(pointerFor(first), ec);
+    for (const fs::path& first : firstTargetsElsewhere(journal.parent_path(), targets))
+        fs::remove(pointerFor(first), ec);
     return RecoveryResult::Dealt;
 }
 
@@ -328,7 +330,8 @@ int recoverFolder(const fs::path& folder)
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() > 1 && name[0] == '.' && name.ends_with(kJournalSuffix)) journals.push_back(it->path());
-        if (const long writer = temporaryWriter(name); writer > 0 && !running(writer)) temporaries.push_back(it->path());
+        if (const long writer = temporaryWriter(name); writer > 0 && !running(writer))
+            temporaries.push_back(it->path());
     }
     for (const fs::path& file : journals) {
         if (file.filename().string().ends_with(kPointerSuffix)) {

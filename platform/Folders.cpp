@@ -37,10 +37,8 @@ fs::path programFolder()
 {
     std::lock_guard lock(g_mutex);
     if (g_programFolder) return *g_programFolder;
-    if (const char* home = std::getenv("LEXITRAK_HOME"); home && *home)
-        g_programFolder = fs::absolute(home);
-    else
-        g_programFolder = executableFolder();
+    if (const char* home = std::getenv("LEXITRAK_HOME"); home && *home) g_programFolder = fs::absolute(home);
+    else g_programFolder = executableFolder();
     return *g_programFolder;
 }
 
@@ -76,8 +74,7 @@ fs::path tempFolder()
     std::string tmpl = (base / "lexitrak-XXXXXX").string();
     if (char* made = mkdtemp(tmpl.data())) // mkdtemp creates the folder with mode 0700
         g_tempFolder = fs::path(made);
-    else
-        g_tempFolder = base; // should not happen; keep the program usable
+    else g_tempFolder = base; // should not happen; keep the program usable
     return *g_tempFolder;
 }
 

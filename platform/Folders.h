@@ -30,8 +30,7 @@ bool canWriteIn(const std::filesystem::path& folder);
 
 // The entry of `folder` whose name equals `name` without regard to case; an
 // exact match wins. std::nullopt when there is none.
-std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder,
-                                                std::string_view name);
+std::optional<std::filesystem::path> findNoCase(const std::filesystem::path& folder, std::string_view name);
 
 // `file` itself when it exists; else the entry of its folder that matches its
 // name without regard to case; else `file` unchanged (for creating it).

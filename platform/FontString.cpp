@@ -16,25 +16,18 @@ constexpr int ScreenPixelsPerInch = 96;
 
 std::optional<int> integer(std::string_view text)
 {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
 }
 
 } // namespace
 
-int ColorToValue(const QColor& color)
-{
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
-}
+int ColorToValue(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
 
 QColor ValueToColor(int value)
 {
@@ -49,8 +42,7 @@ QColor ValueToColor(int value)
             return palette.color(QPalette::Button);
         case 18: // button text
             return palette.color(QPalette::ButtonText);
-        default:
-            return Qt::black;
+        default: return Qt::black;
         }
     }
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
@@ -59,10 +51,10 @@ QColor ValueToColor(int value)
 std::string FontToString(const chart::ChartFont& font)
 {
     const QFont& f = font.font;
-    const int size = f.pointSize() > 0 ? f.pointSize()
-                                       : static_cast<int>(std::lround(f.pixelSize() * 72.0 / ScreenPixelsPerInch));
-    const int pixels = f.pixelSize() > 0 ? f.pixelSize()
-                                         : static_cast<int>(std::lround(f.pointSizeF() * ScreenPixelsPerInch / 72.0));
+    const int size =
+        f.pointSize() > 0 ? f.pointSize() : static_cast<int>(std::lround(f.pixelSize() * 72.0 / ScreenPixelsPerInch));
+    const int pixels =
+        f.pixelSize() > 0 ? f.pixelSize() : static_cast<int>(std::lround(f.pointSizeF() * ScreenPixelsPerInch / 72.0));
     const int pitch = f.fixedPitch() ? 2 : (f.styleHint() == QFont::AnyStyle ? 0 : 1);
     const auto flag = [](bool on) { return on ? 'y' : 'n'; };
     std::string text = std::to_string(ColorToValue(font.color)) + "\t" + std::to_string(-pixels) + "\t" +
@@ -77,8 +69,7 @@ std::string FontToString(const chart::ChartFont& font)
 
 void StringToFont(const std::string& text, chart::ChartFont& font)
 {
-    if (text.empty())
-        return;
+    if (text.empty()) return;
     std::string_view rest = text;
     const auto field = [&rest]() {
         const std::size_t tab = rest.find('\t');
@@ -87,28 +78,21 @@ void StringToFont(const std::string& text, chart::ChartFont& font)
         return f;
     };
     const auto colour = integer(field());
-    if (!colour)
-        return;
+    if (!colour) return;
     font.color = ValueToColor(*colour);
     const auto height = integer(field());
-    if (!height)
-        return;
-    if (*height != 0)
-        font.font.setPixelSize(std::abs(*height));
+    if (!height) return;
+    if (*height != 0) font.font.setPixelSize(std::abs(*height));
     const std::string_view name = field();
-    if (!name.empty())
-        font.font.setFamily(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    if (!name.empty()) font.font.setFamily(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     const auto pitch = integer(field());
-    if (!pitch)
-        return;
+    if (!pitch) return;
     font.font.setFixedPitch(*pitch == 2);
     if (!integer(field())) // pixels per inch: the screen's here
         return;
     const auto size = integer(field());
-    if (!size)
-        return;
-    if (*size > 0)
-        font.font.setPointSize(*size);
+    if (!size) return;
+    if (*size > 0) font.font.setPointSize(*size);
     const std::string_view flags = field();
     font.font.setBold(false);
     font.font.setItalic(false);

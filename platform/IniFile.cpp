@@ -29,10 +29,7 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
-bool hasLineBreak(std::string_view s)
-{
-    return s.find_first_of("\r\n") != std::string_view::npos;
-}
+bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 bool validSection(std::string_view name)
 {
@@ -41,8 +38,8 @@ bool validSection(std::string_view name)
 
 bool validKey(std::string_view key)
 {
-    return !key.empty() && key.find('=') == std::string_view::npos && key.front() != '[' &&
-           key.front() != ';' && !hasLineBreak(key);
+    return !key.empty() && key.find('=') == std::string_view::npos && key.front() != '[' && key.front() != ';' &&
+           !hasLineBreak(key);
 }
 
 // A section header "[name]" (blanks around it allowed); the name trimmed.
@@ -91,8 +88,7 @@ std::optional<double> parseFloat(std::string_view text)
     std::string s(trimmed(text));
     if (s.empty()) return std::nullopt;
     if (s.front() == '+') s.erase(0, 1);
-    if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1)
-        s[s.find(',')] = '.';
+    if (s.find('.') == std::string::npos && std::count(s.begin(), s.end(), ',') == 1) s[s.find(',')] = '.';
     double v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
@@ -125,8 +121,8 @@ bool readBytes(const fs::path& file, std::string& bytes, std::string& error)
 
 std::string iniFoldName(std::string_view name)
 {
-    const bool ascii = std::all_of(name.begin(), name.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (ascii) {
         std::string out(name);
         for (char& c : out)
@@ -252,10 +248,7 @@ double IniFile::readFloat(std::string_view section, std::string_view key, double
     return parseFloat(line->value).value_or(def);
 }
 
-bool IniFile::sectionExists(std::string_view section) const
-{
-    return findSection(section) != nullptr;
-}
+bool IniFile::sectionExists(std::string_view section) const { return findSection(section) != nullptr; }
 
 bool IniFile::valueExists(std::string_view section, std::string_view key) const
 {
@@ -385,8 +378,7 @@ std::string IniFile::bytes() const
     if (cp1252_) {
         // Stay in cp1252 while every character fits.
         std::string narrow = text::utf8ToCp1252(out, '\x01');
-        if (narrow.find('\x01') == std::string::npos && out.find('\x01') == std::string::npos)
-            out = std::move(narrow);
+        if (narrow.find('\x01') == std::string::npos && out.find('\x01') == std::string::npos) out = std::move(narrow);
     }
     if (bom_) out.insert(0, "\xEF\xBB\xBF");
     return out;

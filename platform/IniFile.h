@@ -94,14 +94,14 @@ public:
 
 private:
     struct Line {
-        std::string raw;   // the line as read or last written
-        std::string key;   // empty for a line that holds no key
+        std::string raw; // the line as read or last written
+        std::string key; // empty for a line that holds no key
         std::string value;
     };
     struct Section {
-        std::string name;  // empty for the lines before the first header
+        std::string name; // empty for the lines before the first header
         std::string fold;
-        std::vector<Line> lines; // lines[0] is the header, except in the lead
+        std::vector<Line> lines;                            // lines[0] is the header, except in the lead
         std::unordered_map<std::string, std::size_t> index; // folded key -> first line
         bool hasHeader = true;
     };

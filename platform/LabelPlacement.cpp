@@ -19,15 +19,12 @@ bool SegmentCrossesRect(const QLineF& segment, const QRectF& rect)
     double t0 = 0, t1 = 1;
     for (int k = 0; k < 4; ++k) {
         if (p[k] == 0) {
-            if (q[k] <= 0)
-                return false; // parallel to that edge and on or beyond it
+            if (q[k] <= 0) return false; // parallel to that edge and on or beyond it
             continue;
         }
         const double t = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, t);
-        else
-            t1 = std::min(t1, t);
+        if (p[k] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
     }
     return t1 - t0 > 1e-9;
 }
@@ -65,11 +62,9 @@ public:
     {
         return visitCells(area, [&](std::int64_t key) {
             const auto it = buckets_.find(key);
-            if (it == buckets_.end())
-                return false;
+            if (it == buckets_.end()) return false;
             for (std::size_t i : it->second)
-                if (hit(obstacles_[i]))
-                    return true;
+                if (hit(obstacles_[i])) return true;
             return false;
         });
     }
@@ -89,8 +84,7 @@ private:
         const auto y1 = static_cast<std::int64_t>(std::floor(r.bottom() / cellH_));
         for (auto cx = x0; cx <= x1; ++cx)
             for (auto cy = y0; cy <= y1; ++cy)
-                if (visit((cx << 32) ^ (cy & 0xffffffff)))
-                    return true;
+                if (visit((cx << 32) ^ (cy & 0xffffffff))) return true;
         return false;
     }
 
@@ -134,8 +128,7 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
     // Labels lie in the plot: markers outside it (or at no finite place) are
     // in no label's way.
     for (std::size_t i = 0; i < n; ++i)
-        if (layout.markers[i].intersects(plot))
-            grid.add({layout.markers[i], false, false, {}, i});
+        if (layout.markers[i].intersects(plot)) grid.add({layout.markers[i], false, false, {}, i});
 
     // Heaviest first; equal masses in the points' order.
     std::stable_sort(labelled.begin(), labelled.end(),
@@ -144,8 +137,7 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
     // A box inside the plot, clear of markers and labels and, unless
     // `overLeaders`, of leader lines.
     const auto freeBox = [&](const QRectF& box, bool overLeaders) {
-        if (!plot.contains(box))
-            return false;
+        if (!plot.contains(box)) return false;
         const QRectF padded = box.adjusted(-pad, -pad, pad, pad);
         return !grid.any(padded, [&](const Obstacle& o) {
             return o.isLine ? !overLeaders && SegmentCrossesRect(o.line, padded) : o.box.intersects(padded);
@@ -213,19 +205,16 @@ LabelLayout PlaceLabels(const std::vector<LabelRequest>& points, const QRectF& p
                     const double out = r + std::abs(ux) * w / 2 + std::abs(uy) * h / 2;
                     const QPointF centre = a + QPointF(ux * out, uy * out);
                     const QRectF box(centre.x() - w / 2, centre.y() - h / 2, w, h);
-                    if (!freeBox(box, overLeaders))
-                        continue;
+                    if (!freeBox(box, overLeaders)) continue;
                     const QLineF leader(a, nearestOnBox(box, a));
-                    if (!overLeaders && !freeLeader(leader, i))
-                        continue;
+                    if (!overLeaders && !freeLeader(leader, i)) continue;
                     placed.shown = true;
                     placed.box = box;
                     placed.hasLeader = true;
                     placed.leader = leader;
                 }
             }
-            if (placed.shown)
-                break;
+            if (placed.shown) break;
         }
         if (!placed.shown) {
             placed.hidden = true;

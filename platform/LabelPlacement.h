@@ -46,7 +46,7 @@ struct LabelOptions {
 };
 
 struct PlacedLabel {
-    bool shown = false; // false: no label, hidden, or its point lies outside the plot
+    bool shown = false;  // false: no label, hidden, or its point lies outside the plot
     bool hidden = false; // the label was left out for want of room
     QRectF box;
     bool hasLeader = false;

@@ -33,8 +33,7 @@ public:
     virtual bool confirm(const std::string& text, const std::string& caption = "Confirm") = 0;
     // A question with the given buttons (Yes/Abort/Ignore, Yes/No/Cancel, ...);
     // returns the button chosen. Closing the box gives the last button.
-    virtual Answer ask(const std::string& text, const std::string& caption,
-                       const std::vector<Answer>& buttons) = 0;
+    virtual Answer ask(const std::string& text, const std::string& caption, const std::vector<Answer>& buttons) = 0;
     // Input box; std::nullopt when cancelled.
     virtual std::optional<std::string> input(const std::string& caption, const std::string& prompt,
                                              const std::string& initial = {}) = 0;
@@ -96,7 +95,8 @@ public:
 class ScriptedPrompter : public Prompter {
 public:
     struct Shown {
-        std::string kind; // "error", "information", "warning", "confirm", "ask", "input", "open", "save", "folder", "dialog"
+        std::string
+            kind; // "error", "information", "warning", "confirm", "ask", "input", "open", "save", "folder", "dialog"
         std::string caption;
         std::string text;
     };
@@ -126,8 +126,7 @@ public:
     std::string lastText() const;
 
 private:
-    std::optional<std::string> nextText(const std::string& kind, const std::string& caption,
-                                        const std::string& text);
+    std::optional<std::string> nextText(const std::string& kind, const std::string& caption, const std::string& text);
 };
 
 // Installs a ScriptedPrompter for the lifetime of this object (tests).

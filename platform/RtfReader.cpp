@@ -37,10 +37,9 @@ constexpr std::size_t kMaxDepth = 4096;
 bool isSkippedDestination(std::string_view w)
 {
     static constexpr std::array<std::string_view, 23> names = {
-        "stylesheet", "info", "pict", "object", "header", "headerl", "headerr",
-        "headerf", "footer", "footerl", "footerr", "footerf", "fldinst", "listtable",
-        "listoverridetable", "revtbl", "rsidtbl", "generator", "xmlnstbl", "themedata",
-        "datastore", "latentstyles", "footnote"};
+        "stylesheet", "info",      "pict",     "object",    "header",    "headerl",      "headerr",           "headerf",
+        "footer",     "footerl",   "footerr",  "footerf",   "fldinst",   "listtable",    "listoverridetable", "revtbl",
+        "rsidtbl",    "generator", "xmlnstbl", "themedata", "datastore", "latentstyles", "footnote"};
     return std::find(names.begin(), names.end(), w) != names.end();
 }
 
@@ -87,8 +86,7 @@ public:
         // in force at the end when it holds no text.
         if (!doc_.text.empty() || !doc_.paragraphs.empty())
             doc_.paragraphs.push_back(textSinceBreak_ ? lastParagraph_ : endParagraph_);
-        for (auto& [name, start] : openBookmarks_)
-            doc_.bookmarks.push_back({name, start, doc_.text.size() - start});
+        for (auto& [name, start] : openBookmarks_) doc_.bookmarks.push_back({name, start, doc_.text.size() - start});
         std::stable_sort(doc_.bookmarks.begin(), doc_.bookmarks.end(),
                          [](const Bookmark& a, const Bookmark& b) { return a.start < b.start; });
         return std::move(doc_);
@@ -100,7 +98,10 @@ private:
     void openGroup()
     {
         flushBytes();
-        if (stack_.size() >= kMaxDepth) { ++overflow_; return; }
+        if (stack_.size() >= kMaxDepth) {
+            ++overflow_;
+            return;
+        }
         GroupState s = top();
         s.starPending = false;
         if (s.dest == Dest::BookmarkStart || s.dest == Dest::BookmarkEnd) s.dest = Dest::Skip;
@@ -112,7 +113,10 @@ private:
     {
         flushBytes();
         pendingSkip_ = 0;
-        if (overflow_ > 0) { --overflow_; return; }
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
         if (stack_.size() <= 1) return; // stray closing brace
         const GroupState s = stack_.back();
         stack_.pop_back();
@@ -131,8 +135,8 @@ private:
             openBookmarks_.emplace_back(name, doc_.text.size());
             return;
         }
-        auto it = std::find_if(openBookmarks_.begin(), openBookmarks_.end(),
-                               [&](const auto& b) { return b.first == name; });
+        auto it =
+            std::find_if(openBookmarks_.begin(), openBookmarks_.end(), [&](const auto& b) { return b.first == name; });
         if (it == openBookmarks_.end()) return;
         doc_.bookmarks.push_back({it->first, it->second, doc_.text.size() - it->second});
         openBookmarks_.erase(it);
@@ -199,9 +203,7 @@ private:
             }
             return;
         case Dest::BookmarkStart:
-        case Dest::BookmarkEnd:
-            destText_ += static_cast<char>(c);
-            return;
+        case Dest::BookmarkEnd: destText_ += static_cast<char>(c); return;
         case Dest::Text:
             if (c >= 0x80) { // 8-bit text outside \'hh: read in the document's code page
                 pendingBytes_ += static_cast<char>(c);
@@ -233,7 +235,8 @@ private:
         fontBytes_.clear();
         const auto it = fontCodePage_.find(fontDefinition_);
         const int codePage = it != fontCodePage_.end() ? it->second : documentCodePage_;
-        fontName_ += codePage == 1252 ? text::cp1252ToUtf8(bytes) : text::toUtf8(bytes, "cp" + std::to_string(codePage));
+        fontName_ +=
+            codePage == 1252 ? text::cp1252ToUtf8(bytes) : text::toUtf8(bytes, "cp" + std::to_string(codePage));
     }
 
     void emitCodePoint(char32_t cp)
@@ -251,7 +254,10 @@ private:
 
     void hexByte()
     {
-        if (pos_ + 2 > in_.size()) { pos_ = in_.size(); return; }
+        if (pos_ + 2 > in_.size()) {
+            pos_ = in_.size();
+            return;
+        }
         int value = 0;
         const auto [p, ec] = std::from_chars(in_.data() + pos_, in_.data() + pos_ + 2, value, 16);
         if (ec != std::errc{} || p != in_.data() + pos_ + 2) return; // not a hex pair: ignore
@@ -272,10 +278,8 @@ private:
         if (pendingBytes_.empty()) return;
         const std::string bytes = std::move(pendingBytes_);
         pendingBytes_.clear();
-        if (pendingCodePage_ == 1252)
-            appendText(text::cp1252ToUtf8(bytes));
-        else
-            appendText(text::toUtf8(bytes, "cp" + std::to_string(pendingCodePage_)));
+        if (pendingCodePage_ == 1252) appendText(text::cp1252ToUtf8(bytes));
+        else appendText(text::toUtf8(bytes, "cp" + std::to_string(pendingCodePage_)));
     }
 
     void unicodeChar(long value)
@@ -311,8 +315,7 @@ private:
         std::optional<long> param;
         const std::size_t numStart = pos_;
         if (pos_ < in_.size() && in_[pos_] == '-') ++pos_;
-        while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - numStart < 11)
-            ++pos_;
+        while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_])) && pos_ - numStart < 11) ++pos_;
         if (pos_ > numStart && !(pos_ == numStart + 1 && in_[numStart] == '-')) {
             long v = 0;
             std::from_chars(in_.data() + numStart, in_.data() + pos_, v);
@@ -338,7 +341,9 @@ private:
         }
         if (consumeFallback()) return;
         switch (c) {
-        case '\\': case '{': case '}':
+        case '\\':
+        case '{':
+        case '}':
             if (top().dest == Dest::BookmarkStart || top().dest == Dest::BookmarkEnd) destText_ += c;
             else putText(std::string(1, c));
             return;
@@ -365,7 +370,10 @@ private:
             }
             return;
         }
-        if (w == "fonttbl") { g.dest = Dest::FontTable; return; }
+        if (w == "fonttbl") {
+            g.dest = Dest::FontTable;
+            return;
+        }
         if (w == "colortbl") {
             g.dest = Dest::ColourTable;
             colour_ = RtfColour{};
@@ -373,12 +381,22 @@ private:
         }
         if (g.dest == Dest::ColourTable) {
             const int v = static_cast<int>(std::clamp(param.value_or(0), 0L, 255L));
-            if (w == "red") { colour_.red = v; colour_.automatic = false; }
-            else if (w == "green") { colour_.green = v; colour_.automatic = false; }
-            else if (w == "blue") { colour_.blue = v; colour_.automatic = false; }
+            if (w == "red") {
+                colour_.red = v;
+                colour_.automatic = false;
+            } else if (w == "green") {
+                colour_.green = v;
+                colour_.automatic = false;
+            } else if (w == "blue") {
+                colour_.blue = v;
+                colour_.automatic = false;
+            }
             return;
         }
-        if (isSkippedDestination(w)) { g.dest = Dest::Skip; return; }
+        if (isSkippedDestination(w)) {
+            g.dest = Dest::Skip;
+            return;
+        }
         if (w == "bin") { // raw binary data follows
             const long n = std::max(0L, param.value_or(0));
             pos_ = std::min(in_.size(), pos_ + static_cast<std::size_t>(n));
@@ -386,8 +404,14 @@ private:
         }
 
         if (g.dest == Dest::FontTable) {
-            if (star) { g.dest = Dest::Skip; return; }
-            if (w == "uc" && param) { g.unicodeSkip = static_cast<int>(std::max(0L, *param)); return; }
+            if (star) {
+                g.dest = Dest::Skip;
+                return;
+            }
+            if (w == "uc" && param) {
+                g.unicodeSkip = static_cast<int>(std::max(0L, *param));
+                return;
+            }
             if (w == "u" && param) {
                 if (!consumeFallback()) unicodeChar(*param);
                 return;
@@ -397,8 +421,7 @@ private:
                 fontName_.clear();
                 fontBytes_.clear();
                 fontNameDone_ = false;
-            }
-            else if (w == "fcharset" && param && fontDefinition_ >= 0) {
+            } else if (w == "fcharset" && param && fontDefinition_ >= 0) {
                 if (const int cp = codePageOfCharset(static_cast<int>(*param))) fontCodePage_[fontDefinition_] = cp;
             } else if (w == "cpg" && param && fontDefinition_ >= 0 && *param > 0) {
                 fontCodePage_[fontDefinition_] = static_cast<int>(*param);
@@ -410,14 +433,21 @@ private:
             return;
         }
 
-        if (w == "uc" && param) { g.unicodeSkip = static_cast<int>(std::max(0L, *param)); return; }
+        if (w == "uc" && param) {
+            g.unicodeSkip = static_cast<int>(std::max(0L, *param));
+            return;
+        }
         if (w == "u" && param) {
             if (consumeFallback()) return;
             unicodeChar(*param);
             return;
         }
         if (consumeFallback()) return;
-        if (w == "ansicpg" && param && *param > 0) { documentCodePage_ = static_cast<int>(*param); g.codePage = documentCodePage_; return; }
+        if (w == "ansicpg" && param && *param > 0) {
+            documentCodePage_ = static_cast<int>(*param);
+            g.codePage = documentCodePage_;
+            return;
+        }
         if (g.dest == Dest::Text && formatWord(g, w, param)) {
             if (w != "f") return;
         }
@@ -426,16 +456,46 @@ private:
             g.codePage = it != fontCodePage_.end() ? it->second : documentCodePage_;
             return;
         }
-        if (w == "par" || w == "line" || w == "sect" || w == "page" || w == "row") { putText("\r\n"); return; }
-        if (w == "tab" || w == "cell") { putText("\t"); return; }
-        if (w == "emdash") { putText("\u2014"); return; }
-        if (w == "endash") { putText("\u2013"); return; }
-        if (w == "bullet") { putText("\u2022"); return; }
-        if (w == "lquote") { putText("\u2018"); return; }
-        if (w == "rquote") { putText("\u2019"); return; }
-        if (w == "ldblquote") { putText("\u201C"); return; }
-        if (w == "rdblquote") { putText("\u201D"); return; }
-        if (w == "emspace" || w == "enspace" || w == "qmspace") { putText(" "); return; }
+        if (w == "par" || w == "line" || w == "sect" || w == "page" || w == "row") {
+            putText("\r\n");
+            return;
+        }
+        if (w == "tab" || w == "cell") {
+            putText("\t");
+            return;
+        }
+        if (w == "emdash") {
+            putText("\u2014");
+            return;
+        }
+        if (w == "endash") {
+            putText("\u2013");
+            return;
+        }
+        if (w == "bullet") {
+            putText("\u2022");
+            return;
+        }
+        if (w == "lquote") {
+            putText("\u2018");
+            return;
+        }
+        if (w == "rquote") {
+            putText("\u2019");
+            return;
+        }
+        if (w == "ldblquote") {
+            putText("\u201C");
+            return;
+        }
+        if (w == "rdblquote") {
+            putText("\u201D");
+            return;
+        }
+        if (w == "emspace" || w == "enspace" || w == "qmspace") {
+            putText(" ");
+            return;
+        }
         // Every other control word only formats.
     }
 
@@ -453,22 +513,34 @@ private:
         else if (w == "f" && param) f.font = static_cast<int>(*param);
         else if (w == "fs" && param) f.halfPoints = static_cast<int>(std::clamp(*param, 0L, 3276L));
         else if (w == "cf" && param) f.colour = static_cast<int>(std::max(0L, *param));
-        else if ((w == "highlight" || w == "cb" || w == "chcbpat") && param) f.background = static_cast<int>(std::max(0L, *param));
+        else if ((w == "highlight" || w == "cb" || w == "chcbpat") && param)
+            f.background = static_cast<int>(std::max(0L, *param));
         else if (w == "super") f.vertical = on ? RtfVertical::Superscript : RtfVertical::Normal;
         else if (w == "sub") f.vertical = on ? RtfVertical::Subscript : RtfVertical::Normal;
         else if (w == "nosupersub") f.vertical = RtfVertical::Normal;
-        else if (w == "pard") { g.paragraph = RtfParagraph{}; return true; }
-        else if (w == "ql") { g.paragraph.align = RtfAlign::Left; return true; }
-        else if (w == "qc") { g.paragraph.align = RtfAlign::Centre; return true; }
-        else if (w == "qr") { g.paragraph.align = RtfAlign::Right; return true; }
-        else if (w == "qj") { g.paragraph.align = RtfAlign::Justified; return true; }
-        else if ((w == "li" || w == "fi" || w == "ri") && param) {
+        else if (w == "pard") {
+            g.paragraph = RtfParagraph{};
+            return true;
+        } else if (w == "ql") {
+            g.paragraph.align = RtfAlign::Left;
+            return true;
+        } else if (w == "qc") {
+            g.paragraph.align = RtfAlign::Centre;
+            return true;
+        } else if (w == "qr") {
+            g.paragraph.align = RtfAlign::Right;
+            return true;
+        } else if (w == "qj") {
+            g.paragraph.align = RtfAlign::Justified;
+            return true;
+        } else if ((w == "li" || w == "fi" || w == "ri") && param) {
             const int twips = static_cast<int>(std::clamp(*param, -31680L, 31680L)); // 22 inches either way
             (w == "li" ? g.paragraph.left : w == "fi" ? g.paragraph.first : g.paragraph.right) = twips;
             return true;
-        }
-        else if (w == "cbpat" && param) { g.paragraph.background = static_cast<int>(std::max(0L, *param)); return true; }
-        else return false;
+        } else if (w == "cbpat" && param) {
+            g.paragraph.background = static_cast<int>(std::max(0L, *param));
+            return true;
+        } else return false;
         if (!(f == g.format)) {
             flushBytes();
             g.format = f;
@@ -476,10 +548,7 @@ private:
         return true;
     }
 
-    static bool isKnownWord(std::string_view w)
-    {
-        return w == "u" || w == "uc" || w == "par" || w == "tab";
-    }
+    static bool isKnownWord(std::string_view w) { return w == "u" || w == "uc" || w == "par" || w == "tab"; }
 
     std::string_view in_;
     std::size_t pos_ = 0;
@@ -516,10 +585,7 @@ bool looksLikeRtf(std::string_view bytes)
     return bytes.substr(i, 5) == "{\\rtf";
 }
 
-RtfDocument readRtf(std::string_view bytes)
-{
-    return Parser(bytes).run();
-}
+RtfDocument readRtf(std::string_view bytes) { return Parser(bytes).run(); }
 
 void readRtfInto(std::string_view bytes, QTextDocument& document)
 {
@@ -558,8 +624,8 @@ void readRtfInto(std::string_view bytes, QTextDocument& document)
     auto blockFormat = [&](std::size_t paragraph) {
         QTextBlockFormat bf;
         const RtfParagraph p = paragraph < rtf.paragraphs.size() ? rtf.paragraphs[paragraph] : RtfParagraph{};
-        bf.setAlignment(p.align == RtfAlign::Centre ? Qt::AlignHCenter
-                        : p.align == RtfAlign::Right ? Qt::AlignRight
+        bf.setAlignment(p.align == RtfAlign::Centre      ? Qt::AlignHCenter
+                        : p.align == RtfAlign::Right     ? Qt::AlignRight
                         : p.align == RtfAlign::Justified ? Qt::AlignJustify
                                                          : Qt::AlignLeft);
         if (const auto c = tableColour(p.background)) bf.setBackground(*c);
@@ -579,7 +645,8 @@ void readRtfInto(std::string_view bytes, QTextDocument& document)
         while (from < end) {
             const std::size_t br = text.find("\r\n", from);
             const std::size_t to = br == std::string::npos || br >= end ? end : br;
-            if (to > from) cursor.insertText(QString::fromUtf8(text.data() + from, static_cast<qsizetype>(to - from)), cf);
+            if (to > from)
+                cursor.insertText(QString::fromUtf8(text.data() + from, static_cast<qsizetype>(to - from)), cf);
             if (to == end) break;
             cursor.insertBlock(blockFormat(++paragraph), cf);
             from = to + 2;

@@ -26,10 +26,10 @@ struct RtfCharFormat {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    int font = -1;       // number in the font table, -1 the default
-    int halfPoints = 0;  // font size in half points, 0 the default
-    int colour = 0;      // index into RtfDocument::colours, 0 the automatic colour
-    int background = 0;  // index into RtfDocument::colours, 0 none
+    int font = -1;      // number in the font table, -1 the default
+    int halfPoints = 0; // font size in half points, 0 the default
+    int colour = 0;     // index into RtfDocument::colours, 0 the automatic colour
+    int background = 0; // index into RtfDocument::colours, 0 none
     RtfVertical vertical = RtfVertical::Normal;
     bool operator==(const RtfCharFormat&) const = default;
 };
@@ -44,7 +44,7 @@ enum class RtfAlign { Left, Centre, Right, Justified };
 // The formatting of a paragraph.
 struct RtfParagraph {
     RtfAlign align = RtfAlign::Left;
-    int background = 0; // index into RtfDocument::colours, 0 none
+    int background = 0;                 // index into RtfDocument::colours, 0 none
     int left = 0, first = 0, right = 0; // indents in twips (first: of the first line, from `left`)
     bool operator==(const RtfParagraph&) const = default;
 };
@@ -55,12 +55,12 @@ struct RtfColour {
 };
 
 struct RtfDocument {
-    std::string text;                // UTF-8; paragraphs end with CR LF
-    std::vector<Bookmark> bookmarks; // in the order their starts occur
-    std::vector<RtfRun> runs;        // in text order
-    std::vector<RtfParagraph> paragraphs; // the formatting of each paragraph, in order
+    std::string text;                               // UTF-8; paragraphs end with CR LF
+    std::vector<Bookmark> bookmarks;                // in the order their starts occur
+    std::vector<RtfRun> runs;                       // in text order
+    std::vector<RtfParagraph> paragraphs;           // the formatting of each paragraph, in order
     std::vector<std::pair<int, std::string>> fonts; // font table: number, name
-    std::vector<RtfColour> colours;  // colour table
+    std::vector<RtfColour> colours;                 // colour table
 };
 
 // True when the bytes start (after blanks) with "{\rtf".

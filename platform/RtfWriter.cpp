@@ -111,8 +111,8 @@ std::string writeRtf(const QTextDocument& document, const RtfPage& page)
             const QTextCharFormat f = fragment.charFormat();
             const QStringList families = f.fontFamilies().toStringList();
             const QString family = families.isEmpty() ? base.family() : families.front();
-            std::string run = "{\\f" + std::to_string(indexOf(fonts, family)) + "\\fs" +
-                              std::to_string(halfPoints(f, base));
+            std::string run =
+                "{\\f" + std::to_string(indexOf(fonts, family)) + "\\fs" + std::to_string(halfPoints(f, base));
             if (f.fontWeight() >= QFont::Bold) run += "\\b";
             if (f.fontItalic()) run += "\\i";
             if (f.fontUnderline()) run += "\\ul";

@@ -24,7 +24,10 @@ struct RtfPage {
 // Document lengths (indents) are pixels at 96 per inch: 15 twips each.
 constexpr double kTwipsPerPixel = 15.0;
 inline double twipsToPixels(double twips) { return twips / kTwipsPerPixel; }
-inline int pixelsToTwips(double pixels) { return static_cast<int>(pixels * kTwipsPerPixel + (pixels < 0 ? -0.5 : 0.5)); }
+inline int pixelsToTwips(double pixels)
+{
+    return static_cast<int>(pixels * kTwipsPerPixel + (pixels < 0 ? -0.5 : 0.5));
+}
 
 std::string writeRtf(const QTextDocument& document, const RtfPage& page = {});
 

@@ -31,8 +31,8 @@ fs::path temporarySibling(const fs::path& target)
 {
     const fs::path folder = target.parent_path();
     for (;;) {
-        const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(getpid()) + "_" +
-                                 std::to_string(counter++);
+        const std::string name =
+            "." + target.filename().string() + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(counter++);
         fs::path candidate = folder / name;
         std::error_code ec;
         if (!fs::exists(candidate, ec)) return candidate;

@@ -84,7 +84,8 @@ std::vector<std::string> splitFlags(std::string_view flags, const std::string& t
         std::size_t start = 0;
         while (start <= flags.size()) {
             const std::size_t comma = flags.find(',', start);
-            const std::string_view f = flags.substr(start, comma == std::string_view::npos ? flags.npos : comma - start);
+            const std::string_view f =
+                flags.substr(start, comma == std::string_view::npos ? flags.npos : comma - start);
             if (!f.empty()) add(f);
             if (comma == std::string_view::npos) break;
             start = comma + 1;
@@ -94,7 +95,9 @@ std::vector<std::string> splitFlags(std::string_view flags, const std::string& t
         for (std::size_t i = 0; i < flags.size();) {
             std::size_t n = 1;
             const auto b = static_cast<unsigned char>(flags[i]);
-            if (b >= 0xF0) n = 4; else if (b >= 0xE0) n = 3; else if (b >= 0xC0) n = 2;
+            if (b >= 0xF0) n = 4;
+            else if (b >= 0xE0) n = 3;
+            else if (b >= 0xC0) n = 2;
             add(flags.substr(i, n));
             i += n;
         }
@@ -272,29 +275,29 @@ bool SpellWordList::load(const fs::path& file)
     }
     const std::vector<std::string> lines = text::splitLines(*text);
     std::vector<QString> forms;
-    std::string cut;     // the first word whose forms were cut short
+    std::string cut;      // the first word whose forms were cut short
     std::size_t cuts = 0; // how many were
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         // A ".dic" file begins with the number of its words.
-        if (i == 0 && !line.empty() && std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (i == 0 && !line.empty() &&
+            std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
         const std::string word = stemOf(line);
         if (word.empty()) continue;
         forms.clear();
-        if (aff.classes.empty() && aff.onlyInCompound.empty())
-            forms.push_back(fromUtf8(word));
-        else if (!expand(fromUtf8(word), splitFlags(flagsOf(line), aff.flagType), aff, kMaxFormsPerWord,
-                         forms) && cuts++ == 0)
+        if (aff.classes.empty() && aff.onlyInCompound.empty()) forms.push_back(fromUtf8(word));
+        else if (!expand(fromUtf8(word), splitFlags(flagsOf(line), aff.flagType), aff, kMaxFormsPerWord, forms) &&
+                 cuts++ == 0)
             cut = word;
         for (const QString& f : forms)
             if (!f.isEmpty()) words_.push_back(upper(f));
     }
     if (cuts > 0)
         notice_ = "The word list " + file.string() + " gives \"" + cut + "\"" +
-                  (cuts > 1 ? " and " + std::to_string(cuts - 1) + " other word(s)" : std::string()) +
-                  " more than " + std::to_string(kMaxFormsPerWord) + " forms; only the first " +
-                  std::to_string(kMaxFormsPerWord) + " of each are listed.";
+                  (cuts > 1 ? " and " + std::to_string(cuts - 1) + " other word(s)" : std::string()) + " more than " +
+                  std::to_string(kMaxFormsPerWord) + " forms; only the first " + std::to_string(kMaxFormsPerWord) +
+                  " of each are listed.";
     std::sort(words_.begin(), words_.end());
     words_.erase(std::unique(words_.begin(), words_.end()), words_.end());
     return true;
@@ -312,7 +315,8 @@ std::vector<std::string> SpellWordList::PrefixWords(std::string_view prefix) con
 {
     const std::string key = upper(prefix);
     std::vector<std::string> out;
-    for (auto it = std::lower_bound(words_.begin(), words_.end(), key); it != words_.end() && it->starts_with(key); ++it)
+    for (auto it = std::lower_bound(words_.begin(), words_.end(), key); it != words_.end() && it->starts_with(key);
+         ++it)
         out.push_back(*it);
     return out;
 }

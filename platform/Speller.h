@@ -63,8 +63,8 @@ private:
     struct Dictionary;
     std::vector<std::unique_ptr<Dictionary>> dictionaries_;
     std::vector<std::filesystem::path> files_;
-    std::vector<std::string> custom_;        // as written
-    std::vector<std::string> customLower_;   // lower case, sorted
+    std::vector<std::string> custom_;      // as written
+    std::vector<std::string> customLower_; // lower case, sorted
     std::filesystem::path customFile_;
     Options options_;
     mutable std::optional<SpellWordList> words_;

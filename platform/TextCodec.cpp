@@ -14,11 +14,10 @@ namespace platform::text {
 namespace {
 
 // 0x80..0x9F of cp1252; the other bytes equal their Unicode code point.
-constexpr std::array<char32_t, 32> kHigh = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHigh = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 void appendUtf8(std::string& out, char32_t cp) { utf8::append(out, cp); }
 
@@ -37,7 +36,8 @@ using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 bool isCp1252Name(std::string_view name)
 {
     std::string n;
-    for (char c : name) if (c != '-' && c != '_' && c != ' ') n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : name)
+        if (c != '-' && c != '_' && c != ' ') n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return n.empty() || n == "cp1252" || n == "windows1252" || n == "1252";
 }
 
@@ -71,12 +71,22 @@ std::string utf8ToCp1252(std::string_view utf8, char replacement)
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
         size_t len = decodeOne(utf8, i, cp);
-        if (len == 0) { out += replacement; ++i; continue; }
+        if (len == 0) {
+            out += replacement;
+            ++i;
+            continue;
+        }
         i += len;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) { out += static_cast<char>(cp); continue; }
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
         char mapped = replacement;
         for (size_t k = 0; k < kHigh.size(); ++k)
-            if (kHigh[k] == cp) { mapped = static_cast<char>(0x80 + k); break; }
+            if (kHigh[k] == cp) {
+                mapped = static_cast<char>(0x80 + k);
+                break;
+            }
         out += mapped;
     }
     return out;
@@ -88,9 +98,8 @@ std::string toUtf8(std::string_view bytes, std::string_view codePage)
     if (!openConverter(codePage)) return cp1252ToUtf8(bytes);
     std::string out(bytes.size() * 4 + 4, '\0');
     UErrorCode err = U_ZERO_ERROR;
-    const int32_t n = ucnv_convert("UTF-8", std::string(codePage).c_str(), out.data(),
-                                   static_cast<int32_t>(out.size()), bytes.data(),
-                                   static_cast<int32_t>(bytes.size()), &err);
+    const int32_t n = ucnv_convert("UTF-8", std::string(codePage).c_str(), out.data(), static_cast<int32_t>(out.size()),
+                                   bytes.data(), static_cast<int32_t>(bytes.size()), &err);
     if (U_FAILURE(err)) return cp1252ToUtf8(bytes);
     out.resize(static_cast<size_t>(n));
     return out;
@@ -109,8 +118,8 @@ std::string fromUtf8(std::string_view utf8, std::string_view codePage, char repl
     std::string out(utf8.size() * 4 + 4, '\0');
     char* target = out.data();
     const char* source = utf8.data();
-    ucnv_convertEx(conv.get(), from.get(), &target, out.data() + out.size(), &source,
-                   utf8.data() + utf8.size(), nullptr, nullptr, nullptr, nullptr, true, true, &err);
+    ucnv_convertEx(conv.get(), from.get(), &target, out.data() + out.size(), &source, utf8.data() + utf8.size(),
+                   nullptr, nullptr, nullptr, nullptr, true, true, &err);
     if (U_FAILURE(err)) return utf8ToCp1252(utf8, replacement);
     out.resize(static_cast<size_t>(target - out.data()));
     return out;
@@ -119,7 +128,10 @@ std::string fromUtf8(std::string_view utf8, std::string_view codePage, char repl
 bool isValidUtf8(std::string_view bytes)
 {
     for (size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) { ++i; continue; }
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         char32_t cp = 0;
         size_t len = decodeOne(bytes, i, cp);
         if (len == 0) return false;
@@ -359,7 +371,10 @@ std::vector<std::string> splitLines(std::string_view text)
 std::string joinLinesCrLf(const std::vector<std::string>& lines)
 {
     std::string out;
-    for (const auto& l : lines) { out += l; out += "\r\n"; }
+    for (const auto& l : lines) {
+        out += l;
+        out += "\r\n";
+    }
     return out;
 }
 

@@ -11,19 +11,19 @@ QColor systemColour(int number)
 {
     const QPalette palette = QGuiApplication::palette();
     switch (number) {
-    case 5: return palette.color(QPalette::Base);              // window
-    case 8: return palette.color(QPalette::Text);              // window text
-    case 15: return palette.color(QPalette::Button);           // button face
-    case 18: return palette.color(QPalette::ButtonText);       // button text
-    case 13: return palette.color(QPalette::Highlight);        // highlight
-    case 14: return palette.color(QPalette::HighlightedText);  // highlighted text
+    case 5: return palette.color(QPalette::Base);                      // window
+    case 8: return palette.color(QPalette::Text);                      // window text
+    case 15: return palette.color(QPalette::Button);                   // button face
+    case 18: return palette.color(QPalette::ButtonText);               // button text
+    case 13: return palette.color(QPalette::Highlight);                // highlight
+    case 14: return palette.color(QPalette::HighlightedText);          // highlighted text
     case 17: return palette.color(QPalette::Disabled, QPalette::Text); // grey text
-    case 16: return palette.color(QPalette::Dark);             // button shadow
-    case 20: return palette.color(QPalette::Light);            // button highlight
-    case 4: return palette.color(QPalette::Window);            // menu
-    case 7: return palette.color(QPalette::WindowText);        // menu text
-    case 24: return palette.color(QPalette::ToolTipBase);      // info background
-    case 23: return palette.color(QPalette::ToolTipText);      // info text
+    case 16: return palette.color(QPalette::Dark);                     // button shadow
+    case 20: return palette.color(QPalette::Light);                    // button highlight
+    case 4: return palette.color(QPalette::Window);                    // menu
+    case 7: return palette.color(QPalette::WindowText);                // menu text
+    case 24: return palette.color(QPalette::ToolTipBase);              // info background
+    case 23: return palette.color(QPalette::ToolTipText);              // info text
     default: return palette.color(QPalette::Window);
     }
 }

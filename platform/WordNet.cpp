@@ -37,7 +37,7 @@ struct Detachment {
     std::string_view ending;
     std::string_view base;
 };
-constexpr Detachment kNounRules[] = {{"s", ""},     {"ses", "s"},  {"xes", "x"},  {"zes", "z"},
+constexpr Detachment kNounRules[] = {{"s", ""},      {"ses", "s"},   {"xes", "x"},   {"zes", "z"},
                                      {"ches", "ch"}, {"shes", "sh"}, {"men", "man"}, {"ies", "y"}};
 constexpr Detachment kVerbRules[] = {{"s", ""},   {"ies", "y"}, {"es", "e"},  {"es", ""},
                                      {"ed", "e"}, {"ed", ""},   {"ing", "e"}, {"ing", ""}};
@@ -68,7 +68,8 @@ std::string headwordText(std::string_view word)
 
 std::string lowerLemma(std::string_view word)
 {
-    std::string lemma = QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).trimmed().toLower().toStdString();
+    std::string lemma =
+        QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())).trimmed().toLower().toStdString();
     std::string out;
     for (const char c : lemma) {
         if (c == ' ' || c == '_') {
@@ -155,8 +156,10 @@ fs::path WordNet::defaultFolder()
 
 WordNet::WordNet(const fs::path& folder)
 {
-    static const std::pair<PartOfSpeech, const char*> names[] = {
-        {PartOfSpeech::Noun, "noun"}, {PartOfSpeech::Verb, "verb"}, {PartOfSpeech::Adjective, "adj"}, {PartOfSpeech::Adverb, "adv"}};
+    static const std::pair<PartOfSpeech, const char*> names[] = {{PartOfSpeech::Noun, "noun"},
+                                                                 {PartOfSpeech::Verb, "verb"},
+                                                                 {PartOfSpeech::Adjective, "adj"},
+                                                                 {PartOfSpeech::Adverb, "adv"}};
     for (const auto& [pos, name] : names) {
         Part p;
         p.pos = pos;

@@ -33,10 +33,32 @@ using namespace detail;
 // ---------------------------------------------------------------- tokens
 
 enum class Tok {
-    End, Number, String, Date, Logical, Name, LParen, RParen, Comma,
-    Plus, Minus, Star, Slash, Percent, Power,
-    Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains,
-    And, Or, Not
+    End,
+    Number,
+    String,
+    Date,
+    Logical,
+    Name,
+    LParen,
+    RParen,
+    Comma,
+    Plus,
+    Minus,
+    Star,
+    Slash,
+    Percent,
+    Power,
+    Eq,
+    ExactEq,
+    Ne,
+    Lt,
+    Le,
+    Gt,
+    Ge,
+    Contains,
+    And,
+    Or,
+    Not
 };
 
 struct Token {
@@ -64,13 +86,11 @@ public:
     {
         std::vector<Token> tokens;
         for (;;) {
-            while (i_ < s_.size() && std::string_view(" \t\r\n").find(s_[i_]) != std::string_view::npos)
-                ++i_;
+            while (i_ < s_.size() && std::string_view(" \t\r\n").find(s_[i_]) != std::string_view::npos) ++i_;
             Token t = next();
             const bool end = t.kind == Tok::End;
             tokens.push_back(std::move(t));
-            if (end)
-                return tokens;
+            if (end) return tokens;
         }
     }
 
@@ -102,33 +122,25 @@ private:
     Token next()
     {
         const std::size_t start = i_;
-        if (i_ >= s_.size())
-            return make(Tok::End, start, 0);
+        if (i_ >= s_.size()) return make(Tok::End, start, 0);
         const char c = s_[i_];
-        if (isDigit(c) || (c == '.' && i_ + 1 < s_.size() && isDigit(s_[i_ + 1])))
-            return number();
-        if (isLetter(c))
-            return name();
-        if (c == '.')
-            return dotted();
-        if (c == '\'' || c == '"' || c == '[')
-            return string(c == '[' ? ']' : c);
-        if (c == '{')
-            return date();
+        if (isDigit(c) || (c == '.' && i_ + 1 < s_.size() && isDigit(s_[i_ + 1]))) return number();
+        if (isLetter(c)) return name();
+        if (c == '.') return dotted();
+        if (c == '\'' || c == '"' || c == '[') return string(c == '[' ? ']' : c);
+        if (c == '{') return date();
         static constexpr std::pair<std::string_view, Tok> kOperators[] = {
-            {"**", Tok::Power}, {"==", Tok::ExactEq}, {"<>", Tok::Ne}, {"!=", Tok::Ne},
-            {"<=", Tok::Le}, {">=", Tok::Ge}, {"=", Tok::Eq}, {"#", Tok::Ne}, {"<", Tok::Lt},
-            {">", Tok::Gt}, {"$", Tok::Contains}, {"+", Tok::Plus}, {"-", Tok::Minus},
-            {"*", Tok::Star}, {"/", Tok::Slash}, {"%", Tok::Percent}, {"^", Tok::Power},
-            {"!", Tok::Not}, {"(", Tok::LParen}, {")", Tok::RParen}, {",", Tok::Comma},
+            {"**", Tok::Power},   {"==", Tok::ExactEq}, {"<>", Tok::Ne},   {"!=", Tok::Ne},    {"<=", Tok::Le},
+            {">=", Tok::Ge},      {"=", Tok::Eq},       {"#", Tok::Ne},    {"<", Tok::Lt},     {">", Tok::Gt},
+            {"$", Tok::Contains}, {"+", Tok::Plus},     {"-", Tok::Minus}, {"*", Tok::Star},   {"/", Tok::Slash},
+            {"%", Tok::Percent},  {"^", Tok::Power},    {"!", Tok::Not},   {"(", Tok::LParen}, {")", Tok::RParen},
+            {",", Tok::Comma},
         };
         for (const auto& [op, kind] : kOperators)
-            if (at(op))
-                return make(kind, start, op.size());
-        if (c == '&')
-            fail("Macro substitution (&) is not allowed", start);
-        fail("Invalid character '" + std::string(s_.substr(start, std::max<std::size_t>(byteOffset(s_.substr(start), 1), 1)))
-                 + "'",
+            if (at(op)) return make(kind, start, op.size());
+        if (c == '&') fail("Macro substitution (&) is not allowed", start);
+        fail("Invalid character '" +
+                 std::string(s_.substr(start, std::max<std::size_t>(byteOffset(s_.substr(start), 1), 1))) + "'",
              start);
     }
 
@@ -136,12 +148,10 @@ private:
     {
         const std::size_t start = i_;
         std::size_t j = i_;
-        while (j < s_.size() && isDigit(s_[j]))
-            ++j;
+        while (j < s_.size() && isDigit(s_[j])) ++j;
         // "1.5" and "1." are numbers; in "1.AND." the point starts the operator.
         if (j < s_.size() && s_[j] == '.' && !(j + 1 < s_.size() && isLetter(s_[j + 1])))
-            for (++j; j < s_.size() && isDigit(s_[j]); ++j) {
-            }
+            for (++j; j < s_.size() && isDigit(s_[j]); ++j) {}
         Token t = make(Tok::Number, start, j - start);
         if (std::from_chars(s_.data() + start, s_.data() + j, t.number, std::chars_format::fixed).ec != std::errc())
             fail("Number out of range", start);
@@ -152,8 +162,7 @@ private:
     {
         const std::size_t start = i_;
         std::size_t j = i_;
-        while (j < s_.size() && (isLetter(s_[j]) || isDigit(s_[j])))
-            ++j;
+        while (j < s_.size() && (isLetter(s_[j]) || isDigit(s_[j]))) ++j;
         Token t = make(Tok::Name, start, j - start);
         t.kind = wordOperator(t.text, Tok::Name);
         return t;
@@ -163,19 +172,14 @@ private:
     {
         const std::size_t start = i_;
         std::size_t j = start + 1;
-        while (j < s_.size() && isLetter(s_[j]))
-            ++j;
-        if (j == start + 1 || j >= s_.size() || s_[j] != '.')
-            fail("Invalid character '.'", start);
+        while (j < s_.size() && isLetter(s_[j])) ++j;
+        if (j == start + 1 || j >= s_.size() || s_[j] != '.') fail("Invalid character '.'", start);
         Token t = make(Tok::Logical, start, j + 1 - start);
         const std::string word = toUpper(s_.substr(start + 1, j - start - 1));
         t.kind = wordOperator(word, Tok::Logical);
-        if (t.kind != Tok::Logical)
-            return t;
-        if (word == "T" || word == "Y")
-            t.logical = true;
-        else if (word != "F" && word != "N")
-            fail("Unknown operator " + t.text, start);
+        if (t.kind != Tok::Logical) return t;
+        if (word == "T" || word == "Y") t.logical = true;
+        else if (word != "F" && word != "N") fail("Unknown operator " + t.text, start);
         return t;
     }
 
@@ -183,8 +187,7 @@ private:
     {
         const std::size_t start = i_;
         const std::size_t end = s_.find(close, start + 1);
-        if (end == std::string_view::npos)
-            fail("Unterminated string", start);
+        if (end == std::string_view::npos) fail("Unterminated string", start);
         Token t = make(Tok::String, start, end + 1 - start);
         t.text = std::string(s_.substr(start + 1, end - start - 1));
         return t;
@@ -194,15 +197,12 @@ private:
     {
         const std::size_t start = i_;
         const std::size_t end = s_.find('}', start + 1);
-        if (end == std::string_view::npos)
-            fail("Unterminated date", start);
+        if (end == std::string_view::npos) fail("Unterminated date", start);
         Token t = make(Tok::Date, start, end + 1 - start);
         std::string_view inside = trimLeft(trimRight(s_.substr(start + 1, end - start - 1)));
-        if (inside.empty())
-            return t;
+        if (inside.empty()) return t;
         const bool strict = inside[0] == '^';
-        if (strict)
-            inside.remove_prefix(1);
+        if (strict) inside.remove_prefix(1);
         t.number = dateFromText(inside);
         if (t.number == 0 || (strict && inside.find_first_of("/-.") != 4))
             fail("Invalid date " + std::string(s_.substr(start, end + 1 - start)), start);
@@ -218,8 +218,7 @@ private:
 int deepest(std::initializer_list<const Node*> children)
 {
     int d = 0;
-    for (const Node* c : children)
-        d = std::max(d, c->depth());
+    for (const Node* c : children) d = std::max(d, c->depth());
     return d + 1;
 }
 
@@ -239,9 +238,8 @@ private:
 class FieldNode final : public Node {
 public:
     FieldNode(int index, const FieldInfo& info)
-        : Node(info.type == ValueType::Null ? ValueType::String : info.type)
-        , index_(index)
-        , width_(type() == ValueType::String ? static_cast<std::size_t>(std::max(info.width, 0)) : 0)
+        : Node(info.type == ValueType::Null ? ValueType::String : info.type), index_(index),
+          width_(type() == ValueType::String ? static_cast<std::size_t>(std::max(info.width, 0)) : 0)
     {
     }
 
@@ -269,7 +267,8 @@ public:
         switch (v.type) {
         case ValueType::Logical: return v.logical;
         case ValueType::Number: return v.number != 0;
-        case ValueType::String: return !v.text.empty() && std::string_view("TtYy").find(v.text[0]) != std::string_view::npos;
+        case ValueType::String:
+            return !v.text.empty() && std::string_view("TtYy").find(v.text[0]) != std::string_view::npos;
         default: return false;
         }
     }
@@ -287,8 +286,7 @@ public:
         }
         if (s.size() < width_) {
             const std::size_t length = charCount(s);
-            if (length < width_)
-                s.append(width_ - length, ' ');
+            if (length < width_) s.append(width_ - length, ' ');
         }
         return s;
     }
@@ -300,7 +298,10 @@ private:
 
 class NegateNode final : public Node {
 public:
-    explicit NegateNode(NodePtr operand) : Node(ValueType::Number), a_(std::move(operand)) { setDepth(deepest({a_.get()})); }
+    explicit NegateNode(NodePtr operand) : Node(ValueType::Number), a_(std::move(operand))
+    {
+        setDepth(deepest({a_.get()}));
+    }
     double number(const RecordView& r) const override { return -a_->number(r); }
 
 private:
@@ -416,14 +417,11 @@ public:
         case ValueType::String: {
             const std::string x = a_->string(r);
             const std::string y = b_->string(r);
-            if (op_ == Tok::ExactEq)
-                return x == y;
+            if (op_ == Tok::ExactEq) return x == y;
             c = compareOff(x, y);
             break;
         }
-        case ValueType::Logical:
-            c = static_cast<int>(a_->logical(r)) - static_cast<int>(b_->logical(r));
-            break;
+        case ValueType::Logical: c = static_cast<int>(a_->logical(r)) - static_cast<int>(b_->logical(r)); break;
         default: {
             const double x = a_->number(r);
             const double y = b_->number(r);
@@ -477,19 +475,18 @@ private:
 // A run of AND (or of OR), evaluated left to right until the outcome is settled.
 class JunctionNode final : public Node {
 public:
-    JunctionNode(bool isAnd, std::vector<NodePtr> terms) : Node(ValueType::Logical), isAnd_(isAnd), terms_(std::move(terms))
+    JunctionNode(bool isAnd, std::vector<NodePtr> terms)
+        : Node(ValueType::Logical), isAnd_(isAnd), terms_(std::move(terms))
     {
         int d = 0;
-        for (const auto& t : terms_)
-            d = std::max(d, t->depth());
+        for (const auto& t : terms_) d = std::max(d, t->depth());
         setDepth(d + 1);
     }
 
     bool logical(const RecordView& r) const override
     {
         for (const auto& t : terms_)
-            if (t->logical(r) != isAnd_)
-                return !isAnd_;
+            if (t->logical(r) != isAnd_) return !isAnd_;
         return isAnd_;
     }
 
@@ -503,11 +500,15 @@ private:
 bool isComparison(Tok k)
 {
     switch (k) {
-    case Tok::Eq: case Tok::ExactEq: case Tok::Ne: case Tok::Lt:
-    case Tok::Le: case Tok::Gt: case Tok::Ge: case Tok::Contains:
-        return true;
-    default:
-        return false;
+    case Tok::Eq:
+    case Tok::ExactEq:
+    case Tok::Ne:
+    case Tok::Lt:
+    case Tok::Le:
+    case Tok::Gt:
+    case Tok::Ge:
+    case Tok::Contains: return true;
+    default: return false;
     }
 }
 
@@ -527,10 +528,8 @@ public:
     {
         NodePtr root = parseOr();
         const Token& t = peek();
-        if (t.kind == Tok::RParen)
-            fail("Unbalanced parenthesis", t);
-        if (t.kind != Tok::End)
-            fail("Operator expected", t);
+        if (t.kind == Tok::RParen) fail("Unbalanced parenthesis", t);
+        if (t.kind != Tok::End) fail("Operator expected", t);
         return root;
     }
 
@@ -541,8 +540,7 @@ private:
     public:
         Nesting(Parser& p, const Token& at) : p_(p)
         {
-            if (p_.nesting_ >= kMaxNestingDepth)
-                p_.tooDeep(at);
+            if (p_.nesting_ >= kMaxNestingDepth) p_.tooDeep(at);
             ++p_.nesting_;
         }
         ~Nesting() { --p_.nesting_; }
@@ -553,7 +551,10 @@ private:
         Parser& p_;
     };
 
-    [[noreturn]] static void fail(std::string message, const Token& at) { throw Failure{std::move(message), at.position}; }
+    [[noreturn]] static void fail(std::string message, const Token& at)
+    {
+        throw Failure{std::move(message), at.position};
+    }
     [[noreturn]] void tooDeep(const Token& at) const
     {
         fail("Expression nested too deeply: at most " + std::to_string(kMaxNestingDepth) + " levels", at);
@@ -564,20 +565,20 @@ private:
 
     NodePtr checked(NodePtr node, const Token& at) const
     {
-        if (node->depth() > kMaxNestingDepth)
-            tooDeep(at);
+        if (node->depth() > kMaxNestingDepth) tooDeep(at);
         return node;
     }
 
     [[noreturn]] static void mismatch(const Node& a, const Token& op, const Node& b)
     {
-        fail("Type mismatch: " + std::string(typeName(a.type())) + " " + op.text + " " + std::string(typeName(b.type())), op);
+        fail("Type mismatch: " + std::string(typeName(a.type())) + " " + op.text + " " +
+                 std::string(typeName(b.type())),
+             op);
     }
 
     static void requireLogical(const Node& n, const Token& op, std::string_view what)
     {
-        if (n.type() != ValueType::Logical)
-            fail("Type mismatch: " + std::string(what) + " needs logical operands", op);
+        if (n.type() != ValueType::Logical) fail("Type mismatch: " + std::string(what) + " needs logical operands", op);
     }
 
     NodePtr parseOr() { return parseJunction(false); }
@@ -586,8 +587,7 @@ private:
     {
         const Tok op = isAnd ? Tok::And : Tok::Or;
         NodePtr left = isAnd ? parseNot() : parseJunction(true);
-        if (peek().kind != op)
-            return left;
+        if (peek().kind != op) return left;
         std::vector<NodePtr> terms;
         const Token* opToken = &peek();
         requireLogical(*left, *opToken, isAnd ? "AND" : "OR");
@@ -603,8 +603,7 @@ private:
 
     NodePtr parseNot()
     {
-        if (peek().kind != Tok::Not)
-            return parseComparison();
+        if (peek().kind != Tok::Not) return parseComparison();
         const Token& op = take();
         Nesting nesting(*this, op);
         NodePtr operand = parseNot();
@@ -618,13 +617,11 @@ private:
         while (isComparison(peek().kind)) {
             const Token& op = take();
             NodePtr right = parseSum();
-            if (left->type() != right->type()
-                || (op.kind == Tok::Contains && left->type() != ValueType::String))
+            if (left->type() != right->type() || (op.kind == Tok::Contains && left->type() != ValueType::String))
                 mismatch(*left, op, *right);
             if (op.kind == Tok::Contains)
                 left = checked(std::make_unique<ContainsNode>(std::move(left), std::move(right)), op);
-            else
-                left = checked(std::make_unique<CompareNode>(op.kind, std::move(left), std::move(right)), op);
+            else left = checked(std::make_unique<CompareNode>(op.kind, std::move(left), std::move(right)), op);
         }
         return left;
     }
@@ -646,16 +643,12 @@ private:
         const ValueType x = a->type();
         const ValueType y = b->type();
         using enum ValueType;
-        if (x == Number && y == Number)
-            return std::make_unique<ArithmeticNode>(op.kind, std::move(a), std::move(b));
-        if (x == String && y == String)
-            return std::make_unique<ConcatNode>(!plus, std::move(a), std::move(b));
+        if (x == Number && y == Number) return std::make_unique<ArithmeticNode>(op.kind, std::move(a), std::move(b));
+        if (x == String && y == String) return std::make_unique<ConcatNode>(!plus, std::move(a), std::move(b));
         if (x == Date && y == Number)
             return std::make_unique<DateShiftNode>(std::move(a), std::move(b), plus ? 1.0 : -1.0);
-        if (plus && x == Number && y == Date)
-            return std::make_unique<DateShiftNode>(std::move(b), std::move(a), 1.0);
-        if (!plus && x == Date && y == Date)
-            return std::make_unique<DateDifferenceNode>(std::move(a), std::move(b));
+        if (plus && x == Number && y == Date) return std::make_unique<DateShiftNode>(std::move(b), std::move(a), 1.0);
+        if (!plus && x == Date && y == Date) return std::make_unique<DateDifferenceNode>(std::move(a), std::move(b));
         mismatch(*a, op, *b);
     }
 
@@ -683,16 +676,14 @@ private:
 
     static NodePtr numeric(const Token& op, NodePtr a, NodePtr b)
     {
-        if (a->type() != ValueType::Number || b->type() != ValueType::Number)
-            mismatch(*a, op, *b);
+        if (a->type() != ValueType::Number || b->type() != ValueType::Number) mismatch(*a, op, *b);
         return std::make_unique<ArithmeticNode>(op.kind, std::move(a), std::move(b));
     }
 
     NodePtr parseUnary()
     {
         const Token& op = peek();
-        if (op.kind != Tok::Minus && op.kind != Tok::Plus && op.kind != Tok::Not)
-            return parsePrimary();
+        if (op.kind != Tok::Minus && op.kind != Tok::Plus && op.kind != Tok::Not) return parsePrimary();
         take();
         Nesting nesting(*this, op);
         NodePtr operand = parseUnary();
@@ -700,10 +691,8 @@ private:
             requireLogical(*operand, op, "NOT");
             return checked(std::make_unique<NotNode>(std::move(operand)), op);
         }
-        if (operand->type() != ValueType::Number)
-            fail("Type mismatch: " + op.text + " needs a number", op);
-        if (op.kind == Tok::Plus)
-            return operand;
+        if (operand->type() != ValueType::Number) fail("Type mismatch: " + op.text + " needs a number", op);
+        if (op.kind == Tok::Plus) return operand;
         return checked(std::make_unique<NegateNode>(std::move(operand)), op);
     }
 
@@ -718,33 +707,27 @@ private:
         case Tok::LParen: {
             Nesting nesting(*this, t);
             NodePtr inner = parseOr();
-            if (peek().kind != Tok::RParen)
-                fail("Missing closing parenthesis", peek());
+            if (peek().kind != Tok::RParen) fail("Missing closing parenthesis", peek());
             take();
             return inner;
         }
-        case Tok::Name:
-            return peek().kind == Tok::LParen ? call(t) : field(t);
-        case Tok::End:
-            fail("Incomplete expression", t);
-        default:
-            fail("Expression expected before " + t.text, t);
+        case Tok::Name: return peek().kind == Tok::LParen ? call(t) : field(t);
+        case Tok::End: fail("Incomplete expression", t);
+        default: fail("Expression expected before " + t.text, t);
         }
     }
 
     NodePtr field(const Token& name) const
     {
         const int index = fields_.fieldIndex(name.text);
-        if (index < 0)
-            fail("Unknown field " + name.text, name);
+        if (index < 0) fail("Unknown field " + name.text, name);
         return std::make_unique<FieldNode>(index, fields_.field(index));
     }
 
     NodePtr call(const Token& name)
     {
         const FunctionSpec* function = findFunction(name.text);
-        if (!function)
-            fail("Unknown function " + name.text + "()", name);
+        if (!function) fail("Unknown function " + name.text + "()", name);
         Nesting nesting(*this, name);
         take(); // (
         std::vector<NodePtr> arguments;
@@ -753,18 +736,15 @@ private:
             for (;;) {
                 starts.push_back(&peek());
                 arguments.push_back(parseOr());
-                if (peek().kind != Tok::Comma)
-                    break;
+                if (peek().kind != Tok::Comma) break;
                 take();
             }
         }
-        if (peek().kind != Tok::RParen)
-            fail("Missing closing parenthesis", peek());
+        if (peek().kind != Tok::RParen) fail("Missing closing parenthesis", peek());
         take();
         CallError error;
         NodePtr node = makeCall(*function, std::move(arguments), error);
-        if (!node)
-            fail(error.message, error.argument >= 0 ? *starts[static_cast<std::size_t>(error.argument)] : name);
+        if (!node) fail(error.message, error.argument >= 0 ? *starts[static_cast<std::size_t>(error.argument)] : name);
         return checked(std::move(node), name);
     }
 
@@ -794,20 +774,16 @@ private:
 
 int compareValues(const Value& a, const Value& b)
 {
-    if (a.type != b.type)
-        return static_cast<int>(a.type) < static_cast<int>(b.type) ? -1 : 1;
+    if (a.type != b.type) return static_cast<int>(a.type) < static_cast<int>(b.type) ? -1 : 1;
     switch (a.type) {
-    case ValueType::Null:
-        return 0;
+    case ValueType::Null: return 0;
     case ValueType::String: {
         const int c = std::string_view(a.text).compare(b.text);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    case ValueType::Logical:
-        return static_cast<int>(a.logical) - static_cast<int>(b.logical);
+    case ValueType::Logical: return static_cast<int>(a.logical) - static_cast<int>(b.logical);
     case ValueType::Number:
-    case ValueType::Date:
-        return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
+    case ValueType::Date: return a.number < b.number ? -1 : (b.number < a.number ? 1 : 0);
     }
     return 0;
 }
@@ -824,8 +800,7 @@ std::unique_ptr<Expression> Expression::parse(std::string_view text, const Field
         Parser parser(text, fields);
         return std::make_unique<ParsedExpression>(text, parser.parse());
     } catch (const Failure& failure) {
-        if (error)
-            *error = ParseError{failure.message, failure.position};
+        if (error) *error = ParseError{failure.message, failure.position};
         return nullptr;
     }
 }
@@ -835,8 +810,7 @@ std::unique_ptr<Expression> Expression::parseCondition(std::string_view text, co
 {
     auto expression = parse(text, fields, error);
     if (expression && expression->resultType() != ValueType::Logical) {
-        if (error)
-            *error = ParseError{"Invalid expression", 0};
+        if (error) *error = ParseError{"Invalid expression", 0};
         return nullptr;
     }
     return expression;

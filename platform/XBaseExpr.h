@@ -44,14 +44,38 @@ enum class ValueType { Null, Number, String, Logical, Date };
 
 struct Value {
     ValueType type = ValueType::Null;
-    double number = 0;   // Number; Date as a Julian day number (0 for an empty date)
-    std::string text;    // String (UTF-8)
+    double number = 0; // Number; Date as a Julian day number (0 for an empty date)
+    std::string text;  // String (UTF-8)
     bool logical = false;
 
-    static Value ofNumber(double d) { Value v; v.type = ValueType::Number; v.number = d; return v; }
-    static Value ofString(std::string s) { Value v; v.type = ValueType::String; v.text = std::move(s); return v; }
-    static Value ofLogical(bool b) { Value v; v.type = ValueType::Logical; v.logical = b; return v; }
-    static Value ofDate(double julianDay) { Value v; v.type = ValueType::Date; v.number = julianDay; return v; }
+    static Value ofNumber(double d)
+    {
+        Value v;
+        v.type = ValueType::Number;
+        v.number = d;
+        return v;
+    }
+    static Value ofString(std::string s)
+    {
+        Value v;
+        v.type = ValueType::String;
+        v.text = std::move(s);
+        return v;
+    }
+    static Value ofLogical(bool b)
+    {
+        Value v;
+        v.type = ValueType::Logical;
+        v.logical = b;
+        return v;
+    }
+    static Value ofDate(double julianDay)
+    {
+        Value v;
+        v.type = ValueType::Date;
+        v.number = julianDay;
+        return v;
+    }
 };
 
 // Total order for index keys: Null first, then by type (Number, String,
@@ -71,9 +95,9 @@ double dateFromDtos(std::string_view text);
 
 // What a table tells the parser about its fields.
 struct FieldInfo {
-    std::string name;   // upper case, as stored in the table
+    std::string name;                   // upper case, as stored in the table
     ValueType type = ValueType::String; // Null (no usable type) is read as String
-    int width = 0;      // display width (character and numeric fields); 0 for memos
+    int width = 0;                      // display width (character and numeric fields); 0 for memos
     int decimals = 0;
 };
 
@@ -90,7 +114,7 @@ class RecordView {
 public:
     virtual ~RecordView() = default;
     virtual Value fieldValue(int index) const = 0;
-    virtual std::int64_t recNo() const = 0;    // 1-based physical record number
+    virtual std::int64_t recNo() const = 0; // 1-based physical record number
     virtual bool deleted() const = 0;
     virtual std::int64_t recCount() const = 0;
     // Tag name of the controlling index, for ORDER(); empty for none.

@@ -31,8 +31,7 @@ struct Args {
 // A count or a length from a number: negative and NaN give 0, huge ones are capped.
 std::size_t toCount(double d)
 {
-    if (!(d >= 1))
-        return 0;
+    if (!(d >= 1)) return 0;
     return static_cast<std::size_t>(std::min(std::floor(d), static_cast<double>(kMaxStringBytes)));
 }
 
@@ -40,8 +39,7 @@ std::size_t toCount(double d)
 // number (infinity times zero) counts as 0.
 int clampedInt(double d, int lo, int hi)
 {
-    if (std::isnan(d))
-        d = 0;
+    if (std::isnan(d)) d = 0;
     return static_cast<int>(std::clamp(d, static_cast<double>(lo), static_cast<double>(hi)));
 }
 
@@ -55,11 +53,9 @@ Value pad(const Args& a, int where) // -1 left, 0 centre, 1 right
     const std::string s = a.str(0);
     const std::size_t width = toCount(a.num(1));
     std::string filler = a.size() > 2 ? firstChar(a.str(2)) : std::string(" ");
-    if (filler.empty())
-        filler = " ";
+    if (filler.empty()) filler = " ";
     const std::size_t length = charCount(s);
-    if (length >= width)
-        return ofText(charSlice(s, 0, width));
+    if (length >= width) return ofText(charSlice(s, 0, width));
     const std::size_t fill = width - length;
     const std::size_t before = where < 0 ? fill : (where == 0 ? fill / 2 : 0);
     std::string out = repeat(filler, static_cast<double>(before));
@@ -73,8 +69,7 @@ Value find(const Args& a, bool fromRight)
     const std::string needle = a.str(0);
     const std::string hay = a.str(1);
     std::size_t occurrence = a.size() > 2 ? toCount(a.num(2)) : 1;
-    if (needle.empty() || occurrence == 0)
-        return Value::ofNumber(0);
+    if (needle.empty() || occurrence == 0) return Value::ofNumber(0);
     std::size_t at = fromRight ? hay.rfind(needle) : hay.find(needle);
     while (at != std::string::npos && --occurrence > 0)
         at = fromRight ? (at == 0 ? std::string::npos : hay.rfind(needle, at - 1)) : hay.find(needle, at + 1);
@@ -83,12 +78,10 @@ Value find(const Args& a, bool fromRight)
 
 int asc(std::string_view s)
 {
-    if (s.empty())
-        return 0;
+    if (s.empty()) return 0;
     const std::string one = firstChar(s);
     const std::string code = text::utf8ToCp1252(one, '\0');
-    if (code.size() == 1 && code[0] != '\0')
-        return static_cast<unsigned char>(code[0]);
+    if (code.size() == 1 && code[0] != '\0') return static_cast<unsigned char>(code[0]);
     // Not a cp1252 character: its code point.
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(one[i]) & 0x3F; };
     const auto lead = static_cast<unsigned char>(one[0]);
@@ -104,8 +97,7 @@ std::string chr(double code)
 {
     const double wrapped = std::fmod(std::trunc(code), 256.0);
     const int byte = std::isnan(wrapped) ? 0 : (static_cast<int>(wrapped) + 256) % 256;
-    if (byte == 0)
-        return std::string(1, '\0');
+    if (byte == 0) return std::string(1, '\0');
     return text::cp1252ToUtf8(std::string(1, static_cast<char>(byte)));
 }
 
@@ -114,11 +106,9 @@ Value substr(const Args& a)
     const std::string s = a.str(0);
     const auto total = static_cast<double>(charCount(s));
     double start = std::trunc(a.num(1));
-    if (start < 0)
-        start += total + 1; // counts from the end
+    if (start < 0) start += total + 1; // counts from the end
     start = std::max(start, 1.0);
-    if (!(start <= total))
-        return ofText(std::string());
+    if (!(start <= total)) return ofText(std::string());
     const std::size_t count = a.size() > 2 ? toCount(a.num(2)) : static_cast<std::size_t>(total);
     return ofText(charSlice(s, static_cast<std::size_t>(start) - 1, count));
 }
@@ -136,14 +126,11 @@ Value descend(const Args& a)
     switch (a.type(0)) {
     case ValueType::String: {
         std::string s = a.str(0);
-        for (char& c : s)
-            c = static_cast<char>((256 - static_cast<unsigned char>(c)) & 0xFF);
+        for (char& c : s) c = static_cast<char>((256 - static_cast<unsigned char>(c)) & 0xFF);
         return ofText(std::move(s));
     }
-    case ValueType::Logical:
-        return Value::ofLogical(!a.log(0));
-    default:
-        return Value::ofNumber(-a.num(0));
+    case ValueType::Logical: return Value::ofLogical(!a.log(0));
+    default: return Value::ofNumber(-a.num(0));
     }
 }
 
@@ -166,8 +153,8 @@ std::string numberPicture(double value, std::string_view picture)
     const auto isSlot = [](char c) { return c == '9' || c == '#'; };
     const std::size_t point = std::min(picture.find('.'), picture.size());
     const auto slotCount = [&](std::size_t from, std::size_t to) {
-        return static_cast<std::size_t>(std::count_if(picture.begin() + static_cast<long>(from),
-                                                      picture.begin() + static_cast<long>(to), isSlot));
+        return static_cast<std::size_t>(
+            std::count_if(picture.begin() + static_cast<long>(from), picture.begin() + static_cast<long>(to), isSlot));
     };
     const std::size_t decimals = slotCount(point, picture.size());
     const std::size_t intSlots = slotCount(0, point);
@@ -176,16 +163,14 @@ std::string numberPicture(double value, std::string_view picture)
     const std::size_t dot = digits.find('.');
     std::string_view whole = digits.substr(0, dot);
     const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : digits.substr(dot + 1);
-    if (whole == "0" && intSlots == 0)
-        whole = {};
+    if (whole == "0" && intSlots == 0) whole = {};
     const bool negative = roundHalfAway(value, static_cast<int>(decimals)) < 0;
     std::string out(picture);
     const bool digitsOnly = std::all_of(whole.begin(), whole.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
                             std::all_of(fraction.begin(), fraction.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits.empty() || !digitsOnly || whole.size() + (negative ? 1 : 0) > intSlots) {
         for (char& c : out)
-            if (isSlot(c) || c == ',')
-                c = '*';
+            if (isSlot(c) || c == ',') c = '*';
         return out;
     }
     // Integer part from the right; a comma shows only with digits on its left.
@@ -194,15 +179,12 @@ std::string numberPicture(double value, std::string_view picture)
     for (std::size_t i = point; i-- > 0;) {
         char& c = out[i];
         if (isSlot(c)) {
-            if (left > 0)
-                c = whole[--left];
+            if (left > 0) c = whole[--left];
             else if (signPending) {
                 c = '-';
                 signPending = false;
-            } else
-                c = ' ';
-        } else if (c == ',' && left == 0)
-            c = ' ';
+            } else c = ' ';
+        } else if (c == ',' && left == 0) c = ' ';
     }
     // Places past the ones the number text carries (more than 15) are zeros.
     std::size_t next = 0;
@@ -221,8 +203,8 @@ std::string textPicture(std::string_view text, std::string_view picture)
     std::string out;
     std::size_t at = 0;
     for (char c : picture) {
-        if (std::string_view("9#ANXLY!").find(static_cast<char>(std::toupper(static_cast<unsigned char>(c))))
-            == std::string_view::npos) {
+        if (std::string_view("9#ANXLY!").find(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))) ==
+            std::string_view::npos) {
             out += c;
             continue;
         }
@@ -253,8 +235,7 @@ Value transform(const Args& a)
     switch (v.type) {
     case ValueType::Number:
         out = layout.empty() ? plainNumber(v.number) : numberPicture(v.number, layout);
-        if (has('Z') && v.number == 0)
-            out.assign(out.size(), ' ');
+        if (has('Z') && v.number == 0) out.assign(out.size(), ' ');
         if (has('B')) {
             const std::size_t width = out.size();
             out = std::string(trimLeft(out));
@@ -265,18 +246,15 @@ Value transform(const Args& a)
     case ValueType::Logical: out = v.logical ? "T" : "F"; break;
     default: out = v.text; break;
     }
-    if (!layout.empty())
-        out = textPicture(out, layout);
-    if (has('!'))
-        out = toUpper(out);
+    if (!layout.empty()) out = textPicture(out, layout);
+    if (has('!')) out = toUpper(out);
     return ofText(std::move(out));
 }
 
 double partOfDate(double jdn, int which)
 {
     int parts[3] = {0, 0, 0};
-    if (!calendarDate(jdn, parts[0], parts[1], parts[2]))
-        return 0;
+    if (!calendarDate(jdn, parts[0], parts[1], parts[2])) return 0;
     return parts[which];
 }
 
@@ -375,8 +353,7 @@ public:
         : Node(type), function_(function), arguments_(std::move(arguments))
     {
         int deepest = 0;
-        for (const auto& a : arguments_)
-            deepest = std::max(deepest, a->depth());
+        for (const auto& a : arguments_) deepest = std::max(deepest, a->depth());
         setDepth(deepest + 1);
     }
     double number(const RecordView& r) const override { return call(r).number; }
@@ -399,13 +376,10 @@ const FunctionSpec* findFunction(std::string_view name)
     const std::string upper = toUpper(name);
     const auto it = std::lower_bound(kFunctions.begin(), kFunctions.end(), upper,
                                      [](const FunctionSpec& f, const std::string& n) { return f.name < n; });
-    if (it == kFunctions.end())
-        return nullptr;
-    if (it->name == upper)
-        return &*it;
+    if (it == kFunctions.end()) return nullptr;
+    if (it->name == upper) return &*it;
     const auto extends = [&](const FunctionSpec& f) { return f.name.starts_with(upper); };
-    if (upper.size() < 4 || !extends(*it) || (it + 1 != kFunctions.end() && extends(*(it + 1))))
-        return nullptr;
+    if (upper.size() < 4 || !extends(*it) || (it + 1 != kFunctions.end() && extends(*(it + 1)))) return nullptr;
     return &*it;
 }
 
@@ -425,9 +399,10 @@ NodePtr makeCall(const FunctionSpec& function, std::vector<NodePtr> arguments, C
 {
     const std::string name(function.name);
     if (arguments.size() < function.required || arguments.size() > function.arguments.size()) {
-        const std::string range = function.required == function.arguments.size()
-            ? std::to_string(function.required)
-            : std::to_string(function.required) + " to " + std::to_string(function.arguments.size());
+        const std::string range =
+            function.required == function.arguments.size()
+                ? std::to_string(function.required)
+                : std::to_string(function.required) + " to " + std::to_string(function.arguments.size());
         error = {"Wrong number of arguments: " + name + "() takes " + range, -1};
         return nullptr;
     }
@@ -441,13 +416,12 @@ NodePtr makeCall(const FunctionSpec& function, std::vector<NodePtr> arguments, C
                 error = {"Type mismatch: " + name + "() needs numbers, strings or dates", static_cast<int>(i)};
                 return nullptr;
             }
-            if (alike == ValueType::Null)
-                alike = got;
+            if (alike == ValueType::Null) alike = got;
             wanted = alike;
         }
         if (wanted != ValueType::Null && got != wanted) {
-            error = {"Type mismatch: argument " + std::to_string(i + 1) + " of " + name + "() must be "
-                         + std::string(typeName(wanted)),
+            error = {"Type mismatch: argument " + std::to_string(i + 1) + " of " + name + "() must be " +
+                         std::string(typeName(wanted)),
                      static_cast<int>(i)};
             return nullptr;
         }

@@ -21,7 +21,7 @@ std::string_view lastChars(std::string_view s, std::size_t count);
 // 1-based character position of the byte offset `offset`.
 double charPosition(std::string_view s, std::size_t offset);
 
-std::string_view trimRight(std::string_view s);   // blanks only, as xBase does
+std::string_view trimRight(std::string_view s); // blanks only, as xBase does
 std::string_view trimLeft(std::string_view s);
 // Blanks, tabs, carriage returns and line feeds only (EMPTY()).
 bool isBlank(std::string_view s);
