@@ -16,11 +16,10 @@ template <typename T>
 THugeArray<T>::THugeArray(int count)
 {
     const auto tooLarge = [count] {
-        return EHugeMemo("Error creating array, maximum size is " + std::to_string(INT_MAX) +
-                         ", requested size is " + std::to_string(count) + ".");
+        return EHugeMemo("Error creating array, maximum size is " + std::to_string(INT_MAX) + ", requested size is " +
+                         std::to_string(count) + ".");
     };
-    if (count < 0)
-        throw tooLarge();
+    if (count < 0) throw tooLarge();
     try {
         data_.assign(static_cast<std::size_t>(count), T{});
     } catch (const std::bad_alloc&) {
@@ -53,8 +52,7 @@ namespace {
 // Numbers ascending, NaN after every number.
 bool less(double a, double b)
 {
-    if (std::isnan(a))
-        return false;
+    if (std::isnan(a)) return false;
     return std::isnan(b) || a < b;
 }
 
@@ -68,8 +66,7 @@ void THugeDoubleArray::SortWithIndex(THugeLongIntArray& index)
                                 " elements");
     double* v = data_.data();
     std::int32_t* x = index.Address(0);
-    for (int p = 0; p < n; ++p)
-        x[p] = p;
+    for (int p = 0; p < n; ++p) x[p] = p;
     const auto exchange = [v, x](int p, int q) {
         std::swap(v[p], v[q]);
         std::swap(x[p], x[q]);
@@ -90,8 +87,7 @@ void THugeDoubleArray::SortWithIndex(THugeLongIntArray& index)
                 v[p + 1] = a;
                 x[p + 1] = b;
             }
-            if (pending.empty())
-                return;
+            if (pending.empty()) return;
             std::tie(l, r) = pending.back();
             pending.pop_back();
             continue;
@@ -99,25 +95,19 @@ void THugeDoubleArray::SortWithIndex(THugeLongIntArray& index)
         // Median of three: afterwards v[l + 1] <= v[l] <= v[r], and v[l] is
         // the pivot.
         exchange((l + r) / 2, l + 1);
-        if (less(v[r], v[l + 1]))
-            exchange(l + 1, r);
-        if (less(v[r], v[l]))
-            exchange(l, r);
-        if (less(v[l], v[l + 1]))
-            exchange(l, l + 1);
+        if (less(v[r], v[l + 1])) exchange(l + 1, r);
+        if (less(v[r], v[l])) exchange(l, r);
+        if (less(v[l], v[l + 1])) exchange(l, l + 1);
         const double a = v[l];
         const std::int32_t b = x[l];
         int i = l + 1;
         int j = r;
         for (;;) {
-            do
-                ++i;
+            do ++i;
             while (less(v[i], a));
-            do
-                --j;
+            do --j;
             while (less(a, v[j]));
-            if (j < i)
-                break;
+            if (j < i) break;
             exchange(i, j);
         }
         v[l] = v[j];
@@ -145,8 +135,7 @@ T2dMatrix::T2dMatrix(int rows, int cols) : rows_(rows), cols_(cols)
 std::size_t T2dMatrix::at(int row, int col) const
 {
     if (row < 1 || row > rows_ || col < 1 || col > cols_)
-        throw std::out_of_range("Matrix cell (" + std::to_string(row) + ", " + std::to_string(col) +
-                                ") out of range");
+        throw std::out_of_range("Matrix cell (" + std::to_string(row) + ", " + std::to_string(col) + ") out of range");
     return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(cols_) + static_cast<std::size_t>(col - 1);
 }
 
@@ -161,6 +150,5 @@ void T2dMatrix::CopyFrom(const TAssignable& source)
         throw std::out_of_range("Matrix of " + std::to_string(other->Rows()) + " x " + std::to_string(other->Cols()) +
                                 " copied into one of " + std::to_string(rows_) + " x " + std::to_string(cols_));
     for (int i = 1; i <= other->Rows(); ++i)
-        for (int j = 1; j <= other->Cols(); ++j)
-            Put(i, j, other->Get(i, j));
+        for (int j = 1; j <= other->Cols(); ++j) Put(i, j, other->Get(i, j));
 }

@@ -48,8 +48,7 @@ public:
     // Element `index` counted from 0; Address(Count()) is the end.
     T* Address(int index)
     {
-        if (index != Count())
-            checked(index);
+        if (index != Count()) checked(index);
         return data_.data() + index;
     }
 

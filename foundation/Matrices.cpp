@@ -19,17 +19,14 @@ namespace {
 
 void checkSize(int rows, int cols)
 {
-    if (rows < 0)
-        outOfRange("Row count", rows);
-    if (cols < 0)
-        outOfRange("Column count", cols);
+    if (rows < 0) outOfRange("Row count", rows);
+    if (cols < 0) outOfRange("Column count", cols);
 }
 
 // The order of the row sort: numbers ascending, NaN after every number.
 bool lessNanLast(double a, double b)
 {
-    if (std::isnan(a))
-        return false;
+    if (std::isnan(a)) return false;
     return std::isnan(b) || a < b;
 }
 
@@ -55,8 +52,7 @@ std::string fixedCell(double x, int decimals)
             digits.resize(std::max(keep, 0));
             if (up) {
                 int i = keep - 1;
-                for (; i >= 0 && digits[i] == '9'; --i)
-                    digits[i] = '0';
+                for (; i >= 0 && digits[i] == '9'; --i) digits[i] = '0';
                 if (i >= 0) {
                     ++digits[i];
                 } else {
@@ -73,11 +69,9 @@ std::string fixedCell(double x, int decimals)
         }
         s = x < 0 ? "-" : "";
         s += intDigits > 0 ? digits.substr(0, intDigits) : "0";
-        if (decimals > 0)
-            s += "." + digits.substr(intDigits, decimals);
+        if (decimals > 0) s += "." + digits.substr(intDigits, decimals);
     }
-    if (const auto dot = s.find('.'); dot != std::string::npos)
-        s.replace(dot, 1, foundation::decimalSeparator());
+    if (const auto dot = s.find('.'); dot != std::string::npos) s.replace(dot, 1, foundation::decimalSeparator());
     return s;
 }
 
@@ -102,16 +96,14 @@ void TDoubleMatrix::Done()
 
 const std::vector<double>& TDoubleMatrix::checkedRow(int row) const
 {
-    if (row < 1 || row > RowCount())
-        outOfRange("Row", row);
+    if (row < 1 || row > RowCount()) outOfRange("Row", row);
     return rowList_[row - 1];
 }
 
 double& TDoubleMatrix::cell(int row, int col)
 {
     checkedRow(row);
-    if (col < 1 || col > cols_)
-        outOfRange("Column", col);
+    if (col < 1 || col > cols_) outOfRange("Column", col);
     sortColumn_ = 0;
     return rowList_[row - 1][col - 1];
 }
@@ -119,8 +111,7 @@ double& TDoubleMatrix::cell(int row, int col)
 double TDoubleMatrix::Get(int row, int col) const
 {
     const auto& r = checkedRow(row);
-    if (col < 1 || col > cols_)
-        outOfRange("Column", col);
+    if (col < 1 || col > cols_) outOfRange("Column", col);
     return r[col - 1];
 }
 
@@ -141,8 +132,7 @@ std::span<const double> TDoubleMatrix::Row(int row) const { return checkedRow(ro
 
 void TDoubleMatrix::Fill(double x)
 {
-    for (auto& r : rowList_)
-        std::fill(r.begin(), r.end(), x);
+    for (auto& r : rowList_) std::fill(r.begin(), r.end(), x);
     sortColumn_ = 0;
 }
 
@@ -162,10 +152,8 @@ void TDoubleMatrix::quickSort(int lo, int hi, int col)
         int i = lo;
         int j = hi;
         do {
-            while (lessNanLast(rowList_[i][col], p))
-                ++i;
-            while (lessNanLast(p, rowList_[j][col]))
-                --j;
+            while (lessNanLast(rowList_[i][col], p)) ++i;
+            while (lessNanLast(p, rowList_[j][col])) --j;
             if (j >= i) {
                 std::swap(rowList_[i], rowList_[j]);
                 ++i;
@@ -173,12 +161,10 @@ void TDoubleMatrix::quickSort(int lo, int hi, int col)
             }
         } while (j >= i);
         if (j - lo < hi - i) {
-            if (lo < j)
-                quickSort(lo, j, col);
+            if (lo < j) quickSort(lo, j, col);
             lo = i;
         } else {
-            if (i < hi)
-                quickSort(i, hi, col);
+            if (i < hi) quickSort(i, hi, col);
             hi = j;
         }
     }
@@ -193,25 +179,21 @@ void TDoubleMatrix::SortRows(int fromRow, int toRow, int column, bool ascending)
         checkedRow(fromRow);
         checkedRow(toRow);
     }
-    if (column < 1 || column > cols_)
-        outOfRange("Column", column);
+    if (column < 1 || column > cols_) outOfRange("Column", column);
     sortColumn_ = column;
     sortFrom_ = fromRow;
     sortTo_ = toRow;
     sortAscending_ = ascending;
-    if (toRow <= fromRow)
-        return;
+    if (toRow <= fromRow) return;
     quickSort(fromRow - 1, toRow - 1, column - 1);
-    if (!ascending)
-        std::reverse(rowList_.begin() + (fromRow - 1), rowList_.begin() + toRow);
+    if (!ascending) std::reverse(rowList_.begin() + (fromRow - 1), rowList_.begin() + toRow);
 }
 
 bool TDoubleMatrix::SaveToText(const std::filesystem::path& file, int decimals) const
 {
     std::string text;
     for (const auto& r : rowList_) {
-        for (double x : r)
-            text += '\t' + fixedCell(x, decimals);
+        for (double x : r) text += '\t' + fixedCell(x, decimals);
         text += "\r\n";
     }
     return platform::files::writeFileAtomic(file, text).ok;
@@ -250,10 +232,8 @@ void TSingleMatrix::Done()
 
 void TSingleMatrix::check(int row, int col) const
 {
-    if (row < 1 || row > RowCount())
-        outOfRange("Row", row);
-    if (col < 1 || col > cols_)
-        outOfRange("Column", col);
+    if (row < 1 || row > RowCount()) outOfRange("Row", row);
+    if (col < 1 || col > cols_) outOfRange("Column", col);
 }
 
 float& TSingleMatrix::cell(int row, int col)
@@ -270,8 +250,7 @@ float TSingleMatrix::Get(int row, int col) const
 
 std::span<float> TSingleMatrix::RowCells(int row)
 {
-    if (row < 1 || row > RowCount())
-        outOfRange("Row", row);
+    if (row < 1 || row > RowCount()) outOfRange("Row", row);
     return rowList_[row - 1];
 }
 
@@ -282,21 +261,16 @@ void TSingleMatrix::CopyCell(int destRow, int destCol, int srcRow, int srcCol)
 
 void TSingleMatrix::DeleteColumn(int col, int rowCount, int lastCol)
 {
-    if (rowCount > RowCount())
-        outOfRange("Row", rowCount);
-    if (lastCol >= col && (col < 1 || lastCol + 1 > cols_))
-        outOfRange("Column", lastCol + 1);
+    if (rowCount > RowCount()) outOfRange("Row", rowCount);
+    if (lastCol >= col && (col < 1 || lastCol + 1 > cols_)) outOfRange("Column", lastCol + 1);
     for (int r = 0; r < rowCount; ++r)
-        for (int c = col; c <= lastCol; ++c)
-            rowList_[r][c - 1] = rowList_[r][c];
+        for (int c = col; c <= lastCol; ++c) rowList_[r][c - 1] = rowList_[r][c];
 }
 
 void TSingleMatrix::DeleteRow(int row, int colCount, int lastRow)
 {
-    if (colCount > cols_)
-        outOfRange("Column", colCount);
-    if (lastRow >= row && (row < 1 || lastRow + 1 > RowCount()))
-        outOfRange("Row", lastRow + 1);
+    if (colCount > cols_) outOfRange("Column", colCount);
+    if (lastRow >= row && (row < 1 || lastRow + 1 > RowCount())) outOfRange("Row", lastRow + 1);
     for (int r = row; r <= lastRow; ++r)
         std::copy_n(rowList_[r].begin(), std::max(colCount, 0), rowList_[r - 1].begin());
 }

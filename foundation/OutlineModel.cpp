@@ -17,10 +17,7 @@ using foundation::OutlineModel;
 
 // --- errors ------------------------------------------------------------------
 
-EOutlineError::EOutlineError(Kind kind, int line)
-    : std::runtime_error(message(kind)), kind_(kind), line_(line)
-{
-}
+EOutlineError::EOutlineError(Kind kind, int line) : std::runtime_error(message(kind)), kind_(kind), line_(line) {}
 
 const char* EOutlineError::message(Kind kind)
 {
@@ -42,16 +39,12 @@ namespace {
 using Kind = EOutlineError::Kind;
 
 // Number of leading tabs and blanks: each is one level of indent.
-size_t indentOf(std::string_view line)
-{
-    return std::min(line.find_first_not_of("\t "), line.size());
-}
+size_t indentOf(std::string_view line) { return std::min(line.find_first_not_of("\t "), line.size()); }
 
 int subtreeHeight(const TOutlineNodePlus& node)
 {
     int height = 0;
-    for (int i = 0; i < node.ChildCount(); ++i)
-        height = std::max(height, subtreeHeight(*node.Child(i)));
+    for (int i = 0; i < node.ChildCount(); ++i) height = std::max(height, subtreeHeight(*node.Child(i)));
     return height + 1;
 }
 
@@ -70,8 +63,7 @@ void TOutlineNodePlus::SetText(std::string text)
 {
     text_ = std::move(text);
     cachedWidth = -1;
-    if (IsVisible())
-        outline_->changed();
+    if (IsVisible()) outline_->changed();
 }
 
 int TOutlineNodePlus::Index() const
@@ -88,8 +80,7 @@ int TOutlineNodePlus::Index() const
 int TOutlineNodePlus::Level() const
 {
     int level = 0;
-    for (const TOutlineNodePlus* node = parent_; node; node = node->parent_)
-        ++level;
+    for (const TOutlineNodePlus* node = parent_; node; node = node->parent_) ++level;
     return level;
 }
 
@@ -106,8 +97,7 @@ TOutlineNodePlus* TOutlineNodePlus::NextSibling() const
 std::string TOutlineNodePlus::FullPath() const
 {
     std::vector<const std::string*> texts;
-    for (const TOutlineNodePlus* node = this; node->parent_; node = node->parent_)
-        texts.push_back(&node->text_);
+    for (const TOutlineNodePlus* node = this; node->parent_; node = node->parent_) texts.push_back(&node->text_);
     std::string path;
     for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
         if (!path.empty() || it != texts.rbegin()) path += outline_->itemSeparator_;
@@ -116,25 +106,13 @@ std::string TOutlineNodePlus::FullPath() const
     return path;
 }
 
-void TOutlineNodePlus::SetExpanded(bool value)
-{
-    outline_->setExpanded(*this, value);
-}
+void TOutlineNodePlus::SetExpanded(bool value) { outline_->setExpanded(*this, value); }
 
-void TOutlineNodePlus::FullExpand()
-{
-    outline_->fullExpand(*this);
-}
+void TOutlineNodePlus::FullExpand() { outline_->fullExpand(*this); }
 
-void TOutlineNodePlus::MoveTo(int destination, int attachMode)
-{
-    outline_->MoveItem(destination, Index(), attachMode);
-}
+void TOutlineNodePlus::MoveTo(int destination, int attachMode) { outline_->MoveItem(destination, Index(), attachMode); }
 
-bool TOutlineNodePlus::IsEntry() const
-{
-    return foundation::IsDictionaryEntry(text_);
-}
+bool TOutlineNodePlus::IsEntry() const { return foundation::IsDictionaryEntry(text_); }
 
 void TOutlineNodePlus::ensurePrefix(int pos) const
 {
@@ -167,10 +145,7 @@ private:
     OutlineModel& outline_;
 };
 
-bool IsDictionaryEntry(std::string_view text)
-{
-    return text.find(" (") != std::string_view::npos;
-}
+bool IsDictionaryEntry(std::string_view text) { return text.find(" (") != std::string_view::npos; }
 
 OutlineModel::OutlineModel() : root_(makeNode({}, nullptr))
 {
@@ -186,10 +161,7 @@ std::unique_ptr<TOutlineNodePlus> OutlineModel::makeNode(std::string_view text, 
         new TOutlineNodePlus(const_cast<OutlineModel&>(*this), std::string(text), data, DefaultChecked));
 }
 
-int OutlineModel::ItemCount() const
-{
-    return root_->descendants_;
-}
+int OutlineModel::ItemCount() const { return root_->descendants_; }
 
 TOutlineNodePlus& OutlineModel::Items(int Index) const
 {
@@ -207,9 +179,8 @@ TOutlineNodePlus& OutlineModel::descend(int rest, int TOutlineNodePlus::Prefix::
         const int n = node->ChildCount();
         node->ensurePrefix(n - 1);
         const auto first = node->prefix_.begin();
-        const auto it = std::upper_bound(first, first + n, rest, [measure](int v, const TOutlineNodePlus::Prefix& p) {
-            return v < 1 + p.*measure;
-        });
+        const auto it = std::upper_bound(
+            first, first + n, rest, [measure](int v, const TOutlineNodePlus::Prefix& p) { return v < 1 + p.*measure; });
         const size_t j = static_cast<size_t>(it - first - 1);
         const int offset = 1 + node->prefix_[j].*measure;
         node = node->children_[j].get();
@@ -218,15 +189,9 @@ TOutlineNodePlus& OutlineModel::descend(int rest, int TOutlineNodePlus::Prefix::
     }
 }
 
-TOutlineNodePlus& OutlineModel::nodeOrRoot(int index) const
-{
-    return index == 0 ? *root_ : Items(index);
-}
+TOutlineNodePlus& OutlineModel::nodeOrRoot(int index) const { return index == 0 ? *root_ : Items(index); }
 
-int OutlineModel::AddChild(int Index, std::string_view Text)
-{
-    return AddChildObject(Index, Text, nullptr);
-}
+int OutlineModel::AddChild(int Index, std::string_view Text) { return AddChildObject(Index, Text, nullptr); }
 
 int OutlineModel::AddChildObject(int Index, std::string_view Text, void* Data)
 {
@@ -235,10 +200,7 @@ int OutlineModel::AddChildObject(int Index, std::string_view Text, void* Data)
     return addNode(parent, parent.ChildCount(), makeNode(Text, Data));
 }
 
-int OutlineModel::Insert(int Index, std::string_view Text)
-{
-    return InsertObject(Index, Text, nullptr);
-}
+int OutlineModel::Insert(int Index, std::string_view Text) { return InsertObject(Index, Text, nullptr); }
 
 int OutlineModel::InsertObject(int Index, std::string_view Text, void* Data)
 {
@@ -267,8 +229,7 @@ void OutlineModel::attach(TOutlineNodePlus& parent, int position, std::unique_pt
     child.parent_ = &parent;
     auto& siblings = parent.children_;
     siblings.insert(siblings.begin() + position, std::move(node));
-    for (size_t k = static_cast<size_t>(position); k < siblings.size(); ++k)
-        siblings[k]->pos_ = static_cast<int>(k);
+    for (size_t k = static_cast<size_t>(position); k < siblings.size(); ++k) siblings[k]->pos_ = static_cast<int>(k);
     addToAncestors(child, 1 + child.descendants_, 1 + child.expandedCount_);
 }
 
@@ -292,8 +253,7 @@ std::unique_ptr<TOutlineNodePlus> OutlineModel::detach(TOutlineNodePlus& node)
     const auto at = siblings.begin() + node.pos_;
     std::unique_ptr<TOutlineNodePlus> owned = std::move(*at);
     siblings.erase(at);
-    for (size_t k = static_cast<size_t>(owned->pos_); k < siblings.size(); ++k)
-        siblings[k]->pos_ = static_cast<int>(k);
+    for (size_t k = static_cast<size_t>(owned->pos_); k < siblings.size(); ++k) siblings[k]->pos_ = static_cast<int>(k);
     owned->parent_ = nullptr;
     return owned;
 }
@@ -304,7 +264,10 @@ void OutlineModel::Delete(int Index)
     TOutlineNodePlus& parent = *node.parent_;
     const bool wasLast = node.IsLastChild();
     for (const TOutlineNodePlus* s = selected_; s; s = s->parent_)
-        if (s == &node) { selected_ = root_.get(); break; }
+        if (s == &node) {
+            selected_ = root_.get();
+            break;
+        }
     detach(node); // freed here, with its subtree
     if (!parent.HasItems()) {
         if (&parent != root_.get()) {
@@ -338,8 +301,7 @@ void OutlineModel::setExpanded(TOutlineNodePlus& node, bool value)
             if (node.expanded_) return;
         }
         node.expanded_ = true;
-        for (const auto& child : node.children_)
-            delta += 1 + child->expandedCount_;
+        for (const auto& child : node.children_) delta += 1 + child->expandedCount_;
         node.expandedCount_ = delta;
     } else {
         delta = -node.expandedCount_;
@@ -356,62 +318,47 @@ void OutlineModel::collapseQuietly(TOutlineNodePlus& node)
     node.expanded_ = false;
     node.expandedCount_ = 0;
     node.prefixValid_ = 1;
-    for (const auto& child : node.children_)
-        collapseQuietly(*child);
+    for (const auto& child : node.children_) collapseQuietly(*child);
 }
 
 void OutlineModel::fullExpand(TOutlineNodePlus& node)
 {
     Batch batch(*this);
     if (node.HasItems()) setExpanded(node, true);
-    for (const auto& child : node.children_)
-        fullExpand(*child);
+    for (const auto& child : node.children_) fullExpand(*child);
 }
 
-void OutlineModel::FullExpand()
-{
-    fullExpand(*root_);
-}
+void OutlineModel::FullExpand() { fullExpand(*root_); }
 
 void OutlineModel::FullCollapse()
 {
     Batch batch(*this);
-    for (const auto& child : root_->children_)
-        setExpanded(*child, false);
+    for (const auto& child : root_->children_) setExpanded(*child, false);
 }
 
 void OutlineModel::MoveItem(int Destination, int Source, int AttachMode)
 {
     if (AttachMode < oaAdd || AttachMode > oaInsert) throw EOutlineError(Kind::InvalidIndex);
-    if (Destination < 1 && !(AttachMode == oaAddChild && Destination == 0))
-        throw EOutlineError(Kind::InvalidIndex);
+    if (Destination < 1 && !(AttachMode == oaAddChild && Destination == 0)) throw EOutlineError(Kind::InvalidIndex);
     if (Source == Destination) return;
     TOutlineNodePlus& dest = nodeOrRoot(Destination);
     TOutlineNodePlus& source = Items(Source);
     for (const TOutlineNodePlus* a = &dest; a; a = a->parent_)
         if (a == &source) return; // never into its own subtree
     TOutlineNodePlus& parent = AttachMode == oaAddChild ? dest : *dest.parent_;
-    if (parent.Level() + subtreeHeight(source) > kMaxOutlineLevel)
-        throw EOutlineError(Kind::MaxDepthExceeded);
+    if (parent.Level() + subtreeHeight(source) > kMaxOutlineLevel) throw EOutlineError(Kind::MaxDepthExceeded);
 
     Batch batch(*this);
     TOutlineNodePlus& oldParent = *source.parent_;
     std::unique_ptr<TOutlineNodePlus> moved = detach(source);
     if (&dest != root_.get() && !dest.expanded_) collapseQuietly(*moved);
     attach(parent, AttachMode == oaInsert ? dest.pos_ : parent.ChildCount(), std::move(moved));
-    if (!oldParent.HasItems() && &oldParent != root_.get())
-        oldParent.expanded_ = false;
+    if (!oldParent.HasItems() && &oldParent != root_.get()) oldParent.expanded_ = false;
 }
 
-int OutlineModel::RowCount() const
-{
-    return std::max(1, VisibleCount());
-}
+int OutlineModel::RowCount() const { return std::max(1, VisibleCount()); }
 
-int OutlineModel::VisibleCount() const
-{
-    return root_->expandedCount_;
-}
+int OutlineModel::VisibleCount() const { return root_->expandedCount_; }
 
 void OutlineModel::SetCurrentRow(int row)
 {
@@ -449,8 +396,7 @@ void OutlineModel::selectNode(TOutlineNodePlus& node)
 
 int OutlineModel::SelectedItem()
 {
-    if (selected_ == root_.get() && ItemCount() > 0)
-        selected_ = &NodeAtRow(std::min(currentRow_, VisibleCount() - 1));
+    if (selected_ == root_.get() && ItemCount() > 0) selected_ = &NodeAtRow(std::min(currentRow_, VisibleCount() - 1));
     for (TOutlineNodePlus* a = selected_->parent_; a; a = a->parent_)
         if (!a->expanded_) selected_ = a;
     return selected_->Index();
@@ -477,10 +423,7 @@ void OutlineModel::changed()
     if (!Updating() && batch_ == 0) OutlineChanged();
 }
 
-void OutlineModel::BeginUpdate()
-{
-    ++updateCount_;
-}
+void OutlineModel::BeginUpdate() { ++updateCount_; }
 
 void OutlineModel::EndUpdate()
 {
@@ -573,8 +516,7 @@ void OutlineModel::LoadFromBytes(std::string_view bytes)
         TOutlineNodePlus* parent = previous;
         int parentLevel = previousLevel;
         if (lineNo == 1 || indent > previousIndent) {
-            if (indent > previousIndent + 1)
-                throw EOutlineError(Kind::FileLoadError, lineNo);
+            if (indent > previousIndent + 1) throw EOutlineError(Kind::FileLoadError, lineNo);
         } else {
             for (size_t up = previousIndent - indent + 1; up > 0; --up) {
                 parent = parent->parent_;
@@ -620,30 +562,24 @@ std::string OutlineModel::saveBytes(bool checkedOnly) const
         out.append(static_cast<size_t>(level - 1), '\t');
         // The format holds neither a line break nor a leading blank in a text.
         const std::string& text = node.text_;
-        for (size_t i = indentOf(text); i < text.size(); ++i)
-            out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+        for (size_t i = indentOf(text); i < text.size(); ++i) out += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
         lastLineLength = out.size() - start;
         out += lineEnd;
         for (const auto& child : node.children_) self(self, *child, level + 1);
     };
     for (const auto& child : root_->children_) write(write, *child, 1);
     // An empty last line keeps its line end, or it would vanish on reading.
-    if (!format_.finalLineEnd && !out.empty() && lastLineLength > 0)
-        out.resize(out.size() - lineEnd.size());
+    if (!format_.finalLineEnd && !out.empty() && lastLineLength > 0) out.resize(out.size() - lineEnd.size());
 
     constexpr std::string_view bom = "\xEF\xBB\xBF";
     std::string bytes;
     switch (format_.encoding) {
-    case TextEncoding::Utf8Bom:
-        bytes = std::string(bom) + out;
-        break;
+    case TextEncoding::Utf8Bom: bytes = std::string(bom) + out; break;
     case TextEncoding::Cp1252:
         bytes = platform::text::utf8ToCp1252(out);
         if (platform::text::cp1252ToUtf8(bytes) != out) bytes = out; // a text cp1252 cannot hold
         break;
-    case TextEncoding::Utf8:
-        bytes = out;
-        break;
+    case TextEncoding::Utf8: bytes = out; break;
     }
     // A text that begins with U+FEFF (or cp1252 bytes that look like one)
     // would read back as a byte-order mark: written as UTF-8 after a real
@@ -653,15 +589,9 @@ std::string OutlineModel::saveBytes(bool checkedOnly) const
     return bytes;
 }
 
-std::string OutlineModel::SaveToBytes() const
-{
-    return saveBytes(false);
-}
+std::string OutlineModel::SaveToBytes() const { return saveBytes(false); }
 
-std::string OutlineModel::SaveCheckedToBytes() const
-{
-    return saveBytes(true);
-}
+std::string OutlineModel::SaveCheckedToBytes() const { return saveBytes(true); }
 
 void OutlineModel::writeFile(const std::filesystem::path& file, const std::string& bytes) const
 {
@@ -669,10 +599,7 @@ void OutlineModel::writeFile(const std::filesystem::path& file, const std::strin
     if (!result.ok) throw OutlineFileError(result.error);
 }
 
-void OutlineModel::SaveToFile(const std::filesystem::path& FileName) const
-{
-    writeFile(FileName, SaveToBytes());
-}
+void OutlineModel::SaveToFile(const std::filesystem::path& FileName) const { writeFile(FileName, SaveToBytes()); }
 
 void OutlineModel::SaveCheckedToFile(const std::filesystem::path& FileName) const
 {
@@ -696,15 +623,9 @@ std::string TOutlineStrings::Get(int i) const
     return std::string(static_cast<size_t>(node.Level() - 1), '\t') + node.Text();
 }
 
-int TOutlineStrings::Count() const
-{
-    return outline_.ItemCount();
-}
+int TOutlineStrings::Count() const { return outline_.ItemCount(); }
 
-void TOutlineStrings::Clear()
-{
-    outline_.Clear();
-}
+void TOutlineStrings::Clear() { outline_.Clear(); }
 
 int TOutlineStrings::Add(std::string_view line)
 {
@@ -717,38 +638,24 @@ int TOutlineStrings::Add(std::string_view line)
     }
     if (indent >= static_cast<size_t>(level) + 2) throw EOutlineError(Kind::FileLoadError);
     TOutlineNodePlus* parent = last;
-    for (size_t up = indent + 1; up <= static_cast<size_t>(level); ++up)
-        parent = parent->Parent();
+    for (size_t up = indent + 1; up <= static_cast<size_t>(level); ++up) parent = parent->Parent();
     const int index = outline_.addNode(*parent, parent->ChildCount(), outline_.makeNode(line.substr(indent), nullptr));
     return index < 0 ? -1 : index - 1;
 }
 
-void TOutlineStrings::Insert(int i, std::string_view text)
-{
-    outline_.Insert(i + 1, text);
-}
+void TOutlineStrings::Insert(int i, std::string_view text) { outline_.Insert(i + 1, text); }
 
-void TOutlineStrings::Delete(int i)
-{
-    outline_.Delete(i + 1);
-}
+void TOutlineStrings::Delete(int i) { outline_.Delete(i + 1); }
 
-void* TOutlineStrings::Objects(int i) const
-{
-    return outline_.Items(i + 1).Data();
-}
+void* TOutlineStrings::Objects(int i) const { return outline_.Items(i + 1).Data(); }
 
-void TOutlineStrings::SetObjects(int i, void* data)
-{
-    outline_.Items(i + 1).SetData(data);
-}
+void TOutlineStrings::SetObjects(int i, void* data) { outline_.Items(i + 1).SetData(data); }
 
 void TOutlineStrings::Assign(const std::vector<std::string>& lines)
 {
     foundation::OutlineModel::Batch batch(outline_);
     outline_.Clear();
-    for (const std::string& line : lines)
-        Add(line);
+    for (const std::string& line : lines) Add(line);
 }
 
 std::vector<std::string> TOutlineStrings::ToVector() const
@@ -762,4 +669,3 @@ std::vector<std::string> TOutlineStrings::ToVector() const
     for (int i = 0; i < outline_.RootNode().ChildCount(); ++i) walk(walk, *outline_.RootNode().Child(i), 1);
     return lines;
 }
-

@@ -132,7 +132,10 @@ private:
     };
     // Makes the cached sums valid up to position `pos` (inclusive).
     void ensurePrefix(int pos) const;
-    void invalidateFrom(int pos) { if (prefixValid_ > pos + 1) prefixValid_ = pos + 1; }
+    void invalidateFrom(int pos)
+    {
+        if (prefixValid_ > pos + 1) prefixValid_ = pos + 1;
+    }
 
     foundation::OutlineModel* outline_;
     TOutlineNodePlus* parent_ = nullptr;

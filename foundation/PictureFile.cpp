@@ -18,8 +18,7 @@ RgbImage FromQImage(const QImage& image)
     out.Height = rgb.height();
     const std::size_t rowBytes = static_cast<std::size_t>(out.Width) * 3;
     out.Pixels.resize(rowBytes * out.Height);
-    for (int y = 0; y < out.Height; ++y)
-        std::memcpy(out.Pixels.data() + rowBytes * y, rgb.constScanLine(y), rowBytes);
+    for (int y = 0; y < out.Height; ++y) std::memcpy(out.Pixels.data() + rowBytes * y, rgb.constScanLine(y), rowBytes);
     return out;
 }
 

@@ -3,15 +3,9 @@
 #include <algorithm>
 #include <string>
 
-EListError::EListError(int index)
-    : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")")
-{
-}
+EListError::EListError(int index) : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
 
-void** TN_CustomList::ItemAddress(int Index)
-{
-    return FList.data() + Index;
-}
+void** TN_CustomList::ItemAddress(int Index) { return FList.data() + Index; }
 
 void TN_CustomList::Realloc(int NewCapacity)
 {
@@ -27,8 +21,7 @@ void TN_CustomList::Realloc(int NewCapacity)
 
 void TN_CustomList::CheckIndex(int Index) const
 {
-    if (Index < 0 || Index >= Count())
-        throw EListError(Index);
+    if (Index < 0 || Index >= Count()) throw EListError(Index);
 }
 
 int TN_CustomList::GrowTarget() const
@@ -53,16 +46,13 @@ void TN_CustomList::Put(int Index, void* Item)
 
 void TN_CustomList::SetCapacity(int NewCapacity)
 {
-    if (NewCapacity != Capacity())
-        Realloc(NewCapacity);
+    if (NewCapacity != Capacity()) Realloc(NewCapacity);
 }
 
 void TN_CustomList::SetCount(int NewCount)
 {
-    if (NewCount < 0)
-        throw EListError(NewCount);
-    if (NewCount > Capacity())
-        SetCapacity(NewCount);
+    if (NewCount < 0) throw EListError(NewCount);
+    if (NewCount > Capacity()) SetCapacity(NewCount);
     FList.resize(static_cast<size_t>(NewCount), nullptr);
 }
 
@@ -72,10 +62,7 @@ int TN_CustomList::Add(void* Item)
     return Count() - 1;
 }
 
-void TN_CustomList::Clear()
-{
-    std::vector<void*>().swap(FList);
-}
+void TN_CustomList::Clear() { std::vector<void*>().swap(FList); }
 
 void* TN_CustomList::Delete(int Index)
 {
@@ -99,10 +86,8 @@ int TN_CustomList::IndexOf(const void* Item) const
 
 void TN_CustomList::Insert(int Index, void* Item)
 {
-    if (Index != Count())
-        CheckIndex(Index);
-    if (Count() >= Capacity())
-        Grow();
+    if (Index != Count()) CheckIndex(Index);
+    if (Count() >= Capacity()) Grow();
     FList.insert(FList.begin() + Index, Item);
 }
 
@@ -110,26 +95,19 @@ void TN_CustomList::Move(int CurIndex, int NewIndex)
 {
     CheckIndex(CurIndex);
     CheckIndex(NewIndex);
-    if (CurIndex == NewIndex)
-        return;
+    if (CurIndex == NewIndex) return;
     const auto cur = FList.begin() + CurIndex;
     const auto dest = FList.begin() + NewIndex;
-    if (NewIndex < CurIndex)
-        std::rotate(dest, cur, cur + 1);
-    else
-        std::rotate(cur, cur + 1, dest + 1);
+    if (NewIndex < CurIndex) std::rotate(dest, cur, cur + 1);
+    else std::rotate(cur, cur + 1, dest + 1);
 }
 
-void TN_CustomList::Pack()
-{
-    PackNotify(nullptr);
-}
+void TN_CustomList::Pack() { PackNotify(nullptr); }
 
 int TN_CustomList::Remove(const void* Item)
 {
     const int index = IndexOf(Item);
-    if (index >= 0)
-        Delete(index);
+    if (index >= 0) Delete(index);
     return index;
 }
 
@@ -137,10 +115,8 @@ void TN_CustomList::PackNotify(const std::function<void(int)>& Notify)
 {
     size_t kept = 0;
     for (void* item : FList) {
-        if (item)
-            FList[kept++] = item;
-        else if (Notify)
-            Notify(static_cast<int>(kept));
+        if (item) FList[kept++] = item;
+        else if (Notify) Notify(static_cast<int>(kept));
     }
     FList.resize(kept);
 }

@@ -36,9 +36,9 @@ double NormalTailProb(double z);
 
 // Pair counts of an ordinal association over the counted cases.
 struct TPairCounters {
-    std::int64_t TiedPairsX = 0;    // pairs of cases with equal X
-    std::int64_t TiedPairsY = 0;    // pairs of cases with equal Y
-    long double TieSumX = 0;        // sum of t (t - 1), t = later cases with the same X
+    std::int64_t TiedPairsX = 0; // pairs of cases with equal X
+    std::int64_t TiedPairsY = 0; // pairs of cases with equal Y
+    long double TieSumX = 0;     // sum of t (t - 1), t = later cases with the same X
     long double TieSumY = 0;
     std::int64_t ConcordantPairs = 0;
     std::int64_t DiscordantPairs = 0;

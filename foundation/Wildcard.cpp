@@ -23,13 +23,10 @@ struct Matcher {
     int main(std::size_t i, std::size_t j, bool& exhausted) const
     {
         while (i < p.size()) {
-            if (j >= t.size())
-                return onlyStarsFrom(i) ? wmMatch : wmPatternLeft;
-            if (p[i] == '*')
-                return star(i, j, exhausted);
+            if (j >= t.size()) return onlyStarsFrom(i) ? wmMatch : wmPatternLeft;
+            if (p[i] == '*') return star(i, j, exhausted);
             const std::size_t pn = utf8SequenceLength(p, i);
-            if (!(p[i] == '?' || sameCharacter(i, pn, j)))
-                return wmMismatch;
+            if (!(p[i] == '?' || sameCharacter(i, pn, j))) return wmMismatch;
             i += pn;
             j += utf8SequenceLength(t, j);
         }
@@ -42,29 +39,23 @@ struct Matcher {
         // The run of stars and question marks: each "?" takes one character.
         while (i < p.size() && (p[i] == '*' || p[i] == '?')) {
             if (p[i] == '?') {
-                if (j >= t.size())
-                    return wmPatternLeft;
+                if (j >= t.size()) return wmPatternLeft;
                 j += utf8SequenceLength(t, j);
             }
             ++i;
         }
-        if (i >= p.size())
-            return wmMatch; // the star takes the rest of the text
-        if (j >= t.size())
-            return wmPatternLeft;
+        if (i >= p.size()) return wmMatch; // the star takes the rest of the text
+        if (j >= t.size()) return wmPatternLeft;
         // Anchor the next literal character at every place it occurs.
         const std::size_t pn = utf8SequenceLength(p, i);
         int last = wmPatternLeft;
         for (std::size_t k = j; k < t.size(); k += utf8SequenceLength(t, k)) {
-            if (!sameCharacter(i, pn, k))
-                continue;
+            if (!sameCharacter(i, pn, k)) continue;
             bool innerExhausted = false;
             last = main(i, k, innerExhausted);
-            if (last == wmMatch || innerExhausted)
-                break;
+            if (last == wmMatch || innerExhausted) break;
         }
-        if (last != wmMatch)
-            exhausted = true;
+        if (last != wmMatch) exhausted = true;
         return last;
     }
 };

@@ -7,11 +7,11 @@
 
 // Outcome codes of WildcardMatch.
 enum : int {
-    wmMatch = 1,          // the whole text matches the whole pattern
-    wmTextLeft = 2,       // the pattern was used up while text remains
-    wmPatternLeft = 3,    // the text was used up while pattern remains, or
-                          // nothing after a star could be anchored
-    wmMismatch = 5,       // a literal character differs from the text's
+    wmMatch = 1,       // the whole text matches the whole pattern
+    wmTextLeft = 2,    // the pattern was used up while text remains
+    wmPatternLeft = 3, // the text was used up while pattern remains, or
+                       // nothing after a star could be anchored
+    wmMismatch = 5,    // a literal character differs from the text's
 };
 
 // Matches the whole of `text` against the whole of `pattern`. Every way a star

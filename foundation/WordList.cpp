@@ -48,8 +48,7 @@ int compareWords(std::string_view a, std::string_view b)
     UErrorCode status = U_ZERO_ERROR;
     const UCollationResult r = ucol_strcollUTF8(collator(), a.data(), static_cast<int32_t>(a.size()), b.data(),
                                                 static_cast<int32_t>(b.size()), &status);
-    if (U_SUCCESS(status) && r != UCOL_EQUAL)
-        return r == UCOL_LESS ? -1 : 1;
+    if (U_SUCCESS(status) && r != UCOL_EQUAL) return r == UCOL_LESS ? -1 : 1;
     return sign(a.compare(b));
 }
 
@@ -108,8 +107,7 @@ void collationKeys(std::size_t count, int threads, const std::function<std::stri
 #endif
         const std::unique_ptr<UCollator, decltype(&ucol_close)> owned(copy, &ucol_close);
         const UCollator* const c = U_SUCCESS(status) && copy ? copy : collator();
-        for (std::size_t i = from; i < to; ++i)
-            collationKeyBy(c, word(i), key(i));
+        for (std::size_t i = from; i < to; ++i) collationKeyBy(c, word(i), key(i));
     });
 }
 
@@ -156,10 +154,8 @@ std::uint32_t TN_StringList::EntryTable::hashOf(std::string_view s)
 void TN_StringList::EntryTable::reserve(std::size_t count)
 {
     std::size_t size = 16;
-    while (size * 3 < count * 4)
-        size *= 2;
-    if (size > slots_.size())
-        growTo(size);
+    while (size * 3 < count * 4) size *= 2;
+    if (size > slots_.size()) growTo(size);
 }
 
 void TN_StringList::EntryTable::clear() { *this = EntryTable(); }
@@ -170,11 +166,9 @@ void TN_StringList::EntryTable::growTo(std::size_t size)
     mask_ = size - 1;
     for (std::uint32_t i = 0; i < used_; ++i) {
         const EntryRef& e = at(i);
-        if (e.self == kEmpty)
-            continue; // freed
+        if (e.self == kEmpty) continue; // freed
         std::size_t k = e.hash & mask_;
-        while (slots_[k].entry != kEmpty)
-            k = (k + 1) & mask_;
+        while (slots_[k].entry != kEmpty) k = (k + 1) & mask_;
         slots_[k] = {e.hash, i};
     }
 }
@@ -197,16 +191,13 @@ TN_StringList::EntryTable& TN_StringList::EntryTable::operator=(EntryTable&& oth
 
 TN_StringList::EntryRef* TN_StringList::EntryTable::probe(std::string_view s, std::uint32_t hash) const
 {
-    if (slots_.empty())
-        return nullptr;
+    if (slots_.empty()) return nullptr;
     for (std::size_t k = hash & mask_;; k = (k + 1) & mask_) {
         const Slot& slot = slots_[k];
-        if (slot.entry == kEmpty)
-            return nullptr;
+        if (slot.entry == kEmpty) return nullptr;
         if (slot.hash == hash) {
             EntryRef& e = at(slot.entry);
-            if (e.first == s)
-                return &e;
+            if (e.first == s) return &e;
         }
     }
 }
@@ -221,8 +212,7 @@ TN_StringList::EntryRef* TN_StringList::EntryTable::findOrAdd(std::string_view s
 
 TN_StringList::EntryRef* TN_StringList::EntryTable::addHashed(std::string_view s, std::uint32_t hash)
 {
-    if ((live_ + 1) * 4 > slots_.size() * 3)
-        growTo(slots_.empty() ? 16 : slots_.size() * 2);
+    if ((live_ + 1) * 4 > slots_.size() * 3) growTo(slots_.empty() ? 16 : slots_.size() * 2);
     std::uint32_t number;
     if (!free_.empty()) {
         number = free_.back();
@@ -238,8 +228,7 @@ TN_StringList::EntryRef* TN_StringList::EntryTable::addHashed(std::string_view s
     e.hash = hash;
     e.self = number;
     std::size_t k = hash & mask_;
-    while (slots_[k].entry != kEmpty)
-        k = (k + 1) & mask_;
+    while (slots_[k].entry != kEmpty) k = (k + 1) & mask_;
     slots_[k] = {hash, number};
     ++live_;
     return &e;
@@ -248,8 +237,7 @@ TN_StringList::EntryRef* TN_StringList::EntryTable::addHashed(std::string_view s
 std::size_t TN_StringList::EntryTable::slotOf(const EntryRef& e) const
 {
     std::size_t k = e.hash & mask_;
-    while (slots_[k].entry != e.self)
-        k = (k + 1) & mask_;
+    while (slots_[k].entry != e.self) k = (k + 1) & mask_;
     return k;
 }
 
@@ -262,8 +250,7 @@ void TN_StringList::EntryTable::erase(EntryRef* e)
         const std::size_t home = slots_[k].hash & mask_;
         // Stays when its home lies cyclically in (hole, k].
         const bool stays = hole <= k ? (hole < home && home <= k) : (hole < home || home <= k);
-        if (stays)
-            continue;
+        if (stays) continue;
         slots_[hole] = slots_[k];
         hole = k;
     }
@@ -292,8 +279,7 @@ TN_StringList::EntryRef* TN_StringList::acquire(std::string_view s)
 
 void TN_StringList::release(EntryRef* e)
 {
-    if (--e->second.uses == 0)
-        entries_.erase(e);
+    if (--e->second.uses == 0) entries_.erase(e);
 }
 
 const std::string& TN_StringList::keyOf(EntryRef& e) const
@@ -320,16 +306,14 @@ int TN_StringList::compareAt(int index, std::uint64_t prefix, std::string_view k
         n.keyPrefix = prefixOf(keyOf(*n.entry));
         n.hasPrefix = true;
     }
-    if (n.keyPrefix != prefix)
-        return n.keyPrefix < prefix ? -1 : 1;
+    if (n.keyPrefix != prefix) return n.keyPrefix < prefix ? -1 : 1;
     const int c = std::string_view(keyOf(*n.entry)).compare(key);
     return c != 0 ? c : std::string_view(n.entry->first).compare(s);
 }
 
 TN_StringList::Node* TN_StringList::newNode(EntryRef* e, ItemRecord record)
 {
-    if (free_.empty())
-        return &pool_.emplace_back(Node{e, std::move(record)});
+    if (free_.empty()) return &pool_.emplace_back(Node{e, std::move(record)});
     Node* n = free_.back();
     free_.pop_back();
     *n = Node{e, std::move(record)};
@@ -341,8 +325,7 @@ int TN_StringList::insertNode(int index, std::string_view s, ItemRecord record)
     EntryRef* e = acquire(s);
     nodes_.insert(nodes_.begin() + index, newNode(e, std::move(record)));
     if (index == Count() - 1 && indexValid_) {
-        if (e->second.first < 0)
-            e->second.first = index;
+        if (e->second.first < 0) e->second.first = index;
     } else {
         indexChanged();
     }
@@ -368,11 +351,11 @@ void TN_StringList::fetchAhead(std::size_t i, std::ptrdiff_t step) const
 {
     // The node eight items on comes in while the one four items on gives
     // its entry: a walk over a long list reads both at once.
-    const auto at = [&](std::ptrdiff_t k) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + k * step); };
-    if (const std::size_t far = at(8); far < nodes_.size())
-        __builtin_prefetch(nodes_[far]);
-    if (const std::size_t near = at(4); near < nodes_.size())
-        __builtin_prefetch(nodes_[near]->entry);
+    const auto at = [&](std::ptrdiff_t k) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(i) + k * step);
+    };
+    if (const std::size_t far = at(8); far < nodes_.size()) __builtin_prefetch(nodes_[far]);
+    if (const std::size_t near = at(4); near < nodes_.size()) __builtin_prefetch(nodes_[near]->entry);
 }
 
 void TN_StringList::rebuildIndex()
@@ -396,8 +379,7 @@ const std::string& TN_StringList::Strings(int index) const
 void TN_StringList::SetString(int index, std::string_view s)
 {
     checkIndex(index);
-    if (sorted_)
-        throw EStringListError("Operation not allowed on sorted list");
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
     Node& n = *nodes_[index];
     EntryRef* old = n.entry;
     n.entry = acquire(s);
@@ -424,10 +406,8 @@ int TN_StringList::AddObject(std::string_view s, ItemRecord record)
 {
     int index = Count();
     if (sorted_ && Find(s, index)) {
-        if (duplicates_ == TDuplicates::dupIgnore)
-            return index;
-        if (duplicates_ == TDuplicates::dupError)
-            throw EStringListError("String list does not allow duplicates");
+        if (duplicates_ == TDuplicates::dupIgnore) return index;
+        if (duplicates_ == TDuplicates::dupError) throw EStringListError("String list does not allow duplicates");
     }
     return insertNode(index, s, std::move(record));
 }
@@ -436,8 +416,7 @@ void TN_StringList::Insert(int index, std::string_view s) { InsertObject(index, 
 
 void TN_StringList::InsertObject(int index, std::string_view s, ItemRecord record)
 {
-    if (sorted_)
-        throw EStringListError("Operation not allowed on sorted list");
+    if (sorted_) throw EStringListError("Operation not allowed on sorted list");
     if (index < 0 || index > Count())
         throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
     insertNode(index, s, std::move(record));
@@ -447,8 +426,7 @@ void TN_StringList::Delete(int index)
 {
     checkIndex(index);
     eraseNode(index);
-    if (index != Count())
-        indexChanged();
+    if (index != Count()) indexChanged();
 }
 
 void TN_StringList::Clear()
@@ -481,8 +459,7 @@ void TN_StringList::Move(int from, int to)
 
 void TN_StringList::AddStrings(const std::vector<std::string>& lines)
 {
-    for (const auto& line : lines)
-        Add(line);
+    for (const auto& line : lines) Add(line);
 }
 
 void TN_StringList::AddObjects(std::vector<std::pair<std::string_view, ItemRecord>> items)
@@ -509,8 +486,7 @@ void TN_StringList::AddObjects(std::size_t count, const std::function<std::strin
             ItemRecord& record = records[i - begin];
             record = std::monostate{};
             strings[i - begin] = item(i, record);
-            if (sorted_)
-                continue;
+            if (sorted_) continue;
             hashes[i - begin] = EntryTable::hashOf(strings[i - begin]);
             entries_.prefetch(hashes[i - begin]);
         }
@@ -522,8 +498,7 @@ void TN_StringList::AddObjects(std::size_t count, const std::function<std::strin
             }
             EntryRef* e = entries_.findOrAdd(s, hashes[i - begin]);
             ++e->second.uses;
-            if (indexValid_ && e->second.first < 0)
-                e->second.first = Count();
+            if (indexValid_ && e->second.first < 0) e->second.first = Count();
             nodes_.push_back(newNode(e, std::move(records[i - begin])));
         }
     }
@@ -533,8 +508,7 @@ void TN_StringList::MakeKeys(int threads, const TN_StringList* known)
 {
     std::vector<EntryRef*> missing;
     entries_.forEach([&](EntryRef& e) {
-        if (e.second.hasKey)
-            return;
+        if (e.second.hasKey) return;
         if (known && known != this) {
             const EntryRef* other = known->entries_.find(e.first, e.hash);
             if (other && other->second.hasKey) {
@@ -548,57 +522,47 @@ void TN_StringList::MakeKeys(int threads, const TN_StringList* known)
     foundation::collationKeys(
         missing.size(), threads, [&](std::size_t i) -> std::string_view { return missing[i]->first; },
         [&](std::size_t i) -> std::string& { return missing[i]->second.key; });
-    for (EntryRef* e : missing)
-        e->second.hasKey = true;
+    for (EntryRef* e : missing) e->second.hasKey = true;
 }
 
 void TN_StringList::Assign(const TN_StringList& source)
 {
-    if (&source == this)
-        return;
+    if (&source == this) return;
     Clear();
     sorted_ = source.sorted_;
     duplicates_ = source.duplicates_;
     nodes_.reserve(source.nodes_.size());
-    for (const Node* n : source.nodes_)
-        insertNode(Count(), n->entry->first, n->record);
+    for (const Node* n : source.nodes_) insertNode(Count(), n->entry->first, n->record);
 }
 
 void TN_StringList::SetSorted(bool sorted)
 {
-    if (sorted == sorted_)
-        return;
-    if (sorted)
-        Sort(); // (which leaves the index of first places valid)
+    if (sorted == sorted_) return;
+    if (sorted) Sort(); // (which leaves the index of first places valid)
     sorted_ = sorted;
 }
 
 int TN_StringList::IndexOf(std::string_view s) const
 {
     EntryRef* const it = entries_.find(s);
-    if (!it)
-        return -1;
+    if (!it) return -1;
     if (sorted_) {
         // No two items alike: the item's place, kept since the list was
         // sorted or last appended to, is the one a bisection would find.
-        if (indexValid_ && entries_.size() == nodes_.size())
-            return it->second.first;
+        if (indexValid_ && entries_.size() == nodes_.size()) return it->second.first;
         int index = -1;
         return findKeyed(s, keyOf(*it), index) ? index : -1;
     }
-    if (indexValid_)
-        return it->second.first;
+    if (indexValid_) return it->second.first;
     // Just after a change a few lookups scan the list; when lookups go on, the
     // index of first positions is rebuilt once.
     const EntryRef* wanted = it;
     if (++staleLookups_ <= 8) {
         for (int i = 0; i < Count(); ++i)
-            if (nodes_[i]->entry == wanted)
-                return i;
+            if (nodes_[i]->entry == wanted) return i;
         return -1;
     }
-    for (int i = Count() - 1; i >= 0; --i)
-        nodes_[i]->entry->second.first = i;
+    for (int i = Count() - 1; i >= 0; --i) nodes_[i]->entry->second.first = i;
     indexValid_ = true;
     return it->second.first;
 }
@@ -606,11 +570,9 @@ int TN_StringList::IndexOf(std::string_view s) const
 std::vector<int> TN_StringList::IndexesIn(const TN_StringList& other, int threads) const
 {
     std::vector<int> out(nodes_.size(), -1);
-    const bool readOnly =
-        other.indexValid_ && (!other.sorted_ || other.entries_.size() == other.nodes_.size());
+    const bool readOnly = other.indexValid_ && (!other.sorted_ || other.entries_.size() == other.nodes_.size());
     if (!readOnly) {
-        for (std::size_t i = 0; i < nodes_.size(); ++i)
-            out[i] = other.IndexOf(nodes_[i]->entry->first);
+        for (std::size_t i = 0; i < nodes_.size(); ++i) out[i] = other.IndexOf(nodes_[i]->entry->first);
         return out;
     }
     if (other.entries_.size() * 8 < nodes_.size() && indexValid_ && entries_.size() == nodes_.size()) {
@@ -624,17 +586,16 @@ std::vector<int> TN_StringList::IndexesIn(const TN_StringList& other, int thread
     }
     // The strings' hashes are the ones the entries keep; each batch's slots
     // are fetched before they are read.
-    const std::size_t parts = std::clamp<std::size_t>(nodes_.size() / 8192, 1, static_cast<std::size_t>(std::max(threads, 1)));
+    const std::size_t parts =
+        std::clamp<std::size_t>(nodes_.size() / 8192, 1, static_cast<std::size_t>(std::max(threads, 1)));
     platform::onRanges(nodes_.size(), static_cast<int>(parts), [&](std::size_t from, std::size_t to) {
         constexpr std::size_t kBatch = 32;
         for (std::size_t begin = from; begin < to; begin += kBatch) {
             const std::size_t end = std::min(to, begin + kBatch);
-            for (std::size_t i = begin; i < end; ++i)
-                other.entries_.prefetch(nodes_[i]->entry->hash);
+            for (std::size_t i = begin; i < end; ++i) other.entries_.prefetch(nodes_[i]->entry->hash);
             for (std::size_t i = begin; i < end; ++i) {
                 const EntryRef& e = *nodes_[i]->entry;
-                if (const EntryRef* found = other.entries_.find(e.first, e.hash))
-                    out[i] = found->second.first;
+                if (const EntryRef* found = other.entries_.find(e.first, e.hash)) out[i] = found->second.first;
             }
         }
     });
@@ -643,8 +604,7 @@ std::vector<int> TN_StringList::IndexesIn(const TN_StringList& other, int thread
 
 bool TN_StringList::Find(std::string_view s, int& index) const
 {
-    if (EntryRef* it = entries_.find(s))
-        return findKeyed(s, keyOf(*it), index);
+    if (EntryRef* it = entries_.find(s)) return findKeyed(s, keyOf(*it), index);
     return findKeyed(s, collationKey(s), index);
 }
 
@@ -663,8 +623,7 @@ bool TN_StringList::findKeyed(std::string_view s, const std::string& key, int& i
             hi = i - 1;
             if (c == 0) {
                 found = true;
-                if (duplicates_ != TDuplicates::dupAccept)
-                    lo = i;
+                if (duplicates_ != TDuplicates::dupAccept) lo = i;
             }
         }
     }
@@ -684,10 +643,8 @@ void TN_StringList::quickSort(int lo, int hi)
         int i = lo;
         int j = hi;
         do {
-            while (compareAt(i, prefix, key, text) < 0)
-                ++i;
-            while (compareAt(j, prefix, key, text) > 0)
-                --j;
+            while (compareAt(i, prefix, key, text) < 0) ++i;
+            while (compareAt(j, prefix, key, text) > 0) --j;
             if (i <= j) {
                 std::swap(nodes_[i], nodes_[j]);
                 ++i;
@@ -706,8 +663,7 @@ void TN_StringList::quickSort(int lo, int hi)
 
 void TN_StringList::Sort()
 {
-    if (sorted_ || Count() < 2)
-        return;
+    if (sorted_ || Count() < 2) return;
     const bool distinct = entries_.size() == nodes_.size();
     // No two items alike: the order is the one the quicksort gives, found
     // over a compact array of key prefixes.
@@ -717,15 +673,13 @@ void TN_StringList::Sort()
         Node* node;
     };
     std::vector<Row> rows;
-    if (distinct)
-        rows.reserve(nodes_.size());
+    if (distinct) rows.reserve(nodes_.size());
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         fetchAhead(i, 1);
         Node* n = nodes_[i];
         n->keyPrefix = prefixOf(keyOf(*n->entry));
         n->hasPrefix = true;
-        if (distinct)
-            rows.push_back({n->keyPrefix, n->entry->second.key, n});
+        if (distinct) rows.push_back({n->keyPrefix, n->entry->second.key, n});
     }
     if (!distinct) {
         quickSort(0, Count() - 1);
@@ -733,18 +687,14 @@ void TN_StringList::Sort()
         return;
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (const int c = a.key.compare(b.key); c != 0)
-            return c < 0;
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        if (const int c = a.key.compare(b.key); c != 0) return c < 0;
         return a.node->entry->first < b.node->entry->first;
     });
     // Each string stands once: its item's place is its first.
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i + 8 < rows.size())
-            __builtin_prefetch(rows[i + 8].node);
-        if (i + 4 < rows.size())
-            __builtin_prefetch(rows[i + 4].node->entry);
+        if (i + 8 < rows.size()) __builtin_prefetch(rows[i + 8].node);
+        if (i + 4 < rows.size()) __builtin_prefetch(rows[i + 4].node->entry);
         nodes_[i] = rows[i].node;
         rows[i].node->entry->second.first = static_cast<int>(i);
     }
@@ -756,8 +706,7 @@ std::vector<std::string> TN_StringList::Lines() const
 {
     std::vector<std::string> lines;
     lines.reserve(nodes_.size());
-    for (const auto& n : nodes_)
-        lines.push_back(n->entry->first);
+    for (const auto& n : nodes_) lines.push_back(n->entry->first);
     return lines;
 }
 
@@ -772,8 +721,7 @@ void TN_StringList::SetText(std::string_view text)
 bool TN_StringList::LoadFromFile(const std::filesystem::path& file)
 {
     const auto text = platform::text::readTextFile(file);
-    if (!text)
-        return false;
+    if (!text) return false;
     SetText(*text);
     return true;
 }
@@ -787,8 +735,7 @@ bool TN_StringList::SaveToFile(const std::filesystem::path& file) const
 
 double* TN_StringList::columns(Node& n, int& count)
 {
-    if (std::holds_alternative<std::monostate>(n.record))
-        n.record = ItemValues{};
+    if (std::holds_alternative<std::monostate>(n.record)) n.record = ItemValues{};
     if (auto* v = std::get_if<ItemValues>(&n.record)) {
         count = 6;
         return v->Field.data();
@@ -802,25 +749,20 @@ void TN_StringList::AddList(const TN_StringList& source)
 {
     if (&source == this) {
         std::vector<std::pair<std::string, ItemRecord>> copy;
-        for (const Node* n : nodes_)
-            copy.emplace_back(n->entry->first, n->record);
-        for (auto& [s, r] : copy)
-            AddObject(s, std::move(r));
+        for (const Node* n : nodes_) copy.emplace_back(n->entry->first, n->record);
+        for (auto& [s, r] : copy) AddObject(s, std::move(r));
         return;
     }
-    for (const Node* n : source.nodes_)
-        AddObject(n->entry->first, n->record);
+    for (const Node* n : source.nodes_) AddObject(n->entry->first, n->record);
 }
 
 void TN_StringList::ReAddWithRecords()
 {
     if (sorted_ && duplicates_ == TDuplicates::dupIgnore) {
-        for (auto& n : nodes_)
-            n->record = ItemValues{};
+        for (auto& n : nodes_) n->record = ItemValues{};
         return;
     }
-    for (const auto& s : Lines())
-        AddObject(s, ItemValues{});
+    for (const auto& s : Lines()) AddObject(s, ItemValues{});
 }
 
 int TN_StringList::AddWordCount(std::string_view word, int caseNo, double weight)
@@ -833,8 +775,7 @@ int TN_StringList::AddWordCount(std::string_view word, int caseNo, double weight
     }
     double* col = columns(*nodes_[index], count);
     col[0] += weight;
-    if (caseNo != col[2] || caseNo == 0)
-        col[1] += 1;
+    if (caseNo != col[2] || caseNo == 0) col[1] += 1;
     col[2] = caseNo;
     return index;
 }
@@ -855,39 +796,32 @@ void TN_StringList::CountAt(int index, int caseNo, double weight)
     int count = 0;
     double* col = columns(*nodes_[index], count);
     col[0] += weight;
-    if (caseNo != col[2])
-        col[1] += 1;
+    if (caseNo != col[2]) col[1] += 1;
     col[2] = caseNo;
 }
 
 double TN_StringList::GetField(int index, int field) const
 {
-    if (index < 0)
-        return 0;
+    if (index < 0) return 0;
     checkIndex(index);
     const ItemRecord& r = nodes_[index]->record;
-    if (const auto* v = std::get_if<ItemValues>(&r))
-        return field >= 1 && field <= 6 ? v->Field[field - 1] : 0;
-    if (const auto* t = std::get_if<ItemTypeS>(&r))
-        return field >= 1 && field <= 4 ? t->Field[field - 1] : 0;
+    if (const auto* v = std::get_if<ItemValues>(&r)) return field >= 1 && field <= 6 ? v->Field[field - 1] : 0;
+    if (const auto* t = std::get_if<ItemTypeS>(&r)) return field >= 1 && field <= 4 ? t->Field[field - 1] : 0;
     return 0;
 }
 
 void TN_StringList::SetField(int index, int field, double value)
 {
     checkIndex(index);
-    if (field < 1 || field > 6)
-        return;
+    if (field < 1 || field > 6) return;
     int count = 0;
     double* col = columns(*nodes_[index], count);
-    if (field <= count)
-        col[field - 1] = value;
+    if (field <= count) col[field - 1] = value;
 }
 
 void TN_StringList::sortByKeys(int field, bool ascending, bool byEnding)
 {
-    if (field < 1 || field > 6)
-        return;
+    if (field < 1 || field > 6) return;
     sorted_ = false;
     struct Row {
         double value;
@@ -907,16 +841,12 @@ void TN_StringList::sortByKeys(int field, bool ascending, bool byEnding)
     std::stable_sort(rows.begin(), rows.end(), [ascending](const Row& a, const Row& b) {
         const bool aNan = std::isnan(a.value);
         const bool bNan = std::isnan(b.value);
-        if (aNan != bNan)
-            return bNan;
-        if (!aNan && a.value != b.value)
-            return ascending ? a.value < b.value : a.value > b.value;
-        if (const int c = a.key.compare(b.key); c != 0)
-            return c < 0;
+        if (aNan != bNan) return bNan;
+        if (!aNan && a.value != b.value) return ascending ? a.value < b.value : a.value > b.value;
+        if (const int c = a.key.compare(b.key); c != 0) return c < 0;
         return a.text < b.text;
     });
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        nodes_[i] = rows[i].node;
+    for (std::size_t i = 0; i < rows.size(); ++i) nodes_[i] = rows[i].node;
     indexChanged();
 }
 
@@ -927,8 +857,7 @@ void TN_StringList::SortByFieldThenEnding(int field, bool ascending) { sortByKey
 const std::string& TN_StringList::GetItemText(int index) const
 {
     static const std::string none;
-    if (index < 0)
-        return none;
+    if (index < 0) return none;
     checkIndex(index);
     const auto* t = std::get_if<ItemTypeS>(&nodes_[index]->record);
     return t ? t->Text : none;
@@ -938,21 +867,18 @@ void TN_StringList::SetItemText(int index, std::string_view text)
 {
     checkIndex(index);
     ItemRecord& r = nodes_[index]->record;
-    if (std::holds_alternative<std::monostate>(r))
-        r = ItemTypeS{{}, std::string(text)};
+    if (std::holds_alternative<std::monostate>(r)) r = ItemTypeS{{}, std::string(text)};
 }
 
 int TN_StringList::IndexOfItemText(std::string_view text) const
 {
     for (int i = 0; i < Count(); ++i)
-        if (const auto* t = std::get_if<ItemTypeS>(&nodes_[i]->record); t && t->Text == text)
-            return i;
+        if (const auto* t = std::get_if<ItemTypeS>(&nodes_[i]->record); t && t->Text == text) return i;
     return -1;
 }
 
 void TN_StringList::LoadFromTextFile(const std::filesystem::path& file)
 {
     ClearRecords();
-    if (const auto text = platform::text::readTextFile(file))
-        AddStrings(platform::text::splitLines(*text));
+    if (const auto text = platform::text::readTextFile(file)) AddStrings(platform::text::splitLines(*text));
 }

@@ -124,7 +124,10 @@ public:
     void AddObjects(std::size_t count, const std::function<std::string_view(std::size_t, ItemRecord&)>& item);
     // Fetches into the cache what reading the items after `index` (in list
     // order) will need: a walk over a long list calls it at each item.
-    void ReadAhead(int index) const { if (index >= 0) fetchAhead(static_cast<std::size_t>(index), 1); }
+    void ReadAhead(int index) const
+    {
+        if (index >= 0) fetchAhead(static_cast<std::size_t>(index), 1);
+    }
     // Makes the collation keys that sorting and finding order the items by,
     // for the strings that have none yet, on `threads` threads: a long list
     // about to be sorted. The keys of strings that `known` holds with their
@@ -248,8 +251,7 @@ private:
         EntryRef* find(std::string_view s, std::uint32_t hash) const { return probe(s, hash); }
         void prefetch(std::uint32_t hash) const
         {
-            if (!slots_.empty())
-                __builtin_prefetch(&slots_[hash & mask_]);
+            if (!slots_.empty()) __builtin_prefetch(&slots_[hash & mask_]);
         }
         // Finds `s`, adding it (with no uses yet) when absent.
         EntryRef* findOrAdd(std::string_view s) { return findOrAdd(s, hashOf(s)); }
@@ -260,12 +262,11 @@ private:
         void forEach(F&& f)
         {
             for (std::uint32_t i = 0; i < used_; ++i)
-                if (EntryRef& e = at(i); e.self != kEmpty)
-                    f(e);
+                if (EntryRef& e = at(i); e.self != kEmpty) f(e);
         }
 
     private:
-        static constexpr std::uint32_t kBlockBits = 7; // 128 entries a block: small lists stay small
+        static constexpr std::uint32_t kBlockBits = 7;      // 128 entries a block: small lists stay small
         static constexpr std::uint32_t kEmpty = UINT32_MAX; // an empty slot; the number of a freed entry
         struct Slot {
             std::uint32_t hash = 0;
