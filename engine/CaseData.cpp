@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <mutex>
@@ -33,7 +33,8 @@ int compareAsText(std::uint32_t a, std::uint32_t b)
     char x[16], y[16];
     const auto ex = std::to_chars(x, x + sizeof x, a).ptr;
     const auto ey = std::to_chars(y, y + sizeof y, b).ptr;
-    const int c = std::string_view(x, static_cast<std::size_t>(ex - x)).compare(std::string_view(y, static_cast<std::size_t>(ey - y)));
+    const int c = std::string_view(x, static_cast<std::size_t>(ex - x))
+                      .compare(std::string_view(y, static_cast<std::size_t>(ey - y)));
     return (c > 0) - (c < 0);
 }
 
@@ -79,8 +80,8 @@ void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order
     });
 }
 
-void orderCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order,
-                      std::vector<std::uint32_t>& out)
+void orderCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds,
+                      const WordTable::Order& order, std::vector<std::uint32_t>& out)
 {
     const auto& rank = order.rank;
     const auto bitsFor = [](std::uint64_t n) {
@@ -581,12 +582,15 @@ int textWidth(const CrosstabField& f)
 {
     int width = 254;
     switch (f.type) {
-    case 'C': case 'N': case 'F': width = f.length; break;
+    case 'C':
+    case 'N':
+    case 'F': width = f.length; break;
     case 'L': width = 1; break;
     case 'D': width = 10; break;
     case 'T': width = 19; break;
     case 'I': width = 11; break;
-    case 'B': case 'Y': width = 24; break;
+    case 'B':
+    case 'Y': width = 24; break;
     default: break;
     }
     return std::clamp(width, 1, 254);
@@ -654,7 +658,6 @@ struct DiskCaseStore::Spool {
     bool read(void* p, std::size_t n) { return std::fread(p, 1, n, file) == n; }
 };
 
-
 DiskCaseStore::DiskCaseStore(fs::path folder) : folder_(std::move(folder)), table_(folder_ / "WORDREC.DBF") {}
 
 void DiskCaseStore::removeFiles() const
@@ -674,15 +677,18 @@ void DiskCaseStore::beginRun(const WordTable& words, int textFieldCount, std::ve
     fieldNames_ = workTableFieldNames(crosstab_);
     removeFiles();
 
-    std::vector<platform::DbfFieldDef> defs = {{"CASENO", 'I', 4, 0}, {"WORDS", 'C', kWordsWidth, 0}, {"FREQ", 'B', 8, 0}};
-    for (std::size_t j = 0; j < crosstab_.size(); ++j) defs.push_back({fieldNames_[j], 'C', textWidth(crosstab_[j]), 0});
+    std::vector<platform::DbfFieldDef> defs = {
+        {"CASENO", 'I', 4, 0}, {"WORDS", 'C', kWordsWidth, 0}, {"FREQ", 'B', 8, 0}};
+    for (std::size_t j = 0; j < crosstab_.size(); ++j)
+        defs.push_back({fieldNames_[j], 'C', textWidth(crosstab_[j]), 0});
     defs.push_back({"WORDNO", 'I', 4, 0});
     if (textFields_ > 1) defs.push_back({"UNITNO", 'I', 4, 0});
     defs.push_back({"KEYNO", 'I', 4, 0});
     platform::DbfTable::create(table_, defs, platform::DbfFormat::VisualFoxPro, codePage_);
 
     spool_ = std::make_unique<Spool>();
-    spool_->path = platform::folders::tempFolder() / ("wordrec-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".spool");
+    spool_->path = platform::folders::tempFolder() /
+                   ("wordrec-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".spool");
     spool_->file = std::fopen(spool_->path.c_str(), "w+b");
     if (!spool_->file) throw platform::DbfError("The work data could not be written to " + spool_->path.string());
     std::setvbuf(spool_->file, nullptr, _IOFBF, 1 << 20);
@@ -741,7 +747,7 @@ struct TableRows {
     // Each word's field as it is written (encoded, cut or padded with blanks
     // to the field's width), one after another.
     std::string images;
-    std::vector<std::uint32_t> imageOf; // by word number
+    std::vector<std::uint32_t> imageOf;           // by word number
     std::vector<std::vector<std::string>> values; // encoded, by value set
     WordTable::Order order;
     const std::vector<bool>* keep = nullptr; // of the cleaning step; null: every entry
@@ -762,7 +768,8 @@ struct TableRows {
         const unsigned char* in = b.packed.data();
         for (const SpoolCase& c : b.spooled) {
             const std::size_t before = w.entryCount;
-            if (w.entryRoom.size() < before + c.count) w.entryRoom.resize(std::max(before + c.count, 2 * w.entryRoom.size()));
+            if (w.entryRoom.size() < before + c.count)
+                w.entryRoom.resize(std::max(before + c.count, 2 * w.entryRoom.size()));
             CaseEntry* const to = w.entryRoom.data() + before;
             unpackInto(in, c.count, textFields, to);
             in += c.bytes;
@@ -802,14 +809,16 @@ struct TableRows {
             const SpoolCase& c = w.cases[k];
             layout.setInteger(caseRow, caseNo, c.recNo);
             const std::vector<std::string>& caseValues = values[c.values];
-            for (std::size_t j = 0; j < valueFields.size(); ++j) layout.setEncoded(caseRow, valueFields[j], caseValues[j]);
+            for (std::size_t j = 0; j < valueFields.size(); ++j)
+                layout.setEncoded(caseRow, valueFields[j], caseValues[j]);
             row(headerWord, c.wordCount, 1, 1, 0);
             const std::size_t end = w.ends[k];
             for (std::size_t i = begin; i < end; ++i) {
                 // The words' fields are far apart: fetched a few rows ahead.
                 if (i + 16 < end) __builtin_prefetch(&imageOf[entries[w.places[i + 16]].word]);
                 if (i + 6 < end) {
-                    const char* ahead = images.data() + std::size_t{imageOf[entries[w.places[i + 6]].word]} * kWordsWidth;
+                    const char* ahead =
+                        images.data() + std::size_t{imageOf[entries[w.places[i + 6]].word]} * kWordsWidth;
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(ahead + kWordsWidth - 1);
                 }

@@ -53,11 +53,12 @@ void sortCaseEntries(std::span<CaseEntry> entries, const WordTable::Order& order
 // by their words alone (the usual ones) are sorted together, by a radix sort
 // on (case, place in the word order); the result is what sortCaseEntries
 // gives each case.
-void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order);
+void sortCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds,
+                     const WordTable::Order& order);
 // The order the same gives, as places in `entries` (the cases that are not
 // sorted together are sorted where they stand).
-void orderCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds, const WordTable::Order& order,
-                      std::vector<std::uint32_t>& out);
+void orderCaseEntries(std::span<CaseEntry> entries, std::span<const std::size_t> caseEnds,
+                      const WordTable::Order& order, std::vector<std::uint32_t>& out);
 
 // The reading side, for the crosstab, clustering, export and discriminant code.
 class CaseData {
@@ -314,8 +315,8 @@ private:
     int tableThreads_ = 0;
     std::size_t batchEntries_ = 0;
     std::unique_ptr<TableWrite> tableWrite_;
-    bool rowsStarted_ = false;     // by casesDone()
-    mutable std::thread closer_;   // writing the rows
+    bool rowsStarted_ = false;      // by casesDone()
+    mutable std::thread closer_;    // writing the rows
     std::exception_ptr closeError_; // of prepareTable() or writeRows() there
 };
 

@@ -73,12 +73,12 @@ struct WordSlot {
 struct alignas(32) CounterSlot {
     double freq = 0;
     std::uint32_t cases = 0;
-    std::uint32_t last = 0;        // record number of the last case
-    std::uint32_t stretch = 0;     // the stretch in which freq, cases and last are valid
-    std::uint32_t stamp = 0;       // the case in which caseSlot is valid
+    std::uint32_t last = 0;    // record number of the last case
+    std::uint32_t stretch = 0; // the stretch in which freq, cases and last are valid
+    std::uint32_t stamp = 0;   // the case in which caseSlot is valid
     std::uint32_t caseSlot = 0;
-    std::int8_t excluded = -1;     // a category found in the exclusion list: -1 not yet known
-    bool keyword = false;          // a keyword before the walk began
+    std::int8_t excluded = -1; // a category found in the exclusion list: -1 not yet known
+    bool keyword = false;      // a keyword before the walk began
 };
 static_assert(sizeof(CounterSlot) == 32);
 
@@ -93,12 +93,12 @@ struct CountedWord {
 
 // The occurrences a stretch of cases counted.
 struct WalkTotals {
-    std::int64_t words = 0;        // words read
+    std::int64_t words = 0; // words read
     std::int64_t cases = 0;
-    std::int64_t nonExcluded = 0;  // occurrences counted that were not excluded
-    std::int64_t included = 0;     // occurrences counted as keywords
-    std::int64_t excluded = 0;     // occurrences whose category is excluded
-    std::int64_t changed = 0;      // occurrences replaced by a category
+    std::int64_t nonExcluded = 0; // occurrences counted that were not excluded
+    std::int64_t included = 0;    // occurrences counted as keywords
+    std::int64_t excluded = 0;    // occurrences whose category is excluded
+    std::int64_t changed = 0;     // occurrences replaced by a category
     std::int64_t lastCaseWords = 0;
 };
 
@@ -125,7 +125,7 @@ struct Form {
     bool exclusionPhrase : 1 = false;
     bool dictionaryPhrase : 1 = false;
     bool categoryExcluded : 1 = false; // kEntry: the category stands in the exclusion list
-    Kind kind = kLookup; // a byte of its own: read once per word
+    Kind kind = kLookup;               // a byte of its own: read once per word
 };
 static_assert(sizeof(Form) == 16);
 
@@ -185,10 +185,10 @@ struct WalkSetup {
     const WordLookup* exclusionLookup = nullptr;
     bool allWords = false;
     bool exclusionOn = false;
-    bool dropUncoded = false; // "Don't process uncoded words" with categorisation
+    bool dropUncoded = false;             // "Don't process uncoded words" with categorisation
     std::vector<std::uint32_t> entryWord; // category of each dictionary entry
     std::vector<double> entryWeight;
-    std::vector<bool> keyword;            // by word number: a keyword before the walk
+    std::vector<bool> keyword; // by word number: a keyword before the walk
 };
 
 // Counts cases one after another: splits their texts, looks the words up and
@@ -267,7 +267,7 @@ private:
     std::size_t batchSize_ = 0;
     bool batchAhead_ = false; // the batch's words are those a phrase lookup would take after a word
     std::string stems_;
-    WordSpan spans_[kBatch];         // of the batch's words: in the text, and the counters after them
+    WordSpan spans_[kBatch];            // of the batch's words: in the text, and the counters after them
     const WordSpan* current_ = nullptr; // the word whose counters give the unit key
     std::vector<CaseEntry> caseEntries_;
     std::string text_;
@@ -312,18 +312,18 @@ struct Chunk {
     std::size_t index = 0;
     // Taken by the reader.
     std::vector<std::int64_t> recNos;
-    std::string text;                    // the texts of every case and field, one after another
-    std::vector<std::size_t> fieldEnds;  // per case and field: where its text ends
-    std::vector<std::string> values;     // per case: the crosstab values
+    std::string text;                   // the texts of every case and field, one after another
+    std::vector<std::size_t> fieldEnds; // per case and field: where its text ends
+    std::vector<std::string> values;    // per case: the crosstab values
     // Given by the worker.
     int worker = -1;
     bool done = false;
-    bool complete = false;               // every case counted (not stopped)
+    bool complete = false; // every case counted (not stopped)
     std::exception_ptr error;
     std::vector<std::uint32_t> caseWords;
-    std::vector<std::size_t> entryEnds;  // per case: where its entries end
-    std::vector<CaseEntry> entries;      // numbered in the worker's table
-    std::string newWords;                // the words the worker numbered for the stretch, in that order
+    std::vector<std::size_t> entryEnds; // per case: where its entries end
+    std::vector<CaseEntry> entries;     // numbered in the worker's table
+    std::string newWords;               // the words the worker numbered for the stretch, in that order
     std::vector<std::uint32_t> newWordEnds;
     std::vector<CountedWord> counted;
     WalkTotals totals;
@@ -333,9 +333,8 @@ struct Chunk {
 // sixteenths up to 65536 add up exactly far beyond any count of words.
 bool weightsAddExactly(const std::vector<double>& weights)
 {
-    return std::all_of(weights.begin(), weights.end(), [](double w) {
-        return std::fabs(w) <= 65536 && std::floor(w * 16) == w * 16;
-    });
+    return std::all_of(weights.begin(), weights.end(),
+                       [](double w) { return std::fabs(w) <= 65536 && std::floor(w * 16) == w * 16; });
 }
 
 } // namespace
@@ -367,7 +366,8 @@ private:
     void storeCases(const Chunk& chunk);
     // Takes what a chunk counted into the run's counts and per-case data;
     // `map` numbers the worker's words in the run's table (nullptr: the same).
-    void merge(const std::vector<CountedWord>& counted, const WalkTotals& totals, const std::vector<std::uint32_t>* map);
+    void merge(const std::vector<CountedWord>& counted, const WalkTotals& totals,
+               const std::vector<std::uint32_t>* map);
     void readCaseHeader();
     void showProgress(std::int64_t wordsProcessed);
     std::uint32_t intern(std::string_view word);
@@ -389,7 +389,7 @@ private:
     WalkSetup setup_;
 
     std::vector<WordSlot, HugePageAllocator<WordSlot>> slots_;
-    std::vector<bool> category_;             // by word number: the item text of a dictionary entry
+    std::vector<bool> category_; // by word number: the item text of a dictionary entry
     std::vector<KeywordSlot> keywords_;
     std::vector<std::uint32_t> wordListIds_; // in order of first insertion
     std::vector<CountedWord> counted_;
@@ -398,8 +398,8 @@ private:
     std::string raw_;
     std::int64_t recNo_ = 0;
     std::int64_t caseNumber_ = 0;
-    int fields_ = 1;             // text fields of the source
-    std::size_t crosstab_ = 0;   // crosstab variables of the source
+    int fields_ = 1;           // text fields of the source
+    std::size_t crosstab_ = 0; // crosstab variables of the source
     double progressStep_ = 100;
     bool listsMade_ = false;
 };
@@ -458,7 +458,8 @@ CountResult WordCounter::Run::execute(const CountRequest& request)
         st_.SampleSeed = request.sampleSeed.value_or(CaseSample::clockSeed());
         CaseSample sample(st_.SampleSeed, o_.SkipSize);
         if (!control_.stopRequested()) {
-            if (const int workers = workerCount(); workers > 1) walkOnWorkers(o_.SampleOnly ? &sample : nullptr, workers);
+            if (const int workers = workerCount(); workers > 1)
+                walkOnWorkers(o_.SampleOnly ? &sample : nullptr, workers);
             else walkHere(o_.SampleOnly ? &sample : nullptr);
         }
 
@@ -636,7 +637,8 @@ void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
         }
         if (control_.stopRequested()) return; // the chunk is left incomplete
         c.caseWords.push_back(static_cast<std::uint32_t>(counter.caseWords()));
-        if (!o_.CrossInfo) c.entries.insert(c.entries.end(), counter.caseEntries().begin(), counter.caseEntries().end());
+        if (!o_.CrossInfo)
+            c.entries.insert(c.entries.end(), counter.caseEntries().begin(), counter.caseEntries().end());
         c.entryEnds.push_back(c.entries.size());
     }
     for (std::uint32_t id = firstNew; id < words.size(); ++id) {
@@ -770,7 +772,8 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
             std::unique_ptr<Chunk> c;
             {
                 std::unique_lock lock(m);
-                toMerger.wait(lock, [&] { return (!waiting.empty() && waiting.front()->done) || (closed && waiting.empty()); });
+                toMerger.wait(
+                    lock, [&] { return (!waiting.empty() && waiting.front()->done) || (closed && waiting.empty()); });
                 if (waiting.empty()) break;
                 c = std::move(waiting.front());
                 waiting.pop_front();
@@ -895,8 +898,8 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
             chunk->index = next++;
             submit(std::move(chunk));
             progress();
-            while (!waitFor([&] { return waiting.size() + merging + storing.size() < maxWaiting || abandon; }) && !control_.stopRequested()) {
-            }
+            while (!waitFor([&] { return waiting.size() + merging + storing.size() < maxWaiting || abandon; }) &&
+                   !control_.stopRequested()) {}
             std::lock_guard lock(m);
             if (spare.empty()) {
                 chunk = std::make_unique<Chunk>();
@@ -982,7 +985,8 @@ CaseCounter::CaseCounter(const WalkSetup& setup, WordTable& words, RunControl& c
     occurrence_ = o_.OccIndicator;
     batchAhead_ = !lemmatizer && !tokenizer_->skipsRegions();
     slots_.resize(words_.size());
-    for (std::size_t id = 0; id < setup.keyword.size() && id < slots_.size(); ++id) slots_[id].keyword = setup.keyword[id];
+    for (std::size_t id = 0; id < setup.keyword.size() && id < slots_.size(); ++id)
+        slots_[id].keyword = setup.keyword[id];
 }
 
 std::uint32_t CaseCounter::intern(std::string_view word)
@@ -1043,8 +1047,11 @@ void CaseCounter::countText(std::string_view text)
         } else { // a stem lives in the tokenizer until its next word
             for (std::string_view stem; n < kBatch && !(stem = tokenizer_->NextWord(cursor, tok_)).empty(); ++n) {
                 spans[n] = {static_cast<std::uint32_t>(tokenizer_->lastWordStart()),
-                            static_cast<std::uint32_t>(tokenizer_->RawWord().size()), tok_.brackets, tok_.ParagraphNo,
-                            tok_.SentenceNo, tok_.SectionNo};
+                            static_cast<std::uint32_t>(tokenizer_->RawWord().size()),
+                            tok_.brackets,
+                            tok_.ParagraphNo,
+                            tok_.SentenceNo,
+                            tok_.SectionNo};
                 stems_.append(stem);
                 stemEnds[n] = static_cast<std::uint32_t>(stems_.size());
             }
@@ -1069,14 +1076,17 @@ void CaseCounter::countText(std::string_view text)
         const auto keys = [&](auto wordAt, const char* last) {
             // Words stand in order: when the last has sixteen bytes after
             // its start, every one has.
-            if (readable - last >= 16) keyAll(wordAt, [](std::string_view w) { return FormTable<Form>::keyOfPadded(w); });
+            if (readable - last >= 16)
+                keyAll(wordAt, [](std::string_view w) { return FormTable<Form>::keyOfPadded(w); });
             else keyAll(wordAt, [readable](std::string_view w) { return FormTable<Form>::keyOf(w, readable); });
         };
         if (lemmatizer)
-            keys([&](std::size_t i) {
-                const std::uint32_t from = i ? stemEnds[i - 1] : 0;
-                return std::string_view(stems_.data() + from, stemEnds[i] - from);
-            }, stems_.data() + (n > 1 ? stemEnds[n - 2] : 0));
+            keys(
+                [&](std::size_t i) {
+                    const std::uint32_t from = i ? stemEnds[i - 1] : 0;
+                    return std::string_view(stems_.data() + from, stemEnds[i] - from);
+                },
+                stems_.data() + (n > 1 ? stemEnds[n - 2] : 0));
         else // a span lies in the text
             keys([&](std::size_t i) { return std::string_view(text.data() + spans[i].start, spans[i].length); },
                  text.data() + spans[n - 1].start);
@@ -1090,8 +1100,7 @@ void CaseCounter::countText(std::string_view text)
             Token& t = tokens[i];
             if (const Form* known = forms_.find(words[i], t.key)) [[likely]]
                 t.form = *known;
-            else
-                t.form = newForm(words[i], t.key.hash);
+            else t.form = newForm(words[i], t.key.hash);
             __builtin_prefetch(&slots_[t.form.word]);
             live[m] = static_cast<std::uint8_t>(i);
             m += t.form.kind != Form::kSkip;
@@ -1102,10 +1111,10 @@ void CaseCounter::countText(std::string_view text)
         const std::int64_t firstWordNo = wordNo_;
         const std::int64_t firstCaseWords = caseWords_;
         const std::int64_t firstWords = totals_.words;
-        std::size_t taken = 0;   // of the batch, by phrases
-        std::size_t next = 0;    // the first word not taken
-        std::size_t read = n;    // the words of the batch gone through
-        std::size_t reports = 0; // progress reports in the batch
+        std::size_t taken = 0;                       // of the batch, by phrases
+        std::size_t next = 0;                        // the first word not taken
+        std::size_t read = n;                        // the words of the batch gone through
+        std::size_t reports = 0;                     // progress reports in the batch
         const auto readUpTo = [&](std::size_t end) { // the words before `end` are gone through
             const auto c = static_cast<std::int64_t>(end - taken);
             wordNo_ = firstWordNo + c;
@@ -1207,7 +1216,8 @@ Form CaseCounter::newForm(std::string_view token, std::uint64_t hash)
         f.kind = Form::kSkip;
     } else if (f.dictionaryIndex < 0 && !f.dictionaryPhrase && !f.exclusionPhrase && !s_.dropUncoded) {
         f.kind = Form::kPlain;
-    } else if (f.dictionaryIndex >= 0 && f.exclusionIndex < 0 && !f.exclusionPhrase && !f.dictionaryPhrase && f.overlaps == 0) {
+    } else if (f.dictionaryIndex >= 0 && f.exclusionIndex < 0 && !f.exclusionPhrase && !f.dictionaryPhrase &&
+               f.overlaps == 0) {
         // The usual entry: the category alone.
         const std::uint32_t category = s_.entryWord[static_cast<std::size_t>(f.dictionaryIndex)];
         f.categoryExcluded = s_.exclusionOn && categoryExcluded(category);
@@ -1243,8 +1253,7 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
     if (s_.exclusionOn) {
         int found = f.exclusionIndex;
         int words = 1;
-        if (f.exclusionPhrase &&
-            exclusion_->LookupPhrase(words_.text(id), word, following(), exclResult_)) {
+        if (f.exclusionPhrase && exclusion_->LookupPhrase(words_.text(id), word, following(), exclResult_)) {
             found = exclResult_.index;
             words = exclResult_.PhraseWordCount;
         }
@@ -1260,8 +1269,7 @@ std::size_t CaseCounter::processWord(std::size_t at, std::string_view text, Text
         dictionary_->LookupWord(words_.text(id), dictResult_);
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
     }
-    if (f.dictionaryPhrase &&
-        dictionary_->LookupPhrase(words_.text(id), word, following(), dictResult_)) {
+    if (f.dictionaryPhrase && dictionary_->LookupPhrase(words_.text(id), word, following(), dictResult_)) {
         dictIndex = dictResult_.index;
         words = dictResult_.PhraseWordCount;
         overlaps = static_cast<int>(dictResult_.OverlapMatches.size());
@@ -1333,10 +1341,9 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
 
 [[gnu::always_inline]] inline void CaseCounter::addCaseEntry(std::uint32_t id, double weight, CounterSlot& s)
 {
-    const std::uint32_t unit =
-        occurrence_ == 0 ? 1u // by case, the usual choice
-                         : CaseUnitKey(occurrence_, current_->ParagraphNo, current_->SentenceNo,
-                                           current_->SectionNo, wordNo_);
+    const std::uint32_t unit = occurrence_ == 0 ? 1u // by case, the usual choice
+                                                : CaseUnitKey(occurrence_, current_->ParagraphNo, current_->SentenceNo,
+                                                              current_->SectionNo, wordNo_);
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.
     if (s.stamp == stamp_) {
@@ -1378,7 +1385,8 @@ void WordCounter::Run::makeLists()
             const std::uint32_t id = wordListIds_[i];
             const WordSlot& s = slots_[id];
             ItemValues v;
-            v.Field = {s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
+            v.Field = {
+                s.freq, static_cast<double>(s.cases), static_cast<double>(s.last), static_cast<double>(s.order), 0, 0};
             record = v;
             return w_.words_.text(id);
         });

@@ -40,15 +40,15 @@ struct CountState {
     std::int64_t ExcludedCount = 0;  // occurrences whose category is excluded
     std::int64_t ChangedCount = 0;   // occurrences replaced by a category
     int DistinctWordCount = 0;
-    std::int64_t CaseCount = 0;      // cases counted
-    std::uint32_t SampleSeed = 0;    // seed of the random sample, for the KWIC search
+    std::int64_t CaseCount = 0;   // cases counted
+    std::uint32_t SampleSeed = 0; // seed of the random sample, for the KWIC search
     bool DictHasWildcards = false;
     bool DictHasPhrases = false;
     bool ExclHasWildcards = false;
     bool ExclHasPhrases = false;
     bool StatsValid = false;
     bool CrosstabReady = false;
-    bool TreeButtonEnabled = true;   // fewer than 10000 cases or keywords
+    bool TreeButtonEnabled = true; // fewer than 10000 cases or keywords
     std::chrono::system_clock::time_point StartTime;
     std::chrono::system_clock::time_point EndTime;
 
@@ -84,18 +84,18 @@ public:
     WordCounter& operator=(const WordCounter&) = delete;
 
     // ---- the shared lists -----------------------------------------------
-    TN_StringList WordList{true};                                  // every word or category counted
-    TN_StringList KeywordList{true};                               // the keywords reported
+    TN_StringList WordList{true};                                   // every word or category counted
+    TN_StringList KeywordList{true};                                // the keywords reported
     TN_StringList DictionaryEntries{false, TDuplicates::dupAccept}; // entry -> category (item text), weight
     TN_StringList ExclusionWords{true};
-    TN_StringList WildcardEntries{false};                          // dictionary entries with "*", "?" or "_"
-    TN_StringList PhraseEntries{true, TDuplicates::dupAccept};     // dictionary entries with "_"
-    TN_StringList PhraseHeads{true};                               // their first words
+    TN_StringList WildcardEntries{false};                      // dictionary entries with "*", "?" or "_"
+    TN_StringList PhraseEntries{true, TDuplicates::dupAccept}; // dictionary entries with "_"
+    TN_StringList PhraseHeads{true};                           // their first words
     TN_StringList ExclusionPatterns{false};
     TN_StringList ExclusionPhrases{true, TDuplicates::dupAccept};
     TN_StringList ExclusionPhraseHeads{true};
-    TN_StringList HighlightForms{true};                            // word forms matched by a keyword filter scan
-    TN_StringList CrosstabValues{false};                           // crosstab column values (filled by the crosstab)
+    TN_StringList HighlightForms{true};  // word forms matched by a keyword filter scan
+    TN_StringList CrosstabValues{false}; // crosstab column values (filled by the crosstab)
 
     CountState state;
 

@@ -2,8 +2,8 @@
 
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
-#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
 #include "platform/SafeFile.h"
@@ -254,13 +254,15 @@ bool Dictionaries::ConvertSubToCat()
     cat.replace_extension(sub.extension().string() == ".sub" ? ".cat" : ".CAT");
     cat = platform::folders::resolveNoCase(cat);
     std::error_code ec;
-    if (fs::exists(cat, ec) &&
-        !run_.decisions().confirm(cat.filename().string() + " already exists.\n\nDo you want to replace it with the "
-                                   "conversion of " + sub.filename().string() + "?")) {
+    if (fs::exists(cat, ec) && !run_.decisions().confirm(cat.filename().string() +
+                                                         " already exists.\n\nDo you want to replace it with the "
+                                                         "conversion of " +
+                                                         sub.filename().string() + "?")) {
         o_.ChangeL = cat.string(); // the existing dictionary is used as it is
         return true;
     }
-    if (!writeReported(cat, platform::text::joinLinesCrLf(SubstitutionToOutline(*text)), run_.decisions())) return false;
+    if (!writeReported(cat, platform::text::joinLinesCrLf(SubstitutionToOutline(*text)), run_.decisions()))
+        return false;
     o_.ChangeL = cat.string();
     return true;
 }
@@ -286,7 +288,8 @@ bool Dictionaries::writeOrGather(const fs::path& file, std::string_view bytes)
 {
     if (!gathered_) return writeReported(file, bytes, run_.decisions());
     auto& writes = gathered_->writes;
-    const auto same = std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return samePath(w.first, file); });
+    const auto same =
+        std::find_if(writes.begin(), writes.end(), [&](const auto& w) { return samePath(w.first, file); });
     if (same != writes.end()) same->second.assign(bytes);
     else writes.emplace_back(file, std::string(bytes));
     return true;
@@ -535,7 +538,8 @@ bool Dictionaries::BuildDictionary()
     if (!o_.Overlap) {
         for (int i = 1; i < entries_.Count(); ++i)
             if (entries_[i] == entries_[i - 1] && (i < 2 || entries_[i - 1] != entries_[i - 2]))
-                overlaps_.push_back(entries_[i] + " -> " + entries_.GetItemText(i - 1) + "  " + entries_.GetItemText(i));
+                overlaps_.push_back(entries_[i] + " -> " + entries_.GetItemText(i - 1) + "  " +
+                                    entries_.GetItemText(i));
         if (!overlaps_.empty()) {
             const OverlapAnswer a = run_.decisions().allowOverlaps(
                 std::to_string(overlaps_.size()) + " overlap(s) in dictionary.\n\nDo you want to enable overlaps?");

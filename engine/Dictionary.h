@@ -26,8 +26,8 @@
 #include "engine/RunControl.h"
 
 #include <filesystem>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>

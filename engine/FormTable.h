@@ -66,7 +66,8 @@ public:
     // The value of `key` taken by keyOf(), or nullptr.
     [[gnu::always_inline]] Value* find(std::string_view key, const Key& k)
     {
-        if (k.hi == 0) [[unlikely]] return findLong(key, k.hash);
+        if (k.hi == 0) [[unlikely]]
+            return findLong(key, k.hash);
         for (std::size_t i = k.hash & mask_;; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (s.hi == k.hi && s.lo == k.lo) return &s.value;
@@ -142,7 +143,7 @@ private:
         // The sixteen bytes at the key, those past its end cleared by a mask
         // of n bytes taken from a run of ones followed by zeros.
         alignas(16) static constexpr unsigned char ones[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+                                                               0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         __m128i v;
         if (readableEnd && readableEnd - p >= 16) {
             v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -188,8 +189,8 @@ private:
         // bits that choose the slot. (Keys that differ only past their
         // sixth byte once fell on the same slot, and lookups ran along long
         // runs of slots.)
-        const unsigned __int128 m = static_cast<unsigned __int128>(k.lo ^ 0x9E3779B97F4A7C15ULL) *
-                                    (k.hi ^ 0xFF51AFD7ED558CCDULL);
+        const unsigned __int128 m =
+            static_cast<unsigned __int128>(k.lo ^ 0x9E3779B97F4A7C15ULL) * (k.hi ^ 0xFF51AFD7ED558CCDULL);
         return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
     }
 

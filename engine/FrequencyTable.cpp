@@ -101,9 +101,8 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
     // Whether a word is a keyword: looked up in the keyword list's own index
     // (a copy of its words would take megabytes on a large count). An empty
     // keyword list takes every word.
-    const std::vector<int> keywordIndex =
-        in.KeywordList.Empty() ? std::vector<int>(static_cast<std::size_t>(n), 0)
-                               : in.WordList.IndexesIn(in.KeywordList, in.threads);
+    const std::vector<int> keywordIndex = in.KeywordList.Empty() ? std::vector<int>(static_cast<std::size_t>(n), 0)
+                                                                 : in.WordList.IndexesIn(in.KeywordList, in.threads);
     // The frequencies and cases are gathered side by side (each is a read
     // from the list's records), then the frequencies added up in list order.
     const int threads = std::clamp(in.threads, 1, 64);
@@ -147,8 +146,9 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
         grid.rows_.push_back(blank);
         grid.wordIndex.push_back(-1);
     } else {
-        const std::size_t shown = static_cast<std::size_t>(
-            in.Show == 0 ? n : in.Show == 1 ? totals.DistinctWordCount : n - totals.DistinctWordCount);
+        const std::size_t shown = static_cast<std::size_t>(in.Show == 0   ? n
+                                                           : in.Show == 1 ? totals.DistinctWordCount
+                                                                          : n - totals.DistinctWordCount);
         grid.rows_.reserve(shown);
         grid.wordIndex.reserve(shown);
         for (int i = 0; i < n; ++i) {
@@ -168,7 +168,8 @@ FrequencyGrid FillFrequencyGrid(const FrequencyInput& in, FrequencyTotals& total
     // The blank row that stands in for an empty selection is not a row shown.
     const std::size_t shownRows = emptyRow ? 0 : grid.size();
     grid.status = "Shown: " + std::to_string(shownRows) + "  Unique: " + std::to_string(n) + "/" +
-                  std::to_string(static_cast<long long>(in.WordsProcessed)) + "  Time: " + elapsedText(in.elapsedSeconds);
+                  std::to_string(static_cast<long long>(in.WordsProcessed)) +
+                  "  Time: " + elapsedText(in.elapsedSeconds);
     return grid;
 }
 

@@ -16,7 +16,10 @@ template <class T>
 struct HugePageAllocator {
     using value_type = T;
     HugePageAllocator() = default;
-    template <class U> HugePageAllocator(const HugePageAllocator<U>&) {}
+    template <class U>
+    HugePageAllocator(const HugePageAllocator<U>&)
+    {
+    }
 
     T* allocate(std::size_t n)
     {
@@ -26,7 +29,8 @@ struct HugePageAllocator {
             // On a cache line's boundary, so that an element laid out to fit
             // in one line stays in one.
             constexpr std::size_t line = alignof(T) > 64 ? alignof(T) : 64;
-            if (void* p = std::aligned_alloc(line, bytes ? (bytes + line - 1) / line * line : line)) return static_cast<T*>(p);
+            if (void* p = std::aligned_alloc(line, bytes ? (bytes + line - 1) / line * line : line))
+                return static_cast<T*>(p);
             throw std::bad_alloc();
         }
         void* p = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
@@ -36,7 +40,11 @@ struct HugePageAllocator {
     }
     void deallocate(T* p, std::size_t) { std::free(p); }
 
-    template <class U> bool operator==(const HugePageAllocator<U>&) const { return true; }
+    template <class U>
+    bool operator==(const HugePageAllocator<U>&) const
+    {
+        return true;
+    }
 };
 
 } // namespace engine

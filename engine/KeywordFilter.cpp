@@ -8,7 +8,6 @@
 
 #include <exception>
 
-
 namespace engine {
 namespace fs = std::filesystem;
 
@@ -102,8 +101,7 @@ bool KeywordSearchSets::RecordMatchesFilter(const std::vector<std::string>& text
             if (exclusion_ && exclusion_->LookupWord(word, raw, &ahead, result_) >= 0) {
                 // An excluded word or phrase never counts, nor do the words of the phrase.
                 std::string_view skipped;
-                for (int i = 1; i < result_.PhraseWordCount && tokenizer_.NextToken(cursor, state, skipped); ++i) {
-                }
+                for (int i = 1; i < result_.PhraseWordCount && tokenizer_.NextToken(cursor, state, skipped); ++i) {}
                 continue;
             }
             if (!found1 && lookup1_.LookupWord(word, raw, &ahead, result_, highlightForms) >= 0) found1 = true;
@@ -153,7 +151,8 @@ FilterResult ApplyKeywordFilter(platform::DbfTable& table, const fs::path& index
     KeywordSearchSets sets(filter.Codes, options.SubstitutionActive, lists.DictionaryEntries,
                            options.ExclusionActive ? &lists.ExclusionWords : nullptr, tokenizerOptions(options),
                            lemmatizer.get());
-    const std::unique_ptr<platform::xbase::Expression> test = platform::xbase::Expression::parseCondition(condition, table);
+    const std::unique_ptr<platform::xbase::Expression> test =
+        platform::xbase::Expression::parseCondition(condition, table);
     if (!test) throw platform::DbfError("Invalid expression: " + filter.CaseFilterText);
 
     // The new index is built beside the old one, which stays in force on disk
@@ -234,8 +233,7 @@ RecordStatus RecordStatusText(std::int64_t keys, std::int64_t records, bool case
         std::string text;
         if (!caseFilterText.empty() && !keywordFilterText.empty())
             text = std::string(caseFilterText) + " && " + std::string(keywordFilterText);
-        else
-            text = std::string(caseFilterText.empty() ? keywordFilterText : caseFilterText);
+        else text = std::string(caseFilterText.empty() ? keywordFilterText : caseFilterText);
         if (!text.empty()) status.caption += " (" + text + ")";
     }
     status.hint = " " + ReplaceAll(status.caption, "&&", "&") + " ";

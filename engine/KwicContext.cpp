@@ -169,15 +169,9 @@ std::string CutContextBefore(std::string_view text, std::size_t start, bool memo
             break;
         }
         [[fallthrough]];
-    case KwicDelimiter::None:
-        before = left;
-        break;
-    case KwicDelimiter::Sentences:
-        before = ContextBefore(ShowParagraphMarks(left, marks), ".?!", " ");
-        break;
-    case KwicDelimiter::UserDefined:
-        before = ContextBefore(ShowParagraphMarks(left, marks), "/", "");
-        break;
+    case KwicDelimiter::None: before = left; break;
+    case KwicDelimiter::Sentences: before = ContextBefore(ShowParagraphMarks(left, marks), ".?!", " "); break;
+    case KwicDelimiter::UserDefined: before = ContextBefore(ShowParagraphMarks(left, marks), "/", ""); break;
     case KwicDelimiter::WordWindow:
         before = LeftContextWords(ShowParagraphMarks(left, marks), settings.windowWords, tokenizer);
         if (settings.withinSentence) before = ContextBefore(before, ".?!", " ");
@@ -203,15 +197,9 @@ std::string CutContextAfter(std::string_view text, std::size_t start, std::size_
             break;
         }
         [[fallthrough]];
-    case KwicDelimiter::None:
-        after = TrimContext(right);
-        break;
-    case KwicDelimiter::Sentences:
-        after = ContextAfter(right, ".?!", " ");
-        break;
-    case KwicDelimiter::UserDefined:
-        after = ContextAfter(right, "/", "");
-        break;
+    case KwicDelimiter::None: after = TrimContext(right); break;
+    case KwicDelimiter::Sentences: after = ContextAfter(right, ".?!", " "); break;
+    case KwicDelimiter::UserDefined: after = ContextAfter(right, "/", ""); break;
     case KwicDelimiter::WordWindow:
         after = RightContextWords(right, settings.windowWords, tokenizer);
         if (settings.withinSentence) after = ContextAfter(after, ".?!", " ");

@@ -11,9 +11,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <optional>
@@ -49,7 +49,7 @@ const std::string& KwicList::FieldName(int i) const
     static const std::string none;
     const int field = hits_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].field;
     return field >= 0 && field < static_cast<int>(textFields_.size()) ? textFields_[static_cast<std::size_t>(field)]
-                                                                       : none;
+                                                                      : none;
 }
 
 const Tokenizer& KwicList::cutter() const
@@ -83,8 +83,12 @@ KwicRow KwicList::FoundRow(int j) const
 {
     const Hit& hit = hits_.at(static_cast<std::size_t>(j));
     KwicContexts contexts = contextsOf(hit);
-    return {hit.recNo, std::move(contexts.before), keywords_[hit.keyword], std::move(contexts.after),
-            valueSets_[hit.values], hit.field};
+    return {hit.recNo,
+            std::move(contexts.before),
+            keywords_[hit.keyword],
+            std::move(contexts.after),
+            valueSets_[hit.values],
+            hit.field};
 }
 
 std::vector<KwicRow> KwicList::FoundRows() const
@@ -282,8 +286,9 @@ public:
         for (;;) {
             const std::size_t at = out.size();
             out.resize(at + key_);
-            const int32_t needed = ucol_getSortKey(collator_.get(), utf16_.data(), length,
-                                                   reinterpret_cast<uint8_t*>(out.data() + at), static_cast<int32_t>(key_));
+            const int32_t needed =
+                ucol_getSortKey(collator_.get(), utf16_.data(), length, reinterpret_cast<uint8_t*>(out.data() + at),
+                                static_cast<int32_t>(key_));
             if (needed <= static_cast<int32_t>(key_)) {
                 out.resize(at + static_cast<std::size_t>(std::max(needed, 1)));
                 out.back() = '\0';

@@ -32,10 +32,10 @@ class VariableInfos;
 struct KwicRow {
     std::int64_t RecNo = 0;
     std::string Before;
-    std::string Keyword;              // as written; the words of a phrase joined by blanks
+    std::string Keyword; // as written; the words of a phrase joined by blanks
     std::string After;
-    std::vector<std::string> Values;  // per crosstab variable: its value label, or the value
-    int Field = 0;                    // 0-based text field
+    std::vector<std::string> Values; // per crosstab variable: its value label, or the value
+    int Field = 0;                   // 0-based text field
 };
 
 class KwicList {
@@ -59,7 +59,10 @@ public:
     // Rows in the order shown (i from 0), their contexts cut.
     int RowCount() const { return static_cast<int>(hits_.size()); }
     KwicRow Row(int i) const { return FoundRow(order_[static_cast<std::size_t>(i)]); }
-    std::int64_t RecNo(int i) const { return hits_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].recNo; }
+    std::int64_t RecNo(int i) const
+    {
+        return hits_[static_cast<std::size_t>(order_[static_cast<std::size_t>(i)])].recNo;
+    }
     // The text of a cell of shown row i; "" outside the list.
     std::string Cell(int col, int i) const;
     // The name of the text field of shown row i.

@@ -28,7 +28,8 @@ std::string KwicUserKeyword(std::string_view typed, bool foldToUpper)
 
 class KwicSearch::Run {
 public:
-    Run(KwicSearch& owner, const Options& o, RecordSource& source, const WordCounter& counter, const KwicRequest& request)
+    Run(KwicSearch& owner, const Options& o, RecordSource& source, const WordCounter& counter,
+        const KwicRequest& request)
         : s_(owner), o_(o), src_(source), counter_(counter), req_(request), control_(owner.control_)
     {
     }

@@ -43,8 +43,8 @@ struct KwicRequest {
 };
 
 enum class KwicOutcome {
-    NotRun,    // a search or a count was running
-    Stopped,   // stopped: the rows found so far are listed
+    NotRun,  // a search or a count was running
+    Stopped, // stopped: the rows found so far are listed
     Completed,
 };
 

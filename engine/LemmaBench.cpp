@@ -102,7 +102,8 @@ std::string LemmaBenchRateText(long words, double seconds, char group)
     if (words > 1000 && seconds > 0) {
         const auto rate = static_cast<long long>(std::nearbyint(static_cast<double>(words) / seconds * 60.0));
         std::string digits = std::to_string(rate);
-        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), 1, group);
+        for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+            digits.insert(static_cast<std::size_t>(i), 1, group);
         return digits + " words per minute";
     }
     char secondsText[32];

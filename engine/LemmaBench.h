@@ -22,7 +22,7 @@ struct LemmaBenchRow {
     std::string substituted; // empty for words left unchanged
     std::size_t length = 0;  // of the original, in characters
     int freq = 0;
-    std::string inverted;    // the original written backwards
+    std::string inverted; // the original written backwards
 };
 
 struct LemmaBenchResult {

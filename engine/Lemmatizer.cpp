@@ -14,9 +14,9 @@ using foundation::trimBlanks;
 
 namespace {
 
-constexpr int kRangeBase = 33;  // "!"
-constexpr int kRangeSize = 94;  // "!" .. "~"
-constexpr int kTabCode = 126;   // "~" stands for TAB
+constexpr int kRangeBase = 33; // "!"
+constexpr int kRangeSize = 94; // "!" .. "~"
+constexpr int kTabCode = 126;  // "~" stands for TAB
 constexpr int kOffset = 11;
 
 int shiftFor(int lineIndex, std::size_t position)
@@ -63,7 +63,8 @@ std::string unscrambleRuleLine(std::string_view line, int lineIndex)
     for (std::size_t i = 0; i < out.size(); ++i) {
         const int v = static_cast<unsigned char>(out[i]);
         if (v < kRangeBase || v >= kRangeBase + kRangeSize) continue;
-        const int plain = ((v - kRangeBase - shiftFor(lineIndex, i)) % kRangeSize + kRangeSize) % kRangeSize + kRangeBase;
+        const int plain =
+            ((v - kRangeBase - shiftFor(lineIndex, i)) % kRangeSize + kRangeSize) % kRangeSize + kRangeBase;
         out[i] = plain == kTabCode ? '\t' : static_cast<char>(plain);
     }
     return out;
@@ -82,10 +83,7 @@ bool WordSet::open(const fs::path& file)
     return true;
 }
 
-void WordSet::add(std::string_view word)
-{
-    words_.insert(lowerCase(word));
-}
+void WordSet::add(std::string_view word) { words_.insert(lowerCase(word)); }
 
 bool WordSet::contains(std::string_view word) const
 {
@@ -173,7 +171,8 @@ bool TLemmatizer::load(const fs::path& ruleFile)
                                         [](const std::string& l) { return !trimBlanks(l, kSpacesAndTabs).empty(); });
     const bool scrambled = firstLine != lines.end() && trimBlanks(*firstLine, kSpacesAndTabs).front() != '[';
     if (scrambled)
-        for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = engine::unscrambleRuleLine(lines[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            lines[i] = engine::unscrambleRuleLine(lines[i], static_cast<int>(i));
 
     int section = 0;
     for (const std::string& raw : lines) {

@@ -60,7 +60,7 @@ std::string unscrambleRuleLine(std::string_view line, int lineIndex);
 class TLemmatizer {
 public:
     struct Rule {
-        std::string suffix;      // lower case
+        std::string suffix; // lower case
         std::string replacement;
     };
 
@@ -70,8 +70,7 @@ public:
     // not Usable; callers then switch stemming off. An unusable lemmatizer
     // returns every word unchanged.
     // Files that cannot be read are reported to `decisions`.
-    explicit TLemmatizer(const std::string& FileName,
-                         engine::Decisions& decisions = engine::runControl().decisions());
+    explicit TLemmatizer(const std::string& FileName, engine::Decisions& decisions = engine::runControl().decisions());
 
     bool HasBaseForms = false;
     bool HasValidation = false;
@@ -119,7 +118,7 @@ private:
     RuleSet rulesB_;
     engine::WordSet baseForms_;
     engine::WordSet validation_;
-    std::filesystem::path folder_; // of the rule file: word lists are also looked for there
+    std::filesystem::path folder_;          // of the rule file: word lists are also looked for there
     std::vector<std::string> missingLists_; // word lists named but not found, reported once
 
     // Words repeat a great deal in text; their stems are remembered.

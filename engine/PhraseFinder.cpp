@@ -3,10 +3,10 @@
 #include "engine/CaseSample.h"
 #include "engine/Lemmatizer.h"
 #include "engine/Options.h"
-#include "engine/WordLookup.h"
 #include "engine/RecordSource.h"
 #include "engine/StringIndex.h"
 #include "engine/Tokenizer.h"
+#include "engine/WordLookup.h"
 
 #include <unicode/uchar.h>
 
@@ -357,7 +357,8 @@ void Finder::segment(std::string_view seg)
     TokenizerState counters;
     WordSpan spans[64];
     while (const std::size_t n = splitter_.NextWords(cursor, counters, spans, 64))
-        for (std::size_t i = 0; i < n; ++i) segmentWords_.push_back(wordId(seg.substr(spans[i].start, spans[i].length)));
+        for (std::size_t i = 0; i < n; ++i)
+            segmentWords_.push_back(wordId(seg.substr(spans[i].start, spans[i].length)));
     addSegment();
 }
 
@@ -745,8 +746,7 @@ PhraseResult FindPhrases(PhraseText text, const DictionaryPhraseTest& inDictiona
 }
 
 PhraseResult FindPhrases(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
-                         const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary,
-                         RunControl& control)
+                         const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary, RunControl& control)
 {
     // Stopped while reading: what was read so far is still counted and shown.
     PhraseText text = ReadPhraseText(source, settings, excluded, lemmatizer, control);

@@ -30,15 +30,15 @@ class RecordSource;
 struct Options;
 
 struct PhraseSettings {
-    int MinWords = 2;  // 2..100
-    int MaxWords = 6;  // 2..100, at least MinWords
-    int MinFreq = 2;   // `MinFreqPhrase`
+    int MinWords = 2; // 2..100
+    int MaxWords = 6; // 2..100, at least MinWords
+    int MinFreq = 2;  // `MinFreqPhrase`
     bool ExclusionActive = true;
-    bool RemoveEndWithStop = true; // drop phrases whose last word is excluded
-    bool InBraces = false;         // remove "{...}" spans
-    bool ProcessNumeric = false;   // digits are word characters
+    bool RemoveEndWithStop = true;  // drop phrases whose last word is excluded
+    bool InBraces = false;          // remove "{...}" spans
+    bool ProcessNumeric = false;    // digits are word characters
     std::string ValidChars = "_'-"; // `ValidChar2` (UTF-8)
-    bool FoldToUpper = true;       // not "Case sensitive"
+    bool FoldToUpper = true;        // not "Case sensitive"
     bool SampleOnly = false;
     int SkipSize = 5;
     std::uint32_t SampleSeed = 1;
@@ -52,10 +52,10 @@ using ExclusionTest = std::function<bool(std::string_view word)>;
 using DictionaryPhraseTest = std::function<bool(std::string_view underscored)>;
 
 struct Phrase {
-    std::string Text;        // the words joined by single blanks
+    std::string Text; // the words joined by single blanks
     std::int64_t Frequency = 0;
-    std::int64_t Cases = 0;  // cases holding the phrase
-    int Length = 0;          // words
+    std::int64_t Cases = 0; // cases holding the phrase
+    int Length = 0;         // words
 };
 
 struct PhraseResult {
@@ -97,7 +97,7 @@ private:
 // phrase as word ids, each followed by End.
 struct PhraseText {
     static constexpr std::uint32_t End = PhraseWords::End;
-    PhraseSettings settings;             // MinWords and MaxWords within 2..100
+    PhraseSettings settings; // MinWords and MaxWords within 2..100
     PhraseWords words;
     std::vector<std::uint32_t> caseStart; // by case read: its first entry in `words`
     std::vector<std::string> wordText;    // by word id
@@ -113,8 +113,7 @@ struct PhraseText {
 // sample). `lemmatizer` (optional) replaces each word by its base form.
 // Progress, status and the stop flag go through `control`.
 PhraseResult FindPhrases(RecordSource& source, const PhraseSettings& settings, const ExclusionTest& excluded,
-                         const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary,
-                         RunControl& control);
+                         const TLemmatizer* lemmatizer, const DictionaryPhraseTest& inDictionary, RunControl& control);
 
 // The two halves of FindPhrases: reading the text (a stop ends the reading),
 // and counting its phrases.

@@ -25,8 +25,8 @@ class CaseSample;
 // A crosstab variable as the data table defines it.
 struct CrosstabField {
     std::string name;
-    char type = 'C';  // the table's field type letter
-    int length = 10;  // bytes in the table
+    char type = 'C'; // the table's field type letter
+    int length = 10; // bytes in the table
     int decimals = 0;
 };
 

@@ -10,8 +10,7 @@ namespace engine {
 
 void MergeHighlightRanges(std::vector<TextRange>& ranges)
 {
-    std::sort(ranges.begin(), ranges.end(),
-              [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
+    std::sort(ranges.begin(), ranges.end(), [](const TextRange& a, const TextRange& b) { return a.start < b.start; });
     std::vector<TextRange> merged;
     for (const TextRange& r : ranges) {
         if (!merged.empty() && r.start <= merged.back().start + merged.back().length) {
@@ -69,7 +68,9 @@ void GetRecordTextInto(const platform::DbfTable& table, int field, const Options
     if (table.isBlobField(field)) {
         std::string bytes = table.bytes(field);
         if (platform::rtf::looksLikeRtf(bytes)) out = richTextOfBlob(bytes, o);
-        else out = platform::text::isValidUtf8(bytes) ? std::move(bytes) : platform::text::toUtf8(bytes, table.codePage());
+        else
+            out =
+                platform::text::isValidUtf8(bytes) ? std::move(bytes) : platform::text::toUtf8(bytes, table.codePage());
         return;
     }
     table.textInto(field, out);

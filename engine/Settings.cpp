@@ -58,16 +58,21 @@ std::optional<OptionValue> fixedValue(const std::optional<T>& v)
 
 OptionKey boolKey(std::string_view section, std::string_view key, bool Options::*m, std::optional<bool> fixed)
 {
-    return {section, key, OptionType::Bool, fixedValue(fixed),
+    return {section,
+            key,
+            OptionType::Bool,
+            fixedValue(fixed),
             [m](const Options& o) { return OptionValue(o.*m); },
             [m](Options& o, const OptionValue& v) { o.*m = std::get<bool>(v); }};
 }
 
 // A spin box: values outside its range are brought into it.
-OptionKey intKey(std::string_view key, int Options::*m, std::optional<int> fixed, int lo = INT_MIN,
-                 int hi = INT_MAX)
+OptionKey intKey(std::string_view key, int Options::*m, std::optional<int> fixed, int lo = INT_MIN, int hi = INT_MAX)
 {
-    return {kLexitrak, key, OptionType::Int, fixedValue(fixed),
+    return {kLexitrak,
+            key,
+            OptionType::Int,
+            fixedValue(fixed),
             [m](const Options& o) { return OptionValue(o.*m); },
             [m, lo, hi](Options& o, const OptionValue& v) { o.*m = std::clamp(std::get<int>(v), lo, hi); }};
 }
@@ -76,7 +81,10 @@ OptionKey intKey(std::string_view key, int Options::*m, std::optional<int> fixed
 // selection, and a list without a selection gets its first entry.
 OptionKey indexKey(std::string_view key, int Options::*m, int count, std::optional<int> fixed)
 {
-    return {kLexitrak, key, OptionType::Int, fixedValue(fixed),
+    return {kLexitrak,
+            key,
+            OptionType::Int,
+            fixedValue(fixed),
             [m](const Options& o) { return OptionValue(o.*m); },
             [m, count](Options& o, const OptionValue& v) {
                 const int i = std::get<int>(v);
@@ -86,14 +94,17 @@ OptionKey indexKey(std::string_view key, int Options::*m, int count, std::option
 
 OptionKey stringKey(std::string_view key, std::string Options::*m, std::optional<std::string> fixed)
 {
-    return {kLexitrak, key, OptionType::String, fixedValue(fixed),
+    return {kLexitrak,
+            key,
+            OptionType::String,
+            fixedValue(fixed),
             [m](const Options& o) { return OptionValue(o.*m); },
             [m](Options& o, const OptionValue& v) { o.*m = std::get<std::string>(v); }};
 }
 
 // A key whose value has its own meaning for the option.
-OptionKey customKey(std::string_view section, std::string_view key, OptionType type,
-                    std::optional<OptionValue> fixed, std::function<OptionValue(const Options&)> get,
+OptionKey customKey(std::string_view section, std::string_view key, OptionType type, std::optional<OptionValue> fixed,
+                    std::function<OptionValue(const Options&)> get,
                     std::function<void(Options&, const OptionValue&)> set)
 {
     return {section, key, type, std::move(fixed), std::move(get), std::move(set)};
@@ -131,11 +142,10 @@ std::vector<std::string> splitAtTabs(std::string_view value)
 
 std::string codedNotice(const Options& o, const std::string& list)
 {
-    return std::string(o.KeepCodedSegments
-                           ? "Please note that all content analysis performed on coded documents\r\n"
-                             "will be restricted to segments coded as:\r\n\r\n"
-                           : "Please note that all content analysis performed on coded documents\r\n"
-                             "will exclude segments coded as:\r\n\r\n") +
+    return std::string(o.KeepCodedSegments ? "Please note that all content analysis performed on coded documents\r\n"
+                                             "will be restricted to segments coded as:\r\n\r\n"
+                                           : "Please note that all content analysis performed on coded documents\r\n"
+                                             "will exclude segments coded as:\r\n\r\n") +
            list;
 }
 
@@ -148,18 +158,19 @@ std::vector<OptionKey> makeKeys()
     k.push_back(placement(intKey("Top", &Options::Top, std::nullopt)));
     k.push_back(placement(intKey("Left", &Options::Left, std::nullopt)));
     // true maximises; false leaves the state alone.
-    k.push_back(customKey(kLexitrak, "Maximized", T::Bool, false,
-                          [](const Options& o) { return OptionValue(o.Maximized); },
-                          [](Options& o, const OptionValue& v) { o.Maximized = o.Maximized || std::get<bool>(v); }));
+    k.push_back(customKey(
+        kLexitrak, "Maximized", T::Bool, false, [](const Options& o) { return OptionValue(o.Maximized); },
+        [](Options& o, const OptionValue& v) { o.Maximized = o.Maximized || std::get<bool>(v); }));
     k.push_back(stringKey("Category List", &Options::ChangeL, std::nullopt));
     k.push_back(boolKey(kLexitrak, "Categorize", &Options::SubstitutionActive, true));
     // Up to the deepest dictionary that can be analysed; the level spin box
     // then keeps it within the loaded dictionary's depth.
     k.push_back(intKey("Level", &Options::IncludeLevel, 1, 1, MaxDictionaryLevels));
     k.push_back(boolKey(kLexitrak, "Stemming", &Options::StemmingActive, false));
-    k.push_back(customKey(kLexitrak, "Stemming type", T::String, std::string(),
-                          [](const Options& o) { return OptionValue(o.StemmingList.text()); },
-                          [](Options& o, const OptionValue& v) { o.StemmingList.select(std::get<std::string>(v)); }));
+    k.push_back(customKey(
+        kLexitrak, "Stemming type", T::String, std::string(),
+        [](const Options& o) { return OptionValue(o.StemmingList.text()); },
+        [](Options& o, const OptionValue& v) { o.StemmingList.select(std::get<std::string>(v)); }));
     k.push_back(stringKey("Exclusion List", &Options::ExclusionL, std::nullopt));
     k.push_back(boolKey(kLexitrak, "Exclusion", &Options::ExclusionActive, std::nullopt));
     k.push_back(boolKey(kLexitrak, "InBraces", &Options::InBraces, false));
@@ -171,12 +182,12 @@ std::vector<OptionKey> makeKeys()
     k.push_back(boolKey(kLexitrak, "Process Numeric", &Options::ProcessNumeric, std::nullopt));
     k.push_back(intKey("Nb Records to skip", &Options::SkipSize, std::nullopt, 1, 100));
     k.push_back(boolKey(kLexitrak, "Sample Only", &Options::SampleOnly, std::nullopt));
-    k.push_back(customKey(kLexitrak, "Case sensitive", T::Bool, false,
-                          [](const Options& o) { return OptionValue(o.CaseSensitive); },
-                          [](Options& o, const OptionValue& v) {
-                              o.CaseSensitive = std::get<bool>(v);
-                              o.FoldToUpper = !o.CaseSensitive;
-                          }));
+    k.push_back(customKey(
+        kLexitrak, "Case sensitive", T::Bool, false, [](const Options& o) { return OptionValue(o.CaseSensitive); },
+        [](Options& o, const OptionValue& v) {
+            o.CaseSensitive = std::get<bool>(v);
+            o.FoldToUpper = !o.CaseSensitive;
+        }));
     k.push_back(boolKey(kLexitrak, "Overlap", &Options::Overlap, false));
     k.push_back(intKey("Phrase frequency", &Options::MinFreqPhrase, 3, 2, 9999));
     k.push_back(intKey("Phrase length", &Options::MinWords, 3, 2, 100));
@@ -195,13 +206,13 @@ std::vector<OptionKey> makeKeys()
     k.push_back(boolKey(kLexitrak, "Exclude Category Names", &Options::ExcludeCName, true));
     k.push_back(intKey("KWIC Window", &Options::NbWords, 5, 1, 50));
     k.push_back(boolKey(kLexitrak, "KWIC Sentence", &Options::WithinSentence, false));
-    k.push_back(customKey(kLexitrak, "KWIC memo", T::Int, 75,
-                          [](const Options& o) { return OptionValue(o.KwicMemo); },
-                          [](Options& o, const OptionValue& v) {
-                              o.KwicMemo = std::get<int>(v);
-                              o.KwicWindowWords = o.NbWords;
-                              o.KwicWithinSentence = o.WithinSentence;
-                          }));
+    k.push_back(customKey(
+        kLexitrak, "KWIC memo", T::Int, 75, [](const Options& o) { return OptionValue(o.KwicMemo); },
+        [](Options& o, const OptionValue& v) {
+            o.KwicMemo = std::get<int>(v);
+            o.KwicWindowWords = o.NbWords;
+            o.KwicWithinSentence = o.WithinSentence;
+        }));
     k.push_back(intKey("Dendrogram", &Options::WidthDendrogram, std::nullopt, 40, 250));
     k.push_back(intKey("Dendrogram font", &Options::FontSize, std::nullopt, 4, 30));
     k.push_back(intKey("MDS Tolerance", &Options::ToleranceValue, 6, 2, 9));
@@ -226,41 +237,43 @@ std::vector<OptionKey> makeKeys()
     k.push_back(intKey("WindowNWord", &Options::WindowWord, 5, 2, 50));
     k.push_back(boolKey(kLexitrak, "ClusterWord", &Options::ClusterWord, true));
     // Found above "<none>", or "<none>".
-    k.push_back(customKey(kLexitrak, "Case Desc", T::String, std::string(),
-                          [](const Options& o) { return OptionValue(o.VarList.text()); },
-                          [](Options& o, const OptionValue& v) {
-                              ListChoice& l = o.VarList;
-                              const auto it = std::find(l.items.begin(), l.items.end(), std::get<std::string>(v));
-                              const int at = static_cast<int>(it - l.items.begin());
-                              l.index = it != l.items.end() && at > 0 ? at : (l.items.empty() ? -1 : 0);
-                          }));
+    k.push_back(customKey(
+        kLexitrak, "Case Desc", T::String, std::string(),
+        [](const Options& o) { return OptionValue(o.VarList.text()); },
+        [](Options& o, const OptionValue& v) {
+            ListChoice& l = o.VarList;
+            const auto it = std::find(l.items.begin(), l.items.end(), std::get<std::string>(v));
+            const int at = static_cast<int>(it - l.items.begin());
+            l.index = it != l.items.end() && at > 0 ? at : (l.items.empty() ? -1 : 0);
+        }));
     k.push_back(boolKey(kLexitrak, "Show Record", &Options::ShowRecordText, false));
     k.push_back(intKey("Record window", &Options::RecordWindow, 200));
     k.push_back(boolKey(kLexitrak, "Disable Thesaurus", &Options::NoThesaurus, false));
     // Entries named in the value are ticked; the others keep their state.
-    k.push_back(customKey(kSpelling, "Dictionaries", T::String, std::string(),
-                          [](const Options& o) {
-                              std::string value;
-                              const CheckList& l = o.DictionaryList;
-                              for (size_t i = 0; i < l.items.size(); ++i)
-                                  if (l.isChecked(i)) value += l.items[i] + "\t";
-                              return OptionValue(value);
-                          },
-                          [](Options& o, const OptionValue& v) {
-                              CheckList& l = o.DictionaryList;
-                              for (const std::string& name : splitAtTabs(std::get<std::string>(v)))
-                                  for (size_t i = 0; i < l.items.size(); ++i)
-                                      if (l.items[i] == name) l.setChecked(i, true);
-                          }));
+    k.push_back(customKey(
+        kSpelling, "Dictionaries", T::String, std::string(),
+        [](const Options& o) {
+            std::string value;
+            const CheckList& l = o.DictionaryList;
+            for (size_t i = 0; i < l.items.size(); ++i)
+                if (l.isChecked(i)) value += l.items[i] + "\t";
+            return OptionValue(value);
+        },
+        [](Options& o, const OptionValue& v) {
+            CheckList& l = o.DictionaryList;
+            for (const std::string& name : splitAtTabs(std::get<std::string>(v)))
+                for (size_t i = 0; i < l.items.size(); ++i)
+                    if (l.items[i] == name) l.setChecked(i, true);
+        }));
     k.push_back(boolKey(kSpelling, "Confirm Add", &Options::ConfirmAdd, true));
     k.push_back(boolKey(kSpelling, "Ignore Words with numbers", &Options::IgnoreNumbers, true));
     k.push_back(boolKey(kSpelling, "Ignore Words in Uppercase", &Options::IgnoreUppercase, true));
-    k.push_back(customKey(kLexitrak, "Probability", T::Int, 1,
-                          [](const Options& o) { return OptionValue(o.OneTail ? 1 : 2); },
-                          [](Options& o, const OptionValue& v) { o.OneTail = std::get<int>(v) == 1; }));
-    k.push_back(customKey(kLexitrak, "RelativeFreq", T::Int, 1,
-                          [](const Options& o) { return OptionValue(o.RelFreq ? 1 : 0); },
-                          [](Options& o, const OptionValue& v) { o.RelFreq = std::get<int>(v) == 1; }));
+    k.push_back(customKey(
+        kLexitrak, "Probability", T::Int, 1, [](const Options& o) { return OptionValue(o.OneTail ? 1 : 2); },
+        [](Options& o, const OptionValue& v) { o.OneTail = std::get<int>(v) == 1; }));
+    k.push_back(customKey(
+        kLexitrak, "RelativeFreq", T::Int, 1, [](const Options& o) { return OptionValue(o.RelFreq ? 1 : 0); },
+        [](Options& o, const OptionValue& v) { o.RelFreq = std::get<int>(v) == 1; }));
     k.push_back(boolKey(kLexitrak, "Append to file", &Options::AppendTo, false));
     k.push_back(indexKey("Type of data", &Options::TypeOfData, 3, 0));
     k.push_back(indexKey("Vertical Lines", &Options::Leaves, 2, 0));
@@ -274,28 +287,29 @@ std::vector<OptionKey> makeKeys()
     k.push_back(readOnly(customKey(kKxd, "Included", T::Int, 0, nullptr, [](Options& o, const OptionValue& v) {
         o.KeepCodedSegments = std::get<int>(v) == 0;
     })));
-    k.push_back(readOnly(customKey(kKxd, "Code list", T::String, std::string(), nullptr,
-                                   [](Options& o, const OptionValue& v) {
-                                       std::string list = std::get<std::string>(v);
-                                       std::erase_if(list, [](char c) { return c == '[' || c == ']'; });
-                                       if (o.CodedOnly) runControl().decisions().information(codedNotice(o, list));
-                                       o.CodeList = "," + list + ",";
-                                   })));
+    k.push_back(
+        readOnly(customKey(kKxd, "Code list", T::String, std::string(), nullptr, [](Options& o, const OptionValue& v) {
+            std::string list = std::get<std::string>(v);
+            std::erase_if(list, [](char c) { return c == '[' || c == ']'; });
+            if (o.CodedOnly) runControl().decisions().information(codedNotice(o, list));
+            o.CodeList = "," + list + ",";
+        })));
     k.push_back(boolKey(kLexitrak, "Disable crosstab", &Options::CrossInfo, false));
-    k.push_back(customKey(kLexitrak, "Note", T::String, std::string(),
-                          [](const Options& o) { return OptionValue(o.NoteFields.text()); },
-                          [](Options& o, const OptionValue& v) { o.NoteFields.select(std::get<std::string>(v)); }));
+    k.push_back(customKey(
+        kLexitrak, "Note", T::String, std::string(), [](const Options& o) { return OptionValue(o.NoteFields.text()); },
+        [](Options& o, const OptionValue& v) { o.NoteFields.select(std::get<std::string>(v)); }));
     k.push_back(readOnly(boolKey(kLexitrak, "NoteVisible", &Options::NoteFieldsVisible, true)));
     k.push_back(boolKey(kLexitrak, "Use Disk", &Options::WorkOnDisk, false));
     // The edit holds at most 6 characters, upper case.
-    k.push_back(customKey(kLexitrak, "Variable prefix", T::String, std::string("WORD"),
-                          [](const Options& o) { return OptionValue(o.VarPrefix); },
-                          [](Options& o, const OptionValue& v) {
-                              o.VarPrefix = QString::fromStdString(std::get<std::string>(v)).left(6).toUpper().toStdString();
-                          }));
+    k.push_back(customKey(
+        kLexitrak, "Variable prefix", T::String, std::string("WORD"),
+        [](const Options& o) { return OptionValue(o.VarPrefix); },
+        [](Options& o, const OptionValue& v) {
+            o.VarPrefix = QString::fromStdString(std::get<std::string>(v)).left(6).toUpper().toStdString();
+        }));
     k.push_back(stringKey("Characters", &Options::ValidChar2, std::string("_-'")));
-    OptionKey showWords = customKey(kLexitrak, "Show words", T::Int, std::nullopt,
-                                    [](const Options&) { return OptionValue(1); }, nullptr);
+    OptionKey showWords = customKey(
+        kLexitrak, "Show words", T::Int, std::nullopt, [](const Options&) { return OptionValue(1); }, nullptr);
     showWords.use = OptionKey::Use::WriteOnly;
     k.push_back(std::move(showWords));
     return k;
@@ -346,7 +360,8 @@ void writeOptions(IniFile& ini, const Options& o)
 {
     const auto& keys = optionKeys();
     const auto written = [](const OptionKey& k) { return k.use != OptionKey::Use::ReadOnly; };
-    const auto maximized = std::find_if(keys.begin(), keys.end(), [](const OptionKey& k) { return k.key == "Maximized"; });
+    const auto maximized =
+        std::find_if(keys.begin(), keys.end(), [](const OptionKey& k) { return k.key == "Maximized"; });
     writeValue(ini, *maximized, maximized->get(o));
     if (!o.Maximized)
         for (const OptionKey& k : keys)
@@ -374,15 +389,11 @@ void writeWordColours(IniFile& ini, const std::vector<KeywordColour>& words)
 {
     for (const KeywordColour& w : words) {
         const int back = colourNumber(w.background);
-        if (w.background == -1 || back == WindowColour)
-            ini.deleteKey(kBColors, w.word);
-        else
-            ini.writeInteger(kBColors, w.word, back);
+        if (w.background == -1 || back == WindowColour) ini.deleteKey(kBColors, w.word);
+        else ini.writeInteger(kBColors, w.word, back);
         const int fore = colourNumber(w.foreground);
-        if (fore == NoTextColour)
-            ini.deleteKey(kFColors, w.word);
-        else
-            ini.writeInteger(kFColors, w.word, fore);
+        if (fore == NoTextColour) ini.deleteKey(kFColors, w.word);
+        else ini.writeInteger(kFColors, w.word, fore);
     }
 }
 
@@ -402,20 +413,11 @@ Settings::Settings(fs::path programFolder)
 {
 }
 
-fs::path Settings::globalIniPath() const
-{
-    return programFolder_ / "Lexitrak.ini";
-}
+fs::path Settings::globalIniPath() const { return programFolder_ / "Lexitrak.ini"; }
 
-fs::path Settings::tempFolder()
-{
-    return platform::folders::tempFolder();
-}
+fs::path Settings::tempFolder() { return platform::folders::tempFolder(); }
 
-fs::path Settings::windowsFolder()
-{
-    return platform::folders::windowsFolder();
-}
+fs::path Settings::windowsFolder() { return platform::folders::windowsFolder(); }
 
 fs::path Settings::optionsFile() const
 {
@@ -428,10 +430,7 @@ void Settings::bind(OptionsBinding* form)
     if (form && std::find(forms_.begin(), forms_.end(), form) == forms_.end()) forms_.push_back(form);
 }
 
-void Settings::unbind(OptionsBinding* form)
-{
-    std::erase(forms_, form);
-}
+void Settings::unbind(OptionsBinding* form) { std::erase(forms_, form); }
 
 bool Settings::isBound(const OptionsBinding* form) const
 {

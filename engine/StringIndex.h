@@ -30,7 +30,8 @@ public:
         } else if (n >= 4) {
             w = load<std::uint32_t>(p) | (static_cast<std::uint64_t>(load<std::uint32_t>(p + n - 4)) << 32);
         } else if (n > 0) {
-            w = static_cast<unsigned char>(p[0]) | (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
+            w = static_cast<unsigned char>(p[0]) |
+                (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8) |
                 (static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16);
         } else {
             w = 0;
@@ -97,7 +98,8 @@ public:
     }
 
 private:
-    template <class T> static T load(const char* p)
+    template <class T>
+    static T load(const char* p)
     {
         T v;
         std::memcpy(&v, p, sizeof v);

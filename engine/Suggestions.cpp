@@ -33,13 +33,14 @@ void SuggestWords(const std::vector<SuggestItem>& items, const SuggestSources& s
 
     std::map<std::string, int> candidates; // the current category's synonyms with their counts
     std::string cat = items.empty() ? std::string() : items.front().parentPath;
-    if (!items.empty() && items.front().isCategory) cat = items.front().parentPath.empty()
-                                                              ? items.front().text
-                                                              : items.front().parentPath + "\\" + items.front().text;
+    if (!items.empty() && items.front().isCategory)
+        cat = items.front().parentPath.empty() ? items.front().text
+                                               : items.front().parentPath + "\\" + items.front().text;
     const auto flush = [&] {
         if (candidates.empty()) return;
         std::vector<std::pair<std::string, int>> sorted(candidates.begin(), candidates.end());
-        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
         std::vector<std::string> entries;
         for (const auto& [word, count] : sorted) entries.push_back(word + " (" + std::to_string(count) + ")");
         sink.addSynonymGroup(cat, entries);
@@ -61,7 +62,8 @@ void SuggestWords(const std::vector<SuggestItem>& items, const SuggestSources& s
 
         // Inflected forms.
         const std::string prefix = w.substr(0, w.size() - static_cast<std::size_t>(SuggestPrefixCut(w.size())));
-        const std::vector<std::string> forms = sources.prefixWords ? sources.prefixWords(prefix) : std::vector<std::string>{};
+        const std::vector<std::string> forms =
+            sources.prefixWords ? sources.prefixWords(prefix) : std::vector<std::string>{};
         if (!forms.empty()) {
             if (!haveParent || item.parentPath != lastParent) {
                 lastParent = item.parentPath;

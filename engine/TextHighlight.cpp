@@ -16,10 +16,7 @@ constexpr int kBlue = 0x00FF0000; // Windows colour values are 0x00BBGGRR
 constexpr int kBlack = 0;
 constexpr int kWindow = -2147483643;
 
-bool isWild(std::string_view s)
-{
-    return s.find_first_of("*?") != std::string_view::npos;
-}
+bool isWild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
 std::vector<std::string> splitPhrase(std::string_view entry)
 {
@@ -27,7 +24,8 @@ std::vector<std::string> splitPhrase(std::string_view entry)
     std::size_t from = 0;
     while (true) {
         const std::size_t at = entry.find('_', from);
-        const std::string_view part = entry.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
+        const std::string_view part =
+            entry.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from);
         if (!part.empty()) parts.push_back(upperCase(part));
         if (at == std::string_view::npos) break;
         from = at + 1;
@@ -79,7 +77,8 @@ void HighlightPlan::build(const TN_StringList& entries, const TN_StringList& key
     tokenizer_ = Tokenizer(plainWords(choice.words));
     if (choice.allCategories) {
         for (int i = 0; i < keywords.Count(); ++i) {
-            styles_.push_back({colourValue(keywords.GetField(i, 4), kBlack), colourValue(keywords.GetField(i, 3), kWindow)});
+            styles_.push_back(
+                {colourValue(keywords.GetField(i, 4), kBlack), colourValue(keywords.GetField(i, 3), kWindow)});
             categoryStyle_.emplace(keywords.Strings(i), i);
         }
     } else {
@@ -174,12 +173,16 @@ BlockState HighlightPlan::highlight(std::string_view block, BlockState state, st
     std::size_t braceStart = 0, bracketStart = 0;
     for (std::size_t i = 0; i < block.size(); ++i) {
         const char c = block[i];
-        if (c == '{' && !state.inBraces) { state.inBraces = true; braceStart = i; }
-        else if (c == '}' && state.inBraces) {
+        if (c == '{' && !state.inBraces) {
+            state.inBraces = true;
+            braceStart = i;
+        } else if (c == '}' && state.inBraces) {
             state.inBraces = false;
             regions.push_back({braceStart, i + 1 - braceStart, MarkKind::Braces, -1});
-        } else if (c == '[' && !state.inBrackets) { state.inBrackets = true; bracketStart = i; }
-        else if (c == ']' && state.inBrackets) {
+        } else if (c == '[' && !state.inBrackets) {
+            state.inBrackets = true;
+            bracketStart = i;
+        } else if (c == ']' && state.inBrackets) {
             state.inBrackets = false;
             regions.push_back({bracketStart, i + 1 - bracketStart, MarkKind::Brackets, -1});
         }
@@ -195,9 +198,11 @@ BlockState HighlightPlan::highlight(std::string_view block, BlockState state, st
         TokenizerState counters;
         spans_.clear();
         WordSpan batch[256];
-        while (std::size_t n = tokenizer_.NextWords(cursor, counters, batch, 256)) spans_.insert(spans_.end(), batch, batch + n);
+        while (std::size_t n = tokenizer_.NextWords(cursor, counters, batch, 256))
+            spans_.insert(spans_.end(), batch, batch + n);
         folded_.resize(spans_.size());
-        for (std::size_t i = 0; i < spans_.size(); ++i) upperCaseInto(block.substr(spans_[i].start, spans_[i].length), folded_[i]);
+        for (std::size_t i = 0; i < spans_.size(); ++i)
+            upperCaseInto(block.substr(spans_[i].start, spans_[i].length), folded_[i]);
 
         for (std::size_t i = 0; i < spans_.size(); ++i) {
             const std::string& word = folded_[i];
@@ -209,7 +214,8 @@ BlockState HighlightPlan::highlight(std::string_view block, BlockState state, st
                     const Phrase& p = phrases_[static_cast<std::size_t>(n)];
                     if (i + p.parts.size() > spans_.size() || !partMatches(p.parts[0], word)) continue;
                     bool all = true;
-                    for (std::size_t k = 1; k < p.parts.size() && all; ++k) all = partMatches(p.parts[k], folded_[i + k]);
+                    for (std::size_t k = 1; k < p.parts.size() && all; ++k)
+                        all = partMatches(p.parts[k], folded_[i + k]);
                     if (all) {
                         style = p.style;
                         words = p.parts.size();
@@ -231,7 +237,8 @@ BlockState HighlightPlan::highlight(std::string_view block, BlockState state, st
     }
     if (!regions.empty()) {
         out.insert(out.end(), regions.begin(), regions.end());
-        std::stable_sort(out.begin(), out.end(), [](const HighlightMark& a, const HighlightMark& b) { return a.start < b.start; });
+        std::stable_sort(out.begin(), out.end(),
+                         [](const HighlightMark& a, const HighlightMark& b) { return a.start < b.start; });
     }
     return state;
 }
@@ -240,9 +247,12 @@ std::pair<std::size_t, std::size_t> wordAround(std::string_view text, std::size_
                                                std::size_t maxChars, bool lettersOnly)
 {
     pos = std::min(pos, text.size());
-    auto accepts = [&](char32_t c) { return lettersOnly ? words.isWordStart(c) : words.isWordChar(c) || words.isWordStart(c); };
+    auto accepts = [&](char32_t c) {
+        return lettersOnly ? words.isWordStart(c) : words.isWordChar(c) || words.isWordStart(c);
+    };
     auto previous = [&](std::size_t p) {
-        do --p; while (p > 0 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80);
+        do --p;
+        while (p > 0 && (static_cast<unsigned char>(text[p]) & 0xC0) == 0x80);
         return p;
     };
     std::size_t start = pos;

@@ -38,7 +38,7 @@ struct HighlightMark {
     std::size_t start = 0;  // byte offset in the block's UTF-8 text
     std::size_t length = 0; // bytes
     MarkKind kind = MarkKind::Keyword;
-    int style = -1;         // Keyword: index into HighlightPlan::styles()
+    int style = -1; // Keyword: index into HighlightPlan::styles()
     bool operator==(const HighlightMark&) const = default;
 };
 
@@ -89,7 +89,7 @@ private:
         int style;
     };
     int styleOf(const std::string& category) const;
-    int lookupWord(const std::string& folded) const;  // -1 when no entry matches
+    int lookupWord(const std::string& folded) const; // -1 when no entry matches
     int matchPattern(const std::string& folded) const;
     static bool partMatches(const std::string& part, const std::string& word);
 
@@ -100,7 +100,7 @@ private:
     std::unordered_map<std::string, int> exact_;         // folded entry -> style
     std::vector<Pattern> patterns_;                      // in dictionary order
     std::unordered_map<unsigned char, std::vector<int>> patternsByFirst_;
-    std::vector<int> wildFirst_;                         // patterns beginning with "*" or "?"
+    std::vector<int> wildFirst_; // patterns beginning with "*" or "?"
     std::vector<Phrase> phrases_;
     std::unordered_map<std::string, std::vector<int>> phrasesByHead_;
     std::vector<int> wildHeadPhrases_;

@@ -2,8 +2,8 @@
 
 #include "engine/Tokenizer.h"
 #include "foundation/Blanks.h"
-#include "foundation/WordList.h"
 #include "foundation/Wildcard.h"
+#include "foundation/WordList.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 
@@ -21,10 +21,7 @@ namespace fs = std::filesystem;
 
 namespace engine {
 
-std::string TrimBlanks(std::string_view S)
-{
-    return std::string(foundation::trimBlanks(S));
-}
+std::string TrimBlanks(std::string_view S) { return std::string(foundation::trimBlanks(S)); }
 
 std::string ReplaceText(std::string_view S, std::string_view Old, std::string_view New)
 {
@@ -139,8 +136,7 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
         decisions.error("Unable to run " + program);
     else if (WIFEXITED(status))
         decisions.error(program + " ended with error code " + std::to_string(WEXITSTATUS(status)));
-    else
-        decisions.error(program + " was stopped");
+    else decisions.error(program + " was stopped");
     return false;
 }
 

@@ -48,7 +48,6 @@ bool RunAndWait(const std::string& program, const std::vector<std::string>& argu
 // Appends the blank-separated words of Text as lines of the word-list file
 // (created when absent) and marks the results stale, without enabling the
 // Recount button.
-bool AppendWordsToFile(std::string_view Text, const std::filesystem::path& FileName,
-                       RunControl& run = runControl());
+bool AppendWordsToFile(std::string_view Text, const std::filesystem::path& FileName, RunControl& run = runControl());
 
 } // namespace engine

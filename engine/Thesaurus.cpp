@@ -17,8 +17,7 @@ bool isSmall(char c) { return c >= 'a' && c <= 'z'; }
 
 std::uint16_t read16(const std::string& b, std::size_t at)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) |
-                                      (static_cast<unsigned char>(b[at + 1]) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | (static_cast<unsigned char>(b[at + 1]) << 8));
 }
 
 void put16(std::string& b, std::uint16_t v)
@@ -41,19 +40,16 @@ const std::array<std::string_view, 128>& letterGroups()
     // Frequent runs of letters in English headwords, longest first within
     // each kind. Changing this table makes every written file unreadable.
     static const std::array<std::string_view, 128> groups = {
-        "TION", "NESS", "MENT", "ABLE", "IBLE", "LESS", "ICAL", "ALLY", "ATIO", "OUGH",
-        "IGHT", "INTE", "OVER", "UNDE", "TRAN", "ANCE", "ENCE", "IOUS", "EOUS", "ATOR",
-        "ING", "ATE", "ENT", "ERS", "EST", "ION", "IVE", "OUS", "ALL", "AND",
-        "ANT", "ARE", "FUL", "IAL", "ITY", "IZE", "ISE", "CON", "COM", "PRE",
-        "PRO", "DIS", "PER", "TER", "STR", "ATI", "IST", "ISM", "OUT", "AST",
-        "ED", "ER", "ES", "EN", "ON", "AN", "IN", "RE", "ST", "TE",
-        "TI", "AT", "AL", "AR", "OR", "IS", "IT", "NG", "NT", "RA",
-        "RI", "RO", "LE", "LI", "LA", "DE", "CO", "UN", "OU", "EA",
-        "IO", "IA", "IE", "NE", "SE", "CE", "VE", "TR", "CH", "SH",
-        "TH", "PH", "LL", "SS", "TT", "MA", "ME", "MI", "NA", "NI",
-        "NO", "PA", "PE", "PO", "SI", "SO", "TA", "TO", "UR", "US",
-        "UL", "UT", "OL", "OM", "OP", "OT", "OW", "EL", "EM", "ET",
-        "EC", "AC", "AD", "AG", "AM", "BL", "LY", "IC",
+        "TION", "NESS", "MENT", "ABLE", "IBLE", "LESS", "ICAL", "ALLY", "ATIO", "OUGH", "IGHT", "INTE", "OVER",
+        "UNDE", "TRAN", "ANCE", "ENCE", "IOUS", "EOUS", "ATOR", "ING",  "ATE",  "ENT",  "ERS",  "EST",  "ION",
+        "IVE",  "OUS",  "ALL",  "AND",  "ANT",  "ARE",  "FUL",  "IAL",  "ITY",  "IZE",  "ISE",  "CON",  "COM",
+        "PRE",  "PRO",  "DIS",  "PER",  "TER",  "STR",  "ATI",  "IST",  "ISM",  "OUT",  "AST",  "ED",   "ER",
+        "ES",   "EN",   "ON",   "AN",   "IN",   "RE",   "ST",   "TE",   "TI",   "AT",   "AL",   "AR",   "OR",
+        "IS",   "IT",   "NG",   "NT",   "RA",   "RI",   "RO",   "LE",   "LI",   "LA",   "DE",   "CO",   "UN",
+        "OU",   "EA",   "IO",   "IA",   "IE",   "NE",   "SE",   "CE",   "VE",   "TR",   "CH",   "SH",   "TH",
+        "PH",   "LL",   "SS",   "TT",   "MA",   "ME",   "MI",   "NA",   "NI",   "NO",   "PA",   "PE",   "PO",
+        "SI",   "SO",   "TA",   "TO",   "UR",   "US",   "UL",   "UT",   "OL",   "OM",   "OP",   "OT",   "OW",
+        "EL",   "EM",   "ET",   "EC",   "AC",   "AD",   "AG",   "AM",   "BL",   "LY",   "IC",
     };
     return groups;
 }
@@ -88,10 +84,8 @@ std::string expandWord(std::string_view stored)
     std::string out;
     for (const char c : stored) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x80)
-            out += letterGroups()[b - 0x80];
-        else
-            out.push_back(c);
+        if (b >= 0x80) out += letterGroups()[b - 0x80];
+        else out.push_back(c);
     }
     if (out.size() > kMaxWord) out.resize(kMaxWord);
     return out;
@@ -121,7 +115,8 @@ std::string writeFile(std::vector<WriterEntry> entries, std::string_view banner)
     }
     std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.headword < b.headword; });
     for (std::size_t i = 1; i < entries.size(); ++i)
-        if (entries[i].headword == entries[i - 1].headword) throw std::runtime_error("headword twice: " + entries[i].headword);
+        if (entries[i].headword == entries[i - 1].headword)
+            throw std::runtime_error("headword twice: " + entries[i].headword);
 
     std::string head(banner);
     head.push_back('\x1A');

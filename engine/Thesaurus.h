@@ -83,7 +83,7 @@ private:
 
     std::string bytes_;
     std::array<std::uint16_t, kIndexSlots> index_{};
-    std::size_t firstEntry_ = 0; // offset of the first entry
+    std::size_t firstEntry_ = 0;   // offset of the first entry
     std::vector<bool> entryStart_; // by record number: an entry begins there
     bool open_ = false;
     std::string error_;

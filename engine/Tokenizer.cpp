@@ -4,8 +4,8 @@
 #include "engine/Options.h"
 #include "platform/TextCodec.h"
 
-#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +42,7 @@ void lowerWithIcu(std::string_view s, std::string& out, std::size_t& pos)
         if (out.size() < pos + room) out.resize(pos + room);
         UErrorCode err = U_ZERO_ERROR;
         const int32_t n = ucasemap_utf8ToLower(rootCaseMap(), out.data() + pos, static_cast<int32_t>(room), s.data(),
-                             static_cast<int32_t>(s.size()), &err);
+                                               static_cast<int32_t>(s.size()), &err);
         if (err == U_BUFFER_OVERFLOW_ERROR) {
             room = static_cast<std::size_t>(n);
             continue;
@@ -191,15 +191,9 @@ std::string lowerCase(std::string_view s)
     return out;
 }
 
-std::string FoldCase(std::string_view s, bool foldToUpper)
-{
-    return foldToUpper ? upperCase(s) : std::string(s);
-}
+std::string FoldCase(std::string_view s, bool foldToUpper) { return foldToUpper ? upperCase(s) : std::string(s); }
 
-std::string FoldCaseChar(std::string_view ch, bool foldToUpper)
-{
-    return FoldCase(ch, foldToUpper);
-}
+std::string FoldCaseChar(std::string_view ch, bool foldToUpper) { return FoldCase(ch, foldToUpper); }
 
 // ---- tokenizer ---------------------------------------------------------
 
@@ -247,8 +241,7 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
         if (cp < 0x80) {
             bytes_[cp] |= kCont;
             if (extraAscii_.find(static_cast<char>(cp)) == std::string::npos) extraAscii_ += static_cast<char>(cp);
-        }
-        else if (cp != 0xFFFD) extraWide_.push_back(cp);
+        } else if (cp != 0xFFFD) extraWide_.push_back(cp);
     }
     for (const char c : extraAscii_)
         if (!(bytes_[static_cast<unsigned char>(c)] & kStart)) extraCont_ += c;
@@ -270,7 +263,8 @@ inline const char* Tokenizer::skipBlanks(const char* p, const char* end) const
     const __m128i comma = _mm_set1_epi8(',');
     for (; end - p >= 16; p += 16) { // (never past a null pointer)
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma))));
+        const unsigned m =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma))));
         if (m != 0xFFFF) return p + __builtin_ctz(~m);
     }
 #endif
@@ -313,15 +307,9 @@ inline const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
     }
 }
 
-bool Tokenizer::isWordStart(char32_t c) const
-{
-    return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c);
-}
+bool Tokenizer::isWordStart(char32_t c) const { return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c); }
 
-bool Tokenizer::isWordBody(char32_t c) const
-{
-    return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c) || isMark(c);
-}
+bool Tokenizer::isWordBody(char32_t c) const { return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c) || isMark(c); }
 
 bool Tokenizer::isJoiner(char32_t c) const
 {
@@ -343,8 +331,7 @@ bool Tokenizer::startsWord(std::string_view text, std::size_t pos) const
 bool Tokenizer::isWordChar(char32_t c) const
 {
     if (c < 0x80) return (bytes_[c] & kCont) != 0;
-    return isLetter(c) || isMark(c) ||
-           std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
+    return isLetter(c) || isMark(c) || std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
 }
 
 std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
@@ -394,7 +381,9 @@ void Tokenizer::skipSeparators(TextCursor& cur, BracketState& br, TokenizerState
             case '\n': // a line feed ends a line unless it completes CR LF
                 if (counters && (pos == 0 || t[pos - 1] != '\r')) ++counters->ParagraphNo;
                 break;
-            case '.': case '!': case '?':
+            case '.':
+            case '!':
+            case '?':
                 if (counters) {
                     if (pos + 1 >= n) {
                         ++counters->SentenceNo;
@@ -435,7 +424,8 @@ bool skipPast(TextCursor& cur, char c)
 // Plain ASCII separators and a word that begins with an ASCII letter, the
 // common case, are taken here; anything else (line breaks, sentence ends,
 // brackets, other characters) goes the general way from where this stopped.
-[[gnu::always_inline]] inline bool Tokenizer::plainWord(TextCursor& cur, const BracketState& br, std::size_t& start, std::size_t& end) const
+[[gnu::always_inline]] inline bool Tokenizer::plainWord(TextCursor& cur, const BracketState& br, std::size_t& start,
+                                                        std::size_t& end) const
 {
     const TokenizerOptions& o = options_;
     if (regions_ && (o.inBracket || (o.inBraces && br.InBraceState) || (o.ignoreBracket && br.InBracketState)))
@@ -482,8 +472,13 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
         const auto skipBrackets = [&] {
             if (o.ignoreBracket && br.InBracketState && skipPast(cur, ']')) br.InBracketState = false;
         };
-        if (lookahead) { skipBrackets(); skipBraces(); }
-        else { skipBraces(); skipBrackets(); }
+        if (lookahead) {
+            skipBrackets();
+            skipBraces();
+        } else {
+            skipBraces();
+            skipBrackets();
+        }
         if (cur.atEnd()) break;
 
         const std::size_t start = cur.pos;
@@ -509,13 +504,16 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     case '\n': // a line feed ends a line unless it completes CR LF
         if (at == 0 || text[at - 1] != '\r') ++state.ParagraphNo;
         break;
-    case '.': case '!': case '?':
+    case '.':
+    case '!':
+    case '?':
         if (at + 1 >= text.size()) {
             ++state.SentenceNo;
         } else {
             const auto next = static_cast<unsigned char>(text[at + 1]);
             if (next >= 0x80) return false;
-            if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '\f' || next == '\v') ++state.SentenceNo;
+            if (next == ' ' || next == '\t' || next == '\r' || next == '\n' || next == '\f' || next == '\v')
+                ++state.SentenceNo;
         }
         break;
     case '/': ++state.SectionNo; break;
@@ -576,13 +574,18 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     const __m128i x3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
     const auto isWord = [&](__m128i x) {
         const __m128i letter = _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(_mm_or_si128(x, caseBit), a), flip), letters);
-        return numeric ? _mm_or_si128(letter, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits)) : letter;
+        return numeric ? _mm_or_si128(letter, _mm_cmplt_epi8(_mm_xor_si128(_mm_sub_epi8(x, zero), flip), digits))
+                       : letter;
     };
-    const auto isSeparator = [&](__m128i x) { return _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma)); };
-    std::uint64_t word = mask(isWord(x0), isWord(x1), isWord(x2), isWord(x3)); // letters, and digits when numbers are accepted
-    std::uint64_t separator = mask(isSeparator(x0), isSeparator(x1), isSeparator(x2), isSeparator(x3)); // blanks and commas
-    std::uint64_t wide = mask(x0, x1, x2, x3); // bytes beyond ASCII
-    std::uint64_t extra = 0;                    // the extra characters that go on with a word
+    const auto isSeparator = [&](__m128i x) {
+        return _mm_or_si128(_mm_cmpeq_epi8(x, blank), _mm_cmpeq_epi8(x, comma));
+    };
+    std::uint64_t word =
+        mask(isWord(x0), isWord(x1), isWord(x2), isWord(x3)); // letters, and digits when numbers are accepted
+    std::uint64_t separator =
+        mask(isSeparator(x0), isSeparator(x1), isSeparator(x2), isSeparator(x3)); // blanks and commas
+    std::uint64_t wide = mask(x0, x1, x2, x3);                                    // bytes beyond ASCII
+    std::uint64_t extra = 0; // the extra characters that go on with a word
     if (extras) {
         __m128i e0 = _mm_setzero_si128(), e1 = e0, e2 = e0, e3 = e0;
         for (std::size_t c = 0; c < extras; ++c) {
@@ -597,7 +600,8 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     }
     if (rest < 64) wide &= (std::uint64_t{1} << rest) - 1;
     // Bytes [0, stop) are looked at.
-    const unsigned stop = wide ? static_cast<unsigned>(__builtin_ctzll(wide)) : static_cast<unsigned>(std::min<std::size_t>(rest, 64));
+    const unsigned stop =
+        wide ? static_cast<unsigned>(__builtin_ctzll(wide)) : static_cast<unsigned>(std::min<std::size_t>(rest, 64));
     const std::uint64_t seen = stop == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << stop) - 1;
     word &= seen;
     extra &= seen & ~word;
@@ -609,8 +613,7 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     // one or before the next block, may go on: it is taken the general way,
     // and so are the words after it.
     const std::uint64_t last = seen & ~(seen >> 1); // the last byte looked at
-    const std::uint64_t goesOn =
-        (ends & wide & ~seen & (seen + 1)) | (stop < rest ? ends & extra & last : 0);
+    const std::uint64_t goesOn = (ends & wide & ~seen & (seen + 1)) | (stop < rest ? ends & extra & last : 0);
     std::uint64_t whole = goesOn ? ends & (goesOn - 1) : ends;
     std::uint64_t others = ~(word | inner | separator) & seen;
     // The counters and states in a local: the words' stores leave it be.
@@ -622,11 +625,12 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
     // A word's bracket states and counters, stored after its place in one
     // go: put together in a register (loaded from a struct just written
     // field by field, they would wait for those stores).
-    static_assert(sizeof(WordSpan) == 24 && offsetof(WordSpan, brackets) == 8 && offsetof(WordSpan, ParagraphNo) == 12 &&
-                  offsetof(WordSpan, SentenceNo) == 16 && offsetof(WordSpan, SectionNo) == 20 &&
-                  sizeof(BracketState) == 2);
+    static_assert(sizeof(WordSpan) == 24 && offsetof(WordSpan, brackets) == 8 &&
+                  offsetof(WordSpan, ParagraphNo) == 12 && offsetof(WordSpan, SentenceNo) == 16 &&
+                  offsetof(WordSpan, SectionNo) == 20 && sizeof(BracketState) == 2);
     const auto counters = [](const TokenizerState& t) {
-        const int brackets = static_cast<int>(t.brackets.InBracketState) | static_cast<int>(t.brackets.InBraceState) << 8;
+        const int brackets = static_cast<int>(t.brackets.InBracketState) | static_cast<int>(t.brackets.InBraceState)
+                                                                               << 8;
         return _mm_set_epi32(t.SectionNo, t.SentenceNo, t.ParagraphNo, brackets);
     };
     __m128i after = counters(st);
@@ -649,7 +653,8 @@ std::string_view Tokenizer::next(TextCursor& cur, BracketState& br, TokenizerSta
             firstOther = others ? static_cast<unsigned>(__builtin_ctzll(others)) : 64;
             after = counters(st);
         }
-        const std::uint64_t place = static_cast<std::uint32_t>(pos + s) | static_cast<std::uint64_t>(e - s) << 32; // start, then length
+        const std::uint64_t place = static_cast<std::uint32_t>(pos + s) | static_cast<std::uint64_t>(e - s)
+                                                                              << 32; // start, then length
         char* const to = reinterpret_cast<char*>(out + n);
         std::memcpy(to, &place, sizeof place);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 8), after);
@@ -683,8 +688,12 @@ std::size_t Tokenizer::NextWords(TextCursor& cursor, TokenizerState& state, Word
             if (w.empty()) break;
             start = static_cast<std::size_t>(w.data() - cursor.text.data());
         }
-        out[n++] = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(w.size()), state.brackets,
-                    state.ParagraphNo, state.SentenceNo, state.SectionNo};
+        out[n++] = {static_cast<std::uint32_t>(start),
+                    static_cast<std::uint32_t>(w.size()),
+                    state.brackets,
+                    state.ParagraphNo,
+                    state.SentenceNo,
+                    state.SectionNo};
     }
     rawWord_ = w;
     if (n) lastStart_ = out[n - 1].start;
@@ -795,10 +804,7 @@ std::string_view TabField(std::string_view line, int n)
     return line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
 }
 
-int TabLevel(std::string_view line)
-{
-    return 1 + static_cast<int>(std::count(line.begin(), line.end(), '\t'));
-}
+int TabLevel(std::string_view line) { return 1 + static_cast<int>(std::count(line.begin(), line.end(), '\t')); }
 
 std::string_view LeftChars(std::string_view s, std::size_t n)
 {

@@ -33,12 +33,12 @@ namespace engine {
 struct Options;
 
 struct TokenizerOptions {
-    bool processNumeric = false;  // "Accept numeric characters"
+    bool processNumeric = false;    // "Accept numeric characters"
     std::string extraChars = "_-'"; // "Characters" (ValidChar2), UTF-8
-    bool inBracket = false;       // "Process only text within brackets"
-    bool ignoreBracket = false;   // "Don't process text within brackets"
-    bool inBraces = false;        // "Don't process text within braces"
-    bool foldToUpper = true;      // not "Case sensitive"
+    bool inBracket = false;         // "Process only text within brackets"
+    bool ignoreBracket = false;     // "Don't process text within brackets"
+    bool inBraces = false;          // "Don't process text within braces"
+    bool foldToUpper = true;        // not "Case sensitive"
 };
 
 // The tokenizer options of an analysis's options.
@@ -176,13 +176,13 @@ private:
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;
     std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
-    std::vector<char32_t> extraWide_; // extra characters beyond ASCII
-    std::string extraAscii_;          // the ASCII ones
-    std::string extraCont_;           // the ASCII ones that are not letters (nor digits, when accepted)
+    std::vector<char32_t> extraWide_;       // extra characters beyond ASCII
+    std::string extraAscii_;                // the ASCII ones
+    std::string extraCont_;                 // the ASCII ones that are not letters (nor digits, when accepted)
     struct alignas(16) Sixteen : std::array<char, 16> {};
     std::array<Sixteen, 4> extraBytes_{}; // the first of them, each sixteen times
-    bool regions_ = false; // an option skips brackets or braces
-    bool blocks_ = true;   // plainBlock may run: neither blank nor comma is a word character
+    bool regions_ = false;                // an option skips brackets or braces
+    bool blocks_ = true;                  // plainBlock may run: neither blank nor comma is a word character
     std::string_view rawWord_;
     std::size_t lastStart_ = 0;
     std::string stem_;

@@ -126,10 +126,7 @@ std::string rtfText(std::string_view utf8)
     return out;
 }
 
-bool asciiLetter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 } // namespace
 
@@ -152,8 +149,9 @@ int ReplaceWholeWordsInRtf(std::string& rtf, const std::vector<std::pair<std::st
         if (c == '{') {
             bool skip = skipping.back();
             // "{\*" or a header table begins a group that is not text.
-            static const char* const tables[] = {"\\fonttbl", "\\colortbl", "\\stylesheet", "\\info", "\\pict",
-                                                 "\\header", "\\footer", "\\object", "\\listtable", "\\listoverridetable"};
+            static const char* const tables[] = {"\\fonttbl",   "\\colortbl",         "\\stylesheet", "\\info",
+                                                 "\\pict",      "\\header",           "\\footer",     "\\object",
+                                                 "\\listtable", "\\listoverridetable"};
             if (rtf.compare(i + 1, 2, "\\*") == 0) skip = true;
             for (const char* t : tables)
                 if (rtf.compare(i + 1, std::char_traits<char>::length(t), t) == 0 &&
@@ -234,12 +232,11 @@ ReplaceResult ApplyReplacements(platform::DbfTable& table, const std::vector<std
     std::vector<int> memo, blob;
     for (const std::string& name : fields) {
         for (int i = 0; i < table.fieldCount(); ++i) {
-            if (QString::fromStdString(table.fieldDef(i).name).compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0)
+            if (QString::fromStdString(table.fieldDef(i).name)
+                    .compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0)
                 continue;
-            if (table.isBlobField(i))
-                blob.push_back(i);
-            else if (table.isMemoField(i))
-                memo.push_back(i);
+            if (table.isBlobField(i)) blob.push_back(i);
+            else if (table.isMemoField(i)) memo.push_back(i);
         }
     }
     if (pairs.empty() || (memo.empty() && blob.empty())) return result;
@@ -261,7 +258,8 @@ ReplaceResult ApplyReplacements(platform::DbfTable& table, const std::vector<std
         int made = 0;
         for (const int f : memo) {
             std::string text = table.text(f);
-            const int n = platform::rtf::looksLikeRtf(text) ? ReplaceWholeWordsInRtf(text, pairs) : ReplaceWholeWords(text, pairs);
+            const int n = platform::rtf::looksLikeRtf(text) ? ReplaceWholeWordsInRtf(text, pairs)
+                                                            : ReplaceWholeWords(text, pairs);
             if (n > 0) changes.push_back({f, false, std::move(text)});
             made += n;
         }
@@ -283,10 +281,8 @@ ReplaceResult ApplyReplacements(platform::DbfTable& table, const std::vector<std
             try {
                 table.edit();
                 for (const Change& c : changes) {
-                    if (c.bytes)
-                        table.setBytes(c.field, c.value);
-                    else
-                        table.setText(c.field, c.value);
+                    if (c.bytes) table.setBytes(c.field, c.value);
+                    else table.setText(c.field, c.value);
                 }
                 table.post();
                 ++result.casesChanged;

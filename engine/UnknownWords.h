@@ -38,7 +38,7 @@ int ReplaceWholeWords(std::string& text, const std::vector<std::pair<std::string
 int ReplaceWholeWordsInRtf(std::string& rtf, const std::vector<std::pair<std::string, std::string>>& pairs);
 
 struct ReplaceResult {
-    long casesChanged = 0;  // records written
+    long casesChanged = 0; // records written
     long replacements = 0;
     bool stopped = false;
     std::string error; // the first record that could not be written, and why

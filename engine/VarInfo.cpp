@@ -8,11 +8,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cmath>
-#include <cstdio>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -76,10 +76,7 @@ std::vector<std::string> readLines(const fs::path& file)
 }
 
 // A missing-value text as a number: `empty` when it is empty or not a number.
-double missingBound(const std::string& text, double empty)
-{
-    return parseReal(text).value_or(empty);
-}
+double missingBound(const std::string& text, double empty) { return parseReal(text).value_or(empty); }
 
 } // namespace
 
@@ -131,7 +128,8 @@ const VariableInfo& VariableInfos::LoadVariableInfo(std::string_view varName)
         v.Missing2 = leftChars(field(line, 8), 20);
         if (const auto f = intField(9)) v.HighRange = *f != 0;
         v.Missing3 = leftChars(field(line, 10), 20);
-        if (const auto f = intField(11); f && *f >= INT32_MIN && *f <= INT32_MAX) v.LabelLine = static_cast<std::int32_t>(*f);
+        if (const auto f = intField(11); f && *f >= INT32_MIN && *f <= INT32_MAX)
+            v.LabelLine = static_cast<std::int32_t>(*f);
         if (const auto f = intField(12)) v.Field12 = static_cast<std::uint8_t>(*f);
         v.VarLabel = std::string(afterField13(line));
         labelName = v.Name;

@@ -20,16 +20,16 @@ inline constexpr double MissingReal = -1.66E+308;
 inline constexpr double MissingInteger = -214748364;
 
 struct VariableInfo {
-    std::string Name;                  // at most 10 characters
-    std::uint8_t Field5 = 0;           // field 5 of the ".STR" line (0 counts, 2 percentages)
-    std::string Missing1;              // missing values as text, at most 20 characters each
+    std::string Name;        // at most 10 characters
+    std::uint8_t Field5 = 0; // field 5 of the ".STR" line (0 counts, 2 percentages)
+    std::string Missing1;    // missing values as text, at most 20 characters each
     std::string Missing2;
     std::string Missing3;
-    bool LowRange = true;              // every value below Missing2 is missing too
-    bool HighRange = true;             // every value above Missing3 is missing too
+    bool LowRange = true;  // every value below Missing2 is missing too
+    bool HighRange = true; // every value above Missing3 is missing too
     std::string VarLabel;
     std::vector<std::string> ValueLabelLines; // "value = 'label'", as stored
-    std::int32_t LabelLine = -1;       // -1: own labels; else the position of the variable whose labels it shares
+    std::int32_t LabelLine = -1; // -1: own labels; else the position of the variable whose labels it shares
     std::uint8_t Field12 = 0;
 };
 
@@ -86,7 +86,7 @@ public:
     bool CaseIsComplete(const RecordFields& record, const std::vector<std::string>& crosstabVariables);
 
 private:
-    std::vector<std::string> strLines_;  // variable lines (the header dropped)
+    std::vector<std::string> strLines_;                     // variable lines (the header dropped)
     std::unordered_map<std::string, std::size_t> strIndex_; // name -> first variable line
     std::vector<std::string> vlbLines_;
     std::unordered_map<std::string, std::size_t> vlbIndex_; // header name -> first header line

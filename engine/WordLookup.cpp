@@ -1,18 +1,15 @@
 #include "engine/WordLookup.h"
 
 #include "engine/Lemmatizer.h"
-#include "foundation/WordList.h"
 #include "foundation/Wildcard.h"
+#include "foundation/WordList.h"
 
 #include <algorithm>
 #include <span>
 
 namespace engine {
 
-bool hasWildcard(std::string_view entry)
-{
-    return entry.find_first_of("*?") != std::string_view::npos;
-}
+bool hasWildcard(std::string_view entry) { return entry.find_first_of("*?") != std::string_view::npos; }
 
 namespace {
 
@@ -45,14 +42,12 @@ std::string PhrasePart(std::string_view entry, int k, const Tokenizer* stemming)
         start = us + 1;
     }
     const std::size_t us = entry.find('_', start);
-    const std::string_view part = entry.substr(start, us == std::string_view::npos ? std::string_view::npos : us - start);
+    const std::string_view part =
+        entry.substr(start, us == std::string_view::npos ? std::string_view::npos : us - start);
     return part.empty() ? std::string() : stemmedPart(part, stemming);
 }
 
-std::string_view PrefixKey(std::string_view word, std::size_t depth)
-{
-    return LeftChars(word, depth);
-}
+std::string_view PrefixKey(std::string_view word, std::size_t depth) { return LeftChars(word, depth); }
 
 void ReverseList(TN_StringList& list)
 {

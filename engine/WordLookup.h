@@ -71,7 +71,10 @@ public:
     int LookupWord(std::string_view Word, std::string_view RawWord, const Lookahead* ahead, LookupResult& result,
                    TN_StringList* highlightForms = nullptr) const;
     // The same for a word that is its own raw form.
-    int LookupWord(std::string_view Word, LookupResult& result) const { return LookupWord(Word, Word, nullptr, result); }
+    int LookupWord(std::string_view Word, LookupResult& result) const
+    {
+        return LookupWord(Word, Word, nullptr, result);
+    }
     // The phrase extension of LookupWord alone: when a phrase beginning with
     // `Word` matches the text after it, `result` gets that phrase (index,
     // words consumed, overlaps) and the answer is true; else `result` is left
@@ -100,10 +103,10 @@ private:
     // by the last byte of their literal end ("*NESS" can only match a word
     // ending in "S"), and those with neither are always tried.
     struct PrefixIndex {
-        std::vector<int> ascii1;  // bucket by an ASCII first character, or -1
-        std::vector<int> ascii2;  // by two ASCII characters (128 x 128), or -1
-        StringIndex wide;         // keys holding other characters
-        std::vector<int> ending;  // by a last byte (256), or -1
+        std::vector<int> ascii1; // bucket by an ASCII first character, or -1
+        std::vector<int> ascii2; // by two ASCII characters (128 x 128), or -1
+        StringIndex wide;        // keys holding other characters
+        std::vector<int> ending; // by a last byte (256), or -1
         std::vector<std::vector<int>> buckets;
         std::vector<int> always;
         void add(const Pattern& p, int position);
@@ -129,21 +132,22 @@ private:
     const AheadWord* aheadWord(std::size_t k) const;
     // Calls f(position) for the candidates of `word` in ascending order until
     // f returns true.
-    template <class F> void forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const;
+    template <class F>
+    void forCandidates(const PrefixIndex& idx, std::string_view word, F&& f) const;
 
     const TN_StringList* list_ = nullptr;
     const Tokenizer* tokenizer_ = nullptr;
     bool overlaps_ = false;
     bool hasWildcards_ = false;
-    StringIndex exact_;               // entry -> its first index in the list
-    std::vector<int> equalCount_;     // by first index: how many equal entries stand there
-    std::vector<Pattern> patterns_;   // in matching order
-    std::vector<int> patternEntry_;   // list index of each pattern
+    StringIndex exact_;             // entry -> its first index in the list
+    std::vector<int> equalCount_;   // by first index: how many equal entries stand there
+    std::vector<Pattern> patterns_; // in matching order
+    std::vector<int> patternEntry_; // list index of each pattern
     PrefixIndex patternIndex_;
-    std::vector<Phrase> phrases_;     // in list order
-    StringIndex literalHeads_;        // first word -> slot in headPhrases_
+    std::vector<Phrase> phrases_; // in list order
+    StringIndex literalHeads_;    // first word -> slot in headPhrases_
     std::vector<std::vector<int>> headPhrases_;
-    PrefixIndex wildHeadIndex_;       // phrases whose first word holds a wildcard
+    PrefixIndex wildHeadIndex_; // phrases whose first word holds a wildcard
 
     // The words read ahead during one lookup, kept for the next phrase tried.
     mutable std::vector<AheadWord> ahead_;

@@ -43,10 +43,10 @@ public:
 
 private:
     struct OrderKey {
-        std::uint64_t prefix = 0;   // the first eight key bytes, big-endian
-        std::uint32_t offset = 0;   // in keyChars_
+        std::uint64_t prefix = 0; // the first eight key bytes, big-endian
+        std::uint32_t offset = 0; // in keyChars_
         std::uint32_t length = 0;
-        std::uint32_t primary = 0;  // bytes of the first level
+        std::uint32_t primary = 0; // bytes of the first level
         bool known = false;
     };
     const OrderKey& key(std::uint32_t id) const;
@@ -54,7 +54,10 @@ private:
     // they are many.
     void makeKeys(const std::vector<std::uint32_t>& ids) const;
     void setKey(OrderKey& k, std::string_view bytes) const;
-    std::string_view keyBytes(const OrderKey& k) const { return std::string_view(keyChars_).substr(k.offset, k.length); }
+    std::string_view keyBytes(const OrderKey& k) const
+    {
+        return std::string_view(keyChars_).substr(k.offset, k.length);
+    }
 
     StringIndex index_;
     std::string chars_;

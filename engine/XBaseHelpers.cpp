@@ -33,9 +33,9 @@ void AddFieldDef(FieldDefs& defs, std::string_view name, std::string_view typeTe
 std::vector<platform::DbfFieldDef> ParseFieldDefs(std::string_view text)
 {
     static const std::pair<const char*, char> kTypeNames[] = {
-        {"CHARACTER", 'C'}, {"CHAR", 'C'}, {"NUMERIC", 'N'}, {"FLOAT", 'F'}, {"LOGICAL", 'L'}, {"DATE", 'D'},
-        {"MEMO", 'M'},      {"DOUBLE", 'B'}, {"INTEGER", 'I'}, {"BLOB", 'W'}, {"BINARY", 'W'}, {"CURRENCY", 'Y'},
-        {"TIMESTAMP", 'T'}, {"GENERAL", 'G'},
+        {"CHARACTER", 'C'}, {"CHAR", 'C'},     {"NUMERIC", 'N'},   {"FLOAT", 'F'},   {"LOGICAL", 'L'},
+        {"DATE", 'D'},      {"MEMO", 'M'},     {"DOUBLE", 'B'},    {"INTEGER", 'I'}, {"BLOB", 'W'},
+        {"BINARY", 'W'},    {"CURRENCY", 'Y'}, {"TIMESTAMP", 'T'}, {"GENERAL", 'G'},
     };
     std::vector<platform::DbfFieldDef> fields;
     while (!text.empty()) {
@@ -61,7 +61,8 @@ std::vector<platform::DbfFieldDef> ParseFieldDefs(std::string_view text)
         } else {
             const auto* it = std::find_if(std::begin(kTypeNames), std::end(kTypeNames),
                                           [&](const auto& t) { return type == t.first; });
-            if (it == std::end(kTypeNames)) throw DbfError("Unknown field type \"" + type + "\" of the field " + f.name);
+            if (it == std::end(kTypeNames))
+                throw DbfError("Unknown field type \"" + type + "\" of the field " + f.name);
             f.type = it->second;
         }
         for (int i = 2; i < 4; ++i) {
@@ -273,8 +274,8 @@ void WriteWidenedTable(const fs::path& fileName, const fs::path& target, const s
     }
 }
 
-void AddDbfFields(const fs::path& fileName, const std::vector<std::string>& names, char typeLetter,
-                  std::uint8_t length, std::uint8_t decimals, const ProgressSink& progress)
+void AddDbfFields(const fs::path& fileName, const std::vector<std::string>& names, char typeLetter, std::uint8_t length,
+                  std::uint8_t decimals, const ProgressSink& progress)
 {
     struct ProgressEnd {
         const ProgressSink& sink;
