@@ -22,16 +22,14 @@ double oneMinusRatio(Real numerator, Real denominator)
 
 void AgreementTable::addPair(double lower, double higher, std::int64_t count)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     cells_[{lower, higher}] += count;
     pairs_ += count;
 }
 
 double AgreementTable::statistic(int code) const
 {
-    if (pairs_ == 0 || code < AgreePercent || code > AgreeFreeOrdinal)
-        return MissingValue;
+    if (pairs_ == 0 || code < AgreePercent || code > AgreeFreeOrdinal) return MissingValue;
 
     // Categories in ascending order; position l (from 1) is also the score l - 1.
     std::map<double, std::size_t> position;
@@ -40,8 +38,7 @@ double AgreementTable::statistic(int code) const
         position.emplace(pair.second, 0);
     }
     std::size_t k = 0;
-    for (auto& [value, p] : position)
-        p = ++k;
+    for (auto& [value, p] : position) p = ++k;
 
     std::vector<Real> rowTotal(k + 1, 0), columnTotal(k + 1, 0);
     Real agreeing = 0, disagreement = 0;
@@ -49,16 +46,12 @@ double AgreementTable::statistic(int code) const
         const std::size_t l = position[pair.first], m = position[pair.second];
         rowTotal[l] += static_cast<Real>(count);
         columnTotal[m] += static_cast<Real>(count);
-        if (l == m)
-            agreeing += static_cast<Real>(count);
-        else
-            disagreement += static_cast<Real>(count) * (static_cast<Real>(l) - m) * (static_cast<Real>(l) - m);
+        if (l == m) agreeing += static_cast<Real>(count);
+        else disagreement += static_cast<Real>(count) * (static_cast<Real>(l) - m) * (static_cast<Real>(l) - m);
     }
     const Real n2 = static_cast<Real>(pairs_);
-    if (code == AgreePercent)
-        return finite(100 * agreeing / n2);
-    if (agreeing == n2)
-        return 1.0; // perfect agreement, also over a single category
+    if (code == AgreePercent) return finite(100 * agreeing / n2);
+    if (agreeing == n2) return 1.0; // perfect agreement, also over a single category
 
     const Real observed = agreeing / n2;
     const Real categories = static_cast<Real>(k);
@@ -71,10 +64,8 @@ double AgreementTable::statistic(int code) const
                                            : std::pow((rowTotal[l] + columnTotal[l]) / (2 * n2), 2);
         return oneMinusRatio(1 - observed, 1 - expected);
     }
-    case AgreeFreeNominal:
-        return oneMinusRatio(1 - observed, 1 - 1 / categories);
-    default:
-        break;
+    case AgreeFreeNominal: return oneMinusRatio(1 - observed, 1 - 1 / categories);
+    default: break;
     }
 
     Real s2 = 0, sc = 0, sr = 0, u1 = 0, u2 = 0;
@@ -86,10 +77,8 @@ double AgreementTable::statistic(int code) const
         u1 += n2 / categories * position2;
         u2 += n2 / categories * position2 * position2;
     }
-    if (code == AgreeR)
-        return oneMinusRatio(disagreement, s2 - (sc + sr) * (sc + sr) / (2 * n2));
-    if (code == AgreeRBar)
-        return oneMinusRatio(disagreement, s2 - 2 * sc * sr / n2);
+    if (code == AgreeR) return oneMinusRatio(disagreement, s2 - (sc + sr) * (sc + sr) / (2 * n2));
+    if (code == AgreeRBar) return oneMinusRatio(disagreement, s2 - 2 * sc * sr / n2);
     return oneMinusRatio(disagreement / 2, u2 - u1 * u1 / n2);
 }
 
@@ -101,15 +90,13 @@ void IntraclassSums::addCase(std::span<const double> ratings)
     for (std::size_t j = 0; j < t; ++j) {
         const double value = j < ratings.size() ? ratings[j] : 0.0;
         ratings_.push_back(value);
-        if (value != ratings_[ratings_.size() - 1 - j])
-            rowsConstant_ = false;
+        if (value != ratings_[ratings_.size() - 1 - j]) rowsConstant_ = false;
     }
 }
 
 void IntraclassSums::addZeroCases(std::int64_t count)
 {
-    if (count > 0)
-        zeroCases_ += count;
+    if (count > 0) zeroCases_ += count;
 }
 
 double IntraclassSums::correlation() const
@@ -117,18 +104,15 @@ double IntraclassSums::correlation() const
     const std::size_t t = static_cast<std::size_t>(std::max(fields_, 0));
     const std::size_t stored = t > 0 ? ratings_.size() / t : 0;
     const std::int64_t cases = static_cast<std::int64_t>(stored) + zeroCases_;
-    if (cases < 2 || fields_ < 2)
-        return MissingValue;
-    if (rowsConstant_)
-        return 1.0;
+    if (cases < 2 || fields_ < 2) return MissingValue;
+    if (rowsConstant_) return 1.0;
     const Real n = static_cast<Real>(cases), fields = static_cast<Real>(t), zeros = static_cast<Real>(zeroCases_);
 
     // First pass: the grand mean and the column means.
     std::vector<Real> columnMeans(t, 0);
     Real total = 0;
     for (std::size_t i = 0; i < stored; ++i)
-        for (std::size_t j = 0; j < t; ++j)
-            columnMeans[j] += ratings_[i * t + j];
+        for (std::size_t j = 0; j < t; ++j) columnMeans[j] += ratings_[i * t + j];
     for (Real& c : columnMeans) {
         total += c;
         c /= n;
@@ -139,8 +123,7 @@ double IntraclassSums::correlation() const
     Real ssRows = 0, ssError = 0;
     for (std::size_t i = 0; i < stored; ++i) {
         Real rowMean = 0;
-        for (std::size_t j = 0; j < t; ++j)
-            rowMean += ratings_[i * t + j];
+        for (std::size_t j = 0; j < t; ++j) rowMean += ratings_[i * t + j];
         rowMean /= fields;
         ssRows += (rowMean - grand) * (rowMean - grand);
         for (std::size_t j = 0; j < t; ++j) {
@@ -151,8 +134,7 @@ double IntraclassSums::correlation() const
     // The cases whose every rating is 0 (row mean 0).
     ssRows += zeros * grand * grand;
     Real zeroError = 0;
-    for (std::size_t j = 0; j < t; ++j)
-        zeroError += (grand - columnMeans[j]) * (grand - columnMeans[j]);
+    for (std::size_t j = 0; j < t; ++j) zeroError += (grand - columnMeans[j]) * (grand - columnMeans[j]);
     ssError += zeros * zeroError;
     ssRows *= fields;
 
@@ -224,8 +206,7 @@ CrosstabStatistics ComputeAgreement(const PerCaseData& data, std::span<const std
             const auto& one = occurrences[o];
             if (one.textField >= 1 && one.textField <= fields)
                 ratings[static_cast<std::size_t>(one.textField - 1)] = options.caseOccurrence ? 1.0 : one.frequency;
-            if (o + 1 == occurrences.size() || occurrences[o + 1].caseIndex != one.caseIndex)
-                addCase();
+            if (o + 1 == occurrences.size() || occurrences[o + 1].caseIndex != one.caseIndex) addCase();
         }
         const std::int64_t zeroCases = data.caseCount() - casesWithKeyword;
         table.addPair(0, 0, zeroCases * fieldPairs);

@@ -28,8 +28,7 @@ Ties tiesOfSorted(std::size_t n, Equal equal)
     Ties ties;
     for (std::size_t start = 0; start < n;) {
         std::size_t end = start + 1;
-        while (end < n && equal(start, end))
-            ++end;
+        while (end < n && equal(start, end)) ++end;
         const auto g = static_cast<std::int64_t>(end - start);
         ties.pairs += g * (g - 1) / 2;
         ties.sum += static_cast<Real>(g) * static_cast<Real>(g - 1) * static_cast<Real>(g - 2) / 3;
@@ -58,10 +57,8 @@ std::int64_t sortCountingInversions(std::vector<double>& values)
                     buffer[out++] = values[i++];
                 }
             }
-            while (i < mid)
-                buffer[out++] = values[i++];
-            while (j < hi)
-                buffer[out++] = values[j++];
+            while (i < mid) buffer[out++] = values[i++];
+            while (j < hi) buffer[out++] = values[j++];
         }
         values.swap(buffer);
     }
@@ -81,15 +78,13 @@ OrdinalPairs CountOrdinalPairs(std::span<const double> x, std::span<const double
               [&](std::size_t a, std::size_t b) { return x[a] != x[b] ? x[a] < x[b] : y[a] < y[b]; });
 
     const Ties onX = tiesOfSorted(n, [&](std::size_t a, std::size_t b) { return x[order[a]] == x[order[b]]; });
-    const Ties onBoth = tiesOfSorted(n, [&](std::size_t a, std::size_t b) {
-        return x[order[a]] == x[order[b]] && y[order[a]] == y[order[b]];
-    });
+    const Ties onBoth = tiesOfSorted(
+        n, [&](std::size_t a, std::size_t b) { return x[order[a]] == x[order[b]] && y[order[a]] == y[order[b]]; });
 
     // In X order (ties on X by ascending Y) a pair i < j is discordant
     // exactly when Y falls from i to j.
     std::vector<double> ys(n);
-    for (std::size_t i = 0; i < n; ++i)
-        ys[i] = y[order[i]];
+    for (std::size_t i = 0; i < n; ++i) ys[i] = y[order[i]];
     const std::int64_t discordant = sortCountingInversions(ys);
     const Ties onY = tiesOfSorted(n, [&](std::size_t a, std::size_t b) { return ys[a] == ys[b]; });
 
@@ -110,8 +105,7 @@ double OrdinalAssociation(int code, const OrdinalPairs& pairs, std::int64_t case
 {
     const TPairCounters& c = pairs.counters;
     const Real s = static_cast<Real>(c.ConcordantPairs) - static_cast<Real>(c.DiscordantPairs);
-    if (s == 0)
-        return c.ConcordantPairs + c.DiscordantPairs == 0 ? MissingValue : 0.0;
+    if (s == 0) return c.ConcordantPairs + c.DiscordantPairs == 0 ? MissingValue : 0.0;
     const Real n = static_cast<Real>(caseCount);
     const Real p = n * (n - 1) - 2 * static_cast<Real>(c.TiedPairsX);
     const Real q = n * (n - 1) - 2 * static_cast<Real>(c.TiedPairsY);
@@ -138,11 +132,9 @@ std::vector<double> Midranks(std::span<const double> values)
     std::vector<double> ranks(values.size());
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
-        while (end < order.size() && values[order[end]] == values[order[start]])
-            ++end;
+        while (end < order.size() && values[order[end]] == values[order[start]]) ++end;
         const double rank = static_cast<double>(start + 1) + static_cast<double>(end - start - 1) / 2;
-        for (std::size_t i = start; i < end; ++i)
-            ranks[order[i]] = rank;
+        for (std::size_t i = start; i < end; ++i) ranks[order[i]] = rank;
         start = end;
     }
     return ranks;
@@ -153,8 +145,7 @@ double PearsonR(std::span<const double> x, std::span<const double> y)
     // Two passes: the means first, then the sums of products of deviations,
     // so a column with no variance gives exactly 0 and no spurious value.
     const std::size_t n = std::min(x.size(), y.size());
-    if (n == 0)
-        return MissingValue;
+    if (n == 0) return MissingValue;
     Real sumX = 0, sumY = 0;
     for (std::size_t i = 0; i < n; ++i) {
         sumX += x[i];
@@ -168,8 +159,7 @@ double PearsonR(std::span<const double> x, std::span<const double> y)
         syy += dy * dy;
         sxy += dx * dy;
     }
-    if (!(sxx > 0 && syy > 0))
-        return MissingValue;
+    if (!(sxx > 0 && syy > 0)) return MissingValue;
     return finite(std::clamp(sxy / std::sqrt(sxx * syy), Real{-1}, Real{1}));
 }
 
@@ -182,8 +172,7 @@ AnovaResult AnovaF(std::span<const double> x, std::span<const double> y)
     const std::size_t n = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < n; ++i) {
         Group& g = groups[x[i]];
-        if (groups.size() > MaxAnovaGroups)
-            return {MissingValue, MaxAnovaGroups};
+        if (groups.size() > MaxAnovaGroups) return {MissingValue, MaxAnovaGroups};
         const Real d = y[i] - g.mean;
         g.ss += d * d * g.n / (g.n + 1);
         g.n += 1;
@@ -192,8 +181,7 @@ AnovaResult AnovaF(std::span<const double> x, std::span<const double> y)
     AnovaResult result;
     result.groups = static_cast<int>(groups.size());
     const Real count = static_cast<Real>(n), groupCount = result.groups;
-    if (result.groups < 2 || count - groupCount <= 0)
-        return result;
+    if (result.groups < 2 || count - groupCount <= 0) return result;
     Real grand = 0, within = 0;
     for (const auto& [value, g] : groups) {
         grand += g.n * g.mean;
@@ -201,10 +189,8 @@ AnovaResult AnovaF(std::span<const double> x, std::span<const double> y)
     }
     grand /= count;
     Real between = 0;
-    for (const auto& [value, g] : groups)
-        between += g.n * (g.mean - grand) * (g.mean - grand);
-    if (between == 0 || within == 0)
-        return result;
+    for (const auto& [value, g] : groups) between += g.n * (g.mean - grand) * (g.mean - grand);
+    if (between == 0 || within == 0) return result;
     result.f = finite((between / (groupCount - 1)) / (within / (count - groupCount)));
     return result;
 }
@@ -239,10 +225,8 @@ CrosstabStatistics ComputeAssociation(const CrosstabMatrix& table, const PerCase
     const bool relative = options.relativeFrequency && !options.caseOccurrence;
 
     std::vector<double> x, xRanks, expectedShare(static_cast<std::size_t>(m));
-    if (code >= StatF)
-        x = data.variableScores(options.variable);
-    if (code == StatSpearman)
-        xRanks = Midranks(x);
+    if (code >= StatF) x = data.variableScores(options.variable);
+    if (code == StatSpearman) xRanks = Midranks(x);
     for (int j = 1; j <= m; ++j)
         expectedShare[static_cast<std::size_t>(j - 1)] = n > 0 ? std::nearbyint(table.column(j).cases) / n : 0.0;
 
@@ -269,25 +253,21 @@ CrosstabStatistics ComputeAssociation(const CrosstabMatrix& table, const PerCase
                 }
                 value = code == StatChiSquare ? ChiSquareStatistic(observed, expected)
                                               : LikelihoodRatioStatistic(observed, expected);
-                if (!IsMissing(value))
-                    p = ChiSquareProb(m - 1, value);
+                if (!IsMissing(value)) p = ChiSquareProb(m - 1, value);
             }
         } else {
             const std::vector<double> y = data.caseMeasures(k, options.caseOccurrence, relative);
             if (code == StatF) {
                 const AnovaResult anova = AnovaF(x, y);
                 value = anova.f;
-                if (!IsMissing(value))
-                    p = FProb(value, anova.groups - 1, n - anova.groups);
+                if (!IsMissing(value)) p = FProb(value, anova.groups - 1, n - anova.groups);
             } else if (code >= StatTauA && code <= StatGamma) {
                 const OrdinalPairs pairs = CountOrdinalPairs(x, y);
                 value = OrdinalAssociation(code - StatF, pairs, n);
-                if (!IsMissing(value))
-                    p = KendallZProb(pairs.counters, n);
+                if (!IsMissing(value)) p = KendallZProb(pairs.counters, n);
             } else if (code == StatSpearman || code == StatPearson) {
                 value = code == StatSpearman ? PearsonR(xRanks, Midranks(y)) : PearsonR(x, y);
-                if (!IsMissing(value))
-                    p = CorrelationProb(n, value);
+                if (!IsMissing(value)) p = CorrelationProb(n, value);
             }
         }
         result.state = IsMissing(value) ? StatisticState::Undefined : StatisticState::Valid;

@@ -54,9 +54,9 @@ double ChiSquareStatistic(std::span<const double> observed, std::span<const doub
 double LikelihoodRatioStatistic(std::span<const double> observed, std::span<const double> expected);
 
 struct AssociationOptions {
-    int statType = StatChiSquare; // StatisticCode
-    int variable = 0;             // the crossed variable (0-based)
-    bool caseOccurrence = false;  // "Case occurrence" rather than "Keyword frequency"
+    int statType = StatChiSquare;  // StatisticCode
+    int variable = 0;              // the crossed variable (0-based)
+    bool caseOccurrence = false;   // "Case occurrence" rather than "Keyword frequency"
     bool relativeFrequency = true; // "Relative": Y per word of the case (keyword frequency only)
 };
 

@@ -17,21 +17,17 @@ void CaseRecordsSource::forEach(const std::function<bool(const PerCaseItem&)>& v
         item.header = true;
         item.word.clear();
         item.recordNumber = c.recNo;
-        if (c.crosstabValues)
-            item.values = *c.crosstabValues;
-        else
-            item.values.clear();
+        if (c.crosstabValues) item.values = *c.crosstabValues;
+        else item.values.clear();
         item.textField = 1;
         item.frequency = c.wordCount;
-        if (!visit(item))
-            return false;
+        if (!visit(item)) return false;
         item.header = false;
         for (const engine::CaseEntry& e : c.entries) {
             item.word = records_.word(e);
             item.textField = e.field > 0 ? e.field : 1;
             item.frequency = e.weight;
-            if (!visit(item))
-                return false;
+            if (!visit(item)) return false;
         }
         return true;
     });

@@ -2,20 +2,20 @@
 
 #include "engine/CaseData.h"
 #include "engine/RunControl.h"
-#include "foundation/WordList.h"
 #include "foundation/Locale.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/WordList.h"
 #include "platform/Cores.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
-#include <mutex>
-#include <cmath>
-#include <charconv>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <unordered_map>
@@ -34,10 +34,8 @@ void CaseWordsList::forEachCase(const std::function<bool(const CaseWords&)>& vis
     std::vector<CaseWordEntry> entries;
     for (const Case& c : cases_) {
         entries.clear();
-        for (const Entry& e : c.entries)
-            entries.push_back({e.word, e.unit, e.weight});
-        if (!visit({c.record, c.words, entries}))
-            return;
+        for (const Entry& e : c.entries) entries.push_back({e.word, e.unit, e.weight});
+        if (!visit({c.record, c.words, entries})) return;
     }
 }
 
@@ -48,8 +46,7 @@ void CountedCaseWords::forEachCase(const std::function<bool(const CaseWords&)>& 
     std::vector<CaseWordEntry> entries;
     data_.forEachCase([&](const engine::CaseView& c) {
         entries.clear();
-        for (const engine::CaseEntry& e : c.entries)
-            entries.push_back({data_.word(e), e.unit, e.weight});
+        for (const engine::CaseEntry& e : c.entries) entries.push_back({data_.word(e), e.unit, e.weight});
         return visit({c.recNo, static_cast<double>(c.wordCount), entries});
     });
 }
@@ -73,21 +70,14 @@ double OccurrenceSimilarity(int code, double a, double di, double dj)
     double numerator = a;
     double denominator = 0;
     switch (code) {
-    case Jaccard:
-        denominator = a + b + c;
-        break;
+    case Jaccard: denominator = a + b + c; break;
     case Sorensen:
         numerator = 2 * a;
         denominator = 2 * a + b + c;
         break;
-    case Ochiai:
-        denominator = std::sqrt((a + b) * (a + c));
-        break;
-    case Inclusion:
-        denominator = std::min(a + b, a + c);
-        break;
-    default:
-        return 0;
+    case Ochiai: denominator = std::sqrt((a + b) * (a + c)); break;
+    case Inclusion: denominator = std::min(a + b, a + c); break;
+    default: return 0;
     }
     return denominator > 0 ? numerator / denominator : 0;
 }
@@ -109,15 +99,13 @@ std::size_t CooccurrenceCounter::prepare(std::span<Entry> entries)
 {
     // One entry per item and unit (an item met in two text fields of a case
     // has two entries under the same unit).
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
-        return x.unit != y.unit ? x.unit < y.unit : x.item < y.item;
-    });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& x, const Entry& y) { return x.unit != y.unit ? x.unit < y.unit : x.item < y.item; });
     std::size_t kept = 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
         if (kept > 0 && entries[kept - 1].unit == entries[k].unit && entries[kept - 1].item == entries[k].item)
             entries[kept - 1].weight += entries[k].weight;
-        else
-            entries[kept++] = entries[k];
+        else entries[kept++] = entries[k];
     }
     return kept;
 }
@@ -134,14 +122,10 @@ void CooccurrenceCounter::addPrepared(std::span<const Entry> entries, int firstI
         std::size_t hi = 0;
         for (std::size_t p = 0; p < entries.size(); ++p) {
             const int i = entries[p].item;
-            if (!mine(i))
-                continue;
-            while (unit(lo) < unit(p) - window_)
-                ++lo;
-            if (hi < p)
-                hi = p;
-            while (hi + 1 < entries.size() && unit(hi + 1) <= unit(p) + window_)
-                ++hi;
+            if (!mine(i)) continue;
+            while (unit(lo) < unit(p) - window_) ++lo;
+            if (hi < p) hi = p;
+            while (hi + 1 < entries.size() && unit(hi + 1) <= unit(p) + window_) ++hi;
             ++stamp_;
             float* row = counts_.RowCells(i).data() - 1; // row[j], j from 1
             row[i] += 1;
@@ -158,18 +142,15 @@ void CooccurrenceCounter::addPrepared(std::span<const Entry> entries, int firstI
 
     // Cosine: the items' weights summed per window of window + 1 units
     // (every window holding an entry), multiplied in pairs.
-    if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return mine(e.item); }))
-        return;
+    if (std::none_of(entries.begin(), entries.end(), [&](const Entry& e) { return mine(e.item); })) return;
     starts_.clear();
     for (std::size_t k = 0; k < entries.size(); ++k)
-        for (std::int64_t s = unit(k) - window_; s <= unit(k); ++s)
-            starts_.push_back(s);
+        for (std::int64_t s = unit(k) - window_; s <= unit(k); ++s) starts_.push_back(s);
     std::sort(starts_.begin(), starts_.end());
     starts_.erase(std::unique(starts_.begin(), starts_.end()), starts_.end());
     std::size_t lo = 0;
     for (const std::int64_t s : starts_) {
-        while (lo < entries.size() && unit(lo) < s)
-            ++lo;
+        while (lo < entries.size() && unit(lo) < s) ++lo;
         touched_.clear();
         ++stamp_;
         bool any = false;
@@ -183,15 +164,12 @@ void CooccurrenceCounter::addPrepared(std::span<const Entry> entries, int firstI
             }
             sums_[j] += entries[q].weight;
         }
-        if (!any)
-            continue;
+        if (!any) continue;
         for (const int i : touched_) {
-            if (!mine(i))
-                continue;
+            if (!mine(i)) continue;
             const double wi = sums_[static_cast<std::size_t>(i)];
             float* row = counts_.RowCells(i).data() - 1;
-            for (const int j : touched_)
-                row[j] += static_cast<float>(wi * sums_[static_cast<std::size_t>(j)]);
+            for (const int j : touched_) row[j] += static_cast<float>(wi * sums_[static_cast<std::size_t>(j)]);
         }
     }
 }
@@ -201,8 +179,7 @@ void CooccurrenceCounter::addPrepared(std::span<const Entry> entries, int firstI
 MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<bool(int, int)>& step)
 {
     MergeSteps merges;
-    if (n < 2)
-        return merges;
+    if (n < 2) return merges;
     constexpr double floor = -10000;
     std::vector<float*> row(static_cast<std::size_t>(n) + 1, nullptr);
     for (int i = 1; i <= n; ++i)
@@ -231,13 +208,11 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
         at(best, i) = b;
         bestValue[static_cast<std::size_t>(i)] = value;
     };
-    for (int i = 1; i <= n; ++i)
-        rescan(i);
+    for (int i = 1; i <= n; ++i) rescan(i);
 
     const int steps = n - 1;
     for (int s = 1; s <= steps; ++s) {
-        if (step && step(s, steps))
-            break;
+        if (step && step(s, steps)) break;
         int a = 0;
         double value = floor;
         for (const int i : live)
@@ -260,8 +235,7 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
         float* rowA = row[static_cast<std::size_t>(a)];
         const float* rowB = row[static_cast<std::size_t>(b)];
         for (const int k : live) {
-            if (k == a || k == b)
-                continue;
+            if (k == a || k == b) continue;
             const auto merged = static_cast<float>((rowA[k] * na + rowB[k] * nb) / (na + nb));
             rowA[k] = merged;
             row[static_cast<std::size_t>(k)][a] = merged;
@@ -285,8 +259,7 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
             } else if (k == a) {
                 rescan(k);
             } else if (k < b) {
-                if (at(best, k) == b)
-                    rescan(k);
+                if (at(best, k) == b) rescan(k);
             } else {
                 break;
             }
@@ -304,13 +277,11 @@ std::vector<int> OrderLeaves(const MergeSteps& merges, int n)
         const int a = merges.left[s];
         const int b = merges.right[s];
         const auto pa = std::find(order.begin(), order.end(), a);
-        if (pa == order.end())
-            continue;
+        if (pa == order.end()) continue;
         const auto pb = std::find(pa, order.end(), b);
         const auto na = length[static_cast<std::size_t>(a)];
         const auto nb = length[static_cast<std::size_t>(b)];
-        if (pb == order.end() || pb - pa < na || order.end() - pb < nb)
-            continue;
+        if (pb == order.end() || pb - pa < na || order.end() - pb < nb) continue;
         std::rotate(pa + na, pb, pb + nb);
         length[static_cast<std::size_t>(a)] = na + nb;
     }
@@ -319,8 +290,7 @@ std::vector<int> OrderLeaves(const MergeSteps& merges, int n)
 
 int AutomaticClusterCount(const std::vector<double>& mergeValues, int n)
 {
-    if (n < 2 || mergeValues.empty())
-        return 0;
+    if (n < 2 || mergeValues.empty()) return 0;
     const double threshold = 0.4 * std::fabs(mergeValues.front() - mergeValues.back());
     const int below = static_cast<int>(
         std::count_if(mergeValues.begin(), mergeValues.end(), [&](double v) { return v < threshold; }));
@@ -335,7 +305,8 @@ std::vector<int> ClusterNumbers(int n, const std::vector<std::pair<int, int>>& m
     std::iota(parent.begin(), parent.end(), 0);
     const auto root = [&](int x) {
         while (parent[static_cast<std::size_t>(x)] != x)
-            x = parent[static_cast<std::size_t>(x)] = parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
+            x = parent[static_cast<std::size_t>(x)] =
+                parent[static_cast<std::size_t>(parent[static_cast<std::size_t>(x)])];
         return x;
     };
     if (k >= 1 && k < n) {
@@ -343,12 +314,10 @@ std::vector<int> ClusterNumbers(int n, const std::vector<std::pair<int, int>>& m
         for (std::size_t s = 0; s < joins; ++s) {
             const int l = merges[s].first;
             const int r = merges[s].second;
-            if (l < 1 || l > n || r < 1 || r > n)
-                continue;
+            if (l < 1 || l > n || r < 1 || r > n) continue;
             const int a = root(l);
             const int b = root(r);
-            if (a != b)
-                parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+            if (a != b) parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
         }
     }
     // Numbered at their first leaf.
@@ -356,16 +325,13 @@ std::vector<int> ClusterNumbers(int n, const std::vector<std::pair<int, int>>& m
     std::vector<int> result(static_cast<std::size_t>(n), 0);
     int next = 0;
     for (const int leaf : leafOrder) {
-        if (leaf < 1 || leaf > n)
-            continue;
+        if (leaf < 1 || leaf > n) continue;
         int& c = number[static_cast<std::size_t>(root(leaf))];
-        if (c == 0)
-            c = ++next;
+        if (c == 0) c = ++next;
     }
     for (int i = 1; i <= n; ++i) {
         int& c = number[static_cast<std::size_t>(root(i))];
-        if (c == 0)
-            c = ++next; // an item missing from the leaf order
+        if (c == 0) c = ++next; // an item missing from the leaf order
         result[static_cast<std::size_t>(i - 1)] = c;
     }
     return result;
@@ -392,14 +358,10 @@ bool clusterable(std::int64_t n, ClusterOutcome& outcome)
 // Status, stop button, meter and the end-of-run steps of a run.
 class RunFrame {
 public:
-    explicit RunFrame(const ClusterFeedback& feedback) : feedback_(feedback)
-    {
-        feedback_.control.clearStop();
-    }
+    explicit RunFrame(const ClusterFeedback& feedback) : feedback_(feedback) { feedback_.control.clearStop(); }
     ~RunFrame()
     {
-        if (started_)
-            feedback_.control.hideStopButton();
+        if (started_) feedback_.control.hideStopButton();
         status("");
         feedback_.control.setClusterProgress(0);
     }
@@ -413,15 +375,13 @@ public:
     }
     void status(const std::string& text) const
     {
-        if (feedback_.status)
-            feedback_.status(text);
+        if (feedback_.status) feedback_.status(text);
     }
     // Lets messages through, moves the meter; true when the run is to stop.
     bool progress(double done, double total) const
     {
         feedback_.control.processEvents();
-        if (total > 0)
-            feedback_.control.setClusterProgress(std::max(1.0, done * 100.0 / total));
+        if (total > 0) feedback_.control.setClusterProgress(std::max(1.0, done * 100.0 / total));
         return feedback_.control.stopRequested();
     }
 
@@ -440,8 +400,7 @@ std::atomic<int> threadsSet{0};
 // One thread per core this process may run on, unless set.
 int threadCount()
 {
-    if (const int set = threadsSet.load(); set > 0)
-        return set;
+    if (const int set = threadsSet.load(); set > 0) return set;
     return std::min(platform::availableCores(), 64);
 }
 
@@ -451,12 +410,10 @@ using platform::onThreads;
 // task when it is free.
 void eachTask(int tasks, const std::function<void(int)>& work)
 {
-    if (tasks <= 0)
-        return;
+    if (tasks <= 0) return;
     std::atomic<int> next{0};
     onThreads(std::min(threadCount(), tasks), [&](int) {
-        for (int task = next++; task < tasks; task = next++)
-            work(task);
+        for (int task = next++; task < tasks; task = next++) work(task);
     });
 }
 
@@ -471,8 +428,7 @@ struct BlockTexts {
     char* at(int k, std::size_t room)
     {
         std::vector<char>& b = bytes[k];
-        if (b.size() < size[k] + room)
-            b.resize(std::max(size[k] + room, 2 * b.size()));
+        if (b.size() < size[k] + room) b.resize(std::max(size[k] + room, 2 * b.size()));
         return b.data() + size[k];
     }
     // The bytes of file k written up to `end`.
@@ -496,15 +452,14 @@ void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
     std::mutex mutex;
     std::condition_variable room;  // a slot was freed
     std::condition_variable ready; // a block was made
-    int next = 0;     // the next block to make
-    int released = 0; // blocks every taker is done with
+    int next = 0;                  // the next block to make
+    int released = 0;              // blocks every taker is done with
     bool quit = false;
     std::exception_ptr failure;
     const auto slot = [&](int block) { return static_cast<std::size_t>(block % window); };
     const auto fail = [&] {
         const std::lock_guard lock(mutex);
-        if (!failure)
-            failure = std::current_exception();
+        if (!failure) failure = std::current_exception();
         quit = true;
         room.notify_all();
         ready.notify_all();
@@ -515,8 +470,7 @@ void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
             {
                 std::unique_lock lock(mutex);
                 room.wait(lock, [&] { return quit || next >= blocks || next < released + window; });
-                if (quit || next >= blocks)
-                    return;
+                if (quit || next >= blocks) return;
                 block = next++;
             }
             try {
@@ -537,8 +491,7 @@ void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
                 {
                     std::unique_lock lock(mutex);
                     ready.wait(lock, [&] { return quit || madeBlock[slot(block)] == block; });
-                    if (quit)
-                        return;
+                    if (quit) return;
                 }
                 takers[static_cast<std::size_t>(k)](block, slots[slot(block)]);
                 const std::lock_guard lock(mutex);
@@ -554,15 +507,11 @@ void makeInOrder(int blocks, const std::function<void(int, BlockTexts&)>& make,
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 0; t < workers; ++t)
-        threads.emplace_back(work);
-    for (int k = 1; k < takerCount; ++k)
-        threads.emplace_back(take, k);
+    for (int t = 0; t < workers; ++t) threads.emplace_back(work);
+    for (int k = 1; k < takerCount; ++k) threads.emplace_back(take, k);
     take(0); // then the others end once they have taken every block, or at a failure
-    for (auto& t : threads)
-        t.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    for (auto& t : threads) t.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Rows per block of a pass over n rows of n lines: about half a megabyte of text,
@@ -600,8 +549,7 @@ void writeHeads(LineFileWriter& cross, LineFileWriter& map, const std::vector<st
 {
     for (LineFileWriter* file : {&cross, &map}) {
         file->line(std::to_string(labels.size()));
-        for (const std::string& label : labels)
-            file->line(label);
+        for (const std::string& label : labels) file->line(label);
     }
 }
 
@@ -626,7 +574,10 @@ char* mapLine(char* out, double similarity, std::string_view sep)
 }
 
 // Room for the lines of one row of n pairs.
-std::size_t rowRoom(int n, std::string_view sep) { return static_cast<std::size_t>(n) * (GeneralTextMax + sep.size() + 32); }
+std::size_t rowRoom(int n, std::string_view sep)
+{
+    return static_cast<std::size_t>(n) * (GeneralTextMax + sep.size() + 32);
+}
 
 // The similarity of a keyword pair from its count (see pairCountsBothWays)
 // and the diagonal cells of its smaller and its larger item.
@@ -677,34 +628,29 @@ ClusterOutcome clusterAndWrite(TSingleMatrix& s, const std::vector<std::string>&
         stopped = frame.progress(step, steps);
         return stopped;
     });
-    if (stopped)
-        return ClusterOutcome::Stopped;
+    if (stopped) return ClusterOutcome::Stopped;
 
     frame.status("Sorting dendrogram");
     const std::vector<int> leaves = OrderLeaves(merges, n);
-    if (state.ClusterCount == 0)
-        state.ClusterCount = AutomaticClusterCount(merges.value, n);
+    if (state.ClusterCount == 0) state.ClusterCount = AutomaticClusterCount(merges.value, n);
     std::vector<std::string> mergeLines;
     mergeLines.reserve(merges.value.size());
     for (std::size_t k = 0; k < merges.value.size(); ++k) {
         double value = merges.value[k];
-        if (state.CoefficientCode != CosineTheta)
-            value = std::min(value, 1.0);
+        if (state.CoefficientCode != CosineTheta) value = std::min(value, 1.0);
         mergeLines.push_back(labels[static_cast<std::size_t>(merges.left[k] - 1)] + '\t' +
                              labels[static_cast<std::size_t>(merges.right[k] - 1)] + '\t' + formatFixed(value, 3));
     }
     {
         LineFileWriter tree(options.folders.mergeFile());
-        for (const std::string& line : mergeLines)
-            tree.line(line);
+        for (const std::string& line : mergeLines) tree.line(line);
         tree.commit();
     }
     state.MergeList = std::move(mergeLines);
 
     LineFileWriter clu(options.folders.treeFile());
     clu.line(std::to_string(n));
-    for (const int leaf : leaves)
-        clu.line(labels[static_cast<std::size_t>(leaf - 1)]);
+    for (const int leaf : leaves) clu.line(labels[static_cast<std::size_t>(leaf - 1)]);
     for (std::size_t k = 0; k < merges.left.size(); ++k)
         clu.line(std::to_string(merges.left[k]) + ' ' + std::to_string(merges.right[k]));
     clu.commit();
@@ -722,10 +668,9 @@ ClusterRunResult finishRun(const std::function<void(TSingleMatrix&, const RunFra
         state.ClusterValid = false;
         state.MapValid = false;
         writeCross(s, frame);
-        result.outcome = frame.progress(0, 0) ? ClusterOutcome::Stopped
-                                              : clusterAndWrite(s, labels, options, state, frame);
-        if (result.outcome == ClusterOutcome::Done)
-            state.ClusterValid = true;
+        result.outcome =
+            frame.progress(0, 0) ? ClusterOutcome::Stopped : clusterAndWrite(s, labels, options, state, frame);
+        if (result.outcome == ClusterOutcome::Done) state.ClusterValid = true;
     } catch (const ClusterFileError& e) {
         result.outcome = ClusterOutcome::Failed;
         result.error = e.what();
@@ -745,8 +690,7 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
 {
     RunFrame frame(feedback);
     ClusterRunResult result;
-    if (KeywordList.Empty())
-        return result;
+    if (KeywordList.Empty()) return result;
     frame.start();
     DropLeadingZero = false;
     const int code = state.CoefficientCode;
@@ -755,17 +699,14 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
 
     std::vector<std::string> labels;
     for (int k = 0; k < KeywordList.Count(); ++k)
-        if (KeywordList.GetField(k, itemColumn) > 0)
-            labels.push_back(KeywordList[k]);
+        if (KeywordList.GetField(k, itemColumn) > 0) labels.push_back(KeywordList[k]);
     std::sort(labels.begin(), labels.end(), foundation::WordLess());
     labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
     const int n = static_cast<int>(labels.size());
     result.labels = labels;
-    if (!clusterable(n, result.outcome))
-        return result;
+    if (!clusterable(n, result.outcome)) return result;
     std::unordered_map<std::string_view, int> itemOf;
-    for (int i = 0; i < n; ++i)
-        itemOf.emplace(labels[static_cast<std::size_t>(i)], i + 1);
+    for (int i = 0; i < n; ++i) itemOf.emplace(labels[static_cast<std::size_t>(i)], i + 1);
 
     TSingleMatrix s(n, n);
     {
@@ -800,8 +741,7 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
             std::size_t sum = 0;
             for (int i = 1; i < n; ++i) {
                 sum += perItem[static_cast<std::size_t>(i)] + 1;
-                if (sum * parts >= (total + static_cast<std::size_t>(n)) * firstRow.size())
-                    firstRow.push_back(i + 1);
+                if (sum * parts >= (total + static_cast<std::size_t>(n)) * firstRow.size()) firstRow.push_back(i + 1);
             }
             firstRow.push_back(n + 1);
             eachTask(static_cast<int>(firstRow.size()) - 1, [&](int range) {
@@ -823,10 +763,8 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
                 if (const auto it = itemOf.find(e.word); it != itemOf.end())
                     entries.push_back({it->second, e.unit, e.weight});
             ends.push_back(entries.size());
-            if (entries.size() >= (std::size_t{1} << 20))
-                countGroup();
-            if (++done % 50 == 0 && frame.progress(static_cast<double>(done), total))
-                stopped = true;
+            if (entries.size() >= (std::size_t{1} << 20)) countGroup();
+            if (++done % 50 == 0 && frame.progress(static_cast<double>(done), total)) stopped = true;
             return !stopped;
         });
         if (stopped) {
@@ -870,8 +808,7 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
                             keywordSimilarity(code, count, diagonal[static_cast<std::size_t>(std::min(i, j))],
                                               diagonal[static_cast<std::size_t>(std::max(i, j))]);
                         c = pairLine(c, roundCount(count), similarity, sep);
-                        if (j > i)
-                            p = mapLine(p, similarity, sep);
+                        if (j > i) p = mapLine(p, similarity, sep);
                         cells[j] = static_cast<float>(similarity);
                     }
                     out.done(0, c);
@@ -883,14 +820,12 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
     return finishRun(writeCross, labels, s, options, state, frame);
 }
 
-ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsSource& data,
-                              const CaseLabeler& label, const ClusterOptions& options, ClusterState& state,
-                              const ClusterFeedback& feedback)
+ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsSource& data, const CaseLabeler& label,
+                              const ClusterOptions& options, ClusterState& state, const ClusterFeedback& feedback)
 {
     RunFrame frame(feedback);
     ClusterRunResult result;
-    if (KeywordList.Empty())
-        return result;
+    if (KeywordList.Empty()) return result;
     frame.start();
     DropLeadingZero = false;
     const std::int64_t cases = data.caseCount();
@@ -899,8 +834,7 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
         return result;
     }
     std::unordered_map<std::string_view, int> columnOf;
-    for (int k = 0; k < KeywordList.Count(); ++k)
-        columnOf.emplace(KeywordList[k], k);
+    for (int k = 0; k < KeywordList.Count(); ++k) columnOf.emplace(KeywordList[k], k);
 
     // Each case's keyword frequencies, as (keyword, frequency) in keyword order.
     struct Cell {
@@ -915,15 +849,12 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
     data.forEachCase([&](const CaseWords& c) {
         std::vector<Cell> cells;
         for (const CaseWordEntry& e : c.entries)
-            if (const auto it = columnOf.find(e.word); it != columnOf.end())
-                cells.push_back({it->second, e.weight});
+            if (const auto it = columnOf.find(e.word); it != columnOf.end()) cells.push_back({it->second, e.weight});
         std::sort(cells.begin(), cells.end(), [](const Cell& x, const Cell& y) { return x.keyword < y.keyword; });
         std::size_t kept = 0;
         for (const Cell& cell : cells) {
-            if (kept > 0 && cells[kept - 1].keyword == cell.keyword)
-                cells[kept - 1].frequency += cell.frequency;
-            else
-                cells[kept++] = cell;
+            if (kept > 0 && cells[kept - 1].keyword == cell.keyword) cells[kept - 1].frequency += cell.frequency;
+            else cells[kept++] = cell;
         }
         cells.resize(kept);
         vectors.push_back(std::move(cells));
@@ -952,8 +883,7 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
         return result;
     }
     const int n = static_cast<int>(labels.size());
-    if (!clusterable(n, result.outcome))
-        return result;
+    if (!clusterable(n, result.outcome)) return result;
 
     // Cosines through the cases holding each keyword; a case without
     // keywords is similar to none (0).
@@ -999,8 +929,7 @@ ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsS
                         const double cosine = norms > 0 ? std::min(1.0, dot[static_cast<std::size_t>(j)] / norms) : 0;
                         cells[static_cast<std::size_t>(j)] = static_cast<float>(cosine);
                         c = pairLine(c, cosine == 0 ? 0 : 1, cosine, sep);
-                        if (j > i)
-                            p = mapLine(p, cosine, sep);
+                        if (j > i) p = mapLine(p, cosine, sep);
                     }
                     out.done(0, c);
                     out.done(1, p);

@@ -114,20 +114,20 @@ struct ClusterOptions {
 
 // What outlasts a run.
 struct ClusterState {
-    int ClusterCount = 0;    // clusters shown; 0: chosen by the next run
-    int CoefficientCode = 1; // CoefficientChoice
-    bool ClusterValid = false; // the exchange files are those of the current options
-    bool MapValid = false;     // the 2D map is current
+    int ClusterCount = 0;               // clusters shown; 0: chosen by the next run
+    int CoefficientCode = 1;            // CoefficientChoice
+    bool ClusterValid = false;          // the exchange files are those of the current options
+    bool MapValid = false;              // the 2D map is current
     std::vector<std::string> MergeList; // the lines of "LEXITRAK.CL3"
 };
 
 enum class ClusterOutcome {
     Done,
-    NoKeywords,  // an empty keyword list: nothing happened
-    TooFewItems, // fewer than 2 items: nothing was written
+    NoKeywords,   // an empty keyword list: nothing happened
+    TooFewItems,  // fewer than 2 items: nothing was written
     TooManyItems, // more than MaxClusterItems: nothing was written
-    Stopped,     // stopped: ClusterValid stays false
-    Failed,      // a file could not be written (message in `error`)
+    Stopped,      // stopped: ClusterValid stays false
+    Failed,       // a file could not be written (message in `error`)
 };
 
 struct ClusterRunResult {
@@ -154,9 +154,8 @@ ClusterRunResult ClusterWords(const TN_StringList& KeywordList, const CaseWordsS
 
 // Case run: the items are the cases of the per-case data, in case order,
 // with the keywords of KeywordList as their variables.
-ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsSource& data,
-                              const CaseLabeler& label, const ClusterOptions& options, ClusterState& state,
-                              const ClusterFeedback& feedback);
+ClusterRunResult ClusterCases(const TN_StringList& KeywordList, const CaseWordsSource& data, const CaseLabeler& label,
+                              const ClusterOptions& options, ClusterState& state, const ClusterFeedback& feedback);
 
 // ---- the steps, for tests and for the heat map --------------------------------
 
@@ -218,8 +217,7 @@ struct MergeSteps {
 // pair merges first; among equal values the pair met last row by row.
 // `step` (every step; may be empty) is given the step and the number of
 // steps and returns true to stop; then the steps so far are returned.
-MergeSteps Agglomerate(TSingleMatrix& similarity, int n,
-                       const std::function<bool(int step, int steps)>& step = {});
+MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<bool(int step, int steps)>& step = {});
 
 // The items (from 1) in dendrogram order.
 std::vector<int> OrderLeaves(const MergeSteps& merges, int n);

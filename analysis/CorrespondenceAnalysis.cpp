@@ -116,7 +116,10 @@ struct Items {
     std::vector<Entry> entries;
 
     std::size_t count() const { return start.size() - 1; }
-    std::span<const Entry> of(std::size_t t) const { return {entries.data() + start[t], entries.data() + start[t + 1]}; }
+    std::span<const Entry> of(std::size_t t) const
+    {
+        return {entries.data() + start[t], entries.data() + start[t + 1]};
+    }
 };
 
 // The decomposed side's symmetric matrix sum over items of x x' (lower
@@ -319,7 +322,7 @@ Eigen::VectorXd inverseIteration(const Eigen::VectorXd& d, const Eigen::VectorXd
 // eigenvectors of the first `axes`.
 struct Decomposition {
     bool ok = false;
-    std::vector<double> roots;       // every non-trivial root, descending
+    std::vector<double> roots;         // every non-trivial root, descending
     std::vector<Eigen::VectorXd> axes; // unit eigenvectors of the first axes
 };
 
@@ -350,7 +353,8 @@ Decomposition decompose(Eigen::MatrixXd s, const Eigen::VectorXd& mass, int axes
 
     double norm = 0;
     for (Eigen::Index i = 0; i < k; ++i)
-        norm = std::max(norm, std::fabs(d(i)) + (i > 0 ? std::fabs(e(i - 1)) : 0.0) + (i + 1 < k ? std::fabs(e(i)) : 0.0));
+        norm =
+            std::max(norm, std::fabs(d(i)) + (i > 0 ? std::fabs(e(i - 1)) : 0.0) + (i + 1 < k ? std::fabs(e(i)) : 0.0));
     const double eps = std::numeric_limits<double>::epsilon();
     const double tiny = std::max(eps * norm, std::numeric_limits<double>::min());
     Eigen::HouseholderSequence<Eigen::MatrixXd, Eigen::VectorXd> q(s, tau);
@@ -363,7 +367,8 @@ Decomposition decompose(Eigen::MatrixXd s, const Eigen::VectorXd& mass, int axes
         shift = a > 0 && shift - root < 10 * tiny ? shift - 10 * tiny : root;
         std::vector<Eigen::VectorXd> cluster;
         for (int b = 0; b < a; ++b)
-            if (roots[static_cast<std::size_t>(b)] - root <= 1e-3 * norm) cluster.push_back(found[static_cast<std::size_t>(b)]);
+            if (roots[static_cast<std::size_t>(b)] - root <= 1e-3 * norm)
+                cluster.push_back(found[static_cast<std::size_t>(b)]);
         found.push_back(inverseIteration(d, e, shift, cluster, tiny));
         result.axes.push_back(q * found.back());
     }
@@ -449,7 +454,8 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
         const std::size_t cellCount = cells.value.size();
         double largest = 0;
         for (int i = 0; i < n; ++i)
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
                 const double count = cells.value[c];
                 if (!std::isfinite(count) || count < 0) {
                     char value[32];
@@ -480,7 +486,8 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
         std::vector<double> colSum(static_cast<std::size_t>(m), 0.0);
         double total = 0;
         for (int i = 0; i < n; ++i) {
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
                 rowSum[static_cast<std::size_t>(i)] += value[c];
                 colSum[static_cast<std::size_t>(cells.column[c])] += value[c];
             }
@@ -509,28 +516,33 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
 
         // x_ij = n_ij / sqrt(n_i. n_.j), the same as p_ij / sqrt(r_i c_j).
         std::vector<double> rootRow(static_cast<std::size_t>(n)), rootColumn(static_cast<std::size_t>(m));
-        for (int i = 0; i < n; ++i) rootRow[static_cast<std::size_t>(i)] = std::sqrt(rowSum[static_cast<std::size_t>(i)]);
-        for (int j = 0; j < m; ++j) rootColumn[static_cast<std::size_t>(j)] = std::sqrt(colSum[static_cast<std::size_t>(j)]);
+        for (int i = 0; i < n; ++i)
+            rootRow[static_cast<std::size_t>(i)] = std::sqrt(rowSum[static_cast<std::size_t>(i)]);
+        for (int j = 0; j < m; ++j)
+            rootColumn[static_cast<std::size_t>(j)] = std::sqrt(colSum[static_cast<std::size_t>(j)]);
         Items items;
         items.start.assign(static_cast<std::size_t>(itemCount) + 1, 0);
         for (int i = 0; i < n; ++i)
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c)
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c)
                 ++items.start[static_cast<std::size_t>(byGroups ? i : cells.column[c]) + 1];
         for (std::size_t t = 1; t < items.start.size(); ++t) items.start[t] += items.start[t - 1];
         items.entries.resize(cellCount);
         std::vector<std::size_t> next(items.start.begin(), items.start.end() - 1);
         for (int i = 0; i < n; ++i)
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)]; c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
                 const int j = cells.column[c];
-                const double x = value[c] / rootRow[static_cast<std::size_t>(i)] / rootColumn[static_cast<std::size_t>(j)];
+                const double x =
+                    value[c] / rootRow[static_cast<std::size_t>(i)] / rootColumn[static_cast<std::size_t>(j)];
                 items.entries[next[static_cast<std::size_t>(byGroups ? i : j)]++] = {byGroups ? j : i, x};
             }
 
         // Work: the matrix (at most the dense products), its reduction, the
         // transition formula.
         const double k = points;
-        const double work = static_cast<double>(itemCount) * k * k / 2 + 2 * k * k * k / 3 +
-                            3.0 * static_cast<double>(cellCount);
+        const double work =
+            static_cast<double>(itemCount) * k * k / 2 + 2 * k * k * k / 3 + 3.0 * static_cast<double>(cellCount);
         Meter meter(control, work);
         meter.look();
 
@@ -600,8 +612,7 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
         for (std::size_t j = 0; j < result.groupCoords.size() && lost.empty(); ++j)
             if (notFinite(result.groupCoords[j])) lost = "The coordinates of group \"" + result.groupLabels[j] + "\"";
         for (std::size_t i = 0; i < result.keywordCoords.size() && lost.empty(); ++i)
-            if (notFinite(result.keywordCoords[i]))
-                lost = "The coordinates of \"" + result.keywordLabels[i] + "\"";
+            if (notFinite(result.keywordCoords[i])) lost = "The coordinates of \"" + result.keywordLabels[i] + "\"";
         if (!lost.empty())
             return emptied(result, CorrespondenceResult::Status::Refused,
                            lost + " are not finite numbers: the table cannot be analysed.");

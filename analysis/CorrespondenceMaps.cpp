@@ -19,10 +19,7 @@ void widen(double v, double& min, double& max)
     if (v > max) max = v;
 }
 
-double times100(double v)
-{
-    return std::nearbyint(100 * v);
-}
+double times100(double v) { return std::nearbyint(100 * v); }
 
 } // namespace
 
@@ -77,8 +74,8 @@ Map3D CorrespondenceMap3D(const CorrespondenceResult& result, bool showKeywords,
             widen(x, map.minX, map.maxX);
             widen(y, map.minY, map.maxY);
             widen(z, map.minZ, map.maxZ);
-            into.push_back({times100(x), times100(y), times100(z),
-                            labelled && i < labels.size() ? labels[i] : std::string(" ")});
+            into.push_back(
+                {times100(x), times100(y), times100(z), labelled && i < labels.size() ? labels[i] : std::string(" ")});
         }
     };
     add(result.keywordCoords, result.keywordLabels, showKeywords, map.keywords);

@@ -27,17 +27,15 @@ inline bool cpuHasAvx2()
 } // namespace analysis
 
 #if defined(__x86_64__) || defined(__i386__)
-#define LEXITRAK_AVX2_CLONES(name, parameters, arguments)                                                            \
-    [[gnu::target("avx2")]] void name##Avx2 parameters { name##Body arguments; }                                     \
-    void name##Baseline parameters { name##Body arguments; }                                                          \
-    void name parameters                                                                                              \
-    {                                                                                                                 \
-        if (::analysis::cpuHasAvx2())                                                                                 \
-            name##Avx2 arguments;                                                                                     \
-        else                                                                                                          \
-            name##Baseline arguments;                                                                                 \
+#define LEXITRAK_AVX2_CLONES(name, parameters, arguments)                                                              \
+    [[gnu::target("avx2")]] void name##Avx2 parameters { name##Body arguments; }                                       \
+    void name##Baseline parameters { name##Body arguments; }                                                           \
+    void name parameters                                                                                               \
+    {                                                                                                                  \
+        if (::analysis::cpuHasAvx2()) name##Avx2 arguments;                                                            \
+        else name##Baseline arguments;                                                                                 \
     }
 #else
-#define LEXITRAK_AVX2_CLONES(name, parameters, arguments)                                                            \
+#define LEXITRAK_AVX2_CLONES(name, parameters, arguments)                                                              \
     void name parameters { name##Body arguments; }
 #endif

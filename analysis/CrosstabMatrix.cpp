@@ -24,40 +24,30 @@ std::optional<double> parseValueNumber(std::string_view text)
 {
     std::string s(foundation::trimBlanks(text, foundation::kSpacesAndTabs));
     const std::string& separator = foundation::decimalSeparator();
-    if (separator.size() == 1 && separator[0] != '.')
-        std::replace(s.begin(), s.end(), separator[0], '.');
+    if (separator.size() == 1 && separator[0] != '.') std::replace(s.begin(), s.end(), separator[0], '.');
     // Check the shape first: from_chars would also take "inf", "nan" and hex.
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     const std::size_t mantissa = i;
     std::size_t digits = 0;
     bool point = false;
     for (; i < s.size() && (isDigit(s[i]) || (s[i] == '.' && !point)); ++i) {
-        if (s[i] == '.')
-            point = true;
-        else
-            ++digits;
+        if (s[i] == '.') point = true;
+        else ++digits;
     }
-    if (digits == 0)
-        return std::nullopt;
+    if (digits == 0) return std::nullopt;
     if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            ++j;
-        if (j == s.size() || !isDigit(s[j]))
-            return std::nullopt;
-        while (j < s.size() && isDigit(s[j]))
-            ++j;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        if (j == s.size() || !isDigit(s[j])) return std::nullopt;
+        while (j < s.size() && isDigit(s[j])) ++j;
         i = j;
     }
-    if (i != s.size())
-        return std::nullopt;
+    if (i != s.size()) return std::nullopt;
     double value = 0;
     const char* begin = s.data() + mantissa;
     const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
-        return std::nullopt;
+    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) return std::nullopt;
     return mantissa > 0 && s[0] == '-' ? -value : value;
 }
 
@@ -65,25 +55,21 @@ ColumnValue makeColumnValue(std::string_view text)
 {
     ColumnValue value;
     value.text = foundation::trimBlanks(text, foundation::kSpacesAndTabs);
-    if (value.text.empty())
-        value.text = "-9";
+    if (value.text.empty()) value.text = "-9";
     value.number = parseValueNumber(value.text);
     return value;
 }
 
 bool columnValueLess(const ColumnValue& a, const ColumnValue& b)
 {
-    if (a.number && b.number)
-        return *a.number < *b.number;
-    if (a.number || b.number)
-        return a.number.has_value();
+    if (a.number && b.number) return *a.number < *b.number;
+    if (a.number || b.number) return a.number.has_value();
     return foundation::compareWords(a.text, b.text) < 0;
 }
 
 bool sameColumnValue(const ColumnValue& a, const ColumnValue& b)
 {
-    if (a.number || b.number)
-        return a.number && b.number && *a.number == *b.number;
+    if (a.number || b.number) return a.number && b.number && *a.number == *b.number;
     return a.text == b.text;
 }
 
@@ -102,8 +88,7 @@ CrosstabMatrix::CrosstabMatrix(std::vector<std::string> rowNames, std::vector<Ca
 void CrosstabMatrix::makeRows()
 {
     rowIndex_.reserve(rowNames_.size());
-    for (std::size_t r = 0; r < rowNames_.size(); ++r)
-        rowIndex_.emplace(rowNames_[r], static_cast<int>(r) + 1);
+    for (std::size_t r = 0; r < rowNames_.size(); ++r) rowIndex_.emplace(rowNames_[r], static_cast<int>(r) + 1);
     if (storage_ == Storage::Dense) {
         dense_.assign(rowNames_.size() * static_cast<std::size_t>(columnCount()), 0.0);
     } else {
@@ -155,8 +140,7 @@ ColumnValue caseColumnValue(const CaseColumn& c)
 ColumnValue CrosstabMatrix::column(int col) const
 {
     checkColumn(col);
-    if (!caseColumns_.empty())
-        return caseColumnValue(caseColumns_[static_cast<std::size_t>(col - 1)]);
+    if (!caseColumns_.empty()) return caseColumnValue(caseColumns_[static_cast<std::size_t>(col - 1)]);
     return columns_[static_cast<std::size_t>(col - 1)];
 }
 
@@ -165,8 +149,7 @@ const std::vector<ColumnValue>& CrosstabMatrix::columns() const
     if (!caseColumns_.empty() && columns_.size() != caseColumns_.size()) {
         columns_.clear();
         columns_.reserve(caseColumns_.size());
-        for (const CaseColumn& c : caseColumns_)
-            columns_.push_back(caseColumnValue(c));
+        for (const CaseColumn& c : caseColumns_) columns_.push_back(caseColumnValue(c));
     }
     return columns_;
 }
@@ -195,8 +178,7 @@ double CrosstabMatrix::columnWords(int col) const
 int CrosstabMatrix::columnOfText(std::string_view text) const
 {
     for (int c = 1; c <= columnCount(); ++c)
-        if (columnLabel(c) == text)
-            return c;
+        if (columnLabel(c) == text) return c;
     return 0;
 }
 
@@ -213,18 +195,15 @@ std::vector<CrosstabMatrix::Cell>& CrosstabMatrix::ownRow(int row)
 
 std::span<const CrosstabMatrix::Cell> CrosstabMatrix::sparseRow(int row) const
 {
-    if (!inBlock_.empty() && inBlock_[static_cast<std::size_t>(row - 1)])
-        return block_.row(row);
+    if (!inBlock_.empty() && inBlock_[static_cast<std::size_t>(row - 1)]) return block_.row(row);
     auto& cells = sparse_[row - 1];
     if (unordered_[row - 1]) {
         std::stable_sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.column < b.column; });
         std::vector<Cell> merged;
         merged.reserve(cells.size());
         for (const Cell& cell : cells) {
-            if (!merged.empty() && merged.back().column == cell.column)
-                merged.back().value += cell.value;
-            else
-                merged.push_back(cell);
+            if (!merged.empty() && merged.back().column == cell.column) merged.back().value += cell.value;
+            else merged.push_back(cell);
         }
         cells = std::move(merged);
         unordered_[row - 1] = 0;
@@ -238,8 +217,8 @@ double CrosstabMatrix::get(int row, int col) const
     if (storage_ == Storage::Dense)
         return dense_[static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columnCount()) + (col - 1)];
     const auto& cells = sparseRow(row);
-    const auto it = std::lower_bound(cells.begin(), cells.end(), col,
-                                     [](const Cell& cell, int c) { return cell.column < c; });
+    const auto it =
+        std::lower_bound(cells.begin(), cells.end(), col, [](const Cell& cell, int c) { return cell.column < c; });
     return it != cells.end() && it->column == col ? it->value : 0.0;
 }
 
@@ -255,8 +234,7 @@ void CrosstabMatrix::add(int row, int col, double x)
         cells.back().value += x;
         return;
     }
-    if (!cells.empty() && cells.back().column > col)
-        unordered_[row - 1] = 1;
+    if (!cells.empty() && cells.back().column > col) unordered_[row - 1] = 1;
     cells.push_back({col, x});
 }
 
@@ -286,12 +264,10 @@ void CrosstabMatrix::setRow(int row, std::vector<Cell> cells)
         const auto n = static_cast<std::size_t>(columnCount());
         double* out = dense_.data() + r * n;
         std::fill(out, out + n, 0.0);
-        for (const Cell& cell : cells)
-            out[cell.column - 1] = cell.value;
+        for (const Cell& cell : cells) out[cell.column - 1] = cell.value;
         return;
     }
-    if (!inBlock_.empty())
-        inBlock_[r] = 0;
+    if (!inBlock_.empty()) inBlock_[r] = 0;
     sparse_[r] = std::move(cells);
     unordered_[r] = 0;
 }
@@ -300,17 +276,14 @@ CrosstabMatrix::CellBlock::CellBlock(std::span<const std::size_t> rowSizes)
 {
     start_.reserve(rowSizes.size() + 1);
     start_.push_back(0);
-    for (const std::size_t n : rowSizes)
-        start_.push_back(start_.back() + n);
+    for (const std::size_t n : rowSizes) start_.push_back(start_.back() + n);
     const std::size_t bytes = start_.back() * sizeof(Cell);
-    if (bytes == 0)
-        return;
+    if (bytes == 0) return;
     // A large block in large pages, touched in one call: a fresh block of a
     // few hundred MB costs a page fault per 2 MB rather than per 4 KB.
     const std::size_t rounded = (bytes + LargePage - 1) / LargePage * LargePage;
     void* memory = bytes >= LargePage ? std::aligned_alloc(LargePage, rounded) : std::malloc(bytes);
-    if (!memory)
-        throw std::bad_alloc();
+    if (!memory) throw std::bad_alloc();
     if (bytes >= LargePage) {
         madvise(memory, rounded, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
@@ -335,10 +308,9 @@ std::span<const CrosstabMatrix::Cell> CrosstabMatrix::CellBlock::row(int row) co
 void CrosstabMatrix::setRows(CellBlock block)
 {
     if (block.rowCount() != rowCount())
-        throw std::invalid_argument("Crosstab cell block has " + std::to_string(block.rowCount()) + " rows, the table " +
-                                    std::to_string(rowCount()));
-    for (int r = 1; r <= rowCount(); ++r)
-        checkCells(block.row(r), columnCount());
+        throw std::invalid_argument("Crosstab cell block has " + std::to_string(block.rowCount()) +
+                                    " rows, the table " + std::to_string(rowCount()));
+    for (int r = 1; r <= rowCount(); ++r) checkCells(block.row(r), columnCount());
     if (storage_ == Storage::Dense) {
         for (int r = 1; r <= rowCount(); ++r) {
             const auto cells = block.row(r);
@@ -346,8 +318,7 @@ void CrosstabMatrix::setRows(CellBlock block)
         }
         return;
     }
-    for (auto& row : sparse_)
-        std::vector<Cell>().swap(row);
+    for (auto& row : sparse_) std::vector<Cell>().swap(row);
     std::fill(unordered_.begin(), unordered_.end(), 0);
     inBlock_.assign(rowNames_.size(), 1);
     block_ = std::move(block);
@@ -358,15 +329,14 @@ std::vector<CrosstabMatrix::Cell> CrosstabMatrix::rowCells(int row) const
     checkRow(row);
     std::vector<Cell> result;
     if (storage_ == Storage::Dense) {
-        const double* cells = dense_.data() + static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columnCount());
+        const double* cells =
+            dense_.data() + static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columnCount());
         for (int c = 0; c < columnCount(); ++c)
-            if (cells[c] != 0)
-                result.push_back({c + 1, cells[c]});
+            if (cells[c] != 0) result.push_back({c + 1, cells[c]});
         return result;
     }
     for (const Cell& cell : sparseRow(row))
-        if (cell.value != 0)
-            result.push_back(cell);
+        if (cell.value != 0) result.push_back(cell);
     return result;
 }
 
@@ -376,16 +346,14 @@ std::size_t CrosstabMatrix::storedCells() const
         return static_cast<std::size_t>(std::count_if(dense_.begin(), dense_.end(), [](double x) { return x != 0; }));
     std::size_t count = 0;
     for (int r = 1; r <= rowCount(); ++r)
-        for (const Cell& cell : sparseRow(r))
-            count += cell.value != 0;
+        for (const Cell& cell : sparseRow(r)) count += cell.value != 0;
     return count;
 }
 
 double CrosstabMatrix::rowSum(int row, bool roundCells) const
 {
     double sum = 0;
-    for (const Cell& cell : rowCells(row))
-        sum += roundCells ? std::nearbyint(cell.value) : cell.value;
+    for (const Cell& cell : rowCells(row)) sum += roundCells ? std::nearbyint(cell.value) : cell.value;
     return sum;
 }
 
@@ -393,16 +361,14 @@ std::vector<double> CrosstabMatrix::columnSums() const
 {
     std::vector<double> sums(static_cast<std::size_t>(columnCount()), 0.0);
     for (int r = 1; r <= rowCount(); ++r)
-        for (const Cell& cell : rowCells(r))
-            sums[cell.column - 1] += cell.value;
+        for (const Cell& cell : rowCells(r)) sums[cell.column - 1] += cell.value;
     return sums;
 }
 
 double CrosstabMatrix::total() const
 {
     double sum = 0;
-    for (double s : columnSums())
-        sum += s;
+    for (double s : columnSums()) sum += s;
     return sum;
 }
 
@@ -410,8 +376,7 @@ TDoubleMatrix CrosstabMatrix::toDense() const
 {
     TDoubleMatrix matrix(rowCount(), columnCount());
     for (int r = 1; r <= rowCount(); ++r)
-        for (const Cell& cell : rowCells(r))
-            matrix.Put(r, cell.column, cell.value);
+        for (const Cell& cell : rowCells(r)) matrix.Put(r, cell.column, cell.value);
     return matrix;
 }
 

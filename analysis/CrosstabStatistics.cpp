@@ -14,18 +14,17 @@ namespace {
 constexpr double NoProbabilityKey = 10'000'000;
 constexpr double UndefinedAgreementKey = -990'000;
 
-constexpr std::array<const char*, 12> AssociationHeaders = {
-    "Chi2", "G2", "F", "Tau-a", "Tau-b", "Tau-c", "D", "Dxy", "Dyx", "Gamma", "Rho", "r"};
-constexpr std::array<const char*, 8> AgreementHeaders = {
-    "% Agree", "Kappa", "Scott's Pi", "Free nominal", "R", "r-bar", "Free ordinal", "Intraclass r"};
+constexpr std::array<const char*, 12> AssociationHeaders = {"Chi2", "G2",  "F",   "Tau-a", "Tau-b", "Tau-c",
+                                                            "D",    "Dxy", "Dyx", "Gamma", "Rho",   "r"};
+constexpr std::array<const char*, 8> AgreementHeaders = {"% Agree", "Kappa", "Scott's Pi",   "Free nominal",
+                                                         "R",       "r-bar", "Free ordinal", "Intraclass r"};
 
 } // namespace
 
 CrosstabStatistics::CrosstabStatistics(Family family, int code, std::vector<std::string> keywords)
     : family_(family), code_(code), keywords_(std::move(keywords)), rows_(keywords_.size())
 {
-    for (std::size_t i = 0; i < keywords_.size(); ++i)
-        index_.emplace(keywords_[i], i);
+    for (std::size_t i = 0; i < keywords_.size(); ++i) index_.emplace(keywords_[i], i);
 }
 
 const KeywordStatistic* CrosstabStatistics::find(std::string_view keyword) const
@@ -36,10 +35,8 @@ const KeywordStatistic* CrosstabStatistics::find(std::string_view keyword) const
 
 double CrosstabStatistics::statisticKey(const KeywordStatistic& s) const
 {
-    if (s.state == StatisticState::Valid)
-        return std::nearbyint(s.value * 10'000);
-    if (family_ == Family::Agreement && s.state == StatisticState::Undefined)
-        return UndefinedAgreementKey;
+    if (s.state == StatisticState::Valid) return std::nearbyint(s.value * 10'000);
+    if (family_ == Family::Agreement && s.state == StatisticState::Undefined) return UndefinedAgreementKey;
     return 0;
 }
 
@@ -64,8 +61,7 @@ std::vector<std::string> CrosstabStatistics::orderedByKey(std::span<const std::s
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<std::string> ordered;
     ordered.reserve(keyed.size());
-    for (auto& [key, keyword] : keyed)
-        ordered.push_back(std::move(keyword));
+    for (auto& [key, keyword] : keyed) ordered.push_back(std::move(keyword));
     return ordered;
 }
 
@@ -73,8 +69,7 @@ std::optional<double> CrosstabStatistics::shownProbability(const KeywordStatisti
 {
     if (family_ != Family::Association || s.state != StatisticState::Valid || IsMissing(s.probability))
         return std::nullopt;
-    if (twoTails && code_ > StatF)
-        return std::min(1.0, 2 * s.probability);
+    if (twoTails && code_ > StatF) return std::min(1.0, 2 * s.probability);
     return s.probability;
 }
 
@@ -92,12 +87,9 @@ std::string CrosstabStatistics::probabilityHeader(bool twoTails) const
 
 std::string CrosstabStatistics::valueText(const KeywordStatistic& s, int percentDecimals) const
 {
-    if (s.state != StatisticState::Valid)
-        return {};
-    if (family_ == Family::Association)
-        return std::string(foundation::trimBlanks(FormatNumber(s.value, 9, 3, false)));
-    if (code_ == AgreePercent)
-        return FormatNumber(s.value, 8, percentDecimals, false) + "%";
+    if (s.state != StatisticState::Valid) return {};
+    if (family_ == Family::Association) return std::string(foundation::trimBlanks(FormatNumber(s.value, 9, 3, false)));
+    if (code_ == AgreePercent) return FormatNumber(s.value, 8, percentDecimals, false) + "%";
     return FormatNumber(s.value, 9, 3, false);
 }
 

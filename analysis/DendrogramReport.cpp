@@ -1,8 +1,8 @@
 #include "analysis/DendrogramReport.h"
 
-#include "foundation/WordList.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/Utf8.h"
+#include "foundation/WordList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +15,7 @@ namespace {
 std::size_t characters(std::string_view s)
 {
     std::size_t count = 0;
-    for (std::size_t i = 0; i < s.size(); i += foundation::utf8SequenceLength(s, i))
-        ++count;
+    for (std::size_t i = 0; i < s.size(); i += foundation::utf8SequenceLength(s, i)) ++count;
     return count;
 }
 
@@ -37,33 +36,26 @@ std::vector<std::string> DendrogramText(const std::vector<std::string>& leaves, 
     const int width = std::max(40, options.width);
     const int count = static_cast<int>(merges.size());
     std::unordered_map<std::string_view, int> rowOf;
-    for (int i = 0; i < n; ++i)
-        rowOf.emplace(leaves[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < n; ++i) rowOf.emplace(leaves[static_cast<std::size_t>(i)], i);
 
     std::vector<std::string> grid(static_cast<std::size_t>(n), std::string(static_cast<std::size_t>(width) + 1, ' '));
     const auto put = [&](int row, int col, char c) {
         char& cell = grid[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
-        if (cell == ' ' || c == '+')
-            cell = c;
-        else if (cell != c)
-            cell = '+';
+        if (cell == ' ' || c == '+') cell = c;
+        else if (cell != c) cell = '+';
     };
     std::vector<int> y(static_cast<std::size_t>(n));
     std::vector<int> x(static_cast<std::size_t>(n), 0);
-    for (int i = 0; i < n; ++i)
-        y[static_cast<std::size_t>(i)] = i;
+    for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = i;
     const auto horizontal = [&](int row, int from, int to) {
-        if (from > 0)
-            put(row, from, '+');
-        for (int c = from > 0 ? from + 1 : 0; c < to; ++c)
-            put(row, c, '-');
+        if (from > 0) put(row, from, '+');
+        for (int c = from > 0 ? from + 1 : 0; c < to; ++c) put(row, c, '-');
     };
     for (int m = 1; m <= count; ++m) {
         const MergeLine& merge = merges[static_cast<std::size_t>(m - 1)];
         const auto left = rowOf.find(merge.left);
         const auto right = rowOf.find(merge.right);
-        if (left == rowOf.end() || right == rowOf.end())
-            continue;
+        if (left == rowOf.end() || right == rowOf.end()) continue;
         const int a = left->second;
         const int b = right->second;
         const int ya = y[static_cast<std::size_t>(a)];
@@ -82,8 +74,7 @@ std::vector<std::string> DendrogramText(const std::vector<std::string>& leaves, 
     }
 
     std::size_t labelWidth = 0;
-    for (const std::string& leaf : leaves)
-        labelWidth = std::max(labelWidth, characters(leaf));
+    for (const std::string& leaf : leaves) labelWidth = std::max(labelWidth, characters(leaf));
     std::vector<std::string> lines = {options.title, ""};
     const auto trimRight = [](std::string s) {
         s.erase(s.find_last_not_of(' ') + 1);
@@ -117,8 +108,7 @@ std::vector<std::string> DendrogramTextFromFiles(const ClusterFolders& folders, 
     const DataClu tree = readDataClu(folders.treeFile());
     std::vector<MergeLine> merges;
     for (const std::string& line : readFileLines(folders.mergeFile()))
-        if (const auto merge = parseMergeLine(line))
-            merges.push_back(*merge);
+        if (const auto merge = parseMergeLine(line)) merges.push_back(*merge);
     return DendrogramText(tree.leaves, merges, options);
 }
 
@@ -127,13 +117,11 @@ bool DendrogramToReport(const std::filesystem::path& reportFile, const std::vect
     TN_StringList report(false);
     std::error_code error;
     if (std::filesystem::exists(reportFile, error)) {
-        if (!report.LoadFromFile(reportFile))
-            return false;
+        if (!report.LoadFromFile(reportFile)) return false;
         report.Add("");
         report.Add(" Dendrogram");
     }
-    for (const std::string& line : section)
-        report.Add(line);
+    for (const std::string& line : section) report.Add(line);
     return report.SaveToFile(reportFile);
 }
 

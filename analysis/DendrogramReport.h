@@ -18,9 +18,9 @@
 namespace analysis {
 
 struct DendrogramTextOptions {
-    int width = 70;              // columns of the tree ("Width of tree:"), at least 40
+    int width = 70;               // columns of the tree ("Width of tree:"), at least 40
     bool similarityScale = false; // "Similarity Index" rather than "Agglomeration Order"
-    std::string title;           // first line of the section
+    std::string title;            // first line of the section
 };
 
 // The section's lines: the title, an empty line, the tree and (by value) the

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -64,8 +64,7 @@ DiscriminantCases BuildDiscriminantCases(const PerCaseData& data, int variable,
             auto& values = byCase[static_cast<std::size_t>(o.caseIndex)];
             if (!values.empty() && values.back().keyword == k)
                 values.back().value += o.frequency; // another text field of the case
-            else
-                values.push_back({k, o.frequency});
+            else values.push_back({k, o.frequency});
         }
     }
     for (int c = 0; c < n; ++c) {
@@ -174,10 +173,7 @@ std::string codeText(double code)
     return FormatNumber(code, 1, 0, false);
 }
 
-double missingUnless(bool ok, double x)
-{
-    return ok && std::isfinite(x) ? x : MissingValue;
-}
+double missingUnless(bool ok, double x) { return ok && std::isfinite(x) ? x : MissingValue; }
 
 // Scales every column of V to variance 1 under the covariance C: column k
 // divided by sqrt((V' C V)(k, k)).
@@ -217,8 +213,8 @@ struct Computed {
 // (no predictor, fewer than two groups, too few cases) leaves result.error
 // set; other input it cannot take throws Refused, and `step` stops it by
 // throwing Stopped.
-Computed compute(const DiscriminantCases& cases, const std::vector<int>& predictors,
-                 const DiscriminantOptions& options, const StepCheck& step)
+Computed compute(const DiscriminantCases& cases, const std::vector<int>& predictors, const DiscriminantOptions& options,
+                 const StepCheck& step)
 {
     Computed computed;
     DiscriminantResult& r = computed.result;
@@ -240,10 +236,8 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
     // Groups: the distinct codes present, in ascending order.
     std::map<double, int> groupOf;
     for (int c = 0; c < cases.caseCount(); ++c)
-        if (const auto& code = cases.code(c))
-            groupOf.emplace(std::nearbyint(*code), 0);
-        else
-            ++r.excluded;
+        if (const auto& code = cases.code(c)) groupOf.emplace(std::nearbyint(*code), 0);
+        else ++r.excluded;
     const int g = static_cast<int>(groupOf.size());
     for (auto& [code, group] : groupOf) {
         group = static_cast<int>(r.groupCodes.size());
@@ -562,9 +556,8 @@ std::vector<std::string> report(const Computed& computed, const std::vector<std:
     out.add(std::string("   Function   Root   % Variance   Canonical R   Chi-Squared  D.F.    Prob.") + "\r\n");
     for (int k = 1; k <= q; ++k) {
         const double l = r.roots[k - 1];
-        out.add(out.num(k, 7, 0) + out.num(l, 11, 3) +
-                out.num(missingUnless(r.trace > 0, 100 * l / r.trace), 11, 1) + "%" +
-                out.num(std::sqrt(l / (1 + l)), 12, 3) + out.num(r.chiSquares[k - 1], 15, 3) +
+        out.add(out.num(k, 7, 0) + out.num(l, 11, 3) + out.num(missingUnless(r.trace > 0, 100 * l / r.trace), 11, 1) +
+                "%" + out.num(std::sqrt(l / (1 + l)), 12, 3) + out.num(r.chiSquares[k - 1], 15, 3) +
                 out.num(r.degrees[k - 1], 7, 0) + out.num(r.probabilities[k - 1], 9, 3));
     }
     if (options.anova) {
@@ -573,9 +566,8 @@ std::vector<std::string> report(const Computed& computed, const std::vector<std:
         for (int i = 1; i <= p; ++i) {
             const double lambda = missingUnless(T(i, i) > 0, W(i, i) / T(i, i));
             const double F = missingUnless(W(i, i) > 0, (B(i, i) / (g - 1)) / (W(i, i) / (N - g)));
-            out.add(RightJustify(names[i - 1], 20) + out.num(lambda, 11, 3) + out.num(F, 11, 3) +
-                    out.num(g - 1, 7, 0) + out.num(N - g, 7, 0) +
-                    out.num(IsMissing(F) ? MissingValue : FProb(F, g - 1, N - g), 11, 3));
+            out.add(RightJustify(names[i - 1], 20) + out.num(lambda, 11, 3) + out.num(F, 11, 3) + out.num(g - 1, 7, 0) +
+                    out.num(N - g, 7, 0) + out.num(IsMissing(F) ? MissingValue : FProb(F, g - 1, N - g), 11, 3));
         }
     }
     if (options.pooledCovariance)
@@ -592,9 +584,9 @@ std::vector<std::string> report(const Computed& computed, const std::vector<std:
         for (int j = 1; j <= g; ++j) header += RightJustify(std::to_string(j), 12);
         out.add(header + "       TOTAL" + "\r\n");
         for (int j = 0; j < g; ++j) {
-            std::string line = RightJustify(std::to_string(j + 1), 10) +
-                               format("  %9.1f%%", 100.0 * static_cast<double>(r.table[j][j]) /
-                                                       static_cast<double>(r.table[j][g]));
+            std::string line =
+                RightJustify(std::to_string(j + 1), 10) +
+                format("  %9.1f%%", 100.0 * static_cast<double>(r.table[j][j]) / static_cast<double>(r.table[j][g]));
             for (int b = 0; b <= g; ++b) line += formatInt("%12lld", r.table[j][b]);
             out.add(line);
         }
@@ -634,8 +626,8 @@ std::vector<std::string> report(const Computed& computed, const std::vector<std:
         }
     }
     if (options.rawCoefficients)
-        MatPrint(r.raw, out.lines, functionLabels, names,
-                 "UNSTANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENT", out.drop());
+        MatPrint(r.raw, out.lines, functionLabels, names, "UNSTANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENT",
+                 out.drop());
     if (options.standardizedCoefficients)
         MatPrint(r.standardized, out.lines, functionLabels, names,
                  "STANDARDIZED CANONICAL DISCRIMINANT FUNCTION COEFFICIENTS", out.drop());
@@ -668,11 +660,10 @@ std::vector<std::string> report(const Computed& computed, const std::vector<std:
             for (std::size_t i = 0; i < direction.size(); ++i) {
                 const double c = direction[i];
                 if (std::fabs(c) < 0.001) continue;
-                terms += (terms.empty() ? (c < 0 ? "-" : "") : (c < 0 ? " - " : " + ")) +
-                         format("%.3f", std::fabs(c)) + " " + names[i];
+                terms += (terms.empty() ? (c < 0 ? "-" : "") : (c < 0 ? " - " : " + ")) + format("%.3f", std::fabs(c)) +
+                         " " + names[i];
             }
-            overall.add("Left out, nearly collinear keywords (in units of their within-group deviation): " +
-                        terms);
+            overall.add("Left out, nearly collinear keywords (in units of their within-group deviation): " + terms);
         }
     }
     if (!r.converged)

@@ -108,7 +108,7 @@ struct DiscriminantResult {
     // predictors' within-group standard deviations).
     std::vector<int> constantPredictors;
     std::vector<std::vector<double>> droppedDirections;
-    bool converged = true;       // every singular value decomposition converged
+    bool converged = true; // every singular value decomposition converged
 
     Matrix groupMeans;                           // g x p
     Matrix within;                               // W: p x p pooled within-group sums of cross-products

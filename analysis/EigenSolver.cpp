@@ -31,8 +31,7 @@ double largestFromEnd(const Vector& v)
 {
     double best = 0;
     for (std::size_t i = v.size(); i-- > 0;)
-        if (std::abs(v[i]) > std::abs(best))
-            best = v[i];
+        if (std::abs(v[i]) > std::abs(best)) best = v[i];
     return best;
 }
 
@@ -41,8 +40,7 @@ std::size_t largestPosition(const Vector& v)
 {
     std::size_t at = 0;
     for (std::size_t i = 1; i < v.size(); ++i)
-        if (std::abs(v[i]) > std::abs(v[at]))
-            at = i;
+        if (std::abs(v[i]) > std::abs(v[at])) at = i;
     return at;
 }
 
@@ -63,14 +61,12 @@ using V4 = double __attribute__((vector_size(32)));
             std::memcpy(&b, x + j, sizeof b);
             acc += a * b;
         }
-        for (std::size_t l = 0; j < size; ++j, ++l)
-            acc[l] += row[j] * x[j];
+        for (std::size_t l = 0; j < size; ++j, ++l) acc[l] += row[j] * x[j];
         y[i] = (acc[0] + acc[1]) + (acc[2] + acc[3]);
     }
 }
 
-LEXITRAK_AVX2_CLONES(matrixTimes, (const double* m, const double* x, double* y, std::size_t size),
-                     (m, x, y, size))
+LEXITRAK_AVX2_CLONES(matrixTimes, (const double* m, const double* x, double* y, std::size_t size), (m, x, y, size))
 
 struct Power {
     double value = 0;
@@ -92,8 +88,7 @@ Power powerIteration(const Square& m, const Vector& guess, double tolerance, int
     }
     double value = largestFromEnd(old);
     if (std::abs(value) > 0)
-        for (double& x : old)
-            x /= value;
+        for (double& x : old) x /= value;
     // The saved vectors of the last three iterations; the first Aitken step
     // starts from the normalised guess.
     Vector saved[3] = {old, Vector(size, 0.0), Vector(size, 0.0)};
@@ -102,8 +97,7 @@ Power powerIteration(const Square& m, const Vector& guess, double tolerance, int
     Vector next(size);
     while (iter < maxIter && !found && !(feedback.stopRequested && feedback.stopRequested())) {
         ++iter;
-        if (iter % 5 == 0 && feedback.progress)
-            feedback.progress(pair, iter);
+        if (iter % 5 == 0 && feedback.progress) feedback.progress(pair, iter);
         if (iter % 3 == 0) {
             old = saved[0];
             for (std::size_t i = 0; i < size; ++i) {
@@ -123,8 +117,7 @@ Power powerIteration(const Square& m, const Vector& guess, double tolerance, int
             found = true;
             for (std::size_t i = 0; i < size; ++i) {
                 next[i] /= value;
-                if (std::abs(old[i] - next[i]) > tolerance)
-                    found = false;
+                if (std::abs(old[i] - next[i]) > tolerance) found = false;
             }
             old = next;
         }
@@ -138,9 +131,9 @@ Power powerIteration(const Square& m, const Vector& guess, double tolerance, int
 }
 
 struct Step {
-    double value;     // the eigenvalue found at this step
-    Vector vector;    // its eigenvector in the step's dimension
-    std::size_t row;  // the row (and column) removed
+    double value;      // the eigenvalue found at this step
+    Vector vector;     // its eigenvector in the step's dimension
+    std::size_t row;   // the row (and column) removed
     Vector multiplier; // row r / y_r
 };
 
@@ -151,10 +144,8 @@ Vector undo(Vector y, double value, const std::deque<Step>& steps, std::size_t b
         const Step& s = steps[t];
         y.insert(y.begin() + static_cast<std::ptrdiff_t>(s.row), 0.0);
         double dot = 0;
-        for (std::size_t i = 0; i < y.size(); ++i)
-            dot += s.multiplier[i] * y[i];
-        for (std::size_t i = 0; i < y.size(); ++i)
-            y[i] = (value - s.value) * y[i] + dot * s.vector[i];
+        for (std::size_t i = 0; i < y.size(); ++i) dot += s.multiplier[i] * y[i];
+        for (std::size_t i = 0; i < y.size(); ++i) y[i] = (value - s.value) * y[i] + dot * s.vector[i];
     }
     return y;
 }
@@ -171,25 +162,18 @@ EigenResult ComputeEigenvectors(std::vector<double> a, int n, double tolerance, 
         result.vectors.assign(static_cast<std::size_t>(k), Vector(static_cast<std::size_t>(n), 0.0));
         result.iterations.assign(static_cast<std::size_t>(k), 0);
     }
-    if (n < 1)
-        result.error = EigenError::Dimension;
-    else if (k < 1 || k > n)
-        result.error = EigenError::PairCount;
-    else if (maxIter < 1)
-        result.error = EigenError::Iterations;
-    else if (!(tolerance > 0))
-        result.error = EigenError::Tolerance;
+    if (n < 1) result.error = EigenError::Dimension;
+    else if (k < 1 || k > n) result.error = EigenError::PairCount;
+    else if (maxIter < 1) result.error = EigenError::Iterations;
+    else if (!(tolerance > 0)) result.error = EigenError::Tolerance;
     if (result.error != EigenError::None || a.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n))
         return result;
 
     const auto N = static_cast<std::size_t>(n);
     double scale = 0;
-    for (std::size_t i = 0; i < N * N; ++i)
-        scale = std::max(scale, std::abs(a[i]));
-    if (!(scale > 0) || !std::isfinite(scale))
-        scale = 1;
-    for (double& x : a)
-        x /= scale;
+    for (std::size_t i = 0; i < N * N; ++i) scale = std::max(scale, std::abs(a[i]));
+    if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+    for (double& x : a) x /= scale;
     Square m{N, std::move(a)};
 
     if (n == 1) {
@@ -202,8 +186,7 @@ EigenResult ComputeEigenvectors(std::vector<double> a, int n, double tolerance, 
     // double-centred matrix (the classical start's) sends straight to 0, so
     // that its leading pair would never be found.
     Vector guess(N);
-    for (std::size_t i = 0; i < N; ++i)
-        guess[i] = 1.0 + static_cast<double>(i) / static_cast<double>(N);
+    for (std::size_t i = 0; i < N; ++i) guess[i] = 1.0 + static_cast<double>(i) / static_cast<double>(N);
     std::deque<Step> steps;
     int found = 0;
     EigenError error = EigenError::None;
@@ -211,24 +194,20 @@ EigenResult ComputeEigenvectors(std::vector<double> a, int n, double tolerance, 
     while (found < n - 2 && found < k && error == EigenError::None && !stopped()) {
         ++found;
         const std::size_t size = m.size;
-        Power p = powerIteration(m, Vector(guess.begin(), guess.begin() + static_cast<std::ptrdiff_t>(size)),
-                                 tolerance, maxIter, found, feedback);
-        if (p.failed)
-            error = EigenError::PairCount;
+        Power p = powerIteration(m, Vector(guess.begin(), guess.begin() + static_cast<std::ptrdiff_t>(size)), tolerance,
+                                 maxIter, found, feedback);
+        if (p.failed) error = EigenError::PairCount;
         const std::size_t r = largestPosition(p.vector);
         Vector w(size, 0.0);
         if (std::abs(p.vector[r]) > 0)
-            for (std::size_t j = 0; j < size; ++j)
-                w[j] = m.at(r, j) / p.vector[r];
+            for (std::size_t j = 0; j < size; ++j) w[j] = m.at(r, j) / p.vector[r];
         if (size > 2) {
             // A - y w^T without row and column r, in place.
             std::size_t to = 0;
             for (std::size_t i = 0; i < size; ++i) {
-                if (i == r)
-                    continue;
+                if (i == r) continue;
                 for (std::size_t j = 0; j < size; ++j)
-                    if (j != r)
-                        m.cells[to++] = m.at(i, j) - p.vector[i] * w[j];
+                    if (j != r) m.cells[to++] = m.at(i, j) - p.vector[i] * w[j];
             }
             m.size = size - 1;
             m.cells.resize(m.size * m.size);
@@ -268,8 +247,7 @@ EigenResult ComputeEigenvectors(std::vector<double> a, int n, double tolerance, 
             if (disc < -Zero) {
                 error = EigenError::Complex;
             } else {
-                if (std::abs(disc) < Zero)
-                    v1 = v2 = (A + D) / 2;
+                if (std::abs(disc) < Zero) v1 = v2 = (A + D) / 2;
                 else {
                     v1 = ((A + D) - std::sqrt(disc)) / 2;
                     v2 = (A + D) - v1;
@@ -300,8 +278,7 @@ EigenResult ComputeEigenvectors(std::vector<double> a, int n, double tolerance, 
         Vector& v = result.vectors[j];
         const double big = v.empty() ? 0 : v[largestPosition(v)];
         if (std::abs(big) > Zero)
-            for (double& x : v)
-                x /= big;
+            for (double& x : v) x /= big;
         result.values[j] *= scale;
     }
     return result;

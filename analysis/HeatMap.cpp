@@ -208,12 +208,15 @@ std::vector<double> CosineSimilarityValues(const std::vector<std::vector<double>
     const auto n = static_cast<Eigen::Index>(items.size());
     std::vector<double> values(static_cast<std::size_t>(n * n), 0.0);
     std::vector<char> defined;
-    forEachCosineTile(items, threads, {}, defined, [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
-        for (Eigen::Index i = 0; i < tile.rows(); ++i)
-            for (Eigen::Index j = 0; j < tile.cols(); ++j) values[static_cast<std::size_t>((first + i) * n + second + j)] = tile(i, j);
-        for (Eigen::Index j = 0; j < tile.cols(); ++j)
-            for (Eigen::Index i = 0; i < tile.rows(); ++i) values[static_cast<std::size_t>((second + j) * n + first + i)] = tile(i, j);
-    });
+    forEachCosineTile(items, threads, {}, defined,
+                      [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
+                          for (Eigen::Index i = 0; i < tile.rows(); ++i)
+                              for (Eigen::Index j = 0; j < tile.cols(); ++j)
+                                  values[static_cast<std::size_t>((first + i) * n + second + j)] = tile(i, j);
+                          for (Eigen::Index j = 0; j < tile.cols(); ++j)
+                              for (Eigen::Index i = 0; i < tile.rows(); ++i)
+                                  values[static_cast<std::size_t>((second + j) * n + first + i)] = tile(i, j);
+                      });
     for (Eigen::Index i = 0; i < n; ++i) values[static_cast<std::size_t>(i * n + i)] = 1;
     return values;
 }
@@ -316,7 +319,8 @@ std::string NodeLabel(const HeatClustering& clustering, int item, int step)
 {
     for (int s = std::min(step - 1, static_cast<int>(clustering.merges.left.size())); s >= 1; --s) {
         const auto k = static_cast<std::size_t>(s - 1);
-        if (clustering.merges.left[k] == item || clustering.merges.right[k] == item) return " Node " + std::to_string(s);
+        if (clustering.merges.left[k] == item || clustering.merges.right[k] == item)
+            return " Node " + std::to_string(s);
     }
     return " " + clustering.names[static_cast<std::size_t>(item - 1)];
 }
@@ -333,8 +337,8 @@ std::vector<std::array<std::string, 4>> ClusteringStatistics(const HeatClusterin
         for (int b = 1; b <= steps; ++b) {
             const auto k = static_cast<std::size_t>(b - 1);
             grid[static_cast<std::size_t>(first + 2 + b)] = {std::to_string(b), NodeLabel(c, c.merges.left[k], b),
-                                                            NodeLabel(c, c.merges.right[k], b),
-                                                            formatFixed(c.merges.value[k], 3)};
+                                                             NodeLabel(c, c.merges.right[k], b),
+                                                             formatFixed(c.merges.value[k], 3)};
         }
     };
     block(rows, R, 1, "Clustering progress of rows");
@@ -386,8 +390,7 @@ QColor HeatColor(int scheme, double x)
         const int v = t(x * 0.01 * 255);
         return QColor(v, v, v);
     }
-    default:
-        return QColor(0, 0, 0);
+    default: return QColor(0, 0, 0);
     }
 }
 

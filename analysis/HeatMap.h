@@ -120,8 +120,7 @@ std::string NodeLabel(const HeatClustering& clustering, int item, int step);
 
 // The rows of the "Clustering" statistics grid (four columns): both
 // clusterings' merge steps under their titles and headings; R + C + 8 rows.
-std::vector<std::array<std::string, 4>> ClusteringStatistics(const HeatClustering& rows,
-                                                             const HeatClustering& columns);
+std::vector<std::array<std::string, 4>> ClusteringStatistics(const HeatClustering& rows, const HeatClustering& columns);
 
 // ---- colours ------------------------------------------------------------------
 
@@ -164,18 +163,18 @@ bool ClusterBorderBefore(const std::vector<int>& order, const std::vector<int>& 
 struct HitQuery {
     std::vector<std::string> keywords; // selected rows' keywords
     CrossKind kind = CrossKind::Variable;
-    int variable = 0;                     // 0-based crosstab variable (Variable)
-    std::vector<ColumnValue> values;      // selected columns (Variable)
-    std::vector<int> textFields;          // selected text fields, from 1 (TextFields)
-    bool caseSensitive = false;           // as the analysis: otherwise words match without regard to case
+    int variable = 0;                // 0-based crosstab variable (Variable)
+    std::vector<ColumnValue> values; // selected columns (Variable)
+    std::vector<int> textFields;     // selected text fields, from 1 (TextFields)
+    bool caseSensitive = false;      // as the analysis: otherwise words match without regard to case
 };
 
 struct HitLine {
     std::int64_t record = 0;
     std::string word;
-    std::string value;  // the crossed value (TextFields: the text-field number)
-    int textField = 1;  // from 1
-    std::string line;   // the per-case entry as stored
+    std::string value; // the crossed value (TextFields: the text-field number)
+    int textField = 1; // from 1
+    std::string line;  // the per-case entry as stored
 };
 
 // Every per-case entry of a selected keyword in a case (or text field) of a

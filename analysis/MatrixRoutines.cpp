@@ -14,10 +14,7 @@ namespace analysis {
 
 namespace {
 
-std::string sizeText(const Matrix& m)
-{
-    return std::to_string(m.rows()) + " x " + std::to_string(m.cols());
-}
+std::string sizeText(const Matrix& m) { return std::to_string(m.rows()) + " x " + std::to_string(m.cols()); }
 
 long double pythag(long double a, long double b)
 {
@@ -27,10 +24,7 @@ long double pythag(long double a, long double b)
     return absb == 0.0L ? 0.0L : absb * std::sqrt(1.0L + (absa / absb) * (absa / absb));
 }
 
-long double signOf(long double a, long double b)
-{
-    return b >= 0.0L ? std::fabs(a) : -std::fabs(a);
-}
+long double signOf(long double a, long double b) { return b >= 0.0L ? std::fabs(a) : -std::fabs(a); }
 
 // The first element of m that is not a finite number, as (row, column); none when all are.
 std::optional<std::pair<int, int>> firstNotFinite(const Matrix& m)
@@ -103,15 +97,9 @@ void Matrix::outOfRange(int r, int c) const
 
 // ------------------------------------------------------------------ arithmetic
 
-double Sign(double A, double B)
-{
-    return A >= 0 ? std::fabs(B) : -std::fabs(B);
-}
+double Sign(double A, double B) { return A >= 0 ? std::fabs(B) : -std::fabs(B); }
 
-double Max(double A, double B)
-{
-    return B > A ? B : A;
-}
+double Max(double A, double B) { return B > A ? B : A; }
 
 Matrix MatSubtract(const Matrix& A, const Matrix& B)
 {
@@ -463,10 +451,8 @@ InverseResult MatInverseSVD(const Matrix& A, int maxSweeps)
     r.converged = svd.converged;
     std::vector<long double> reciprocal(static_cast<std::size_t>(n + 1), 0.0L);
     for (int k = 1; k <= n; ++k) {
-        if (w[k] > cut && w[k] > 0)
-            reciprocal[k] = 1.0L / w[k];
-        else
-            ++r.dropped;
+        if (w[k] > cut && w[k] > 0) reciprocal[k] = 1.0L / w[k];
+        else ++r.dropped;
     }
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= n; ++j) {
@@ -486,10 +472,8 @@ ScaledInverseRoot ScaledInverseSquareRoot(const Matrix& W)
     ScaledInverseRoot r;
     std::vector<int> kept; // 1-based
     for (int i = 1; i <= p; ++i) {
-        if (W(i, i) > 0 && std::isfinite(W(i, i)))
-            kept.push_back(i);
-        else
-            r.constant.push_back(i);
+        if (W(i, i) > 0 && std::isfinite(W(i, i))) kept.push_back(i);
+        else r.constant.push_back(i);
     }
     const int m = static_cast<int>(kept.size());
     std::vector<double> root(static_cast<std::size_t>(m));

@@ -162,8 +162,8 @@ struct GeneralEigen {
     Vector values;  // p roots, descending
     Matrix vectors; // p x p, column k the vector of root k
     double trace = 0;
-    bool singular = false; // W was singular: its generalised inverse was used
-    bool converged = true; // (kept for the callers: no SVD is iterated)
+    bool singular = false;                       // W was singular: its generalised inverse was used
+    bool converged = true;                       // (kept for the callers: no SVD is iterated)
     std::vector<int> constant;                   // predictors left out (W(i, i) = 0)
     std::vector<std::vector<double>> directions; // directions left out
 };

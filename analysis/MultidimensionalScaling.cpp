@@ -22,35 +22,28 @@ namespace {
 // A value as "nan", "inf", "-inf" or in the shortest form that reads back.
 std::string formatNumberText(double v)
 {
-    if (std::isnan(v))
-        return "nan";
-    if (std::isinf(v))
-        return v > 0 ? "inf" : "-inf";
+    if (std::isnan(v)) return "nan";
+    if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.17g", v);
     for (int digits = 1; digits < 17; ++digits) {
         char shorter[32];
         std::snprintf(shorter, sizeof shorter, "%.*g", digits, v);
-        if (std::strtod(shorter, nullptr) == v)
-            return shorter;
+        if (std::strtod(shorter, nullptr) == v) return shorter;
     }
     return buf;
 }
 
 } // namespace
 
-Dissimilarities::Dissimilarities(int n)
-    : n_(std::max(0, n)), values_(n_ > 1 ? index(n_, 0) : 0, 0.0)
-{
-}
+Dissimilarities::Dissimilarities(int n) : n_(std::max(0, n)), values_(n_ > 1 ? index(n_, 0) : 0, 0.0) {}
 
 Dissimilarities Dissimilarities::fromUpperRows(int n, const std::vector<double>& values)
 {
     Dissimilarities d(n);
     std::size_t at = 0;
     for (int i = 0; i < n && at < values.size(); ++i)
-        for (int j = i + 1; j < n && at < values.size(); ++j)
-            d.set(j, i, std::abs(values[at++]));
+        for (int j = i + 1; j < n && at < values.size(); ++j) d.set(j, i, std::abs(values[at++]));
     return d;
 }
 
@@ -60,12 +53,10 @@ std::string CheckDissimilarities(const Dissimilarities& delta)
     for (int i = 1; i < delta.items(); ++i)
         for (int j = 0; j < i; ++j, ++p) {
             const double v = delta.pairs()[p];
-            if (std::isfinite(v) && std::abs(v) < kLargestDissimilarity)
-                continue;
+            if (std::isfinite(v) && std::abs(v) < kLargestDissimilarity) continue;
             const std::string pair = "The dissimilarity of items " + std::to_string(j + 1) + " and " +
                                      std::to_string(i + 1) + " (" + formatNumberText(v) + ")";
-            if (!std::isfinite(v))
-                return pair + " is not a finite number: no map can be made of it.";
+            if (!std::isfinite(v)) return pair + " is not a finite number: no map can be made of it.";
             return pair + " is too large: a map takes dissimilarities below 1E100.";
         }
     return {};
@@ -121,10 +112,7 @@ using V4i = std::int64_t __attribute__((vector_size(32)));
     return v;
 }
 
-[[gnu::always_inline]] inline void store4(double* p, V4 v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+[[gnu::always_inline]] inline void store4(double* p, V4 v) { std::memcpy(p, &v, sizeof v); }
 
 // 1 / sqrt(x) for x > 0 to about 1e-11 relative: a bit-pattern first guess
 // (within 3.5 %) and three Newton steps (each squares the error).
@@ -136,22 +124,20 @@ using V4i = std::int64_t __attribute__((vector_size(32)));
     V4 y;
     std::memcpy(&y, &bits, sizeof y);
     const V4 half = x * 0.5;
-    for (int step = 0; step < 3; ++step)
-        y = y * (1.5 - half * y * y);
+    for (int step = 0; step < 3; ++step) y = y * (1.5 - half * y * y);
     return y;
 }
 
 template <int D>
 [[gnu::always_inline]] inline void fusedPassBodyDims(const std::vector<double>& dhat, const Configuration& x,
-                                                 Configuration& next, double& num, double& den)
+                                                     Configuration& next, double& num, double& den)
 {
     const int n = x.items;
     const auto N = static_cast<std::size_t>(n);
     const std::size_t stride = N + 4; // room for a partial block at the end
     std::vector<double> cols(stride * D, 0.0), acc(stride * D, 0.0);
     for (std::size_t i = 0; i < N; ++i)
-        for (int k = 0; k < D; ++k)
-            cols[k * stride + i] = x.x[i * D + k];
+        for (int k = 0; k < D; ++k) cols[k * stride + i] = x.x[i * D + k];
     num = 0;
     den = 0;
     const double* h = dhat.data();
@@ -162,7 +148,8 @@ template <int D>
             s[k] = V4{};
         }
         V4 nm{}, dn{};
-        const auto block = [&](std::size_t j, const V4& hv, const V4& valid) __attribute__((always_inline)) {
+        const auto block = [&](std::size_t j, const V4& hv, const V4& valid) __attribute__((always_inline))
+        {
             V4 diff[D];
             V4 sq{};
             for (int k = 0; k < D; ++k) {
@@ -191,8 +178,7 @@ template <int D>
             block(j, load4(h + j), V4{} + 1.0);
             block(j + 4, load4(h + j + 4), V4{} + 1.0);
         }
-        for (; j + 4 <= I; j += 4)
-            block(j, load4(h + j), V4{} + 1.0);
+        for (; j + 4 <= I; j += 4) block(j, load4(h + j), V4{} + 1.0);
         if (j < I) {
             // The last 1..3 pairs of the row: the other lanes see no distance
             // and no disparity, and add nothing.
@@ -207,13 +193,11 @@ template <int D>
         const auto total = [](const V4& v) __attribute__((always_inline)) { return (v[0] + v[1]) + (v[2] + v[3]); };
         num += total(nm);
         den += total(dn);
-        for (int k = 0; k < D; ++k)
-            acc[k * stride + I] += total(s[k]);
+        for (int k = 0; k < D; ++k) acc[k * stride + I] += total(s[k]);
     }
     const double inv = n > 0 ? 1.0 / n : 0.0;
     for (std::size_t i = 0; i < N; ++i)
-        for (int k = 0; k < D; ++k)
-            next.x[i * D + k] = acc[k * stride + i] * inv;
+        for (int k = 0; k < D; ++k) next.x[i * D + k] = acc[k * stride + i] * inv;
 }
 
 [[gnu::always_inline]] inline void fusedPass2Body(const std::vector<double>& dhat, const Configuration& x,
@@ -241,21 +225,13 @@ LEXITRAK_AVX2_CLONES(fusedPass3,
 void fusedPass(const std::vector<double>& dhat, const Configuration& x, Configuration& next, double& num, double& den)
 {
     switch (x.dims) {
-    case 2:
-        fusedPass2(dhat, x, next, num, den);
-        return;
-    case 3:
-        fusedPass3(dhat, x, next, num, den);
-        return;
-    default:
-        throw std::invalid_argument("A map has 2 or 3 dimensions.");
+    case 2: fusedPass2(dhat, x, next, num, den); return;
+    case 3: fusedPass3(dhat, x, next, num, den); return;
+    default: throw std::invalid_argument("A map has 2 or 3 dimensions.");
     }
 }
 
-double stressOf(double num, double den)
-{
-    return den > 0 ? std::sqrt(num / den) : 0.0;
-}
+double stressOf(double num, double den) { return den > 0 ? std::sqrt(num / den) : 0.0; }
 
 // Distances of X into d (pair order); returns the sum of their squares.
 double distances(const Configuration& x, std::vector<double>& d)
@@ -280,23 +256,20 @@ void guttman(const std::vector<double>& w, Configuration& x)
     std::size_t p = 0;
     for (int i = 1; i < n; ++i)
         for (int j = 0; j < i; ++j, ++p) {
-            if (w[p] == 0)
-                continue;
+            if (w[p] == 0) continue;
             for (int k = 0; k < dims; ++k) {
                 const double t = w[p] * (x.at(i, k) - x.at(j, k));
                 next.at(i, k) += t;
                 next.at(j, k) -= t;
             }
         }
-    for (double& v : next.x)
-        v /= n;
+    for (double& v : next.x) v /= n;
     x.x.swap(next.x);
 }
 
 void report(const ScalingFeedback& feedback, const std::string& text, bool paint)
 {
-    if (feedback.status)
-        feedback.status(text, paint);
+    if (feedback.status) feedback.status(text, paint);
 }
 
 } // namespace
@@ -336,8 +309,7 @@ void PoolAdjacentViolators(std::vector<double>& y)
     }
     std::size_t at = 0;
     for (std::size_t b = 0; b < value.size(); ++b)
-        for (std::size_t c = 0; c < length[b]; ++c)
-            y[at++] = value[b];
+        for (std::size_t c = 0; c < length[b]; ++c) y[at++] = value[b];
 }
 
 SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter, double tolerance, int decimals,
@@ -346,18 +318,14 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
     SmacofResult result;
     const int n = x.items;
     const std::size_t m = delta.pairCount();
-    if (n < 2 || m == 0)
-        return result;
+    if (n < 2 || m == 0) return result;
     result.error = CheckDissimilarities(delta);
-    if (!result.error.empty())
-        return result;
+    if (!result.error.empty()) return result;
     const auto stop = [&] { return feedback.stopRequested && feedback.stopRequested(); };
     const auto afterIteration = [&](int k) {
-        report(feedback,
-               "Stress = " + formatFixed(result.stress, decimals) + "     Iteration = " + std::to_string(k),
+        report(feedback, "Stress = " + formatFixed(result.stress, decimals) + "     Iteration = " + std::to_string(k),
                !animation && k % 5 == 0);
-        if (feedback.display && (animation || k % 25 == 0))
-            feedback.display();
+        if (feedback.display && (animation || k % 25 == 0)) feedback.display();
     };
     const auto done = [&](int k, double old) {
         return k >= maxIter || (k >= 2 && std::abs(old - result.stress) < tolerance) || stop();
@@ -373,8 +341,7 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
         }
         fusedPass(dhat, x, next, num, den);
         result.stress = stressOf(num, den);
-        if (maxIter <= 0)
-            return result;
+        if (maxIter <= 0) return result;
         for (int k = 1;; ++k) {
             x.x.swap(next.x);
             const double old = result.stress;
@@ -382,8 +349,7 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
             result.stress = stressOf(num, den);
             result.iterations = k;
             afterIteration(k);
-            if (done(k, old))
-                break;
+            if (done(k, old)) break;
         }
         result.stopped = stop();
         return result;
@@ -400,23 +366,18 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
     double den = distances(x, d);
     {
         double num = 0;
-        for (std::size_t p = 0; p < m; ++p)
-            num += (d[p] - dv[p]) * (d[p] - dv[p]);
+        for (std::size_t p = 0; p < m; ++p) num += (d[p] - dv[p]) * (d[p] - dv[p]);
         result.stress = stressOf(num, den);
     }
-    if (maxIter <= 0)
-        return result;
+    if (maxIter <= 0) return result;
     for (int k = 1;; ++k) {
-        for (std::size_t p = 0; p < m; ++p)
-            y[p] = d[order[p]];
+        for (std::size_t p = 0; p < m; ++p) y[p] = d[order[p]];
         PoolAdjacentViolators(y);
         double ss = 0;
-        for (double v : y)
-            ss += v * v;
+        for (double v : y) ss += v * v;
         if (ss > 0) {
             const double f = std::sqrt(static_cast<double>(m)) / std::sqrt(ss);
-            for (double& v : y)
-                v *= f;
+            for (double& v : y) v *= f;
         }
         if (y.front() < 0) { // the smallest after the fit
             result.error = "Negative DHat!";
@@ -438,8 +399,7 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
         result.stress = stressOf(num, den);
         result.iterations = k;
         afterIteration(k);
-        if (done(k, old))
-            break;
+        if (done(k, old)) break;
     }
     result.stopped = stop();
     return result;
@@ -448,8 +408,7 @@ SmacofResult Smacof(const Dissimilarities& delta, Configuration& x, int maxIter,
 void RandomStart(Configuration& x, MapRandom& random)
 {
     for (int i = 0; i < x.items; ++i)
-        for (int k = 0; k < x.dims; ++k)
-            x.at(i, k) = 10 * random.next() - 5;
+        for (int k = 0; k < x.dims; ++k) x.at(i, k) = 10 * random.next() - 5;
 }
 
 bool ClassicalStart(const Dissimilarities& delta, Configuration& x, int maxIter, double tolerance, MapRandom& random,
@@ -473,8 +432,7 @@ bool ClassicalStart(const Dissimilarities& delta, Configuration& x, int maxIter,
         }
     const double nn = static_cast<double>(n);
     for (std::size_t i = 0; i < N; ++i)
-        for (std::size_t j = 0; j < N; ++j)
-            b[i * N + j] += -row[i] / nn - col[j] / nn + total / (nn * nn);
+        for (std::size_t j = 0; j < N; ++j) b[i * N + j] += -row[i] / nn - col[j] / nn + total / (nn * nn);
 
     // The two or three leading pairs by block iteration: the plain power
     // iteration with deflation stalls on the close leading roots these
@@ -483,15 +441,14 @@ bool ClassicalStart(const Dissimilarities& delta, Configuration& x, int maxIter,
     eigen.stopRequested = feedback.stopRequested;
     eigen.progress = [&](int pair, int iteration) {
         report(feedback, "Dimension: " + std::to_string(pair) + "     Iteration: " + std::to_string(iteration), true);
-        if (feedback.processEvents)
-            feedback.processEvents();
+        if (feedback.processEvents) feedback.processEvents();
     };
     const SubspaceResult r = LeadingSymmetricEigenpairs(b, n, x.dims, tolerance, maxIter, eigen);
     for (int k = 0; k < x.dims; ++k) {
         const bool found = static_cast<std::size_t>(k) < r.values.size() && r.values[static_cast<std::size_t>(k)] != 0;
         for (int i = 0; i < n; ++i)
-            x.at(i, k) = found ? r.vectors[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]
-                               : 10 * random.next();
+            x.at(i, k) =
+                found ? r.vectors[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] : 10 * random.next();
     }
     return !(feedback.stopRequested && feedback.stopRequested());
 }
@@ -523,11 +480,9 @@ std::optional<double> MapCorrelation(const Dissimilarities& delta, const Configu
     const double vx = m * sxx - sx * sx;
     const double vy = m * syy - sy * sy;
     // Relative to the sums: rounding leaves a tiny positive value for equal values.
-    if (!(vx > 1e-12 * m * sxx) || !(vy > 1e-12 * m * syy))
-        return std::nullopt;
+    if (!(vx > 1e-12 * m * sxx) || !(vy > 1e-12 * m * syy)) return std::nullopt;
     const double r = (m * sxy - sx * sy) / spreadProduct(vx, vy);
-    if (!std::isfinite(r))
-        return std::nullopt;
+    if (!std::isfinite(r)) return std::nullopt;
     return r;
 }
 
@@ -552,8 +507,7 @@ double RsqClimb::correlation(const Sums& s) const
 {
     const double vx = m_ * ss_ - s_ * s_;
     const double vy = m_ * s.dd - s.d * s.d;
-    if (!(vx > 1e-12 * m_ * ss_) || !(vy > 1e-12 * m_ * s.dd))
-        return -std::numeric_limits<double>::infinity();
+    if (!(vx > 1e-12 * m_ * ss_) || !(vy > 1e-12 * m_ * s.dd)) return -std::numeric_limits<double>::infinity();
     const double r = (m_ * s.sd - s_ * s.d) / spreadProduct(vx, vy);
     return std::isfinite(r) ? r : -std::numeric_limits<double>::infinity();
 }
@@ -591,8 +545,7 @@ template <int D>
 {
     V4 sd{}, sdd{}, ssd{};
     V4 p[D];
-    for (int k = 0; k < D; ++k)
-        p[k] = V4{} + at[k];
+    for (int k = 0; k < D; ++k) p[k] = V4{} + at[k];
     for (std::size_t j = 0; j < count; j += 4) {
         V4 sq{};
         for (int k = 0; k < D; ++k) {
@@ -614,14 +567,12 @@ template <int D>
     out[2] = (ssd[0] + ssd[1]) + (ssd[2] + ssd[3]);
 }
 
-[[gnu::always_inline]] inline void trialSumsBody(int dims, const double* cols, std::size_t stride,
-                                                 std::size_t count, const double* at, const double* row,
-                                                 const double* now, double* moved, double out[3])
+[[gnu::always_inline]] inline void trialSumsBody(int dims, const double* cols, std::size_t stride, std::size_t count,
+                                                 const double* at, const double* row, const double* now, double* moved,
+                                                 double out[3])
 {
-    if (dims == 2)
-        trialBody<2>(cols, stride, count, at, row, now, moved, out);
-    else
-        trialBody<3>(cols, stride, count, at, row, now, moved, out);
+    if (dims == 2) trialBody<2>(cols, stride, count, at, row, now, moved, out);
+    else trialBody<3>(cols, stride, count, at, row, now, moved, out);
 }
 
 LEXITRAK_AVX2_CLONES(trialSums,
@@ -657,17 +608,13 @@ bool RsqClimb::pointStep(int item, double step)
     // where the item is, so they add nothing.
     const auto& pairs = delta_.pairs();
     const std::size_t first = Dissimilarities::index(std::max(item, 1), 0);
-    for (std::size_t j = 0; j < I; ++j)
-        row_[j] = pairs[first + j];
+    for (std::size_t j = 0; j < I; ++j) row_[j] = pairs[first + j];
     row_[I] = 0;
-    for (std::size_t j = I + 1; j < N; ++j)
-        row_[j] = pairs[Dissimilarities::index(static_cast<int>(j), item)];
+    for (std::size_t j = I + 1; j < N; ++j) row_[j] = pairs[Dissimilarities::index(static_cast<int>(j), item)];
     for (int k = 0; k < dims; ++k)
-        for (std::size_t j = N; j < stride_; ++j)
-            cols_[static_cast<std::size_t>(k) * stride_ + j] = x_.at(item, k);
+        for (std::size_t j = N; j < stride_; ++j) cols_[static_cast<std::size_t>(k) * stride_ + j] = x_.at(item, k);
     double at[3] = {0, 0, 0};
-    for (int k = 0; k < dims; ++k)
-        at[k] = x_.at(item, k);
+    for (int k = 0; k < dims; ++k) at[k] = x_.at(item, k);
     // Its distances now: a trial at its own place.
     std::vector<double> moved(stride_, 0.0);
     std::fill(now_.begin(), now_.end(), 0.0);
@@ -696,8 +643,7 @@ bool RsqClimb::pointStep(int item, double step)
         }
     }
     // Restore the padding to zero distances for the next step.
-    for (std::size_t j = N; j < stride_; ++j)
-        now_[j] = 0;
+    for (std::size_t j = N; j < stride_; ++j) now_[j] = 0;
     return best_ > before;
 }
 
@@ -710,11 +656,9 @@ void RsqClimb::pass(double step, double gain, std::int32_t& moves, const Scaling
         const double r0 = best_;
         for (int i = 0; i < x_.items && !stop(); ++i) {
             ++moves;
-            if (pointStep(i, step) && improved)
-                improved();
+            if (pointStep(i, step) && improved) improved();
         }
-        if (stop() || !std::isfinite(best_) || !(best_ - r0 >= gain))
-            break;
+        if (stop() || !std::isfinite(best_) || !(best_ - r0 >= gain)) break;
     }
     centre(x_);
 }
@@ -727,19 +671,20 @@ void RsqClimb::centre(Configuration& x)
             lo = std::min(lo, x.at(i, k));
             hi = std::max(hi, x.at(i, k));
         }
-        if (x.items == 0)
-            continue;
+        if (x.items == 0) continue;
         const double mid = (hi + lo) / 2;
-        for (int i = 0; i < x.items; ++i)
-            x.at(i, k) -= mid;
+        for (int i = 0; i < x.items; ++i) x.at(i, k) -= mid;
     }
 }
 
 std::vector<RsqPass> RsqPasses2D(double maxRadius, int items)
 {
     const double fine = items < 31 ? 0.00001 : 0.0001;
-    return {{maxRadius / 3, 0.0001}, {maxRadius / 6, 0.0001}, {maxRadius / 10, 0.0001},
-            {maxRadius / 20, fine},  {maxRadius / 50, fine}};
+    return {{maxRadius / 3, 0.0001},
+            {maxRadius / 6, 0.0001},
+            {maxRadius / 10, 0.0001},
+            {maxRadius / 20, fine},
+            {maxRadius / 50, fine}};
 }
 
 std::vector<RsqPass> RsqPasses3D(double largestAxisRange, int items)
@@ -751,13 +696,12 @@ std::vector<RsqPass> RsqPasses3D(double largestAxisRange, int items)
 
 // ---- a whole map ----------------------------------------------------------------------------
 
-MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, MapRandom& random,
-                     Configuration& config, const ScalingFeedback& feedback)
+MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, MapRandom& random, Configuration& config,
+                     const ScalingFeedback& feedback)
 {
     MapResult result;
     result.error = CheckDissimilarities(delta);
-    if (!result.error.empty())
-        return result;
+    if (!result.error.empty()) return result;
     const auto start = std::chrono::steady_clock::now();
     const int n = delta.items();
     const double tolerance = std::pow(10.0, -options.toleranceExponent);
@@ -765,19 +709,16 @@ MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, Ma
     result.seedUsed = random.seed();
     config = Configuration(n, options.dims);
     RandomStart(config, random);
-    if (feedback.display)
-        feedback.display();
+    if (feedback.display) feedback.display();
     const FitMode fit = options.isotonic ? FitMode::Isotonic : FitMode::None;
     if (options.classic) {
         ClassicalStart(delta, config, options.dims == 2 ? 1000 : 500, 1e-8, random, feedback);
-        if (feedback.display)
-            feedback.display();
+        if (feedback.display) feedback.display();
     }
     const SmacofResult s = Smacof(delta, config, options.maxIterations, tolerance, options.toleranceExponent, fit,
                                   options.animation, feedback);
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (feedback.display)
-        feedback.display();
+    if (feedback.display) feedback.display();
     if (!s.error.empty()) {
         result.error = s.error;
         return result;

@@ -61,9 +61,17 @@ struct Configuration {
     std::vector<double> x;
 
     Configuration() = default;
-    Configuration(int n, int d) : items(n), dims(d), x(static_cast<std::size_t>(n) * static_cast<std::size_t>(d), 0.0) {}
-    double& at(int i, int k) { return x[static_cast<std::size_t>(i) * static_cast<std::size_t>(dims) + static_cast<std::size_t>(k)]; }
-    double at(int i, int k) const { return x[static_cast<std::size_t>(i) * static_cast<std::size_t>(dims) + static_cast<std::size_t>(k)]; }
+    Configuration(int n, int d) : items(n), dims(d), x(static_cast<std::size_t>(n) * static_cast<std::size_t>(d), 0.0)
+    {
+    }
+    double& at(int i, int k)
+    {
+        return x[static_cast<std::size_t>(i) * static_cast<std::size_t>(dims) + static_cast<std::size_t>(k)];
+    }
+    double at(int i, int k) const
+    {
+        return x[static_cast<std::size_t>(i) * static_cast<std::size_t>(dims) + static_cast<std::size_t>(k)];
+    }
     double distance(int i, int j) const;
 };
 
@@ -220,7 +228,7 @@ struct MapResult {
 // The start (random, then classical when asked for) and SMACOF. `config`
 // receives every intermediate configuration before `feedback.display` is called.
 // Dissimilarities that CheckDissimilarities refuses give its message and no map.
-MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, MapRandom& random,
-                     Configuration& config, const ScalingFeedback& feedback = {});
+MapResult ComputeMap(const Dissimilarities& delta, const MapOptions& options, MapRandom& random, Configuration& config,
+                     const ScalingFeedback& feedback = {});
 
 } // namespace analysis

@@ -89,8 +89,8 @@ public:
     // case with no header has 0 words and the values of its first entry.
     // `step` is asked every 50 items; a stop keeps what was read so far and
     // clears complete().
-    PerCaseData(const PerCaseSource& source, std::vector<std::string> keywords, int variableCount,
-                int textFieldCount, const StepCheck& step = {});
+    PerCaseData(const PerCaseSource& source, std::vector<std::string> keywords, int variableCount, int textFieldCount,
+                const StepCheck& step = {});
 
     int caseCount() const { return static_cast<int>(cases_.size()); }
     const Case& caseAt(int index) const { return cases_.at(static_cast<std::size_t>(index)); }

@@ -34,8 +34,7 @@ struct Block {
         const double* qj = q.cells.data();
         for (std::size_t j = 0; j < n; ++j, qj += p) {
             const double aij = row[j];
-            for (std::size_t c = 0; c < p; ++c)
-                acc[c] += aij * qj[c];
+            for (std::size_t c = 0; c < p; ++c) acc[c] += aij * qj[c];
         }
         std::copy(acc.begin(), acc.end(), z.cells.begin() + static_cast<std::ptrdiff_t>(i * p));
     }
@@ -46,16 +45,14 @@ LEXITRAK_AVX2_CLONES(multiply, (const double* a, const Block& q, Block& z), (a, 
 double columnDot(const Block& x, std::size_t a, const Block& y, std::size_t b)
 {
     double s = 0;
-    for (std::size_t i = 0; i < x.n; ++i)
-        s += x.at(i, a) * y.at(i, b);
+    for (std::size_t i = 0; i < x.n; ++i) s += x.at(i, a) * y.at(i, b);
     return s;
 }
 
 // Uniform in [-1, 1) from the generator's raw output, the same on every platform.
 void fillRandom(Block& x, std::size_t c, std::mt19937& rng)
 {
-    for (std::size_t i = 0; i < x.n; ++i)
-        x.at(i, c) = 2.0 * (static_cast<double>(rng()) / 4294967296.0) - 1.0;
+    for (std::size_t i = 0; i < x.n; ++i) x.at(i, c) = 2.0 * (static_cast<double>(rng()) / 4294967296.0) - 1.0;
 }
 
 // Orthonormalises the columns of x in place by modified Gram-Schmidt, run
@@ -69,18 +66,15 @@ void orthonormalise(Block& x, std::mt19937& rng)
             for (int pass = 0; pass < 2; ++pass)
                 for (std::size_t d = 0; d < c; ++d) {
                     const double h = columnDot(x, d, x, c);
-                    for (std::size_t i = 0; i < x.n; ++i)
-                        x.at(i, c) -= h * x.at(i, d);
+                    for (std::size_t i = 0; i < x.n; ++i) x.at(i, c) -= h * x.at(i, d);
                 }
             const double norm = std::sqrt(columnDot(x, c, x, c));
             if (norm > 1e-10 * before && norm > 0) {
-                for (std::size_t i = 0; i < x.n; ++i)
-                    x.at(i, c) /= norm;
+                for (std::size_t i = 0; i < x.n; ++i) x.at(i, c) /= norm;
                 break;
             }
             if (attempt > 10) { // cannot happen while c < n; leave a zero column
-                for (std::size_t i = 0; i < x.n; ++i)
-                    x.at(i, c) = 0;
+                for (std::size_t i = 0; i < x.n; ++i) x.at(i, c) = 0;
                 break;
             }
             fillRandom(x, c, rng);
@@ -94,8 +88,7 @@ void rotate(const Block& x, const Matrix& s, Block& out)
     for (std::size_t i = 0; i < x.n; ++i)
         for (std::size_t c = 0; c < x.p; ++c) {
             double t = 0;
-            for (std::size_t d = 0; d < x.p; ++d)
-                t += x.at(i, d) * s(static_cast<int>(d) + 1, static_cast<int>(c) + 1);
+            for (std::size_t d = 0; d < x.p; ++d) t += x.at(i, d) * s(static_cast<int>(d) + 1, static_cast<int>(c) + 1);
             out.at(i, c) = t;
         }
 }
@@ -106,8 +99,7 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
                                           int maxIter, const SubspaceFeedback& feedback)
 {
     SubspaceResult result;
-    if (n < 1 || a.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n))
-        return result;
+    if (n < 1 || a.size() < static_cast<std::size_t>(n) * static_cast<std::size_t>(n)) return result;
     const int k = std::clamp(numEigen, 1, n);
     const auto N = static_cast<std::size_t>(n);
     // Every value finite, and the largest one in magnitude.
@@ -136,8 +128,7 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
 
     std::mt19937 rng(20260101u);
     Block q(N, p), z(N, p), v(N, p), w(N, p);
-    for (std::size_t c = 0; c < p; ++c)
-        fillRandom(q, c, rng);
+    for (std::size_t c = 0; c < p; ++c) fillRandom(q, c, rng);
     orthonormalise(q, rng);
 
     std::vector<double> theta(p, 0.0);
@@ -150,8 +141,7 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
     for (int it = 1;; ++it) {
         multiply(cells, q, z);
         if (shift != 0)
-            for (std::size_t c = 0; c < z.cells.size(); ++c)
-                z.cells[c] += shift * q.cells[c];
+            for (std::size_t c = 0; c < z.cells.size(); ++c) z.cells[c] += shift * q.cells[c];
         // The projected matrix Q' (A + shift) Q, symmetric by construction.
         Matrix h(static_cast<int>(p), static_cast<int>(p));
         for (std::size_t r = 0; r < p; ++r)
@@ -161,14 +151,12 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
                 h(static_cast<int>(c) + 1, static_cast<int>(r) + 1) = t;
             }
         const JacobiEigenResult small = JacobiEigen(h); // values descending
-        for (std::size_t c = 0; c < p; ++c)
-            theta[c] = small.values(static_cast<int>(c) + 1) - shift;
+        for (std::size_t c = 0; c < p; ++c) theta[c] = small.values(static_cast<int>(c) + 1) - shift;
         rotate(q, small.vectors, v); // the Ritz vectors
         rotate(z, small.vectors, w); // (A + shift) times them
 
         double largest = 0;
-        for (double t : theta)
-            largest = std::max(largest, std::abs(t));
+        for (double t : theta) largest = std::max(largest, std::abs(t));
         const double limit = tolerance * largest;
         int firstOpen = 0; // 1-based; 0 when all wanted pairs have converged
         for (std::size_t c = 0; c < K && firstOpen == 0; ++c) {
@@ -178,16 +166,13 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
                 const double t = w.at(i, c) - shifted * v.at(i, c);
                 r2 += t * t;
             }
-            if (std::sqrt(r2) > limit)
-                firstOpen = static_cast<int>(c) + 1;
+            if (std::sqrt(r2) > limit) firstOpen = static_cast<int>(c) + 1;
         }
         result.iterations = it;
         result.converged = firstOpen == 0;
         result.stopped = !result.converged && feedback.stopRequested && feedback.stopRequested();
-        if (result.converged || result.stopped || it >= maxIter)
-            break;
-        if (feedback.progress && it % 5 == 0)
-            feedback.progress(firstOpen, it);
+        if (result.converged || result.stopped || it >= maxIter) break;
+        if (feedback.progress && it % 5 == 0) feedback.progress(firstOpen, it);
         // Negative roots larger in magnitude than the k-th largest fill every
         // spare place of the block: shift (the block itself then holds the
         // whole space when p == n, and needs none).
@@ -195,10 +180,8 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
             const double kth = std::max(theta[K - 1], 0.0);
             std::size_t crowding = 0;
             for (std::size_t c = K; c < p; ++c)
-                if (theta[c] < 0 && -theta[c] > kth)
-                    ++crowding;
-            if (crowding >= p - K)
-                shift = -theta[p - 1];
+                if (theta[c] < 0 && -theta[c] > kth) ++crowding;
+            if (crowding >= p - K) shift = -theta[p - 1];
         }
         // The next block: (A + shift) times the Ritz vectors, orthonormalised.
         std::swap(q, w);
@@ -215,12 +198,9 @@ SubspaceResult LeadingSymmetricEigenpairs(const std::vector<double>& a, int n, i
     for (std::size_t c = 0; c < K; ++c) {
         double biggest = 0;
         for (std::size_t i = 0; i < N; ++i)
-            if (std::abs(v.at(i, c)) > std::abs(biggest))
-                biggest = v.at(i, c);
-        if (theta[c] == 0 || biggest == 0)
-            continue;
-        for (std::size_t i = 0; i < N; ++i)
-            result.vectors[c][i] = v.at(i, c) / biggest;
+            if (std::abs(v.at(i, c)) > std::abs(biggest)) biggest = v.at(i, c);
+        if (theta[c] == 0 || biggest == 0) continue;
+        for (std::size_t i = 0; i < N; ++i) result.vectors[c][i] = v.at(i, c) / biggest;
     }
     return result;
 }
