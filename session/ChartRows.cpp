@@ -9,23 +9,20 @@ namespace pc = platform::chart;
 
 std::optional<double> chartCellValue(QString text)
 {
-    if (const qsizetype percent = text.indexOf('%'); percent >= 0)
-        text.remove(percent, 1);
+    if (const qsizetype percent = text.indexOf('%'); percent >= 0) text.remove(percent, 1);
     text = text.trimmed();
-    if (text.isEmpty())
-        return 0.0;
+    if (text.isEmpty()) return 0.0;
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
+    if (!ok || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 
 QColor seriesColor(std::size_t i)
 {
     static const QColor palette[] = {
-        QColor(255, 0, 0),   QColor(0, 128, 0),   QColor(255, 255, 0), QColor(0, 0, 255),   QColor(128, 128, 128),
-        QColor(255, 0, 255), QColor(0, 128, 128), QColor(0, 0, 128),   QColor(128, 0, 0),   QColor(0, 255, 0),
+        QColor(255, 0, 0),   QColor(0, 128, 0),   QColor(255, 255, 0),   QColor(0, 0, 255),   QColor(128, 128, 128),
+        QColor(255, 0, 255), QColor(0, 128, 128), QColor(0, 0, 128),     QColor(128, 0, 0),   QColor(0, 255, 0),
         QColor(128, 128, 0), QColor(128, 0, 128), QColor(192, 192, 192), QColor(0, 255, 255), QColor(0, 0, 0),
     };
     return palette[i % std::size(palette)];
@@ -48,14 +45,13 @@ pc::Series newBarSeries(const QString& title)
 ChartRows chartRows(const ChartRowsInput& input)
 {
     ChartRows chart;
-    chart.title = input.displayStat + " of " + (input.caseOccurrence ? "occurrence" : "frequency") + " by " +
-                  input.crossWith;
+    chart.title =
+        input.displayStat + " of " + (input.caseOccurrence ? "occurrence" : "frequency") + " by " + input.crossWith;
     chart.leftTitle = input.displayStat;
     chart.bottomTitle = input.crossWith;
     chart.rightTitle = QStringLiteral("Categories");
     chart.labelFormat = QStringLiteral("#,##0.###");
-    if (input.display != analysis::CellDisplay::Count)
-        chart.labelFormat += '%';
+    if (input.display != analysis::CellDisplay::Count) chart.labelFormat += '%';
     for (const ChartRow& row : input.rows) {
         pc::Series s = newBarSeries(row.keyword);
         s.color = seriesColor(chart.series.size());
@@ -77,59 +73,42 @@ AxisScale leftAxisScale(double largest)
 {
     AxisScale scale;
     scale.maximum = largest * 1.1;
-    if (largest < 2)
-        scale.increment = 0.2;
-    else if (largest < 5)
-        scale.increment = 0.5;
-    else
-        scale.increment = std::nearbyint(largest * 1.1 * 0.1); // the default rounding: halves to even
-    if (scale.increment <= 0)
-        scale.increment = 0.2;
+    if (largest < 2) scale.increment = 0.2;
+    else if (largest < 5) scale.increment = 0.5;
+    else scale.increment = std::nearbyint(largest * 1.1 * 0.1); // the default rounding: halves to even
+    if (scale.increment <= 0) scale.increment = 0.2;
     return scale;
 }
 
-double lineChartMargin(double minimum, double maximum)
-{
-    return std::min(1.0, (maximum - minimum) * 0.025);
-}
+double lineChartMargin(double minimum, double maximum) { return std::min(1.0, (maximum - minimum) * 0.025); }
 
 pc::PointStyle SeriesPointerStyle(int n)
 {
     switch (((n % 7) + 7) % 7) {
-    case 1:
-        return pc::PointStyle::Rectangle;
-    case 2:
-        return pc::PointStyle::Triangle;
-    case 3:
-        return pc::PointStyle::Cross;
-    case 4:
-        return pc::PointStyle::Star;
-    case 5:
-        return pc::PointStyle::DownTriangle;
-    case 6:
-        return pc::PointStyle::DiagonalCross;
-    default:
-        return pc::PointStyle::Circle;
+    case 1: return pc::PointStyle::Rectangle;
+    case 2: return pc::PointStyle::Triangle;
+    case 3: return pc::PointStyle::Cross;
+    case 4: return pc::PointStyle::Star;
+    case 5: return pc::PointStyle::DownTriangle;
+    case 6: return pc::PointStyle::DiagonalCross;
+    default: return pc::PointStyle::Circle;
     }
 }
 
 std::vector<pc::Series> exchangedSeries(const std::vector<pc::Series>& series)
 {
     std::vector<pc::Series> result;
-    if (series.empty())
-        return result;
+    if (series.empty()) return result;
     const std::size_t points = series.front().points.size();
     std::vector<QColor> colors;
-    for (const pc::Series& s : series)
-        colors.push_back(s.color);
+    for (const pc::Series& s : series) colors.push_back(s.color);
     for (std::size_t p = 0; p < points; ++p) {
         pc::Series s = newBarSeries(series.front().points[p].label);
         s.color = seriesColor(series.size() + p);
         colors.push_back(s.color);
         for (std::size_t k = 0; k < series.size(); ++k) {
-            const double value = p < series[k].points.size() && std::isfinite(series[k].points[p].y)
-                                     ? series[k].points[p].y
-                                     : 0.0;
+            const double value =
+                p < series[k].points.size() && std::isfinite(series[k].points[p].y) ? series[k].points[p].y : 0.0;
             s.add(static_cast<double>(k), value, series[k].title);
         }
         result.push_back(std::move(s));

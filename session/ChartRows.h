@@ -21,7 +21,7 @@ struct ChartRow {
 struct ChartRowsInput {
     std::vector<QString> headers; // the charted columns' headers
     std::vector<ChartRow> rows;
-    QString displayStat;  // the cell display's caption: "Count", "Row percent", ...
+    QString displayStat; // the cell display's caption: "Count", "Row percent", ...
     analysis::CellDisplay display = analysis::CellDisplay::Count;
     bool caseOccurrence = false;
     QString crossWith;
@@ -33,7 +33,7 @@ struct ChartRows {
     QString bottomTitle; // the column variable
     QString rightTitle;  // "Categories"
     std::vector<platform::chart::Series> series;
-    double largest = 0; // the largest value (0 when none is above 0)
+    double largest = 0;  // the largest value (0 when none is above 0)
     QString labelFormat; // the left axis labels ("%" after the number unless counts)
 };
 

@@ -70,7 +70,8 @@ std::string KeywordDescription(ExportData kind, const std::string& keyword)
 
 std::string KeywordLineStart(const std::string& name, ExportData kind)
 {
-    const char* layout = kind == ExportData::Percent ? "\t1\t0\t5\t2\t\t1\t\t1\t\t-1\t0\t0\t" : "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+    const char* layout =
+        kind == ExportData::Percent ? "\t1\t0\t5\t2\t\t1\t\t1\t\t-1\t0\t0\t" : "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
     return name + layout;
 }
 
@@ -225,8 +226,7 @@ std::string DescriptionBytes(const StoredDescription& stored, const std::vector<
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (keepsStoredLine(stored, lines, i)) {
             out += stored.stored[i];
-            if (!endsLine(stored.stored[i]) && (i + 1 < lines.size() || !stored.rest.empty()))
-                out += lineEnd;
+            if (!endsLine(stored.stored[i]) && (i + 1 < lines.size() || !stored.rest.empty())) out += lineEnd;
             continue;
         }
         if (i == 0 && !stored.stored.empty() && stored.stored.front().starts_with("\xEF\xBB\xBF"))
@@ -444,14 +444,43 @@ DbfFieldDef CrosstabFieldFor(const DbfFieldDef& f)
     DbfFieldDef out;
     out.name = f.name;
     switch (f.type) {
-    case 'C': out.type = 'C'; out.length = std::clamp(f.length, 1, 254); break;
-    case 'L': out.type = 'L'; out.length = 1; break;
-    case 'B': out.type = 'B'; out.length = 8; out.decimals = f.decimals; break;
-    case 'D': case 'T': out.type = 'D'; out.length = 8; break;
-    case 'N': case 'F': out.type = 'N'; out.length = f.length; out.decimals = f.decimals; break;
-    case 'I': out.type = 'N'; out.length = 11; break;
-    case 'Y': out.type = 'N'; out.length = 20; out.decimals = 4; break;
-    default: out.type = 'C'; out.length = 254; break;
+    case 'C':
+        out.type = 'C';
+        out.length = std::clamp(f.length, 1, 254);
+        break;
+    case 'L':
+        out.type = 'L';
+        out.length = 1;
+        break;
+    case 'B':
+        out.type = 'B';
+        out.length = 8;
+        out.decimals = f.decimals;
+        break;
+    case 'D':
+    case 'T':
+        out.type = 'D';
+        out.length = 8;
+        break;
+    case 'N':
+    case 'F':
+        out.type = 'N';
+        out.length = f.length;
+        out.decimals = f.decimals;
+        break;
+    case 'I':
+        out.type = 'N';
+        out.length = 11;
+        break;
+    case 'Y':
+        out.type = 'N';
+        out.length = 20;
+        out.decimals = 4;
+        break;
+    default:
+        out.type = 'C';
+        out.length = 254;
+        break;
     }
     return out;
 }
@@ -489,7 +518,8 @@ void CopyFieldValue(const DbfTable& from, int fromIndex, DbfTable& to, int index
             if (const auto v = from.date(fromIndex)) to.setDate(index, *v);
             else to.setBlank(index);
             break;
-        case 'B': case 'N':
+        case 'B':
+        case 'N':
             if (const auto v = from.number(fromIndex)) to.setNumber(index, *v);
             else to.setBlank(index);
             break;
@@ -510,7 +540,8 @@ void WalkCaseValues(const engine::CaseData& data, const std::vector<std::string>
     std::vector<int> keywordOf(words.size(), -1);
     for (std::size_t k = 0; k < keywords.size(); ++k) {
         const std::int64_t id = words.find(keywords[k]);
-        if (id >= 0 && keywordOf[static_cast<std::size_t>(id)] < 0) keywordOf[static_cast<std::size_t>(id)] = static_cast<int>(k);
+        if (id >= 0 && keywordOf[static_cast<std::size_t>(id)] < 0)
+            keywordOf[static_cast<std::size_t>(id)] = static_cast<int>(k);
     }
     std::vector<double> sums(keywords.size(), 0.0);
     std::vector<char> present(keywords.size(), 0);
@@ -693,8 +724,7 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
             t.open(tmp);
             const int firstKeyword = 1 + static_cast<int>(what.crosstab.size());
             std::vector<NumberField> numbers;
-            for (std::size_t k = 0; k < names.size(); ++k)
-                numbers.emplace_back('N', kf.length, kf.decimals, names[k]);
+            for (std::size_t k = 0; k < names.size(); ++k) numbers.emplace_back('N', kf.length, kf.decimals, names[k]);
             std::string bytes;
             WalkCaseValues(
                 data, what.keywords, what.kind,
@@ -740,8 +770,8 @@ std::string AppendPlan::Question() const
         if (v.size() > shown) s += " and " + std::to_string(v.size() - shown) + " more";
         return s;
     };
-    std::string q = "Add " + std::to_string(newFields.size()) + " and replace " + std::to_string(replaced.size()) +
-                    " variables?";
+    std::string q =
+        "Add " + std::to_string(newFields.size()) + " and replace " + std::to_string(replaced.size()) + " variables?";
     if (!newFields.empty()) q += "\n\nAdded: " + join(newFields);
     if (!replaced.empty()) q += "\n\nReplaced: " + join(replaced);
     if (!unstorable.empty())
@@ -794,10 +824,9 @@ AppendPlan PlanTableAppend(const KeywordExport& what, const std::vector<DbfField
     return plan;
 }
 
-void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportData kind,
-                         const engine::CaseData& data, const std::vector<std::string>& keywords,
-                         const std::vector<bool>* initialise, const ExportProgress& progress,
-                         const platform::files::StepHook& beforeReplaceStep)
+void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportData kind, const engine::CaseData& data,
+                         const std::vector<std::string>& keywords, const std::vector<bool>* initialise,
+                         const ExportProgress& progress, const platform::files::StepHook& beforeReplaceStep)
 {
     if (plan.keywordFields.size() != keywords.size()) throw std::invalid_argument("One field per keyword");
     const KeywordField kf = KeywordFieldOf(kind, true);
@@ -817,7 +846,8 @@ void AppendKeywordFields(const fs::path& table, const AppendPlan& plan, ExportDa
             offsets.push_back(f.offset);
         }
         const auto fill = [&](char* record, const std::vector<double>* values) {
-            for (std::size_t k = 0; k < numbers.size(); ++k) numbers[k].put(record + offsets[k], values ? (*values)[k] : 0.0);
+            for (std::size_t k = 0; k < numbers.size(); ++k)
+                numbers[k].put(record + offsets[k], values ? (*values)[k] : 0.0);
         };
 
         platform::dbf::RawFile out = platform::dbf::RawFile::open(tmp, true);

@@ -92,15 +92,9 @@ bool isSubPath(std::string_view path, std::string_view of)
 
 } // namespace
 
-std::string EncodeDescription(std::string_view text)
-{
-    return escape(text, kPilcrow, kPilcrow);
-}
+std::string EncodeDescription(std::string_view text) { return escape(text, kPilcrow, kPilcrow); }
 
-std::string DecodeDescription(std::string_view stored)
-{
-    return unescape(stored, kPilcrow, kPilcrow, "\r\n");
-}
+std::string DecodeDescription(std::string_view stored) { return unescape(stored, kPilcrow, kPilcrow, "\r\n"); }
 
 std::string JoinDescriptionLines(const std::vector<std::string>& lines)
 {
@@ -235,10 +229,7 @@ void DictionaryInfo::SetCategoryDescription(const std::string& path, const std::
     else descriptions_[path] = description;
 }
 
-void DictionaryInfo::DeleteCategoryDescription(std::string_view path)
-{
-    descriptions_.erase(std::string(path));
-}
+void DictionaryInfo::DeleteCategoryDescription(std::string_view path) { descriptions_.erase(std::string(path)); }
 
 bool DictionaryInfo::DeleteCategoryDescriptions(std::string_view path)
 {

@@ -2,8 +2,8 @@
 
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
-#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
 #include "platform/Prompter.h"
 
 #include <algorithm>
@@ -13,10 +13,7 @@
 namespace session {
 namespace {
 
-std::string_view wordOf(std::string_view entryText)
-{
-    return entryText.substr(0, entryText.find(" ("));
-}
+std::string_view wordOf(std::string_view entryText) { return entryText.substr(0, entryText.find(" (")); }
 
 template <class Visit>
 void forEachNode(const TOutlineNodePlus& node, Visit& visit)
@@ -43,10 +40,7 @@ TOutlineNodePlus* findBelow(const TOutlineNodePlus& parent, std::string_view res
     return nullptr;
 }
 
-void error(const std::string& text)
-{
-    platform::prompter().error(text);
-}
+void error(const std::string& text) { platform::prompter().error(text); }
 
 } // namespace
 
@@ -74,10 +68,7 @@ DictionaryModel::DictionaryModel(foundation::OutlineModel& tree, DictionaryInfo&
 
 // ---- lookups -------------------------------------------------------------------
 
-bool DictionaryModel::isCategory(const TOutlineNodePlus& node)
-{
-    return !node.IsEntry() || node.HasItems();
-}
+bool DictionaryModel::isCategory(const TOutlineNodePlus& node) { return !node.IsEntry() || node.HasItems(); }
 
 std::string DictionaryModel::pathOf(const TOutlineNodePlus& node)
 {
@@ -151,7 +142,8 @@ std::string DictionaryModel::categoryNameProblem(std::string_view name)
 {
     if (name.empty()) return "A category needs a name";
     if (name.find(" (") != std::string_view::npos || name.find_first_of("\\\t\r\n") != std::string_view::npos)
-        return "Category " + std::string(name) + " cannot be used: a category name may not hold \" (\", \"\\\" or a tab";
+        return "Category " + std::string(name) +
+               " cannot be used: a category name may not hold \" (\", \"\\\" or a tab";
     return {};
 }
 
@@ -230,7 +222,8 @@ DictionaryModel::BatchOutcome DictionaryModel::AddInclusionBatch(const std::vect
     }
     if (!outcome.refused.empty()) {
         std::string text;
-        for (const std::string& word : outcome.refused) text += (text.empty() ? "" : "\n") + ("Word : " + word + " already exists");
+        for (const std::string& word : outcome.refused)
+            text += (text.empty() ? "" : "\n") + ("Word : " + word + " already exists");
         error(text);
     }
     if (outcome.added == 0) return outcome;

@@ -9,8 +9,8 @@
 // is a category. A category's path joins the texts from its top-level
 // ancestor down to it with "\"; the empty path is the top level.
 
-#include "session/DictionaryInfo.h"
 #include "engine/RunControl.h"
+#include "session/DictionaryInfo.h"
 
 #include <functional>
 #include <string>

@@ -170,8 +170,8 @@ std::string ReadDictionaryFile(const fs::path& file, foundation::OutlineModel& i
     return {};
 }
 
-void BuildCategoryTree(foundation::OutlineModel& tree, const foundation::OutlineModel* dictionary,
-                       bool lockInclusion, bool lockExclusion)
+void BuildCategoryTree(foundation::OutlineModel& tree, const foundation::OutlineModel* dictionary, bool lockInclusion,
+                       bool lockExclusion)
 {
     // Built apart and loaded in one go, so that a shown tree is redrawn once.
     foundation::OutlineModel built;
@@ -198,10 +198,7 @@ std::string MoveTarget(const TOutlineNodePlus& node)
     return cut == std::string::npos ? path : path.substr(cut + separator.size());
 }
 
-std::string TargetCategory(const std::string& target)
-{
-    return target == kRootNode ? std::string() : target;
-}
+std::string TargetCategory(const std::string& target) { return target == kRootNode ? std::string() : target; }
 
 std::vector<WordPathRow> DictionaryWordRows(const foundation::OutlineModel& dictionary)
 {
@@ -278,8 +275,7 @@ std::string DictionaryMoveSink::commit()
     const bool gather = gathering_.begin && gathering_.end;
     if (gather) gathering_.begin();
     std::string error;
-    if (!exclusions_.empty() && !addExclusions_(exclusions_))
-        error = "The exclusion list could not be written.";
+    if (!exclusions_.empty() && !addExclusions_(exclusions_)) error = "The exclusion list could not be written.";
     else if (!additions_.empty() && model_ && !model_->AddInclusionBatch(additions_, policy_).written)
         error = "The categorization dictionary could not be written.";
     if (gather) {

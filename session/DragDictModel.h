@@ -109,8 +109,8 @@ std::string ReadDictionaryFile(const std::filesystem::path& file, foundation::Ou
 // The editor's tree, built in memory: "EXCLUSION LIST" unless the exclusion
 // list is locked, then "<ROOT>" with every category of `dictionary` below it
 // (entries left out) unless the dictionary is locked or there is none.
-void BuildCategoryTree(foundation::OutlineModel& tree, const foundation::OutlineModel* dictionary,
-                       bool lockInclusion, bool lockExclusion);
+void BuildCategoryTree(foundation::OutlineModel& tree, const foundation::OutlineModel* dictionary, bool lockInclusion,
+                       bool lockExclusion);
 
 // The target of a move to `node` of the editor's tree: its full path without
 // its top level ("<ROOT>\A\B" gives "A\B"); the top-level nodes stay as they are.

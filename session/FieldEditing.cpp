@@ -17,10 +17,7 @@ using platform::DbfTable;
 
 namespace {
 
-bool isRichField(const DbfTable& table, int field)
-{
-    return table.isBlobField(field);
-}
+bool isRichField(const DbfTable& table, int field) { return table.isBlobField(field); }
 
 bool isWordCharAt(const QString& text, qsizetype i, const engine::Tokenizer& words)
 {
@@ -33,7 +30,8 @@ bool isWordCharAt(const QString& text, qsizetype i, const engine::Tokenizer& wor
     return words.isWordChar(c) || words.isWordStart(c);
 }
 
-bool acceptsHit(const QString& text, qsizetype at, qsizetype length, const SearchOptions& o, const engine::Tokenizer& words)
+bool acceptsHit(const QString& text, qsizetype at, qsizetype length, const SearchOptions& o,
+                const engine::Tokenizer& words)
 {
     if (!o.wholeWord) return true;
     return !isWordCharAt(text, at - 1, words) && !isWordCharAt(text, at + length, words);
@@ -134,7 +132,8 @@ std::string setFieldValue(DbfTable& table, int field, std::string_view typed)
             double value = 0;
             if (trimmed.empty()) {
                 value = isIntegerField(table, field) ? double(MissingInteger) : MissingValue;
-                if (!platform::dbf::formatNumber(value, def.length, def.decimals) && def.type != 'B' && def.type != 'I') {
+                if (!platform::dbf::formatNumber(value, def.length, def.decimals) && def.type != 'B' &&
+                    def.type != 'I') {
                     table.setBlank(field); // too narrow for the missing value: blank reads as missing
                     return {};
                 }
@@ -143,7 +142,8 @@ std::string setFieldValue(DbfTable& table, int field, std::string_view typed)
                 if (!parsed || !std::isfinite(*parsed)) return "Invalid number: " + trimmed;
                 value = *parsed;
                 if (isIntegerField(table, field) && value != std::floor(value)) return "Invalid number: " + trimmed;
-                if ((def.type == 'N' || def.type == 'F') && !platform::dbf::formatNumber(value, def.length, def.decimals))
+                if ((def.type == 'N' || def.type == 'F') &&
+                    !platform::dbf::formatNumber(value, def.length, def.decimals))
                     return "Invalid number: " + trimmed + " does not fit the field";
             }
             table.setNumber(field, value);
@@ -162,14 +162,16 @@ std::string setFieldValue(DbfTable& table, int field, std::string_view typed)
         }
         case 'L': {
             const QString u = trimmedQ.toUpper();
-            static const QStringList accepted = {"", "T", "Y", ".T.", "TRUE", "YES", "1", "F", "N", ".F.", "FALSE", "NO", "0"};
+            static const QStringList accepted = {"",  "T", "Y",   ".T.",   "TRUE", "YES", "1",
+                                                 "F", "N", ".F.", "FALSE", "NO",   "0"};
             if (!accepted.contains(u)) return "Invalid logical value: " + trimmed;
             table.setText(field, trimmed);
             return {};
         }
         case 'C':
             if (platform::dbf::encode(typed, table.codePage()).size() > static_cast<std::size_t>(def.length))
-                return "The text is too long for the field " + def.name + " (" + std::to_string(def.length) + " characters)";
+                return "The text is too long for the field " + def.name + " (" + std::to_string(def.length) +
+                       " characters)";
             table.setText(field, typed);
             return {};
         default:
@@ -198,7 +200,8 @@ qsizetype findText(const QString& text, const QString& what, qsizetype from, con
     if (what.isEmpty()) return -1;
     const Qt::CaseSensitivity cs = options.matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     if (options.down) {
-        for (qsizetype at = text.indexOf(what, std::max<qsizetype>(0, from), cs); at >= 0; at = text.indexOf(what, at + 1, cs))
+        for (qsizetype at = text.indexOf(what, std::max<qsizetype>(0, from), cs); at >= 0;
+             at = text.indexOf(what, at + 1, cs))
             if (acceptsHit(text, at, what.size(), options, words)) return at;
         return -1;
     }
@@ -213,8 +216,8 @@ qsizetype findText(const QString& text, const QString& what, qsizetype from, con
     return -1;
 }
 
-int replaceInText(QString& text, const QString& what, const QString& with, qsizetype from,
-                  const SearchOptions& options, const engine::Tokenizer& words)
+int replaceInText(QString& text, const QString& what, const QString& with, qsizetype from, const SearchOptions& options,
+                  const engine::Tokenizer& words)
 {
     int count = 0;
     qsizetype pos = from;

@@ -60,8 +60,8 @@ qsizetype findText(const QString& text, const QString& what, qsizetype from, con
                    const engine::Tokenizer& words);
 
 // Replaces every hit at or after `from`; returns how many.
-int replaceInText(QString& text, const QString& what, const QString& with, qsizetype from,
-                  const SearchOptions& options, const engine::Tokenizer& words);
+int replaceInText(QString& text, const QString& what, const QString& with, qsizetype from, const SearchOptions& options,
+                  const engine::Tokenizer& words);
 
 // Stores `text` as the content of text field `field` of the current record:
 // a blob's rich text keeps its formatting where the text did not change

@@ -91,7 +91,8 @@ GridFileChoice ChooseGridFile(const fs::path& chosen, int filterIndex)
         c.Format = GridFileFormat::Xlsx;
         c.Path.replace_extension(chosen.extension().string() == ".XLS" ? ".XLSX" : ".xlsx");
     } else {
-        c.Format = filterIndex >= 1 && filterIndex <= 5 ? static_cast<GridFileFormat>(filterIndex) : GridFileFormat::Text;
+        c.Format =
+            filterIndex >= 1 && filterIndex <= 5 ? static_cast<GridFileFormat>(filterIndex) : GridFileFormat::Text;
         c.Path.replace_extension(extensionOf(c.Format));
     }
     return c;
@@ -155,8 +156,8 @@ std::string flattened(std::string s)
 
 std::string csvCell(const std::string& s)
 {
-    const bool quote = s.find_first_of(",\"\r\n") != std::string::npos ||
-                       (!s.empty() && (s.front() == ' ' || s.back() == ' '));
+    const bool quote =
+        s.find_first_of(",\"\r\n") != std::string::npos || (!s.empty() && (s.front() == ' ' || s.back() == ' '));
     if (!quote) return s;
     std::string out = "\"";
     for (char c : s) {
@@ -195,7 +196,8 @@ std::string plainText(const GridSource& g)
     std::vector<std::size_t> width(static_cast<std::size_t>(cols), 0);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c)
-            width[static_cast<std::size_t>(c)] = std::max(width[static_cast<std::size_t>(c)], charCount(flattened(cellAt(g, c, r))));
+            width[static_cast<std::size_t>(c)] =
+                std::max(width[static_cast<std::size_t>(c)], charCount(flattened(cellAt(g, c, r))));
     std::string out;
     for (int r = 0; r < rows; ++r) {
         std::string line;

@@ -84,8 +84,8 @@ fs::path resolveIndexFile(const fs::path& table, std::string_view hostIndexName)
     if (name.empty() || name == "." || name == "..") return own;
     name.replace_extension(".IDX");
     if (name.stem().empty()) return own;
-    if (const auto found = platform::folders::findNoCase(table.parent_path().empty() ? fs::path(".") : table.parent_path(),
-                                                         name.string()))
+    if (const auto found = platform::folders::findNoCase(
+            table.parent_path().empty() ? fs::path(".") : table.parent_path(), name.string()))
         return table.parent_path() / found->filename();
     return own;
 }
@@ -105,8 +105,7 @@ CaseFilter caseFilterFromCondition(std::string_view condition)
         if (t.size() > 15 && enclosedInParentheses(t))
             t = foundation::trimBlanks(t.substr(1, t.size() - 2), foundation::kWhiteSpace);
         break;
-    case DeletedTail::Host:
-        break;
+    case DeletedTail::Host: break;
     case DeletedTail::Filter:
         // The record filter writes "(" + text + ") AND !DELETED()": exactly
         // that pair comes off, so a restart keeps the text as it was applied.
@@ -137,7 +136,8 @@ HostIndex OpenHostIndex(platform::DbfTable& table, const fs::path& indexFile)
     }
     table.reindex();
     table.setOrder(1);
-    if (const platform::DbfIndexSpec* active = table.activeIndex()) result.filter = caseFilterFromCondition(active->condition);
+    if (const platform::DbfIndexSpec* active = table.activeIndex())
+        result.filter = caseFilterFromCondition(active->condition);
     return result;
 }
 

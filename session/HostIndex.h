@@ -40,7 +40,7 @@ CaseFilter caseFilterFromCondition(std::string_view condition);
 struct HostIndex {
     std::filesystem::path file; // the index in use (IndexFileName)
     CaseFilter filter;
-    std::string problem;        // a damaged index file that was set aside, for the user
+    std::string problem; // a damaged index file that was set aside, for the user
 };
 // Opens the table's index (creating "MAIN" on "RECNO()" for "!DELETED()"
 // when it has none), reindexes, selects order 1 and reads the case filter. An

@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kColumnsPerPage = 15;
 constexpr int kLabelWidth = 15;
-constexpr int kValueWidth = 7;   // a data cell, followed by kValueGap blanks
+constexpr int kValueWidth = 7; // a data cell, followed by kValueGap blanks
 constexpr int kValueGap = 3;
-constexpr int kCaseWidth = 6;    // keyword-in-context case number
+constexpr int kCaseWidth = 6; // keyword-in-context case number
 constexpr int kContextWidth = 35;
 
 int characters(std::string_view s)
@@ -95,7 +95,8 @@ ReportGrid GridFromModel(const QAbstractItemModel& model)
     for (int r = 0; r < rows; ++r) {
         auto& cells = grid.Rows[static_cast<std::size_t>(r) + 1];
         cells.reserve(static_cast<std::size_t>(cols));
-        for (int c = 0; c < cols; ++c) cells.push_back(model.index(r, c).data(Qt::DisplayRole).toString().toStdString());
+        for (int c = 0; c < cols; ++c)
+            cells.push_back(model.index(r, c).data(Qt::DisplayRole).toString().toStdString());
     }
     return grid;
 }
@@ -140,12 +141,12 @@ std::vector<std::string> WordCountStatistics(const ReportCounts& c)
     return {
         " Word Count Statistics",
         "",
-        "          Total words processed: " + leftCount(c.WordsProcessed, 10) + "           Number of cases: " +
-            std::to_string(c.CaseCount),
-        "           Total words excluded: " + leftCount(c.ExcludedCount, 10) + "            Words per case: " +
-            oneDecimal(ratio(static_cast<double>(c.WordsProcessed), cases)),
-        "            Total words changed: " + leftCount(c.ChangedCount, 10) + " Included words per record: " +
-            oneDecimal(ratio(c.NonExcludedTotal, cases)),
+        "          Total words processed: " + leftCount(c.WordsProcessed, 10) +
+            "           Number of cases: " + std::to_string(c.CaseCount),
+        "           Total words excluded: " + leftCount(c.ExcludedCount, 10) +
+            "            Words per case: " + oneDecimal(ratio(static_cast<double>(c.WordsProcessed), cases)),
+        "            Total words changed: " + leftCount(c.ChangedCount, 10) +
+            " Included words per record: " + oneDecimal(ratio(c.NonExcludedTotal, cases)),
         "           Total words included: " + leftCount(roundEven(c.IncludedTotal), 10) +
             "           Processing time: " + oneDecimal(seconds),
         "      Number of different words: " + leftCount(c.DistinctWordCount, 10) +
@@ -186,16 +187,14 @@ std::vector<std::string> GridToReport(const ReportGrid& grid, const std::string&
         for (int r = 0; r < grid.RowCount(); ++r) {
             // A header keeps its first characters and a blank after them; the
             // labels' header a blank before the first column's header.
-            std::string line = r == 0 ? RightJustify(firstCharacters(grid.Cell(0, r), kLabelWidth - 1),
-                                                     kLabelWidth - 1) + " "
-                                      : RightJustify(grid.Cell(0, r), kLabelWidth);
+            std::string line =
+                r == 0 ? RightJustify(firstCharacters(grid.Cell(0, r), kLabelWidth - 1), kLabelWidth - 1) + " "
+                       : RightJustify(grid.Cell(0, r), kLabelWidth);
             for (int c = first; c <= last; ++c) {
                 const int width = widths[static_cast<std::size_t>(c - first)];
                 const std::string cell = engine::TrimBlanks(grid.Cell(c, r));
-                if (r == 0)
-                    line += CenterText(firstCharacters(cell, width + kValueGap - 1), width + kValueGap);
-                else
-                    line += RightJustify(cell, width) + std::string(kValueGap, ' ');
+                if (r == 0) line += CenterText(firstCharacters(cell, width + kValueGap - 1), width + kValueGap);
+                else line += RightJustify(cell, width) + std::string(kValueGap, ' ');
             }
             lines.push_back(std::move(line));
             if (r == 0) lines.emplace_back();
@@ -226,7 +225,8 @@ std::vector<std::string> WriteKwicToOutput(const ReportGrid& grid, const std::st
     }
     for (int r = 0; r < grid.RowCount(); ++r) {
         const std::string& caseNo = grid.Cell(0, r);
-        std::string line = " " + CenterText(characters(caseNo) <= caseWidth ? caseNo : engine::TrimBlanks(caseNo), caseWidth);
+        std::string line =
+            " " + CenterText(characters(caseNo) <= caseWidth ? caseNo : engine::TrimBlanks(caseNo), caseWidth);
         line += RightJustify(lastCharacters(grid.Cell(1, r), kContextWidth), kContextWidth);
         line += CenterText(engine::FoldCase(grid.Cell(2, r), foldToUpper), widths[2] + 2);
         line += LeftJustify(grid.Cell(3, r), kContextWidth);
@@ -260,12 +260,10 @@ std::vector<std::string> OutputReportLines(const OutputReport& report)
         section.insert(section.end(), report.Dendrogram.begin(), report.Dendrogram.end());
         append(std::move(section));
     }
-    if (report.Choices.SaveCrossMatrix && report.Crosstab)
-        append(GridToReport(*report.Crosstab, report.CrosstabTitle));
+    if (report.Choices.SaveCrossMatrix && report.Crosstab) append(GridToReport(*report.Crosstab, report.CrosstabTitle));
     if (report.Choices.SaveKwic && report.Kwic)
         append(WriteKwicToOutput(*report.Kwic, report.KwicTitle, options.FoldToUpper));
-    else if (!report.KwicLeftOut.empty())
-        append({report.KwicLeftOut});
+    else if (!report.KwicLeftOut.empty()) append({report.KwicLeftOut});
     return lines;
 }
 

@@ -13,8 +13,8 @@
 // a keyword-in-context case number wider than 6 widens its column; the
 // statistics values are never cut.
 
-#include "session/Choices.h"
 #include "platform/SafeFile.h"
+#include "session/Choices.h"
 
 #include <filesystem>
 #include <optional>

@@ -193,8 +193,8 @@ std::vector<std::string> Session::applyKeywordFilter()
     const engine::RecordFilter filter{caseFilterActive_, caseFilterText_, keywordFilterCodes_};
     keywordFilterText_.clear();
     try {
-        const engine::FilterResult result = engine::ApplyKeywordFilter(
-            *table_, indexFile_, filter, settings_.options(), commandLine_.textFields(), lists, run_);
+        const engine::FilterResult result = engine::ApplyKeywordFilter(*table_, indexFile_, filter, settings_.options(),
+                                                                       commandLine_.textFields(), lists, run_);
         keywordFilterText_ = result.KeywordFilterText;
         if (saveKeywordFilter_) saveKeywordFilter_(dataFile_, keywordFilterText_);
         if (result.outcome == engine::FilterOutcome::Stopped)

@@ -36,8 +36,7 @@ class Session : public QObject {
     Q_OBJECT
 
 public:
-    Session(CommandLine commandLine, engine::Settings& settings, engine::RunControl& run,
-            QObject* parent = nullptr);
+    Session(CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QObject* parent = nullptr);
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;

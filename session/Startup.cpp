@@ -10,15 +10,9 @@
 namespace session {
 namespace fs = std::filesystem;
 
-fs::path CommandLine::dataFilePath() const
-{
-    return params.empty() ? fs::path() : fs::path(params[0]);
-}
+fs::path CommandLine::dataFilePath() const { return params.empty() ? fs::path() : fs::path(params[0]); }
 
-int CommandLine::textFieldCount() const
-{
-    return std::max(0, engine::TextFieldCount(params));
-}
+int CommandLine::textFieldCount() const { return std::max(0, engine::TextFieldCount(params)); }
 
 std::vector<std::string> CommandLine::textFields() const
 {
@@ -45,10 +39,7 @@ std::vector<std::string> crossWithItems(const std::vector<std::string>& variable
     return items;
 }
 
-int initialCrossWith(const std::vector<std::string>& items)
-{
-    return items.size() <= 2 ? 0 : 2;
-}
+int initialCrossWith(const std::vector<std::string>& items) { return items.size() <= 2 ? 0 : 2; }
 
 std::vector<GridColumn> kwicColumns(const std::vector<std::string>& variables, int textFieldCount)
 {

@@ -17,8 +17,8 @@ struct CommandLine {
     // The program was started by the host: a table and at least one text field.
     bool startedFromHost() const { return params.size() >= 2; }
     std::filesystem::path dataFilePath() const;
-    int textFieldCount() const;                      // TextFieldParamEnd - 3
-    std::vector<std::string> textFields() const;     // parameters 2 .. TextFieldParamEnd - 1
+    int textFieldCount() const;                         // TextFieldParamEnd - 3
+    std::vector<std::string> textFields() const;        // parameters 2 .. TextFieldParamEnd - 1
     std::vector<std::string> crosstabVariables() const; // from TextFieldParamEnd on
 };
 

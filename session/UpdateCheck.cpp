@@ -37,8 +37,7 @@ UpdateCheck::~UpdateCheck()
 
 void UpdateCheck::status(const QString& text, int code)
 {
-    if (!cancelled_ && onStatus)
-        onStatus(text, code);
+    if (!cancelled_ && onStatus) onStatus(text, code);
 }
 
 void UpdateCheck::fail(const QString& text)
@@ -49,12 +48,10 @@ void UpdateCheck::fail(const QString& text)
 
 void UpdateCheck::start()
 {
-    if (busy())
-        return;
+    if (busy()) return;
     cancelled_ = false;
     // What a download killed part way left here.
-    if (!setup_.downloadFolder.empty())
-        platform::files::removeLeftovers(setup_.downloadFolder);
+    if (!setup_.downloadFolder.empty()) platform::files::removeLeftovers(setup_.downloadFolder);
     if (setup_.address.trimmed().isEmpty()) {
         status("No update address is configured (the key \"Address\" of the section [LexitrakUpdate] in the "
                "settings file Lexitrak.ini)",
@@ -82,10 +79,8 @@ void UpdateCheck::start()
 
 void UpdateCheck::stopTransfer(const QString& why)
 {
-    if (stopped_.isEmpty())
-        stopped_ = why;
-    if (reply_)
-        reply_->abort();
+    if (stopped_.isEmpty()) stopped_ = why;
+    if (reply_) reply_->abort();
 }
 
 QString UpdateCheck::transferError(QNetworkReply& reply) const
@@ -102,8 +97,7 @@ void UpdateCheck::controlFinished()
     QNetworkReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
-    if (cancelled_)
-        return;
+    if (cancelled_) return;
     if (!stopped_.isEmpty()) {
         fail(stopped_);
         return;
@@ -124,8 +118,7 @@ void UpdateCheck::controlFinished()
     }
     latest_ = std::get<UpdateControl>(parsed);
     latest_.download = reply->url().resolved(latest_.download);
-    if (onChecked)
-        onChecked();
+    if (onChecked) onChecked();
     if (compareVersions(latest_.version, setup_.currentVersion) <= 0) {
         status("No new version available", NoNewVersion);
         return;
@@ -148,15 +141,13 @@ bool UpdateCheck::createPart()
         if (fd >= 0) {
             part_ = std::make_unique<QFile>();
             partPath_ = name;
-            if (part_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
-                return true;
+            if (part_->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return true;
             ::close(fd);
             removePart();
             why = "it cannot be opened";
             break;
         }
-        if (errno != EEXIST)
-            break;
+        if (errno != EEXIST) break;
     }
     fail("The download folder " + QString::fromStdString(setup_.downloadFolder.string()) +
          " cannot be written to: " + QString::fromStdString(why));
@@ -180,8 +171,7 @@ void UpdateCheck::startDownload()
         return;
     }
     limit_ = std::min(limit_, room);
-    if (!createPart())
-        return;
+    if (!createPart()) return;
     hash_.reset();
     writeFailed_ = false;
     stopped_.clear();
@@ -195,8 +185,7 @@ void UpdateCheck::startDownload()
     // of the body is taken.
     connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-        if (!length.isValid() || length.toLongLong() <= limit_)
-            return;
+        if (!length.isValid() || length.toLongLong() <= limit_) return;
         stopTransfer(latest_.size >= 0 && length.toLongLong() > latest_.size
                          ? QString("The download was refused: the server gives its file as %1 bytes, more than the "
                                    "%2 bytes the update information gives")
@@ -230,8 +219,7 @@ void UpdateCheck::startDownload()
         received_ += bytes.size();
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         const qint64 size = latest_.size >= 0 ? latest_.size : length.isValid() ? length.toLongLong() : -1;
-        if (!cancelled_ && onFileProgress)
-            onFileProgress(fileName_, size, received_);
+        if (!cancelled_ && onFileProgress) onFileProgress(fileName_, size, received_);
     });
     connect(reply_, &QNetworkReply::finished, this, &UpdateCheck::downloadFinished);
 }
@@ -282,8 +270,7 @@ void UpdateCheck::downloadFinished()
         if (moved.ok) {
             part_.reset();
             partPath_.clear();
-            if (onSuccess)
-                onSuccess(target, latest_.version);
+            if (onSuccess) onSuccess(target, latest_.version);
             return;
         }
         if (!taken) {
@@ -297,15 +284,13 @@ void UpdateCheck::downloadFinished()
 void UpdateCheck::cancel()
 {
     cancelled_ = true;
-    if (reply_)
-        reply_->abort(); // finished comes at once and removes the part file
+    if (reply_) reply_->abort(); // finished comes at once and removes the part file
     removePart();
 }
 
 void UpdateCheck::removePart()
 {
-    if (!part_)
-        return;
+    if (!part_) return;
     part_->close();
     part_.reset();
     std::error_code ec;

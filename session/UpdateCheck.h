@@ -32,7 +32,6 @@
 class QFile;
 class QNetworkAccessManager;
 
-
 namespace session {
 
 class UpdateCheck : public QObject {
@@ -43,7 +42,7 @@ public:
         QString address;        // the control file's; empty: not configured
         QString currentVersion; // this program's
         std::filesystem::path downloadFolder;
-        int timeoutMs = 30000; // no data for this long ends a transfer
+        int timeoutMs = 30000;              // no data for this long ends a transfer
         qint64 maxBytes = MaxDownloadBytes; // the cap when the control file gives no size
         bool loopbackHttp = false;          // tests: plain HTTP to this computer is allowed
     };
@@ -92,8 +91,8 @@ private:
     std::filesystem::path partPath_; // the hidden file the download goes to
     QCryptographicHash hash_{QCryptographicHash::Sha256};
     qint64 received_ = 0;
-    qint64 limit_ = 0;  // the most the download may bring
-    QString stopped_;   // why the transfer was ended here
+    qint64 limit_ = 0; // the most the download may bring
+    QString stopped_;  // why the transfer was ended here
     bool writeFailed_ = false;
     bool cancelled_ = false;
 };

@@ -54,14 +54,12 @@ bool unsafeInName(char32_t c)
     if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|')
         return true;
     switch (QChar::category(c)) {
-    case QChar::Other_Control:      // C0, DEL, C1
-    case QChar::Other_Format:       // bidirectional overrides, zero-width characters
-    case QChar::Other_Surrogate:    // half a pair
+    case QChar::Other_Control:   // C0, DEL, C1
+    case QChar::Other_Format:    // bidirectional overrides, zero-width characters
+    case QChar::Other_Surrogate: // half a pair
     case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return false;
+    case QChar::Separator_Paragraph: return true;
+    default: return false;
     }
 }
 
@@ -75,30 +73,21 @@ std::variant<UpdateControl, QString> parseUpdateControl(const QByteArray& text)
     const QString all = QString::fromUtf8(text);
     for (QString line : all.split(QRegularExpression("\r\n|\r|\n"))) {
         line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.startsWith('['))
-            continue;
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#') || line.startsWith('[')) continue;
         const qsizetype eq = line.indexOf('=');
-        if (eq < 0)
-            return QString("the line \"%1\" is not \"key=value\"").arg(line.left(60));
+        if (eq < 0) return QString("the line \"%1\" is not \"key=value\"").arg(line.left(60));
         const QString key = line.left(eq).trimmed().toLower();
         const QString value = line.mid(eq + 1).trimmed();
-        if (key == QLatin1String("version"))
-            control.version = value;
-        else if (key == QLatin1String("url"))
-            url = value;
-        else if (key == QLatin1String("sha256"))
-            sha = value;
-        else if (key == QLatin1String("size"))
-            size = value;
+        if (key == QLatin1String("version")) control.version = value;
+        else if (key == QLatin1String("url")) url = value;
+        else if (key == QLatin1String("sha256")) sha = value;
+        else if (key == QLatin1String("size")) size = value;
     }
     static const QRegularExpression versionPattern("^[0-9]+(\\.[0-9]+)*$");
-    if (!versionPattern.match(control.version).hasMatch())
-        return QString("it names no version (\"version=1.2.3\")");
-    if (url.isEmpty())
-        return QString("it names no download address (\"url=\")");
+    if (!versionPattern.match(control.version).hasMatch()) return QString("it names no version (\"version=1.2.3\")");
+    if (url.isEmpty()) return QString("it names no download address (\"url=\")");
     control.download = QUrl(url, QUrl::StrictMode);
-    if (!control.download.isValid())
-        return QString("the download address \"%1\" is not valid").arg(url.left(200));
+    if (!control.download.isValid()) return QString("the download address \"%1\" is not valid").arg(url.left(200));
     static const QRegularExpression hexPattern("^[0-9A-Fa-f]{64}$");
     if (!hexPattern.match(sha).hasMatch())
         return QString("it gives no SHA-256 checksum of 64 hexadecimal digits (\"sha256=\")");
@@ -118,8 +107,7 @@ int compareVersions(const QString& a, const QString& b)
     for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i) {
         const qulonglong p = i < x.size() ? x[i].toULongLong() : 0;
         const qulonglong q = i < y.size() ? y[i].toULongLong() : 0;
-        if (p != q)
-            return p < q ? -1 : 1;
+        if (p != q) return p < q ? -1 : 1;
     }
     return 0;
 }
@@ -129,8 +117,7 @@ QString updateAddressProblem(const QUrl& url, bool loopbackHttp)
     if (!url.isValid() || url.host().isEmpty())
         return QString("\"%1\" is not a web address").arg(url.toString().left(200));
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
-        return {};
+    if (scheme == QLatin1String("https")) return {};
     if (scheme == QLatin1String("http")) {
         const QHostAddress host(url.host());
         if (loopbackHttp &&
@@ -150,29 +137,26 @@ QString updateFileName(const QUrl& url)
     for (QString before; before != name;) {
         before = name;
         name = name.trimmed();
-        while (name.startsWith('.'))
-            name.remove(0, 1);
+        while (name.startsWith('.')) name.remove(0, 1);
     }
     // At most 200 bytes, so that " (2)" and the hidden partial file's suffix
     // still make a name the file system takes: the stem is cut between
     // characters and the extension (".tar.gz") kept.
     constexpr qsizetype maxBytes = 200;
     const std::string extBytes = splitExtension(name.toStdString()).second;
-    const QString ext = extBytes.size() < static_cast<std::size_t>(maxBytes) / 2 ? QString::fromStdString(extBytes)
-                                                                                : QString();
+    const QString ext =
+        extBytes.size() < static_cast<std::size_t>(maxBytes) / 2 ? QString::fromStdString(extBytes) : QString();
     const QString stem = name.left(name.size() - ext.size());
     QString cut;
     qsizetype bytes = ext.toUtf8().size();
     for (const char32_t c : stem.toUcs4()) {
         const QString one = QString::fromUcs4(&c, 1);
         bytes += one.toUtf8().size();
-        if (bytes > maxBytes)
-            break;
+        if (bytes > maxBytes) break;
         cut += one;
     }
     cut = cut.trimmed();
-    if (cut.isEmpty())
-        cut = QStringLiteral("lexitrak-update");
+    if (cut.isEmpty()) cut = QStringLiteral("lexitrak-update");
     return cut + ext;
 }
 
