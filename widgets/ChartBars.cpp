@@ -16,50 +16,39 @@ namespace widgets::chart {
 
 namespace {
 
-constexpr double Pad = 6;         // pixels between the parts of the layout
-constexpr int MaxTicks = 1000;    // more labels than this: the chart picks the increment
+constexpr double Pad = 6;          // pixels between the parts of the layout
+constexpr int MaxTicks = 1000;     // more labels than this: the chart picks the increment
 constexpr double SymbolWidth = 22; // legend: the series' colour or line
 
-double radians(double degrees)
-{
-    return degrees * std::numbers::pi / 180.0;
-}
+double radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 QStringList titleLines(const Title& t)
 {
     QStringList lines;
     for (const QString& l : t.lines)
-        if (!l.isEmpty() || !lines.isEmpty())
-            lines << l;
-    while (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
+        if (!l.isEmpty() || !lines.isEmpty()) lines << l;
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
 }
 
 double titleHeight(const Title& t, const QPaintDevice* device)
 {
     const QStringList lines = titleLines(t);
-    if (lines.isEmpty())
-        return 0;
+    if (lines.isEmpty()) return 0;
     return QFontMetricsF(t.font.font, device).lineSpacing() * lines.size();
 }
 
-bool isLine(const Series& s)
-{
-    return s.lineVisible;
-}
+bool isLine(const Series& s) { return s.lineVisible; }
 
 } // namespace
 
 double niceIncrement(double span, int ticks)
 {
-    if (!(span > 0) || !std::isfinite(span))
-        return 1;
+    if (!(span > 0) || !std::isfinite(span)) return 1;
     const double raw = span / std::max(1, ticks);
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (double step : {1.0, 2.0, 5.0, 10.0})
-        if (step * power >= raw)
-            return step * power;
+        if (step * power >= raw) return step * power;
     return 10 * power;
 }
 
@@ -67,32 +56,26 @@ QString formatAxisValue(double value, const QString& format)
 {
     // The digits part: '#', '0', ',' and '.'; the rest is text put after the number.
     int end = 0;
-    while (end < format.size() && QStringLiteral("#0,.").contains(format[end]))
-        ++end;
+    while (end < format.size() && QStringLiteral("#0,.").contains(format[end])) ++end;
     const QString digits = format.left(end);
     const QString suffix = format.mid(end);
     const qsizetype point = digits.indexOf('.');
     const int decimals = point < 0 ? 0 : static_cast<int>(digits.size() - point - 1);
     const bool groups = digits.contains(',');
     QLocale locale = QLocale::c();
-    if (!groups)
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    else
-        locale.setNumberOptions({});
+    if (!groups) locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    else locale.setNumberOptions({});
     QString text = locale.toString(value, 'f', decimals);
     if (decimals > 0) {
         // '#' decimals are dropped when zero, '0' decimals kept.
         const int required = static_cast<int>(digits.mid(point + 1).count('0'));
         const qsizetype dot = text.indexOf('.');
         qsizetype keep = text.size();
-        while (keep > dot + 1 + required && text[keep - 1] == '0')
-            --keep;
-        if (keep == dot + 1)
-            --keep;
+        while (keep > dot + 1 + required && text[keep - 1] == '0') --keep;
+        if (keep == dot + 1) --keep;
         text.truncate(keep);
     }
-    if (text == QLatin1String("-0"))
-        text = QStringLiteral("0");
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
     return text + suffix;
 }
 
@@ -127,11 +110,9 @@ struct ChartBars::Frame {
     // Screen point and depth (larger is farther) of a box point.
     std::pair<QPointF, double> screen(const std::array<double, 3>& b) const
     {
-        if (!is3D)
-            return {QPointF(inner.left() + b[0], inner.bottom() - b[1]), b[2]};
+        if (!is3D) return {QPointF(inner.left() + b[0], inner.bottom() - b[1]), b[2]};
         const double u = b[0] - W / 2, v = b[1] - H / 2, w = b[2] - D / 2;
-        if (orthogonal)
-            return {centre + QPointF((u + w * 0.5) * scale, -(v + w * 0.5) * scale), w};
+        if (orthogonal) return {centre + QPointF((u + w * 0.5) * scale, -(v + w * 0.5) * scale), w};
         const double u1 = u * cosR + w * sinR;
         const double w1 = -u * sinR + w * cosR;
         const double v2 = v * cosE + w1 * sinE;
@@ -142,10 +123,7 @@ struct ChartBars::Frame {
     std::pair<QPointF, double> at(double x, double y, double z) const { return screen(box(x, y, z)); }
 };
 
-ChartBars::ChartBars(QWidget* parent) : ChartView(parent)
-{
-    setContent(BarChartContent{});
-}
+ChartBars::ChartBars(QWidget* parent) : ChartView(parent) { setContent(BarChartContent{}); }
 
 BarChartContent ChartBars::content() const
 {
@@ -186,8 +164,7 @@ int ChartBars::categoryCount() const
 {
     std::size_t n = 0;
     for (const Series& s : seriesList)
-        if (s.visible)
-            n = std::max(n, s.points.size());
+        if (s.visible) n = std::max(n, s.points.size());
     return static_cast<int>(n);
 }
 
@@ -196,19 +173,16 @@ std::pair<double, double> ChartBars::bottomRange() const
     if (!bottomAxis.automatic && bottomAxis.maximum > bottomAxis.minimum)
         return {bottomAxis.minimum, bottomAxis.maximum};
     const int n = categoryCount();
-    const bool anyBars = std::any_of(seriesList.begin(), seriesList.end(),
-                                     [](const Series& s) { return s.visible && !isLine(s); });
-    if (n == 0)
-        return {0, 1};
-    if (anyBars || n == 1)
-        return {-0.5, n - 0.5};
+    const bool anyBars =
+        std::any_of(seriesList.begin(), seriesList.end(), [](const Series& s) { return s.visible && !isLine(s); });
+    if (n == 0) return {0, 1};
+    if (anyBars || n == 1) return {-0.5, n - 0.5};
     return {0, n - 1.0};
 }
 
 std::pair<double, double> ChartBars::leftRange() const
 {
-    if (!leftAxis.automatic && leftAxis.maximum > leftAxis.minimum)
-        return {leftAxis.minimum, leftAxis.maximum};
+    if (!leftAxis.automatic && leftAxis.maximum > leftAxis.minimum) return {leftAxis.minimum, leftAxis.maximum};
     double lo = 0, hi = 0;
     for (const Series& s : seriesList)
         if (s.visible)
@@ -217,8 +191,7 @@ std::pair<double, double> ChartBars::leftRange() const
                     lo = std::min(lo, p.y);
                     hi = std::max(hi, p.y);
                 }
-    if (hi <= lo)
-        hi = lo + 1;
+    if (hi <= lo) hi = lo + 1;
     const double step = niceIncrement(hi - lo, 8);
     return {std::floor(lo / step) * step, std::ceil(hi / step) * step};
 }
@@ -233,14 +206,12 @@ ChartBars::Frame ChartBars::frame(const QRectF& plot, const QPaintDevice* device
     // Legend.
     std::vector<const Series*> shown;
     for (const Series& s : seriesList)
-        if (s.visible)
-            shown.push_back(&s);
+        if (s.visible) shown.push_back(&s);
     if (legend.visible && !shown.empty()) {
         const QFontMetricsF metrics(legend.font.font, device);
         f.legendLine = metrics.lineSpacing() + 2;
         double widest = 0;
-        for (const Series* s : shown)
-            widest = std::max(widest, metrics.horizontalAdvance(s->title));
+        for (const Series* s : shown) widest = std::max(widest, metrics.horizontalAdvance(s->title));
         const double entry = SymbolWidth + 4 + widest + 8;
         const double n = static_cast<double>(shown.size());
         if (legend.alignment == LegendAlignment::Left || legend.alignment == LegendAlignment::Right) {
@@ -250,10 +221,8 @@ ChartBars::Frame ChartBars::frame(const QRectF& plot, const QPaintDevice* device
             y = std::min(y, room.bottom() - h);
             const double x = legend.alignment == LegendAlignment::Right ? room.right() - w : room.left();
             f.legend = QRectF(x, std::max(room.top(), y), w, h);
-            if (legend.alignment == LegendAlignment::Right)
-                room.setRight(room.right() - w - Pad);
-            else
-                room.setLeft(room.left() + w + Pad);
+            if (legend.alignment == LegendAlignment::Right) room.setRight(room.right() - w - Pad);
+            else room.setLeft(room.left() + w + Pad);
         } else {
             const int columns = std::max(1, std::min(static_cast<int>(n), static_cast<int>(room.width() / entry)));
             const int rows = (static_cast<int>(n) + columns - 1) / columns;
@@ -265,10 +234,8 @@ ChartBars::Frame ChartBars::frame(const QRectF& plot, const QPaintDevice* device
             x = std::max(room.left(), std::min(x, room.right() - w));
             const double y = legend.alignment == LegendAlignment::Top ? room.top() : room.bottom() - h;
             f.legend = QRectF(x, y, w, h);
-            if (legend.alignment == LegendAlignment::Top)
-                room.setTop(room.top() + h + Pad);
-            else
-                room.setBottom(room.bottom() - h - Pad);
+            if (legend.alignment == LegendAlignment::Top) room.setTop(room.top() + h + Pad);
+            else room.setBottom(room.bottom() - h - Pad);
         }
     }
 
@@ -294,17 +261,15 @@ ChartBars::Frame ChartBars::frame(const QRectF& plot, const QPaintDevice* device
     room.setLeft(room.left() + widest + Pad);
     room.setTop(room.top() + labels.height() / 2);
     room.setRight(room.right() - Pad);
-    if (bottomAxis.visible)
-        room.setBottom(room.bottom() - labels.lineSpacing() - 4);
-    if (room.width() < 10)
-        room.setWidth(10);
-    if (room.height() < 10)
-        room.setHeight(10);
+    if (bottomAxis.visible) room.setBottom(room.bottom() - labels.lineSpacing() - 4);
+    if (room.width() < 10) room.setWidth(10);
+    if (room.height() < 10) room.setHeight(10);
     f.inner = room;
 
     // Rows of the series in 3D.
     const bool anyBars = std::any_of(shown.begin(), shown.end(), [](const Series* s) { return !isLine(*s); });
-    const int lines = static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const Series* s) { return isLine(*s); }));
+    const int lines =
+        static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const Series* s) { return isLine(*s); }));
     f.rows = bars.multiBar == MultiBar::None ? static_cast<int>(shown.size()) : (anyBars ? 1 : 0) + lines;
     f.rows = std::max(1, f.rows);
 
@@ -389,16 +354,14 @@ Solid barSolid(const Screen& screen, const std::array<double, 3>& b0, const std:
     double sum = 0;
     for (std::size_t q = 0; q < 6; ++q) {
         double d = 0;
-        for (const auto& c : faces[q].c)
-            d += screen(c).second;
+        for (const auto& c : faces[q].c) d += screen(c).second;
         order.emplace_back(d / 4, q);
         sum += d / 4;
     }
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [d, q] : order) {
         QPolygonF poly;
-        for (const auto& c : faces[q].c)
-            poly << screen(c).first;
+        for (const auto& c : faces[q].c) poly << screen(c).first;
         solid.faces.push_back(poly);
         solid.colors.push_back(faces[q].color);
     }
@@ -418,11 +381,9 @@ void ChartBars::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) c
     paintAxes(painter, f, ticks);
     std::vector<const Series*> shown;
     for (const Series& s : seriesList)
-        if (s.visible)
-            shown.push_back(&s);
+        if (s.visible) shown.push_back(&s);
     paintMarks(painter, paintSeries(painter, f, plot, shown));
-    if (!f.legend.isNull())
-        paintLegend(painter, f, shown);
+    if (!f.legend.isNull()) paintLegend(painter, f, shown);
     painter.restore();
 }
 
@@ -434,8 +395,7 @@ std::vector<double> ChartBars::valueTicks(const Frame& f) const
     if (leftAxis.visible || leftAxis.grid) {
         for (double t = std::ceil(f.yLo / yInc - 1e-9) * yInc; t <= f.yHi + yInc * 1e-9; t += yInc) {
             ticks.push_back(std::abs(t) < yInc * 1e-9 ? 0.0 : t);
-            if (ticks.size() > MaxTicks)
-                break;
+            if (ticks.size() > MaxTicks) break;
         }
     }
     return ticks;
@@ -458,8 +418,7 @@ void ChartBars::paintWalls(QPainter& painter, const Frame& f, const std::vector<
         }};
         for (std::size_t k = 0; k < faces.size(); ++k) {
             QPolygonF poly;
-            for (const auto& c : faces[k])
-                poly << P(c[0], c[1], c[2]);
+            for (const auto& c : faces[k]) poly << P(c[0], c[1], c[2]);
             painter.setPen(QPen(Qt::black, 1));
             painter.setBrush(k == 0 ? walls.back : side);
             painter.drawPolygon(poly);
@@ -482,8 +441,7 @@ void ChartBars::paintWalls(QPainter& painter, const Frame& f, const std::vector<
         painter.setPen(QPen(QColor(128, 128, 128), 1, bottomAxis.gridStyle));
         for (int i = 0; i < n; ++i) {
             const double u = f.box(i, f.yLo, 0)[0];
-            if (u < 0 || u > f.W)
-                continue;
+            if (u < 0 || u > f.W) continue;
             painter.drawLine(P(u, 0, f.is3D ? f.D : 0), P(u, f.H, f.is3D ? f.D : 0));
         }
     }
@@ -512,13 +470,11 @@ void ChartBars::paintAxes(QPainter& painter, const Frame& f, const std::vector<d
                     text = s.points[static_cast<std::size_t>(i)].label;
                     break;
                 }
-            if (text.isEmpty() || i < f.xLo - 1e-9 || i > f.xHi + 1e-9)
-                continue;
+            if (text.isEmpty() || i < f.xLo - 1e-9 || i > f.xHi + 1e-9) continue;
             const QPointF at = f.at(i, f.yLo, 0).first;
             const double w = labels.horizontalAdvance(text);
             const QRectF box(at.x() - w / 2, at.y() + 3, w, labels.height());
-            if (box.left() < lastRight + 4)
-                continue;
+            if (box.left() < lastRight + 4) continue;
             painter.drawText(box, Qt::AlignCenter, text);
             lastRight = box.right();
         }
@@ -548,7 +504,8 @@ void ChartBars::paintAxes(QPainter& painter, const Frame& f, const std::vector<d
 std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const Frame& f, const QRectF& plot,
                                                       const std::vector<const Series*>& shown) const
 {
-    const int barCount = static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const Series* s) { return !isLine(*s); }));
+    const int barCount =
+        static_cast<int>(std::count_if(shown.begin(), shown.end(), [](const Series* s) { return !isLine(*s); }));
     const bool anyBars = barCount > 0;
     const double group = std::clamp(bars.widthPercent, 1, 100) / 100.0;
     const double base = std::clamp(0.0, f.yLo, f.yHi);
@@ -571,8 +528,7 @@ std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const F
             const double width = side ? group / barCount : group;
             for (std::size_t i = 0; i < s.points.size(); ++i) {
                 const Point& pt = s.points[i];
-                if (!std::isfinite(pt.y))
-                    continue;
+                if (!std::isfinite(pt.y)) continue;
                 const double x0 = static_cast<double>(i) - group / 2 + (side ? barIndex * width : 0);
                 const double x1 = x0 + width;
                 const double top = std::clamp(pt.y, f.yLo, f.yHi);
@@ -586,17 +542,17 @@ std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const F
                     solids.push_back(barSolid([&f](const std::array<double, 3>& c) { return f.screen(c); },
                                               f.box(x0, base, z0), f.box(x1, top, z1), color, bars.dark3D));
                 }
-                marks.push_back({f.at(static_cast<double>(i) - group / 2 + (side ? (barIndex + 0.5) * width : group / 2),
-                                      top, z0).first,
-                                 &s, &pt});
+                marks.push_back(
+                    {f.at(static_cast<double>(i) - group / 2 + (side ? (barIndex + 0.5) * width : group / 2), top, z0)
+                         .first,
+                     &s, &pt});
             }
             ++barIndex;
         } else {
             QPolygonF line;
             for (std::size_t i = 0; i < s.points.size(); ++i) {
                 const Point& pt = s.points[i];
-                if (!std::isfinite(pt.y))
-                    continue;
+                if (!std::isfinite(pt.y)) continue;
                 const double y = std::clamp(pt.y, f.yLo, f.yHi);
                 const QPointF at = f.at(static_cast<double>(i), y, z0).first;
                 line << at;
@@ -606,7 +562,8 @@ std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const F
                     const double y2 = std::clamp(s.points[i + 1].y, f.yLo, f.yHi);
                     Solid ribbon;
                     const auto a0 = f.box(static_cast<double>(i), y, z0), a1 = f.box(static_cast<double>(i), y, z1);
-                    const auto c0 = f.box(static_cast<double>(i + 1), y2, z0), c1 = f.box(static_cast<double>(i + 1), y2, z1);
+                    const auto c0 = f.box(static_cast<double>(i + 1), y2, z0),
+                               c1 = f.box(static_cast<double>(i + 1), y2, z1);
                     ribbon.faces.push_back(QPolygonF() << f.screen(a0).first << f.screen(c0).first << f.screen(c1).first
                                                        << f.screen(a1).first);
                     ribbon.colors.push_back(s.color);
@@ -629,8 +586,7 @@ std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const F
             painter.setBrush(solid.colors[q]);
             painter.drawPolygon(solid.faces[q]);
         }
-    for (const auto& [at, s] : markers)
-        drawMarker(painter, at, s->pointer, s->color);
+    for (const auto& [at, s] : markers) drawMarker(painter, at, s->pointer, s->color);
     painter.restore();
     return marks;
 }
@@ -639,8 +595,7 @@ std::vector<ChartView::Placed> ChartBars::paintSeries(QPainter& painter, const F
 void ChartBars::paintMarks(QPainter& painter, const std::vector<Placed>& marks)
 {
     for (const Placed& m : marks) {
-        if (!m.series->marks.visible)
-            continue;
+        if (!m.series->marks.visible) continue;
         const Marks& mk = m.series->marks;
         const QString text = formatAxisValue(m.point->y, QStringLiteral("#,##0.###"));
         const QFontMetricsF metrics(mk.font.font, painter.device());
@@ -666,8 +621,7 @@ void ChartBars::paintLegend(QPainter& painter, const Frame& f, const std::vector
         const int col = vertical ? 0 : static_cast<int>(k) % f.legendColumns;
         const int row = vertical ? static_cast<int>(k) : static_cast<int>(k) / f.legendColumns;
         const QPointF topLeft(f.legend.left() + 3 + col * entryWidth, f.legend.top() + 3 + row * f.legendLine);
-        if (topLeft.y() + f.legendLine > f.legend.bottom() + 1)
-            break;
+        if (topLeft.y() + f.legendLine > f.legend.bottom() + 1) break;
         const Series& s = *shown[k];
         const double mid = topLeft.y() + f.legendLine / 2;
         if (isLine(s)) {

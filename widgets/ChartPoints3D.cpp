@@ -15,15 +15,9 @@ namespace widgets::chart {
 
 namespace {
 
-int wrap360(int degrees)
-{
-    return ((degrees % 360) + 360) % 360;
-}
+int wrap360(int degrees) { return ((degrees % 360) + 360) % 360; }
 
-double radians(int degrees)
-{
-    return degrees * std::numbers::pi / 180.0;
-}
+double radians(int degrees) { return degrees * std::numbers::pi / 180.0; }
 
 } // namespace
 
@@ -45,13 +39,10 @@ void Swing::tick(View3D& view, const std::function<bool()>& coin)
         rotationBound = 25;
     }
     rotationOffset += rotationForward ? 1 : -1;
-    if (rotationOffset == 0)
-        rotationForward = coin();
-    if (std::abs(elevationOffset) >= 25)
-        elevationForward = !elevationForward;
+    if (rotationOffset == 0) rotationForward = coin();
+    if (std::abs(elevationOffset) >= 25) elevationForward = !elevationForward;
     elevationOffset += elevationForward ? 1 : -1;
-    if (elevationOffset == 0)
-        elevationForward = coin();
+    if (elevationOffset == 0) elevationForward = coin();
     view.rotation = wrap360(savedRotation + rotationOffset);
     view.elevation = wrap360(savedElevation + elevationOffset);
 }
@@ -74,16 +65,14 @@ struct ChartPoints3D::Projection {
     {
         const double v[3] = {x, y, z};
         std::array<double, 3> b{};
-        for (int k = 0; k < 3; ++k)
-            b[k] = ((v[k] - lo[k]) / span[k] - 0.5) * 2 * half[k];
+        for (int k = 0; k < 3; ++k) b[k] = ((v[k] - lo[k]) / span[k] - 0.5) * 2 * half[k];
         return b;
     }
     // Screen position and depth of a box point.
     std::pair<QPointF, double> screen(const std::array<double, 3>& b) const
     {
         double u = b[0], v = b[1], w = b[2];
-        if (orthogonal)
-            return {centre + QPointF((u + w * 0.35) * scale, -(v + w * 0.35) * scale), w};
+        if (orthogonal) return {centre + QPointF((u + w * 0.35) * scale, -(v + w * 0.35) * scale), w};
         const double u1 = u * cosR + w * sinR;
         const double w1 = -u * sinR + w * cosR;
         const double v2 = v * cosE + w1 * sinE;
@@ -103,8 +92,7 @@ ChartPoints3D::Projection ChartPoints3D::projection(const QRectF& plot) const
         mx[k] = -mn[k];
     }
     for (const Series& s : seriesList) {
-        if (!s.visible)
-            continue;
+        if (!s.visible) continue;
         for (const Point& pt : s.points) {
             const double v[3] = {pt.x, pt.y, pt.z};
             for (int k = 0; k < 3; ++k) {
@@ -156,8 +144,8 @@ ChartPoints3D::Projection ChartPoints3D::projection(const QRectF& plot) const
         bottom = std::max(bottom, at.y());
     }
     const QRectF outline(QPointF(left, top), QPointF(right, bottom));
-    const double shrink = std::min({1.0, plot.width() / std::max(1e-9, outline.width()),
-                                 plot.height() / std::max(1e-9, outline.height())});
+    const double shrink = std::min(
+        {1.0, plot.width() / std::max(1e-9, outline.width()), plot.height() / std::max(1e-9, outline.height())});
     p.scale = shrink * std::max(1, view.zoom) / 100.0;
     p.centre = plot.center() + QPointF(view.horizOffset, view.vertOffset) - outline.center() * p.scale;
     return p;
@@ -227,8 +215,7 @@ void ChartPoints3D::paintPlot(QPainter& painter, const QRectF& plot, const QRect
         painter.setPen(QPen(originAxesColor, 1));
         const auto origin = p.box(0, 0, 0);
         std::array<double, 3> o = origin;
-        for (int k = 0; k < 3; ++k)
-            o[k] = std::clamp(o[k], -h[k], h[k]);
+        for (int k = 0; k < 3; ++k) o[k] = std::clamp(o[k], -h[k], h[k]);
         for (int k = 0; k < 3; ++k) {
             auto a = o, b = o;
             a[k] = -h[k];
@@ -246,12 +233,10 @@ void ChartPoints3D::paintPlot(QPainter& painter, const QRectF& plot, const QRect
     };
     std::vector<Drawn> drawn;
     for (const Series& s : seriesList) {
-        if (!s.visible)
-            continue;
+        if (!s.visible) continue;
         if (s.lineVisible && s.points.size() > 1) {
             QPolygonF line;
-            for (const Point& pt : s.points)
-                line << p.point(pt.x, pt.y, pt.z).first;
+            for (const Point& pt : s.points) line << p.point(pt.x, pt.y, pt.z).first;
             painter.save();
             painter.setPen(QPen(s.lineColor, 1));
             painter.drawPolyline(line);
@@ -268,8 +253,7 @@ void ChartPoints3D::paintPlot(QPainter& painter, const QRectF& plot, const QRect
     placed.reserve(drawn.size());
     for (const Drawn& d : drawn) {
         painter.save();
-        if (d.series->clipPoints)
-            painter.setClipRect(plot, Qt::IntersectClip);
+        if (d.series->clipPoints) painter.setClipRect(plot, Qt::IntersectClip);
         drawMarker(painter, d.at, d.series->pointer, d.series->colorOf(*d.point));
         painter.restore();
         placed.push_back({d.at, d.series, d.point});
@@ -282,16 +266,14 @@ void ChartPoints3D::paintPlot(QPainter& painter, const QRectF& plot, const QRect
 void ChartPoints3D::setRotateMode(bool on)
 {
     rotateMode_ = on;
-    if (on)
-        zoomMode_ = false;
+    if (on) zoomMode_ = false;
     setCursor(on ? Qt::OpenHandCursor : (zoomMode_ ? Qt::CrossCursor : Qt::ArrowCursor));
 }
 
 void ChartPoints3D::setZoomMode(bool on)
 {
     zoomMode_ = on;
-    if (on)
-        rotateMode_ = false;
+    if (on) rotateMode_ = false;
     setCursor(on ? Qt::CrossCursor : (rotateMode_ ? Qt::OpenHandCursor : Qt::ArrowCursor));
 }
 
@@ -327,8 +309,7 @@ void ChartPoints3D::mouseMoveEvent(QMouseEvent* event)
         view.elevation =
             wrap360(swing.savedElevation + static_cast<int>(std::nearbyint((dragStart_.y() - at.y()) / hgt * 100)));
         update();
-        if (onViewChanged)
-            onViewChanged();
+        if (onViewChanged) onViewChanged();
     } else if (zoomMode_ && (event->buttons() & Qt::LeftButton)) {
         dragNow_ = at;
         rubberBand_ = QRect(dragStart_, dragNow_);
@@ -356,8 +337,7 @@ void ChartPoints3D::mouseReleaseEvent(QMouseEvent* event)
             view.zoom = static_cast<int>(std::nearbyint(view.zoom * k));
             view.horizOffset = static_cast<int>(std::nearbyint(-k * shift.x()));
             view.vertOffset = static_cast<int>(std::nearbyint(-k * shift.y()));
-            if (onViewChanged)
-                onViewChanged();
+            if (onViewChanged) onViewChanged();
         }
         update();
     }
@@ -376,12 +356,10 @@ void ChartPoints3D::setAnimated(bool on)
 
 void ChartPoints3D::animationTick()
 {
-    if (dragging_ || (canSwing && !canSwing()))
-        return;
+    if (dragging_ || (canSwing && !canSwing())) return;
     swing.tick(view, coin);
     update();
-    if (onViewChanged)
-        onViewChanged();
+    if (onViewChanged) onViewChanged();
 }
 
 } // namespace widgets::chart

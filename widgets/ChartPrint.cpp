@@ -1,7 +1,7 @@
 #include "widgets/ChartPrint.h"
 
-#include "widgets/ChartStyle.h"
 #include "platform/Prompter.h"
+#include "widgets/ChartStyle.h"
 
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -50,8 +50,7 @@ void paintChartPage(QPainter& painter, QSizeF page, const ChartView& chart, cons
 bool printChart(const ChartView& chart, QPrinter& printer, const ChartPrintSettings& settings)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    if (!painter.begin(&printer)) return false;
     paintChartPage(painter, printer.pageLayout().paintRectPixels(printer.resolution()).size(), chart, settings);
     return painter.end();
 }

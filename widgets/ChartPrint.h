@@ -15,7 +15,7 @@ namespace widgets::chart {
 class ChartView;
 
 struct ChartPrintSettings {
-    double marginPercent = 5; // on each side
+    double marginPercent = 5;  // on each side
     bool proportional = false; // keep the chart's proportions on the page
 };
 

@@ -17,13 +17,11 @@ namespace {
 // A tick step of 1, 2 or 5 times a power of ten giving about `ticks` ticks.
 double niceStep(double span, int ticks)
 {
-    if (!(span > 0))
-        return 1;
+    if (!(span > 0)) return 1;
     const double raw = span / std::max(1, ticks);
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     for (const double m : {1.0, 2.0, 5.0, 10.0})
-        if (raw <= m * power)
-            return m * power;
+        if (raw <= m * power) return m * power;
     return 10 * power;
 }
 
@@ -35,8 +33,7 @@ QRectF ChartScatter2D::dataRange() const
 {
     double x0 = std::numeric_limits<double>::infinity(), x1 = -x0, y0 = x0, y1 = -x0;
     for (const Series& s : seriesList) {
-        if (!s.visible)
-            continue;
+        if (!s.visible) continue;
         for (const Point& p : s.points) {
             x0 = std::min(x0, p.x);
             x1 = std::max(x1, p.x);
@@ -44,8 +41,7 @@ QRectF ChartScatter2D::dataRange() const
             y1 = std::max(y1, p.y);
         }
     }
-    if (x0 > x1)
-        return QRectF(-1, -1, 2, 2);
+    if (x0 > x1) return QRectF(-1, -1, 2, 2);
     const auto widen = [](double& lo, double& hi) {
         if (hi - lo <= 0) {
             const double d = lo == 0 ? 1 : std::abs(lo) * 0.1;
@@ -58,15 +54,11 @@ QRectF ChartScatter2D::dataRange() const
     return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
-QRectF ChartScatter2D::axisRange() const
-{
-    return range_ ? *range_ : dataRange();
-}
+QRectF ChartScatter2D::axisRange() const { return range_ ? *range_ : dataRange(); }
 
 void ChartScatter2D::setAxisRange(double xMin, double xMax, double yMin, double yMax)
 {
-    if (!(xMax > xMin) || !(yMax > yMin))
-        return;
+    if (!(xMax > xMin) || !(yMax > yMin)) return;
     range_ = QRectF(QPointF(xMin, yMin), QPointF(xMax, yMax));
     update();
 }
@@ -104,16 +96,14 @@ void ChartScatter2D::zoomToPixels(const QRectF& pixels)
     const auto dataY = [&](double py) { return r.top() + (plot.bottom() - py) / plot.height() * r.height(); };
     const QRectF p = pixels.normalized();
     setAxisRange(dataX(p.left()), dataX(p.right()), dataY(p.bottom()), dataY(p.top()));
-    if (onViewChanged)
-        onViewChanged();
+    if (onViewChanged) onViewChanged();
 }
 
 void ChartScatter2D::paintPlot(QPainter& painter, const QRectF& plot, const QRect&) const
 {
     const QRectF r = axisRange();
     if (walls.visible) {
-        if (!walls.transparent)
-            painter.fillRect(plot, walls.back);
+        if (!walls.transparent) painter.fillRect(plot, walls.back);
         if (walls.backBorder) {
             painter.setPen(QPen(Qt::black, 1));
             painter.setBrush(Qt::NoBrush);
@@ -147,15 +137,12 @@ void ChartScatter2D::paintPlot(QPainter& painter, const QRectF& plot, const QRec
 
     std::vector<Placed> placed;
     for (const Series& s : seriesList) {
-        if (!s.visible)
-            continue;
+        if (!s.visible) continue;
         painter.save();
-        if (s.clipPoints)
-            painter.setClipRect(plot, Qt::IntersectClip);
+        if (s.clipPoints) painter.setClipRect(plot, Qt::IntersectClip);
         if (s.lineVisible && s.points.size() > 1) {
             QPolygonF line;
-            for (const Point& p : s.points)
-                line << map(r, plot, p.x, p.y);
+            for (const Point& p : s.points) line << map(r, plot, p.x, p.y);
             painter.setPen(QPen(s.lineColor, 1));
             painter.drawPolyline(line);
         }
@@ -195,12 +182,10 @@ void ChartScatter2D::mouseReleaseEvent(QMouseEvent* event)
         const QPoint end = event->position().toPoint();
         zoomStart_.reset();
         rubberBand_ = QRect();
-        if (end.x() > start.x() + 3 && end.y() > start.y() + 3)
-            zoomToPixels(QRectF(start, end));
+        if (end.x() > start.x() + 3 && end.y() > start.y() + 3) zoomToPixels(QRectF(start, end));
         else if (end.x() < start.x() - 3 || end.y() < start.y() - 3) {
             setAutomaticAxes();
-            if (onViewChanged)
-                onViewChanged();
+            if (onViewChanged) onViewChanged();
         }
         update();
     }

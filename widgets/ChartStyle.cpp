@@ -20,20 +20,15 @@ namespace widgets::chart {
 
 void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QColor& color)
 {
-    if (!pointer.visible)
-        return;
+    if (!pointer.visible) return;
     const double w = std::max(1, pointer.width);
     const double h = std::max(1, pointer.height);
     const QRectF box(at.x() - w / 2, at.y() - h / 2, w, h);
     const auto shape = [&](const QRectF& r) {
         QPainterPath path;
         switch (pointer.style) {
-        case PointStyle::Rectangle:
-            path.addRect(r);
-            break;
-        case PointStyle::Circle:
-            path.addEllipse(r);
-            break;
+        case PointStyle::Rectangle: path.addRect(r); break;
+        case PointStyle::Circle: path.addEllipse(r); break;
         case PointStyle::Triangle:
             path.moveTo(r.center().x(), r.top());
             path.lineTo(r.bottomRight());
@@ -56,8 +51,7 @@ void drawMarker(QPainter& painter, QPointF at, const Pointer& pointer, const QCo
         case PointStyle::Cross:
         case PointStyle::DiagonalCross:
         case PointStyle::SmallDot:
-        case PointStyle::Star:
-            break;
+        case PointStyle::Star: break;
         }
         return path;
     };
@@ -115,8 +109,7 @@ std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::
         return QRectF(anchors[i].x() - s.width() / 2, anchors[i].y() - gaps[i] - s.height(), s.width(), s.height());
     };
     if (n > carefulLimit) {
-        for (std::size_t i = 0; i < n; ++i)
-            placed[i] = above(i);
+        for (std::size_t i = 0; i < n; ++i) placed[i] = above(i);
         return placed;
     }
     // Buckets of a grid as large as a typical label.
@@ -134,18 +127,15 @@ std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::
         const auto y1 = static_cast<std::int64_t>(std::floor(r.bottom() / cellH));
         for (auto cx = x0; cx <= x1; ++cx)
             for (auto cy = y0; cy <= y1; ++cy)
-                if (visit(key(cx, cy)))
-                    return true;
+                if (visit(key(cx, cy))) return true;
         return false;
     };
     const auto free = [&](const QRectF& r) {
         return !cells(r, [&](std::int64_t k) {
             const auto it = buckets.find(k);
-            if (it == buckets.end())
-                return false;
+            if (it == buckets.end()) return false;
             for (std::size_t j : it->second)
-                if (placed[j].intersects(r))
-                    return true;
+                if (placed[j].intersects(r)) return true;
             return false;
         });
     };
@@ -176,8 +166,7 @@ std::vector<QRectF> placeLabels(const std::vector<QPointF>& anchors, const std::
 void drawLabel(QPainter& painter, const QRectF& box, const QString& text, const Marks& marks)
 {
     painter.save();
-    if (!marks.transparent)
-        painter.fillRect(box, marks.background);
+    if (!marks.transparent) painter.fillRect(box, marks.background);
     if (marks.frame) {
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::NoBrush);
@@ -191,10 +180,7 @@ void drawLabel(QPainter& painter, const QRectF& box, const QString& text, const 
 
 // ---- ChartView -----------------------------------------------------------------------
 
-ChartView::ChartView(QWidget* parent) : QWidget(parent)
-{
-    setMinimumSize(60, 60);
-}
+ChartView::ChartView(QWidget* parent) : QWidget(parent) { setMinimumSize(60, 60); }
 
 Series& ChartView::addSeries(const QString& name)
 {
@@ -249,8 +235,7 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
     for (const Placed& p : points) {
         const Series& s = *p.series;
         const bool labelled = s.marks.visible && !p.point->label.trimmed().isEmpty();
-        if (!labelled && !s.pointer.visible)
-            continue; // neither drawn nor labelled: a point of a line
+        if (!labelled && !s.pointer.visible) continue; // neither drawn nor labelled: a point of a line
         LabelRequest r;
         r.anchor = p.at;
         if (s.pointer.visible) {
@@ -272,12 +257,10 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
     // The leaders first, so that a label drawn over one hides it.
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const PlacedLabel& placed = labelLayout_.labels[i];
-        if (!placed.shown || !placed.hasLeader)
-            continue;
+        if (!placed.shown || !placed.hasLeader) continue;
         const Series& s = *kept[i]->series;
         painter.save();
-        if (s.marks.clip)
-            painter.setClipRect(plot, Qt::IntersectClip);
+        if (s.marks.clip) painter.setClipRect(plot, Qt::IntersectClip);
         painter.setPen(QPen(QColor(96, 96, 96), 1));
         painter.drawLine(placed.leader);
         if (!s.pointer.visible) {
@@ -290,12 +273,10 @@ void ChartView::paintLabels(QPainter& painter, const std::vector<Placed>& points
     }
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const PlacedLabel& placed = labelLayout_.labels[i];
-        if (!placed.shown)
-            continue;
+        if (!placed.shown) continue;
         const Marks& marks = kept[i]->series->marks;
         painter.save();
-        if (marks.clip)
-            painter.setClipRect(plot, Qt::IntersectClip);
+        if (marks.clip) painter.setClipRect(plot, Qt::IntersectClip);
         drawLabel(painter, placed.box, kept[i]->point->label, marks);
         painter.restore();
     }
@@ -326,8 +307,7 @@ void ChartView::paintEvent(QPaintEvent*)
 
 QImage ChartView::toImage(QSize size) const
 {
-    if (size.isEmpty())
-        size = this->size();
+    if (size.isEmpty()) size = this->size();
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     image.fill(panelColor);
     QPainter painter(&image);
@@ -338,8 +318,7 @@ QImage ChartView::toImage(QSize size) const
 
 QByteArray ChartView::toSvg(QSize size) const
 {
-    if (size.isEmpty())
-        size = this->size();
+    if (size.isEmpty()) size = this->size();
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
@@ -358,8 +337,7 @@ void ChartView::copyToClipboard(bool asVector) const
 {
     auto* data = new QMimeData;
     data->setImageData(toImage());
-    if (asVector)
-        data->setData(QStringLiteral("image/svg+xml"), toSvg());
+    if (asVector) data->setData(QStringLiteral("image/svg+xml"), toSvg());
     QApplication::clipboard()->setMimeData(data);
 }
 

@@ -126,7 +126,8 @@ void FindReplaceDialog::searchIn(QTextEdit& edit)
 {
     QTextEdit* e = &edit;
     const auto notFound = [this] {
-        platform::prompter().information("Cannot find \"" + findText().toStdString() + "\"", windowTitle().toStdString());
+        platform::prompter().information("Cannot find \"" + findText().toStdString() + "\"",
+                                         windowTitle().toStdString());
     };
     onFindNext = [this, e, notFound] {
         if (!findInEdit(*e, findText(), flags())) notFound();
@@ -174,7 +175,8 @@ bool replaceInEdit(QTextEdit& edit, const QString& text, const QString& with, QT
             same.selectionEnd() == selection.selectionEnd()) {
             selection.insertText(with);
             // Searching up goes on before the replacement, not into it.
-            if (flags & QTextDocument::FindBackward) selection.setPosition(selection.position() - static_cast<int>(with.size()));
+            if (flags & QTextDocument::FindBackward)
+                selection.setPosition(selection.position() - static_cast<int>(with.size()));
             edit.setTextCursor(selection);
         }
     }

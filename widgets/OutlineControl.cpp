@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-
 namespace widgets {
 
 OutlineRowLayout LayoutOutlineRow(const OutlineRowMetrics& m, int level, bool hasChildren, bool expanded)
@@ -18,15 +17,14 @@ OutlineRowLayout LayoutOutlineRow(const OutlineRowMetrics& m, int level, bool ha
     const int L = level;
     const int R = (m.options & ooDrawTreeRoot) ? 1 : 0;
     const TOutlineBitmap marker = expanded ? TOutlineBitmap::obMinus : TOutlineBitmap::obPlus;
-    const TOutlineBitmap folder =
-        !hasChildren ? TOutlineBitmap::obLeaf : expanded ? TOutlineBitmap::obOpen : TOutlineBitmap::obClosed;
+    const TOutlineBitmap folder = !hasChildren ? TOutlineBitmap::obLeaf
+                                  : expanded   ? TOutlineBitmap::obOpen
+                                               : TOutlineBitmap::obClosed;
 
     OutlineRowLayout layout;
     int content = -1; // slot of the folder picture, -1 without one
     switch (m.style) {
-    case TOutlineStyle::osText:
-        layout.textLeft = H * (L - 1);
-        break;
+    case TOutlineStyle::osText: layout.textLeft = H * (L - 1); break;
     case TOutlineStyle::osPlusMinusText:
         if (hasChildren) layout.pictures[layout.pictureCount++] = {H * (L - 1), marker};
         layout.textLeft = H * L;
@@ -70,7 +68,6 @@ bool InCheckArea(const OutlineRowMetrics& metrics, const OutlineRowLayout& layou
     return metrics.checkColumn && metrics.checkWidth > 0 && x > layout.checkLeft &&
            x < layout.checkLeft + metrics.checkWidth;
 }
-
 
 namespace {
 
@@ -124,8 +121,7 @@ int mulDiv(int a, int b, int c)
 
 OutlineControl::OutlineControl(QWidget* parent) : QAbstractScrollArea(parent)
 {
-    for (int k = 0; k < 5; ++k)
-        pictures_[static_cast<size_t>(k)] = defaultPicture(static_cast<TOutlineBitmap>(k));
+    for (int k = 0; k < 5; ++k) pictures_[static_cast<size_t>(k)] = defaultPicture(static_cast<TOutlineBitmap>(k));
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     resize(121, 97);
@@ -206,15 +202,9 @@ void OutlineControl::updateRowHeight()
     OutlineChanged();
 }
 
-int OutlineControl::TopRow() const
-{
-    return verticalScrollBar()->value();
-}
+int OutlineControl::TopRow() const { return verticalScrollBar()->value(); }
 
-int OutlineControl::CellLeft() const
-{
-    return -horizontalScrollBar()->value();
-}
+int OutlineControl::CellLeft() const { return -horizontalScrollBar()->value(); }
 
 int OutlineControl::RowAt(int y) const
 {
@@ -236,10 +226,8 @@ void OutlineControl::OutlineChanged()
     if (CurrentRow() != shownRow_) {
         shownRow_ = CurrentRow();
         const int fullRows = std::max(1, viewport()->height() / rowHeight_);
-        if (shownRow_ < TopRow())
-            verticalScrollBar()->setValue(shownRow_);
-        else if (shownRow_ >= TopRow() + fullRows)
-            verticalScrollBar()->setValue(shownRow_ - fullRows + 1);
+        if (shownRow_ < TopRow()) verticalScrollBar()->setValue(shownRow_);
+        else if (shownRow_ >= TopRow() + fullRows) verticalScrollBar()->setValue(shownRow_ - fullRows + 1);
     }
     scheduleColumnWidth();
     viewport()->update();
@@ -271,8 +259,8 @@ void OutlineControl::scheduleColumnWidth()
 void OutlineControl::computeColumnWidth()
 {
     columnDirty_ = false;
-    const bool fitsClient = scrollBars_ == TScrollStyle::ssNone || scrollBars_ == TScrollStyle::ssVertical ||
-                            ownerDrawn();
+    const bool fitsClient =
+        scrollBars_ == TScrollStyle::ssNone || scrollBars_ == TScrollStyle::ssVertical || ownerDrawn();
     int width = 0;
     if (fitsClient) {
         width = viewport()->width();
@@ -281,8 +269,7 @@ void OutlineControl::computeColumnWidth()
         const auto walk = [&](auto& self, const TOutlineNodePlus& node, int level) -> void {
             for (int i = 0; i < node.ChildCount(); ++i) {
                 const TOutlineNodePlus& child = *node.Child(i);
-                const auto layout =
-                    widgets::LayoutOutlineRow(metrics, level, child.HasItems(), child.Expanded());
+                const auto layout = widgets::LayoutOutlineRow(metrics, level, child.HasItems(), child.Expanded());
                 width = std::max(width, layout.textLeft + textWidth(child));
                 if (child.Expanded()) self(self, child, level + 1);
             }
@@ -324,10 +311,7 @@ void OutlineControl::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) updateRowHeight();
 }
 
-void OutlineControl::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
+void OutlineControl::scrollContentsBy(int, int) { viewport()->update(); }
 
 // --- drawing ------------------------------------------------------------------------
 
@@ -471,12 +455,20 @@ void OutlineControl::keyAction(QKeyEvent* event)
     // The grid's own handling moves the current row.
     int row = std::min(CurrentRow(), RowCount() - 1);
     switch (key) {
-    case Qt::Key_Up: if (!ctrl) --row; break;
-    case Qt::Key_Down: if (!ctrl) ++row; break;
+    case Qt::Key_Up:
+        if (!ctrl) --row;
+        break;
+    case Qt::Key_Down:
+        if (!ctrl) ++row;
+        break;
     case Qt::Key_PageUp: row -= page; break;
     case Qt::Key_PageDown: row += page; break;
-    case Qt::Key_Home: if (ctrl) row = 0; break;
-    case Qt::Key_End: if (ctrl) row = RowCount() - 1; break;
+    case Qt::Key_Home:
+        if (ctrl) row = 0;
+        break;
+    case Qt::Key_End:
+        if (ctrl) row = RowCount() - 1;
+        break;
     default: break;
     }
     SetCurrentRow(row);
@@ -493,21 +485,15 @@ void OutlineControl::keyAction(QKeyEvent* event)
     bool handled = true;
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        node.SetExpanded(!node.Expanded());
-        break;
+    case Qt::Key_Enter: node.SetExpanded(!node.Expanded()); break;
     case Qt::Key_End: {
         const TOutlineNodePlus* last = RootNode().Child(RootNode().ChildCount() - 1);
         while (last->Expanded() && last->HasItems()) last = last->Child(last->ChildCount() - 1);
         SetSelectedItem(last->Index());
         break;
     }
-    case Qt::Key_Home:
-        SetSelectedItem(1);
-        break;
-    case Qt::Key_Left:
-        selectOrBeep(node.Parent());
-        break;
+    case Qt::Key_Home: SetSelectedItem(1); break;
+    case Qt::Key_Left: selectOrBeep(node.Parent()); break;
     case Qt::Key_Right:
         if (node.HasItems() && node.Expanded()) SetSelectedItem(SelectedItem() + 1);
         else QApplication::beep();
@@ -521,9 +507,7 @@ void OutlineControl::keyAction(QKeyEvent* event)
         if (ctrl && (event->modifiers() & Qt::KeypadModifier)) FullExpand();
         else handled = false;
         break;
-    default:
-        handled = false;
-        break;
+    default: handled = false; break;
     }
     if (!handled) SetSelectedItem(node.Index());
 
@@ -531,9 +515,16 @@ void OutlineControl::keyAction(QKeyEvent* event)
     const QString typed = event->text();
     if (!ctrl && SelectedItem() != 0) {
         TOutlineNodePlus& selected = SelectedNode();
-        if (typed == "*") { selected.FullExpand(); handled = true; }
-        else if (typed == "+") { selected.Expand(); handled = true; }
-        else if (typed == "-") { selected.Collapse(); handled = true; }
+        if (typed == "*") {
+            selected.FullExpand();
+            handled = true;
+        } else if (typed == "+") {
+            selected.Expand();
+            handled = true;
+        } else if (typed == "-") {
+            selected.Collapse();
+            handled = true;
+        }
     }
     const bool gridKey = key == Qt::Key_PageUp || key == Qt::Key_PageDown;
     if (!handled && !gridKey) QAbstractScrollArea::keyPressEvent(event);

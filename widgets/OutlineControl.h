@@ -45,7 +45,6 @@ struct OwnerDrawState {
     bool focused = false;
 };
 
-
 // What the layout of a row depends on besides its node.
 struct OutlineRowMetrics {
     int H = 0; // row height
@@ -63,7 +62,7 @@ struct OutlineRowMetrics {
 // drawing and for hit-testing clicks alike.
 struct OutlineRowLayout {
     struct Slot {
-        int x;               // the picture box starts at x + o
+        int x; // the picture box starts at x + o
         TOutlineBitmap kind;
     };
     std::array<Slot, 2> pictures{};
@@ -77,7 +76,6 @@ struct OutlineRowLayout {
 OutlineRowLayout LayoutOutlineRow(const OutlineRowMetrics& metrics, int level, bool hasChildren, bool expanded);
 // X (relative to the cell) lies on the check glyph.
 bool InCheckArea(const OutlineRowMetrics& metrics, const OutlineRowLayout& layout, int x);
-
 
 class OutlineControl : public QAbstractScrollArea, public foundation::OutlineModel {
     Q_OBJECT

@@ -82,8 +82,6 @@ int FitZoom(QSize client, QSize picture)
     return std::max(1, static_cast<int>(std::min(zx, zy)));
 }
 
-
-
 PictureControl::PictureControl(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
@@ -241,8 +239,8 @@ void PictureControl::mousePressEvent(QMouseEvent* event)
 
 void PictureControl::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       viewport()->rect().contains(event->position().toPoint());
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && viewport()->rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton) pressed_ = false;
     if (OnMouseUp) OnMouseUp(event->button(), event->modifiers(), event->position().toPoint());
     if (click && OnClick) OnClick();

@@ -8,7 +8,6 @@
 #include <QImage>
 #include <functional>
 
-
 namespace widgets {
 
 // What part of the picture the control shows and how large it is drawn.
@@ -27,7 +26,6 @@ ImageView ComputeImageView(QSize client, QSize picture, int zoom, QPoint offset)
 // The zoom (percent) at which the whole picture fits the client: 100 for an
 // empty picture, never below 1.
 int FitZoom(QSize client, QSize picture);
-
 
 class PictureControl : public QAbstractScrollArea {
 public:

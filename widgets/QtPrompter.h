@@ -12,7 +12,8 @@ public:
     void information(const std::string& text, const std::string& caption) override;
     void warning(const std::string& text, const std::string& caption) override;
     bool confirm(const std::string& text, const std::string& caption) override;
-    platform::Answer ask(const std::string& text, const std::string& caption, const std::vector<platform::Answer>& buttons) override;
+    platform::Answer ask(const std::string& text, const std::string& caption,
+                         const std::vector<platform::Answer>& buttons) override;
     std::optional<std::string> input(const std::string& caption, const std::string& prompt,
                                      const std::string& initial) override;
     std::optional<std::string> openFile(const std::string& caption, const std::string& start,

@@ -6,10 +6,7 @@
 
 namespace widgets {
 
-StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent)
-{
-    reshape(1, 1);
-}
+StringGridModel::StringGridModel(QObject* parent) : QAbstractTableModel(parent) { reshape(1, 1); }
 
 void StringGridModel::reshape(int cols, int rows)
 {
@@ -23,7 +20,8 @@ void StringGridModel::reshape(int cols, int rows)
         std::move(cells_.begin(), cells_.begin() + static_cast<std::ptrdiff_t>(keep), cells.begin());
     } else {
         for (int r = 0; r < std::min(rows, rows_); ++r)
-            for (int c = 0; c < std::min(cols, cols_); ++c) cells[std::size_t(r) * cols + c] = std::move(cells_[at(c, r)]);
+            for (int c = 0; c < std::min(cols, cols_); ++c)
+                cells[std::size_t(r) * cols + c] = std::move(cells_[at(c, r)]);
     }
     cells_ = std::move(cells);
     cols_ = cols;
@@ -47,10 +45,8 @@ void StringGridModel::SetCell(int col, int row, const QString& text)
     if (col >= cols_ || row >= rows_) reshape(std::max(cols_, col + 1), std::max(rows_, row + 1));
     cells_[at(col, row)] = text;
     if (updating_) return;
-    if (row == 0)
-        emit headerDataChanged(Qt::Horizontal, col, col);
-    else
-        emit dataChanged(index(row - 1, col), index(row - 1, col));
+    if (row == 0) emit headerDataChanged(Qt::Horizontal, col, col);
+    else emit dataChanged(index(row - 1, col), index(row - 1, col));
 }
 
 void StringGridModel::ClearCells()
@@ -89,26 +85,17 @@ void StringGridModel::SetAlignment(int col, Qt::Alignment alignment)
     if (!updating_ && rows_ > 1) emit dataChanged(index(0, col), index(rows_ - 2, col), {Qt::TextAlignmentRole});
 }
 
-int StringGridModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : rows_ - 1;
-}
+int StringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_ - 1; }
 
-int StringGridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : cols_;
-}
+int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : cols_; }
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid()) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return Cell(index.column(), index.row() + 1);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(alignment_[std::size_t(index.column())]);
-    default:
-        return {};
+    case Qt::DisplayRole: return Cell(index.column(), index.row() + 1);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignment_[std::size_t(index.column())]);
+    default: return {};
     }
 }
 

@@ -31,7 +31,10 @@ public:
     std::string CellText(int col, int row) const { return Cell(col, row).toStdString(); }
     // Writes a cell (row 0: a header); the grid grows to hold it.
     void SetCell(int col, int row, const QString& text);
-    void SetCell(int col, int row, std::string_view text) { SetCell(col, row, QString::fromUtf8(text.data(), qsizetype(text.size()))); }
+    void SetCell(int col, int row, std::string_view text)
+    {
+        SetCell(col, row, QString::fromUtf8(text.data(), qsizetype(text.size())));
+    }
     // Removes every cell and header; the size stays.
     void ClearCells();
     // Removes data rows first..last (grid rows, 1-based).

@@ -24,7 +24,8 @@ void readWindowBounds(QWidget& window, const platform::IniFile& ini, const std::
     if (ini.readBool(section, key + " State", false)) window.setWindowState(window.windowState() | Qt::WindowMaximized);
 }
 
-void writeWindowBounds(const QWidget& window, platform::IniFile& ini, const std::string& section, const std::string& key)
+void writeWindowBounds(const QWidget& window, platform::IniFile& ini, const std::string& section,
+                       const std::string& key)
 {
     const bool maximised = window.isMaximized();
     ini.writeBool(section, key + " State", maximised);
