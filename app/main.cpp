@@ -1,8 +1,8 @@
 // The program block: the application, the main window and the forms that live
 // for the whole run, then the message loop.
 #include "app/mainwindow/MainWindow.h"
-#include "app/mainwindow/PrompterDecisions.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/mainwindow/PrompterDecisions.h"
 #include "app/pages/WebUpdateDialog.h"
 #include "platform/FileSet.h"
 #include "platform/Folders.h"
@@ -37,7 +37,8 @@ int main(int argc, char** argv)
     // finished, temporary files of the report, the dictionaries and imports.
     for (const std::filesystem::path& folder :
          {platform::folders::programFolder(), platform::folders::programFolder() / "Dict",
-          commandLine.params.empty() ? std::filesystem::path() : std::filesystem::path(commandLine.params[0]).parent_path()})
+          commandLine.params.empty() ? std::filesystem::path()
+                                     : std::filesystem::path(commandLine.params[0]).parent_path()})
         if (!folder.empty()) platform::files::recoverFolder(folder);
     // A download of an update killed part way left a hidden partial file.
     if (const std::filesystem::path downloads = app::WebUpdateDialog::downloadFolder(); !downloads.empty())

@@ -31,8 +31,8 @@ using namespace widgets::chart;
 
 namespace app {
 
-using widgets::chart::ChartView;
 using platform::chart::PointStyle;
+using widgets::chart::ChartView;
 
 // ---- settings ---------------------------------------------------------------------
 
@@ -54,8 +54,7 @@ MapChartSettings MapChartSettings::fromChart(const ChartView& chart, bool is3D)
         s.marksFont = series.marks.font;
         s.pointVisible = series.pointer.visible;
         s.pointStyle = static_cast<int>(series.pointer.style);
-        if (is3D)
-            s.point3D = series.pointer.dark3D;
+        if (is3D) s.point3D = series.pointer.dark3D;
         s.pointSize = series.pointer.width;
         s.markGap = series.marks.arrowLength;
     }
@@ -79,8 +78,7 @@ void MapChartSettings::applyTo(ChartView& chart, bool is3D) const
         series.marks.font = marksFont;
         series.marks.arrowLength = markGap;
         series.pointer.visible = pointVisible;
-        series.pointer.style =
-            static_cast<PointStyle>(std::clamp(pointStyle, 0, platform::chart::PointStyleCount - 1));
+        series.pointer.style = static_cast<PointStyle>(std::clamp(pointStyle, 0, platform::chart::PointStyleCount - 1));
         series.pointer.width = series.pointer.height = pointSize;
         if (is3D) {
             series.pointer.dark3D = point3D;
@@ -112,8 +110,7 @@ void MapChartSettings::read(const platform::IniFile& ini, const std::string& sec
     markGap = std::clamp(ini.readInteger(section, "Mark gap", markGap), 0, 100);
     pointVisible = ini.readBool(section, "Point visible", pointVisible);
     pointStyle = ini.readInteger(section, "Point style", pointStyle);
-    if (pointStyle < 0 || pointStyle >= platform::chart::PointStyleCount)
-        pointStyle = 0;
+    if (pointStyle < 0 || pointStyle >= platform::chart::PointStyleCount) pointStyle = 0;
     point3D = ini.readBool(section, "Point 3D", point3D);
     pointSize = std::clamp(ini.readInteger(section, "Point size", pointSize), 1, 20);
     colour("Background", background);
@@ -121,8 +118,7 @@ void MapChartSettings::read(const platform::IniFile& ini, const std::string& sec
     wallTransparent = ini.readBool(section, "Wall transparent", wallTransparent);
     wall3D = ini.readBool(section, "Wall 3D", wall3D);
     showTitle = ini.readBool(section, "Show Title", showTitle);
-    if (ini.valueExists(section, "Title"))
-        title = UnescapeLines(ini.readString(section, "Title"));
+    if (ini.valueExists(section, "Title")) title = UnescapeLines(ini.readString(section, "Title"));
     platform::StringToFont(ini.readString(section, "Title font", platform::FontToString(titleFont)), titleFont);
     platform::StringToFont(ini.readString(section, "Marks font", platform::FontToString(marksFont)), marksFont);
 }
@@ -153,16 +149,12 @@ std::string EscapeLines(const QString& text)
     const std::string in = text.toStdString();
     for (std::size_t i = 0; i < in.size(); ++i) {
         const char c = in[i];
-        if (c == '\\')
-            out += "\\\\";
+        if (c == '\\') out += "\\\\";
         else if (c == '\r') {
             out += "\\n";
-            if (i + 1 < in.size() && in[i + 1] == '\n')
-                ++i;
-        } else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
+            if (i + 1 < in.size() && in[i + 1] == '\n') ++i;
+        } else if (c == '\n') out += "\\n";
+        else out += c;
     }
     return out;
 }
@@ -230,11 +222,10 @@ ColorButton::ColorButton(QWidget* parent) : QToolButton(parent)
 const std::array<QColor, 20>& ColorButton::palette()
 {
     static const std::array<QColor, 20> colours = {
-        QColor(255, 255, 255), QColor(255, 0, 0),     QColor(0, 255, 0),     QColor(0, 0, 255),
-        QColor(191, 215, 191), QColor(0, 0, 0),       QColor(127, 0, 0),     QColor(0, 127, 0),
-        QColor(0, 0, 127),     QColor(159, 191, 239), QColor(191, 191, 191), QColor(255, 255, 0),
-        QColor(0, 255, 255),   QColor(255, 0, 255),   QColor(255, 247, 239), QColor(127, 127, 127),
-        QColor(127, 127, 0),   QColor(0, 127, 127),   QColor(127, 0, 127),   QColor(159, 159, 159),
+        QColor(255, 255, 255), QColor(255, 0, 0),   QColor(0, 255, 0),   QColor(0, 0, 255),   QColor(191, 215, 191),
+        QColor(0, 0, 0),       QColor(127, 0, 0),   QColor(0, 127, 0),   QColor(0, 0, 127),   QColor(159, 191, 239),
+        QColor(191, 191, 191), QColor(255, 255, 0), QColor(0, 255, 255), QColor(255, 0, 255), QColor(255, 247, 239),
+        QColor(127, 127, 127), QColor(127, 127, 0), QColor(0, 127, 127), QColor(127, 0, 127), QColor(159, 159, 159),
     };
     return colours;
 }
@@ -248,8 +239,7 @@ void ColorButton::setColor(const QColor& color)
 void ColorButton::choose(const QColor& color)
 {
     setColor(color);
-    if (onChange)
-        onChange();
+    if (onChange) onChange();
 }
 
 void ColorButton::chooseOther()
@@ -262,7 +252,7 @@ void ColorButton::chooseOther()
 // ---- the dialog -------------------------------------------------------------------------
 
 ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem::path settingsFile, QWidget* parent,
-                         std::string sectionPrefix)
+                                       std::string sectionPrefix)
     : QDialog(parent), charts_(charts), settingsFile_(std::move(settingsFile)), sectionPrefix_(std::move(sectionPrefix))
 {
     setWindowTitle(QStringLiteral("Chart Options"));
@@ -282,8 +272,8 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     pf->addRow(PointsVisible);
     PointStyle = new QComboBox(points);
     PointStyle->setObjectName("PointStyle");
-    PointStyle->addItems({"Square", "Circle", "Triangle", "Down Triangle", "Cross", "Diagonal cross", "Diamond",
-                          "Small dot"});
+    PointStyle->addItems(
+        {"Square", "Circle", "Triangle", "Down Triangle", "Cross", "Diagonal cross", "Diamond", "Small dot"});
     pf->addRow(QStringLiteral("Style:"), PointStyle);
     Dark3D = new QCheckBox(QStringLiteral("Shadow"), points);
     Dark3D->setObjectName("Dark3D");
@@ -384,7 +374,8 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
     connect(saveSettingButton, &QToolButton::clicked, this, [this] { saveSetting(); });
     // "Advance editing": the caller opens the series editor on the map; the
     // settings file is not written.
-    connect(advancedEditingButton, &QToolButton::clicked, this, [this] { done(static_cast<int>(Result::AdvancedEditing)); });
+    connect(advancedEditingButton, &QToolButton::clicked, this,
+            [this] { done(static_cast<int>(Result::AdvancedEditing)); });
 
     // FormCreate
     ReadChartSection("Chart1");
@@ -394,10 +385,8 @@ ChartOptionsDialog::ChartOptionsDialog(ConceptMapCharts charts, std::filesystem:
 
 ChartView* ChartOptionsDialog::chart(const std::string& name) const
 {
-    if (name == "Chart1")
-        return charts_.flat();
-    if (name == "Chart2")
-        return charts_.deep();
+    if (name == "Chart1") return charts_.flat();
+    if (name == "Chart2") return charts_.deep();
     return nullptr;
 }
 
@@ -441,8 +430,7 @@ void ChartOptionsDialog::toControls(const MapChartSettings& s)
     WallTransparent->setChecked(s.wallTransparent);
     WallDark3D->setChecked(s.wall3D);
     ShowTitle->setChecked(s.showTitle);
-    if (TitleText->toPlainText() != s.title)
-        TitleText->setPlainText(s.title);
+    if (TitleText->toPlainText() != s.title) TitleText->setPlainText(s.title);
     TitleFont = s.titleFont;
     MarksFont = s.marksFont;
     suppressed_ = was;
@@ -470,16 +458,13 @@ void EditMapSeries(ChartView& chart, const QString& title, QWidget* parent)
 
 void ChartOptionsDialog::LoadChartSetting()
 {
-    if (ChartView* c = chart(ChartName))
-        toControls(MapChartSettings::fromChart(*c, is3D()));
+    if (ChartView* c = chart(ChartName)) toControls(MapChartSettings::fromChart(*c, is3D()));
 }
 
 void ChartOptionsDialog::SaveChartSetting()
 {
-    if (suppressed_)
-        return;
-    if (ChartView* c = chart(ChartName))
-        fromControls().applyTo(*c, is3D());
+    if (suppressed_) return;
+    if (ChartView* c = chart(ChartName)) fromControls().applyTo(*c, is3D());
 }
 
 void ChartOptionsDialog::ReadChartSection(const std::string& name)
@@ -497,13 +482,11 @@ void ChartOptionsDialog::ReadChartSection(const std::string& name)
 
 void ChartOptionsDialog::saveSetting()
 {
-    if (ChartName.empty() || settingsFile_.empty())
-        return;
+    if (ChartName.empty() || settingsFile_.empty()) return;
     platform::IniFile ini(settingsFile_);
     fromControls().write(ini, sectionPrefix_ + ChartName);
     const auto result = ini.save();
-    if (!result.ok)
-        platform::prompter().error(result.error);
+    if (!result.ok) platform::prompter().error(result.error);
 }
 
 void ChartOptionsDialog::closeAndSave()
@@ -529,14 +512,12 @@ bool ChartOptionsDialog::pickFont(platform::chart::ChartFont& font, bool marks)
 
 void ChartOptionsDialog::ChangeMarksFontClick()
 {
-    if (pickFont(MarksFont, true))
-        SaveChartSetting();
+    if (pickFont(MarksFont, true)) SaveChartSetting();
 }
 
 void ChartOptionsDialog::chooseTitleFont()
 {
-    if (pickFont(TitleFont, false))
-        SaveChartSetting();
+    if (pickFont(TitleFont, false)) SaveChartSetting();
 }
 
 } // namespace app

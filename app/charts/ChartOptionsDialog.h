@@ -109,7 +109,7 @@ public:
     // `sectionPrefix` + the map's name (none without a file). Creation reads
     // both sections into the maps.
     ChartOptionsDialog(ConceptMapCharts charts, std::filesystem::path settingsFile, QWidget* parent = nullptr,
-                std::string sectionPrefix = {});
+                       std::string sectionPrefix = {});
 
     // How the dialog was closed: "Close dialog" (the map's section written),
     // closing the window, or "Advance editing" (the caller opens the series
@@ -128,7 +128,7 @@ public:
     void SaveChartSetting();
     void ReadChartSection(const std::string& name);
     void closeAndSave(); // "Close dialog": writes the section, Result::Ok
-    void saveSetting(); // writes the section
+    void saveSetting();  // writes the section
     void ChangeMarksFontClick();
     void chooseTitleFont(); // title font
 
@@ -168,9 +168,10 @@ private:
     QCheckBox* ShowTitle = nullptr;
     QPushButton* titleFontButton = nullptr;
     QPlainTextEdit* TitleText = nullptr;
-    QToolButton* advancedEditingButton = nullptr; // "Advance editing": Result::AdvancedEditing, the caller opens the series editor
-    QToolButton* saveSettingButton = nullptr;      // "Save chart setting" (hidden)
-    QToolButton* closeButton = nullptr;      // "Close dialog"
+    QToolButton* advancedEditingButton =
+        nullptr; // "Advance editing": Result::AdvancedEditing, the caller opens the series editor
+    QToolButton* saveSettingButton = nullptr; // "Save chart setting" (hidden)
+    QToolButton* closeButton = nullptr;       // "Close dialog"
 };
 
 } // namespace app

@@ -1,11 +1,11 @@
 #include "app/charts/ChartSeriesEditor.h"
 #include "app/common/DialogResult.h"
 
+#include "platform/Prompter.h"
 #include "widgets/ChartBars.h"
 #include "widgets/ChartPoints3D.h"
 #include "widgets/ChartScatter2D.h"
 #include "widgets/ChartStyle.h"
-#include "platform/Prompter.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -93,10 +93,8 @@ ChartSeriesEditor::ChartSeriesEditor(widgets::chart::ChartView& chart, QWidget* 
     connect(PointStyle, &QComboBox::currentIndexChanged, this, [this] { applyLook(); });
     connect(PointSize, &QSpinBox::valueChanged, this, [this] { applyLook(); });
     connect(ShowAxes, &QCheckBox::toggled, this, [this, scatter, points3D](bool on) {
-        if (scatter)
-            scatter->showAxes = on;
-        if (points3D)
-            points3D->showOriginAxes = on;
+        if (scatter) scatter->showAxes = on;
+        if (points3D) points3D->showOriginAxes = on;
         chart_.update();
     });
     connect(CloseBtn, &QPushButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
@@ -125,8 +123,7 @@ void ChartSeriesEditor::fill(int row)
 
 void ChartSeriesEditor::SeriesListChange()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     const int i = current();
     filling_ = true;
     SeriesTitle->setText(i >= 0 ? chart_.seriesList[static_cast<std::size_t>(i)].title : QString());
@@ -143,15 +140,13 @@ void ChartSeriesEditor::SeriesListChange()
     // A bar chart draws markers on its lines only.
     const bool markers = i >= 0 && (!dynamic_cast<widgets::chart::ChartBars*>(&chart_) ||
                                     chart_.seriesList[static_cast<std::size_t>(i)].lineVisible);
-    for (QWidget* w : std::initializer_list<QWidget*>{PointsVisible, PointStyle, PointSize})
-        w->setEnabled(markers);
+    for (QWidget* w : std::initializer_list<QWidget*>{PointsVisible, PointStyle, PointSize}) w->setEnabled(markers);
 }
 
 void ChartSeriesEditor::applyLook()
 {
     const int i = current();
-    if (filling_ || i < 0)
-        return;
+    if (filling_ || i < 0) return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     s.pointer.visible = PointsVisible->isChecked();
     s.pointer.style = static_cast<pc::PointStyle>(std::max(0, PointStyle->currentIndex()));
@@ -163,8 +158,7 @@ void ChartSeriesEditor::applyLook()
 void ChartSeriesEditor::SeriesTitleChange()
 {
     const int i = current();
-    if (i < 0)
-        return;
+    if (i < 0) return;
     chart_.seriesList[static_cast<std::size_t>(i)].title = SeriesTitle->text();
     SeriesList->item(i)->setText(SeriesTitle->text());
     chart_.update();
@@ -173,8 +167,7 @@ void ChartSeriesEditor::SeriesTitleChange()
 void ChartSeriesEditor::ColorBtnClick()
 {
     const int i = current();
-    if (i < 0)
-        return;
+    if (i < 0) return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     QColorDialog dialog(s.color, this);
     if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok || !dialog.selectedColor().isValid())
@@ -182,8 +175,7 @@ void ChartSeriesEditor::ColorBtnClick()
     s.color = dialog.selectedColor();
     s.lineColor = s.color;
     // Points drawn in a colour of their own take the series' new one.
-    for (pc::Point& p : s.points)
-        p.color = QColor();
+    for (pc::Point& p : s.points) p.color = QColor();
     chart_.update();
     fill(i);
 }
@@ -191,12 +183,10 @@ void ChartSeriesEditor::ColorBtnClick()
 void ChartSeriesEditor::LabelFontBtnClick()
 {
     const int i = current();
-    if (i < 0)
-        return;
+    if (i < 0) return;
     pc::Series& s = chart_.seriesList[static_cast<std::size_t>(i)];
     QFontDialog dialog(s.marks.font.font, this);
-    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok)
-        return;
+    if (dialogResult(platform::prompter().runModal(dialog)) != DialogResult::Ok) return;
     s.marks.font.font = dialog.currentFont();
     chart_.update();
 }
@@ -204,8 +194,7 @@ void ChartSeriesEditor::LabelFontBtnClick()
 void ChartSeriesEditor::DeleteBtnClick()
 {
     const int i = current();
-    if (i < 0 || !DeleteBtn->isVisible())
-        return;
+    if (i < 0 || !DeleteBtn->isVisible()) return;
     chart_.seriesList.erase(chart_.seriesList.begin() + i);
     chart_.update();
     fill(i);

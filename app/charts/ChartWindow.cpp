@@ -6,9 +6,9 @@
 #include "app/common/Help.h"
 #include "app/common/PrintSave.h"
 #include "platform/ChartFile.h"
-#include "widgets/ChartPrint.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
+#include "widgets/ChartPrint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,20 +35,11 @@ namespace pc = platform::chart;
 
 namespace {
 
-QString lower(const std::filesystem::path& p)
-{
-    return QString::fromStdString(p.extension().string()).toLower();
-}
+QString lower(const std::filesystem::path& p) { return QString::fromStdString(p.extension().string()).toLower(); }
 
-int wrap360(int degrees)
-{
-    return ((degrees % 360) + 360) % 360;
-}
+int wrap360(int degrees) { return ((degrees % 360) + 360) % 360; }
 
-QColor buttonFace()
-{
-    return QApplication::palette().color(QPalette::Button);
-}
+QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
 
 } // namespace
 
@@ -60,11 +51,9 @@ bool SaveChartToDisk(const widgets::chart::ChartBars& Chart, std::string& folder
         "Save chart", folder,
         "Lexitrak Chart (*.LKX);;Windows Bitmap (*.BMP);;Windows Meta File (*.WMF);;Windows Enhanced Meta File (*.EMF)",
         filterIndex);
-    if (!chosen || chosen->empty())
-        return false;
+    if (!chosen || chosen->empty()) return false;
     std::filesystem::path file = *chosen;
-    if (!file.has_extension())
-        file += extensions[std::clamp(filterIndex, 1, 4) - 1];
+    if (!file.has_extension()) file += extensions[std::clamp(filterIndex, 1, 4) - 1];
     folder = file.parent_path().string();
     try {
         if (lower(file) == QLatin1String(".lkx")) {
@@ -74,8 +63,9 @@ bool SaveChartToDisk(const widgets::chart::ChartBars& Chart, std::string& folder
         const PictureFile picture = PictureFileFor(file);
         const QSize size = Chart.size().expandedTo(QSize(200, 150));
         if (picture.Format == PictureFormat::Svg) {
-            WriteSvg(picture.Path, size, [&](QPainter& p) { Chart.paintChart(p, QRect(QPoint(0, 0), size)); },
-                     "Lexitrak chart");
+            WriteSvg(
+                picture.Path, size, [&](QPainter& p) { Chart.paintChart(p, QRect(QPoint(0, 0), size)); },
+                "Lexitrak chart");
             return true;
         }
         const char* format = picture.Format == PictureFormat::Bmp    ? "BMP"
@@ -88,8 +78,7 @@ bool SaveChartToDisk(const widgets::chart::ChartBars& Chart, std::string& folder
             throw std::runtime_error("the picture could not be made");
         const auto written = platform::files::writeFileAtomic(
             picture.Path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-        if (!written.ok)
-            throw std::runtime_error(written.error);
+        if (!written.ok) throw std::runtime_error(written.error);
         return true;
     } catch (const std::exception& e) {
         platform::prompter().error("The chart could not be saved to " + file.string() + ": " + e.what());
@@ -132,8 +121,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     OKBtn = button("OKBtn", "Close", "Close");
     bar->addWidget(AsBarChart);
     bar->addWidget(AsLineChart);
-    for (QPushButton* b : {openButton, saveButton, HelpBtn, Switch, View3D, editButton, CopyChart})
-        bar->addWidget(b);
+    for (QPushButton* b : {openButton, saveButton, HelpBtn, Switch, View3D, editButton, CopyChart}) bar->addWidget(b);
     bar->addStretch(1);
     bar->addWidget(OKBtn);
 
@@ -187,8 +175,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     connect(CopyChart, &QPushButton::clicked, this, [this] { CopyChartClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(copyAsBitmapAction, &QAction::triggered, this, [this] { copyAsBitmap(); });
-    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this,
-            [] { showHelp(help::Chart); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F1), this), &QShortcut::activated, this, [] { showHelp(help::Chart); });
     connect(copyAsVectorAction, &QAction::triggered, this, [this] { copyAsVector(); });
 }
 
@@ -196,8 +183,7 @@ ChartWindow::~ChartWindow() = default;
 
 QPrinter& ChartWindow::printer()
 {
-    if (!printer_)
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     return *printer_;
 }
 
@@ -251,8 +237,7 @@ void ChartWindow::showEvent(QShowEvent* event)
 
 void ChartWindow::FormActivate()
 {
-    if (AsLineChart->isChecked())
-        AsLineChartClick();
+    if (AsLineChart->isChecked()) AsLineChartClick();
 }
 
 void ChartWindow::AsLineChartClick()
@@ -300,8 +285,7 @@ void ChartWindow::View3DClick()
         c.bars.multiBar = down ? pc::MultiBar::None : pc::MultiBar::Side;
     } else {
         for (pc::Series& s : c.seriesList)
-            if (s.lineVisible)
-                s.pointer.visible = !down;
+            if (s.lineVisible) s.pointer.visible = !down;
     }
     c.view3D = down;
     c.update();
@@ -322,8 +306,7 @@ void ChartWindow::SwitchClick()
 void ChartWindow::openChart()
 {
     const auto chosen = platform::prompter().openFile("Open chart", ChartFolder, "Lexitrak chart (*.LKX *.lkx)");
-    if (!chosen || chosen->empty())
-        return;
+    if (!chosen || chosen->empty()) return;
     const std::filesystem::path file = *chosen;
     ChartFolder = file.parent_path().string();
     auto read = pc::readChartFile(file);
@@ -335,16 +318,12 @@ void ChartWindow::openChart()
     const pc::BarChartContent& content = std::get<pc::BarChartContent>(read);
     BarChart->setContent(content);
     View3D->setChecked(content.view3D);
-    const bool lines = !content.series.empty() &&
-                       std::all_of(content.series.begin(), content.series.end(),
-                                   [](const pc::Series& s) { return s.lineVisible; });
+    const bool lines = !content.series.empty() && std::all_of(content.series.begin(), content.series.end(),
+                                                              [](const pc::Series& s) { return s.lineVisible; });
     (lines ? AsLineChart : AsBarChart)->setChecked(true);
 }
 
-void ChartWindow::saveChart()
-{
-    SaveChartToDisk(*BarChart, ChartFolder);
-}
+void ChartWindow::saveChart() { SaveChartToDisk(*BarChart, ChartFolder); }
 
 void ChartWindow::HelpBtnClick()
 {
@@ -378,20 +357,11 @@ void ChartWindow::copyChart(bool asVector)
     BarChart->update();
 }
 
-void ChartWindow::copyAsBitmap()
-{
-    copyChart(false);
-}
+void ChartWindow::copyAsBitmap() { copyChart(false); }
 
-void ChartWindow::copyAsVector()
-{
-    copyChart(true);
-}
+void ChartWindow::copyAsVector() { copyChart(true); }
 
-void ChartWindow::OKBtnClick()
-{
-    app::finish(*this, app::DialogResult::Ok);
-}
+void ChartWindow::OKBtnClick() { app::finish(*this, app::DialogResult::Ok); }
 
 void ChartWindow::BarChartMouseDown(QPoint at)
 {
@@ -403,11 +373,11 @@ void ChartWindow::BarChartMouseDown(QPoint at)
 
 void ChartWindow::BarChartMouseMove(QPoint at)
 {
-    if (!turning_)
-        return;
+    if (!turning_) return;
     const double w = std::max(1, BarChart->width());
     const double h = std::max(1, BarChart->height());
-    BarChart->view.rotation = wrap360(pressedRotation_ + static_cast<int>(std::nearbyint((at.x() - pressedAt_.x()) / w * 100)));
+    BarChart->view.rotation =
+        wrap360(pressedRotation_ + static_cast<int>(std::nearbyint((at.x() - pressedAt_.x()) / w * 100)));
     BarChart->view.elevation =
         wrap360(pressedElevation_ + static_cast<int>(std::nearbyint((pressedAt_.y() - at.y()) / h * 100)));
     BarChart->update();
@@ -428,15 +398,12 @@ bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 BarChartMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());
             break;
-        case QEvent::MouseMove:
-            BarChartMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint());
-            break;
+        case QEvent::MouseMove: BarChartMouseMove(static_cast<QMouseEvent*>(event)->position().toPoint()); break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 BarChartMouseUp(static_cast<QMouseEvent*>(event)->position().toPoint());
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return QDialog::eventFilter(watched, event);

@@ -53,10 +53,10 @@ public:
     void AsLineChartClick();
     void View3DClick();
     void SwitchClick();
-    void openChart(); // Open chart
-    void saveChart(); // Save chart
-    void HelpBtnClick();      // Print chart
-    void editChart(); // Edit chart
+    void openChart();    // Open chart
+    void saveChart();    // Save chart
+    void HelpBtnClick(); // Print chart
+    void editChart();    // Edit chart
     void CopyChartClick();
     void copyAsBitmap();
     void copyAsVector();
@@ -88,9 +88,9 @@ private:
     QRadioButton* AsLineChart = nullptr;
     QPushButton* openButton = nullptr; // Open chart
     QPushButton* saveButton = nullptr; // Save chart
-    QPushButton* HelpBtn = nullptr;      // Print chart
-    QPushButton* Switch = nullptr;       // Exchange variables
-    QPushButton* View3D = nullptr;       // 3D View (stays down)
+    QPushButton* HelpBtn = nullptr;    // Print chart
+    QPushButton* Switch = nullptr;     // Exchange variables
+    QPushButton* View3D = nullptr;     // 3D View (stays down)
     QPushButton* editButton = nullptr; // Edit chart
     QPushButton* CopyChart = nullptr;
     QPushButton* OKBtn = nullptr;

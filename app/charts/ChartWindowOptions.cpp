@@ -3,8 +3,8 @@
 #include "widgets/PasteGuard.h"
 
 #include "app/common/Help.h"
-#include "widgets/ChartBars.h"
 #include "platform/Prompter.h"
+#include "widgets/ChartBars.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -54,8 +54,7 @@ std::optional<double> number(const QLineEdit* edit)
 {
     bool ok = false;
     const double v = QLocale::c().toDouble(edit->text().trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     return v;
 }
 
@@ -64,8 +63,7 @@ QStringList memoLines(const QPlainTextEdit* memo)
     QString text = memo->toPlainText();
     text.replace("\r\n", "\n");
     QStringList lines = text.split('\n');
-    while (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
+    while (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
     return lines;
 }
 
@@ -88,8 +86,7 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
         auto* v = new QDoubleValidator(e);
         v->setLocale(QLocale::c());
         v->setNotation(QDoubleValidator::StandardNotation);
-        if (positive)
-            v->setBottom(0);
+        if (positive) v->setBottom(0);
         e->setValidator(v);
         return e;
     };
@@ -150,8 +147,7 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     rightTitleChoice = named(new QRadioButton("&Right", titlesPage), "Title4");
     topTitleChoice->setChecked(true);
     auto* radios = new QVBoxLayout;
-    for (QRadioButton* r : {topTitleChoice, bottomTitleChoice, leftTitleChoice, rightTitleChoice})
-        radios->addWidget(r);
+    for (QRadioButton* r : {topTitleChoice, bottomTitleChoice, leftTitleChoice, rightTitleChoice}) radios->addWidget(r);
     radios->addStretch(1);
     tl->addLayout(radios, 0, 0, 2, 1);
     TopTitle = named(new PlainTextEdit(titlesPage), "TopTitle");
@@ -162,8 +158,7 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     bottomTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB2");
     leftTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB3");
     rightTitleFontButton = named(new QPushButton("Font...", titlesPage), "SB4");
-    for (QPlainTextEdit* m : {TopTitle, BottomTitle, LeftTitle, RightTitle})
-        tl->addWidget(m, 0, 1);
+    for (QPlainTextEdit* m : {TopTitle, BottomTitle, LeftTitle, RightTitle}) tl->addWidget(m, 0, 1);
     for (QPushButton* b : {topTitleFontButton, bottomTitleFontButton, leftTitleFontButton, rightTitleFontButton})
         tl->addWidget(b, 1, 1, Qt::AlignLeft);
     Notebook->addTab(titlesPage, "Titles");
@@ -203,8 +198,7 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     layout->addLayout(right);
 
     // Every control of the first three pages applies at once.
-    for (QLineEdit* e : {MinX, MaxX, GapX})
-        connect(e, &QLineEdit::textChanged, this, [this] { ApplyChange(); });
+    for (QLineEdit* e : {MinX, MaxX, GapX}) connect(e, &QLineEdit::textChanged, this, [this] { ApplyChange(); });
     connect(VertGrid, &QCheckBox::toggled, this, [this] { ApplyChange(); });
     connect(GridStyleX, &QComboBox::currentIndexChanged, this, [this] { ApplyChange(); });
     connect(TopPos, &QSpinBox::valueChanged, this, [this] { ApplyChange(); });
@@ -241,10 +235,7 @@ ChartWindowOptions::Result ChartWindowOptions::ask(widgets::chart::ChartBars& ch
     return static_cast<Result>(platform::prompter().runModal(dialog));
 }
 
-bool ChartWindowOptions::barChart() const
-{
-    return shape_.bars;
-}
+bool ChartWindowOptions::barChart() const { return shape_.bars; }
 
 void ChartWindowOptions::SetChartConfig(widgets::chart::ChartBars& Chart)
 {
@@ -255,18 +246,10 @@ void ChartWindowOptions::SetChartConfig(widgets::chart::ChartBars& Chart)
     RightTitle->setPlainText(Chart.rightAxis.title.lines.join('\n'));
     BottomTitle->setPlainText(Chart.bottomAxis.title.lines.join('\n'));
     switch (Chart.legend.alignment) {
-    case pc::LegendAlignment::Left:
-        Location_Left->setChecked(true);
-        break;
-    case pc::LegendAlignment::Right:
-        Location_Right->setChecked(true);
-        break;
-    case pc::LegendAlignment::Top:
-        Location_Top->setChecked(true);
-        break;
-    case pc::LegendAlignment::Bottom:
-        Location_Bottom->setChecked(true);
-        break;
+    case pc::LegendAlignment::Left: Location_Left->setChecked(true); break;
+    case pc::LegendAlignment::Right: Location_Right->setChecked(true); break;
+    case pc::LegendAlignment::Top: Location_Top->setChecked(true); break;
+    case pc::LegendAlignment::Bottom: Location_Bottom->setChecked(true); break;
     }
     const bool vertical = Location_Left->isChecked() || Location_Right->isChecked();
     topPositionLabel->setText(vertical ? "From Top:" : "From Left:");
@@ -277,16 +260,14 @@ void ChartWindowOptions::SetChartConfig(widgets::chart::ChartBars& Chart)
     GapX->setText(QString::number(Chart.leftAxis.increment, 'g', 10));
     VertGrid->setChecked(Chart.leftAxis.grid);
     for (int i = 0; i < 5; ++i)
-        if (GridStyles[i] == Chart.leftAxis.gridStyle)
-            GridStyleX->setCurrentIndex(i);
+        if (GridStyles[i] == Chart.leftAxis.gridStyle) GridStyleX->setCurrentIndex(i);
     LimitsNote->clear();
     filling_ = false;
 }
 
 void ChartWindowOptions::ApplyChartConfig(widgets::chart::ChartBars& Chart)
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     Chart.title.lines = memoLines(TopTitle);
     Chart.title.visible = !Chart.title.lines.isEmpty();
     Chart.leftAxis.title.lines = memoLines(LeftTitle);
@@ -308,8 +289,8 @@ void ChartWindowOptions::ApplyChartConfig(widgets::chart::ChartBars& Chart)
     }
     Chart.leftAxis.grid = VertGrid->isChecked();
     Chart.leftAxis.gridStyle = GridStyles[std::clamp(GridStyleX->currentIndex(), 0, 4)];
-    Chart.legend.alignment = Location_Right->isChecked() ? pc::LegendAlignment::Right
-                             : Location_Top->isChecked() ? pc::LegendAlignment::Top
+    Chart.legend.alignment = Location_Right->isChecked()  ? pc::LegendAlignment::Right
+                             : Location_Top->isChecked()  ? pc::LegendAlignment::Top
                              : Location_Left->isChecked() ? pc::LegendAlignment::Left
                                                           : pc::LegendAlignment::Bottom;
     Chart.legend.topPos = TopPos->value();
@@ -318,8 +299,7 @@ void ChartWindowOptions::ApplyChartConfig(widgets::chart::ChartBars& Chart)
 
 void ChartWindowOptions::ApplyChange()
 {
-    if (chart_)
-        ApplyChartConfig(*chart_);
+    if (chart_) ApplyChartConfig(*chart_);
 }
 
 void ChartWindowOptions::Location_TopClick()
@@ -345,7 +325,10 @@ void ChartWindowOptions::Location_LeftClick()
 void ChartWindowOptions::Top()
 {
     const std::pair<QRadioButton*, std::pair<QPlainTextEdit*, QPushButton*>> titles[] = {
-        {topTitleChoice, {TopTitle, topTitleFontButton}}, {bottomTitleChoice, {BottomTitle, bottomTitleFontButton}}, {leftTitleChoice, {LeftTitle, leftTitleFontButton}}, {rightTitleChoice, {RightTitle, rightTitleFontButton}}};
+        {topTitleChoice, {TopTitle, topTitleFontButton}},
+        {bottomTitleChoice, {BottomTitle, bottomTitleFontButton}},
+        {leftTitleChoice, {LeftTitle, leftTitleFontButton}},
+        {rightTitleChoice, {RightTitle, rightTitleFontButton}}};
     for (const auto& [radio, controls] : titles) {
         controls.first->setVisible(radio->isChecked());
         controls.second->setVisible(radio->isChecked());
@@ -357,33 +340,28 @@ void ChartWindowOptions::chooseFont(pc::ChartFont& font)
     QFontDialog dialog(font.font, this);
     if (dialogResult(platform::prompter().runModal(dialog)) == DialogResult::Ok) {
         font.font = dialog.selectedFont();
-        if (chart_)
-            chart_->update();
+        if (chart_) chart_->update();
     }
 }
 
 void ChartWindowOptions::chooseTopTitleFont()
 {
-    if (chart_)
-        chooseFont(chart_->title.font);
+    if (chart_) chooseFont(chart_->title.font);
 }
 
 void ChartWindowOptions::chooseBottomTitleFont()
 {
-    if (chart_)
-        chooseFont(chart_->bottomAxis.title.font);
+    if (chart_) chooseFont(chart_->bottomAxis.title.font);
 }
 
 void ChartWindowOptions::chooseLeftTitleFont()
 {
-    if (chart_)
-        chooseFont(chart_->leftAxis.title.font);
+    if (chart_) chooseFont(chart_->leftAxis.title.font);
 }
 
 void ChartWindowOptions::chooseRightTitleFont()
 {
-    if (chart_)
-        chooseFont(chart_->rightAxis.title.font);
+    if (chart_) chooseFont(chart_->rightAxis.title.font);
 }
 
 void ChartWindowOptions::showEvent(QShowEvent* event)
@@ -413,8 +391,7 @@ void ChartWindowOptions::FormActivate()
         Dark3D->setChecked(c.bars.dark3D);
         BarWidth->setValue(c.bars.widthPercent);
         // A chart opened from a file may have no series: the depth stays as it is.
-        if (!c.seriesList.empty())
-            BarDepth->setValue(std::clamp(c.seriesList.front().depth, 1, 100));
+        if (!c.seriesList.empty()) BarDepth->setValue(std::clamp(c.seriesList.front().depth, 1, 100));
     }
     filling_ = was;
 }
@@ -430,61 +407,48 @@ void ChartWindowOptions::isOrthogonalClick()
 
 void ChartWindowOptions::Zoom3DChange()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     chart_->view.zoom = Zoom3D->value();
     chart_->update();
 }
 
 void ChartWindowOptions::Pct3DChange()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     chart_->chart3DPercent = Pct3D->value();
     chart_->update();
 }
 
 void ChartWindowOptions::Perspective3DChange()
 {
-    if (filling_)
-        return;
+    if (filling_) return;
     chart_->view.perspective = Perspective3D->value();
     chart_->update();
 }
 
 void ChartWindowOptions::Dark3DClick()
 {
-    if (filling_ || !barChart())
-        return;
+    if (filling_ || !barChart()) return;
     chart_->bars.dark3D = Dark3D->isChecked();
     chart_->update();
 }
 
 void ChartWindowOptions::BarWidthChange()
 {
-    if (filling_ || !barChart())
-        return;
+    if (filling_ || !barChart()) return;
     chart_->bars.widthPercent = BarWidth->value();
     chart_->update();
 }
 
 void ChartWindowOptions::BarDepthChange()
 {
-    if (filling_ || !barChart())
-        return;
-    for (pc::Series& s : chart_->seriesList)
-        s.depth = BarDepth->value();
+    if (filling_ || !barChart()) return;
+    for (pc::Series& s : chart_->seriesList) s.depth = BarDepth->value();
     chart_->update();
 }
 
-void ChartWindowOptions::advancedEditing()
-{
-    done(static_cast<int>(Result::AdvancedEditing));
-}
+void ChartWindowOptions::advancedEditing() { done(static_cast<int>(Result::AdvancedEditing)); }
 
-void ChartWindowOptions::closeWindow()
-{
-    app::finish(*this, app::DialogResult::Ok);
-}
+void ChartWindowOptions::closeWindow() { app::finish(*this, app::DialogResult::Ok); }
 
 } // namespace app

@@ -83,7 +83,7 @@ private:
     QLineEdit* MinX = nullptr;
     QLineEdit* MaxX = nullptr;
     QLineEdit* GapX = nullptr;
-    QSpinBox* DecX = nullptr; // hidden
+    QSpinBox* DecX = nullptr;     // hidden
     QLabel* LimitsNote = nullptr; // says why the limits typed are not used
     QCheckBox* VertGrid = nullptr;
     QComboBox* GridStyleX = nullptr;
@@ -120,7 +120,7 @@ private:
     QSpinBox* BarDepth = nullptr;
     // Right
     QPushButton* advancedButton = nullptr; // Advanced chart editing (Result::AdvancedEditing)
-    QPushButton* closeButton = nullptr; // Close window (Result::Ok)
+    QPushButton* closeButton = nullptr;    // Close window (Result::Ok)
 };
 
 } // namespace app

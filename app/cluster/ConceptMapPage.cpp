@@ -33,10 +33,7 @@ namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // The title of a map's series: the items it shows.
-QString mapSeriesTitle(bool cases)
-{
-    return cases ? QStringLiteral("Cases") : QStringLiteral("Keywords");
-}
+QString mapSeriesTitle(bool cases) { return cases ? QStringLiteral("Cases") : QStringLiteral("Keywords"); }
 
 // The smallest map whose labels still stand apart.
 constexpr QSize MapMinimumSize(320, 240);
@@ -415,8 +412,7 @@ void ConceptMapPage::rsq()
                                                  v, data.fit, options.animation, feedback);
             host_.DisplayMDS();
             setMapStep(MapStep::RsqClimb);
-            if (!result.error.empty())
-                platform::prompter().error(result.error);
+            if (!result.error.empty()) platform::prompter().error(result.error);
             status = "Stress = " + analysis::formatFixed(result.stress, v) +
                      "    R² = " + analysis::RSquaredText(analysis::MapCorrelation(data.dissimilarity, *config), 4);
         } else {
@@ -446,23 +442,21 @@ void ConceptMapPage::rsq()
             QElapsedTimer sinceDrawn;
             sinceDrawn.start();
             const auto improved = [&] {
-                if (sinceDrawn.elapsed() < 200)
-                    return;
+                if (sinceDrawn.elapsed() < 200) return;
                 if (deep) QCoreApplication::processEvents();
                 host_.DisplayMDS();
                 showMoves(deep ? 3 : 4);
                 sinceDrawn.restart();
             };
             for (const analysis::RsqPass& pass : passes) {
-                if (control_.stopRequested())
-                    break;
+                if (control_.stopRequested()) break;
                 climb.pass(pass.step, pass.gain, data.moveCount, feedback, improved);
                 host_.DisplayMDS();
                 showMoves(3);
             }
             setMapStep(MapStep::Scaling);
-            status = "R² = " + (std::isfinite(climb.r()) ? analysis::formatFixed(climb.r() * climb.r(), 4)
-                                                           : std::string("n/a"));
+            status = "R² = " +
+                     (std::isfinite(climb.r()) ? analysis::formatFixed(climb.r() * climb.r(), 4) : std::string("n/a"));
         }
     } catch (const std::exception& e) {
         platform::prompter().error(e.what());

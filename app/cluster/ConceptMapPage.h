@@ -36,7 +36,7 @@ namespace widgets::chart {
 class ChartView;
 class ChartScatter2D;
 class ChartPoints3D;
-}
+} // namespace widgets::chart
 
 namespace app {
 

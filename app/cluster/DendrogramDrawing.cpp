@@ -18,13 +18,11 @@ namespace app {
 QColor ClusterColour(double value)
 {
     static const QColor palette[20] = {
-        {0, 183, 183},   {255, 0, 0},    {0, 0, 255},     {0, 128, 0},     {255, 0, 255},
-        {0, 255, 0},     {128, 0, 0},    {249, 210, 0},   {128, 0, 128},   {0, 0, 128},
-        {128, 128, 0},   {0, 128, 128},  {128, 128, 128}, {0, 255, 255},   {245, 105, 75},
-        {189, 2, 72},    {159, 88, 180}, {255, 179, 102}, {255, 128, 255}, {0, 0, 0},
+        {0, 183, 183},  {255, 0, 0},   {0, 0, 255},    {0, 128, 0},     {255, 0, 255},   {0, 255, 0},     {128, 0, 0},
+        {249, 210, 0},  {128, 0, 128}, {0, 0, 128},    {128, 128, 0},   {0, 128, 128},   {128, 128, 128}, {0, 255, 255},
+        {245, 105, 75}, {189, 2, 72},  {159, 88, 180}, {255, 179, 102}, {255, 128, 255}, {0, 0, 0},
     };
-    if (!std::isfinite(value))
-        return palette[0];
+    if (!std::isfinite(value)) return palette[0];
     const double k = std::fmod(std::trunc(value), 20.0);
     return k < 0 ? palette[0] : palette[static_cast<int>(k)];
 }
@@ -60,26 +58,25 @@ DendrogramLayout::DendrogramLayout(const DendrogramInput& input, QSize control)
     const int r = rowHeight_;
     const int merges = static_cast<int>(input.Merges.size());
     // n is the number of items; TreeLines may go on (the merge lines of "DATA.CLU").
-    const int n = std::clamp(static_cast<int>(input.Items.size()), 0, std::max(0, static_cast<int>(input.TreeLines.size()) - 1));
+    const int n =
+        std::clamp(static_cast<int>(input.Items.size()), 0, std::max(0, static_cast<int>(input.TreeLines.size()) - 1));
     size_ = QSize(std::max(1, control.width()), std::max({1, control.height(), (merges + 5) * r}));
 
     std::unordered_map<std::string_view, int> leafOf;
-    for (int i = 1; i <= n; ++i)
-        leafOf.emplace(input.TreeLines[static_cast<std::size_t>(i)], i);
+    for (int i = 1; i <= n; ++i) leafOf.emplace(input.TreeLines[static_cast<std::size_t>(i)], i);
     std::unordered_map<std::string_view, int> clusterOf;
-    for (const DendrogramItem& item : input.Items)
-        clusterOf.emplace(item.label, item.cluster);
+    for (const DendrogramItem& item : input.Items) clusterOf.emplace(item.label, item.cluster);
 
     // Labels, right-aligned at the label column, in their cluster's colour.
     int widest = 0;
     for (int i = 1; i <= n; ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(input.TreeLines[static_cast<std::size_t>(i)])));
+        widest = std::max(
+            widest, metrics.horizontalAdvance(QString::fromStdString(input.TreeLines[static_cast<std::size_t>(i)])));
     labelWidth_ = widest + 5;
     QColor colour = Qt::black;
     for (int i = 1; i <= n; ++i) {
         const std::string& text = input.TreeLines[static_cast<std::size_t>(i)];
-        if (const auto it = clusterOf.find(text); it != clusterOf.end())
-            colour = ClusterColour(it->second);
+        if (const auto it = clusterOf.find(text); it != clusterOf.end()) colour = ClusterColour(it->second);
         const int w = metrics.horizontalAdvance(QString::fromStdString(text));
         labels_.push_back({text, QRect(labelWidth_ - w, i * r - textHeight_ / 2, w, textHeight_), colour});
     }
@@ -88,8 +85,7 @@ DendrogramLayout::DendrogramLayout(const DendrogramInput& input, QSize control)
     // The merges.
     std::vector<int> y(static_cast<std::size_t>(n) + 1);
     std::vector<int> x(static_cast<std::size_t>(n) + 1, labelWidth_);
-    for (int i = 1; i <= n; ++i)
-        y[static_cast<std::size_t>(i)] = i * r;
+    for (int i = 1; i <= n; ++i) y[static_cast<std::size_t>(i)] = i * r;
     width_ = size_.width() - (labelWidth_ + 25);
     const int W = width_;
     const int dottedAfter = merges - input.ClusterCount + 1;
@@ -97,8 +93,7 @@ DendrogramLayout::DendrogramLayout(const DendrogramInput& input, QSize control)
         const std::string& line = input.Merges[static_cast<std::size_t>(m - 1)];
         const auto left = leafOf.find(analysis::FieldAfter(line, 0));
         const auto right = leafOf.find(analysis::FieldAfter(line, 1));
-        if (left == leafOf.end() || right == leafOf.end())
-            continue; // a label that is no leaf: the merge is left out
+        if (left == leafOf.end() || right == leafOf.end()) continue; // a label that is no leaf: the merge is left out
         const int a = left->second;
         const int b = right->second;
         const int ya = y[static_cast<std::size_t>(a)];
@@ -141,10 +136,10 @@ void DendrogramLayout::paint(QPainter& painter, const QRect& area) const
     const int lastRow = std::min(static_cast<int>(labels_.size()), seen.bottom() / r + 2);
     for (int k = firstRow; k < lastRow; ++k) {
         const Label& label = labels_[static_cast<std::size_t>(k)];
-        if (!label.box.intersects(seen))
-            continue;
+        if (!label.box.intersects(seen)) continue;
         painter.setPen(label.colour);
-        painter.drawText(label.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, QString::fromStdString(label.text));
+        painter.drawText(label.box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
+                         QString::fromStdString(label.text));
     }
 
     const QPen solid(Qt::black, 1);
@@ -152,8 +147,7 @@ void DendrogramLayout::paint(QPainter& painter, const QRect& area) const
     for (const Elbow& e : elbows_) {
         const QRect bounds(QPoint(std::min({e.from.x(), e.to.x(), e.corner1.x()}), std::min(e.from.y(), e.to.y())),
                            QPoint(std::max({e.from.x(), e.to.x(), e.corner1.x()}), std::max(e.from.y(), e.to.y())));
-        if (!bounds.intersects(seen))
-            continue;
+        if (!bounds.intersects(seen)) continue;
         painter.setPen(e.dotted ? dotted : solid);
         const QPoint points[4] = {e.from, e.corner1, e.corner2, e.to};
         painter.drawPolyline(points, 4);
@@ -185,8 +179,7 @@ void DendrogramLayout::paint(QPainter& painter, const QRect& area) const
 QImage DendrogramLayout::render(const QRect& area) const
 {
     QImage image(area.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
+    if (image.isNull()) return image;
     QPainter painter(&image);
     paint(painter, area);
     return image;

@@ -20,7 +20,9 @@
 #include <vector>
 
 class QPainter;
-namespace widgets { class PictureControl; }
+namespace widgets {
+class PictureControl;
+}
 
 namespace app {
 
@@ -44,7 +46,7 @@ struct DendrogramInput {
     // and the merge value, tab-separated.
     std::vector<std::string> Merges;
     std::vector<DendrogramItem> Items; // the n items with their cluster numbers
-    int ClusterCount = 1; // the last ClusterCount - 1 merges are drawn dotted
+    int ClusterCount = 1;              // the last ClusterCount - 1 merges are drawn dotted
     int FontSize = 9;
     bool ShowScale = false; // place merges by value and draw the scale
     std::string Title;

@@ -15,23 +15,19 @@ using analysis::formatFixed;
 
 const std::vector<std::string>& occurrenceNames()
 {
-    static const std::vector<std::string> names = {"By case", "Same paragraph", "Same sentence",
-                                                   "User defined section", "Window of n words"};
+    static const std::vector<std::string> names = {"By case", "Same paragraph", "Same sentence", "User defined section",
+                                                   "Window of n words"};
     return names;
 }
 
 namespace {
 
-bool hasSeparator(const std::string& text)
-{
-    return text.find(foundation::decimalSeparator()) != std::string::npos;
-}
+bool hasSeparator(const std::string& text) { return text.find(foundation::decimalSeparator()) != std::string::npos; }
 
 // A count as written, or with 3 decimals when it is a fraction.
 std::string countText(const std::string& text)
 {
-    if (!hasSeparator(text))
-        return text;
+    if (!hasSeparator(text)) return text;
     return formatFixed(analysis::parseNumber(text).value_or(0), 3);
 }
 
@@ -46,17 +42,14 @@ std::vector<ProximityRow> ProximityRows(const analysis::CrossDatFile& cross, int
 {
     std::vector<ProximityRow> rows;
     const int n = cross.size();
-    if (r < 1 || r > n)
-        return rows;
+    if (r < 1 || r > n) return rows;
     const double dr = analysis::parseNumber(cross.diagonal(r).count).value_or(0);
     const auto& pairs = cross.row(r);
     for (int j = 1; j <= n; ++j) {
-        if (j == r)
-            continue;
+        if (j == r) continue;
         const auto& pair = pairs[static_cast<std::size_t>(j - 1)];
         const double a = analysis::parseNumber(pair.count).value_or(0);
-        if (!(a > 0))
-            continue;
+        if (!(a > 0)) continue;
         const bool decimals = hasSeparator(pair.count);
         const double dj = analysis::parseNumber(cross.diagonal(j).count).value_or(0);
         rows.push_back({cross.labels()[static_cast<std::size_t>(j - 1)], countText(pair.count),
@@ -71,8 +64,7 @@ std::string SimilarityBar(double similarity)
 {
     const int count = std::max(0, static_cast<int>(std::nearbyint(50 * similarity)));
     std::string bar;
-    for (int k = 0; k < count; ++k)
-        bar += "\u2022";
+    for (int k = 0; k < count; ++k) bar += "\u2022";
     return bar;
 }
 
@@ -88,14 +80,12 @@ std::vector<std::string> ClusterDictionaryLines(const std::vector<std::string>& 
 {
     std::map<std::string, std::vector<int>, std::less<>> entriesOf;
     if (dictionaryEntries)
-        for (int e = 0; e < dictionaryEntries->Count(); ++e)
-            entriesOf[dictionaryEntries->GetItemText(e)].push_back(e);
+        for (int e = 0; e < dictionaryEntries->Count(); ++e) entriesOf[dictionaryEntries->GetItemText(e)].push_back(e);
     std::vector<std::string> lines;
     for (int c = 1; c <= k; ++c) {
         lines.push_back("CLUSTER" + std::to_string(c));
         for (std::size_t i = 0; i < labels.size() && i < clusters.size(); ++i) {
-            if (clusters[i] != c)
-                continue;
+            if (clusters[i] != c) continue;
             const auto found = entriesOf.find(labels[i]);
             if (found == entriesOf.end() || labels[i].empty()) {
                 lines.push_back("\t" + labels[i] + " (1)");
@@ -103,10 +93,9 @@ std::vector<std::string> ClusterDictionaryLines(const std::vector<std::string>& 
             }
             lines.push_back("\t" + labels[i]);
             for (const int e : found->second)
-                lines.push_back("\t\t" + (*dictionaryEntries)[e] + " (" +
-                                std::to_string(static_cast<long long>(
-                                    std::nearbyint(dictionaryEntries->GetField(e, 1)))) +
-                                ")");
+                lines.push_back(
+                    "\t\t" + (*dictionaryEntries)[e] + " (" +
+                    std::to_string(static_cast<long long>(std::nearbyint(dictionaryEntries->GetField(e, 1)))) + ")");
         }
     }
     return lines;
@@ -135,8 +124,7 @@ void ClusterStatisticsModel::load(std::shared_ptr<const analysis::CrossDatFile> 
     };
     for (const std::string& line : analysis::readFileLines(mergeFile)) {
         const auto merge = analysis::parseMergeLine(line);
-        if (!merge)
-            continue;
+        if (!merge) continue;
         steps.push_back({group(merge->left), group(merge->right), analysis::FieldAfter(line, 2)});
         const int s = static_cast<int>(steps.size());
         lastStep[merge->left] = s;
@@ -176,30 +164,23 @@ int ClusterStatisticsModel::columnCount(const QModelIndex& parent) const
 
 std::string ClusterStatisticsModel::cell(int row, int col) const
 {
-    if (!cross_ || row < 1 || row >= rows_ || col < 0 || col > n_)
-        return {};
+    if (!cross_ || row < 1 || row >= rows_ || col < 0 || col > n_) return {};
     const auto label = [&](int item) { return cross_->labels()[static_cast<std::size_t>(item - 1)]; };
-    const std::string coefficient = setup_.cases ? std::string() : "   " + setup_.coefficient.substr(0, setup_.coefficient.find('('));
+    const std::string coefficient =
+        setup_.cases ? std::string() : "   " + setup_.coefficient.substr(0, setup_.coefficient.find('('));
     if (row <= 3) {
-        if (col != 0)
-            return {};
-        if (row == 1)
-            return "CLUSTER ANALYSIS";
-        if (setup_.cases)
-            return {};
+        if (col != 0) return {};
+        if (row == 1) return "CLUSTER ANALYSIS";
+        if (setup_.cases) return {};
         return row == 2 ? "   Cooccurrence : " + setup_.occurrence : coefficient;
     }
     // A matrix block: its title, the labels as headers, then the rows.
     const auto matrix = [&](int first, const std::string& title, bool similarity) -> std::string {
-        if (row == first - 1)
-            return col == 0 ? title : std::string();
-        if (row == first)
-            return col == 0 ? std::string() : label(col);
+        if (row == first - 1) return col == 0 ? title : std::string();
+        if (row == first) return col == 0 ? std::string() : label(col);
         const int j = row - first;
-        if (col == 0)
-            return label(j);
-        if (j < col)
-            return {};
+        if (col == 0) return label(j);
+        if (j < col) return {};
         const auto& pair = cross_->row(col)[static_cast<std::size_t>(j - 1)];
         return similarity ? formatFixed(pair.similarity, 3) : countText(pair.count);
     };
@@ -211,8 +192,7 @@ std::string ClusterStatisticsModel::cell(int row, int col) const
         trimmed.erase(trimmed.find_last_not_of(' ') + 1);
         return matrix(simFirst_, "Similarity matrix : " + trimmed, true);
     }
-    if (row == progressFirst_)
-        return col == 0 ? "Clustering progress" : std::string();
+    if (row == progressFirst_) return col == 0 ? "Clustering progress" : std::string();
     if (row == progressFirst_ + 2) {
         static const char* headers[] = {"Node", "Group 1", "Group 2", "Similarity"};
         return col < 4 ? headers[col] : std::string();
@@ -228,18 +208,15 @@ std::string ClusterStatisticsModel::cell(int row, int col) const
 
 bool ClusterStatisticsModel::boldRow(int row) const
 {
-    if (row <= 5)
-        return true;
+    if (row <= 5) return true;
     return row == progressFirst_ || cell(row, 0).starts_with("Similarity matrix");
 }
 
 QVariant ClusterStatisticsModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return {};
+    if (!index.isValid()) return {};
     const int row = index.row() + 1;
-    if (role == Qt::DisplayRole)
-        return QString::fromStdString(cell(row, index.column()));
+    if (role == Qt::DisplayRole) return QString::fromStdString(cell(row, index.column()));
     if (role == Qt::FontRole && boldRow(row)) {
         QFont font;
         font.setBold(true);
@@ -250,8 +227,7 @@ QVariant ClusterStatisticsModel::data(const QModelIndex& index, int role) const
 
 QVariant ClusterStatisticsModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section <= n_)
-        return QString();
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section >= 0 && section <= n_) return QString();
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -84,8 +84,8 @@ private:
     Setup setup_;
     int n_ = 0;
     int rows_ = 0;
-    int coocFirst_ = 0; // grid row of the co-occurrence labels, 0 when not shown
-    int simFirst_ = 0;  // grid row of the similarity labels, 0 when not shown
+    int coocFirst_ = 0;     // grid row of the co-occurrence labels, 0 when not shown
+    int simFirst_ = 0;      // grid row of the similarity labels, 0 when not shown
     int progressFirst_ = 0; // grid row of "Clustering progress"
     struct Step {
         std::string left, right, value;

@@ -1,8 +1,8 @@
 #include "app/cluster/DendrogramWindow.h"
 #include "widgets/PasteGuard.h"
 
-#include "session/Choices.h"
 #include "app/common/ComboChoice.h"
+#include "session/Choices.h"
 
 #include "analysis/DendrogramReport.h"
 #include "app/cluster/DendrogramModels.h"
@@ -60,8 +60,7 @@ std::string s(const QString& text) { return text.toStdString(); }
 // Runs a function on chosen events of a watched object.
 class EventHook : public QObject {
 public:
-    EventHook(QObject* watched, std::function<bool(QEvent*)> handler)
-        : QObject(watched), handler_(std::move(handler))
+    EventHook(QObject* watched, std::function<bool(QEvent*)> handler) : QObject(watched), handler_(std::move(handler))
     {
         watched->installEventFilter(this);
     }
@@ -82,8 +81,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (onPaint)
-            onPaint(painter);
+        if (onPaint) onPaint(painter);
     }
 };
 
@@ -125,20 +123,16 @@ std::string DendrogramHost::caseLabel(std::int64_t record, const std::string& /*
 void DendrogramHost::saveTable(const std::string& title, const QAbstractItemModel& grid)
 {
     const auto chosen = platform::prompter().saveFile(title, "", "Text files (*.TXT *.TAB);;All files (*)");
-    if (!chosen)
-        return;
+    if (!chosen) return;
     std::string text;
     const auto row = [&](const std::function<QString(int)>& cell) {
-        for (int c = 0; c < grid.columnCount(); ++c)
-            text += (c > 0 ? "\t" : "") + s(cell(c));
+        for (int c = 0; c < grid.columnCount(); ++c) text += (c > 0 ? "\t" : "") + s(cell(c));
         text += "\r\n";
     };
     row([&](int c) { return grid.headerData(c, Qt::Horizontal).toString(); });
-    for (int r = 0; r < grid.rowCount(); ++r)
-        row([&](int c) { return grid.index(r, c).data().toString(); });
+    for (int r = 0; r < grid.rowCount(); ++r) row([&](int c) { return grid.index(r, c).data().toString(); });
     const auto result = platform::files::writeFileAtomic(*chosen, text);
-    if (!result.ok)
-        platform::prompter().error(result.error);
+    if (!result.ok) platform::prompter().error(result.error);
 }
 
 // ---- construction -------------------------------------------------------------
@@ -159,8 +153,7 @@ DendrogramWindow::DendrogramWindow(DendrogramHost& host, engine::RunControl& con
     pageTabs = new QTabWidget(this);
     layout->addWidget(pageTabs, 1);
     const char* pages[] = {"Options", "&Dendrogram", "&2D Map", "&3D Map", "Proximity", "Statistics"};
-    for (const char* title : pages)
-        pageTabs->addTab(new QWidget(pageTabs), QString::fromUtf8(title));
+    for (const char* title : pages) pageTabs->addTab(new QWidget(pageTabs), QString::fromUtf8(title));
     buildOptionsPage(pageTabs->widget(OptionsPage));
     buildDendrogramPage(pageTabs->widget(DendrogramPage));
     map2D_ =
@@ -385,8 +378,7 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
     bar->addWidget(new QLabel(QStringLiteral("Nb clusters:"), page));
     bar->addWidget(NbCluster3);
     Leaves = new QComboBox(page);
-    for (const auto& [caption, scale] : kTreeScales)
-        addChoice(*Leaves, QString::fromUtf8(caption), scale);
+    for (const auto& [caption, scale] : kTreeScales) addChoice(*Leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(new QLabel(QStringLiteral("Display:"), page));
     bar->addWidget(Leaves);
     FontSize = new QSpinBox(page);
@@ -421,8 +413,7 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
     saveTreeImageButton = button("Save cluster image", page);
     PrintDendo = button("Print dendrogram", page);
     auto* OKBtn = button("Close dialog", page);
-    for (QPushButton* b : {saveClustersButton, saveTreeImageButton, PrintDendo})
-        buttons->addWidget(b);
+    for (QPushButton* b : {saveClustersButton, saveTreeImageButton, PrintDendo}) buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(OKBtn);
     layout->addLayout(buttons);
@@ -438,8 +429,7 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(TreeScroll, &QScrollBar::valueChanged, this, [this] { showTreeSlice(); });
     new EventHook(WTree->viewport(), [this](QEvent* event) {
-        if (event->type() == QEvent::Resize && layout_)
-            redrawDendrogram();
+        if (event->type() == QEvent::Resize && layout_) redrawDendrogram();
         if (event->type() == QEvent::Wheel && TreeScroll->isVisible()) {
             QApplication::sendEvent(TreeScroll, event);
             return true;
@@ -506,17 +496,14 @@ void DendrogramWindow::buildProximityPage(QWidget* page)
     connect(CoocMemo->horizontalScrollBar(), &QScrollBar::valueChanged, CoocScale, qOverload<>(&QWidget::update));
     connect(CoocGrid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const int at = TheWordList->findText(index.sibling(index.row(), 0).data().toString());
-        if (index.column() == 0 && at >= 0)
-            TheWordList->setCurrentIndex(at);
+        if (index.column() == 0 && at >= 0) TheWordList->setCurrentIndex(at);
     });
     new EventHook(CoocMemo->viewport(), [this](QEvent* event) {
-        if (event->type() != QEvent::MouseButtonDblClick)
-            return false;
+        if (event->type() != QEvent::MouseButtonDblClick) return false;
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int at = TheWordList->findText(
-            CoocMemo->cursorForPosition(mouse->position().toPoint()).block().text().trimmed());
-        if (at >= 0)
-            TheWordList->setCurrentIndex(at);
+        const int at =
+            TheWordList->findText(CoocMemo->cursorForPosition(mouse->position().toPoint()).block().text().trimmed());
+        if (at >= 0) TheWordList->setCurrentIndex(at);
         return true;
     });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveBtnClick(); });
@@ -529,9 +516,10 @@ void DendrogramWindow::buildStatisticsPage(QWidget* page)
     auto* layout = new QVBoxLayout(page);
     auto* top = new QHBoxLayout;
     MatrixType = new QComboBox(page);
-    addChoices<ClusterStatisticsModel::Matrices>(*MatrixType, {{"Cooccurrence", ClusterStatisticsModel::Matrices::Cooccurrence},
-                                                             {"Similarity", ClusterStatisticsModel::Matrices::Similarity},
-                                                             {"Both", ClusterStatisticsModel::Matrices::Both}});
+    addChoices<ClusterStatisticsModel::Matrices>(*MatrixType,
+                                                 {{"Cooccurrence", ClusterStatisticsModel::Matrices::Cooccurrence},
+                                                  {"Similarity", ClusterStatisticsModel::Matrices::Similarity},
+                                                  {"Both", ClusterStatisticsModel::Matrices::Both}});
     MatrixTypeLabel = new QLabel(QStringLiteral("Matrix:"), page);
     top->addWidget(MatrixTypeLabel);
     top->addWidget(MatrixType);
@@ -586,11 +574,9 @@ void DendrogramWindow::FormActivate()
     const bool wordsOk = keywords >= 2 && keywords <= analysis::MaxClusterItems;
     const bool casesOk = cases >= 2 && cases <= analysis::MaxClusterItems;
     ClusterWord->setEnabled(wordsOk);
-    if (!wordsOk)
-        ClusterRecords->setChecked(true);
+    if (!wordsOk) ClusterRecords->setChecked(true);
     ClusterRecords->setEnabled(casesOk);
-    if (!casesOk)
-        ClusterWord->setChecked(true);
+    if (!casesOk) ClusterWord->setChecked(true);
     followOccurrence();
     fillCaseLabelFields();
 }
@@ -599,18 +585,14 @@ void DendrogramWindow::fillCaseLabelFields()
 {
     const QString chosen = VarList->currentText();
     QStringList items{QStringLiteral("<none>")};
-    for (const std::string& field : host_.caseLabelFields())
-        items.append(q(field));
+    for (const std::string& field : host_.caseLabelFields()) items.append(q(field));
     QStringList shown;
-    for (int k = 0; k < VarList->count(); ++k)
-        shown.append(VarList->itemText(k));
-    if (items == shown)
-        return;
+    for (int k = 0; k < VarList->count(); ++k) shown.append(VarList->itemText(k));
+    if (items == shown) return;
     const QSignalBlocker block(VarList);
     VarList->clear();
     VarList->addItem(items.front()); // "<none>" carries no field
-    for (qsizetype k = 1; k < items.size(); ++k)
-        addName(*VarList, items[k]);
+    for (qsizetype k = 1; k < items.size(); ++k) addName(*VarList, items[k]);
     VarList->setCurrentIndex(std::max(0, VarList->findText(chosen)));
 }
 
@@ -624,8 +606,7 @@ void DendrogramWindow::showEvent(QShowEvent* event)
 void DendrogramWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !control_.busy())
-        FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !control_.busy()) FormActivate();
 }
 
 void DendrogramWindow::keyPressEvent(QKeyEvent* event)
@@ -723,41 +704,29 @@ bool DendrogramWindow::similarityScale() const
     return currentChoice(*Leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
 }
 
-std::string DendrogramWindow::caseLabelField() const
-{
-    return s(currentName(*VarList));
-}
+std::string DendrogramWindow::caseLabelField() const { return s(currentName(*VarList)); }
 
 void DendrogramWindow::VarListChange()
 {
     state_.ClusterValid = false;
     mapsStale();
-    if (const std::string field = caseLabelField(); !field.empty())
-        host_.loadVariableInfo(field);
+    if (const std::string field = caseLabelField(); !field.empty()) host_.loadVariableInfo(field);
 }
 
-void DendrogramWindow::WidthDendrogramChange()
-{
-    state_.ClusterValid = false;
-}
+void DendrogramWindow::WidthDendrogramChange() { state_.ClusterValid = false; }
 
-void DendrogramWindow::ToleranceValueChange()
-{
-    ToleranceV->setText(q(toleranceText(ToleranceValue->value())));
-}
+void DendrogramWindow::ToleranceValueChange() { ToleranceV->setText(q(toleranceText(ToleranceValue->value()))); }
 
 void DendrogramWindow::SeedHistoryDblClick()
 {
     QListWidgetItem* item = SeedHistory->currentItem();
-    if (!item)
-        return;
+    if (!item) return;
     const QString line = item->text();
     const int at = line.indexOf(QStringLiteral("Seed:"));
     if (at >= 0) {
         bool ok = false;
         const int seed = line.mid(at + 5).trimmed().toInt(&ok);
-        if (ok)
-            RandomSeed->setValue(seed);
+        if (ok) RandomSeed->setValue(seed);
     }
     SeedHistory->clearSelection();
 }
@@ -791,8 +760,7 @@ void DendrogramWindow::controlsToOptions(engine::Options& o) const
     o.WindowWord = WindowWord->value();
     o.ClusterWord = ClusterWord->isChecked();
     o.VarList.items.clear();
-    for (int k = 0; k < VarList->count(); ++k)
-        o.VarList.items.push_back(s(VarList->itemText(k)));
+    for (int k = 0; k < VarList->count(); ++k) o.VarList.items.push_back(s(VarList->itemText(k)));
     o.VarList.index = VarList->currentIndex();
     o.Leaves = static_cast<int>(currentChoice(*Leaves, TreeScale::AgglomerationOrder));
 }
@@ -807,8 +775,8 @@ void DendrogramWindow::optionsToControls(const engine::Options& o)
     MaxIterations->setValue(o.MaxIterations);
     Animation->setChecked(o.Animation);
     (o.Classic ? Classic : RandomLocation)->setChecked(true);
-    setCurrentChoice(*OccIndicator,
-                     static_cast<analysis::OccurrenceChoice>(std::clamp<int>(o.OccIndicator, analysis::ByCase, analysis::WordWindow)));
+    setCurrentChoice(*OccIndicator, static_cast<analysis::OccurrenceChoice>(
+                                        std::clamp<int>(o.OccIndicator, analysis::ByCase, analysis::WordWindow)));
     WindowWord->setValue(o.WindowWord);
     (o.ClusterWord ? ClusterWord : ClusterRecords)->setChecked(true);
     fillCaseLabelFields();
@@ -845,10 +813,7 @@ analysis::CoefficientChoice DendrogramWindow::coefficient() const
     return currentChoice(*Coefficient, analysis::Jaccard);
 }
 
-std::string DendrogramWindow::coefficientText() const
-{
-    return s(Coefficient->currentText());
-}
+std::string DendrogramWindow::coefficientText() const { return s(Coefficient->currentText()); }
 
 // ---- pages --------------------------------------------------------------------
 
@@ -857,13 +822,10 @@ void DendrogramWindow::pageChanged(int page)
     RSQ->setVisible(map3DValid_ && page == Map3DPage);
     RsqBtn->setVisible(state_.MapValid && page == Map2DPage);
     InfoPanel->clear();
-    if (control_.busy())
-        return; // a run lets messages through; the page shows what it has
+    if (control_.busy()) return; // a run lets messages through; the page shows what it has
     if (page != OptionsPage) {
-        if (control_.recountNeeded())
-            host_.recount(); // the count holds the busy state while it runs
-        if (!state_.ClusterValid && !runClustering())
-            return;
+        if (control_.recountNeeded()) host_.recount(); // the count holds the busy state while it runs
+        if (!state_.ClusterValid && !runClustering()) return;
     }
     switch (page) {
     case DendrogramPage:
@@ -872,14 +834,9 @@ void DendrogramWindow::pageChanged(int page)
         break;
     case Map2DPage: map2D_->shown(mapClusterCount_); break;
     case Map3DPage: map3D_->shown(mapClusterCount_); break;
-    case ProximityPage:
-        TheWordListChange();
-        break;
-    case StatisticsPage:
-        MatrixTypeChange();
-        break;
-    default:
-        break;
+    case ProximityPage: TheWordListChange(); break;
+    case StatisticsPage: MatrixTypeChange(); break;
+    default: break;
     }
 }
 
@@ -891,8 +848,7 @@ bool DendrogramWindow::runClustering()
                                          "and count again.");
         return false;
     }
-    if (control_.busy())
-        return false; // one run at a time
+    if (control_.busy()) return false; // one run at a time
     state_.CoefficientCode = coefficient();
     clusteredCount_ = host_.countNumber();
     analysis::ClusterOptions options;
@@ -928,8 +884,7 @@ bool DendrogramWindow::runClustering()
     {
         const QSignalBlocker block(TheWordList);
         TheWordList->clear();
-        for (const std::string& label : sorted)
-            TheWordList->addItem(q(label));
+        for (const std::string& label : sorted) TheWordList->addItem(q(label));
     }
     // What was shown of an earlier clustering goes.
     coocModel_->clear();
@@ -942,8 +897,7 @@ bool DendrogramWindow::runClustering()
     layout_.reset();
     WTree->SetPicture(QImage());
     switch (result.outcome) {
-    case analysis::ClusterOutcome::Done:
-        break;
+    case analysis::ClusterOutcome::Done: break;
     case analysis::ClusterOutcome::TooManyItems:
         platform::prompter().information("Too many items to cluster: at most " +
                                          std::to_string(analysis::MaxClusterItems) + " keywords or cases.");
@@ -952,11 +906,8 @@ bool DendrogramWindow::runClustering()
     case analysis::ClusterOutcome::NoKeywords:
         platform::prompter().information("At least two keywords or cases are needed for clustering.");
         return false;
-    case analysis::ClusterOutcome::Failed:
-        platform::prompter().error(result.error);
-        return false;
-    case analysis::ClusterOutcome::Stopped:
-        return false;
+    case analysis::ClusterOutcome::Failed: platform::prompter().error(result.error); return false;
+    case analysis::ClusterOutcome::Stopped: return false;
     }
     // The maps' series are named after what they show.
     for (ConceptMapPage* map : {map2D_, map3D_}) map->setSeriesTitle(ClusterRecords->isChecked());
@@ -983,12 +934,10 @@ void DendrogramWindow::ReadMatrix()
     const analysis::DataClu tree = analysis::readDataClu(folders.treeFile());
     merges_ = tree.merges;
     std::unordered_map<std::string_view, int> itemOf;
-    for (std::size_t i = 0; i < labels_.size(); ++i)
-        itemOf.emplace(labels_[i], static_cast<int>(i) + 1);
+    for (std::size_t i = 0; i < labels_.size(); ++i) itemOf.emplace(labels_[i], static_cast<int>(i) + 1);
     leafOrder_.clear();
     for (const std::string& leaf : tree.leaves)
-        if (const auto it = itemOf.find(leaf); it != itemOf.end())
-            leafOrder_.push_back(it->second);
+        if (const auto it = itemOf.find(leaf); it != itemOf.end()) leafOrder_.push_back(it->second);
     mapClusterCount_ = std::max(1, state_.ClusterCount);
     const int n = std::max(1, static_cast<int>(labels_.size()));
     map2D_->setClusterRange(n);
@@ -1018,14 +967,11 @@ void DendrogramWindow::SetMDSColor()
 
 void DendrogramWindow::PaintDendrogram(bool fromSpin)
 {
-    if (labels_.empty())
-        return;
+    if (labels_.empty()) return;
     {
         const BusyCursor busy;
-        if (fromSpin)
-            mapClusterCount_ = NbCluster3->value();
-        else
-            setBlocked(NbCluster3, mapClusterCount_);
+        if (fromSpin) mapClusterCount_ = NbCluster3->value();
+        else setBlocked(NbCluster3, mapClusterCount_);
         state_.ClusterCount = mapClusterCount_;
         SetMDSColor();
     }
@@ -1034,8 +980,7 @@ void DendrogramWindow::PaintDendrogram(bool fromSpin)
 
 void DendrogramWindow::redrawDendrogram()
 {
-    if (labels_.empty())
-        return;
+    if (labels_.empty()) return;
     try {
         DendrogramInput input;
         input.TreeLines = analysis::readDataClu(host_.folders().treeFile()).lines;
@@ -1045,8 +990,8 @@ void DendrogramWindow::redrawDendrogram()
         input.ClusterCount = NbCluster3->value();
         input.FontSize = FontSize->value();
         input.ShowScale = similarityScale();
-        const std::string title = s(Leaves->currentText()) + ": " +
-                                  (ClusterRecords->isChecked() ? std::string("COSINE") : coefficientText());
+        const std::string title =
+            s(Leaves->currentText()) + ": " + (ClusterRecords->isChecked() ? std::string("COSINE") : coefficientText());
         input.Title = s(q(title).toUpper());
         const QSize view = WTree->viewport()->size();
         layout_ = std::make_unique<DendrogramLayout>(input, view);
@@ -1066,8 +1011,7 @@ void DendrogramWindow::redrawDendrogram()
 
 void DendrogramWindow::showTreeSlice()
 {
-    if (!layout_)
-        return;
+    if (!layout_) return;
     const QSize view = WTree->viewport()->size().expandedTo(QSize(1, 1));
     const int top = TreeScroll->isVisible() ? TreeScroll->value() : 0;
     WTree->SetPicture(layout_->render(QRect(QPoint(0, top), view)));
@@ -1076,10 +1020,8 @@ void DendrogramWindow::showTreeSlice()
 QImage DendrogramWindow::wholeTree() const
 {
     QImage image;
-    if (layout_)
-        image = layout_->render(QRect(QPoint(0, 0), layout_->size()));
-    if (image.isNull())
-        platform::prompter().error("The dendrogram is too large to be drawn as one picture.");
+    if (layout_) image = layout_->render(QRect(QPoint(0, 0), layout_->size()));
+    if (image.isNull()) platform::prompter().error("The dendrogram is too large to be drawn as one picture.");
     return image;
 }
 
@@ -1092,27 +1034,22 @@ void DendrogramWindow::FontSizeChange()
 
 void DendrogramWindow::PrintDendoClick()
 {
-    if (const QImage image = wholeTree(); !image.isNull())
-        host_.printSave().PrintGraphicOnPages(image);
+    if (const QImage image = wholeTree(); !image.isNull()) host_.printSave().PrintGraphicOnPages(image);
 }
 
 void DendrogramWindow::saveTreeImage()
 {
-    if (const QImage image = wholeTree(); !image.isNull())
-        host_.printSave().SavePicture(image);
+    if (const QImage image = wholeTree(); !image.isNull()) host_.printSave().SavePicture(image);
 }
 
 void DendrogramWindow::saveClustersAsDictionary()
 {
-    if (labels_.empty())
-        return;
+    if (labels_.empty()) return;
     const auto chosen = platform::prompter().saveFile("Save cluster as dictionary", host_.dictionaryFolder().string(),
                                                       "Category files (*.CAT)");
-    if (!chosen || chosen->empty())
-        return;
+    if (!chosen || chosen->empty()) return;
     std::filesystem::path file = *chosen;
-    if (!file.has_extension())
-        file += ".CAT";
+    if (!file.has_extension()) file += ".CAT";
     try {
         foundation::OutlineModel outline;
         outline.Lines().Assign(
@@ -1127,15 +1064,13 @@ void DendrogramWindow::saveClustersAsDictionary()
 
 std::shared_ptr<analysis::CrossDatFile> DendrogramWindow::crossFile()
 {
-    if (!cross_)
-        cross_ = std::make_shared<analysis::CrossDatFile>(host_.folders().crossFile());
+    if (!cross_) cross_ = std::make_shared<analysis::CrossDatFile>(host_.folders().crossFile());
     return cross_;
 }
 
 void DendrogramWindow::TheWordListChange()
 {
-    if (!state_.ClusterValid || TheWordList->count() == 0)
-        return;
+    if (!state_.ClusterValid || TheWordList->count() == 0) return;
     if (TheWordList->currentIndex() < 0) {
         const QSignalBlocker block(TheWordList);
         TheWordList->setCurrentIndex(0);
@@ -1175,10 +1110,8 @@ void DendrogramWindow::TheWordListChange()
         items.back()->setFont(bold);
         coocModel_->appendRow(items);
     }
-    if (rows.empty())
-        coocModel_->setRowCount(1);
-    for (int c = 1; c <= 3; ++c)
-        CoocGrid->setColumnHidden(c, cosine);
+    if (rows.empty()) coocModel_->setRowCount(1);
+    for (int c = 1; c <= 3; ++c) CoocGrid->setColumnHidden(c, cosine);
     CoocGrid->resizeColumnsToContents();
     CoocGrid->setColumnWidth(4, CoocGrid->columnWidth(4) + 15);
 
@@ -1230,8 +1163,7 @@ void DendrogramWindow::PrintBtnClick()
 
 void DendrogramWindow::MatrixTypeChange()
 {
-    if (!state_.ClusterValid)
-        return;
+    if (!state_.ClusterValid) return;
     const BusyCursor busy;
     ClusterStatisticsModel::Setup setup;
     setup.cases = ClusterRecords->isChecked();
@@ -1254,10 +1186,7 @@ void DendrogramWindow::printStatistics()
     host_.printSave().PrintTheGrid("Cluster Analysis Statistics", *statistics_, settings);
 }
 
-void DendrogramWindow::saveStatistics()
-{
-    host_.saveTable("Cluster Analysis Statistics", *statistics_);
-}
+void DendrogramWindow::saveStatistics() { host_.saveTable("Cluster Analysis Statistics", *statistics_); }
 
 // ---- concept maps ---------------------------------------------------------------
 
@@ -1343,8 +1272,7 @@ bool DendrogramWindow::DendrogramToReport(const std::filesystem::path& reportFil
 std::vector<std::string> DendrogramWindow::DendrogramSection()
 {
     // A clustering of an earlier count is made again from the current one.
-    if ((!state_.ClusterValid || clusteredCount_ != host_.countNumber()) && !runClustering())
-        return {};
+    if ((!state_.ClusterValid || clusteredCount_ != host_.countNumber()) && !runClustering()) return {};
     analysis::DendrogramTextOptions options;
     options.width = WidthDendrogram->value();
     options.similarityScale = similarityScale();

@@ -46,7 +46,9 @@ class QStandardItemModel;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-namespace widgets { class PictureControl; }
+namespace widgets {
+class PictureControl;
+}
 class TN_StringList;
 
 namespace app {
@@ -93,7 +95,7 @@ public:
     enum Page { OptionsPage = 0, DendrogramPage, Map2DPage, Map3DPage, ProximityPage, StatisticsPage };
 
     explicit DendrogramWindow(DendrogramHost& host, engine::RunControl& control = engine::runControl(),
-                         QWidget* parent = nullptr);
+                              QWidget* parent = nullptr);
     ~DendrogramWindow() override;
 
     // The main window's tree button: closes the window when shown, lets the

@@ -48,15 +48,9 @@ bool setCurrentChoice(QComboBox& combo, Choice choice)
 
 // Lists of names (fields, keywords) after an entry that stands for none of
 // them ("<none>", all categories): each name's entry carries its name.
-inline void addName(QComboBox& combo, const QString& name)
-{
-    combo.addItem(name, QVariant(name));
-}
+inline void addName(QComboBox& combo, const QString& name) { combo.addItem(name, QVariant(name)); }
 
 // The chosen name; empty when no entry or the entry for none is current.
-inline QString currentName(const QComboBox& combo)
-{
-    return combo.currentData().toString();
-}
+inline QString currentName(const QComboBox& combo) { return combo.currentData().toString(); }
 
 } // namespace app

@@ -12,15 +12,9 @@ namespace app {
 enum class DialogResult : int { Closed = QDialog::Rejected, Ok = QDialog::Accepted, Cancel = 2 };
 
 // Closes `dialog` with `result`.
-inline void finish(QDialog& dialog, DialogResult result)
-{
-    dialog.done(static_cast<int>(result));
-}
+inline void finish(QDialog& dialog, DialogResult result) { dialog.done(static_cast<int>(result)); }
 
 // The result of a modal run, as runModal() or exec() returned it.
-inline DialogResult dialogResult(int code)
-{
-    return static_cast<DialogResult>(code);
-}
+inline DialogResult dialogResult(int code) { return static_cast<DialogResult>(code); }
 
 } // namespace app

@@ -23,17 +23,15 @@ UrlOpener& opener()
 const std::vector<int>& helpContexts()
 {
     using namespace help;
-    static const std::vector<int> contexts = {
-        OutputDialog, FirstPage, FirstPage + 1, FirstPage + 2, FirstPage + 3, FirstPage + 4, FirstPage + 5,
-        ExportDialog, AddWords, CaseFilter, TextEditor, Chart, SuggestedWords, XBaseFunctions, DragDropEditor,
-        DictionaryInformation, MapChartOptions, ChartOptions, RunningFromHost};
+    static const std::vector<int> contexts = {OutputDialog,    FirstPage,      FirstPage + 1,  FirstPage + 2,
+                                              FirstPage + 3,   FirstPage + 4,  FirstPage + 5,  ExportDialog,
+                                              AddWords,        CaseFilter,     TextEditor,     Chart,
+                                              SuggestedWords,  XBaseFunctions, DragDropEditor, DictionaryInformation,
+                                              MapChartOptions, ChartOptions,   RunningFromHost};
     return contexts;
 }
 
-std::filesystem::path helpFile()
-{
-    return platform::folders::programFolder() / "Help" / "Lexitrak.html";
-}
+std::filesystem::path helpFile() { return platform::folders::programFolder() / "Help" / "Lexitrak.html"; }
 
 QUrl helpUrl(int context)
 {

@@ -14,7 +14,7 @@ namespace app {
 // Help contexts of the windows and pages.
 namespace help {
 inline constexpr int OutputDialog = 2;
-inline constexpr int FirstPage = 5;         // the main window's pages: page index + 5
+inline constexpr int FirstPage = 5; // the main window's pages: page index + 5
 inline constexpr int ReportWindow = 9;
 inline constexpr int ExportDialog = 23;
 inline constexpr int AddWords = 30;

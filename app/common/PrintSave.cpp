@@ -106,10 +106,7 @@ QString headerText(const QAbstractItemModel& grid, int column)
 
 double cellPadding(QPaintDevice& device) { return QFontMetricsF(cellFont(), &device).averageCharWidth() * 0.5; }
 
-QSizeF printablePage(QPrinter& printer)
-{
-    return printer.pageLayout().paintRectPixels(printer.resolution()).size();
-}
+QSizeF printablePage(QPrinter& printer) { return printer.pageLayout().paintRectPixels(printer.resolution()).size(); }
 
 } // namespace
 
@@ -150,8 +147,7 @@ void PaintGridPage(QPainter& painter, QPaintDevice& device, QSizeF pageSize, con
     const auto drawRow = [&](double y, bool header, int row) {
         QFont font = header ? headerFont() : cellFont();
         // Rows that the grid shows in bold print in bold.
-        if (!header && grid.index(row, 0).data(Qt::FontRole).value<QFont>().bold())
-            font.setBold(true);
+        if (!header && grid.index(row, 0).data(Qt::FontRole).value<QFont>().bold()) font.setBold(true);
         const QFontMetricsF metrics(font, &device);
         painter.setFont(font);
         double x = 0;
@@ -305,7 +301,8 @@ GridLayout LayoutGrid(const QAbstractItemModel& grid, const GridPrintSettings& s
     for (int c = 0; c < columns; ++c) {
         double w = header.horizontalAdvance(headerText(grid, c));
         for (int r = 0; r < rows; ++r) w = std::max(w, cells.horizontalAdvance(cellText(grid, r, c)));
-        layout.Widths[c] = c < s.FixedColumns && s.FixedColumnWidth > 0 ? frame.toDevice(s.FixedColumnWidth) : w + 2 * pad;
+        layout.Widths[c] =
+            c < s.FixedColumns && s.FixedColumnWidth > 0 ? frame.toDevice(s.FixedColumnWidth) : w + 2 * pad;
     }
     layout.RowHeight = std::max(cells.lineSpacing(), header.lineSpacing()) + pad;
 
@@ -379,10 +376,7 @@ bool PrintSave::PrintTheGrid(const std::string& Title, const QAbstractItemModel&
     return painter.end();
 }
 
-bool PrintSave::SavePicture(const QImage& Picture)
-{
-    return savePicture(Picture, {});
-}
+bool PrintSave::SavePicture(const QImage& Picture) { return savePicture(Picture, {}); }
 
 bool PrintSave::SaveChartToDisk(const widgets::chart::ChartView& Chart)
 {
@@ -410,11 +404,10 @@ bool PrintSave::savePicture(const QImage& Picture, const std::function<void(QPai
             break;
         }
         case PictureFormat::Svg:
-            if (vector)
-                WriteSvg(file.Path, Picture.size(), vector, "Lexitrak chart");
+            if (vector) WriteSvg(file.Path, Picture.size(), vector, "Lexitrak chart");
             else
-                WriteSvg(file.Path, Picture.size(), [&](QPainter& p) { p.drawImage(0, 0, Picture); },
-                         "Lexitrak picture");
+                WriteSvg(
+                    file.Path, Picture.size(), [&](QPainter& p) { p.drawImage(0, 0, Picture); }, "Lexitrak picture");
             break;
         }
     } catch (const std::exception& e) {
@@ -442,8 +435,8 @@ PictureTiles TilePicture(QSize picture, QSizeF page, double natural, double smal
     const int down = std::max(1, static_cast<int>(std::floor(page.height() / tiles.Scale + 1e-9)));
     for (int top = 0; top < picture.height(); top += down)
         for (int left = 0; left < picture.width(); left += across)
-            tiles.Parts.push_back(QRect(left, top, std::min(across, picture.width() - left),
-                                        std::min(down, picture.height() - top)));
+            tiles.Parts.push_back(
+                QRect(left, top, std::min(across, picture.width() - left), std::min(down, picture.height() - top)));
     return tiles;
 }
 

@@ -34,9 +34,9 @@ struct GridPrintSettings {
     int FooterSize = 0;  // the band of the date and page number (at least one line)
     int LeftSize = 50;
     int RightSize = 50;
-    bool FitToPage = false;   // shrink the whole grid to the page width
-    int FixedColumns = 0;     // leading columns repeated on every page
-    int FixedColumnWidth = 0; // their width; 0 measures them like the others
+    bool FitToPage = false;    // shrink the whole grid to the page width
+    int FixedColumns = 0;      // leading columns repeated on every page
+    int FixedColumnWidth = 0;  // their width; 0 measures them like the others
     bool ShadedHeader = false; // the header row black on silver
 };
 
@@ -140,8 +140,7 @@ public:
     // Asks for the title ("Print title"), then for the printer and the page
     // range, and prints the grid's header row and cells. The printer's
     // orientation is as before afterwards. False when cancelled or failed.
-    bool PrintTheGrid(const std::string& Title, const QAbstractItemModel& Grid,
-                      const GridPrintSettings& Settings = {});
+    bool PrintTheGrid(const std::string& Title, const QAbstractItemModel& Grid, const GridPrintSettings& Settings = {});
     // Asks for a file name and writes the picture (PictureFileFor). A failure
     // is reported and leaves no file. False when cancelled or failed.
     bool SavePicture(const QImage& Picture);

@@ -2,9 +2,9 @@
 #include "app/common/DialogResult.h"
 
 #include "app/common/Help.h"
-#include "widgets/TypedText.h"
-#include "widgets/OutlineControl.h"
 #include "platform/Prompter.h"
+#include "widgets/OutlineControl.h"
+#include "widgets/TypedText.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -31,16 +31,9 @@ public:
 };
 } // namespace
 
-DictionaryEditor* dictionaryEditor()
-{
-    return currentEditor;
-}
+DictionaryEditor* dictionaryEditor() { return currentEditor; }
 
-void setDictionaryEditor(DictionaryEditor* editor)
-{
-    currentEditor = editor;
-}
-
+void setDictionaryEditor(DictionaryEditor* editor) { currentEditor = editor; }
 
 AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
 {
@@ -74,7 +67,8 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     ToStr->setObjectName("ToStr");
     ToStr->SetItemSeparator("\\");
     ToStr->OnGetBitmap = [this](TOutlineNodePlus&, TOutlineBitmap kind, QPixmap& bitmap) {
-        if (kind == TOutlineBitmap::obLeaf) bitmap = ToStr->Picture(TOutlineBitmap::obClosed); // every item is a category
+        if (kind == TOutlineBitmap::obLeaf)
+            bitmap = ToStr->Picture(TOutlineBitmap::obClosed); // every item is a category
     };
     locationLabel->setBuddy(ToStr);
     OKBtn = new QPushButton("OK", this);
@@ -217,10 +211,7 @@ bool AddWordsDialog::selectCategory(const std::string& path)
     return path.empty();
 }
 
-void AddWordsDialog::CloseBtnClick()
-{
-    LastCategory = selectedCategory();
-}
+void AddWordsDialog::CloseBtnClick() { LastCategory = selectedCategory(); }
 
 void AddWordsDialog::done(int result)
 {
@@ -228,15 +219,9 @@ void AddWordsDialog::done(int result)
     QDialog::done(result);
 }
 
-double AddWordsDialog::weight() const
-{
-    return ToWeight->value();
-}
+double AddWordsDialog::weight() const { return ToWeight->value(); }
 
-void AddWordsDialog::setWeight(double weight)
-{
-    ToWeight->setValue(weight);
-}
+void AddWordsDialog::setWeight(double weight) { ToWeight->setValue(weight); }
 
 void AddWordsDialog::AddWords()
 {

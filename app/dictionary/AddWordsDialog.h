@@ -24,11 +24,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-namespace widgets { class OutlineControl; }
+namespace widgets {
+class OutlineControl;
+}
 
-namespace widgets { class TypedTextFilter; }
+namespace widgets {
+class TypedTextFilter;
+}
 namespace app {
-
 
 // The dictionary the dialog works on: the main window's Dictionaries page.
 class DictionaryEditor {

@@ -53,10 +53,7 @@ void CategoryEditDialog::setCategory(const std::string& name, const std::string&
     nameEdit_->setFocus();
 }
 
-std::string CategoryEditDialog::name() const
-{
-    return nameEdit_->text().toStdString();
-}
+std::string CategoryEditDialog::name() const { return nameEdit_->text().toStdString(); }
 
 std::string CategoryEditDialog::description() const
 {

@@ -11,9 +11,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace widgets { class TypedTextFilter; }
+namespace widgets {
+class TypedTextFilter;
+}
 namespace app {
-
 
 class CategoryEditDialog : public QDialog {
     Q_OBJECT
@@ -29,10 +30,10 @@ public:
     std::string description() const;
 
 private:
-    QLineEdit* nameEdit_ = nullptr;              // "Category Name:"; "(", ")" and "=" cannot be typed
+    QLineEdit* nameEdit_ = nullptr;             // "Category Name:"; "(", ")" and "=" cannot be typed
     QPlainTextEdit* descriptionEdit_ = nullptr; // "Description:"
-    QPushButton* okButton_ = nullptr;            // DialogResult::Ok
-    QPushButton* cancelButton_ = nullptr;        // DialogResult::Cancel
+    QPushButton* okButton_ = nullptr;           // DialogResult::Ok
+    QPushButton* cancelButton_ = nullptr;       // DialogResult::Cancel
     widgets::TypedTextFilter* nameFilter_ = nullptr;
 };
 

@@ -122,7 +122,8 @@ void DefinitionsWindow::FindWordList(const std::string& Word)
         } else {
             if (!words_) {
                 words_.emplace();
-                words_->load(platform::SpellWordList::fileFor(spellingDictionary ? spellingDictionary() : std::string()));
+                words_->load(
+                    platform::SpellWordList::fileFor(spellingDictionary ? spellingDictionary() : std::string()));
             }
             candidates = words_->PrefixWords(word.toStdString());
         }

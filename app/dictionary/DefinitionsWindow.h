@@ -31,7 +31,7 @@ class DefinitionsWindow : public QDialog {
 public:
     // `database`: the WordNet folder (the system's by default).
     explicit DefinitionsWindow(QWidget* parent = nullptr,
-                        const std::filesystem::path& database = platform::WordNet::defaultFolder());
+                               const std::filesystem::path& database = platform::WordNet::defaultFolder());
     ~DefinitionsWindow() override;
 
     // Fills WordList with the candidate words of Word and shows the senses

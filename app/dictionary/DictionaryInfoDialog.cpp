@@ -87,9 +87,11 @@ DictionaryInfoDialog::DictionaryInfoDialog(QWidget* parent) : QDialog(parent)
     lv->addWidget(group(locks, "Changes:", nullptr, {LockExclusion, LockInclusion}));
     auto* pages = new QHBoxLayout;
     pages->addWidget(group(locks, "Dictionary page:", "Lock the following options:",
-                           {LockStemming, LockExclusionList, LockIncludeLevel, LockOverlap, LockCatOnly}), 1);
+                           {LockStemming, LockExclusionList, LockIncludeLevel, LockOverlap, LockCatOnly}),
+                     1);
     pages->addWidget(group(locks, "Options page:", "Lock the following options:",
-                           {LockExcludeWord, LockProcessNumeric, LockValidChar, LockCaseSensitive}), 1);
+                           {LockExcludeWord, LockProcessNumeric, LockValidChar, LockCaseSensitive}),
+                     1);
     lv->addLayout(pages);
     lv->addStretch(1);
     Pages->addTab(locks, "Lock options");
@@ -131,9 +133,6 @@ void DictionaryInfoDialog::takeInfo(DictionaryInfo& info) const
         for (const QString& line : text.split('\n')) info.Description.push_back(line.toStdString());
 }
 
-void DictionaryInfoDialog::FormActivate()
-{
-    Pages->setCurrentIndex(0);
-}
+void DictionaryInfoDialog::FormActivate() { Pages->setCurrentIndex(0); }
 
 } // namespace app

@@ -1,17 +1,17 @@
 #include "app/dictionary/DragDictDialog.h"
-#include "session/Choices.h"
 #include "app/common/ComboChoice.h"
 #include "app/common/DialogResult.h"
+#include "session/Choices.h"
 #include "widgets/WaitCursor.h"
 
-#include "app/dictionary/DefinitionsWindow.h"
 #include "app/common/Help.h"
-#include "session/Session.h"
+#include "app/dictionary/DefinitionsWindow.h"
 #include "engine/Dictionary.h"
-#include "widgets/CheckOutlineControl.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "session/Session.h"
+#include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 
 #include <QAbstractTableModel>
@@ -27,9 +27,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QPointer>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -58,10 +58,7 @@ namespace {
 constexpr const char* kRowsMime = "application/x-lexitrak-dragdict-rows";
 constexpr const char* kPlacement = "DragDictDlg"; // the section of the ".CFG" file
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Column 0 of the selected rows on the button-shadow colour with the
 // highlighted-text colour.
@@ -83,7 +80,9 @@ protected:
 // The word table: a header and rows of texts.
 class WordTableModel : public QAbstractTableModel {
 public:
-    explicit WordTableModel(const DragDictDialog* owner, QObject* parent) : QAbstractTableModel(parent), owner_(owner) {}
+    explicit WordTableModel(const DragDictDialog* owner, QObject* parent) : QAbstractTableModel(parent), owner_(owner)
+    {
+    }
 
     void reset(QStringList header, std::vector<QStringList> rows, bool pathView)
     {
@@ -159,7 +158,9 @@ private:
 // column last clicked.
 class WordTableFilter : public QSortFilterProxyModel {
 public:
-    WordTableFilter(const PendingMoveList& pending, QObject* parent) : QSortFilterProxyModel(parent), pending_(pending) {}
+    WordTableFilter(const PendingMoveList& pending, QObject* parent) : QSortFilterProxyModel(parent), pending_(pending)
+    {
+    }
     void refilter() { invalidateRowsFilter(); }
 
 protected:
@@ -348,10 +349,7 @@ void DragDictDialog::SetPhraseFinder(std::function<void()> findPhrases)
 
 // ---------------------------------------------------------------- opening
 
-DragDictDialog::Source DragDictDialog::source() const
-{
-    return currentChoice(*sourceCombo, AllWords);
-}
+DragDictDialog::Source DragDictDialog::source() const { return currentChoice(*sourceCombo, AllWords); }
 
 void DragDictDialog::OpenFor(const QAbstractItemModel& grid, Source source)
 {
@@ -476,7 +474,8 @@ void DragDictDialog::moveSelected()
         return;
     }
     const std::string target = MoveTarget(categoryTree->Items(item));
-    std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() > b.row(); });
     std::vector<std::string> words;
     for (const QModelIndex& i : selected) words.push_back(i.data().toString().toStdString());
     if (PendingMoves.Move(words, target) == 0) return;
@@ -500,10 +499,7 @@ void DragDictDialog::undo()
     updateUndoHint();
 }
 
-void DragDictDialog::updateUndoHint()
-{
-    undoButton->setToolTip(qs(PendingMoves.UndoHint()));
-}
+void DragDictDialog::updateUndoHint() { undoButton->setToolTip(qs(PendingMoves.UndoHint())); }
 
 void DragDictDialog::addWordOrCategory()
 {
@@ -533,8 +529,7 @@ void DragDictDialog::okClick()
                 return d->AddExclusionWords(words);
             };
         WriteGathering together;
-        if (d)
-            together = {[d] { d->beginFileSet(); }, [d](bool write) { return d->endFileSet(write); }};
+        if (d) together = {[d] { d->beginFileSet(); }, [d](bool write) { return d->endFileSet(write); }};
         DictionaryMoveSink sink(model, host_.entryPolicy(), std::move(exclude), std::move(together));
         const std::vector<PendingMove> before = PendingMoves.moves();
         outcome = PendingMoves.Apply(sink);
@@ -617,10 +612,7 @@ void DragDictDialog::wordChosen()
 
 // ---------------------------------------------------------------- the table as shown
 
-int DragDictDialog::shownRows() const
-{
-    return shown_->rowCount();
-}
+int DragDictDialog::shownRows() const { return shown_->rowCount(); }
 
 std::string DragDictDialog::shownCell(int column, int row) const
 {
@@ -696,8 +688,7 @@ bool DragDictDialog::dragEvent(QEvent* event)
         e->accept();
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -33,13 +33,17 @@ class QStatusBar;
 class QTableView;
 class QToolButton;
 class QWidget;
-namespace widgets { class CheckOutlineControl; }
+namespace widgets {
+class CheckOutlineControl;
+}
 
 namespace session {
 class Session;
 }
 
-namespace session { class DictionaryInfo; }
+namespace session {
+class DictionaryInfo;
+}
 namespace app {
 
 class DefinitionsWindow;

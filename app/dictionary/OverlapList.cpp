@@ -55,7 +55,8 @@ void OverlapList::FormResize()
 {
     buttonPanel->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
     okButton->move((buttonPanel->width() - okButton->width()) / 2, (kPanelHeight - okButton->height()) / 2);
-    overlapText->setGeometry(kMemoLeft, kMemoTop, buttonPanel->width() - 2 * overlapText->x(), buttonPanel->y() - 2 * overlapText->y());
+    overlapText->setGeometry(kMemoLeft, kMemoTop, buttonPanel->width() - 2 * overlapText->x(),
+                             buttonPanel->y() - 2 * overlapText->y());
 }
 
 void OverlapList::showLines(const std::vector<std::string>& lines)

@@ -1,21 +1,20 @@
 #include "app/dictionary/SuggestDialog.h"
 
-#include "app/dictionary/DefinitionsWindow.h"
 #include "app/common/Help.h"
-#include "session/Session.h"
+#include "app/dictionary/DefinitionsWindow.h"
 #include "app/language/SpellerSetup.h"
 #include "engine/Options.h"
 #include "engine/Settings.h"
 #include "engine/Thesaurus.h"
 #include "engine/Tokenizer.h"
-#include "widgets/CheckOutlineControl.h"
 #include "foundation/Wildcard.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "session/Session.h"
+#include "widgets/CheckOutlineControl.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QSpinBox>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -23,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -48,10 +48,7 @@ CheckOutlineControl* checkTree(QWidget* parent, const char* name)
 }
 
 // The word of a node's text ("GLAD (3)" -> "GLAD").
-std::string wordOf(const std::string& text)
-{
-    return text.substr(0, text.find(" ("));
-}
+std::string wordOf(const std::string& text) { return text.substr(0, text.find(" (")); }
 
 // Restores the default check mark of new nodes when the run ends.
 struct DefaultUnchecked {
@@ -194,10 +191,7 @@ void SuggestDialog::addInflectedGroup(const std::string& parent)
     inflectedGroup_ = addUnchecked(*inflectedTree, 0, parent.empty() ? kTopLevel : parent);
 }
 
-void SuggestDialog::addInflectedWord(const std::string& word)
-{
-    addUnchecked(*inflectedTree, inflectedGroup_, word);
-}
+void SuggestDialog::addInflectedWord(const std::string& word) { addUnchecked(*inflectedTree, inflectedGroup_, word); }
 
 bool SuggestDialog::progress(int done, int total)
 {
@@ -226,15 +220,9 @@ void SuggestDialog::checked(CheckOutlineControl& tree, int index, int& counter)
     AddBtn->setEnabled(counter > 0);
 }
 
-void SuggestDialog::synonymChecked(int index)
-{
-    checked(*synonymTree, index, SynonymsChecked);
-}
+void SuggestDialog::synonymChecked(int index) { checked(*synonymTree, index, SynonymsChecked); }
 
-void SuggestDialog::inflectedChecked(int index)
-{
-    checked(*inflectedTree, index, InflectedChecked);
-}
+void SuggestDialog::inflectedChecked(int index) { checked(*inflectedTree, index, InflectedChecked); }
 
 void SuggestDialog::clicked(CheckOutlineControl& tree, int counter)
 {
@@ -249,22 +237,14 @@ void SuggestDialog::clicked(CheckOutlineControl& tree, int counter)
     if (viewDefinitions && viewDefinitions() && showDefinition && !top) showDefinition(wordOf(node.Text()));
 }
 
-void SuggestDialog::synonymClicked()
-{
-    clicked(*synonymTree, SynonymsChecked);
-}
+void SuggestDialog::synonymClicked() { clicked(*synonymTree, SynonymsChecked); }
 
-void SuggestDialog::inflectedClicked()
-{
-    clicked(*inflectedTree, InflectedChecked);
-}
+void SuggestDialog::inflectedClicked() { clicked(*inflectedTree, InflectedChecked); }
 
 void SuggestDialog::pageChanged()
 {
-    if (pages->currentWidget() == synonymTree)
-        synonymClicked();
-    else
-        inflectedClicked();
+    if (pages->currentWidget() == synonymTree) synonymClicked();
+    else inflectedClicked();
 }
 
 CheckOutlineControl& SuggestDialog::shownTree() const
@@ -308,10 +288,7 @@ void SuggestDialog::AddBtnClick()
     QApplication::restoreOverrideCursor();
 }
 
-void SuggestDialog::StopButtonClick()
-{
-    SuggestStopped = true;
-}
+void SuggestDialog::StopButtonClick() { SuggestStopped = true; }
 
 void SuggestDialog::OKBtnClick()
 {
@@ -375,10 +352,8 @@ void SuggestWords(session::Session& session, SuggestDialog& dialog)
         items.push_back({text, parentPath, category});
         if (category || text.find(' ') != std::string::npos) continue; // phrases are not looked up
         const std::string entry = folded(text, o.FoldToUpper);
-        if (entry.find_first_of("*?") != std::string::npos)
-            wildcards.push_back(entry);
-        else
-            entries.insert(entry);
+        if (entry.find_first_of("*?") != std::string::npos) wildcards.push_back(entry);
+        else entries.insert(entry);
     }
 
     engine::SuggestSources sources;

@@ -20,7 +20,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTabWidget;
-namespace widgets { class CheckOutlineControl; }
+namespace widgets {
+class CheckOutlineControl;
+}
 
 namespace engine {
 struct Options;
@@ -59,13 +61,13 @@ public:
     explicit SuggestDialog(QWidget* parent = nullptr);
 
     // What the dialog asks of its owner.
-    std::function<bool()> noThesaurus;                     // "Disable English thesaurus"
-    std::function<bool()> viewDefinitions;                 // "View definitions" is ticked
+    std::function<bool()> noThesaurus;                      // "Disable English thesaurus"
+    std::function<bool()> viewDefinitions;                  // "View definitions" is ticked
     std::function<void(const std::string&)> showDefinition; // the definitions window looks the word up
     // Adds blank-separated words under a category ("" the top level).
     std::function<void(const std::string& words, const std::string& category)> addWords;
-    std::function<void()> afterAdd;                        // saves the dictionary, updates the level range
-    std::function<void()> runSuggestions;                  // Refresh
+    std::function<void()> afterAdd;       // saves the dictionary, updates the level range
+    std::function<void()> runSuggestions; // Refresh
 
     // The host the run works for (nullptr until bindSuggestDialog gives one).
     SuggestHost* host() const { return host_.get(); }

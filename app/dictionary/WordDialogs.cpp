@@ -148,10 +148,7 @@ void ReplaceWithDialog::useSuggestionClick()
     if (QListWidgetItem* item = Suggested->currentItem()) ToStr->setText(item->text());
 }
 
-void ReplaceWithDialog::ToStrChange()
-{
-    OkBtn->setEnabled(!ToStr->text().trimmed().isEmpty());
-}
+void ReplaceWithDialog::ToStrChange() { OkBtn->setEnabled(!ToStr->text().trimmed().isEmpty()); }
 
 // ---------------------------------------------------------------- Select category
 
@@ -212,10 +209,7 @@ void SelectCategoryDialog::FormActivate()
     CheckButtons();
 }
 
-void SelectCategoryDialog::CheckButtons()
-{
-    OkBtn->setEnabled(ToStr->SelectedItem() > 0);
-}
+void SelectCategoryDialog::CheckButtons() { OkBtn->setEnabled(ToStr->SelectedItem() > 0); }
 
 void SelectCategoryDialog::OkBtnClick()
 {

@@ -14,11 +14,14 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
-namespace widgets { class OutlineControl; }
+namespace widgets {
+class OutlineControl;
+}
 
-namespace widgets { class TypedTextFilter; }
+namespace widgets {
+class TypedTextFilter;
+}
 namespace app {
-
 
 // "Add new words": one or more words.
 class NewWordDialog : public QDialog {

@@ -23,9 +23,9 @@ namespace colour = platform::colour;
 
 const std::array<QRgb, 20>& colourPalette()
 {
-    static const std::array<QRgb, 20> palette = {
-        0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xBFD7BF, 0x000000, 0x7F0000, 0x007F00, 0x00007F, 0x9FBFEF,
-        0xBFBFBF, 0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFF7EF, 0x7F7F7F, 0x7F7F00, 0x007F7F, 0x7F007F, 0x9F9F9F};
+    static const std::array<QRgb, 20> palette = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xBFD7BF, 0x000000, 0x7F0000,
+                                                 0x007F00, 0x00007F, 0x9FBFEF, 0xBFBFBF, 0xFFFF00, 0x00FFFF, 0xFF00FF,
+                                                 0xFFF7EF, 0x7F7F7F, 0x7F7F00, 0x007F7F, 0x7F007F, 0x9F9F9F};
     return palette;
 }
 
@@ -154,7 +154,8 @@ void ColorCodesDialog::FormActivate()
 {
     ColorGrid->setRowCount(static_cast<int>(colours_.size()));
     for (int row = 0; row < static_cast<int>(colours_.size()); ++row) {
-        ColorGrid->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(colours_[static_cast<std::size_t>(row)].word)));
+        ColorGrid->setItem(row, 0,
+                           new QTableWidgetItem(QString::fromStdString(colours_[static_cast<std::size_t>(row)].word)));
         paintRow(row);
     }
     if (!colours_.empty()) ColorGrid->setCurrentCell(0, 0);
@@ -183,10 +184,7 @@ void ColorCodesDialog::showButtons()
     ColoursUpdating = false;
 }
 
-void ColorCodesDialog::ColorGridSelectCell(int)
-{
-    showButtons();
-}
+void ColorCodesDialog::ColorGridSelectCell(int) { showButtons(); }
 
 void ColorCodesDialog::FColorColorChange(const QColor& c)
 {
@@ -227,9 +225,6 @@ void ColorCodesDialog::okClick()
     app::finish(*this, app::DialogResult::Ok);
 }
 
-void ColorCodesDialog::cancelClick()
-{
-    app::finish(*this, app::DialogResult::Cancel);
-}
+void ColorCodesDialog::cancelClick() { app::finish(*this, app::DialogResult::Cancel); }
 
 } // namespace app

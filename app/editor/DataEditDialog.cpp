@@ -2,12 +2,12 @@
 #include "app/common/DialogResult.h"
 #include "widgets/PasteGuard.h"
 
-#include "widgets/FindReplaceDialog.h"
 #include "app/editor/RichTextTools.h"
 #include "app/editor/TextRuler.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -114,7 +114,8 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
 
 DataEditDialog::~DataEditDialog() = default;
 
-void DataEditDialog::prepareValue(const std::string& name, const std::string& value, const std::vector<std::string>& labels)
+void DataEditDialog::prepareValue(const std::string& name, const std::string& value,
+                                  const std::vector<std::string>& labels)
 {
     valueLabel->setText(QString::fromStdString(name) + ":");
     dbMemoPanel->hide();

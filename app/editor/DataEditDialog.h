@@ -24,7 +24,9 @@ class QTextEdit;
 class QToolBar;
 class QWidget;
 
-namespace widgets { class FindReplaceDialog; }
+namespace widgets {
+class FindReplaceDialog;
+}
 namespace app {
 
 class TextRuler;

@@ -1,15 +1,13 @@
 #include "app/editor/FieldEditor.h"
 #include "widgets/PasteGuard.h"
 
-#include "app/common/Controls.h"
 #include "app/common/ComboChoice.h"
+#include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 #include "widgets/WaitCursor.h"
 
 #include "app/editor/ColorCodesDialog.h"
 #include "app/editor/DataEditDialog.h"
-#include "session/FieldEditing.h"
-#include "widgets/FindReplaceDialog.h"
 #include "app/editor/KeywordHighlighter.h"
 #include "app/editor/RichTextTools.h"
 #include "app/language/SpellCheckDialog.h"
@@ -23,6 +21,8 @@
 #include "platform/RtfWriter.h"
 #include "platform/SafeFile.h"
 #include "platform/Speller.h"
+#include "session/FieldEditing.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,7 +167,8 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
 
     wordMenu = new QMenu(this);
     wordMenu->setObjectName("PopupMenu1");
-    wordMenu->addAction("To &Categorization dictionary...", this, &FieldEditor::ToDictionaryClick)->setObjectName("ToDictionary");
+    wordMenu->addAction("To &Categorization dictionary...", this, &FieldEditor::ToDictionaryClick)
+        ->setObjectName("ToDictionary");
     wordMenu->addAction("To &Exclusion list...", this, &FieldEditor::ToExclusionClick)->setObjectName("ToExclusion");
     wordMenu->addAction("&Key-Word-In-Context", this, &FieldEditor::KwicClick);
     wordMenu->addSeparator();
@@ -207,7 +208,8 @@ FieldEditor::FieldEditor(FieldEditorContext context, QWidget* parent)
     {
         const QSignalBlocker quiet(CategoryBox);
         int at = -1;
-        if (!c_.kwicKeyword.empty()) at = CategoryBox->findText(QString::fromStdString(c_.kwicKeyword), Qt::MatchExactly);
+        if (!c_.kwicKeyword.empty())
+            at = CategoryBox->findText(QString::fromStdString(c_.kwicKeyword), Qt::MatchExactly);
         if (at < 0 && CategoryBox->count() > 1) at = 1;
         if (c_.settings && c_.settings->options().UseCustomColors) at = 0;
         CategoryBox->setCurrentIndex(std::max(at, 0));
@@ -353,7 +355,8 @@ QWidget* FieldEditor::buildEditPage()
         FindDialog->showReplace(selectedText());
     });
     cmd("RichFindBtn", "Find", "Search for text", [this] { FindDialog->showFind(selectedText()); });
-    cmd("RichSpellVariableBtn", "Spell all", "Spell check this variable for all cases", [this] { SpellVariableClick(); });
+    cmd("RichSpellVariableBtn", "Spell all", "Spell check this variable for all cases",
+        [this] { SpellVariableClick(); });
     cmd("RichSpellDocumentBtn", "Spell", "Spell check current document", [this] { SpellDocumentClick(); });
     cmd("RichListBtn", "List", "Add to / remove from a list", [this] {
         WordAtCaret();
@@ -461,8 +464,8 @@ void FieldEditor::VarNamesChange()
     if (!c_.table) return;
     if (field_ >= 0 && !commit()) { // stay on the field whose text could not be stored
         const QSignalBlocker quiet(VarNames);
-        VarNames->setCurrentIndex(VarNames->findText(QString::fromStdString(c_.table->fieldDef(field_).name),
-                                                     Qt::MatchFixedString));
+        VarNames->setCurrentIndex(
+            VarNames->findText(QString::fromStdString(c_.table->fieldDef(field_).name), Qt::MatchFixedString));
         return;
     }
     field_ = c_.table->fieldIndex(currentName(*VarNames).toStdString());
@@ -500,10 +503,7 @@ void FieldEditor::loadRecord()
     loading_ = false;
 }
 
-QString FieldEditor::memoText() const
-{
-    return rich_ ? RichMemo->toPlainText() : Fmemo->toPlainText();
-}
+QString FieldEditor::memoText() const { return rich_ ? RichMemo->toPlainText() : Fmemo->toPlainText(); }
 
 bool FieldEditor::commit()
 {
@@ -543,13 +543,16 @@ bool FieldEditor::moveCase(const std::function<void()>& step)
 }
 
 // The table stands on a case (after last() its end flag is set, but the last case is current).
-bool FieldEditor::onRecord() const
-{
-    return c_.table && c_.table->recNo() > 0;
-}
+bool FieldEditor::onRecord() const { return c_.table && c_.table->recNo() > 0; }
 
-bool FieldEditor::first() { return moveCase([this] { c_.table->first(); }); }
-bool FieldEditor::last() { return moveCase([this] { c_.table->last(); }); }
+bool FieldEditor::first()
+{
+    return moveCase([this] { c_.table->first(); });
+}
+bool FieldEditor::last()
+{
+    return moveCase([this] { c_.table->last(); });
+}
 bool FieldEditor::next()
 {
     return moveCase([this] {
@@ -557,7 +560,10 @@ bool FieldEditor::next()
         if (c_.table->eof()) c_.table->last();
     });
 }
-bool FieldEditor::prior() { return moveCase([this] { c_.table->prior(); }); }
+bool FieldEditor::prior()
+{
+    return moveCase([this] { c_.table->prior(); });
+}
 
 void FieldEditor::ShowRecordHeader()
 {
@@ -638,10 +644,7 @@ void FieldEditor::HighLightWords()
     (rich_ ? richHighlighter_ : plainHighlighter_)->refresh();
 }
 
-void FieldEditor::CategoryBoxChange()
-{
-    HighLightWords();
-}
+void FieldEditor::CategoryBoxChange() { HighLightWords(); }
 
 void FieldEditor::ColorBtnClick()
 {
@@ -672,7 +675,8 @@ bool FieldEditor::eventFilter(QObject* watched, QEvent* event)
         }
         // Any key with Ctrl alone held brings the case counter and the caption up to date.
         if (key->modifiers() == Qt::ControlModifier) ShowRecordHeader();
-        if (!key->text().isEmpty() && key->text().front().unicode() >= 32 && c_.markRecountNeeded) c_.markRecountNeeded();
+        if (!key->text().isEmpty() && key->text().front().unicode() >= 32 && c_.markRecountNeeded)
+            c_.markRecountNeeded();
     }
     if (event->type() == QEvent::KeyPress && watched == DataGrid) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -778,10 +782,7 @@ QString FieldEditor::WordAtCaret()
     return blockText.mid(from, chars);
 }
 
-void FieldEditor::showPopup(const QPoint& global)
-{
-    wordMenu->popup(global);
-}
+void FieldEditor::showPopup(const QPoint& global) { wordMenu->popup(global); }
 
 void FieldEditor::replaceSelection(const QString& text)
 {
@@ -813,15 +814,9 @@ void FieldEditor::KwicClick()
     done(kShowInKwic);
 }
 
-void FieldEditor::BracesClick()
-{
-    replaceSelection("{" + selectedText() + "}");
-}
+void FieldEditor::BracesClick() { replaceSelection("{" + selectedText() + "}"); }
 
-void FieldEditor::BracketsClick()
-{
-    replaceSelection("[" + selectedText() + "]");
-}
+void FieldEditor::BracketsClick() { replaceSelection("[" + selectedText() + "]"); }
 
 void FieldEditor::HyphensClick()
 {
@@ -908,7 +903,7 @@ void FieldEditor::ReplaceAll()
     {
         const WaitCursor wait;
         result = editing::replaceAcrossCases(*c_.table, field_, stored, from, what, FindDialog->replaceText(), options,
-                                                  words_);
+                                             words_);
     }
     ReplaceCount += result.count;
     loadRecord();
@@ -917,8 +912,7 @@ void FieldEditor::ReplaceAll()
     if (!result.error.empty())
         platform::prompter().error("Replacing stopped: " + result.error + "\n" + std::to_string(ReplaceCount) +
                                    " replacements were saved.");
-    else
-        platform::prompter().information(std::to_string(ReplaceCount) + " replacements");
+    else platform::prompter().information(std::to_string(ReplaceCount) + " replacements");
 }
 
 // ---------------------------------------------------------------- files and printing
@@ -963,15 +957,9 @@ void FieldEditor::PrintClick()
 
 // ---------------------------------------------------------------- spell check
 
-void FieldEditor::SpellDocumentClick()
-{
-    CallSpeller(true);
-}
+void FieldEditor::SpellDocumentClick() { CallSpeller(true); }
 
-void FieldEditor::SpellVariableClick()
-{
-    CallSpeller(false);
-}
+void FieldEditor::SpellVariableClick() { CallSpeller(false); }
 
 void FieldEditor::CallSpeller(bool currentOnly)
 {

@@ -41,9 +41,11 @@ class VariableInfos;
 namespace platform {
 class DbfTable;
 class Speller;
-}
+} // namespace platform
 
-namespace widgets { class FindReplaceDialog; }
+namespace widgets {
+class FindReplaceDialog;
+}
 namespace app {
 
 class DataEditDialog;
@@ -57,11 +59,11 @@ struct FieldEditorContext {
     const engine::VariableInfos* infos = nullptr;
     TN_StringList* DictionaryEntries = nullptr;
     TN_StringList* KeywordList = nullptr;
-    engine::Settings* settings = nullptr;    // options (ShowRecordText, RecordWindow, UseCustomColors), colours
+    engine::Settings* settings = nullptr; // options (ShowRecordText, RecordWindow, UseCustomColors), colours
     engine::TokenizerOptions words;
     const TLemmatizer* lemmatizer = nullptr; // stemming on
     std::string KeywordFilterText;
-    std::string kwicKeyword;                 // the keyword of the KWIC list shown, when it lists keywords
+    std::string kwicKeyword; // the keyword of the KWIC list shown, when it lists keywords
     bool lockInclusion = false;
     bool lockExclusion = false;
     std::function<void()> markRecountNeeded;
@@ -137,8 +139,8 @@ public:
     void FindNext();
     void ReplaceOne();
     void ReplaceAll();
-    void saveTextClick(); // save as plain text
-    void LoadButtonClick();    // import a document
+    void saveTextClick();       // save as plain text
+    void LoadButtonClick();     // import a document
     void exportRichTextClick(); // export the rich text
     void PrintClick();
     // "Spell check current document" and "Spell check this variable for all cases".
@@ -185,7 +187,7 @@ private:
     engine::Tokenizer words_;
     int field_ = -1;
     bool rich_ = false;
-    bool crlf_ = true;       // the stored text separates lines with CR LF
+    bool crlf_ = true; // the stored text separates lines with CR LF
     bool loading_ = false;
     bool shown_ = false;
     QAction* undoAction_ = nullptr;

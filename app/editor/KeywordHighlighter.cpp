@@ -170,7 +170,8 @@ void KeywordHighlighter::highlightBlock(const QString& text)
             f.setFontWeight(QFont::Bold);
             f.setForeground(platform::colour::fromWindowsValue(styles[static_cast<std::size_t>(m.style)].text));
             if (!platform::colour::isWindowColour(styles[static_cast<std::size_t>(m.style)].background))
-                f.setBackground(platform::colour::fromWindowsValue(styles[static_cast<std::size_t>(m.style)].background));
+                f.setBackground(
+                    platform::colour::fromWindowsValue(styles[static_cast<std::size_t>(m.style)].background));
             setFormat(start, length, f);
             break;
         }

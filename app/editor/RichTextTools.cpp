@@ -240,12 +240,14 @@ QAction* RichTextTools::addStyle(Style style, const char* name)
 
 QAction* RichTextTools::addColour(Colour colour, const char* name)
 {
-    const char* hint = colour == Colour::Text ? "Font colour" : colour == Colour::Background ? "Background colour" : "Paragraph colour";
+    const char* hint = colour == Colour::Text         ? "Font colour"
+                       : colour == Colour::Background ? "Background colour"
+                                                      : "Paragraph colour";
     const char* text = colour == Colour::Text ? "A" : colour == Colour::Background ? "Back" : "\u00b6";
     QAction* a = addToolAction(bar_, name, QString::fromUtf8(text), hint);
     connect(a, &QAction::triggered, this, [this, colour, hint] {
         QTextCursor cursor = edit_.textCursor();
-        const QColor now = colour == Colour::Text ? edit_.textColor()
+        const QColor now = colour == Colour::Text         ? edit_.textColor()
                            : colour == Colour::Background ? edit_.textBackgroundColor()
                                                           : cursor.blockFormat().background().color();
         QColorDialog dialog(now.isValid() ? now : QColor(Qt::white), edit_.window());
@@ -268,10 +270,14 @@ QAction* RichTextTools::addColour(Colour colour, const char* name)
 
 QAction* RichTextTools::addAlignment(Qt::Alignment alignment, const char* name)
 {
-    const char* text = alignment == Qt::AlignLeft ? "Left" : alignment == Qt::AlignRight ? "Right"
-                       : alignment == Qt::AlignJustify ? "Justify" : "Centre";
-    const char* hint = alignment == Qt::AlignLeft ? "Align left" : alignment == Qt::AlignRight ? "Align right"
-                       : alignment == Qt::AlignJustify ? "Justify" : "Centre";
+    const char* text = alignment == Qt::AlignLeft      ? "Left"
+                       : alignment == Qt::AlignRight   ? "Right"
+                       : alignment == Qt::AlignJustify ? "Justify"
+                                                       : "Centre";
+    const char* hint = alignment == Qt::AlignLeft      ? "Align left"
+                       : alignment == Qt::AlignRight   ? "Align right"
+                       : alignment == Qt::AlignJustify ? "Justify"
+                                                       : "Centre";
     QAction* a = addToolAction(bar_, name, text, hint);
     a->setCheckable(true);
     connect(a, &QAction::triggered, this, [this, alignment] {
@@ -329,7 +335,8 @@ std::unique_ptr<QTextDocument> readDocument(const std::filesystem::path& file)
     }
     const std::string bytes = out.str();
     auto document = std::make_unique<QTextDocument>();
-    platform::rtf::readRtfInto(platform::rtf::looksLikeRtf(bytes) ? bytes : platform::text::decodeText(bytes), *document);
+    platform::rtf::readRtfInto(platform::rtf::looksLikeRtf(bytes) ? bytes : platform::text::decodeText(bytes),
+                               *document);
     return document;
 }
 
@@ -344,8 +351,10 @@ void replaceContent(QTextDocument& target, const QTextDocument& source, bool ric
 bool saveDocument(const QTextDocument& document, const std::filesystem::path& file, bool rich)
 {
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    const std::string bytes = rich && ext != ".txt" ? platform::rtf::writeRtf(document) : ansiDocumentBytes(document.toPlainText());
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const std::string bytes =
+        rich && ext != ".txt" ? platform::rtf::writeRtf(document) : ansiDocumentBytes(document.toPlainText());
     const auto written = platform::files::writeFileAtomic(file, bytes);
     if (!written.ok) platform::prompter().error(written.error);
     return written.ok;

@@ -27,15 +27,9 @@ TextRuler::TextRuler(QTextEdit& edit, QWidget* parent) : QWidget(parent), edit_(
     connect(edit_.horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-QSize TextRuler::sizeHint() const
-{
-    return {200, fontMetrics().height() + 10};
-}
+QSize TextRuler::sizeHint() const { return {200, fontMetrics().height() + 10}; }
 
-double TextRuler::pixelsPerCentimetre() const
-{
-    return logicalDpiX() / 2.54;
-}
+double TextRuler::pixelsPerCentimetre() const { return logicalDpiX() / 2.54; }
 
 double TextRuler::origin() const
 {
@@ -83,7 +77,9 @@ void TextRuler::moveMarker(int x)
     switch (dragging_) {
     case Marker::FirstLine: f.setTextIndent(at - now.leftMargin()); break;
     case Marker::Left: f.setLeftMargin(std::clamp(at, 0.0, textWidth() - now.rightMargin())); break;
-    case Marker::Right: f.setRightMargin(std::clamp(snap(textWidth() - (x - origin())), 0.0, textWidth() - now.leftMargin())); break;
+    case Marker::Right:
+        f.setRightMargin(std::clamp(snap(textWidth() - (x - origin())), 0.0, textWidth() - now.leftMargin()));
+        break;
     case Marker::None: return;
     }
     cursor.mergeBlockFormat(f);

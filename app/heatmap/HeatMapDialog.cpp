@@ -2,20 +2,20 @@
 #include "app/common/DialogResult.h"
 #include "widgets/WindowBounds.h"
 
-#include "session/Choices.h"
 #include "app/common/ComboChoice.h"
-#include "app/output/ExportDialog.h"
-#include "session/GridExport.h"
+#include "app/common/PrintSave.h"
 #include "app/heatmap/HeatMapWidgets.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
 #include "app/heatmap/HitListDialog.h"
-#include "app/common/PrintSave.h"
+#include "app/output/ExportDialog.h"
 #include "engine/RunControl.h"
 #include "foundation/Blanks.h"
-#include "widgets/PictureControl.h"
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "session/Choices.h"
+#include "session/GridExport.h"
+#include "widgets/PictureControl.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -160,7 +160,8 @@ void HeatMapDialog::buildMapPage()
     PrintBtn = toolButton(page, "PrintBtn", "Print", "Print heatmap");
     SaveBtn = toolButton(page, "SaveBtn", "Save", "Save heatmap to disk");
     CloseBtn = toolButton(page, "CloseBtn", "Close", "Close heatmap dialog");
-    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, zoomOutButton, GetKwic, PrintBtn, SaveBtn}) bar->addWidget(w);
+    for (QWidget* w : std::initializer_list<QWidget*>{ZoomIn, zoomOutButton, GetKwic, PrintBtn, SaveBtn})
+        bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(CloseBtn);
     v->addLayout(bar);
@@ -280,8 +281,14 @@ void HeatMapDialog::buildMapPage()
     connect(SortOrder, &QComboBox::activated, this, &HeatMapDialog::SortOrderChange);
     connect(NbW, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(true, v); });
     connect(NbG, &QSpinBox::valueChanged, this, [this](int v) { clusterCountChanged(false, v); });
-    connect(topTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
-    connect(leftTreeSplitter, &QSplitter::splitterMoved, this, [this] { DrawTopTree(); DrawLeftTree(); });
+    connect(topTreeSplitter, &QSplitter::splitterMoved, this, [this] {
+        DrawTopTree();
+        DrawLeftTree();
+    });
+    connect(leftTreeSplitter, &QSplitter::splitterMoved, this, [this] {
+        DrawTopTree();
+        DrawLeftTree();
+    });
     HeatGrid->addMenuCommand("Show hits", [this] { ShowHits(); });
 }
 
@@ -424,7 +431,8 @@ void HeatMapDialog::RunClusterClick()
     const std::vector<std::vector<double>> rowVectors = analysis::HeatRowVectors(percents_);
     const std::vector<std::vector<double>> columnVectors = analysis::HeatColumnVectors(percents_);
     status("Clustering rows");
-    rows_ = analysis::ClusterHeatItems(source_.table.rowNames(), rowVectors, [this](int percent) { progress(percent); });
+    rows_ =
+        analysis::ClusterHeatItems(source_.table.rowNames(), rowVectors, [this](int percent) { progress(percent); });
     std::vector<std::string> groups;
     for (int c = 0; c < m; ++c)
         groups.push_back(c < static_cast<int>(source_.headers.size())
@@ -573,8 +581,9 @@ void HeatMapDialog::SortOrderChange()
             const int index = list.IndexOf(names[static_cast<std::size_t>(r)]);
             key[static_cast<std::size_t>(r)] = index < 0 ? list.Count() + r : index;
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)]; });
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return key[static_cast<std::size_t>(a)] < key[static_cast<std::size_t>(b)];
+        });
     }
     rowOrder_ = std::move(order);
     repaintMap();
@@ -635,8 +644,7 @@ DendrogramInput HeatMapDialog::dendrogramInput(bool rows) const
     input.ClusterCount = (rows ? WNbCluster : GNbCluster)->value();
     input.FontSize = (rows ? WFontSize : GFontSize)->value();
     QComboBox* leaves = rows ? WLeaves : GLeaves;
-    input.ShowScale =
-        currentChoice(*leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
+    input.ShowScale = currentChoice(*leaves, TreeScale::AgglomerationOrder) == TreeScale::SimilarityIndex;
     input.Title = leaves->currentText().toUpper().toStdString();
     return input;
 }
@@ -751,7 +759,10 @@ std::vector<int> HeatMapDialog::selectedColumns() const
     return columns;
 }
 
-void HeatMapDialog::selectCells(int top, int left, int bottom, int right) { HeatGrid->SetSelection(top, left, bottom, right); }
+void HeatMapDialog::selectCells(int top, int left, int bottom, int right)
+{
+    HeatGrid->SetSelection(top, left, bottom, right);
+}
 
 void HeatMapDialog::ShowHits()
 {
@@ -813,8 +824,8 @@ double mirrored(const DendrogramLayout& layout, int x, double extent)
 // `first` + (p - firstLeaf + 0.5) x spacing along the grid; across the band,
 // the leaves at `extent` and the root towards 0. `transposed`: leaves run
 // left to right (the tree above the grid).
-void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf,
-                   double spacing, double extent, bool transposed)
+void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf, double spacing,
+                   double extent, bool transposed)
 {
     const double s = layout.rowHeight();
     if (s <= 0 || extent <= 0) return;
@@ -891,7 +902,8 @@ QImage HeatMapDialog::MapPicture() const
     for (int c = 0; c < cols; ++c) {
         const int col = columnOrder_[static_cast<std::size_t>(c)];
         const QString text =
-            q(col < static_cast<int>(source_.headers.size()) ? source_.headers[static_cast<std::size_t>(col)] : std::string());
+            q(col < static_cast<int>(source_.headers.size()) ? source_.headers[static_cast<std::size_t>(col)]
+                                                             : std::string());
         painter.save();
         const int foot = colsClustered ? treeHeight + metrics.horizontalAdvance(text + "  ") : T + r0 - 5;
         painter.translate(L + c0 + c * cw + (cw + metrics.ascent()) / 2 - 2, foot);
@@ -949,7 +961,8 @@ void HeatMapDialog::Initialize()
         const QFontMetrics metrics(view->font());
         for (int c = 1; c < view->model()->columnCount(); ++c)
             view->setColumnWidth(c, std::max(35, metrics.horizontalAdvance(
-                                                     view->model()->headerData(c, Qt::Horizontal).toString() + "  ") + 8));
+                                                     view->model()->headerData(c, Qt::Horizontal).toString() + "  ") +
+                                                     8));
     }
 }
 
@@ -958,7 +971,8 @@ void HeatMapDialog::readSettings()
     if (source_.globalIni.empty()) return;
     platform::IniFile ini(source_.globalIni);
     readWindowBounds(*this, ini, kSection, "Heatmap");
-    ColorScheme->setCurrentIndex(std::clamp(ini.readInteger(kSection, "Heatmap colors", 0), 0, analysis::HeatSchemeCount - 1));
+    ColorScheme->setCurrentIndex(
+        std::clamp(ini.readInteger(kSection, "Heatmap colors", 0), 0, analysis::HeatSchemeCount - 1));
     const bool clusterColumns = ini.readBool(kSection, "Cluster columns", true);
     if (clusterColumns != ClusterCol->isChecked()) {
         ClusterCol->setChecked(clusterColumns);

@@ -8,8 +8,8 @@
 // cells. Its settings live in the global settings file.
 
 #include "analysis/CrosstabMatrix.h"
-#include "app/cluster/DendrogramDrawing.h"
 #include "analysis/HeatMap.h"
+#include "app/cluster/DendrogramDrawing.h"
 #include "engine/Options.h"
 
 #include <QDialog>
@@ -31,7 +31,9 @@ class QTabWidget;
 class QTableView;
 class QToolButton;
 class QPushButton;
-namespace widgets { class PictureControl; }
+namespace widgets {
+class PictureControl;
+}
 class TN_StringList;
 
 namespace engine {
@@ -55,18 +57,18 @@ struct HeatMapSource {
     std::vector<std::string> headers; // the column headers as shown
     bool caseOccurrence = false;      // "Case occurrence"; otherwise "Keyword frequency"
     analysis::CrossKind kind = analysis::CrossKind::Variable;
-    int variable = 0;             // the crossed variable (Variable)
-    std::string crossWithText;    // the "With:" text (the variable's name, or "<variables>")
+    int variable = 0;          // the crossed variable (Variable)
+    std::string crossWithText; // the "With:" text (the variable's name, or "<variables>")
     // The hits: the per-case data of the last count and the data table.
     const engine::CaseData* caseData = nullptr;
     platform::DbfTable* dataTable = nullptr;
-    engine::Options options;               // for the record text and the case sensitivity
-    std::vector<std::string> textFields;   // the text fields' names
+    engine::Options options;             // for the record text and the case sensitivity
+    std::vector<std::string> textFields; // the text fields' names
     const engine::VariableInfos* variables = nullptr;
-    TN_StringList* keywordList = nullptr;  // re-sorted by "Sort by:"
+    TN_StringList* keywordList = nullptr; // re-sorted by "Sort by:"
     PrintSave* printSave = nullptr;
-    std::filesystem::path globalIni;       // the settings file; empty: no settings
-    engine::RunControl* run = nullptr;     // the main window's meter and status line
+    std::filesystem::path globalIni;   // the settings file; empty: no settings
+    engine::RunControl* run = nullptr; // the main window's meter and status line
     // The program's scale limits dialog; the map makes its own when none.
     HeatmapScaleDialog* scaleDialog = nullptr;
 };
@@ -191,7 +193,7 @@ private:
     // The controls.
     QTabWidget* Notebook = nullptr;
     // The map page.
-    QToolButton* ZoomIn = nullptr;      // hint "Zoom out": larger
+    QToolButton* ZoomIn = nullptr;        // hint "Zoom out": larger
     QToolButton* zoomOutButton = nullptr; // hint "Zoom in": smaller
     QPushButton* GetKwic = nullptr;
     QToolButton* PrintBtn = nullptr;
@@ -223,7 +225,7 @@ private:
     QToolButton* WZoomIn = nullptr;
     QToolButton* WZoomOut = nullptr;
     QToolButton* printWordTreeButton = nullptr; // print
-    QToolButton* saveWordTreeButton = nullptr; // save
+    QToolButton* saveWordTreeButton = nullptr;  // save
     widgets::PictureControl* WTree = nullptr;
     // The group dendrogram page.
     QWidget* GroupPage = nullptr;
@@ -233,7 +235,7 @@ private:
     QToolButton* GZoomIn = nullptr;
     QToolButton* GZoomOut = nullptr;
     QToolButton* printGroupTreeButton = nullptr; // print
-    QToolButton* saveGroupTreeButton = nullptr; // save
+    QToolButton* saveGroupTreeButton = nullptr;  // save
     widgets::PictureControl* GTree = nullptr;
     // The statistics page.
     QTabWidget* StatPages = nullptr;
@@ -242,7 +244,7 @@ private:
     QTableView* GroupGrid = nullptr;
     QTableView* StatGrid = nullptr;
     QToolButton* printStatisticsButton = nullptr; // print
-    QToolButton* saveStatisticsButton = nullptr; // save
+    QToolButton* saveStatisticsButton = nullptr;  // save
 };
 
 } // namespace app

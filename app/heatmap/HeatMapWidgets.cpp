@@ -3,8 +3,8 @@
 #include "app/heatmap/HeatMapDialog.h"
 
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,7 +49,8 @@ void HeatGridView::UpdateGeometry()
     const QFontMetrics metrics(HeaderFont());
     rh_ = std::max(4, static_cast<int>(std::nearbyint(metrics.height() * 1.1)));
     int widest = 0;
-    for (const std::string& h : dialog_.source().headers) widest = std::max(widest, metrics.horizontalAdvance(q(h + "  ")));
+    for (const std::string& h : dialog_.source().headers)
+        widest = std::max(widest, metrics.horizontalAdvance(q(h + "  ")));
     r0_ = std::max(rh_, widest + 4);
     cw_ = std::max(4, static_cast<int>(std::nearbyint(rh_ * 1.2)));
     int keyword = 0;
@@ -140,11 +141,14 @@ void HeatGridView::paintEvent(QPaintEvent*)
             painter.setPen(line);
             painter.drawLine(box.topRight(), box.bottomRight());
             const int col = colOrder[static_cast<std::size_t>(c)];
-            const QString text = col < static_cast<int>(source.headers.size()) ? q(source.headers[static_cast<std::size_t>(col)]) : QString();
+            const QString text = col < static_cast<int>(source.headers.size())
+                                     ? q(source.headers[static_cast<std::size_t>(col)])
+                                     : QString();
             const int width = metrics.horizontalAdvance(text);
             painter.save();
             painter.setClipRect(box);
-            painter.translate(box.left() + (box.width() + metrics.ascent()) / 2 - 2, colsClustered ? width + 4 : r0_ - 5);
+            painter.translate(box.left() + (box.width() + metrics.ascent()) / 2 - 2,
+                              colsClustered ? width + 4 : r0_ - 5);
             painter.rotate(-90);
             painter.setPen(Qt::black);
             painter.drawText(0, 0, text);
@@ -215,10 +219,8 @@ void HeatGridView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton || !hasSelection()) {
         anchorRow_ = row;
         anchorCol_ = col;
-        if ((event->modifiers() & Qt::ShiftModifier) && hasSelection())
-            SetSelection(selTop, selLeft, row, col);
-        else
-            SetSelection(row, col, row, col);
+        if ((event->modifiers() & Qt::ShiftModifier) && hasSelection()) SetSelection(selTop, selLeft, row, col);
+        else SetSelection(row, col, row, col);
     }
 }
 

@@ -22,8 +22,8 @@ class HeatMapDialog;
 // at `first` + (p - firstLeaf + 0.5) x spacing along the grid; across the
 // band of `extent` pixels the leaves at `extent` and the root towards 0
 // (mirrored). `transposed`: the leaves run left to right (the tree above).
-void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf,
-                   double spacing, double extent, bool transposed);
+void PaintHeatTree(QPainter& painter, const DendrogramLayout& layout, double first, int firstLeaf, double spacing,
+                   double extent, bool transposed);
 
 class HeatGridView : public QAbstractScrollArea {
     Q_OBJECT
@@ -36,7 +36,7 @@ public:
     void UpdateGeometry();
     int RowHeight0() const { return r0_; } // the header row
     int RowHeight() const { return rh_; }
-    int ColWidth0() const { return c0_; }  // the keyword column
+    int ColWidth0() const { return c0_; } // the keyword column
     int ColWidth() const { return cw_; }
     // First row and column (positions from 0) shown after the fixed ones.
     int TopRow() const;

@@ -13,7 +13,6 @@
 
 namespace app {
 
-
 HeatmapScaleDialog::HeatmapScaleDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("HeatmapScaleDlg");

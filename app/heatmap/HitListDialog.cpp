@@ -4,13 +4,13 @@
 #include "widgets/PasteGuard.h"
 #include "widgets/WindowBounds.h"
 
-#include "app/output/ExportDialog.h"
-#include "session/GridExport.h"
 #include "app/common/PrintSave.h"
+#include "app/output/ExportDialog.h"
 #include "engine/RecordText.h"
 #include "engine/VarInfo.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
+#include "session/GridExport.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -112,7 +112,8 @@ HitListDialog::HitListDialog(HitListSource source, QWidget* parent) : QDialog(pa
 
     connect(AddVar, &QComboBox::activated, this, &HitListDialog::AddVarChange);
     connect(HitGrid, &QTableWidget::currentCellChanged, this, [this](int row) { HitGridSelectCell(row); });
-    connect(HitGrid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { HitGrid->resizeRowsToContents(); });
+    connect(HitGrid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { HitGrid->resizeRowsToContents(); });
     connect(SaveBtn, &QToolButton::clicked, this, &HitListDialog::SaveBtnClick);
     connect(PrintBtn, &QToolButton::clicked, this, &HitListDialog::PrintBtnClick);
     connect(CloseBtn, &QToolButton::clicked, this, [this] { app::finish(*this, app::DialogResult::Ok); });
@@ -155,7 +156,8 @@ void HitListDialog::HitGridSelectCell(int row)
         QString pattern = QRegularExpression::escape(q(keyword));
         pattern.replace("_", "\\s+");
         QRegularExpression re("(?<!\\w)" + pattern + "(?!\\w)", QRegularExpression::UseUnicodePropertiesOption);
-        if (!source_.options.CaseSensitive) re.setPatternOptions(re.patternOptions() | QRegularExpression::CaseInsensitiveOption);
+        if (!source_.options.CaseSensitive)
+            re.setPatternOptions(re.patternOptions() | QRegularExpression::CaseInsensitiveOption);
         for (auto it = re.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             QTextEdit::ExtraSelection s;
@@ -216,7 +218,10 @@ void HitListDialog::resizeEvent(QResizeEvent* event)
     }
 }
 
-void HitListDialog::SaveBtnClick() { app::SaveTableToDisk(true, "Crosstabulation hits", session::ModelTable(*HitGrid->model()), gridFilter_); }
+void HitListDialog::SaveBtnClick()
+{
+    app::SaveTableToDisk(true, "Crosstabulation hits", session::ModelTable(*HitGrid->model()), gridFilter_);
+}
 
 void HitListDialog::PrintBtnClick()
 {

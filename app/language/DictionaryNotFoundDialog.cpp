@@ -61,10 +61,8 @@ void DictionaryNotFoundDialog::setFileName(const std::string& name)
 void DictionaryNotFoundDialog::WebLinkClick()
 {
     const QString url = QUrl::fromLocalFile(QString::fromStdString(proofFolder_.string())).toString();
-    if (openUrl)
-        openUrl(url);
-    else
-        QDesktopServices::openUrl(QUrl(url));
+    if (openUrl) openUrl(url);
+    else QDesktopServices::openUrl(QUrl(url));
 }
 
 } // namespace app

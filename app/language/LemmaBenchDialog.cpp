@@ -4,13 +4,13 @@
 #include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 
-#include "widgets/TypedText.h"
 #include "engine/LemmaBench.h"
 #include "engine/Lemmatizer.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "widgets/TypedText.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -112,9 +112,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     setSizeGripEnabled(true);
     ruleFile_ = platform::folders::resolveNoCase(programFolder / "Proof" / (ruleName + ".lem"));
     ExceptionFile = platform::folders::resolveNoCase(programFolder / "Proof" / (ruleName + ".lex"));
-    clock = [] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    };
+    clock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
 
     auto* v = new QVBoxLayout(this);
     Notebook = new QTabWidget(this);
@@ -143,7 +141,8 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         stopButton = controls::button(OriginalPage, "StopBtn", "&Stop");
         stopButton->hide();
         closeBenchButton = closeButton(OriginalPage, "OKbtn");
-        for (QWidget* w : std::initializer_list<QWidget*>{LoadButton, NewBtn, CutBtn, CopyBtn, PasteBtn, applyButton, stopButton})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{LoadButton, NewBtn, CutBtn, CopyBtn, PasteBtn, applyButton, stopButton})
             bar->addWidget(w);
         bar->addStretch();
         bar->addWidget(closeBenchButton);
@@ -309,8 +308,8 @@ void LemmaBenchDialog::applyClick()
     const TLemmatizer lemmatizer(ruleFile_.string());
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    const engine::LemmaBenchResult r = engine::LemmatiseLines(
-        lines, lemmatizer, {}, [this, &sinceEvents](std::size_t done, std::size_t total) {
+    const engine::LemmaBenchResult r =
+        engine::LemmatiseLines(lines, lemmatizer, {}, [this, &sinceEvents](std::size_t done, std::size_t total) {
             progressBar->setValue(static_cast<int>(done * 100 / std::max<std::size_t>(total, 1)));
             if (sinceEvents.elapsed() >= 50) {
                 QCoreApplication::processEvents();
@@ -332,8 +331,8 @@ void LemmaBenchDialog::applyClick()
             const QTextBlock block = modifiedText->document()->findBlockByNumber(static_cast<int>(c.line));
             const std::string& line = r.lines[c.line];
             const int from = static_cast<int>(QString::fromUtf8(line.data(), static_cast<qsizetype>(c.start)).size());
-            const int length = static_cast<int>(
-                QString::fromUtf8(line.data() + c.start, static_cast<qsizetype>(c.length)).size());
+            const int length =
+                static_cast<int>(QString::fromUtf8(line.data() + c.start, static_cast<qsizetype>(c.length)).size());
             QTextCursor cursor(block);
             cursor.setPosition(block.position() + from);
             cursor.setPosition(block.position() + from + length, QTextCursor::KeepAnchor);
@@ -357,7 +356,7 @@ void LemmaBenchDialog::applyClick()
 
     const char group = QLocale().groupSeparator().isEmpty() ? ',' : QLocale().groupSeparator().front().toLatin1();
     rateLabel->setText(QString::fromStdString(engine::LemmaBenchRateText(r.words, seconds, group ? group : ',')) +
-                    (r.stopped ? " (stopped)" : ""));
+                       (r.stopped ? " (stopped)" : ""));
     progressBar->hide();
     stopButton->hide();
     QApplication::restoreOverrideCursor();
@@ -461,8 +460,9 @@ bool LemmaBenchDialog::mayClose()
         return false;
     }
     if (!ExceptionsChanged) return true;
-    const platform::Answer a = platform::prompter().ask("The exception list was changed. Save the changes?", "Confirm",
-                                                        {platform::Answer::Yes, platform::Answer::No, platform::Answer::Cancel});
+    const platform::Answer a =
+        platform::prompter().ask("The exception list was changed. Save the changes?", "Confirm",
+                                 {platform::Answer::Yes, platform::Answer::No, platform::Answer::Cancel});
     if (a == platform::Answer::Cancel) return false;
     if (a == platform::Answer::Yes) {
         SaveExcBtnClick();

@@ -101,10 +101,7 @@ SpellCheckDialog::Action SpellCheckDialog::ask(const QString& word, const std::v
     return static_cast<Action>(platform::prompter().runModal(*this));
 }
 
-QString SpellCheckDialog::replacement() const
-{
-    return ChangeTo->text();
-}
+QString SpellCheckDialog::replacement() const { return ChangeTo->text(); }
 
 bool spellCheckText(const SpellCheckHooks& hooks, platform::Speller& speller, const engine::Tokenizer& words,
                     std::set<QString>& ignored, QWidget* parent)
@@ -125,9 +122,7 @@ bool spellCheckText(const SpellCheckHooks& hooks, platform::Speller& speller, co
             from = start + with.size();
             break;
         }
-        case SpellCheckDialog::Action::Ignore:
-            from = start + length;
-            break;
+        case SpellCheckDialog::Action::Ignore: from = start + length; break;
         case SpellCheckDialog::Action::IgnoreAll:
             ignored.insert(word);
             from = start + length;
@@ -139,8 +134,7 @@ bool spellCheckText(const SpellCheckHooks& hooks, platform::Speller& speller, co
             from = start + length;
             break;
         }
-        default:
-            return false;
+        default: return false;
         }
     }
 }

@@ -72,7 +72,8 @@ UnknownWordsDialog::UnknownWordsDialog(Host host, engine::RunControl& run, QWidg
     kwicButton = push(this, "BitBtn1", "Keyword in context");
     stopButton = push(this, "StopBtn", "&Stop");
     stopButton->hide();
-    for (QPushButton* b : {searchButton, stopButton, replaceButton, toCategoryButton, toSpellerButton, removeActionButton, kwicButton})
+    for (QPushButton* b :
+         {searchButton, stopButton, replaceButton, toCategoryButton, toSpellerButton, removeActionButton, kwicButton})
         commands->addWidget(b);
     commands->addStretch();
     lists->addLayout(commands);
@@ -112,7 +113,8 @@ std::string UnknownWordsDialog::wordOf(const QString& text)
 
 void UnknownWordsDialog::addWordItem(const std::string& word, int frequency)
 {
-    auto* item = new QListWidgetItem(QString::fromStdString(word + " (" + std::to_string(frequency) + ")"), unknownWordList);
+    auto* item =
+        new QListWidgetItem(QString::fromStdString(word + " (" + std::to_string(frequency) + ")"), unknownWordList);
     item->setData(Qt::UserRole, frequency);
 }
 
@@ -154,18 +156,14 @@ bool UnknownWordsDialog::progress(long done, long total)
 
 void UnknownWordsDialog::setRunning(bool on)
 {
-    if (on)
-        busy_.emplace(run_);
-    else
-        busy_.reset();
+    if (on) busy_.emplace(run_);
+    else busy_.reset();
     stop_ = false;
     progressBar->setValue(0);
     progressBar->setVisible(on);
     stopButton->setVisible(on);
-    if (on)
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    if (on) QApplication::setOverrideCursor(Qt::BusyCursor);
+    else QApplication::restoreOverrideCursor();
     updateButtons();
 }
 
@@ -178,7 +176,8 @@ void UnknownWordsDialog::searchClick()
     setRunning(false);
     unknownWordList->clear();
     if (host_.configureSpeller) host_.configureSpeller();
-    const auto known = host_.isKnown ? host_.isKnown : std::function<bool(std::string_view)>([](std::string_view) { return false; });
+    const auto known =
+        host_.isKnown ? host_.isKnown : std::function<bool(std::string_view)>([](std::string_view) { return false; });
     for (const auto& [word, frequency] : engine::UnknownWords(counts, known)) addWordItem(word, frequency);
     searchButton->hide();
     updateButtons();
@@ -264,7 +263,8 @@ void UnknownWordsDialog::okClick()
             const std::string word(foundation::trimBlanks(text.substr(std::string_view(kAdd).size())));
             std::string error;
             if (host_.addSpellWord && !host_.addSpellWord(word, error)) {
-                platform::prompter().error("The word " + word + " could not be added to the spelling dictionary: " + error);
+                platform::prompter().error("The word " + word +
+                                           " could not be added to the spelling dictionary: " + error);
                 return;
             }
             delete item;

@@ -121,23 +121,46 @@ bool fieldMatchesType(const platform::DbfTable& table, int index, int listType)
     }
 }
 
-QString decimalSeparator()
-{
-    return QString::fromStdString(foundation::decimalSeparator());
-}
+QString decimalSeparator() { return QString::fromStdString(foundation::decimalSeparator()); }
 
 } // namespace
 
 const std::vector<const char*>& CaseFilterDialog::xbaseFunctions()
 {
     static const std::vector<const char*> functions = {
-        "ALLTRIM(string)", "AT(searchstring,targetstring)", "CHR(integer)", "CTOD(string)", "DATE()",
-        "DAY(datefield)", "DELETED()", "DESCEND(string)", "DTOC(datefield)", "DTOS(datefield)", "EMPTY(field)",
-        "IF(logical,trueresult,falseresult)", "LEFT(string,length)", "LEN(expression)", "LOWER(string)",
-        "MONTH(datefield)", "ORDER()", "PADC(string,length,character)", "PADL(string,length,character)",
-        "RAT(searchstring,targetstring)", "RECNO()", "RIGHT(string,length)", "SPACE(length)", "STOD(string)",
-        "STR(number,length,decimals)", "STRZERO(number,length,decimals)", "SUBSTR(string,start,length)", "TIME()",
-        "TRANSFORM(expression,picture)", "TRIM(string)", "UPPER(string)", "VAL(string)", "YEAR(date)",
+        "ALLTRIM(string)",
+        "AT(searchstring,targetstring)",
+        "CHR(integer)",
+        "CTOD(string)",
+        "DATE()",
+        "DAY(datefield)",
+        "DELETED()",
+        "DESCEND(string)",
+        "DTOC(datefield)",
+        "DTOS(datefield)",
+        "EMPTY(field)",
+        "IF(logical,trueresult,falseresult)",
+        "LEFT(string,length)",
+        "LEN(expression)",
+        "LOWER(string)",
+        "MONTH(datefield)",
+        "ORDER()",
+        "PADC(string,length,character)",
+        "PADL(string,length,character)",
+        "RAT(searchstring,targetstring)",
+        "RECNO()",
+        "RIGHT(string,length)",
+        "SPACE(length)",
+        "STOD(string)",
+        "STR(number,length,decimals)",
+        "STRZERO(number,length,decimals)",
+        "SUBSTR(string,start,length)",
+        "TIME()",
+        "TRANSFORM(expression,picture)",
+        "TRIM(string)",
+        "UPPER(string)",
+        "VAL(string)",
+        "YEAR(date)",
     };
     return functions;
 }
@@ -158,8 +181,9 @@ CaseFilterDialog::~CaseFilterDialog() = default;
 
 QToolButton* CaseFilterDialog::speedButton(int number) const
 {
-    return number >= 0 && number < static_cast<int>(speedButtons_.size()) ? speedButtons_[static_cast<std::size_t>(number)]
-                                                                          : nullptr;
+    return number >= 0 && number < static_cast<int>(speedButtons_.size())
+               ? speedButtons_[static_cast<std::size_t>(number)]
+               : nullptr;
 }
 
 void CaseFilterDialog::buildWindow()
@@ -358,7 +382,8 @@ void CaseFilterDialog::prepare(const std::string& caseFilterText, const std::vec
     std::vector<QString> items;
     items.reserve(keywords.size());
     for (const std::string& k : keywords) items.push_back(QString::fromStdString(k));
-    std::sort(items.begin(), items.end(), [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+    std::sort(items.begin(), items.end(),
+              [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
     const QSignalBlocker b1(firstCodeCombo);
     const QSignalBlocker b2(secondCodeCombo);
     firstCodeCombo->clear();

@@ -50,7 +50,7 @@ public:
         bool changesFilter() const { return result == Result::Apply || result == Result::Ignore; }
     };
 
-    static constexpr int kHistoryMax = 20;     // entries kept
+    static constexpr int kHistoryMax = 20;      // entries kept
     static constexpr int kHistoryKeysRead = 21; // "Filter1" .. "Filter21" are read
     static constexpr const char* kHistorySection = "Lexitrak Filter";
 
@@ -149,7 +149,7 @@ private:
     const platform::DbfTable* table_ = nullptr;
     std::filesystem::path optionsFile_;
     std::vector<QToolButton*> speedButtons_; // index = number
-    bool selectionKept_ = false; // the edit lost the focus: FilterSelStart/Length hold its selection
+    bool selectionKept_ = false;             // the edit lost the focus: FilterSelStart/Length hold its selection
 };
 
 // The options file the option readers use for `table`: its ".XPJ" when that

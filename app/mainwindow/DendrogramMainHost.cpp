@@ -20,8 +20,7 @@ const TN_StringList& DendrogramMainHost::keywordList() const
 const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
 {
     // While a count runs its per-case data is being filled (on other threads).
-    if (!session_.counter() || session_.counter()->running())
-        return nullptr;
+    if (!session_.counter() || session_.counter()->running()) return nullptr;
     const engine::CaseData& store = session_.counter()->CaseRecords();
     if (&store != store_) {
         store_ = &store;
@@ -30,15 +29,9 @@ const analysis::CaseWordsSource* DendrogramMainHost::caseData() const
     return data_.get();
 }
 
-PrintSave& DendrogramMainHost::printSave()
-{
-    return host_.printSave();
-}
+PrintSave& DendrogramMainHost::printSave() { return host_.printSave(); }
 
-void DendrogramMainHost::recount()
-{
-    session_.count(session_.firstTextField());
-}
+void DendrogramMainHost::recount() { session_.count(session_.firstTextField()); }
 
 std::uint64_t DendrogramMainHost::countNumber() const
 {
@@ -50,12 +43,10 @@ std::vector<std::string> DendrogramMainHost::caseLabelFields() const
     // Numbers, texts, doubles and integers.
     std::vector<std::string> fields;
     const platform::DbfTable* table = session_.table();
-    if (!table || !table->isOpen())
-        return fields;
+    if (!table || !table->isOpen()) return fields;
     for (int i = 0; i < table->fieldCount(); ++i) {
         const auto& def = table->fieldDef(i);
-        if (std::string_view("NFCBIO").find(def.type) != std::string_view::npos)
-            fields.push_back(def.name);
+        if (std::string_view("NFCBIO").find(def.type) != std::string_view::npos) fields.push_back(def.name);
     }
     return fields;
 }
@@ -63,8 +54,7 @@ std::vector<std::string> DendrogramMainHost::caseLabelFields() const
 std::string DendrogramMainHost::caseLabel(std::int64_t record, const std::string& field) const
 {
     platform::DbfTable* table = session_.table();
-    if (!table || !table->isOpen() || table->fieldIndex(field) < 0)
-        return DendrogramHost::caseLabel(record, field);
+    if (!table || !table->isOpen() || table->fieldIndex(field) < 0) return DendrogramHost::caseLabel(record, field);
     const std::int64_t current = table->recNo();
     std::string value;
     if (table->go(record)) {
@@ -72,8 +62,7 @@ std::string DendrogramMainHost::caseLabel(std::int64_t record, const std::string
         value.erase(0, value.find_first_not_of(' '));
         value.erase(value.find_last_not_of(' ') + 1);
     }
-    if (current > 0)
-        table->go(current);
+    if (current > 0) table->go(current);
     return session_.variableInfos() ? session_.variableInfos()->ValueToLabel(value, field) : value;
 }
 
@@ -99,8 +88,7 @@ void DendrogramMainHost::saveTable(const std::string& title, const QAbstractItem
 {
     if (ExportDialog* dialog = host_.forms() ? host_.forms()->formOf<ExportDialog>() : nullptr)
         dialog->SaveTableToDisk(true, title, grid);
-    else
-        DendrogramHost::saveTable(title, grid);
+    else DendrogramHost::saveTable(title, grid);
 }
 
 } // namespace app

@@ -5,8 +5,8 @@
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/pages/CrosstabPage.h"
-#include "app/pages/FrequenciesPage.h"
 #include "app/pages/DictionariesPage.h"
+#include "app/pages/FrequenciesPage.h"
 #include "app/pages/FrequencyCommands.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/PhrasePage.h"
@@ -22,35 +22,17 @@ using namespace session;
 
 namespace app {
 
-std::string DragDictMainHost::dictionaryName() const
-{
-    return form_.dictionariesPage().dictionaryPath();
-}
+std::string DragDictMainHost::dictionaryName() const { return form_.dictionariesPage().dictionaryPath(); }
 
-std::string DragDictMainHost::exclusionListName() const
-{
-    return form_.dictionariesPage().exclusionPath();
-}
+std::string DragDictMainHost::exclusionListName() const { return form_.dictionariesPage().exclusionPath(); }
 
-const DictionaryInfo& DragDictMainHost::dictionaryInfo()
-{
-    return form_.dictionariesPage().info();
-}
+const DictionaryInfo& DragDictMainHost::dictionaryInfo() { return form_.dictionariesPage().info(); }
 
-DictionaryModel& DragDictMainHost::dictionaryModel()
-{
-    return form_.dictionariesPage().model();
-}
+DictionaryModel& DragDictMainHost::dictionaryModel() { return form_.dictionariesPage().model(); }
 
-EntryPolicy DragDictMainHost::entryPolicy()
-{
-    return form_.dictionariesPage().entryPolicy();
-}
+EntryPolicy DragDictMainHost::entryPolicy() { return form_.dictionariesPage().entryPolicy(); }
 
-void DragDictMainHost::keepExclusionUndoCopy()
-{
-    form_.dictionariesPage().keepExclusionUndoCopy();
-}
+void DragDictMainHost::keepExclusionUndoCopy() { form_.dictionariesPage().keepExclusionUndoCopy(); }
 
 void DragDictMainHost::dictionaryWritten()
 {
@@ -58,10 +40,7 @@ void DragDictMainHost::dictionaryWritten()
     form_.dictionariesPage().LockComponents();
 }
 
-void DragDictMainHost::addWordOrCategory()
-{
-    form_.dictionariesPage().AddFromEditor();
-}
+void DragDictMainHost::addWordOrCategory() { form_.dictionariesPage().AddFromEditor(); }
 
 const QAbstractItemModel& DragDictMainHost::wordTable(FrequencyShow show)
 {
@@ -69,10 +48,7 @@ const QAbstractItemModel& DragDictMainHost::wordTable(FrequencyShow show)
     return *form_.frequenciesPage().grid().model();
 }
 
-const QAbstractItemModel& DragDictMainHost::phraseTable()
-{
-    return form_.Phrases->table();
-}
+const QAbstractItemModel& DragDictMainHost::phraseTable() { return form_.Phrases->table(); }
 
 void DragDictMainHost::showKwic(const std::string& word)
 {
@@ -84,10 +60,7 @@ DefinitionsWindow* DragDictMainHost::definitionsWindow()
     return form_.forms() ? form_.forms()->definitionsWindow() : nullptr;
 }
 
-bool DragDictMainHost::viewDefinitions() const
-{
-    return form_.dictionariesPage().viewDefinitions();
-}
+bool DragDictMainHost::viewDefinitions() const { return form_.dictionariesPage().viewDefinitions(); }
 
 void installGridMenus(MainWindow& f, DragDictDialog& editor)
 {

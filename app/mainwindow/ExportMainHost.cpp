@@ -1,12 +1,12 @@
 #include "app/mainwindow/ExportMainHost.h"
 
-#include "session/HostIndex.h"
+#include "app/mainwindow/MainWindow.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicPage.h"
-#include "app/mainwindow/MainWindow.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "session/HostIndex.h"
 #include "widgets/StringGrid.h"
 
 #include <QComboBox>
@@ -36,10 +36,7 @@ std::filesystem::path ExportMainHost::dataFile() const
     return t && t->isOpen() ? t->path() : platform::folders::resolveNoCase(form_.session().dataFile());
 }
 
-std::filesystem::path ExportMainHost::indexFile() const
-{
-    return form_.session().indexFile();
-}
+std::filesystem::path ExportMainHost::indexFile() const { return form_.session().indexFile(); }
 
 std::vector<platform::DbfFieldDef> ExportMainHost::tableFields() const
 {
@@ -50,7 +47,10 @@ std::vector<platform::DbfFieldDef> ExportMainHost::tableFields() const
     return fields;
 }
 
-std::vector<std::string> ExportMainHost::crosstabVariables() const { return form_.session().commandLine().crosstabVariables(); }
+std::vector<std::string> ExportMainHost::crosstabVariables() const
+{
+    return form_.session().commandLine().crosstabVariables();
+}
 
 std::vector<bool> ExportMainHost::recordsInOrder()
 {
@@ -65,10 +65,7 @@ std::vector<bool> ExportMainHost::recordsInOrder()
     return visited;
 }
 
-void ExportMainHost::closeTable()
-{
-    form_.session().closeTable();
-}
+void ExportMainHost::closeTable() { form_.session().closeTable(); }
 
 void ExportMainHost::reopenTable()
 {
@@ -82,12 +79,12 @@ platform::DbfTable* ExportMainHost::table()
     return t && t->isOpen() ? t : nullptr;
 }
 
-const engine::KwicList* ExportMainHost::kwicList() const
-{
-    return form_.Kwic ? form_.Kwic->model().list() : nullptr;
-}
+const engine::KwicList* ExportMainHost::kwicList() const { return form_.Kwic ? form_.Kwic->model().list() : nullptr; }
 
-std::string ExportMainHost::kwicKeyword() const { return form_.Kwic ? form_.Kwic->search().KwicKeyword : std::string(); }
+std::string ExportMainHost::kwicKeyword() const
+{
+    return form_.Kwic ? form_.Kwic->search().KwicKeyword : std::string();
+}
 
 std::vector<std::string> ExportMainHost::kwicKeywords()
 {

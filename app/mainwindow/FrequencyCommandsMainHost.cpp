@@ -2,12 +2,12 @@
 
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/mainwindow/MainWindow.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequenciesPage.h"
 #include "app/pages/KwicPage.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 
@@ -17,10 +17,7 @@ using namespace widgets;
 
 namespace app {
 
-widgets::StringGrid& FrequencyCommandsMainHost::crosstabGrid()
-{
-    return *form_.Crosstab->grid();
-}
+widgets::StringGrid& FrequencyCommandsMainHost::crosstabGrid() { return *form_.Crosstab->grid(); }
 
 void FrequencyCommandsMainHost::removeCrosstabRows(const std::vector<int>& rows)
 {
@@ -49,39 +46,24 @@ void FrequencyCommandsMainHost::kwicOfCrosstabRow()
     form_.Kwic->ShowKeyword(word, engine::KwicChoice::Included);
 }
 
-DictionariesPage& FrequencyCommandsMainHost::dictionariesPage()
-{
-    return form_.dictionariesPage();
-}
+DictionariesPage& FrequencyCommandsMainHost::dictionariesPage() { return form_.dictionariesPage(); }
 
-CheckOutlineControl& FrequencyCommandsMainHost::dictionaryTree()
-{
-    return form_.dictionariesPage().tree();
-}
+CheckOutlineControl& FrequencyCommandsMainHost::dictionaryTree() { return form_.dictionariesPage().tree(); }
 
 void FrequencyCommandsMainHost::addDictionaryWords(const std::string& words, const std::string& category)
 {
     form_.AddAllInclusionWOrds(words, category);
 }
 
-bool FrequencyCommandsMainHost::categorisationOn() const
-{
-    return form_.dictionariesPage().categorizationActive();
-}
+bool FrequencyCommandsMainHost::categorisationOn() const { return form_.dictionariesPage().categorizationActive(); }
 
-bool FrequencyCommandsMainHost::definitionsShown() const
-{
-    return form_.dictionariesPage().viewDefinitions();
-}
+bool FrequencyCommandsMainHost::definitionsShown() const { return form_.dictionariesPage().viewDefinitions(); }
 
 DefinitionsWindow* FrequencyCommandsMainHost::definitionsWindow()
 {
     return form_.forms() ? form_.forms()->definitionsWindow() : nullptr;
 }
 
-const OptionsPage& FrequencyCommandsMainHost::optionsPage() const
-{
-    return form_.optionsPage();
-}
+const OptionsPage& FrequencyCommandsMainHost::optionsPage() const { return form_.optionsPage(); }
 
 } // namespace app

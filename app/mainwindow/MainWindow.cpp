@@ -3,28 +3,28 @@
 #include "app/mainwindow/MainWindow.h"
 
 #include "app/common/ComboChoice.h"
+#include "app/common/Help.h"
+#include "app/common/HelpWindow.h"
+#include "app/common/PrintSave.h"
+#include "app/dictionary/OverlapList.h"
 #include "app/mainwindow/CaseFilterDialog.h"
+#include "app/mainwindow/FrequencyCommandsMainHost.h"
+#include "app/mainwindow/OutputClose.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequenciesPage.h"
-#include "app/common/Help.h"
-#include "app/common/HelpWindow.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
-#include "app/mainwindow/FrequencyCommandsMainHost.h"
-#include "app/mainwindow/OutputClose.h"
-#include "app/dictionary/OverlapList.h"
-#include "app/common/PrintSave.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "engine/TextUtils.h"
 #include "engine/XBaseHelpers.h"
-#include "widgets/CheckOutlineControl.h"
-#include "widgets/OutlineControl.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 #include "widgets/StringGrid.h"
 
 #include <algorithm>
@@ -34,15 +34,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QLayout>
-#include <QStyle>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QListWidget>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -105,7 +105,8 @@ auto MainWindow::withOptions(Action action)
     return action();
 }
 
-MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QWidget* parent)
+MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run,
+                       QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)
 {
     // The keyword filter's description is kept in the table's options file.
@@ -261,7 +262,6 @@ void MainWindow::setUpGrids()
     Crosstab->setUpGrid();
 }
 
-
 // ---------------------------------------------------------------- Dictionaries page services
 
 void MainWindow::AddInclusionWord(const std::string& Word, const std::string& Category)
@@ -274,10 +274,7 @@ void MainWindow::AddAllInclusionWOrds(const std::string& Words, const std::strin
     dictionariesPage_->AddAllInclusionWOrds(Words, Category);
 }
 
-void MainWindow::ShowDefinition()
-{
-    dictionariesPage_->ShowDefinition();
-}
+void MainWindow::ShowDefinition() { dictionariesPage_->ShowDefinition(); }
 
 void MainWindow::showEvent(QShowEvent* event)
 {

@@ -7,12 +7,9 @@
 // progress of long runs, and has the session count again when a result page
 // is opened while the results are stale.
 
-#include "session/HostIndex.h"
-#include "session/Session.h"
-#include "app/mainwindow/PrompterDecisions.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/mainwindow/PrompterDecisions.h"
 #include "app/pages/PageHost.h"
-#include "session/Startup.h"
 #include "engine/CountWords.h"
 #include "engine/Dictionary.h"
 #include "engine/KeywordFilter.h"
@@ -21,6 +18,9 @@
 #include "engine/Settings.h"
 #include "engine/VarInfo.h"
 #include "foundation/WordList.h"
+#include "session/HostIndex.h"
+#include "session/Session.h"
+#include "session/Startup.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>
@@ -49,8 +49,12 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QToolButton;
-namespace widgets { class OutlineControl; }
-namespace widgets { class CheckOutlineControl; }
+namespace widgets {
+class OutlineControl;
+}
+namespace widgets {
+class CheckOutlineControl;
+}
 
 namespace app {
 class CaseFilterDialog;
@@ -62,7 +66,7 @@ class OptionsPage;
 class PhrasePage;
 class FrequenciesPage;
 class PrintSave;
-}
+} // namespace app
 namespace platform {
 class DbfTable;
 }
@@ -72,10 +76,7 @@ class StringGrid;
 
 namespace app {
 
-class MainWindow : public QMainWindow,
-                   public engine::OptionsBinding,
-                   public engine::RunView,
-                   public app::PageHost {
+class MainWindow : public QMainWindow, public engine::OptionsBinding, public engine::RunView, public app::PageHost {
     Q_OBJECT
 
 public:
@@ -83,7 +84,7 @@ public:
     // table is opened with its host index. `settings` and `run` are the
     // program's unless a test gives its own.
     explicit MainWindow(session::CommandLine commandLine, engine::Settings& settings = engine::settings(),
-                    engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
+                        engine::RunControl& run = engine::runControl(), QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // --- Lifecycle -------------------------------------------------------
@@ -270,7 +271,7 @@ private:
     // The export dialog of the forms (nullptr without them).
     app::ExportDialog* exportDialog() const;
     std::unique_ptr<app::DictionariesPage> dictionariesPage_;
-    app::OptionsPage* optionsPage_ = nullptr; // in the notebook
+    app::OptionsPage* optionsPage_ = nullptr;         // in the notebook
     app::FrequenciesPage* frequenciesPage_ = nullptr; // in the notebook
     // The runs' errors and questions, asked through the prompter (given to the
     // run controls that have no decisions of their own).

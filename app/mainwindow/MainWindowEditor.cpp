@@ -1,14 +1,14 @@
 // The main window's entry to the text editor.
 
-#include "app/dictionary/AddWordsDialog.h"
 #include "app/common/ComboChoice.h"
-#include "app/pages/DictionariesPage.h"
+#include "app/dictionary/AddWordsDialog.h"
 #include "app/editor/DataEditDialog.h"
 #include "app/editor/FieldEditor.h"
-#include "app/pages/KwicModel.h"
-#include "app/pages/KwicPage.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/KwicModel.h"
+#include "app/pages/KwicPage.h"
 #include "engine/Lemmatizer.h"
 #include "engine/TextUtils.h"
 #include "platform/DbfTable.h"

@@ -1,9 +1,9 @@
 // The main window's export commands: the Export button and the Save buttons
 // of the result grids, all through the export dialog.
 
-#include "app/output/ExportDialog.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/output/ExportDialog.h"
 #include "widgets/StringGrid.h"
 
 namespace app {

@@ -2,7 +2,7 @@
 // each control under its name and caption.
 #include "app/mainwindow/MainWindow.h"
 
-#include "session/Choices.h"
+#include "analysis/CrosstabBuilder.h"
 #include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
 #include "app/pages/CrosstabPage.h"
@@ -11,9 +11,9 @@
 #include "app/pages/KwicPage.h"
 #include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
-#include "analysis/CrosstabBuilder.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
+#include "session/Choices.h"
 
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/OutlineControl.h"
@@ -25,14 +25,15 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QIcon>
-#include <QPainter>
-#include <QPixmap>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -44,7 +45,6 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QLayout>
 #include <QVBoxLayout>
 
 namespace app {

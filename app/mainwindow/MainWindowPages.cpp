@@ -4,30 +4,30 @@
 // controls and the options snapshot.
 #include "app/mainwindow/MainWindow.h"
 
-#include "app/language/UnknownWordsDialog.h"
 #include "app/dictionary/SuggestDialog.h"
+#include "app/language/UnknownWordsDialog.h"
 #include "app/mainwindow/SuggestMainHost.h"
 #include "app/mainwindow/UnknownWordsMainHost.h"
 
-#include "app/pages/CrosstabPage.h"
 #include "app/charts/ChartWindow.h"
 #include "app/common/ComboChoice.h"
-#include "session/Choices.h"
-#include "app/pages/DictionariesPage.h"
 #include "app/common/Controls.h"
 #include "app/common/Help.h"
+#include "app/common/PrintSave.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/pages/CrosstabPage.h"
+#include "app/pages/DictionariesPage.h"
 #include "app/pages/FrequenciesPage.h"
 #include "app/pages/KwicPage.h"
 #include "app/pages/OptionsPage.h"
 #include "app/pages/PhrasePage.h"
-#include "app/common/PrintSave.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "engine/Dictionary.h"
-#include "widgets/CheckOutlineControl.h"
-#include "widgets/OutlineControl.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "session/Choices.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
 #include "widgets/StringGrid.h"
 
 #include <QAbstractItemView>
@@ -68,7 +68,6 @@ constexpr qint64 kRepaintMs = 100;
 constexpr qint64 kEventsMs = 5;
 
 enum Page { DictionariesTab, OptionsTab, FrequenciesTab, CrosstabTab, KwicTab, PhraseTab };
-
 
 } // namespace
 
@@ -119,15 +118,13 @@ void MainWindow::connectHandlers()
         Crosstab->setDendrogramEnabled(!disabled);
         Notebook->setTabEnabled(CrosstabTab, !disabled);
     });
-    connect(optionsPage_, &app::OptionsPage::kwicTextToggled, this, [this](bool shown) { Kwic->showRecordText(shown); });
+    connect(optionsPage_, &app::OptionsPage::kwicTextToggled, this,
+            [this](bool shown) { Kwic->showRecordText(shown); });
 
     connect(optionsPage_, &app::OptionsPage::decimalsChanged, frequenciesPage_, &app::FrequenciesPage::decimalsChange);
 }
 
-void MainWindow::SimplyReActivate()
-{
-    session_.markResultsStale();
-}
+void MainWindow::SimplyReActivate() { session_.markResultsStale(); }
 
 void MainWindow::MetaSpellBtnClick()
 {
@@ -135,10 +132,7 @@ void MainWindow::MetaSpellBtnClick()
     platform::prompter().runModal(dialog);
 }
 
-void MainWindow::helpClick()
-{
-    app::showHelp(app::help::FirstPage + Notebook->currentIndex());
-}
+void MainWindow::helpClick() { app::showHelp(app::help::FirstPage + Notebook->currentIndex()); }
 
 void MainWindow::applyDependentControls()
 {
@@ -178,8 +172,7 @@ void MainWindow::NotebookPageChanged(int page)
     case PhraseTab:
         Phrases->PageEntered(dictionariesPage_->exclusionActive(), dictionariesPage_->categorizationActive());
         break;
-    default:
-        break;
+    default: break;
     }
     UpdateTableButtons();
 }
@@ -188,10 +181,8 @@ void MainWindow::recountClick()
 {
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
-    if (Notebook->currentIndex() == CrosstabTab)
-        Crosstab->RecountClick();
-    else
-        CountWords(FirstTextField());
+    if (Notebook->currentIndex() == CrosstabTab) Crosstab->RecountClick();
+    else CountWords(FirstTextField());
 }
 
 void MainWindow::stopClick()
@@ -201,10 +192,7 @@ void MainWindow::stopClick()
     stopButton->hide();
 }
 
-int MainWindow::FirstTextField() const
-{
-    return session_.firstTextField();
-}
+int MainWindow::FirstTextField() const { return session_.firstTextField(); }
 
 void MainWindow::CountWords(int FirstField)
 {
@@ -227,20 +215,11 @@ app::PrintSave& MainWindow::printSave()
     return *printSave_;
 }
 
-bool MainWindow::includedWordsShown() const
-{
-    return frequenciesPage_->shown() == session::FrequencyShow::Included;
-}
+bool MainWindow::includedWordsShown() const { return frequenciesPage_->shown() == session::FrequencyShow::Included; }
 
-int MainWindow::percentDecimals() const
-{
-    return optionsPage_->percentDecimals();
-}
+int MainWindow::percentDecimals() const { return optionsPage_->percentDecimals(); }
 
-int MainWindow::frequencyDecimals() const
-{
-    return optionsPage_->frequencyDecimals();
-}
+int MainWindow::frequencyDecimals() const { return optionsPage_->frequencyDecimals(); }
 
 void MainWindow::UpdateTableButtons()
 {
@@ -268,10 +247,7 @@ void MainWindow::editRecord() { editTextButton->click(); }
 
 namespace {
 
-bool due(const QElapsedTimer& clock)
-{
-    return !clock.isValid() || clock.elapsed() >= kRepaintMs;
-}
+bool due(const QElapsedTimer& clock) { return !clock.isValid() || clock.elapsed() >= kRepaintMs; }
 
 // The part of a status text before its first digit: texts that differ only in
 // their numbers are the same message in progress.
@@ -345,10 +321,7 @@ void MainWindow::flushRunView()
     pendingMeter_ = -1;
 }
 
-void MainWindow::setRecountEnabled(bool enabled)
-{
-    recountButton->setEnabled(enabled);
-}
+void MainWindow::setRecountEnabled(bool enabled) { recountButton->setEnabled(enabled); }
 
 void MainWindow::showStopButton(bool shown)
 {
@@ -414,10 +387,6 @@ void MainWindow::optionsToControls(const engine::Options& o)
 
 // ---------------------------------------------------------------- what the Dictionaries page asks of the window
 
-bool MainWindow::foldsToUpper() const
-{
-    return !optionsPage_->caseSensitive();
-}
-
+bool MainWindow::foldsToUpper() const { return !optionsPage_->caseSensitive(); }
 
 } // namespace app

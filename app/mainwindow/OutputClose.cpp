@@ -1,15 +1,15 @@
 #include "app/mainwindow/OutputClose.h"
 #include "app/common/DialogResult.h"
 
-#include "session/Choices.h"
-#include "app/common/ComboChoice.h"
 #include "app/cluster/DendrogramWindow.h"
-#include "app/pages/CrosstabPage.h"
-#include "app/pages/KwicPage.h"
+#include "app/common/ComboChoice.h"
 #include "app/mainwindow/MainWindow.h"
-#include "app/pages/FrequenciesPage.h"
 #include "app/output/OutputDialog.h"
+#include "app/pages/CrosstabPage.h"
+#include "app/pages/FrequenciesPage.h"
+#include "app/pages/KwicPage.h"
 #include "platform/Prompter.h"
+#include "session/Choices.h"
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
@@ -63,8 +63,8 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
     const platform::files::WriteResult written = WriteOutputReport(reportFile, window.report(answer.choices));
     if (written.ok) return CloseOutcome::Written;
     window.showInfo("");
-    platform::prompter().error("The report for the host could not be written:\r\n" + reportFile.string() +
-                               "\r\n\r\n" + written.error);
+    platform::prompter().error("The report for the host could not be written:\r\n" + reportFile.string() + "\r\n\r\n" +
+                               written.error);
     return CloseOutcome::Failed;
 }
 
@@ -103,14 +103,14 @@ public:
         // A list on the keyword-in-context page from a search that ran to its
         // end over the cases of the current count.
         const bool listMade = f_.Kwic && f_.Kwic->search().KwicReady && f_.Kwic->hasRows();
-        const bool ofThisCount = session_.counter() && !s.ResultsStale &&
-                                 f_.Kwic->search().CountNumber == session_.counter()->countNumber();
+        const bool ofThisCount =
+            session_.counter() && !s.ResultsStale && f_.Kwic->search().CountNumber == session_.counter()->countNumber();
         s.KwicReady = listMade && ofThisCount;
         s.KwicOutdated = listMade && !ofThisCount;
         const DendrogramWindow* dendrogram = dendrogramOf(f_);
         s.ClusterValid = dendrogram && dendrogram->ClusterValid();
         s.FrequencyLabel = FrequencyChoiceLabel(f_.frequenciesPage().shownCaption(), f_.frequenciesPage().shown(),
-                                                 f_.frequenciesPage().orderCaption());
+                                                f_.frequenciesPage().orderCaption());
         s.CrosstabLabel = f_.Crosstab->outputLabel();
         s.KwicLabel = kwicKeyword() + " sorted by " + f_.Kwic->sortCaption();
         return s;
@@ -119,11 +119,10 @@ public:
     bool recount() override
     {
         // The crosstab's own recount counts and builds its table again.
-        const bool crosstab = session_.counter() && session_.counter()->state.CrosstabReady && hasRows(f_.Crosstab->grid());
-        if (crosstab)
-            f_.Crosstab->RecountClick();
-        else
-            f_.CountWords(f_.FirstTextField());
+        const bool crosstab =
+            session_.counter() && session_.counter()->state.CrosstabReady && hasRows(f_.Crosstab->grid());
+        if (crosstab) f_.Crosstab->RecountClick();
+        else f_.CountWords(f_.FirstTextField());
         return !session_.runControl().recountNeeded();
     }
 

@@ -3,37 +3,37 @@
 
 #include "app/editor/DataEditDialog.h"
 
-#include "app/dictionary/AddWordsDialog.h"
 #include "app/charts/ChartOptionsDialog.h"
-#include "app/dictionary/DefinitionsWindow.h"
-#include "app/cluster/DendrogramWindow.h"
-#include "app/mainwindow/DendrogramMainHost.h"
-#include "app/mainwindow/CaseFilterDialog.h"
-#include "app/dictionary/CategoryEditDialog.h"
 #include "app/charts/ChartWindow.h"
+#include "app/cluster/DendrogramWindow.h"
+#include "app/common/HelpWindow.h"
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/dictionary/CategoryEditDialog.h"
+#include "app/dictionary/DefinitionsWindow.h"
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/dictionary/DragDictDialog.h"
-#include "app/mainwindow/DragDictMainHost.h"
-#include "widgets/FindReplaceDialog.h"
-#include "app/common/HelpWindow.h"
-#include "app/output/ExportDialog.h"
-#include "app/mainwindow/ExportMainHost.h"
+#include "app/dictionary/OverlapList.h"
+#include "app/dictionary/SuggestDialog.h"
+#include "app/dictionary/WordDialogs.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
-#include "app/pages/KwicWindow.h"
 #include "app/language/DictionaryNotFoundDialog.h"
 #include "app/language/LemmaBenchDialog.h"
-#include "app/mainwindow/MainWindow.h"
-#include "app/pages/CrosstabPage.h"
-#include "app/output/OutputDialog.h"
-#include "app/dictionary/OverlapList.h"
-#include "app/output/ReportWindow.h"
 #include "app/language/SpellerSetup.h"
-#include "app/dictionary/SuggestDialog.h"
+#include "app/mainwindow/CaseFilterDialog.h"
+#include "app/mainwindow/DendrogramMainHost.h"
+#include "app/mainwindow/DragDictMainHost.h"
+#include "app/mainwindow/ExportMainHost.h"
+#include "app/mainwindow/MainWindow.h"
 #include "app/mainwindow/SuggestMainHost.h"
-#include "app/dictionary/WordDialogs.h"
+#include "app/output/ExportDialog.h"
+#include "app/output/OutputDialog.h"
+#include "app/output/ReportWindow.h"
+#include "app/pages/CrosstabPage.h"
+#include "app/pages/KwicWindow.h"
 #include "engine/Options.h"
 #include "engine/Settings.h"
 #include "platform/Prompter.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -142,7 +142,8 @@ const std::vector<FormSpec>& longLivedForms()
         {"OpFilter", "Case Filter", makeOpFilter},
         {"DefWindow", "Definitions", makeDefWindow},
         {"KWICwindow", "Window definition", makeKwicWindow},
-        {"DataEdit", "Data Editing", [](MainWindow& main, ProgramForms&) -> QDialog* { return new DataEditDialog(&main); }},
+        {"DataEdit", "Data Editing",
+         [](MainWindow& main, ProgramForms&) -> QDialog* { return new DataEditDialog(&main); }},
         {"DictInfo", "Information", makeDictInfo},
         {"OpChartDlg", "Chart Options", makeOpChartDlg},
         {"DragDictDlg", "Drag and drop dictionary editor", makeDragDictDlg},
@@ -159,10 +160,16 @@ const std::vector<FormSpec>& longLivedForms()
 const std::vector<DialogSpec>& mainWindowDialogs()
 {
     static const std::vector<DialogSpec> dialogs = {
-        {"ReportDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<ReportWindow>(&main); }},
-        {"OutputDlg", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<OutputDialog>(&main); }},
-        {"HelpWindow", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
-        {"DictNotFound", [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<DictionaryNotFoundDialog>(&main); }},
+        {"ReportDlg",
+         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<ReportWindow>(&main); }},
+        {"OutputDlg",
+         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<OutputDialog>(&main); }},
+        {"HelpWindow",
+         [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<HelpWindow>(&main); }},
+        {"DictNotFound",
+         [](MainWindow& main) -> std::unique_ptr<QDialog> {
+             return std::make_unique<DictionaryNotFoundDialog>(&main);
+         }},
         {"EnterExceptionDlg", // the lemmatiser bench's
          [](MainWindow& main) -> std::unique_ptr<QDialog> { return std::make_unique<LemmaExceptionDialog>(&main); }},
         {"FindReplaceDialog", // the report window's

@@ -5,11 +5,11 @@
 // also know them by their object names.
 
 #include "app/charts/ChartWindow.h"
+#include "app/common/FormSet.h"
 #include "app/dictionary/DefinitionsWindow.h"
 #include "app/dictionary/SuggestDialog.h"
 #include "app/dictionary/WordDialogs.h"
 #include "app/output/ExportDialog.h"
-#include "app/common/FormSet.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -34,7 +34,7 @@ class ProgramForms;
 using FormMaker = std::function<QDialog*(app::MainWindow& main, ProgramForms& keep)>;
 
 struct FormSpec {
-    const char* name;    // its object name, the one the help and the tests know
+    const char* name; // its object name, the one the help and the tests know
     const char* caption;
     FormMaker make;
 };

@@ -20,25 +20,15 @@ engine::Options SuggestMainHost::options()
     return o;
 }
 
-const foundation::OutlineModel& SuggestMainHost::dictionaryTree()
-{
-    return form_.dictionariesPage().model().tree();
-}
+const foundation::OutlineModel& SuggestMainHost::dictionaryTree() { return form_.dictionariesPage().model().tree(); }
 
-bool SuggestMainHost::noThesaurus() const
-{
-    return form_.optionsPage().thesaurusDisabled();
-}
+bool SuggestMainHost::noThesaurus() const { return form_.optionsPage().thesaurusDisabled(); }
 
-bool SuggestMainHost::viewDefinitions() const
-{
-    return form_.dictionariesPage().viewDefinitions();
-}
+bool SuggestMainHost::viewDefinitions() const { return form_.dictionariesPage().viewDefinitions(); }
 
 void SuggestMainHost::showDefinition(const std::string& word)
 {
-    if (auto* window = form_.forms() ? form_.forms()->definitionsWindow() : nullptr)
-        ShowWordDefinition(*window, word);
+    if (auto* window = form_.forms() ? form_.forms()->definitionsWindow() : nullptr) ShowWordDefinition(*window, word);
 }
 
 void SuggestMainHost::addWords(const std::string& words, const std::string& category)

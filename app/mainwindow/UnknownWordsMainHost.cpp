@@ -42,7 +42,8 @@ UnknownWordsDialog::Host metaSpellHost(MainWindow& form)
         long done = 0;
         for (table->first(); !table->eof(); table->next()) {
             if (progress(done++, total)) break;
-            for (const std::string& field : fields) engine::CountTextWords(engine::GetRecordText(*table, field, o), counts);
+            for (const std::string& field : fields)
+                engine::CountTextWords(engine::GetRecordText(*table, field, o), counts);
         }
         return counts;
     };

@@ -6,11 +6,11 @@
 #include "analysis/CorrespondenceMaps.h"
 #include "analysis/CrosstabMatrix.h"
 #include "app/charts/ChartOptionsDialog.h"
+#include "platform/Prompter.h"
+#include "platform/SafeFile.h"
 #include "widgets/ChartPoints3D.h"
 #include "widgets/ChartPrint.h"
 #include "widgets/ChartScatter2D.h"
-#include "platform/Prompter.h"
-#include "platform/SafeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +38,6 @@ using namespace widgets::chart;
 namespace app {
 
 namespace {
-
 
 using widgets::chart::ChartPoints3D;
 using widgets::chart::ChartScatter2D;
@@ -112,15 +111,9 @@ void lineOnly(platform::chart::Series& s, const QString& title)
     s.color = Qt::red;
 }
 
-QString text(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString text(const std::string& s) { return QString::fromStdString(s); }
 
-double massOf(const std::vector<double>& masses, std::size_t i)
-{
-    return i < masses.size() ? masses[i] : 0.0;
-}
+double massOf(const std::vector<double>& masses, std::size_t i) { return i < masses.size() ? masses[i] : 0.0; }
 
 } // namespace
 
@@ -140,8 +133,9 @@ private:
     CorrespondenceDialog& dialog_;
 };
 
-CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent,
-                 std::filesystem::path settingsFile, engine::RunControl& programRun)
+CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels,
+                                           QWidget* parent, std::filesystem::path settingsFile,
+                                           engine::RunControl& programRun)
     : QDialog(parent), table_(table), groupLabels_(std::move(groupLabels)), programRun_(programRun),
       progress_(std::make_unique<Progress>(*this))
 {
@@ -188,10 +182,7 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
     ChartOptions = new ChartOptionsDialog({map2D, map3D}, std::move(settingsFile), this, "Correspondence ");
 }
 
-CorrespondenceDialog::~CorrespondenceDialog()
-{
-    control_.setView(nullptr);
-}
+CorrespondenceDialog::~CorrespondenceDialog() { control_.setView(nullptr); }
 
 void CorrespondenceDialog::build2DPage()
 {
@@ -199,8 +190,8 @@ void CorrespondenceDialog::build2DPage()
     Resize2D = button(QStringLiteral("Zoom Reset"), Map2DPage);
     AxisLabel = new QLabel(QStringLiteral("Plot:"), Map2DPage);
     WhichAxis = new QComboBox(Map2DPage);
-    WhichAxis->addItems({QStringLiteral("Axis 1 vs Axis 2"), QStringLiteral("Axis 1 vs Axis 3"),
-                         QStringLiteral("Axis 2 vs Axis 3")});
+    WhichAxis->addItems(
+        {QStringLiteral("Axis 1 vs Axis 2"), QStringLiteral("Axis 1 vs Axis 3"), QStringLiteral("Axis 2 vs Axis 3")});
     AxisLabel->setVisible(false);
     WhichAxis->setVisible(false);
     Cat2D = checked(QStringLiteral("Keywords"), Map2DPage);
@@ -243,10 +234,8 @@ void CorrespondenceDialog::build2DPage()
     map2D->mainSeries = Series1;
     // A zoom moves the red lines with it; a zoom undone goes back to the map's range.
     map2D->onViewChanged = [this] {
-        if (map2D->automaticAxes())
-            Rescale2D();
-        else
-            updateCrossLines();
+        if (map2D->automaticAxes()) Rescale2D();
+        else updateCrossLines();
     };
     map2D->setMinimumSize(MapMinimumSize);
     layOutMapPage(Map2DPage, {Zoom2DBtn, Resize2D, AxisLabel, WhichAxis, Cat2D, Group2D}, map2D,
@@ -557,10 +546,7 @@ void CorrespondenceDialog::viewWallsClick()
     map3D->update();
 }
 
-void CorrespondenceDialog::AnimateBtnClick()
-{
-    map3D->setAnimated(AnimateBtn->isChecked());
-}
+void CorrespondenceDialog::AnimateBtnClick() { map3D->setAnimated(AnimateBtn->isChecked()); }
 
 ChartView* CorrespondenceDialog::currentChart() const
 {
@@ -590,52 +576,33 @@ void CorrespondenceDialog::printChart(ChartView& chart)
     chart.update();
 }
 
-void CorrespondenceDialog::print2DMap()
-{
-    printChart(*map2D);
-}
+void CorrespondenceDialog::print2DMap() { printChart(*map2D); }
 
-void CorrespondenceDialog::print3DMap()
-{
-    printChart(*map3D);
-}
+void CorrespondenceDialog::print3DMap() { printChart(*map3D); }
 
-void CorrespondenceDialog::save2DMap()
-{
-    print_.SavePicture(map2D->toImage());
-}
+void CorrespondenceDialog::save2DMap() { print_.SavePicture(map2D->toImage()); }
 
-void CorrespondenceDialog::save3DMap()
-{
-    print_.SavePicture(map3D->toImage());
-}
+void CorrespondenceDialog::save3DMap() { print_.SavePicture(map3D->toImage()); }
 
 void CorrespondenceDialog::editChart(const std::string& name)
 {
     const bool flat = name == "Chart1";
     if (ChartOptions->Open(name) == ChartOptionsDialog::Result::AdvancedEditing)
         EditMapSeries(flat ? static_cast<ChartView&>(*map2D) : *map3D,
-                           flat ? QStringLiteral("2D Correspondence Plot Chart")
-                                : QStringLiteral("3D Correspondence Plot Chart"),
-                           this);
+                      flat ? QStringLiteral("2D Correspondence Plot Chart")
+                           : QStringLiteral("3D Correspondence Plot Chart"),
+                      this);
 }
 
-void CorrespondenceDialog::EditChartBtnClick()
-{
-    editChart("Chart1");
-}
+void CorrespondenceDialog::EditChartBtnClick() { editChart("Chart1"); }
 
-void CorrespondenceDialog::EditChartBtn2Click()
-{
-    editChart("Chart2");
-}
+void CorrespondenceDialog::EditChartBtn2Click() { editChart("Chart2"); }
 
 // ---- the report ----------------------------------------------------------------------
 
 void CorrespondenceDialog::SaveStatsClick()
 {
-    const auto chosen =
-        platform::prompter().saveFile("Save statistics", "", "Text files (*.txt);;All files (*)");
+    const auto chosen = platform::prompter().saveFile("Save statistics", "", "Text files (*.txt);;All files (*)");
     if (!chosen || chosen->empty()) return;
     std::filesystem::path file = std::filesystem::u8path(*chosen);
     if (!file.has_extension()) file += ".txt";
@@ -659,10 +626,7 @@ void CorrespondenceDialog::PrintDendoClick()
     document.print(&printer);
 }
 
-void CorrespondenceDialog::reject()
-{
-    closeDialog();
-}
+void CorrespondenceDialog::reject() { closeDialog(); }
 
 void CorrespondenceDialog::closeDialog()
 {

@@ -40,7 +40,7 @@ namespace widgets::chart {
 class ChartScatter2D;
 class ChartPoints3D;
 class ChartView;
-}
+} // namespace widgets::chart
 
 namespace app {
 
@@ -53,8 +53,9 @@ public:
     // settings file; none when empty), sections [Correspondence map2D] and
     // [Correspondence map3D]. The analysis holds `programRun` busy while it
     // runs and does not start while another run holds it.
-    CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels, QWidget* parent = nullptr,
-            std::filesystem::path settingsFile = {}, engine::RunControl& programRun = engine::runControl());
+    CorrespondenceDialog(const analysis::CrosstabMatrix& table, std::vector<std::string> groupLabels,
+                         QWidget* parent = nullptr, std::filesystem::path settingsFile = {},
+                         engine::RunControl& programRun = engine::runControl());
     ~CorrespondenceDialog() override;
 
     // The whole analysis: the report, then the maps.
@@ -81,8 +82,8 @@ public:
     void copyAsVector();
     void print2DMap(); // print the 2D map
     void print3DMap(); // print the 3D map
-    void save2DMap(); // save the 2D map
-    void save3DMap(); // save the 3D map
+    void save2DMap();  // save the 2D map
+    void save3DMap();  // save the 3D map
     // "Edit chart": the chart options of the 2D or 3D map, and from their
     // "Advance editing" the series editor.
     void EditChartBtnClick();

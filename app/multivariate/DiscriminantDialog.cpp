@@ -29,8 +29,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -122,7 +122,8 @@ void DiscriminantDialog::buildOptionsPage()
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    closeOptionsButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    closeOptionsButton =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
     closeOptionsButton->setObjectName(QStringLiteral("BitBtn1"));
     bar->addWidget(closeOptionsButton);
     page->addWidget(bar);
@@ -209,7 +210,8 @@ void DiscriminantDialog::buildResultsPage()
     auto* spacer = new QWidget(bar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     bar->addWidget(spacer);
-    closeResultsButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
+    closeResultsButton =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
     closeResultsButton->setObjectName(QStringLiteral("BitBtn2"));
     bar->addWidget(closeResultsButton);
     page->addWidget(bar);
@@ -387,10 +389,7 @@ void DiscriminantDialog::ResultChange()
     if (Result->currentIndex() == kResultsPage && !ResultsCurrent) ComputeDF();
 }
 
-void DiscriminantDialog::settingModified()
-{
-    ResultsCurrent = false;
-}
+void DiscriminantDialog::settingModified() { ResultsCurrent = false; }
 
 void DiscriminantDialog::PredListClickCheck()
 {
@@ -414,10 +413,7 @@ void DiscriminantDialog::Deselectall1Click()
     PredListClickCheck();
 }
 
-void DiscriminantDialog::CloseDlg()
-{
-    close();
-}
+void DiscriminantDialog::CloseDlg() { close(); }
 
 void DiscriminantDialog::closeEvent(QCloseEvent* event)
 {
@@ -441,10 +437,7 @@ void DiscriminantDialog::reject()
     QDialog::reject();
 }
 
-void DiscriminantDialog::CopyBtnClick()
-{
-    QApplication::clipboard()->setText(ClassificationEdit->toPlainText());
-}
+void DiscriminantDialog::CopyBtnClick() { QApplication::clipboard()->setText(ClassificationEdit->toPlainText()); }
 
 void DiscriminantDialog::PrintBtnClick()
 {

@@ -3,11 +3,11 @@
 #include "app/common/DialogResult.h"
 #include "app/common/FormSet.h"
 
-#include "session/DataExport.h"
 #include "app/common/Help.h"
 #include "engine/CaseData.h"
 #include "engine/KwicList.h"
 #include "platform/Prompter.h"
+#include "session/DataExport.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -83,9 +83,8 @@ public:
     {
         const QString filtered = prefixCharacters(input, true).left(kPrefixLength);
         if (filtered == input) return Acceptable;
-        const bool onlyPrefixCharacters = std::all_of(input.begin(), input.end(), [](QChar c) {
-            return (c >= 'A' && c <= 'Z') || c == '_';
-        });
+        const bool onlyPrefixCharacters =
+            std::all_of(input.begin(), input.end(), [](QChar c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
         // A leading "_" or a seventh character: refused as typed.
         if (onlyPrefixCharacters) return Invalid;
         pos = std::min(static_cast<int>(prefixCharacters(input.left(pos), true).size()),
@@ -144,14 +143,19 @@ ExportDialog::ExportDialog(ExportHost& host, engine::RunControl& run, QWidget* p
     HelpBtn = new QPushButton("&Help", this);
 
     const std::pair<QWidget*, const char*> names[] = {
-        {SaveWord, "SaveWord"},   {destinationLabel, "Label1"},     {AppendTo, "AppendTo"},   {CreateNew, "CreateNew"},
-        {dataLabel, "Label2"},       {TypeOfData, "TypeOfData"}, {variableNamesLabel, "Label4"},   {UsePrefix, "UsePrefix"},
-        {UseWord, "UseWord"},     {VarPrefix, "VarPrefix"}, {SaveKwic, "SaveKwic"}, {AllWords, "AllWords"},
-        {CurrentWord, "CurrentWord"}, {OKBtn, "OKBtn"},   {CancelBtn, "CancelBtn"}, {HelpBtn, "HelpBtn"},
+        {SaveWord, "SaveWord"},         {destinationLabel, "Label1"},
+        {AppendTo, "AppendTo"},         {CreateNew, "CreateNew"},
+        {dataLabel, "Label2"},          {TypeOfData, "TypeOfData"},
+        {variableNamesLabel, "Label4"}, {UsePrefix, "UsePrefix"},
+        {UseWord, "UseWord"},           {VarPrefix, "VarPrefix"},
+        {SaveKwic, "SaveKwic"},         {AllWords, "AllWords"},
+        {CurrentWord, "CurrentWord"},   {OKBtn, "OKBtn"},
+        {CancelBtn, "CancelBtn"},       {HelpBtn, "HelpBtn"},
     };
     for (const auto& [w, n] : names) w->setObjectName(n);
     // Each pair of radio buttons is a choice of its own.
-    for (const auto& [a, b] : {std::pair{AppendTo, CreateNew}, std::pair{UsePrefix, UseWord}, std::pair{AllWords, CurrentWord}}) {
+    for (const auto& [a, b] :
+         {std::pair{AppendTo, CreateNew}, std::pair{UsePrefix, UseWord}, std::pair{AllWords, CurrentWord}}) {
         auto* group = new QButtonGroup(this);
         group->addButton(a);
         group->addButton(b);
@@ -292,9 +296,10 @@ bool ExportDialog::eventFilter(QObject* watched, QEvent* event)
 void ExportDialog::ResetElements()
 {
     const bool words = SaveWord->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(destinationLabel), static_cast<QWidget*>(dataLabel), static_cast<QWidget*>(variableNamesLabel),
-                       static_cast<QWidget*>(CreateNew), static_cast<QWidget*>(TypeOfData),
-                       static_cast<QWidget*>(UsePrefix), static_cast<QWidget*>(UseWord)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(destinationLabel), static_cast<QWidget*>(dataLabel),
+          static_cast<QWidget*>(variableNamesLabel), static_cast<QWidget*>(CreateNew),
+          static_cast<QWidget*>(TypeOfData), static_cast<QWidget*>(UsePrefix), static_cast<QWidget*>(UseWord)})
         w->setEnabled(words);
     const std::string data = upperAscii(host_.dataFile().string());
     AppendTo->setEnabled(words && data.find("KXDTEMP.DBF") == std::string::npos);
@@ -350,7 +355,7 @@ bool ExportDialog::leavesDataTableAlone(const fs::path& file) const
 {
     if (!WritesDataTableFile(file, host_.dataFile(), host_.indexFile())) return true;
     platform::prompter().error(file.filename().string() + " would replace a file of the data table " +
-                                  host_.dataFile().filename().string() + ": choose another name");
+                               host_.dataFile().filename().string() + ": choose another name");
     return false;
 }
 
@@ -396,9 +401,8 @@ bool ExportDialog::saveKeywords()
 
 bool ExportDialog::newTable()
 {
-    const auto chosen = platform::prompter().saveFile("Save Word Frequency List As",
-                                                      host_.dataFile().parent_path().string(),
-                                                      "XBase file (*.dbf *.DBF)");
+    const auto chosen = platform::prompter().saveFile(
+        "Save Word Frequency List As", host_.dataFile().parent_path().string(), "XBase file (*.dbf *.DBF)");
     if (!chosen) return true;
     const fs::path file = withDbfExtension(*chosen);
     if (!leavesDataTableAlone(file)) return true;
@@ -413,17 +417,17 @@ bool ExportDialog::newTable()
     what.acceptedLoss = UnstorableCharacters({}, KeywordTableDescription(what, hostDescription));
     if (!what.acceptedLoss.empty() &&
         !platform::prompter().confirm("The description file of the new table (cp1252) cannot hold " +
-                                      what.acceptedLoss + ": these characters would be written as \"?\".\n\n"
+                                      what.acceptedLoss +
+                                      ": these characters would be written as \"?\".\n\n"
                                       "Save the table anyway?"))
         return true;
     run_.showInfo("Saving data file");
     try {
         const WaitCursor wait;
-        WriteKeywordTable(file, what, *host_.caseData(), hostDescription,
-                          [this](int percent) {
-                              run_.setProgress(percent);
-                              run_.processEvents();
-                          });
+        WriteKeywordTable(file, what, *host_.caseData(), hostDescription, [this](int percent) {
+            run_.setProgress(percent);
+            run_.processEvents();
+        });
     } catch (const std::exception& e) {
         run_.showInfo("");
         platform::prompter().error("Unable to create " + file.string() + "\n\n" + e.what());
@@ -501,7 +505,8 @@ void ExportDialog::saveKwicList()
                 run_.showInfo(words[i]);
                 run_.processEvents();
                 if (!host_.searchKwic(static_cast<int>(i))) continue;
-                if (const engine::KwicList* l = host_.kwicList()) writer.AddRows(*l, host_.kwicKeyword(), host_.table());
+                if (const engine::KwicList* l = host_.kwicList())
+                    writer.AddRows(*l, host_.kwicKeyword(), host_.table());
             }
         } else if (const engine::KwicList* l = host_.kwicList()) {
             writer.AddRows(*l, host_.kwicKeyword(), host_.table());

@@ -8,10 +8,10 @@
 // The dialog reaches the main window through ExportHost, so a test can drive
 // it without one.
 
-#include "session/GridExport.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "platform/DbfTable.h"
+#include "session/GridExport.h"
 
 #include <QDialog>
 

@@ -62,13 +62,15 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     SaveLexitrak->hide();
     OutputDendrogram = choice(notebookGroup, "OutputDendrogram", "Keyword dendrogram", false);
     OutputDendrogram->hide();
-    for (QWidget* w : std::initializer_list<QWidget*>{SaveFrequencyMatrix, frequencyLabel, SaveCrossMatrix, crosstabLabel, SaveKwic,
-                                                      kwicLabel, SaveLexitrak, OutputDendrogram})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{SaveFrequencyMatrix, frequencyLabel, SaveCrossMatrix, crosstabLabel, SaveKwic,
+                                         kwicLabel, SaveLexitrak, OutputDendrogram})
         group->addWidget(w);
 
     OKBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this), "OKBtn");
     OKBtn->setDefault(true);
-    CancelBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "CancelBtn");
+    CancelBtn =
+        named(new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), "Cancel", this), "CancelBtn");
     HelpBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogHelpButton), "&Help", this), "HelpBtn");
     connect(OKBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     connect(CancelBtn, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Cancel); });

@@ -4,12 +4,12 @@
 #include "app/common/DialogResult.h"
 #include "widgets/PasteGuard.h"
 
-#include "widgets/FindReplaceDialog.h"
 #include "app/common/Help.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -199,13 +199,20 @@ void ReportWindow::buildMenu()
     replaceAction = menuItem(search, "Replace1", "&Replace...", QKeySequence("Ctrl+R"));
 
     const std::pair<QAction*, void (ReportWindow::*)()> handlers[] = {
-        {newAction, &ReportWindow::newReport},         {openAction, &ReportWindow::openReport},
-        {saveAction, &ReportWindow::saveReport},       {saveAsAction, &ReportWindow::saveReportAs},
-        {pageSetupAction, &ReportWindow::pageSetup},     {printerSetupAction, &ReportWindow::printerSetup},
-        {printAction, &ReportWindow::printReport},     {closeAction, &ReportWindow::closeReport},
-        {cutAction, &ReportWindow::cutText},         {copyAction, &ReportWindow::copyText},
-        {pasteAction, &ReportWindow::pasteText},     {eraseAction, &ReportWindow::eraseText},
-        {selectAllAction, &ReportWindow::selectAllText}, {findAction, &ReportWindow::findText},
+        {newAction, &ReportWindow::newReport},
+        {openAction, &ReportWindow::openReport},
+        {saveAction, &ReportWindow::saveReport},
+        {saveAsAction, &ReportWindow::saveReportAs},
+        {pageSetupAction, &ReportWindow::pageSetup},
+        {printerSetupAction, &ReportWindow::printerSetup},
+        {printAction, &ReportWindow::printReport},
+        {closeAction, &ReportWindow::closeReport},
+        {cutAction, &ReportWindow::cutText},
+        {copyAction, &ReportWindow::copyText},
+        {pasteAction, &ReportWindow::pasteText},
+        {eraseAction, &ReportWindow::eraseText},
+        {selectAllAction, &ReportWindow::selectAllText},
+        {findAction, &ReportWindow::findText},
         {replaceAction, &ReportWindow::replaceText},
     };
     for (const auto& [action, handler] : handlers) connect(action, &QAction::triggered, this, handler);
@@ -245,8 +252,8 @@ void ReportWindow::buildToolBars()
     auto* sizes = new QComboBox(fontToolBar);
     for (int s : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36}) sizes->addItem(QString::number(s));
     fontToolBar->addWidget(sizes);
-    for (const char* name : {"Font colour", "Background colour", "Bold", "Italic", "Underline", "Left", "Right",
-                             "Justify", "Centre"})
+    for (const char* name :
+         {"Font colour", "Background colour", "Bold", "Italic", "Underline", "Left", "Right", "Justify", "Centre"})
         fontToolBar->addAction(QString::fromUtf8(name));
     fontToolBar->setEnabled(false);
 
@@ -258,11 +265,10 @@ const std::vector<QColor>& ReportWindow::ColourTable()
 {
     // The automatic colour, then the sixteen standard colours.
     static const std::vector<QColor> colours = {
-        QColor(0, 0, 0),       QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),
-        QColor(128, 128, 0),   QColor(0, 0, 128),     QColor(128, 0, 128), QColor(0, 128, 128),
-        QColor(128, 128, 128), QColor(192, 192, 192), QColor(255, 0, 0),   QColor(0, 255, 0),
-        QColor(255, 255, 0),   QColor(0, 0, 255),     QColor(255, 0, 255), QColor(0, 255, 255),
-        QColor(255, 255, 255),
+        QColor(0, 0, 0),     QColor(0, 0, 0),       QColor(128, 0, 0),   QColor(0, 128, 0),     QColor(128, 128, 0),
+        QColor(0, 0, 128),   QColor(128, 0, 128),   QColor(0, 128, 128), QColor(128, 128, 128), QColor(192, 192, 192),
+        QColor(255, 0, 0),   QColor(0, 255, 0),     QColor(255, 255, 0), QColor(0, 0, 255),     QColor(255, 0, 255),
+        QColor(0, 255, 255), QColor(255, 255, 255),
     };
     return colours;
 }
@@ -353,8 +359,8 @@ void ReportWindow::pageSetup()
     const QSizeF size = layout.fullRect(QPageLayout::Point).size();
     const QMarginsF m = layout.margins(QPageLayout::Point);
     page_ = {static_cast<int>(size.width() * 20), static_cast<int>(size.height() * 20),
-             static_cast<int>(m.left() * 20), static_cast<int>(m.top() * 20),
-             static_cast<int>(m.right() * 20), static_cast<int>(m.bottom() * 20)};
+             static_cast<int>(m.left() * 20),     static_cast<int>(m.top() * 20),
+             static_cast<int>(m.right() * 20),    static_cast<int>(m.bottom() * 20)};
     applyPage();
 }
 
@@ -415,12 +421,10 @@ bool ReportWindow::SaveToFile(const fs::path& file)
         }
     } else {
         std::string bytes;
-        if (ext == ".htm" || ext == ".html")
-            bytes = RtfMemo->document()->toHtml().toStdString();
+        if (ext == ".htm" || ext == ".html") bytes = RtfMemo->document()->toHtml().toStdString();
         else if (ext == ".txt")
             bytes = platform::text::joinLinesCrLf(platform::text::splitLines(RtfMemo->toPlainText().toStdString()));
-        else
-            bytes = platform::rtf::writeRtf(*RtfMemo->document(), page_);
+        else bytes = platform::rtf::writeRtf(*RtfMemo->document(), page_);
         result = platform::files::writeFileAtomic(file, bytes);
     }
     if (!result.ok) {
@@ -447,17 +451,14 @@ void ReportWindow::openReport()
 
 void ReportWindow::saveReport()
 {
-    if (fileName_.empty())
-        saveReportAs();
-    else
-        SaveToFile(fileName_);
+    if (fileName_.empty()) saveReportAs();
+    else SaveToFile(fileName_);
 }
 
 void ReportWindow::saveReportAs()
 {
-    const auto chosen =
-        platform::prompter().saveFile("Save as", fileName_.string(),
-                                      "Rich text (*.rtf);;HTML (*.htm *.html);;Plain text (*.txt);;PDF (*.pdf)");
+    const auto chosen = platform::prompter().saveFile(
+        "Save as", fileName_.string(), "Rich text (*.rtf);;HTML (*.htm *.html);;Plain text (*.txt);;PDF (*.pdf)");
     if (!chosen || chosen->empty()) return;
     fs::path file = *chosen;
     if (!file.has_extension()) file += ".rtf";
@@ -495,12 +496,6 @@ widgets::FindReplaceDialog* ReportWindow::findDialog()
     return findDialog_;
 }
 
-void ReportWindow::findText()
-{
-    findDialog()->showFind(widgets::selectedWords(*RtfMemo));
-}
+void ReportWindow::findText() { findDialog()->showFind(widgets::selectedWords(*RtfMemo)); }
 
-void ReportWindow::replaceText()
-{
-    findDialog()->showReplace(widgets::selectedWords(*RtfMemo));
-}
+void ReportWindow::replaceText() { findDialog()->showReplace(widgets::selectedWords(*RtfMemo)); }

@@ -75,7 +75,7 @@ public:
     void openReport();
     void saveReport();
     void saveReportAs();
-    void pageSetup();        // page setup
+    void pageSetup();    // page setup
     void printerSetup(); // (hidden)
     void printReport();
     void closeReport();

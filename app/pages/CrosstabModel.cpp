@@ -125,14 +125,12 @@ QString CrosstabModel::cellText(int gridRow, int column) const
         const double cell = content_.table.get(row, column);
         if (std::nearbyint(cell) == 0) return {};
         if (percentages_)
-            if (const auto p = percentages_->percent(row, column))
-                return formatted(content_.formats.PercentFormat, *p);
+            if (const auto p = percentages_->percent(row, column)) return formatted(content_.formats.PercentFormat, *p);
         return formatted(content_.formats.FreqFormat, cell);
     }
     const analysis::KeywordStatistic* s = statisticOf(row);
     if (!s) return {};
-    if (column == n + 1)
-        return QString::fromStdString(content_.statistics->valueText(*s, content_.percentDecimals));
+    if (column == n + 1) return QString::fromStdString(content_.statistics->valueText(*s, content_.percentDecimals));
     return QString::fromStdString(content_.statistics->probabilityText(*s, twoTails_));
 }
 
@@ -229,7 +227,8 @@ void CrosstabModel::sort(int column, Qt::SortOrder order)
     for (int r = 0; r < rowCount(); ++r) gridRowOf[static_cast<std::size_t>(tableRow(r))] = r;
     QModelIndexList after;
     for (const QModelIndex& i : before)
-        after.push_back(index(gridRowOf[static_cast<std::size_t>(oldOrder[static_cast<std::size_t>(i.row())])], i.column()));
+        after.push_back(
+            index(gridRowOf[static_cast<std::size_t>(oldOrder[static_cast<std::size_t>(i.row())])], i.column()));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

@@ -14,8 +14,8 @@
 class QHeaderView;
 
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace app {

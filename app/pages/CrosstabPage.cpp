@@ -3,42 +3,42 @@
 #include "analysis/Agreement.h"
 #include "analysis/Association.h"
 #include "analysis/CaseRecordsSource.h"
-#include "session/Choices.h"
-#include "app/common/ComboChoice.h"
 #include "app/charts/ChartWindow.h"
-#include "app/common/FormSet.h"
-#include "app/multivariate/CorrespondenceDialog.h"
-#include "app/common/CurrentRow.h"
-#include "app/heatmap/HeatMapDialog.h"
-#include "app/pages/CrosstabModel.h"
+#include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
-#include "app/output/ExportDialog.h"
-#include "app/multivariate/DiscriminantDialog.h"
-#include "app/pages/PageHost.h"
+#include "app/common/CurrentRow.h"
+#include "app/common/FormSet.h"
 #include "app/common/PrintSave.h"
-#include "session/Startup.h"
-#include "session/OutputReport.h"
-#include "session/Session.h"
+#include "app/heatmap/HeatMapDialog.h"
+#include "app/multivariate/CorrespondenceDialog.h"
+#include "app/multivariate/DiscriminantDialog.h"
+#include "app/output/ExportDialog.h"
+#include "app/pages/CrosstabModel.h"
+#include "app/pages/PageHost.h"
 #include "engine/CountWords.h"
 #include "engine/Settings.h"
 #include "engine/VarInfo.h"
 #include "platform/Prompter.h"
+#include "session/Choices.h"
+#include "session/OutputReport.h"
+#include "session/Session.h"
+#include "session/Startup.h"
 #include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-#include <QStyle>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <set>
@@ -69,16 +69,15 @@ const std::initializer_list<std::pair<const char*, int>> kStatistics = {
     {"Gamma", analysis::StatGamma},
     {"Spearman's Rho", analysis::StatSpearman},
     {"Pearson's R", analysis::StatPearson}};
-const std::initializer_list<std::pair<const char*, int>> kAgreements = {
-    {"None", kNoStatistic},
-    {"Pct Agreement", analysis::AgreePercent},
-    {"Cohen's Kappa", analysis::AgreeKappa},
-    {"Scott's Pi", analysis::AgreeScottsPi},
-    {"Free (nominal)", analysis::AgreeFreeNominal},
-    {"Krippendorff's R", analysis::AgreeR},
-    {"Krippendorff's r-bar", analysis::AgreeRBar},
-    {"Free (ordinal)", analysis::AgreeFreeOrdinal},
-    {"Intraclass r", analysis::AgreeIntraclass}};
+const std::initializer_list<std::pair<const char*, int>> kAgreements = {{"None", kNoStatistic},
+                                                                        {"Pct Agreement", analysis::AgreePercent},
+                                                                        {"Cohen's Kappa", analysis::AgreeKappa},
+                                                                        {"Scott's Pi", analysis::AgreeScottsPi},
+                                                                        {"Free (nominal)", analysis::AgreeFreeNominal},
+                                                                        {"Krippendorff's R", analysis::AgreeR},
+                                                                        {"Krippendorff's r-bar", analysis::AgreeRBar},
+                                                                        {"Free (ordinal)", analysis::AgreeFreeOrdinal},
+                                                                        {"Intraclass r", analysis::AgreeIntraclass}};
 
 using Order = CrosstabOrder;
 
@@ -90,9 +89,9 @@ struct Entry {
 using Entries = std::vector<Entry>;
 
 const Entries kBaseOrders = {{"Keyword", ByKeyword},
-                              {"Keyword frequency", ByFrequency},
-                              {"Case occurrence", ByCases},
-                              {"Dictionary order", ByDictionary}};
+                             {"Keyword frequency", ByFrequency},
+                             {"Case occurrence", ByCases},
+                             {"Dictionary order", ByDictionary}};
 const Entry kStatisticOrder = {"Statistics", ByStatistic};
 const Entry kProbabilityOrder = {"Probability", ByProbability};
 
@@ -134,15 +133,9 @@ void setQuietly(QComboBox* combo, Choice choice)
     setCurrentChoice(*combo, choice);
 }
 
-Order currentOrder(const QComboBox& sortTableList)
-{
-    return currentChoice(sortTableList, ByKeyword);
-}
+Order currentOrder(const QComboBox& sortTableList) { return currentChoice(sortTableList, ByKeyword); }
 
-CellDisplay currentDisplay(const QComboBox& displayStat)
-{
-    return currentChoice(displayStat, CellDisplay::Count);
-}
+CellDisplay currentDisplay(const QComboBox& displayStat) { return currentChoice(displayStat, CellDisplay::Count); }
 
 bool caseOccurrence(const QComboBox& tabulate)
 {
@@ -186,8 +179,7 @@ bool groupsChosen(const QComboBox& crossWith)
 class CrosstabPage::Busy {
 public:
     Busy(CrosstabPage& page, bool clearStatus)
-        : page_(page), clearStatus_(clearStatus), scope_(page.session_.runControl()),
-          guard_(page.session_.runControl())
+        : page_(page), clearStatus_(clearStatus), scope_(page.session_.runControl()), guard_(page.session_.runControl())
     {
         page_.building_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -252,9 +244,9 @@ void CrosstabPage::buildWidgets()
     QFrame* panel = choicesPanel;
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(0, 0, 0, 0);
-    tabulateCombo = choiceDropDown<Tabulate>(panel, "Lexitrak",
-                                             {{"Keyword frequency", Tabulate::KeywordFrequency},
-                                              {"Case occurrence", Tabulate::CaseOccurrence}});
+    tabulateCombo = choiceDropDown<Tabulate>(
+        panel, "Lexitrak",
+        {{"Keyword frequency", Tabulate::KeywordFrequency}, {"Case occurrence", Tabulate::CaseOccurrence}});
     crossWithCombo = choiceDropDown<analysis::CrossKind>(panel, "CrossWith",
                                                          {{"<other keywords>", analysis::CrossKind::OtherKeywords},
                                                           {"<cases number>", analysis::CrossKind::CaseNumbers}});
@@ -357,25 +349,16 @@ CrosstabPage::~CrosstabPage() = default;
 
 // ---------------------------------------------------------------- state
 
-bool CrosstabPage::StatsValid() const
-{
-    return session_.counter() && session_.counter()->state.StatsValid;
-}
+bool CrosstabPage::StatsValid() const { return session_.counter() && session_.counter()->state.StatsValid; }
 
-bool CrosstabPage::CrosstabReady() const
-{
-    return session_.counter() && session_.counter()->state.CrosstabReady;
-}
+bool CrosstabPage::CrosstabReady() const { return session_.counter() && session_.counter()->state.CrosstabReady; }
 
 void CrosstabPage::setStatsValid(bool valid)
 {
     if (session_.counter()) session_.counter()->state.StatsValid = valid;
 }
 
-const analysis::CrosstabMatrix& CrosstabPage::CrosstabMatrix() const
-{
-    return model_->table();
-}
+const analysis::CrosstabMatrix& CrosstabPage::CrosstabMatrix() const { return model_->table(); }
 
 std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statistics() const
 {
@@ -421,7 +404,7 @@ void CrosstabPage::applyVisibility()
                        static_cast<QWidget*>(twoTailsRadio)})
         w->setVisible(tails);
     frequencyBox->setVisible(statistic && statisticCode() > analysis::StatLikelihoodRatio &&
-                            !caseOccurrence(*tabulateCombo));
+                             !caseOccurrence(*tabulateCombo));
 }
 
 void CrosstabPage::enterPage()
@@ -475,18 +458,10 @@ void CrosstabPage::sortKeywordList(int order)
     if (!session_.counter()) return;
     TN_StringList& keywords = session_.counter()->KeywordList;
     switch (order) {
-    case ByKeyword:
-        keywords.SetSorted(true);
-        break;
-    case ByFrequency:
-        keywords.SortByField(1, false);
-        break;
-    case ByCases:
-        keywords.SortByField(2, false);
-        break;
-    case ByDictionary:
-        keywords.SortByField(5, true);
-        break;
+    case ByKeyword: keywords.SetSorted(true); break;
+    case ByFrequency: keywords.SortByField(1, false); break;
+    case ByCases: keywords.SortByField(2, false); break;
+    case ByDictionary: keywords.SortByField(5, true); break;
     case ByStatistic:
     case ByProbability: {
         if (!statistics_) break;
@@ -497,8 +472,7 @@ void CrosstabPage::sortKeywordList(int order)
         keywords = std::move(sorted);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -530,10 +504,8 @@ void CrosstabPage::DisplayStatChange()
     if (!idle()) return;
     // The table shown is the one the choices make: its cells are shown the
     // new way without tabulating them again.
-    if (tableShownAsChosen())
-        showDisplayChosen();
-    else
-        BuildCrossTable();
+    if (tableShownAsChosen()) showDisplayChosen();
+    else BuildCrossTable();
 }
 
 bool CrosstabPage::tableShownAsChosen()
@@ -572,10 +544,8 @@ void CrosstabPage::StatTypeChange(bool fromStatType)
     if (model_->sortColumn() >= 0) SortTableListChange();
     applyVisibility();
     setStatsValid(false);
-    if (SortTableListDropDown() || !fromStatType)
-        BuildCrossTable();
-    else
-        ComputeCrossStatistics(true);
+    if (SortTableListDropDown() || !fromStatType) BuildCrossTable();
+    else ComputeCrossStatistics(true);
     // Rows ordered by the statistic follow the new values (unless a stop left
     // them incomplete).
     const Order order = currentOrder(*sortOrderCombo);
@@ -589,35 +559,24 @@ void CrosstabPage::AgreeTypeChange()
 {
     if (!idle()) return;
     setStatsValid(false);
-    if (SortTableListDropDown())
-        BuildCrossTable();
-    else
-        ComputeCrossStatistics(true);
+    if (SortTableListDropDown()) BuildCrossTable();
+    else ComputeCrossStatistics(true);
     if (currentOrder(*sortOrderCombo) == ByStatistic && StatsValid()) {
         sortKeywordList(ByStatistic);
         BuildCrossTable();
     }
 }
 
-void CrosstabPage::OneTailClick()
-{
-    model_->setTwoTails(false);
-}
+void CrosstabPage::OneTailClick() { model_->setTwoTails(false); }
 
-void CrosstabPage::TwoTailsClick()
-{
-    model_->setTwoTails(true);
-}
+void CrosstabPage::TwoTailsClick() { model_->setTwoTails(true); }
 
 void CrosstabPage::RelFreqClick()
 {
     if (associationShown()) StatTypeChange(false);
 }
 
-void CrosstabPage::AbsFreqClick()
-{
-    RelFreqClick();
-}
+void CrosstabPage::AbsFreqClick() { RelFreqClick(); }
 
 bool CrosstabPage::SortTableListDropDown()
 {
@@ -683,18 +642,14 @@ void CrosstabPage::setSortListGrey(bool grey)
 
 bool CrosstabPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == tableGrid && event->type() == QEvent::KeyPress &&
-        CrossGridKeyDown(*static_cast<QKeyEvent*>(event)))
+    if (watched == tableGrid && event->type() == QEvent::KeyPress && CrossGridKeyDown(*static_cast<QKeyEvent*>(event)))
         return true;
     return QObject::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- building
 
-const analysis::PerCaseData* CrosstabPage::caseData()
-{
-    return readData() ? data_.get() : nullptr;
-}
+const analysis::PerCaseData* CrosstabPage::caseData() { return readData() ? data_.get() : nullptr; }
 
 int CrosstabPage::chosenVariable() const
 {
@@ -1031,20 +986,11 @@ void CrosstabPage::enableGroupButtons(bool groups, bool smallEnough)
 
 // ---------------------------------------------------------------- the window
 
-bool CrosstabPage::idle() const
-{
-    return !building_ && !session_.busy();
-}
+bool CrosstabPage::idle() const { return !building_ && !session_.busy(); }
 
-int CrosstabPage::statisticCode() const
-{
-    return currentChoice(*statisticCombo, -1);
-}
+int CrosstabPage::statisticCode() const { return currentChoice(*statisticCombo, -1); }
 
-int CrosstabPage::agreementCode() const
-{
-    return currentChoice(*agreementCombo, -1);
-}
+int CrosstabPage::agreementCode() const { return currentChoice(*agreementCombo, -1); }
 
 void CrosstabPage::setUpColumnChoices(const std::vector<std::string>& variables, int textFieldCount)
 {
@@ -1086,10 +1032,7 @@ void CrosstabPage::countStarted()
     tableGrid->SetItalic(false);
 }
 
-void CrosstabPage::setDendrogramEnabled(bool enabled)
-{
-    dendrogramButton->setEnabled(enabled);
-}
+void CrosstabPage::setDendrogramEnabled(bool enabled) { dendrogramButton->setEnabled(enabled); }
 
 void CrosstabPage::updateTableButtons()
 {

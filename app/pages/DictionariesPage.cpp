@@ -60,7 +60,7 @@ namespace fs = std::filesystem;
 namespace app {
 namespace {
 
-constexpr const char* kBuilder = "Glossmith"; // the external dictionary builder, in the program folder
+constexpr const char* kBuilder = "Glossmith";       // the external dictionary builder, in the program folder
 constexpr const char* kBuilderWords = "wweb16.wwd"; // its word file, in the program folder's "Proof"
 
 bool fileExists(const fs::path& file)
@@ -76,15 +76,9 @@ bool writeReported(const fs::path& file, std::string_view bytes)
     return r.ok;
 }
 
-std::string upperExtension(const fs::path& file)
-{
-    return engine::upperCase(file.extension().string());
-}
+std::string upperExtension(const fs::path& file) { return engine::upperCase(file.extension().string()); }
 
-QString qs(const fs::path& p)
-{
-    return QString::fromStdString(p.string());
-}
+QString qs(const fs::path& p) { return QString::fromStdString(p.string()); }
 
 // The picture of rule entries ("#..."): a small hash sign.
 QPixmap drawRuleBitmap()
@@ -402,15 +396,9 @@ CategoryEditDialog& DictionariesPage::editCatDlg()
 
 // ---------------------------------------------------------------- the view
 
-void DictionariesPage::showDictionary()
-{
-    showList(false);
-}
+void DictionariesPage::showDictionary() { showList(false); }
 
-void DictionariesPage::showExclusionList()
-{
-    showList(true);
-}
+void DictionariesPage::showExclusionList() { showList(true); }
 
 void DictionariesPage::showList(bool exclusion)
 {
@@ -602,7 +590,7 @@ bool DictionariesPage::createDictionary(const fs::path& file)
         dictionaryTree->ItemCount() > 0 && platform::prompter().confirm("Do you want to keep the current keywords?");
     if (!(keep ? d->SaveDictionaryAs(file) : writeReported(file, {}))) return false;
     LoadDictionary(true); // the new file with its undo copy
-    if (keep) { // the descriptions go with the keywords
+    if (keep) {           // the descriptions go with the keywords
         info_.setNfoFileName(DictionaryInfo::nfoFileFor(file));
         SaveDictInfo();
     } else {
@@ -927,8 +915,7 @@ void DictionariesPage::selectionClick()
     const std::string& text = node.Text();
     if (DictionaryModel::isCategory(node))
         ShowCategoryDefinition(*window, text, info_.GetCategoryDescription(DictionaryModel::pathOf(node)));
-    else
-        ShowWordDefinition(*window, text.substr(0, text.find(' ')));
+    else ShowWordDefinition(*window, text.substr(0, text.find(' ')));
 }
 
 void DictionariesPage::describeClick()
@@ -964,10 +951,7 @@ void DictionariesPage::LoadDictInfo()
         platform::prompter().information(platform::text::joinLinesCrLf(info_.Description), "Information");
 }
 
-bool DictionariesPage::SaveDictInfo()
-{
-    return info_.SaveDictInfo(options());
-}
+bool DictionariesPage::SaveDictInfo() { return info_.SaveDictInfo(options()); }
 
 // ---------------------------------------------------------------- events
 
@@ -1012,12 +996,10 @@ bool DictionariesPage::dragEvent(QEvent* event)
         dragging_ = false;
         const int source = std::exchange(dragSource_, 0);
         const int target = dictionaryTree->GetItemAt(at.x(), at.y());
-        if (target > 0 && target != source)
-            dropItem(source, target, (mouse->modifiers() & Qt::AltModifier) != 0);
+        if (target > 0 && target != source) dropItem(source, target, (mouse->modifiers() & Qt::AltModifier) != 0);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

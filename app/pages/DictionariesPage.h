@@ -39,8 +39,12 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 class QWidget;
-namespace widgets { class CheckOutlineControl; }
-namespace widgets { class OutlineControl; }
+namespace widgets {
+class CheckOutlineControl;
+}
+namespace widgets {
+class OutlineControl;
+}
 
 namespace engine {
 class Dictionaries;

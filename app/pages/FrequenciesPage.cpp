@@ -1,11 +1,11 @@
 #include "app/pages/FrequenciesPage.h"
 
+#include "app/common/Controls.h"
 #include "app/common/CurrentRow.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
 #include "app/pages/FrequencyCommands.h"
 #include "app/pages/FrequencyModel.h"
-#include "app/common/Controls.h"
 #include "app/pages/PageHost.h"
 #include "engine/FrequencyTable.h"
 #include "engine/Options.h"
@@ -32,10 +32,9 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
     setObjectName("TabFrequencies");
     auto* v = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    showCombo = choiceDropDown<FrequencyShow>(this, "Show",
-                                              {{"All", FrequencyShow::All},
-                                               {"Included", FrequencyShow::Included},
-                                               {"Leftover", FrequencyShow::Leftover}});
+    showCombo = choiceDropDown<FrequencyShow>(
+        this, "Show",
+        {{"All", FrequencyShow::All}, {"Included", FrequencyShow::Included}, {"Leftover", FrequencyShow::Leftover}});
     sortOrderCombo = choiceDropDown<WordOrder>(this, "SortWordList",
                                                {{"Word", WordOrder::Word},
                                                 {"Frequency", WordOrder::Frequency},
@@ -114,10 +113,7 @@ void FrequenciesPage::setDefaultChoices()
 
 // ---------------------------------------------------------------- choices
 
-FrequencyShow FrequenciesPage::shown() const
-{
-    return currentChoice(*showCombo, FrequencyShow::All);
-}
+FrequencyShow FrequenciesPage::shown() const { return currentChoice(*showCombo, FrequencyShow::All); }
 
 void FrequenciesPage::showWords(FrequencyShow words)
 {
@@ -126,20 +122,11 @@ void FrequenciesPage::showWords(FrequencyShow words)
     showChange();
 }
 
-std::string FrequenciesPage::shownCaption() const
-{
-    return showCombo->currentText().toStdString();
-}
+std::string FrequenciesPage::shownCaption() const { return showCombo->currentText().toStdString(); }
 
-std::string FrequenciesPage::orderCaption() const
-{
-    return sortOrderCombo->currentText().toStdString();
-}
+std::string FrequenciesPage::orderCaption() const { return sortOrderCombo->currentText().toStdString(); }
 
-bool FrequenciesPage::orderGreyed() const
-{
-    return sortOrderCombo->property("sortGrey").toBool();
-}
+bool FrequenciesPage::orderGreyed() const { return sortOrderCombo->property("sortGrey").toBool(); }
 
 void FrequenciesPage::updateButtons()
 {
@@ -147,10 +134,7 @@ void FrequenciesPage::updateButtons()
     for (QToolButton* b : {saveButton, printButton}) b->setEnabled(words);
 }
 
-void FrequenciesPage::setWordMenu(QMenu* menu)
-{
-    wordMenu_ = menu;
-}
+void FrequenciesPage::setWordMenu(QMenu* menu) { wordMenu_ = menu; }
 
 void FrequenciesPage::makeCommands(std::unique_ptr<FrequencyCommandsHost> host)
 {
@@ -176,25 +160,18 @@ void FrequenciesPage::setOrderGrey(bool grey)
     sortOrderCombo->setProperty("sortGrey", grey);
 }
 
-void FrequenciesPage::sortOrderDroppedDown()
-{
-    setOrderGrey(false);
-}
+void FrequenciesPage::sortOrderDroppedDown() { setOrderGrey(false); }
 
 bool FrequenciesPage::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == sortOrderCombo &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
+    if (watched == sortOrderCombo && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress))
         sortOrderDroppedDown();
     return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- the table
 
-void FrequenciesPage::setUpGrid()
-{
-    wordGrid->setColumnWidth(0, 125);
-}
+void FrequenciesPage::setUpGrid() { wordGrid->setColumnWidth(0, 125); }
 
 void FrequenciesPage::beginCount()
 {
@@ -204,15 +181,9 @@ void FrequenciesPage::beginCount()
     wordGrid->setPalette(running);
 }
 
-void FrequenciesPage::endCount()
-{
-    wordGrid->setPalette(QPalette());
-}
+void FrequenciesPage::endCount() { wordGrid->setPalette(QPalette()); }
 
-void FrequenciesPage::releaseTable()
-{
-    model_->setTable(nullptr);
-}
+void FrequenciesPage::releaseTable() { model_->setTable(nullptr); }
 
 void FrequenciesPage::fillGrid()
 {
@@ -225,11 +196,13 @@ void FrequenciesPage::fillGrid()
     for (std::size_t r = 0; r < rows.size(); ++r) longest.push_back(r);
     const auto byLength = [&rows](std::size_t a, std::size_t b) { return rows.word(a).size() > rows.word(b).size(); };
     const std::size_t measured = std::min<std::size_t>(longest.size(), 32);
-    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(), byLength);
+    std::partial_sort(longest.begin(), longest.begin() + static_cast<std::ptrdiff_t>(measured), longest.end(),
+                      byLength);
     const QFontMetrics metrics(wordGrid->font());
     int width = 125;
     for (std::size_t i = 0; i < measured; ++i)
-        width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(std::string(rows.word(longest[i])))) + 12);
+        width =
+            std::max(width, metrics.horizontalAdvance(QString::fromStdString(std::string(rows.word(longest[i])))) + 12);
     wordGrid->setColumnWidth(0, std::min(width, std::max(125, wordGrid->viewport()->width() / 2)));
     host_.updateTableButtons();
     wordGrid->setFocus();

@@ -66,8 +66,8 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     widgets::StringGrid* crossGrid = &host_->crosstabGrid();
     PopupMenu1 = new QMenu(wordGrid);
     PopupMenu1->setObjectName("PopupMenu1");
-    ToSubstitutionList = PopupMenu1->addAction("To categorization dictionary...", this,
-                                               &FrequencyCommands::ToSubstitutionListClick);
+    ToSubstitutionList =
+        PopupMenu1->addAction("To categorization dictionary...", this, &FrequencyCommands::ToSubstitutionListClick);
     ToRemoveList = PopupMenu1->addAction("To exclusion list", this, &FrequencyCommands::ToRemoveListClick);
     DragWordBtn = PopupMenu1->addAction("Drag && drop editor...", this, &FrequencyCommands::DragWordBtnClick);
     PopupMenu1->addSeparator();
@@ -79,12 +79,12 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     PopupMenu2 = new QMenu(crossGrid);
     PopupMenu2->setObjectName("PopupMenu2");
     Toexclusionlist1 = PopupMenu2->addAction("Add to exclusion list", this, &FrequencyCommands::Toexclusionlist1Click);
-    Addtoincluded1 = PopupMenu2->addAction("Add to categorization dictionary...", this,
-                                           &FrequencyCommands::Addtoincluded1Click);
-    RemovefromInclusionlist1 = PopupMenu2->addAction("Remove from categorization", this,
-                                                     &FrequencyCommands::RemovefromInclusionlist1Click);
-    DragandDropEditor1 = PopupMenu2->addAction("Drag and drop editor...", this,
-                                               &FrequencyCommands::DragandDropEditor1Click);
+    Addtoincluded1 =
+        PopupMenu2->addAction("Add to categorization dictionary...", this, &FrequencyCommands::Addtoincluded1Click);
+    RemovefromInclusionlist1 =
+        PopupMenu2->addAction("Remove from categorization", this, &FrequencyCommands::RemovefromInclusionlist1Click);
+    DragandDropEditor1 =
+        PopupMenu2->addAction("Drag and drop editor...", this, &FrequencyCommands::DragandDropEditor1Click);
     PopupMenu2->addSeparator();
     CrossKwic = PopupMenu2->addAction("Key-Word-In-Context", this, [this] { host_->kwicOfCrosstabRow(); });
     ChartSelectedRows = PopupMenu2->addAction("Chart selected rows", this, &FrequencyCommands::ChartSelectedRowsClick);
@@ -282,8 +282,7 @@ void FrequencyCommands::WordGridSelectCell(int row)
     if (word.empty()) return;
     if (page_.shown() == FrequencyShow::Included && IsCategoryName(word))
         ShowCategoryDefinition(*window, word, host_->dictionariesPage().info().GetCategoryDescription(word));
-    else
-        ShowWordDefinition(*window, word);
+    else ShowWordDefinition(*window, word);
 }
 
 bool FrequencyCommands::eventFilter(QObject* watched, QEvent* event)
@@ -320,10 +319,7 @@ void FrequencyCommands::Addtoincluded1Click()
     markChanged(true);
 }
 
-void FrequencyCommands::removeCrosstabRows(const std::vector<int>& rows)
-{
-    host_->removeCrosstabRows(rows);
-}
+void FrequencyCommands::removeCrosstabRows(const std::vector<int>& rows) { host_->removeCrosstabRows(rows); }
 
 void FrequencyCommands::Toexclusionlist1Click()
 {

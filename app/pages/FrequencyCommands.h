@@ -19,7 +19,9 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
-namespace widgets { class CheckOutlineControl; }
+namespace widgets {
+class CheckOutlineControl;
+}
 
 namespace widgets {
 class StringGrid;
@@ -66,12 +68,12 @@ public:
 
 // What the word grid's menu depends on when it opens.
 struct WordMenuInput {
-    bool dictionaryLocked = false; // the information file locks the dictionary
-    bool exclusionLocked = false;  // ... and the exclusion list
+    bool dictionaryLocked = false;                                  // the information file locks the dictionary
+    bool exclusionLocked = false;                                   // ... and the exclusion list
     session::FrequencyShow show = session::FrequencyShow::Included; // `Show`
-    bool forceInclude = false;     // "Add words with:" ticked
-    bool dictionaryActive = false; // categorisation on
-    bool categoryName = false;     // the current word is a category name
+    bool forceInclude = false;                                      // "Add words with:" ticked
+    bool dictionaryActive = false;                                  // categorisation on
+    bool categoryName = false;                                      // the current word is a category name
     int selectedRows = 1;
 };
 struct WordMenuEnables {
@@ -99,7 +101,7 @@ public:
     void ToSubstitutionListClick(); // "To categorization dictionary..."
     void ToRemoveListClick();       // "To exclusion list"
     void DragWordBtnClick();
-    void RemoveClick();             // "Remove from categorization"
+    void RemoveClick(); // "Remove from categorization"
     bool WordGridKeyDown(const QKeyEvent& key);
     void WordGridSelectCell(int row);
 

@@ -53,9 +53,8 @@ void FrequencyModel::sort(int column, Qt::SortOrder order)
         const bool ascending = order == Qt::AscendingOrder;
         if (column == 0) {
             const auto word = [this](int r) { return table_->word(static_cast<std::size_t>(r)); };
-            std::stable_sort(rows_.begin(), rows_.end(), [&](int a, int b) {
-                return ascending ? word(a) < word(b) : word(b) < word(a);
-            });
+            std::stable_sort(rows_.begin(), rows_.end(),
+                             [&](int a, int b) { return ascending ? word(a) < word(b) : word(b) < word(a); });
         } else {
             // By the numbers as shown (the cells' rounding decides ties).
             std::vector<double> key(table_->size(), 0);
@@ -76,16 +75,14 @@ int FrequencyModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() || !table_ ? 0 : static_cast<int>(rows_.size());
 }
 
-int FrequencyModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : kColumns;
-}
+int FrequencyModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant FrequencyModel::data(const QModelIndex& index, int role) const
 {
     if (!table_ || !index.isValid()) return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(index.column() == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignHCenter | Qt::AlignVCenter);
+        return QVariant::fromValue(index.column() == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                       : Qt::AlignHCenter | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     if (index.row() >= rowCount() || index.column() >= kColumns) return {};
     return QString::fromStdString(table_->cell(tableRow(index.row()), index.column()));

@@ -23,10 +23,7 @@ void KwicModel::rowsReordered()
     if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
-int KwicModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() || !list_ ? 0 : list_->RowCount();
-}
+int KwicModel::rowCount(const QModelIndex& parent) const { return parent.isValid() || !list_ ? 0 : list_->RowCount(); }
 
 int KwicModel::columnCount(const QModelIndex& parent) const
 {
@@ -42,7 +39,9 @@ QVariant KwicModel::data(const QModelIndex& index, int role) const
         return QString::fromStdString(list_->Cell(index.column(), index.row()));
     }
     if (role == Qt::TextAlignmentRole) {
-        const Qt::Alignment h = index.column() == 1 ? Qt::AlignRight : index.column() == 3 ? Qt::AlignLeft : Qt::AlignHCenter;
+        const Qt::Alignment h = index.column() == 1   ? Qt::AlignRight
+                                : index.column() == 3 ? Qt::AlignLeft
+                                                      : Qt::AlignHCenter;
         return QVariant::fromValue(h | Qt::AlignVCenter);
     }
     return {};

@@ -3,13 +3,13 @@
 
 #include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
+#include "app/common/FormSet.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
 #include "app/output/ReportWindow.h"
 #include "app/pages/CrosstabPage.h"
 #include "app/pages/KwicModel.h"
 #include "app/pages/KwicWindow.h"
-#include "app/common/FormSet.h"
 #include "app/pages/PageHost.h"
 #include "engine/CountWords.h"
 #include "engine/RecordSource.h"
@@ -69,10 +69,7 @@ constexpr int kByCaseNumber = 0;
 // The record texts of the cases shown last that are kept loaded.
 constexpr std::size_t kTextsKept = 2;
 
-KwicChoice currentList(const QComboBox& kwicList)
-{
-    return currentChoice(kwicList, KwicChoice::Included);
-}
+KwicChoice currentList(const QComboBox& kwicList) { return currentChoice(kwicList, KwicChoice::Included); }
 
 std::size_t characters(std::string_view s)
 {
@@ -120,7 +117,7 @@ KwicPage::KwicPage(session::Session& session, PageHost& host, QObject* parent)
 
 KwicPage::~KwicPage()
 {
-    if (page_ && emptyText_) clearRecordText(); // the documents kept go before the record text
+    if (page_ && emptyText_) clearRecordText();         // the documents kept go before the record text
     if (page_ && !page_->parent()) delete page_.data(); // never put into a notebook
 }
 
@@ -364,7 +361,8 @@ void KwicPage::KwicUserWordEdited()
     QString text = e->text();
     text.replace(' ', '_');
     session_.settings().collect();
-    if (!session_.options().CaseSensitive) text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
+    if (!session_.options().CaseSensitive)
+        text = QString::fromStdString(engine::upperCase(text.toStdString())); // keeps ß
     if (text == e->text()) return;
     const int at = e->cursorPosition();
     e->setText(text);
@@ -579,8 +577,9 @@ void KwicPage::showText(std::int64_t recNo, const std::string& field, std::strin
     // The keyword wherever it stands as a whole word, in any case.
     QString pattern = QRegularExpression::escape(QString::fromStdString(keyword));
     pattern.replace("\\ ", "\\s+");
-    shown.pattern = QRegularExpression("(?<!\\w)" + pattern + "(?!\\w)", QRegularExpression::CaseInsensitiveOption |
-                                                                       QRegularExpression::UseUnicodePropertiesOption);
+    shown.pattern =
+        QRegularExpression("(?<!\\w)" + pattern + "(?!\\w)",
+                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     shown.keyword = keyword;
     shown.marked = {-1, -1};
 }

@@ -42,7 +42,9 @@ namespace session {
 class Session;
 }
 
-namespace session { enum class FrequencyShow; }
+namespace session {
+enum class FrequencyShow;
+}
 namespace app {
 
 class KwicModel;
@@ -190,17 +192,17 @@ private:
     bool recordTextShown_ = true;
 
     QPointer<QWidget> page_;
-    QComboBox* listCombo_ = nullptr;       // "KWICList": Included, Leftover, User defined
-    QLabel* wordLabel_ = nullptr;          // "Key&word:" or "&Word:"
-    QComboBox* wordCombo_ = nullptr;       // the words of the chosen list
-    QLineEdit* userWordEdit_ = nullptr;    // the typed word of "User defined"
-    QComboBox* sortCombo_ = nullptr;       // the rows' order (its entries carry the order's number)
-    QComboBox* delimiterCombo_ = nullptr;  // the context delimiter
+    QComboBox* listCombo_ = nullptr;      // "KWICList": Included, Leftover, User defined
+    QLabel* wordLabel_ = nullptr;         // "Key&word:" or "&Word:"
+    QComboBox* wordCombo_ = nullptr;      // the words of the chosen list
+    QLineEdit* userWordEdit_ = nullptr;   // the typed word of "User defined"
+    QComboBox* sortCombo_ = nullptr;      // the rows' order (its entries carry the order's number)
+    QComboBox* delimiterCombo_ = nullptr; // the context delimiter
     QToolButton* goButton_ = nullptr;
     QToolButton* reportButton_ = nullptr;
     QToolButton* printButton_ = nullptr;
     QToolButton* saveButton_ = nullptr;
-    QSplitter* splitter_ = nullptr;        // the list over the record text
+    QSplitter* splitter_ = nullptr; // the list over the record text
     QFrame* gridPanel_ = nullptr;
     widgets::StringGrid* grid_ = nullptr;
     QPlainTextEdit* recordText_ = nullptr; // the record of the chosen row

@@ -42,10 +42,7 @@ KwicWindow::KwicWindow(QWidget* parent) : QDialog(parent)
 
 KwicWindow::~KwicWindow() = default;
 
-KwicWindow::Choice KwicWindow::choice() const
-{
-    return {wordCount->value(), withinSentence->isChecked()};
-}
+KwicWindow::Choice KwicWindow::choice() const { return {wordCount->value(), withinSentence->isChecked()}; }
 
 void KwicWindow::setChoice(const Choice& choice)
 {

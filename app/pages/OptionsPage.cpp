@@ -1,8 +1,8 @@
 #include "app/pages/OptionsPage.h"
 
-#include "app/pages/WebUpdateDialog.h"
 #include "app/common/Controls.h"
 #include "app/pages/PageHost.h"
+#include "app/pages/WebUpdateDialog.h"
 #include "engine/Options.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
@@ -58,8 +58,8 @@ QWidget* OptionsPage::buildAnalysisTab()
     removeThresholdSpin = spin(keywordsGroup, "MinStat2", 1, 10000, 30);
     excludeCategoryNamesCheck =
         checkBox(keywordsGroup, "ExcludeCName", "Exclude words equal to category names from categories", true);
-    for (auto [a, b] : {std::pair{addByFrequencyRadio, addByCasesRadio},
-                        std::pair{removeByFrequencyRadio, removeByCasesRadio}}) {
+    for (auto [a, b] :
+         {std::pair{addByFrequencyRadio, addByCasesRadio}, std::pair{removeByFrequencyRadio, removeByCasesRadio}}) {
         auto* group = new QButtonGroup(keywordsGroup);
         group->addButton(a);
         group->addButton(b);
@@ -142,8 +142,8 @@ QWidget* OptionsPage::buildSpellerTab()
     left->addWidget(spellingDictionaryList, 1);
     auto* right = new QVBoxLayout;
     right->addSpacing(dictionaries->sizeHint().height() + left->spacing());
-    for (QWidget* w : std::initializer_list<QWidget*>{confirmAddCheck, ignoreNumbersCheck, ignoreUppercaseCheck,
-                                                      noThesaurusCheck})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{confirmAddCheck, ignoreNumbersCheck, ignoreUppercaseCheck, noThesaurusCheck})
         right->addWidget(w);
     right->addWidget(misspelledWordsButton, 0, Qt::AlignLeft);
     right->addStretch(1);
@@ -267,9 +267,7 @@ void OptionsPage::showAddWords(bool categorisationOn)
 {
     categorisationOn_ = categorisationOn;
     quietly(addWordsCheck, [this](QCheckBox* c) {
-        c->setCheckState(!categorisationOn_ ? Qt::PartiallyChecked
-                         : addWordsOwn_     ? Qt::Checked
-                                            : Qt::Unchecked);
+        c->setCheckState(!categorisationOn_ ? Qt::PartiallyChecked : addWordsOwn_ ? Qt::Checked : Qt::Unchecked);
     });
 }
 
@@ -301,10 +299,7 @@ void OptionsPage::setSpellingDictionaries(const std::vector<std::string>& names)
     }
 }
 
-void OptionsPage::showFirstTab()
-{
-    tabs->setCurrentIndex(0);
-}
+void OptionsPage::showFirstTab() { tabs->setCurrentIndex(0); }
 
 void OptionsPage::setTextDefaults()
 {

@@ -33,7 +33,9 @@ namespace session {
 class Session;
 }
 
-namespace session { struct DictionaryLocks; }
+namespace session {
+struct DictionaryLocks;
+}
 namespace app {
 
 class PageHost;
@@ -149,8 +151,8 @@ private:
     QPushButton* checkUpdatesButton = nullptr;
     QCheckBox* paragraphMarksCheck = nullptr;
 
-    bool addWordsOwn_ = false;       // "Add words with:"'s own tick while it is shown greyed
-    bool categorisationOn_ = false;  // as last told by showAddWords
+    bool addWordsOwn_ = false;      // "Add words with:"'s own tick while it is shown greyed
+    bool categorisationOn_ = false; // as last told by showAddWords
 };
 
 } // namespace app

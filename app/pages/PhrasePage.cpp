@@ -29,9 +29,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -77,9 +77,8 @@ void PhraseModel::sortBy(int column, bool ascending)
             return ascending ? c < 0 : c > 0;
         });
     else
-        std::stable_sort(phrases_.begin(), phrases_.end(), [&](const auto& a, const auto& b) {
-            return ascending ? key(a) < key(b) : key(a) > key(b);
-        });
+        std::stable_sort(phrases_.begin(), phrases_.end(),
+                         [&](const auto& a, const auto& b) { return ascending ? key(a) < key(b) : key(a) > key(b); });
     endResetModel();
 }
 
@@ -127,7 +126,8 @@ QVariant PhraseModel::data(const QModelIndex& index, int role) const
     case 1: return QString::number(p.Frequency);
     case 2: return QString::number(p.Cases);
     case 3: {
-        const double percent = casesRead_ > 0 ? 100.0 * static_cast<double>(p.Cases) / static_cast<double>(casesRead_) : 0;
+        const double percent =
+            casesRead_ > 0 ? 100.0 * static_cast<double>(p.Cases) / static_cast<double>(casesRead_) : 0;
         const std::string format = engine::FrequencyFormats::withPercentDecimals(decimals_).PercentFormat;
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, format.c_str(), percent);
@@ -139,7 +139,8 @@ QVariant PhraseModel::data(const QModelIndex& index, int role) const
 
 QVariant PhraseModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, orientation, role);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const headers[] = {"", "FREQUENCY", "NB CASES", "% CASES", "LENGTH"};
     return section >= 0 && section < 5 ? QString::fromLatin1(headers[section]) : QVariant();
 }
@@ -214,8 +215,7 @@ void PhrasePage::build()
                                               {"Frequency", PhraseOrder::Frequency},
                                               {"Case occurrence", PhraseOrder::Cases},
                                               {"Phrase length", PhraseOrder::Length}});
-    dropExcludedEndingsCheck_ =
-        checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
+    dropExcludedEndingsCheck_ = checkBox(page, "RemoveEndWithStop", "Remove phrases ending with excluded words", true);
     dropDictionaryPhrasesCheck_ = checkBox(page, "RemoveInCat", "Remove phrase in categorization dictionary");
     goButton_ = tool(page, "FindPhrasesBtn", "  &Go", "Search text for phrases");
     goButton_->setAutoRaise(false);
@@ -297,7 +297,8 @@ void PhrasePage::toOptions(engine::Options& o) const
     o.MinWords = minWordsSpin_->value();
     o.RemoveEndWithStop = dropExcludedEndingsCheck_->isChecked();
     o.RemoveInCat = dropDictionaryPhrasesCheck_->isChecked();
-    o.SortPhraseBy = sortCombo_->currentIndex() < 0 ? -1 : static_cast<int>(currentChoice(*sortCombo_, PhraseOrder::Phrase));
+    o.SortPhraseBy =
+        sortCombo_->currentIndex() < 0 ? -1 : static_cast<int>(currentChoice(*sortCombo_, PhraseOrder::Phrase));
 }
 
 void PhrasePage::fromOptions(const engine::Options& o)

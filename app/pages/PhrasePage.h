@@ -166,8 +166,8 @@ private:
     QSpinBox* minWordsSpin_ = nullptr;
     QSpinBox* maxWordsSpin_ = nullptr;
     QSpinBox* minFrequencySpin_ = nullptr;
-    QComboBox* sortCombo_ = nullptr;                // the phrases' order
-    QCheckBox* dropExcludedEndingsCheck_ = nullptr; // "Remove phrases ending with excluded words"
+    QComboBox* sortCombo_ = nullptr;                  // the phrases' order
+    QCheckBox* dropExcludedEndingsCheck_ = nullptr;   // "Remove phrases ending with excluded words"
     QCheckBox* dropDictionaryPhrasesCheck_ = nullptr; // "Remove phrase in categorization dictionary"
     QToolButton* goButton_ = nullptr;
     QToolButton* listButton_ = nullptr;

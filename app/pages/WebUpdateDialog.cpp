@@ -41,8 +41,7 @@ WebUpdateDialog::Setup WebUpdateDialog::programSetup(const std::filesystem::path
 std::filesystem::path WebUpdateDialog::downloadFolder()
 {
     QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (downloads.isEmpty())
-        downloads = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    if (downloads.isEmpty()) downloads = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
     return downloads.toStdString();
 }
 
@@ -92,8 +91,7 @@ WebUpdateDialog::WebUpdateDialog(Setup setup, QWidget* parent)
         downloaded(file, version);
     };
     check_->onChecked = [this] {
-        if (setup_.settingsFile.empty())
-            return;
+        if (setup_.settingsFile.empty()) return;
         platform::IniFile ini(setup_.settingsFile);
         ini.writeString("LexitrakUpdate", "Date", QDate::currentDate().toString("dd/MM/yyyy").toStdString());
         (void)ini.save(); // the date is a convenience: a failure to keep it is not worth a message
@@ -131,15 +129,13 @@ void WebUpdateDialog::showCheckStatus(const QString& text, int code)
         platform::prompter().information((text + "\nUpdate discontinued").toStdString());
         cancelButton->setText("Close");
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
 void WebUpdateDialog::showFileProgress(const QString& fileName, qint64 size, qint64 position)
 {
-    if (fileName.contains(".INF", Qt::CaseInsensitive))
-        return;
+    if (fileName.contains(".INF", Qt::CaseInsensitive)) return;
     fileLabel->setVisible(true);
     progressBar->setVisible(true);
     fileLabel->setText("File progress: " +
@@ -155,15 +151,13 @@ void WebUpdateDialog::showFileProgress(const QString& fileName, qint64 size, qin
 
 void WebUpdateDialog::downloaded(const std::filesystem::path& file, const QString& version)
 {
-    if (Cancelled)
-        return;
+    if (Cancelled) return;
     statusLabel->setText("Downloaded and verified: " + QString::fromStdString(file.string()));
     platform::prompter().information("Version " + version.toStdString() + " was downloaded to\n" + file.string() +
-                                     "\nand its SHA-256 checksum matches. The program does not install it: "
-                                     "install it yourself when you are ready.",
+                                         "\nand its SHA-256 checksum matches. The program does not install it: "
+                                         "install it yourself when you are ready.",
                                      "Update downloaded");
-    if (openFolder)
-        openFolder(file.parent_path());
+    if (openFolder) openFolder(file.parent_path());
     app::finish(*this, app::DialogResult::Ok);
 }
 
