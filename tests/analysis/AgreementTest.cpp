@@ -16,12 +16,12 @@ PerCaseData ratedData(int caseCount, int fields, const std::vector<std::vector<d
 {
     std::vector<fixture::Case> cases;
     std::vector<fixture::Entry> entries;
-    for (int c = 1; c <= caseCount; ++c)
-        cases.push_back({c, {}, 10});
+    for (int c = 1; c <= caseCount; ++c) cases.push_back({c, {}, 10});
     for (std::size_t c = 0; c < ratings.size(); ++c)
         for (int t = 0; t < fields; ++t)
             if (ratings[c][static_cast<std::size_t>(t)] != 0)
-                entries.push_back({"k", static_cast<std::int64_t>(c + 1), t + 1, ratings[c][static_cast<std::size_t>(t)]});
+                entries.push_back(
+                    {"k", static_cast<std::int64_t>(c + 1), t + 1, ratings[c][static_cast<std::size_t>(t)]});
     return fixture::data(cases, entries, {"k", "absent"}, fields);
 }
 
@@ -72,7 +72,8 @@ TEST(Agreement, ThreeFieldsGiveThreePairsPerCase)
     for (int c = 0; c < 2; ++c)
         for (int b = 0; b < 2; ++b)
             for (int e = b + 1; e < 3; ++e)
-                table.addPair(ratings[static_cast<std::size_t>(c * 3 + b)], ratings[static_cast<std::size_t>(c * 3 + e)]);
+                table.addPair(ratings[static_cast<std::size_t>(c * 3 + b)],
+                              ratings[static_cast<std::size_t>(c * 3 + e)]);
     EXPECT_EQ(table.pairCount(), 6);
     EXPECT_NEAR(AgreementStatistic(AgreePercent, ratings, 2, 3), 400.0 / 6, 1e-12);
     EXPECT_NEAR(AgreementStatistic(AgreeKappa, ratings, 2, 3), (4.0 / 6 - 0.5) / 0.5, 1e-12);
@@ -86,8 +87,8 @@ TEST(Agreement, PerfectAgreementIsOne)
         std::vector<std::vector<double>> ratings;
         int cases;
     } cases[] = {
-        {"all alike", {{1, 1}, {1, 1}, {1, 1}}, 3},      // one category only
-        {"two categories", {{1, 1}, {1, 1}}, 3},         // plus one case with neither
+        {"all alike", {{1, 1}, {1, 1}, {1, 1}}, 3}, // one category only
+        {"two categories", {{1, 1}, {1, 1}}, 3},    // plus one case with neither
         {"frequencies", {{2, 2}, {5, 5}, {1, 1}}, 4},
     };
     for (const Case& c : cases) {
@@ -101,8 +102,7 @@ TEST(Agreement, NoCategoryOrCountLimits)
 {
     // 300 categories, one disagreement.
     std::vector<std::vector<double>> ratings;
-    for (int i = 1; i <= 300; ++i)
-        ratings.push_back({static_cast<double>(i), static_cast<double>(i)});
+    for (int i = 1; i <= 300; ++i) ratings.push_back({static_cast<double>(i), static_cast<double>(i)});
     ratings.push_back({1, 2});
     const PerCaseData many = ratedData(301, 2, ratings);
     const double n2 = 301, pk = (2 * 1 + 1 * 2 + 298) / (n2 * n2);
@@ -111,8 +111,7 @@ TEST(Agreement, NoCategoryOrCountLimits)
 
     // 70,000 cases: cell and total counts far above 65,535.
     std::vector<std::vector<double>> present(150, {1, 1});
-    for (std::size_t i = 100; i < 150; ++i)
-        present[i] = {1, 0};
+    for (std::size_t i = 100; i < 150; ++i) present[i] = {1, 0};
     const PerCaseData large = ratedData(70'000, 2, present);
     const long double N = 70'000, po = (69'850 + 100) / N;
     const long double pkLarge = (69'850.0L * 69'900 + 150.0L * 100) / (N * N);
@@ -128,8 +127,7 @@ TEST(Agreement, IntraclassCorrelation)
     // they are; one pass of raw sums cancelled at 1e6 (7.8e-8 relative).
     for (double shift : {1e6, 1e9, -3e7}) {
         std::vector<double> shifted = ratings;
-        for (double& r : shifted)
-            r += shift;
+        for (double& r : shifted) r += shift;
         EXPECT_NEAR(IntraclassCorrelation(shifted, 5, 3), 0.801282051282051, 1e-12) << shift;
     }
     EXPECT_TRUE(IsMissing(IntraclassCorrelation(std::vector<double>{1, 0}, 1, 2))); // N = 1

@@ -36,10 +36,8 @@ OrdinalPairs naivePairs(const std::vector<double>& x, const std::vector<double>&
                 ++ty;
                 continue;
             }
-            if ((y[i] < y[j] && x[i] < x[j]) || (y[i] > y[j] && x[i] > x[j]))
-                ++p.counters.ConcordantPairs;
-            else if (x[i] != x[j])
-                ++p.counters.DiscordantPairs;
+            if ((y[i] < y[j] && x[i] < x[j]) || (y[i] > y[j] && x[i] > x[j])) ++p.counters.ConcordantPairs;
+            else if (x[i] != x[j]) ++p.counters.DiscordantPairs;
         }
         p.counters.TieSumX += static_cast<long double>(tx) * (tx - 1);
         p.counters.TieSumY += static_cast<long double>(ty) * (ty - 1);
@@ -128,7 +126,7 @@ TEST(OrdinalAssociation, MeasuresWithTies)
     const OrdinalPairs pairs = CountOrdinalPairs(TiedX, TiedY);
     EXPECT_EQ(pairs.counters.ConcordantPairs, 14);
     EXPECT_EQ(pairs.counters.DiscordantPairs, 3);
-    const double expected[] = {0.392857142857143, 0.500517330712619, 0.515625, 0.5,
+    const double expected[] = {0.392857142857143, 0.500517330712619, 0.515625,         0.5,
                                0.523809523809524, 0.478260869565217, 0.647058823529412};
     for (int code = 1; code <= 7; ++code)
         EXPECT_NEAR(OrdinalAssociation(code, pairs, 8), expected[code - 1], 1e-12) << code;
@@ -147,8 +145,8 @@ TEST(Correlations, MidranksPearsonAndSpearman)
 {
     EXPECT_EQ(Midranks(std::vector<double>{5, 5, 7}), (std::vector<double>{1.5, 1.5, 3}));
     EXPECT_EQ(Midranks(std::vector<double>{9, 1, 9, 9, 0}), (std::vector<double>{4, 2, 4, 4, 1}));
-    EXPECT_NEAR(PearsonR(std::vector<double>{1, 2, 3, 4, 5}, std::vector<double>{2, 4, 5, 4, 5}),
-                6 / std::sqrt(60.0), 1e-12);
+    EXPECT_NEAR(PearsonR(std::vector<double>{1, 2, 3, 4, 5}, std::vector<double>{2, 4, 5, 4, 5}), 6 / std::sqrt(60.0),
+                1e-12);
     EXPECT_NEAR(PearsonR(TiedX, TiedY), 0.585053281579842, 1e-12);
     EXPECT_NEAR(PearsonR(Midranks(TiedX), Midranks(TiedY)), 0.57527399640534, 1e-12);
     EXPECT_TRUE(IsMissing(PearsonR(std::vector<double>{1, 2, 3}, std::vector<double>{4, 4, 4})));
@@ -163,10 +161,8 @@ TEST(Correlations, MidranksPearsonAndSpearman)
     EXPECT_TRUE(IsMissing(PearsonR(ramp, tenths)));
     // Large values far from 0: r of (1..5, 2 4 5 4 5) is 6 / sqrt(60) by hand.
     std::vector<double> bigX = {1, 2, 3, 4, 5}, bigY = {2, 4, 5, 4, 5};
-    for (double& v : bigX)
-        v += 1e9;
-    for (double& v : bigY)
-        v += 3e8;
+    for (double& v : bigX) v += 1e9;
+    for (double& v : bigY) v += 3e8;
     EXPECT_NEAR(PearsonR(bigX, bigY), 6 / std::sqrt(60.0), 1e-12);
 }
 
@@ -177,8 +173,8 @@ TEST(AnovaF, GroupsAndLimits)
     EXPECT_EQ(twoGroups.groups, 2);
     EXPECT_NEAR(AnovaF(TiedX, TiedY).f, 0.719298245614035, 1e-12);
 
-    EXPECT_TRUE(IsMissing(AnovaF(std::vector<double>{1, 1}, std::vector<double>{1, 2}).f));       // one group
-    EXPECT_TRUE(IsMissing(AnovaF(std::vector<double>{1, 2}, std::vector<double>{1, 2}).f));       // no df within
+    EXPECT_TRUE(IsMissing(AnovaF(std::vector<double>{1, 1}, std::vector<double>{1, 2}).f));             // one group
+    EXPECT_TRUE(IsMissing(AnovaF(std::vector<double>{1, 2}, std::vector<double>{1, 2}).f));             // no df within
     EXPECT_TRUE(IsMissing(AnovaF(std::vector<double>{1, 1, 2, 2}, std::vector<double>{3, 3, 5, 5}).f)); // SSW 0
 
     for (int groups : {256, 257}) {

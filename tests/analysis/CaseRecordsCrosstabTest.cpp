@@ -17,9 +17,8 @@ using Cells = std::vector<std::vector<double>>;
 // one field) and once in field 2; the values sort as numbers: -1.5, 2, 10.
 std::vector<counttest::Record> records()
 {
-    return {{1, {"apple. apple pear", "apple"}, {" 10"}},
-            {2, {"pear", "plum pear"}, {"-1.5"}},
-            {3, {"plum", ""}, {"2"}}};
+    return {
+        {1, {"apple. apple pear", "apple"}, {" 10"}}, {2, {"pear", "plum pear"}, {"-1.5"}}, {3, {"plum", ""}, {"2"}}};
 }
 
 struct Expected {
@@ -37,9 +36,15 @@ const std::vector<Expected> Tables = {
     {"values by occurrence", CrossKind::Variable, true, {"-1.5", "2", "10"}, {{0, 0, 1}, {1, 0, 1}, {1, 1, 0}}},
     {"fields by frequency", CrossKind::TextFields, false, {"1", "2"}, {{2, 1}, {2, 1}, {1, 1}}},
     {"fields by occurrence", CrossKind::TextFields, true, {"1", "2"}, {{1, 1}, {2, 1}, {1, 1}}},
-    {"keywords by frequency", CrossKind::OtherKeywords, false, {"APPLE", "PEAR", "PLUM"},
+    {"keywords by frequency",
+     CrossKind::OtherKeywords,
+     false,
+     {"APPLE", "PEAR", "PLUM"},
      {{9, 3, 0}, {3, 5, 2}, {0, 2, 2}}},
-    {"keywords by occurrence", CrossKind::OtherKeywords, true, {"APPLE", "PEAR", "PLUM"},
+    {"keywords by occurrence",
+     CrossKind::OtherKeywords,
+     true,
+     {"APPLE", "PEAR", "PLUM"},
      {{1, 1, 0}, {1, 2, 1}, {0, 1, 2}}},
 };
 
@@ -105,7 +110,8 @@ TEST_P(CountedCrosstab, GivesTheExpectedCellsForEveryChoice)
         EXPECT_EQ(columns, e.columns);
         Cells cells(3);
         for (int r = 1; r <= table.rowCount(); ++r)
-            for (int c = 1; c <= table.columnCount(); ++c) cells[static_cast<std::size_t>(r - 1)].push_back(table.get(r, c));
+            for (int c = 1; c <= table.columnCount(); ++c)
+                cells[static_cast<std::size_t>(r - 1)].push_back(table.get(r, c));
         EXPECT_EQ(cells, e.cells);
     }
 

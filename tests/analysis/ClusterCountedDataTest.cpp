@@ -52,8 +52,7 @@ TEST(ClusterCountedData, MemoryAndDiskClusterAlike)
         const auto result = files.words(counter.KeywordList, data);
         ASSERT_EQ(result.outcome, analysis::ClusterOutcome::Done) << result.error;
         crossFiles.push_back(files.file(files.options.folders.crossFile()));
-        for (const std::string& line : files.state.MergeList)
-            EXPECT_LE(analysis::parseMergeLine(line)->value, 1);
+        for (const std::string& line : files.state.MergeList) EXPECT_LE(analysis::parseMergeLine(line)->value, 1);
     }
     EXPECT_EQ(crossFiles[0], crossFiles[1]);
 }

@@ -51,15 +51,20 @@ TEST(ClusterFormats, FieldsAndNumbers)
         double value;
         const char* text;
     } general[] = {
-        {0, "0"},          {1, "1"},
-        {0.25, "0.25"},    {2.0 / 3, "0.666666666666667"},
-        {1.0 / 3, "0.333333333333333"}, {0.0001, "0.0001"},
-        {0.00001, "1E-5"}, {1.5e-7, "1.5E-7"},
-        {123456789012345.0, "123456789012345"}, {1e15, "1E15"},
-        {-0.5, "-0.5"},    {1 - static_cast<double>(0.2f), "0.799999997019768"},
+        {0, "0"},
+        {1, "1"},
+        {0.25, "0.25"},
+        {2.0 / 3, "0.666666666666667"},
+        {1.0 / 3, "0.333333333333333"},
+        {0.0001, "0.0001"},
+        {0.00001, "1E-5"},
+        {1.5e-7, "1.5E-7"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {-0.5, "-0.5"},
+        {1 - static_cast<double>(0.2f), "0.799999997019768"},
     };
-    for (const auto& c : general)
-        EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
+    for (const auto& c : general) EXPECT_EQ(formatGeneral(c.value), c.text) << c.value;
     EXPECT_EQ(formatFixed(2.0 / 3, 3), "0.667");
     EXPECT_EQ(formatFixed(-0.0001, 3), "0.000");
     foundation::setDecimalSeparator(",");
@@ -73,8 +78,7 @@ TEST(ClusterFormats, FieldsAndNumbers)
 TEST(ClusterFormats, GeneralFormatMatchesPlainFormatting)
 {
     const auto plain = [](double value, const std::string& sep) -> std::string {
-        if (value == 0 || value == 1)
-            return value == 0 ? "0" : "1";
+        if (value == 0 || value == 1) return value == 0 ? "0" : "1";
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.14e", value);
         std::string sci = buf, out;
@@ -85,16 +89,13 @@ TEST(ClusterFormats, GeneralFormatMatchesPlainFormatting)
         const auto e = sci.find('e');
         std::string digits = sci.substr(0, 1) + sci.substr(2, e - 2);
         const int exponent = std::stoi(sci.substr(e + 1));
-        while (digits.size() > 1 && digits.back() == '0')
-            digits.pop_back();
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
         if (exponent < -4 || exponent >= 15)
             return out + digits.substr(0, 1) + (digits.size() > 1 ? sep + digits.substr(1) : "") + "E" +
                    (exponent < 0 ? "-" : "") + std::to_string(std::abs(exponent));
-        if (exponent < 0)
-            return out + "0" + sep + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        if (exponent < 0) return out + "0" + sep + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
         const auto whole = static_cast<std::size_t>(exponent) + 1;
-        if (digits.size() <= whole)
-            return out + digits + std::string(whole - digits.size(), '0');
+        if (digits.size() <= whole) return out + digits + std::string(whole - digits.size(), '0');
         return out + digits.substr(0, whole) + sep + digits.substr(whole);
     };
     std::mt19937_64 rng(9);
@@ -104,10 +105,8 @@ TEST(ClusterFormats, GeneralFormatMatchesPlainFormatting)
         foundation::setDecimalSeparator(sep);
         for (int k = 0; k < 20000; ++k) {
             double value = unit(rng) * std::pow(10.0, power(rng));
-            if (k % 3 == 0)
-                value = 1.0 - static_cast<double>(static_cast<float>(std::fabs(unit(rng))));
-            if (k % 7 == 0)
-                value = std::nearbyint(value);
+            if (k % 3 == 0) value = 1.0 - static_cast<double>(static_cast<float>(std::fabs(unit(rng))));
+            if (k % 7 == 0) value = std::nearbyint(value);
             ASSERT_EQ(formatGeneral(value), plain(value, sep)) << value;
         }
     }
@@ -160,8 +159,7 @@ TEST(ClusterSimilarity, CoefficientsOfCounts)
     EXPECT_DOUBLE_EQ(OccurrenceSimilarity(Ochiai, 2, 4, 3), 2 / std::sqrt(12.0));
     EXPECT_DOUBLE_EQ(OccurrenceSimilarity(Inclusion, 2, 4, 3), 2.0 / 3);
     // items never met: no value, so 0 rather than NaN
-    for (int code : {Jaccard, Sorensen, Ochiai, Inclusion})
-        EXPECT_EQ(OccurrenceSimilarity(code, 0, 0, 0), 0) << code;
+    for (int code : {Jaccard, Sorensen, Ochiai, Inclusion}) EXPECT_EQ(OccurrenceSimilarity(code, 0, 0, 0), 0) << code;
 }
 
 TEST(ClusterCounting, WindowOfTwoPairsNeighboursOnly)
@@ -209,8 +207,7 @@ TEST(ClusterWordsRun, WordWindowSimilarityNeverExceedsOne)
                 EXPECT_GE(v, 0) << code;
                 EXPECT_LE(v, 1) << code << " " << i << " " << j;
             }
-        for (const std::string& line : run.state.MergeList)
-            EXPECT_LE(parseMergeLine(line)->value, 1) << code;
+        for (const std::string& line : run.state.MergeList) EXPECT_LE(parseMergeLine(line)->value, 1) << code;
     }
 }
 
@@ -316,8 +313,7 @@ TEST(ClusterWordsRun, LongCaseAndCosineStayWithinOne)
     std::vector<analysis::CaseWordsList::Entry> entries;
     const char* words[] = {"A", "B", "C", "D"};
     std::mt19937 random(5);
-    for (std::uint32_t w = 1; w <= 12000; ++w)
-        entries.push_back({words[random() % 4], w, 1.0 + w % 3});
+    for (std::uint32_t w = 1; w <= 12000; ++w) entries.push_back({words[random() % 4], w, 1.0 + w % 3});
     data.addCase(1, 12000, entries);
     TN_StringList keywords(true);
     clusterfixture::fillFrom(keywords, data);
@@ -346,8 +342,7 @@ TEST(ClusterWordsRun, RefusalsLeaveNoFiles)
     EXPECT_EQ(run.words(keywords, data).outcome, ClusterOutcome::TooFewItems);
 
     std::vector<clusterfixture::Keyword> many;
-    for (int k = 0; k <= MaxClusterItems; ++k)
-        many.push_back({"W" + std::to_string(k), 1, 1});
+    for (int k = 0; k <= MaxClusterItems; ++k) many.push_back({"W" + std::to_string(k), 1, 1});
     clusterfixture::fill(keywords, many);
     EXPECT_EQ(run.words(keywords, data).outcome, ClusterOutcome::TooManyItems);
 
@@ -397,14 +392,13 @@ TEST(ClusterCasesRun, EmptyCaseHasSimilarityZeroAndLabelsStayApart)
 
     const fs::path cross = run.options.folders.crossFile();
     EXPECT_EQ(crossCount(cross, 1, 1), "1");
-    EXPECT_EQ(crossSimilarity(cross, 1, 2), 1);   // proportional rows
-    EXPECT_EQ(crossSimilarity(cross, 3, 1), 0);   // the empty case
+    EXPECT_EQ(crossSimilarity(cross, 1, 2), 1); // proportional rows
+    EXPECT_EQ(crossSimilarity(cross, 3, 1), 0); // the empty case
     EXPECT_EQ(crossCount(cross, 3, 1), "0");
     EXPECT_EQ(crossSimilarity(cross, 3, 3), 1);
     EXPECT_NEAR(crossSimilarity(cross, 1, 4), 1 / std::sqrt(10.0), 1e-14);
     EXPECT_EQ(crossSimilarity(cross, 1, 4), crossSimilarity(cross, 4, 1));
-    for (const std::string& line : lines(run.options.folders.mapFile()))
-        EXPECT_EQ(line.find("NAN"), std::string::npos);
+    for (const std::string& line : lines(run.options.folders.mapFile())) EXPECT_EQ(line.find("NAN"), std::string::npos);
 
     ClusterRun plain;
     EXPECT_EQ(plain.cases(keywords, data).labels, (std::vector<std::string>{"#4", "#7", "#9", "#12"}));
@@ -479,11 +473,9 @@ TEST(ClusterAgglomeration, LeafOrderKeepsClustersTogether)
     ASSERT_EQ(static_cast<int>(order.size()), n);
     // after every step, the members of the new cluster are contiguous
     std::vector<std::vector<int>> members(static_cast<std::size_t>(n) + 1);
-    for (int k = 1; k <= n; ++k)
-        members[static_cast<std::size_t>(k)] = {k};
+    for (int k = 1; k <= n; ++k) members[static_cast<std::size_t>(k)] = {k};
     std::vector<int> position(static_cast<std::size_t>(n) + 1);
-    for (int p = 0; p < n; ++p)
-        position[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] = p;
+    for (int p = 0; p < n; ++p) position[static_cast<std::size_t>(order[static_cast<std::size_t>(p)])] = p;
     for (std::size_t step = 0; step < m.left.size(); ++step) {
         auto& a = members[static_cast<std::size_t>(m.left[step])];
         const auto& b = members[static_cast<std::size_t>(m.right[step])];
@@ -528,15 +520,14 @@ TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
     std::vector<std::vector<std::string>> words;
     for (int c = 0; c < 300; ++c) {
         std::set<std::string> inCase;
-        for (int e = static_cast<int>(rng() % 6); e > 0; --e)
-            inCase.insert("W" + std::to_string(rng() % 200));
+        for (int e = static_cast<int>(rng() % 6); e > 0; --e) inCase.insert("W" + std::to_string(rng() % 200));
         words.emplace_back(inCase.begin(), inCase.end());
     }
     const CaseWordsList data = clusterfixture::byCase(words);
     TN_StringList keywords(true);
     clusterfixture::fillFrom(keywords, data);
 
-    {   // Cases: cosines of the 0/1 vectors.
+    { // Cases: cosines of the 0/1 vectors.
         ClusterRun run;
         ASSERT_EQ(run.cases(keywords, data).outcome, ClusterOutcome::Done);
         const auto cross = lines(run.options.folders.crossFile());
@@ -564,7 +555,7 @@ TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
                 }
             }
     }
-    {   // Keywords: cases met together, and their Jaccard coefficient.
+    { // Keywords: cases met together, and their Jaccard coefficient.
         ClusterRun run;
         const auto result = run.words(keywords, data);
         ASSERT_EQ(result.outcome, ClusterOutcome::Done);
@@ -575,13 +566,11 @@ TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
         const auto casesOf = [&](const std::string& w) {
             std::set<std::size_t> in;
             for (std::size_t c = 0; c < words.size(); ++c)
-                if (std::binary_search(words[c].begin(), words[c].end(), w))
-                    in.insert(c);
+                if (std::binary_search(words[c].begin(), words[c].end(), w)) in.insert(c);
             return in;
         };
         std::vector<std::set<std::size_t>> cases;
-        for (const auto& label : result.labels)
-            cases.push_back(casesOf(label));
+        for (const auto& label : result.labels) cases.push_back(casesOf(label));
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j) {
                 const std::string& line = cross[1 + n + i * n + j];
@@ -589,9 +578,10 @@ TEST(ClusterRuns, ManyItemsWriteEveryLineInItsPlace)
                 std::set_intersection(cases[i].begin(), cases[i].end(), cases[j].begin(), cases[j].end(),
                                       std::back_inserter(both));
                 ASSERT_EQ(FieldAfter(line, 0), std::to_string(both.size())) << i << " " << j;
-                const double jaccard = i == j ? 1.0
-                                              : static_cast<double>(both.size()) /
-                                                    static_cast<double>(cases[i].size() + cases[j].size() - both.size());
+                const double jaccard = i == j
+                                           ? 1.0
+                                           : static_cast<double>(both.size()) /
+                                                 static_cast<double>(cases[i].size() + cases[j].size() - both.size());
                 ASSERT_NEAR(*parseNumber(FieldAfter(line, 1)), jaccard, 1e-12) << i << " " << j;
             }
     }

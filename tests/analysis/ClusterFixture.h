@@ -2,10 +2,10 @@
 // Keyword lists, per-case data and folders for the clustering tests.
 
 #include "analysis/ClusterEngine.h"
+#include "common/TestFiles.h"
 #include "engine/RunControl.h"
 #include "foundation/Locale.h"
 #include "foundation/WordList.h"
-#include "common/TestFiles.h"
 
 #include <QTemporaryDir>
 
@@ -42,8 +42,7 @@ inline void fillFrom(TN_StringList& list, const analysis::CaseWordsList& data)
 {
     list.Clear();
     data.forEachCase([&](const analysis::CaseWords& c) {
-        for (const auto& e : c.entries)
-            list.AddWordCount(e.word, static_cast<int>(c.record), e.weight);
+        for (const auto& e : c.entries) list.AddWordCount(e.word, static_cast<int>(c.record), e.weight);
         return true;
     });
 }
@@ -55,8 +54,7 @@ inline analysis::CaseWordsList byCase(const std::vector<std::vector<std::string>
     std::int64_t record = 0;
     for (const auto& words : cases) {
         std::vector<analysis::CaseWordsList::Entry> entries;
-        for (const std::string& w : words)
-            entries.push_back({w, 1, 1});
+        for (const std::string& w : words) entries.push_back({w, 1, 1});
         data.addCase(++record, static_cast<double>(words.size()), entries);
     }
     return data;
@@ -103,8 +101,7 @@ inline analysis::MergeSteps referenceAgglomerate(TSingleMatrix s, int n)
     analysis::MergeSteps out;
     std::vector<int> rep(static_cast<std::size_t>(n) + 1);
     std::vector<int> size(static_cast<std::size_t>(n) + 1, 1);
-    for (int k = 1; k <= n; ++k)
-        rep[static_cast<std::size_t>(k)] = k;
+    for (int k = 1; k <= n; ++k) rep[static_cast<std::size_t>(k)] = k;
     int m = n;
     for (int step = 1; step < n; ++step) {
         double best = -10000;

@@ -45,13 +45,10 @@ CaseWordsList randomCases(std::uint32_t seed, int cases, int vocabulary, int max
         for (int e = 0; e < count; ++e) {
             const unsigned r = rng() % v;
             const unsigned word = r * (rng() % v) / v;
-            if (units)
-                unit += rng() % 3;
+            if (units) unit += rng() % 3;
             double weight = 1 + rng() % 3;
-            if (weights == Weights::Halves)
-                weight = 0.5 * (1 + rng() % 5);
-            else if (weights == Weights::Tenths)
-                weight = 0.1 * (1 + rng() % 9);
+            if (weights == Weights::Halves) weight = 0.5 * (1 + rng() % 5);
+            else if (weights == Weights::Tenths) weight = 0.1 * (1 + rng() % 9);
             entries.push_back({"K" + std::to_string(word), unit, weight});
         }
         data.addCase(3 * c + 1, 5.0 * count + 2, entries);
@@ -104,8 +101,7 @@ Expected expectedKeywordPairs(const Options& o, const std::vector<std::string>& 
     const std::size_t n = items.size();
     const std::int64_t w = o.occurrence == WordWindow ? o.windowWord - 1 : 0;
     std::map<std::string, std::size_t> item;
-    for (std::size_t k = 0; k < n; ++k)
-        item[items[k]] = k;
+    for (std::size_t k = 0; k < n; ++k) item[items[k]] = k;
     std::vector<float> counts(n * n, 0.0f);
     data.forEachCase([&](const CaseWords& c) {
         // One entry per unit and item, the weights summed.
@@ -113,19 +109,16 @@ Expected expectedKeywordPairs(const Options& o, const std::vector<std::string>& 
         for (const CaseWordEntry& e : c.entries)
             if (const auto it = item.find(std::string(e.word)); it != item.end())
                 entries[{e.unit, it->second}] += e.weight;
-        if (entries.empty())
-            return true;
+        if (entries.empty()) return true;
         if (o.code != CosineTheta) {
             for (const auto& [key, weight] : entries) {
                 const auto [unit, i] = key;
                 counts[i * n + i] += 1;
                 std::vector<bool> met(n, false);
                 for (const auto& [other, ignored] : entries)
-                    if (other.second != i && std::llabs(other.first - unit) <= w)
-                        met[other.second] = true;
+                    if (other.second != i && std::llabs(other.first - unit) <= w) met[other.second] = true;
                 for (std::size_t j = 0; j < n; ++j)
-                    if (met[j])
-                        counts[i * n + j] += 1;
+                    if (met[j]) counts[i * n + j] += 1;
             }
             return true;
         }
@@ -135,11 +128,9 @@ Expected expectedKeywordPairs(const Options& o, const std::vector<std::string>& 
         for (std::int64_t s = first - w; s <= last; ++s) {
             std::map<std::size_t, double> sums;
             for (const auto& [key, weight] : entries)
-                if (key.first >= s && key.first <= s + w)
-                    sums[key.second] += weight;
+                if (key.first >= s && key.first <= s + w) sums[key.second] += weight;
             for (const auto& [i, wi] : sums)
-                for (const auto& [j, wj] : sums)
-                    counts[i * n + j] += static_cast<float>(wi * wj);
+                for (const auto& [j, wj] : sums) counts[i * n + j] += static_cast<float>(wi * wj);
         }
         return true;
     });
@@ -185,8 +176,7 @@ Expected expectedCasePairs(const TN_StringList& keywords, const CaseWordsList& d
         std::vector<double> row(static_cast<std::size_t>(keywords.Count()), 0.0);
         for (const CaseWordEntry& e : c.entries)
             for (int k = 0; k < keywords.Count(); ++k)
-                if (keywords[k] == e.word)
-                    row[static_cast<std::size_t>(k)] += e.weight;
+                if (keywords[k] == e.word) row[static_cast<std::size_t>(k)] += e.weight;
         rows.push_back(row);
         return true;
     });
@@ -238,8 +228,7 @@ void checkFiles(const ClusterRun& run, const Options& o, const std::vector<std::
     const MergeSteps merges = clusterfixture::referenceAgglomerate(s, static_cast<int>(n));
     // Leaf order: each cluster's members, the left one's before the right one's.
     std::vector<std::vector<int>> members(n + 1);
-    for (std::size_t k = 1; k <= n; ++k)
-        members[k] = {static_cast<int>(k)};
+    for (std::size_t k = 1; k <= n; ++k) members[k] = {static_cast<int>(k)};
     std::vector<std::string> cl3;
     for (std::size_t k = 0; k < merges.left.size(); ++k) {
         auto& a = members[static_cast<std::size_t>(merges.left[k])];
@@ -253,8 +242,7 @@ void checkFiles(const ClusterRun& run, const Options& o, const std::vector<std::
     EXPECT_EQ(lines(run.options.folders.mergeFile()), cl3);
     EXPECT_EQ(run.state.MergeList, cl3);
     std::vector<std::string> clu = {std::to_string(n)};
-    for (const int leaf : members[1])
-        clu.push_back(labels[static_cast<std::size_t>(leaf - 1)]);
+    for (const int leaf : members[1]) clu.push_back(labels[static_cast<std::size_t>(leaf - 1)]);
     for (std::size_t k = 0; k < merges.left.size(); ++k)
         clu.push_back(std::to_string(merges.left[k]) + " " + std::to_string(merges.right[k]));
     EXPECT_EQ(lines(run.options.folders.treeFile()), clu);
@@ -294,8 +282,7 @@ TEST(ClusterResults, RunsMatchAPlainComputation)
         ClusterRun run;
         const ClusterRunResult result = runWith(run, o, keywords, data);
         ASSERT_EQ(result.outcome, ClusterOutcome::Done) << result.error;
-        const Expected e = o.byCases ? expectedCasePairs(keywords, data)
-                                     : expectedKeywordPairs(o, result.labels, data);
+        const Expected e = o.byCases ? expectedCasePairs(keywords, data) : expectedKeywordPairs(o, result.labels, data);
         checkFiles(run, o, result.labels, e);
     }
     // One run with rows enough for many blocks on every thread.
@@ -339,41 +326,42 @@ TEST(ClusterResults, ExchangeFilesKeepTheirBytes)
     std::string actual;
     // Every thread count gives the same bytes.
     for (const int threads : {0, 1, 3}) {
-    setClusterThreads(threads);
-    std::uint32_t seed = 500;
-    for (const Golden& g : table) {
-        const Options& o = g.options;
-        SCOPED_TRACE(optionsText(o) + " threads " + std::to_string(threads));
-        const bool units = o.occurrence != ByCase;
-        const CaseWordsList data = o.byCases ? randomCases(++seed, 260, 60, 16, false, o.weights)
-                                             : randomCases(++seed, 500, 340, 22, units, o.weights);
-        TN_StringList keywords(true);
-        clusterfixture::fillFrom(keywords, data);
-        ClusterRun run;
-        const auto label = [](std::int64_t record) { return "L" + std::to_string(record % 37); };
-        const ClusterRunResult result = runWith(run, o, keywords, data, label);
-        ASSERT_EQ(result.outcome, ClusterOutcome::Done) << result.error;
-        const auto& f = run.options.folders;
-        const std::uint64_t h[4] = {fnv1a(run.file(f.crossFile())), fnv1a(run.file(f.mapFile())),
-                                    fnv1a(run.file(f.treeFile())), fnv1a(run.file(f.mergeFile()))};
-        char text[400];
-        std::snprintf(text, sizeof text,
-                      "{{\"%s\", %s, %d, %d, %d, Weights::%s, \"%s\"}, 0x%016llxull, 0x%016llxull, 0x%016llxull, "
-                      "0x%016llxull},\n",
-                      o.name, o.byCases ? "true" : "false", o.code, o.occurrence, o.windowWord,
-                      o.weights == Weights::Whole ? "Whole" : o.weights == Weights::Halves ? "Halves" : "Tenths",
-                      o.separator, static_cast<unsigned long long>(h[0]), static_cast<unsigned long long>(h[1]),
-                      static_cast<unsigned long long>(h[2]), static_cast<unsigned long long>(h[3]));
-        actual += text;
-        EXPECT_EQ(h[0], g.cross) << "CROSS.DAT";
-        EXPECT_EQ(h[1], g.map) << "DATA.MAP";
-        EXPECT_EQ(h[2], g.tree) << "DATA.CLU";
-        EXPECT_EQ(h[3], g.merge) << "LEXITRAK.CL3";
-    }
+        setClusterThreads(threads);
+        std::uint32_t seed = 500;
+        for (const Golden& g : table) {
+            const Options& o = g.options;
+            SCOPED_TRACE(optionsText(o) + " threads " + std::to_string(threads));
+            const bool units = o.occurrence != ByCase;
+            const CaseWordsList data = o.byCases ? randomCases(++seed, 260, 60, 16, false, o.weights)
+                                                 : randomCases(++seed, 500, 340, 22, units, o.weights);
+            TN_StringList keywords(true);
+            clusterfixture::fillFrom(keywords, data);
+            ClusterRun run;
+            const auto label = [](std::int64_t record) { return "L" + std::to_string(record % 37); };
+            const ClusterRunResult result = runWith(run, o, keywords, data, label);
+            ASSERT_EQ(result.outcome, ClusterOutcome::Done) << result.error;
+            const auto& f = run.options.folders;
+            const std::uint64_t h[4] = {fnv1a(run.file(f.crossFile())), fnv1a(run.file(f.mapFile())),
+                                        fnv1a(run.file(f.treeFile())), fnv1a(run.file(f.mergeFile()))};
+            char text[400];
+            std::snprintf(text, sizeof text,
+                          "{{\"%s\", %s, %d, %d, %d, Weights::%s, \"%s\"}, 0x%016llxull, 0x%016llxull, 0x%016llxull, "
+                          "0x%016llxull},\n",
+                          o.name, o.byCases ? "true" : "false", o.code, o.occurrence, o.windowWord,
+                          o.weights == Weights::Whole    ? "Whole"
+                          : o.weights == Weights::Halves ? "Halves"
+                                                         : "Tenths",
+                          o.separator, static_cast<unsigned long long>(h[0]), static_cast<unsigned long long>(h[1]),
+                          static_cast<unsigned long long>(h[2]), static_cast<unsigned long long>(h[3]));
+            actual += text;
+            EXPECT_EQ(h[0], g.cross) << "CROSS.DAT";
+            EXPECT_EQ(h[1], g.map) << "DATA.MAP";
+            EXPECT_EQ(h[2], g.tree) << "DATA.CLU";
+            EXPECT_EQ(h[3], g.merge) << "LEXITRAK.CL3";
+        }
     }
     setClusterThreads(0);
-    if (::testing::Test::HasFailure())
-        std::printf("The files' hashes of this build:\n%s", actual.c_str());
+    if (::testing::Test::HasFailure()) std::printf("The files' hashes of this build:\n%s", actual.c_str());
 }
 
 // Stop pressed while the matrix files are being made, on one thread and on
@@ -386,8 +374,7 @@ TEST(ClusterResults, StopWhileWritingTheMatrixKeepsTheOldFiles)
         int stopAt = 0;
         void processEvents() override
         {
-            if (++calls == stopAt)
-                control->requestStop();
+            if (++calls == stopAt) control->requestStop();
         }
     };
     const int caseCount = 300;
@@ -452,9 +439,9 @@ TEST(ClusterResults, AFailedWriteEndsTheRunAndKeepsTheOldFiles)
         setrlimit(RLIMIT_FSIZE, &before);
         EXPECT_EQ(result.outcome, ClusterOutcome::Failed);
         // Both files are written at once (each on its own thread): either may fail first.
-        EXPECT_TRUE(result.error.rfind("Unable to write ", 0) == 0 &&
-                    (result.error.find("CROSS.DAT") != std::string::npos ||
-                     result.error.find("DATA.MAP") != std::string::npos))
+        EXPECT_TRUE(
+            result.error.rfind("Unable to write ", 0) == 0 &&
+            (result.error.find("CROSS.DAT") != std::string::npos || result.error.find("DATA.MAP") != std::string::npos))
             << result.error;
         EXPECT_FALSE(run.state.ClusterValid);
         for (const fs::path& folder : {f.temp, f.work}) {

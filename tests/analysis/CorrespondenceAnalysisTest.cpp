@@ -41,8 +41,8 @@ std::vector<std::string> groupNames(std::size_t m)
     return names;
 }
 
-constexpr CorrespondenceSide Direct = CorrespondenceSide::Keywords;     // the keywords' own matrix
-constexpr CorrespondenceSide Transition = CorrespondenceSide::Groups;  // the keywords by the transition formula
+constexpr CorrespondenceSide Direct = CorrespondenceSide::Keywords;   // the keywords' own matrix
+constexpr CorrespondenceSide Transition = CorrespondenceSide::Groups; // the keywords by the transition formula
 
 CorrespondenceResult analyse(const Table& cells, CorrespondenceSide side = Direct, std::vector<std::string> rows = {})
 {
@@ -85,7 +85,8 @@ Reference reference(const Table& cells)
 
 // Coordinates agree with the reference on every axis shown, up to one sign
 // per axis.
-void expectSameAxes(const std::vector<std::array<double, 3>>& coords, const Eigen::MatrixXd& ref, int axes, double tolerance)
+void expectSameAxes(const std::vector<std::array<double, 3>>& coords, const Eigen::MatrixXd& ref, int axes,
+                    double tolerance)
 {
     ASSERT_EQ(static_cast<Eigen::Index>(coords.size()), ref.rows());
     for (int a = 0; a < axes; ++a) {
@@ -197,8 +198,8 @@ TEST(Correspondence, TextbookSmokingTableGivesThePublishedInertiasAndCoordinates
         EXPECT_NEAR(got.totalInertia, 0.085190, 2e-6);
         // Published standard coordinates of the first two axes (4 decimals).
         const Eigen::MatrixXd columns{{-1.4385, 0.3047}, {0.3637, -1.4094}, {0.7180, -0.0735}, {1.0745, 1.9760}};
-        const Eigen::MatrixXd rows{{-0.2405, 1.9357}, {0.9471, 2.4309}, {-1.3920, 0.1065}, {0.8520, -0.5769},
-                                   {-0.7355, -0.7884}};
+        const Eigen::MatrixXd rows{
+            {-0.2405, 1.9357}, {0.9471, 2.4309}, {-1.3920, 0.1065}, {0.8520, -0.5769}, {-0.7355, -0.7884}};
         expectSameAxes(got.groupCoords, columns, 2, 6e-5);
         expectSameAxes(got.keywordCoords, rows, 2, 6e-5);
         // All three axes against the reference computation.
@@ -280,8 +281,8 @@ TEST(Correspondence, ThreeBlocksGiveTwoEqualRootsWithMassOrthonormalAxes)
     // Three disconnected blocks: the roots 1, 1; any pair of axes spanning
     // the block indicators is right, so the test checks the span: each axis
     // constant within a block, and the two axes orthonormal in the masses.
-    const Table blocks = {{5, 1, 0, 0, 0, 0}, {2, 6, 0, 0, 0, 0}, {0, 0, 4, 1, 0, 0},
-                          {0, 0, 1, 5, 0, 0}, {0, 0, 0, 0, 3, 2}, {0, 0, 0, 0, 2, 7}, {0, 0, 0, 0, 1, 1}};
+    const Table blocks = {{5, 1, 0, 0, 0, 0}, {2, 6, 0, 0, 0, 0}, {0, 0, 4, 1, 0, 0}, {0, 0, 1, 5, 0, 0},
+                          {0, 0, 0, 0, 3, 2}, {0, 0, 0, 0, 2, 7}, {0, 0, 0, 0, 1, 1}};
     const int block[6] = {0, 0, 1, 1, 2, 2};
     double total = 0;
     std::vector<double> mass(6, 0.0);
@@ -302,7 +303,8 @@ TEST(Correspondence, ThreeBlocksGiveTwoEqualRootsWithMassOrthonormalAxes)
         for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b) {
                 double product = 0;
-                for (std::size_t j = 0; j < 6; ++j) product += mass[j] / total * got.groupCoords[j][a] * got.groupCoords[j][b];
+                for (std::size_t j = 0; j < 6; ++j)
+                    product += mass[j] / total * got.groupCoords[j][a] * got.groupCoords[j][b];
                 EXPECT_NEAR(product, a == b ? 1 : 0, 1e-9) << a << "," << b;
             }
         // Each keyword sits where its block's groups sit.
@@ -355,7 +357,8 @@ TEST(Correspondence, ProportionalRowsGetEqualCoordinates)
 
 TEST(Correspondence, TransitionFormulaPrintsWhatTheDirectRunPrints)
 {
-    for (auto [n, m, seed] : {std::tuple{30, 6, 1u}, std::tuple{12, 4, 2u}, std::tuple{3, 7, 3u}, std::tuple{50, 20, 4u}}) {
+    for (auto [n, m, seed] :
+         {std::tuple{30, 6, 1u}, std::tuple{12, 4, 2u}, std::tuple{3, 7, 3u}, std::tuple{50, 20, 4u}}) {
         const Table t = randomTable(n, m, seed);
         const CorrespondenceResult direct = analyse(t, Direct);
         const CorrespondenceResult transition = analyse(t, Transition);
@@ -406,13 +409,17 @@ TEST(Correspondence, TablesThatCannotBeAnalysedAreRefusedByName)
         {{{1, 0, 3}, {2, 0, 1}, {4, 0, 1}}, {"A", "B", "C"}, "ALL VALUES IN GROUP \"G2\" ARE 0: PLS. REMOVE"},
         {{{1, 2, 3}}, {"ONLY"}, "The correspondence analysis needs at least two keywords and two groups."},
         {{{1}, {2}}, {"A", "B"}, "The correspondence analysis needs at least two keywords and two groups."},
-        {{{1, 2, 3}, {2, 4, 6}}, {"A", "B"},
+        {{{1, 2, 3}, {2, 4, 6}},
+         {"A", "B"},
          "Every keyword is spread over the groups in the same proportions: the table has no axis to show."},
-        {{{1, 2, 3}, {2, HUGE_VAL, 6}, {1, 1, 1}}, {"A", "B", "C"},
+        {{{1, 2, 3}, {2, HUGE_VAL, 6}, {1, 1, 1}},
+         {"A", "B", "C"},
          "The count of \"B\" in group \"G2\" is not a finite number: the table cannot be analysed."},
-        {{{1, 2, std::nan("")}, {2, 1, 6}}, {"A", "B"},
+        {{{1, 2, std::nan("")}, {2, 1, 6}},
+         {"A", "B"},
          "The count of \"A\" in group \"G3\" is not a finite number: the table cannot be analysed."},
-        {{{1, 2, 3}, {-HUGE_VAL, 1, 6}}, {"A", "B"},
+        {{{1, 2, 3}, {-HUGE_VAL, 1, 6}},
+         {"A", "B"},
          "The count of \"B\" in group \"G1\" is not a finite number: the table cannot be analysed."},
     };
     for (const Case& c : cases) {
@@ -506,10 +513,11 @@ TEST(Correspondence, EitherSideGivesTheReferenceOnLargeTablesOfBothShapes)
         unsigned seed;
         bool sparse;
     };
-    for (const Shape shape : {Shape{40, 260, 31u, false}, Shape{260, 40, 32u, true}, Shape{90, 90, 33u, true},
-                              Shape{300, 6, 34u, false}}) {
+    for (const Shape shape :
+         {Shape{40, 260, 31u, false}, Shape{260, 40, 32u, true}, Shape{90, 90, 33u, true}, Shape{300, 6, 34u, false}}) {
         SCOPED_TRACE(std::to_string(shape.n) + " x " + std::to_string(shape.m));
-        const Table t = shape.sparse ? sparseTable(shape.n, shape.m, shape.seed) : randomTable(shape.n, shape.m, shape.seed);
+        const Table t =
+            shape.sparse ? sparseTable(shape.n, shape.m, shape.seed) : randomTable(shape.n, shape.m, shape.seed);
         const Reference ref = reference(t);
         double total = 0;
         for (const double inertia : ref.inertias) total += inertia;
@@ -517,15 +525,14 @@ TEST(Correspondence, EitherSideGivesTheReferenceOnLargeTablesOfBothShapes)
         for (const CorrespondenceSide side : {CorrespondenceSide::Smaller, Direct, Transition}) {
             const CorrespondenceResult got = analyse(t, side);
             ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
-            EXPECT_EQ(got.keywordsByTransition, side == Transition || (side == CorrespondenceSide::Smaller && shape.m <= shape.n));
+            EXPECT_EQ(got.keywordsByTransition,
+                      side == Transition || (side == CorrespondenceSide::Smaller && shape.m <= shape.n));
             EXPECT_NEAR(got.totalInertia, total, 1e-12);
             for (int a = 0; a < got.axisCount; ++a) EXPECT_NEAR(got.roots[a], ref.inertias[a], 1e-12);
             expectSameAxes(got.groupCoords, ref.columns, got.axisCount, 1e-9);
             expectSameAxes(got.keywordCoords, ref.rows, got.axisCount, 1e-9);
-            if (first.empty())
-                first = got.report;
-            else
-                EXPECT_EQ(got.report, first);
+            if (first.empty()) first = got.report;
+            else EXPECT_EQ(got.report, first);
         }
     }
 }
@@ -568,13 +575,14 @@ TEST(Correspondence, CountsFarApartGiveTheTextbookCoordinates)
     const struct {
         double a, b;
         double tolerance;
-    } cases[] = {{1.43e161, 9, 1e-9}, {1e200, 9, 1e-9},      {1e300, 9, 1e-9},
+    } cases[] = {{1.43e161, 9, 1e-9}, {1e200, 9, 1e-9},     {1e300, 9, 1e-9},
                  {DBL_MAX, 9, 1e-9},  {0x1p-1060, 9, 1e-3}, {1, 0x1p-1060, 1e-3}};
     for (const auto& c : cases) {
         const long double ratio = static_cast<long double>(c.b) / c.a;
         const double expected[2] = {static_cast<double>(std::sqrt(ratio)), static_cast<double>(-1 / std::sqrt(ratio))};
         for (const CorrespondenceSide side : {Direct, Transition}) {
-            SCOPED_TRACE(std::to_string(c.a) + " and " + std::to_string(c.b) + (side == Direct ? ", direct" : ", by transition"));
+            SCOPED_TRACE(std::to_string(c.a) + " and " + std::to_string(c.b) +
+                         (side == Direct ? ", direct" : ", by transition"));
             const CorrespondenceResult got = analyse({{c.a, 0}, {0, c.b}}, side);
             ASSERT_EQ(got.status, CorrespondenceResult::Status::Done) << got.message;
             ASSERT_EQ(got.axisCount, 1);

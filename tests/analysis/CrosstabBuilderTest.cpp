@@ -45,10 +45,9 @@ namespace {
 // Four cases, two text fields, one crosstab variable. Record 11 holds no
 // keyword, so its value -3.5 gets no variable column. A occurs in both
 // fields of record 5 and twice (two counting units) in field 1 of record 7.
-const std::vector<fixture::Case> Cases = {
-    {5, {"10"}, 20}, {7, {"2"}, 10}, {9, {"1"}, 8}, {11, {"-3.5"}, 6}};
-const std::vector<fixture::Entry> Entries = {
-    {"A", 5, 1, 2}, {"A", 5, 2, 1}, {"B", 5, 1, 3}, {"A", 7, 1, 1}, {"A", 7, 1, 1}, {"B", 9, 2, 4}};
+const std::vector<fixture::Case> Cases = {{5, {"10"}, 20}, {7, {"2"}, 10}, {9, {"1"}, 8}, {11, {"-3.5"}, 6}};
+const std::vector<fixture::Entry> Entries = {{"A", 5, 1, 2}, {"A", 5, 2, 1}, {"B", 5, 1, 3},
+                                             {"A", 7, 1, 1}, {"A", 7, 1, 1}, {"B", 9, 2, 4}};
 const std::vector<std::string> Rows = {"A", "B", "C"};
 
 using Cells = std::vector<std::vector<double>>;
@@ -65,8 +64,7 @@ Cells cellsOf(const CrosstabMatrix& table)
 std::vector<std::string> headers(const CrosstabMatrix& table)
 {
     std::vector<std::string> texts;
-    for (const auto& column : table.columns())
-        texts.push_back(column.text);
+    for (const auto& column : table.columns()) texts.push_back(column.text);
     return texts;
 }
 
@@ -77,17 +75,14 @@ analysis::PerCaseItems memoryList(const std::vector<analysis::PerCaseItem>& item
     for (const auto& item : items) {
         std::string text = item.header ? std::string(analysis::CaseHeaderWord) : item.word;
         text += "\t" + std::to_string(item.recordNumber);
-        for (const auto& value : item.values)
-            text += "\t" + value;
+        for (const auto& value : item.values) text += "\t" + value;
         text += "\t" + std::to_string(item.textField);
-        if (!item.header)
-            text += "\t1"; // unit key
+        if (!item.header) text += "\t1"; // unit key
         texts.emplace_back(text, item.frequency);
     }
     std::sort(texts.begin(), texts.end());
     analysis::PerCaseItems list;
-    for (const auto& [text, column1] : texts)
-        list.add(*analysis::parseCaseRecord(text, column1, 1, 2));
+    for (const auto& [text, column1] : texts) list.add(*analysis::parseCaseRecord(text, column1, 1, 2));
     return list;
 }
 
@@ -169,8 +164,9 @@ TEST(CrosstabBuilder, RowsFollowTheOrderGivenAndKeepTheirNames)
 
 TEST(CrosstabBuilder, VariableValuesInNumericOrderOnlyWhereKeywordsOccur)
 {
-    const PerCaseData data = fixture::data({{1, {"2"}, 1}, {2, {"10"}, 1}, {3, {"1"}, 1}, {4, {"-7"}, 1}, {5, {"M"}, 1}},
-                                           {{"a", 1, 1, 1}, {"a", 2, 1, 1}, {"a", 3, 1, 1}, {"a", 5, 1, 1}}, {"a"});
+    const PerCaseData data =
+        fixture::data({{1, {"2"}, 1}, {2, {"10"}, 1}, {3, {"1"}, 1}, {4, {"-7"}, 1}, {5, {"M"}, 1}},
+                      {{"a", 1, 1, 1}, {"a", 2, 1, 1}, {"a", 3, 1, 1}, {"a", 5, 1, 1}}, {"a"});
     EXPECT_EQ(headers(analysis::buildCrosstab(data, data.keywords(), {CrossKind::Variable, 0, false, {}})),
               (std::vector<std::string>{"1", "2", "10", "M"}));
 }
@@ -180,8 +176,7 @@ TEST(CrosstabBuilder, WideCaseTableIsSparse)
     std::vector<fixture::Case> cases;
     std::vector<fixture::Entry> entries;
     std::vector<std::string> keywords;
-    for (int k = 0; k < 1000; ++k)
-        keywords.push_back("K" + std::to_string(k));
+    for (int k = 0; k < 1000; ++k) keywords.push_back("K" + std::to_string(k));
     for (int c = 1; c <= 100'000; ++c) {
         cases.push_back({c, {}, 10});
         entries.push_back({keywords[static_cast<std::size_t>(c % 1000)], c, 1, 1});
@@ -208,8 +203,8 @@ TEST(CrosstabBuilder, CaseTableMatchesPlainSumsOnRandomData)
         records.push_back(record);
         cases.push_back({record, {}, 10});
         for (int e = static_cast<int>(rng() % 6); e > 0; --e)
-            entries.push_back({keywords[rng() % 3], record, 1 + static_cast<int>(rng() % 2),
-                               1.0 + static_cast<double>(rng() % 4)});
+            entries.push_back(
+                {keywords[rng() % 3], record, 1 + static_cast<int>(rng() % 2), 1.0 + static_cast<double>(rng() % 4)});
     }
     std::shuffle(entries.begin(), entries.end(), rng);
     const PerCaseData data = fixture::data(cases, entries, keywords, 2);
@@ -219,13 +214,11 @@ TEST(CrosstabBuilder, CaseTableMatchesPlainSumsOnRandomData)
             const auto table = analysis::buildCrosstab(data, rows, {CrossKind::CaseNumbers, 0, occurrence, storage});
             Cells expected(rows.size(), std::vector<double>(records.size(), 0.0));
             for (std::size_t r = 0; r < rows.size(); ++r) {
-                if (r == 3)
-                    continue; // a keyword's second row stays empty
+                if (r == 3) continue; // a keyword's second row stays empty
                 for (std::size_t c = 0; c < records.size(); ++c) {
                     double sum = 0;
                     for (const auto& e : entries)
-                        if (e.word == rows[r] && e.record == records[c])
-                            sum += e.frequency;
+                        if (e.word == rows[r] && e.record == records[c]) sum += e.frequency;
                     expected[r][c] = occurrence ? (sum > 0 ? 1.0 : 0.0) : sum;
                 }
             }

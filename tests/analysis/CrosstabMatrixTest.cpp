@@ -15,13 +15,26 @@ TEST(ColumnValueNumber, ReadsOnlyPlainNumbers)
         const char* text;
         std::optional<double> number;
     } cases[] = {
-        {"3", 3},         {" -12.5 ", -12.5},  {"+4", 4},       {".5", 0.5},         {"7.", 7},
-        {"1E6", 1e6},     {"-2.5e-3", -2.5e-3}, {"123456789012", 123456789012.0},
-        {"", {}},         {"-", {}},           {"1e", {}},      {"1.2.3", {}},       {"nan", {}},
-        {"inf", {}},      {"0x10", {}},        {"M", {}},       {"12abc", {}},       {"1e999", {}},
+        {"3", 3},
+        {" -12.5 ", -12.5},
+        {"+4", 4},
+        {".5", 0.5},
+        {"7.", 7},
+        {"1E6", 1e6},
+        {"-2.5e-3", -2.5e-3},
+        {"123456789012", 123456789012.0},
+        {"", {}},
+        {"-", {}},
+        {"1e", {}},
+        {"1.2.3", {}},
+        {"nan", {}},
+        {"inf", {}},
+        {"0x10", {}},
+        {"M", {}},
+        {"12abc", {}},
+        {"1e999", {}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(analysis::parseValueNumber(c.text), c.number) << '"' << c.text << '"';
+    for (const Case& c : cases) EXPECT_EQ(analysis::parseValueNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
 TEST(ColumnValueNumber, ReadsTheLocaleSeparator)
@@ -38,8 +51,7 @@ TEST(ColumnValueOrder, NumbersByValueThenTextsKeepingTheirText)
         values.push_back(analysis::makeColumnValue(text));
     std::sort(values.begin(), values.end(), analysis::columnValueLess);
     std::vector<std::string> texts;
-    for (const ColumnValue& v : values)
-        texts.push_back(v.text);
+    for (const ColumnValue& v : values) texts.push_back(v.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"-10", "-3", "-0.5", "0.001", "2", "2.50", "10", "1000000", "F", "M"}));
 
     EXPECT_TRUE(analysis::sameColumnValue(analysis::makeColumnValue("3"), analysis::makeColumnValue(" 3.0")));
@@ -57,8 +69,7 @@ namespace {
 std::vector<ColumnValue> numberedColumns(int count)
 {
     std::vector<ColumnValue> columns;
-    for (int c = 1; c <= count; ++c)
-        columns.push_back(analysis::makeColumnValue(std::to_string(c)));
+    for (int c = 1; c <= count; ++c) columns.push_back(analysis::makeColumnValue(std::to_string(c)));
     return columns;
 }
 
@@ -77,8 +88,7 @@ TEST(CrosstabMatrix, SparseAndDenseHoldTheSameCells)
         sparse.add(r, c, x);
     }
     for (int r = 1; r <= 4; ++r) {
-        for (int c = 1; c <= 6; ++c)
-            EXPECT_EQ(sparse.get(r, c), dense.get(r, c)) << r << "," << c;
+        for (int c = 1; c <= 6; ++c) EXPECT_EQ(sparse.get(r, c), dense.get(r, c)) << r << "," << c;
         EXPECT_EQ(sparse.rowSum(r, true), dense.rowSum(r, true));
         const auto a = sparse.rowCells(r), b = dense.rowCells(r);
         ASSERT_EQ(a.size(), b.size());
@@ -122,12 +132,10 @@ TEST(CrosstabMatrix, WideSparseTableHoldsOnlyItsCells)
 {
     // 1,000 keywords by 100,000 cases: dense, 800 MB; sparse, the cells met.
     std::vector<std::string> rows;
-    for (int r = 0; r < 1000; ++r)
-        rows.push_back("K" + std::to_string(r));
+    for (int r = 0; r < 1000; ++r) rows.push_back("K" + std::to_string(r));
     CrosstabMatrix table(rows, numberedColumns(100'000), CrosstabMatrix::Storage::Sparse);
     for (int r = 1; r <= 1000; ++r)
-        for (int c = r; c <= 100'000; c += 10'000)
-            table.add(r, c, 1);
+        for (int c = r; c <= 100'000; c += 10'000) table.add(r, c, 1);
     EXPECT_EQ(table.storedCells(), 1000u * 10);
     EXPECT_EQ(table.get(1000, 11'000), 1);
     EXPECT_EQ(table.get(1000, 11'001), 0);
@@ -148,8 +156,7 @@ TEST(CrosstabMatrix, CaseColumnsAreNumbersGivenTheirTextsWhenRead)
     EXPECT_EQ(table.column(1).words, 10);
     EXPECT_EQ(table.columnOfText("1234567"), 3);
     std::vector<std::string> texts;
-    for (const auto& c : table.columns())
-        texts.push_back(c.text);
+    for (const auto& c : table.columns()) texts.push_back(c.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"5", "7", "1234567"}));
     EXPECT_THROW(table.columnLabel(4), std::out_of_range);
     EXPECT_THROW(table.columnWords(0), std::out_of_range);
@@ -181,8 +188,7 @@ TEST(CrosstabMatrix, RowsSetInOneBlockReadAndChangeLikeRowsAddedCellByCell)
             t->setRow(2, {{4, 9}});
         }
         for (int r = 1; r <= 3; ++r)
-            for (int c = 1; c <= 6; ++c)
-                EXPECT_EQ(byBlock.get(r, c), byCell.get(r, c)) << r << "," << c;
+            for (int c = 1; c <= 6; ++c) EXPECT_EQ(byBlock.get(r, c), byCell.get(r, c)) << r << "," << c;
         EXPECT_EQ(byBlock.get(1, 5), 3);
         EXPECT_EQ(byBlock.columnSums(), byCell.columnSums());
         EXPECT_EQ(byBlock.storedCells(), 7u);

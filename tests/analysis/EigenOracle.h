@@ -12,8 +12,7 @@ inline std::vector<double> flat(const Eigen::MatrixXd& m)
 {
     std::vector<double> a;
     for (int i = 0; i < m.rows(); ++i)
-        for (int j = 0; j < m.cols(); ++j)
-            a.push_back(m(i, j));
+        for (int j = 0; j < m.cols(); ++j) a.push_back(m(i, j));
     return a;
 }
 

@@ -29,17 +29,14 @@ Eigen::MatrixXd testMatrix(int n, unsigned seed, bool centred)
     if (centred) {
         Eigen::MatrixXd p(n, 4);
         for (int i = 0; i < n; ++i)
-            for (int k = 0; k < 4; ++k)
-                p(i, k) = u(gen) * (4 - k); // distinct spreads: well separated eigenvalues
+            for (int k = 0; k < 4; ++k) p(i, k) = u(gen) * (4 - k); // distinct spreads: well separated eigenvalues
         for (int i = 0; i < n; ++i)
-            for (int j = 0; j < n; ++j)
-                a(i, j) = -0.5 * (p.row(i) - p.row(j)).squaredNorm();
+            for (int j = 0; j < n; ++j) a(i, j) = -0.5 * (p.row(i) - p.row(j)).squaredNorm();
         const Eigen::MatrixXd j = Eigen::MatrixXd::Identity(n, n) - Eigen::MatrixXd::Constant(n, n, 1.0 / n);
         return j * a * j;
     }
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k <= i; ++k)
-            a(i, k) = a(k, i) = u(gen);
+        for (int k = 0; k <= i; ++k) a(i, k) = a(k, i) = u(gen);
     return a;
 }
 
@@ -73,10 +70,8 @@ TEST(EigenSolver, RandomSymmetricMatricesAgainstEigen)
             // Every value is one of the spectrum; for the double-centred matrices of
             // the classical start (no large negative values) the leading ones in order.
             const double value = r.values[static_cast<std::size_t>(j)];
-            if (c.centred)
-                EXPECT_NEAR(value, expected[static_cast<std::size_t>(j)], 1e-6 * norm) << j;
-            else
-                EXPECT_LT((oracle.eigenvalues().array() - value).abs().minCoeff(), 1e-6 * norm) << j;
+            if (c.centred) EXPECT_NEAR(value, expected[static_cast<std::size_t>(j)], 1e-6 * norm) << j;
+            else EXPECT_LT((oracle.eigenvalues().array() - value).abs().minCoeff(), 1e-6 * norm) << j;
             for (int i = 0; i < j; ++i) {
                 const Eigen::VectorXd w = vec(r.vectors[static_cast<std::size_t>(i)]);
                 EXPECT_LT(std::abs(v.dot(w)) / (v.norm() * w.norm()), 1e-5) << i << " " << j;
@@ -132,8 +127,7 @@ TEST(EigenSolver, ThresholdsFollowTheMatrixScale)
     ASSERT_EQ(tiny.error, EigenError::None);
     for (int j = 0; j < 3; ++j) {
         EXPECT_NEAR(tiny.values[j] * 1e20, big.values[j], 1e-9 * std::abs(big.values[j]));
-        for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(tiny.vectors[j][i], big.vectors[j][i], 1e-8);
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(tiny.vectors[j][i], big.vectors[j][i], 1e-8);
     }
 }
 
@@ -145,8 +139,7 @@ TEST(EigenSolver, OnlyThePairsAskedForAreWritten)
         const Eigen::MatrixXd a = testMatrix(n, 7 + n, true);
         T2dMatrix A(n, n);
         for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= n; ++j)
-                A.Put(i, j, a(i - 1, j - 1));
+            for (int j = 1; j <= n; ++j) A.Put(i, j, a(i - 1, j - 1));
         T2dMatrix vectors(n, k);
         THugeDoubleArray values(k);
         ASSERT_NO_THROW(ComputeEigenvectors(A, vectors, values, 1e-12, 5000, k));
@@ -155,8 +148,7 @@ TEST(EigenSolver, OnlyThePairsAskedForAreWritten)
         EXPECT_NEAR(values.Get(2), oracle.eigenvalues()(n - 2), 1e-8);
         for (int j = 1; j <= k; ++j) {
             Eigen::VectorXd v(n);
-            for (int i = 1; i <= n; ++i)
-                v(i - 1) = vectors.Get(i, j);
+            for (int i = 1; i <= n; ++i) v(i - 1) = vectors.Get(i, j);
             EXPECT_LT((a * v - values.Get(j) * v).norm(), 1e-7 * a.norm() * v.norm()) << n << " " << j;
         }
     }

@@ -116,7 +116,8 @@ TEST(HeatMapData, ColumnsWithoutDenominatorAndAllZeroVectorsHaveNoCosine)
     EXPECT_FALSE(grid.isDefined(2));
     EXPECT_EQ(grid.text(3, 2), "n/a");
     EXPECT_EQ(grid.at(3, 2), 0);
-    const analysis::HeatClustering cols = analysis::ClusterHeatItems({"A", "B", "C"}, analysis::HeatColumnVectors(grid));
+    const analysis::HeatClustering cols =
+        analysis::ClusterHeatItems({"A", "B", "C"}, analysis::HeatColumnVectors(grid));
     EXPECT_FALSE(cols.defined[2]);
     EXPECT_TRUE(cols.defined[0]);
     EXPECT_EQ(cols.similarityAt(0, 2), 0);
@@ -156,7 +157,8 @@ TEST(HeatMapData, CosinesAgreeWithALongDoubleReferenceOnEveryThreadCount)
         std::uniform_real_distribution<double> value(shape.low, shape.high);
         std::vector<std::vector<double>> items(static_cast<std::size_t>(shape.items));
         for (auto& item : items) {
-            const double scale = shape.spread ? std::pow(10.0, static_cast<int>(rng() % (2 * shape.spread + 1)) - shape.spread) : 1;
+            const double scale =
+                shape.spread ? std::pow(10.0, static_cast<int>(rng() % (2 * shape.spread + 1)) - shape.spread) : 1;
             for (int k = 0; k < shape.length; ++k) item.push_back(rng() % 3 == 0 ? 0.0 : value(rng) * scale);
         }
         items[3].assign(static_cast<std::size_t>(shape.length), 0.0); // no cosine
@@ -168,7 +170,9 @@ TEST(HeatMapData, CosinesAgreeWithALongDoubleReferenceOnEveryThreadCount)
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < n; ++j) {
                 const double got = one[i * n + j];
-                const double expected = i == j ? 1 : i == 3 || j == 3 ? 0 : static_cast<double>(longCosine(items[i], items[j]));
+                const double expected = i == j             ? 1
+                                        : i == 3 || j == 3 ? 0
+                                                           : static_cast<double>(longCosine(items[i], items[j]));
                 ASSERT_NEAR(got, expected, 1e-12) << i << "," << j;
                 ASSERT_EQ(floats.matrix.Get(static_cast<int>(i + 1), static_cast<int>(j + 1)), static_cast<float>(got));
             }
@@ -282,7 +286,8 @@ TEST(HeatMapData, ScalesOfGridsAtTheEndsOfTheDoublesStayFinite)
             const analysis::HeatLegend legend = analysis::UpdateLegend(0, grid.maximum, low, 100);
             EXPECT_TRUE(std::isfinite(legend.ScaleFactor)) << legend.ScaleFactor;
             EXPECT_TRUE(std::isfinite(legend.ScaleHigh));
-            for (const std::string& label : legend.labels) EXPECT_EQ(label.find_first_of("ni"), std::string::npos) << label;
+            for (const std::string& label : legend.labels)
+                EXPECT_EQ(label.find_first_of("ni"), std::string::npos) << label;
             if (!c.last.empty()) {
                 EXPECT_EQ(legend.labels[10], c.last);
             }
@@ -304,16 +309,13 @@ TEST(HeatMapData, ColourRampsAtTheirBoundaries)
         double x;
         QColor colour;
     } cases[] = {
-        {0, 0, {0, 0, 0}},        {0, 100, {255, 255, 0}},     {0, 50, {128, 128, 0}}, // 127.5 to even
-        {1, 50, {255, 255, 0}},   {1, 100, {255, 255, 255}},   {1, 75, {255, 255, 128}},
-        {2, 25, {0, 0, 255}},     {2, 50, {255, 255, 255}},    {2, 75, {255, 255, 0}},
-        {2, 100, {255, 0, 0}},    {3, 49.9, {0, 254, 1}},      {3, 50, {255, 255, 0}},
-        {3, 100, {255, 0, 0}},    {4, 0, {0, 255, 0}},         {4, 50, {0, 0, 0}},
-        {4, 100, {255, 0, 0}},    {5, 100, {255, 255, 255}},   {5, 20, {51, 51, 51}},
-        {-1, 50, {0, 0, 0}},
+        {0, 0, {0, 0, 0}},        {0, 100, {255, 255, 0}},   {0, 50, {128, 128, 0}}, // 127.5 to even
+        {1, 50, {255, 255, 0}},   {1, 100, {255, 255, 255}}, {1, 75, {255, 255, 128}}, {2, 25, {0, 0, 255}},
+        {2, 50, {255, 255, 255}}, {2, 75, {255, 255, 0}},    {2, 100, {255, 0, 0}},    {3, 49.9, {0, 254, 1}},
+        {3, 50, {255, 255, 0}},   {3, 100, {255, 0, 0}},     {4, 0, {0, 255, 0}},      {4, 50, {0, 0, 0}},
+        {4, 100, {255, 0, 0}},    {5, 100, {255, 255, 255}}, {5, 20, {51, 51, 51}},    {-1, 50, {0, 0, 0}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(analysis::HeatColor(c.scheme, c.x), c.colour) << c.scheme << " at " << c.x;
+    for (const auto& c : cases) EXPECT_EQ(analysis::HeatColor(c.scheme, c.x), c.colour) << c.scheme << " at " << c.x;
     EXPECT_EQ(analysis::heatSchemeNames()[1], "Monochrome (2)");
 }
 
@@ -374,7 +376,8 @@ protected:
     {
         std::vector<std::string> lines;
         for (const analysis::HitLine& h : analysis::FindHits(counter.CaseRecords(), query))
-            lines.push_back(std::to_string(h.record) + " " + h.word + " " + h.value + " " + std::to_string(h.textField));
+            lines.push_back(std::to_string(h.record) + " " + h.word + " " + h.value + " " +
+                            std::to_string(h.textField));
         return lines;
     }
 

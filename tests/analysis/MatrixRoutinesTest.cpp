@@ -179,11 +179,8 @@ TEST(MatrixRoutines, SingularValuesNearTheLargestDoubleAreScaledOrRefused)
     };
     const double half = DBL_MAX / 2;
     const Case cases[] = {
-        {DBL_MAX, 1, 0},
-        {half, 1, half * std::sqrt(2.0)},
-        {DBL_MAX, 2, 0},
-        {DBL_MAX / 4, 2, half},
-        {3e-320, 1, 3e-320 * std::sqrt(2.0)},
+        {DBL_MAX, 1, 0},        {half, 1, half * std::sqrt(2.0)},     {DBL_MAX, 2, 0},
+        {DBL_MAX / 4, 2, half}, {3e-320, 1, 3e-320 * std::sqrt(2.0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.a) + " in " + std::to_string(c.rows) + " rows");

@@ -17,12 +17,10 @@ Dissimilarities fromPoints(int n, int dims, unsigned seed, double noise = 0)
     std::uniform_real_distribution<double> u(-1, 1);
     Eigen::MatrixXd p(n, dims);
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < dims; ++k)
-            p(i, k) = u(gen) * (k + 1);
+        for (int k = 0; k < dims; ++k) p(i, k) = u(gen) * (k + 1);
     Dissimilarities d(n);
     for (int i = 1; i < n; ++i)
-        for (int j = 0; j < i; ++j)
-            d.set(i, j, (p.row(i) - p.row(j)).norm() * (1 + noise * u(gen)));
+        for (int j = 0; j < i; ++j) d.set(i, j, (p.row(i) - p.row(j)).norm() * (1 + noise * u(gen)));
     return d;
 }
 
@@ -41,8 +39,7 @@ double stressByDefinition(const Dissimilarities& delta, const Configuration& x)
     for (int i = 0; i < x.items; ++i)
         for (int j = 0; j < i; ++j) {
             double d = 0;
-            for (int k = 0; k < x.dims; ++k)
-                d += (x.at(i, k) - x.at(j, k)) * (x.at(i, k) - x.at(j, k));
+            for (int k = 0; k < x.dims; ++k) d += (x.at(i, k) - x.at(j, k)) * (x.at(i, k) - x.at(j, k));
             d = std::sqrt(d);
             num += (d - delta.get(i, j)) * (d - delta.get(i, j));
             den += d * d;
@@ -54,8 +51,7 @@ double stressByDefinition(const Dissimilarities& delta, const Configuration& x)
 std::vector<double> poolBackwards(std::vector<double> y)
 {
     for (std::size_t p = 1; p < y.size(); ++p) {
-        if (!(y[p - 1] > y[p]))
-            continue;
+        if (!(y[p - 1] > y[p])) continue;
         double sum = y[p];
         int count = 1;
         std::size_t q = p;
@@ -65,11 +61,9 @@ std::vector<double> poolBackwards(std::vector<double> y)
             sum += y[q];
             ++count;
             mean = sum / count;
-            if (q == 0 || y[q - 1] <= mean)
-                break;
+            if (q == 0 || y[q - 1] <= mean) break;
         }
-        for (std::size_t r = q; r <= p; ++r)
-            y[r] = mean;
+        for (std::size_t r = q; r <= p; ++r) y[r] = mean;
     }
     return y;
 }
@@ -121,14 +115,11 @@ TEST(Smacof, MaxIterZeroKeepsTheStartAndOneRunsOneGuttmanTransform)
     const int n = 8;
     Eigen::MatrixXd X0(n, 2), B = Eigen::MatrixXd::Zero(n, n);
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 2; ++k)
-            X0(i, k) = start.at(i, k);
+        for (int k = 0; k < 2; ++k) X0(i, k) = start.at(i, k);
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-            if (i != j)
-                B(i, j) = -delta.get(i, j) / (X0.row(i) - X0.row(j)).norm();
-    for (int i = 0; i < n; ++i)
-        B(i, i) = -B.row(i).sum();
+            if (i != j) B(i, j) = -delta.get(i, j) / (X0.row(i) - X0.row(j)).norm();
+    for (int i = 0; i < n; ++i) B(i, i) = -B.row(i).sum();
     const Eigen::MatrixXd X1 = B * X0 / n;
     std::vector<std::string> lines;
     ScalingFeedback feedback;
@@ -136,8 +127,7 @@ TEST(Smacof, MaxIterZeroKeepsTheStartAndOneRunsOneGuttmanTransform)
     r = Smacof(delta, x, 1, 1e-6, 6, FitMode::None, false, feedback);
     EXPECT_EQ(r.iterations, 1);
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < 2; ++k)
-            EXPECT_NEAR(x.at(i, k), X1(i, k), 1e-9);
+        for (int k = 0; k < 2; ++k) EXPECT_NEAR(x.at(i, k), X1(i, k), 1e-9);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("Stress = ", 0), 0u);
     EXPECT_NE(lines[0].find("     Iteration = 1"), std::string::npos);
@@ -184,30 +174,26 @@ TEST(PoolAdjacentViolators, AgainstBackwardPooling)
     const std::vector<std::vector<double>> cases = {
         {},
         {1},
-        {1, 2, 2, 3, 7},            // ordered: unchanged
-        {3, 1},                     // one pool
-        {1, 3, 2, 4},               // middle pool
-        {5, 4, 3, 2, 1},            // everything pooled
+        {1, 2, 2, 3, 7},             // ordered: unchanged
+        {3, 1},                      // one pool
+        {1, 3, 2, 4},                // middle pool
+        {5, 4, 3, 2, 1},             // everything pooled
         {1, 4, 4, 0, 6, 5, 5, 2, 9}, // pools that grow across earlier pools
     };
     for (auto y : cases) {
         const auto expected = poolBackwards(y);
         PoolAdjacentViolators(y);
         ASSERT_EQ(y.size(), expected.size());
-        for (std::size_t i = 0; i < y.size(); ++i)
-            EXPECT_DOUBLE_EQ(y[i], expected[i]);
-        for (std::size_t i = 1; i < y.size(); ++i)
-            EXPECT_LE(y[i - 1], y[i]);
+        for (std::size_t i = 0; i < y.size(); ++i) EXPECT_DOUBLE_EQ(y[i], expected[i]);
+        for (std::size_t i = 1; i < y.size(); ++i) EXPECT_LE(y[i - 1], y[i]);
     }
     std::mt19937 gen(8);
     std::uniform_real_distribution<double> u(0, 10);
     std::vector<double> y(500);
-    for (double& v : y)
-        v = u(gen);
+    for (double& v : y) v = u(gen);
     const auto expected = poolBackwards(y);
     PoolAdjacentViolators(y);
-    for (std::size_t i = 0; i < y.size(); ++i)
-        EXPECT_NEAR(y[i], expected[i], 1e-9);
+    for (std::size_t i = 0; i < y.size(); ++i) EXPECT_NEAR(y[i], expected[i], 1e-9);
 }
 
 TEST(MapCorrelation, CoincidentPointsGiveStressZeroAndNoCorrelation)
@@ -270,8 +256,7 @@ TEST(RandomStart, SameSeedSameMapOnAnyMachine)
     Configuration x = randomConfig(3, 2, 4711);
     std::mt19937 reference(4711u);
     for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 2; ++k)
-            EXPECT_DOUBLE_EQ(x.at(i, k), 10 * (reference() / 4294967296.0) - 5);
+        for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(x.at(i, k), 10 * (reference() / 4294967296.0) - 5);
     // Two whole maps with one typed seed: the same coordinates and history.
     const Dissimilarities delta = fromPoints(10, 2, 8, 0.2);
     MapOptions options;
@@ -299,14 +284,12 @@ TEST(ClassicalStart, ColumnsAreTheLeadingEigenvectors)
     ASSERT_TRUE(ClassicalStart(delta, x, 500, 1e-10, random));
     Eigen::MatrixXd b(n, n);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            b(i, j) = -0.5 * delta.get(i, j) * delta.get(i, j);
+        for (int j = 0; j < n; ++j) b(i, j) = -0.5 * delta.get(i, j) * delta.get(i, j);
     const Eigen::MatrixXd c = Eigen::MatrixXd::Identity(n, n) - Eigen::MatrixXd::Constant(n, n, 1.0 / n);
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(c * b * c);
     for (int k = 0; k < 3; ++k) {
         Eigen::VectorXd v(n);
-        for (int i = 0; i < n; ++i)
-            v(i) = x.at(i, k);
+        for (int i = 0; i < n; ++i) v(i) = x.at(i, k);
         const Eigen::VectorXd e = oracle.eigenvectors().col(n - 1 - k);
         EXPECT_NEAR(std::abs(v.normalized().dot(e)), 1.0, 1e-6) << k;
         EXPECT_NEAR(v.cwiseAbs().maxCoeff(), 1.0, 1e-12);
@@ -321,16 +304,13 @@ TEST(ClassicalStart, CloseLeadingRootsGiveBothEigenvectors)
     std::mt19937 gen(5);
     std::uniform_real_distribution<double> u(-1, 1);
     Eigen::MatrixXd p(n, 3);
-    for (int i = 0; i < n; ++i)
-        p.row(i) << u(gen), u(gen), 0.2 * u(gen);
+    for (int i = 0; i < n; ++i) p.row(i) << u(gen), u(gen), 0.2 * u(gen);
     Dissimilarities delta(n);
     for (int i = 1; i < n; ++i)
-        for (int j = 0; j < i; ++j)
-            delta.set(i, j, (p.row(i) - p.row(j)).norm());
+        for (int j = 0; j < i; ++j) delta.set(i, j, (p.row(i) - p.row(j)).norm());
     Eigen::MatrixXd b(n, n);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            b(i, j) = -0.5 * delta.get(i, j) * delta.get(i, j);
+        for (int j = 0; j < n; ++j) b(i, j) = -0.5 * delta.get(i, j) * delta.get(i, j);
     const Eigen::MatrixXd c = Eigen::MatrixXd::Identity(n, n) - Eigen::MatrixXd::Constant(n, n, 1.0 / n);
     const Eigen::MatrixXd centred = c * b * c;
     Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> oracle(centred);
@@ -343,8 +323,7 @@ TEST(ClassicalStart, CloseLeadingRootsGiveBothEigenvectors)
     const Eigen::MatrixXd top = oracle.eigenvectors().rightCols(2);
     for (int k = 0; k < 2; ++k) {
         Eigen::VectorXd v(n);
-        for (int i = 0; i < n; ++i)
-            v(i) = x.at(i, k);
+        for (int i = 0; i < n; ++i) v(i) = x.at(i, k);
         v.normalize();
         EXPECT_LT((centred * v - roots(n - 1 - k) * v).norm(), 1e-6 * roots(n - 1)) << k;
         EXPECT_NEAR((top.transpose() * v).norm(), 1.0, 1e-9) << k; // inside the leading plane
@@ -360,8 +339,7 @@ TEST(RsqClimb, RaisesRKeepsItsSumsRightAndCentres)
     EXPECT_NEAR(before, *MapCorrelation(delta, x), 1e-12);
     std::int32_t moves = 0;
     int improvements = 0;
-    for (const RsqPass& p : RsqPasses2D(5.0, 25))
-        climb.pass(p.step, p.gain, moves, {}, [&] { ++improvements; });
+    for (const RsqPass& p : RsqPasses2D(5.0, 25)) climb.pass(p.step, p.gain, moves, {}, [&] { ++improvements; });
     EXPECT_GT(climb.r(), before + 0.1);
     EXPECT_NEAR(climb.r(), *MapCorrelation(delta, x), 1e-9); // incremental sums agree
     EXPECT_GE(moves, 5 * 25);

@@ -26,8 +26,7 @@ Eigen::MatrixXd withRoots(int n, const std::vector<double>& leading, unsigned se
     std::uniform_real_distribution<double> u(-1, 1);
     Eigen::MatrixXd g(n, n);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            g(i, j) = u(gen);
+        for (int j = 0; j < n; ++j) g(i, j) = u(gen);
     const Eigen::MatrixXd q = Eigen::HouseholderQR<Eigen::MatrixXd>(g).householderQ();
     Eigen::VectorXd d(n);
     for (int i = 0; i < n; ++i)
@@ -42,12 +41,10 @@ Eigen::MatrixXd centred(int n, const std::vector<double>& spreads, unsigned seed
     std::uniform_real_distribution<double> u(-1, 1);
     Eigen::MatrixXd p(n, static_cast<Eigen::Index>(spreads.size()));
     for (int i = 0; i < n; ++i)
-        for (std::size_t k = 0; k < spreads.size(); ++k)
-            p(i, static_cast<Eigen::Index>(k)) = u(gen) * spreads[k];
+        for (std::size_t k = 0; k < spreads.size(); ++k) p(i, static_cast<Eigen::Index>(k)) = u(gen) * spreads[k];
     Eigen::MatrixXd a(n, n);
     for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            a(i, j) = -0.5 * (p.row(i) - p.row(j)).squaredNorm();
+        for (int j = 0; j < n; ++j) a(i, j) = -0.5 * (p.row(i) - p.row(j)).squaredNorm();
     const Eigen::MatrixXd j = Eigen::MatrixXd::Identity(n, n) - Eigen::MatrixXd::Constant(n, n, 1.0 / n);
     return j * a * j;
 }

@@ -4,8 +4,8 @@
 #include "engine/Dictionary.h"
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
-#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
 #include "platform/Prompter.h"
 
 #include <gtest/gtest.h>

@@ -111,14 +111,15 @@ TEST_F(Storage, MemoryAndDiskHoldTheSameEntries)
         EXPECT_EQ(counter.state.CaseCount, 4);
     }
     const std::vector<std::string> all = countItems(true, 1);
-    const std::vector<std::string> head = {
-        "!!!!!!\t1\t1.5\t1 = 11", "A\t1\t1.5\t2\t1 = 2.000000", "CAT\t1\t1.5\t1\t1 = 1.000000",
-        "CAT\t1\t1.5\t2\t1 = 1.000000", "CAT\t1\t1.5\t2\t2 = 1.000000"};
+    const std::vector<std::string> head = {"!!!!!!\t1\t1.5\t1 = 11", "A\t1\t1.5\t2\t1 = 2.000000",
+                                           "CAT\t1\t1.5\t1\t1 = 1.000000", "CAT\t1\t1.5\t2\t1 = 1.000000",
+                                           "CAT\t1\t1.5\t2\t2 = 1.000000"};
     ASSERT_GE(all.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(all.begin(), all.begin() + 5), head);
     // The long word is kept whole, though WORDS holds 30 characters.
-    EXPECT_NE(std::find(all.begin(), all.end(), "PNEUMONOULTRAMICROSCOPICSILICOVOLCANOCONIOSIS\t2\t2.0\t1\t1 = 1.000000"),
-              all.end());
+    EXPECT_NE(
+        std::find(all.begin(), all.end(), "PNEUMONOULTRAMICROSCOPICSILICOVOLCANOCONIOSIS\t2\t2.0\t1\t1 = 1.000000"),
+        all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "ÉCLAIR\t6\t12.5\t1\t1 = 2.000000"), all.end());
 }
 
@@ -143,8 +144,8 @@ TEST_F(Storage, TheWorkTableHasItsFieldsAndIndex)
 
 TEST(WorkTableFieldNames, NamesThatClashOrDoNotFitAreMapped)
 {
-    const std::vector<CrosstabField> fields = {{"SEX"}, {"WORDS"}, {"freq"}, {"VAR2"}, {"A_LONG_NAME_"}, {"1ST"},
-                                               {"sex"}};
+    const std::vector<CrosstabField> fields = {{"SEX"},          {"WORDS"}, {"freq"}, {"VAR2"},
+                                               {"A_LONG_NAME_"}, {"1ST"},   {"sex"}};
     const std::vector<std::string> expected = {"SEX", "VAR1", "VAR3", "VAR2", "VAR4", "VAR5", "VAR6"};
     EXPECT_EQ(workTableFieldNames(fields), expected);
 }
@@ -162,74 +163,75 @@ TEST(CaseStores, PackedEntriesReadBackAsGivenAndAsTheWorkTableHoldsThem)
                                                         [](std::uint32_t w) { return w % 97 == 3; },
                                                         [](std::uint32_t) { return false; }};
     for (const int textFields : {1, 3})
-    for (const auto& kept : rules) {
-        SCOPED_TRACE(textFields);
-        const fs::path dir = counttest::freshFolder("casestores");
-        MemoryCaseStore memory;
-        DiskCaseStore disk(dir);
-        std::vector<CrosstabField> crosstab = {{"GROUP", 'C', 10, 0}};
-        memory.beginRun(words, textFields, crosstab, "cp1252");
-        disk.beginRun(words, textFields, crosstab, "cp1252");
-        std::map<std::int64_t, std::multiset<std::string>> given;
-        for (std::int64_t recNo = 1; recNo <= 400; ++recNo) {
-            std::vector<CaseEntry> entries;
-            const int count = recNo == 7 ? 200'000 : static_cast<int>(rng() % 40);
-            std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> seen;
-            for (int k = 0; k < count; ++k) {
-                CaseEntry e;
-                e.word = static_cast<std::uint32_t>(rng() % words.size());
-                // Numbers of one to five packed bytes.
-                e.unit = rng() % 3 == 0 ? 1 + static_cast<std::uint32_t>(rng() % (rng() % 2 ? 100000 : 50'000'000)) : 1;
-                e.weight = rng() % 4 == 0    ? (rng() % 1000) / 8.0
-                           : rng() % 40 == 0 ? 4'000'000'000.0 + static_cast<double>(rng() % 1000)
-                           : rng() % 3 == 0  ? 1.0
-                                             : static_cast<double>(1 + rng() % 300);
-                e.field = textFields > 1 ? static_cast<std::uint16_t>(1 + rng() % textFields) : 0;
-                if (!seen.insert({e.word, e.unit, e.field}).second) continue;
-                entries.push_back(e);
-            }
-            const std::vector<std::string> values = {std::to_string(recNo % 5)};
-            memory.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
-            disk.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
-            for (const CaseEntry& e : entries)
-                if (kept(e.word)) // the cleaning step keeps these
-                    given[recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
-                                        std::to_string(e.field) + "/" + std::to_string(e.weight));
-        }
-        std::vector<bool> keep(words.size());
-        for (std::uint32_t w = 0; w < words.size(); ++w) keep[w] = kept(w);
-        memory.keepOnly(keep);
-        disk.keepOnly(keep);
-        memory.endRun();
-        disk.endRun();
-
-        const auto read = [](const CaseData& data) {
-            std::vector<std::string> out;
-            std::map<std::int64_t, std::multiset<std::string>> sets;
-            data.forEachCase([&](const CaseView& c) {
-                out.push_back(data.headerText(c) + " = " + std::to_string(c.wordCount));
-                for (const CaseEntry& e : c.entries) {
-                    out.push_back(data.entryText(c, e) + " = " + std::to_string(e.weight));
-                    sets[c.recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
-                                         std::to_string(e.field) + "/" + std::to_string(e.weight));
+        for (const auto& kept : rules) {
+            SCOPED_TRACE(textFields);
+            const fs::path dir = counttest::freshFolder("casestores");
+            MemoryCaseStore memory;
+            DiskCaseStore disk(dir);
+            std::vector<CrosstabField> crosstab = {{"GROUP", 'C', 10, 0}};
+            memory.beginRun(words, textFields, crosstab, "cp1252");
+            disk.beginRun(words, textFields, crosstab, "cp1252");
+            std::map<std::int64_t, std::multiset<std::string>> given;
+            for (std::int64_t recNo = 1; recNo <= 400; ++recNo) {
+                std::vector<CaseEntry> entries;
+                const int count = recNo == 7 ? 200'000 : static_cast<int>(rng() % 40);
+                std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint16_t>> seen;
+                for (int k = 0; k < count; ++k) {
+                    CaseEntry e;
+                    e.word = static_cast<std::uint32_t>(rng() % words.size());
+                    // Numbers of one to five packed bytes.
+                    e.unit =
+                        rng() % 3 == 0 ? 1 + static_cast<std::uint32_t>(rng() % (rng() % 2 ? 100000 : 50'000'000)) : 1;
+                    e.weight = rng() % 4 == 0    ? (rng() % 1000) / 8.0
+                               : rng() % 40 == 0 ? 4'000'000'000.0 + static_cast<double>(rng() % 1000)
+                               : rng() % 3 == 0  ? 1.0
+                                                 : static_cast<double>(1 + rng() % 300);
+                    e.field = textFields > 1 ? static_cast<std::uint16_t>(1 + rng() % textFields) : 0;
+                    if (!seen.insert({e.word, e.unit, e.field}).second) continue;
+                    entries.push_back(e);
                 }
-                return true;
-            });
-            return std::make_pair(out, sets);
-        };
-        const auto fromMemory = read(memory);
-        const auto fromDisk = read(disk);
-        EXPECT_EQ(fromMemory.first, fromDisk.first);
-        EXPECT_EQ(fromMemory.second, given);
-        // Every case stays, also one the cleaning left with no entry.
-        EXPECT_LT(given.size(), 400u);
-        EXPECT_EQ(memory.caseCount(), 400);
-        EXPECT_EQ(std::count_if(fromMemory.first.begin(), fromMemory.first.end(),
-                                [](const std::string& line) { return line.starts_with("!!!!!!"); }),
-                  400);
-        EXPECT_EQ(memory.itemCount(), disk.itemCount());
-        EXPECT_EQ(memory.caseCount(), disk.caseCount());
-    }
+                const std::vector<std::string> values = {std::to_string(recNo % 5)};
+                memory.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
+                disk.addCase(recNo, 1000 + static_cast<int>(recNo), values, entries);
+                for (const CaseEntry& e : entries)
+                    if (kept(e.word)) // the cleaning step keeps these
+                        given[recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
+                                            std::to_string(e.field) + "/" + std::to_string(e.weight));
+            }
+            std::vector<bool> keep(words.size());
+            for (std::uint32_t w = 0; w < words.size(); ++w) keep[w] = kept(w);
+            memory.keepOnly(keep);
+            disk.keepOnly(keep);
+            memory.endRun();
+            disk.endRun();
+
+            const auto read = [](const CaseData& data) {
+                std::vector<std::string> out;
+                std::map<std::int64_t, std::multiset<std::string>> sets;
+                data.forEachCase([&](const CaseView& c) {
+                    out.push_back(data.headerText(c) + " = " + std::to_string(c.wordCount));
+                    for (const CaseEntry& e : c.entries) {
+                        out.push_back(data.entryText(c, e) + " = " + std::to_string(e.weight));
+                        sets[c.recNo].insert(std::to_string(e.word) + "/" + std::to_string(e.unit) + "/" +
+                                             std::to_string(e.field) + "/" + std::to_string(e.weight));
+                    }
+                    return true;
+                });
+                return std::make_pair(out, sets);
+            };
+            const auto fromMemory = read(memory);
+            const auto fromDisk = read(disk);
+            EXPECT_EQ(fromMemory.first, fromDisk.first);
+            EXPECT_EQ(fromMemory.second, given);
+            // Every case stays, also one the cleaning left with no entry.
+            EXPECT_LT(given.size(), 400u);
+            EXPECT_EQ(memory.caseCount(), 400);
+            EXPECT_EQ(std::count_if(fromMemory.first.begin(), fromMemory.first.end(),
+                                    [](const std::string& line) { return line.starts_with("!!!!!!"); }),
+                      400);
+            EXPECT_EQ(memory.itemCount(), disk.itemCount());
+            EXPECT_EQ(memory.caseCount(), disk.caseCount());
+        }
 }
 
 // Cases sorted together (the radix sort of the usual cases, the others one by
@@ -359,7 +361,8 @@ fs::path tableRowByRow(const CaseData& data, const fs::path& like, const fs::pat
         w.setInteger(t.fieldIndex("CASENO"), c.recNo);
         for (std::size_t j = 0; j < c.crosstabValues->size(); ++j)
             w.setText(t.fieldIndex(j == 0 ? "GROUP" : "SCORE"), (*c.crosstabValues)[j]);
-        const auto row = [&](std::string_view word, double freq, std::int64_t wordNo, std::int64_t unit, std::int64_t key) {
+        const auto row = [&](std::string_view word, double freq, std::int64_t wordNo, std::int64_t unit,
+                             std::int64_t key) {
             w.setText(t.fieldIndex("WORDS"), word);
             w.setDouble(t.fieldIndex("FREQ"), freq);
             w.setInteger(t.fieldIndex("WORDNO"), wordNo);
@@ -394,40 +397,45 @@ std::string withoutDate(std::string bytes)
 TEST(CaseStores, PipelinedWorkTableIsTheTableWrittenRowByRow)
 {
     for (const int textFields : {1, 3})
-    for (const int cleaning : {0, 1, 2}) {
-        SCOPED_TRACE(testing::Message() << textFields << " text fields, cleaning " << cleaning);
-        const RandomCases given(textFields, 40 + static_cast<unsigned>(textFields + cleaning));
-        std::vector<bool> keep(given.words.size());
-        for (std::size_t w = 0; w < keep.size(); ++w) keep[w] = cleaning == 1 ? w % 4 != 0 : w % 50 == 7;
-        const std::vector<bool>* kept = cleaning ? &keep : nullptr;
+        for (const int cleaning : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << textFields << " text fields, cleaning " << cleaning);
+            const RandomCases given(textFields, 40 + static_cast<unsigned>(textFields + cleaning));
+            std::vector<bool> keep(given.words.size());
+            for (std::size_t w = 0; w < keep.size(); ++w) keep[w] = cleaning == 1 ? w % 4 != 0 : w % 50 == 7;
+            const std::vector<bool>* kept = cleaning ? &keep : nullptr;
 
-        const fs::path dir = counttest::freshFolder("pipelined");
-        MemoryCaseStore memory;
-        given.fill(memory, textFields, kept);
-        std::string expected;
-        const struct {
-            int threads;
-            int batch;
-            bool early; // written from casesDone() on
-        } ways[] = {{1, 0, false}, {2, 1, false}, {3, 7, true}, {5, 100, false}, {4, 0, true}, {0, 0, false}, {1, 5, true}};
-        for (const auto& [threads, batch, early] : ways) {
-            SCOPED_TRACE(testing::Message() << threads << " threads, batches of " << batch << (early ? ", early" : ""));
-            DiskCaseStore disk(dir);
-            disk.setTableWriting(threads, static_cast<std::size_t>(batch));
-            given.fill(disk, textFields, kept, early);
-            if (expected.empty()) expected = withoutDate(fileBytes(tableRowByRow(memory, disk.tablePath(), dir / "ROWS.DBF")));
-            const std::string bytes = withoutDate(fileBytes(disk.tablePath()));
-            ASSERT_EQ(bytes.size(), expected.size());
-            EXPECT_TRUE(bytes == expected) << "from byte " << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first - bytes.begin();
-            EXPECT_EQ(disk.caseCount(), memory.caseCount());
-            EXPECT_EQ(disk.itemCount(), memory.itemCount());
-            platform::DbfTable t;
-            t.open(disk.tablePath(), platform::DbfOpenMode::ReadOnly);
-            EXPECT_EQ(t.recordCount(), memory.itemCount());
-            EXPECT_EQ(t.fieldIndex("UNITNO") >= 0, textFields > 1);
+            const fs::path dir = counttest::freshFolder("pipelined");
+            MemoryCaseStore memory;
+            given.fill(memory, textFields, kept);
+            std::string expected;
+            const struct {
+                int threads;
+                int batch;
+                bool early; // written from casesDone() on
+            } ways[] = {{1, 0, false}, {2, 1, false}, {3, 7, true}, {5, 100, false},
+                        {4, 0, true},  {0, 0, false}, {1, 5, true}};
+            for (const auto& [threads, batch, early] : ways) {
+                SCOPED_TRACE(testing::Message()
+                             << threads << " threads, batches of " << batch << (early ? ", early" : ""));
+                DiskCaseStore disk(dir);
+                disk.setTableWriting(threads, static_cast<std::size_t>(batch));
+                given.fill(disk, textFields, kept, early);
+                if (expected.empty())
+                    expected = withoutDate(fileBytes(tableRowByRow(memory, disk.tablePath(), dir / "ROWS.DBF")));
+                const std::string bytes = withoutDate(fileBytes(disk.tablePath()));
+                ASSERT_EQ(bytes.size(), expected.size());
+                EXPECT_TRUE(bytes == expected)
+                    << "from byte "
+                    << std::mismatch(bytes.begin(), bytes.end(), expected.begin()).first - bytes.begin();
+                EXPECT_EQ(disk.caseCount(), memory.caseCount());
+                EXPECT_EQ(disk.itemCount(), memory.itemCount());
+                platform::DbfTable t;
+                t.open(disk.tablePath(), platform::DbfOpenMode::ReadOnly);
+                EXPECT_EQ(t.recordCount(), memory.itemCount());
+                EXPECT_EQ(t.fieldIndex("UNITNO") >= 0, textFields > 1);
+            }
+            EXPECT_GT(memory.caseCount(), cleaning == 2 ? 10 : 250);
         }
-        EXPECT_GT(memory.caseCount(), cleaning == 2 ? 10 : 250);
-    }
 }
 
 namespace {
@@ -466,7 +474,8 @@ TEST(CaseStores, WorkTableErrorsAreRaisedAfterTheThreads)
         disk.beginRun(given.words, 1, {{"GROUP", 'C', 12, 0}, {"SCORE", 'N', 4, 0}}, "cp1252");
         for (const RandomCases::Case& c : given.cases) {
             std::vector<CaseEntry> entries = c.entries;
-            if (badWeight && c.recNo == 3 * 200 && !entries.empty()) entries.back().weight = std::numeric_limits<double>::infinity();
+            if (badWeight && c.recNo == 3 * 200 && !entries.empty())
+                entries.back().weight = std::numeric_limits<double>::infinity();
             disk.addCase(c.recNo, c.wordCount, c.values, entries);
         }
     };
@@ -547,15 +556,17 @@ TEST(WordOrder, ManyWordsInTheProgramsOrder)
     const char* const stems[] = {"a", "é", "E", "internationalisation", "Zebra", "zèbre", "1", "ß", "ÆON"};
     while (words.size() < 30000) {
         std::string w = stems[rng() % std::size(stems)];
-        for (int n = static_cast<int>(rng() % 6); n > 0; --n) w += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 26);
+        for (int n = static_cast<int>(rng() % 6); n > 0; --n)
+            w += static_cast<char>((rng() % 2 ? 'a' : 'A') + rng() % 26);
         words.intern(w);
     }
     std::vector<std::uint32_t> ids(words.size());
     for (std::uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
     const WordTable::Order order = words.order(ids);
     std::vector<std::uint32_t> expected = ids;
-    std::sort(expected.begin(), expected.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return foundation::compareWords(words.text(a), words.text(b)) < 0; });
+    std::sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return foundation::compareWords(words.text(a), words.text(b)) < 0;
+    });
     std::vector<std::uint32_t> byRank(ids.size());
     for (const std::uint32_t id : ids) byRank[order.rank[id]] = id;
     EXPECT_TRUE(byRank == expected);

@@ -31,7 +31,8 @@ namespace {
 // stays "ß", "ﬁ" stays "ﬁ").
 std::string icuUpper(std::string_view s)
 {
-    const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    const icu::UnicodeString u =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
     icu::UnicodeString upper;
     for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) upper.append(u_toupper(u.char32At(i)));
     std::string out;
@@ -41,13 +42,75 @@ std::string icuUpper(std::string_view s)
 
 std::string randomText(std::mt19937& rng)
 {
-    static const char* const pieces[] = {
-        "the", "The", "THE", "tHe", "a", "I", "houses", "House", "studying", "Mice", "geese", "news",
-        "extraordinarily", "Extraordinarily", "counterrevolutionaries", "COUNTERREVOLUTIONARIES", "abcdefgh",
-        "abcdefghi", "ABCDEFGHIJKLMNOPQ", "don't", "well-known", "snake_case", "Été", "été", "straße", "STRASSE",
-        "ÉCOLE", "Ålborg", "Привет", "привет", "ΣΟΦΙΑ", "σοφία", "naïve", "zebra", "Zoo", "fuzzy", "azure", "AZ", "@", "`", "~", "2024", "abc123", "x9", "e\xCC\x81t\xC3\xA9",
-        " ", " ", " ", "  ", ", ", ". ", "! ", "? ", ".", "\r\n", "\n", "\r", "/", "[", "]", "{", "}", "-", "'",
-        "\t", "(", ")", ";", ":"};
+    static const char* const pieces[] = {"the",
+                                         "The",
+                                         "THE",
+                                         "tHe",
+                                         "a",
+                                         "I",
+                                         "houses",
+                                         "House",
+                                         "studying",
+                                         "Mice",
+                                         "geese",
+                                         "news",
+                                         "extraordinarily",
+                                         "Extraordinarily",
+                                         "counterrevolutionaries",
+                                         "COUNTERREVOLUTIONARIES",
+                                         "abcdefgh",
+                                         "abcdefghi",
+                                         "ABCDEFGHIJKLMNOPQ",
+                                         "don't",
+                                         "well-known",
+                                         "snake_case",
+                                         "Été",
+                                         "été",
+                                         "straße",
+                                         "STRASSE",
+                                         "ÉCOLE",
+                                         "Ålborg",
+                                         "Привет",
+                                         "привет",
+                                         "ΣΟΦΙΑ",
+                                         "σοφία",
+                                         "naïve",
+                                         "zebra",
+                                         "Zoo",
+                                         "fuzzy",
+                                         "azure",
+                                         "AZ",
+                                         "@",
+                                         "`",
+                                         "~",
+                                         "2024",
+                                         "abc123",
+                                         "x9",
+                                         "e\xCC\x81t\xC3\xA9",
+                                         " ",
+                                         " ",
+                                         " ",
+                                         "  ",
+                                         ", ",
+                                         ". ",
+                                         "! ",
+                                         "? ",
+                                         ".",
+                                         "\r\n",
+                                         "\n",
+                                         "\r",
+                                         "/",
+                                         "[",
+                                         "]",
+                                         "{",
+                                         "}",
+                                         "-",
+                                         "'",
+                                         "\t",
+                                         "(",
+                                         ")",
+                                         ";",
+                                         ":"};
     std::string text;
     const int count = static_cast<int>(rng() % 400);
     for (int i = 0; i < count; ++i) {
@@ -89,8 +152,7 @@ TEST(CountingReference, MatchesAPlainCountOnRandomTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<counttest::Record> records;
-        for (int r = 0; r < 60; ++r)
-            records.push_back({100 + r, {randomText(rng), randomText(rng)}, {}});
+        for (int r = 0; r < 60; ++r) records.push_back({100 + r, {randomText(rng), randomText(rng)}, {}});
         // Long texts too, so that the tokenizer's batches and 64-byte blocks are crossed.
         std::string longText;
         for (int k = 0; k < 20; ++k) longText += randomText(rng);

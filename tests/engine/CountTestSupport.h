@@ -14,7 +14,7 @@ namespace counttest {
 
 struct Record {
     std::int64_t recNo;
-    std::vector<std::string> texts;  // one per text field
+    std::vector<std::string> texts;    // one per text field
     std::vector<std::string> values{}; // one per crosstab variable
     bool complete = true;
 };

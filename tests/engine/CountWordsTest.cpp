@@ -14,8 +14,8 @@
 
 #include <cctype>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 
 using namespace engine;
 using counttest::ListSource;
@@ -80,7 +80,8 @@ struct Counting : ::testing::Test {
     CountResult count(std::vector<std::string> texts)
     {
         std::vector<Record> records;
-        for (std::size_t i = 0; i < texts.size(); ++i) records.push_back({static_cast<std::int64_t>(i + 1), {texts[i]}, {}});
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            records.push_back({static_cast<std::int64_t>(i + 1), {texts[i]}, {}});
         ListSource source(std::move(records));
         return count(source);
     }
@@ -313,7 +314,7 @@ TEST_F(Counting, StopsAtAnExcludedWordWhereProgressFellDue)
     dictionary = {{"GREEN_TEA", "DRINK", 1}};
     std::string text = "alpha ";
     for (int i = 0; i < 49; ++i) text += "the green tea "; // two words read each: TEA is taken by the phrase
-    text += "the beta "; // THE is the hundredth word read
+    text += "the beta ";                                   // THE is the hundredth word read
     for (int i = 0; i < 60; ++i) text += "delta ";
     view.onEvents = [this] {
         if (counter.state.WordsProcessed >= 100) control.requestStop();
@@ -323,7 +324,8 @@ TEST_F(Counting, StopsAtAnExcludedWordWhereProgressFellDue)
     EXPECT_EQ(counts(counter.KeywordList, "DRINK"), P(49, 1));
     EXPECT_EQ(counts(counter.WordList, "ALPHA"), P(1, 1));
     EXPECT_EQ(counts(counter.WordList, "BETA"), P(-1, -1));
-    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Words processed: 100  Case #1 "), view.statuses.end());
+    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Words processed: 100  Case #1 "),
+              view.statuses.end());
 }
 
 TEST_F(Counting, NoFirstFieldCountsNothing)
@@ -349,8 +351,8 @@ TEST_F(Counting, TrimsKeywordsByFrequencyOrCases)
     options.MinStatF = false; // case occurrence
     count({"a a b", "c c", "b"});
     EXPECT_EQ(counter.KeywordList.Count(), 1);
-    const std::vector<std::string> expected = {"!!!!!!\t1 = 3", "B\t1\t1 = 1.000000", "!!!!!!\t2 = 2",
-                                               "!!!!!!\t3 = 1", "B\t3\t1 = 1.000000"};
+    const std::vector<std::string> expected = {"!!!!!!\t1 = 3", "B\t1\t1 = 1.000000", "!!!!!!\t2 = 2", "!!!!!!\t3 = 1",
+                                               "B\t3\t1 = 1.000000"};
     EXPECT_EQ(items(), expected);
 
     options.MinStat = 1;
@@ -435,7 +437,8 @@ TEST_F(Counting, ShowsProgressEveryHundredWords)
     int progress = 0;
     for (const std::string& s : view.statuses) progress += s.rfind("Words processed: ", 0) == 0;
     EXPECT_EQ(progress, 2);
-    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Words processed: 200  Case #1 "), view.statuses.end());
+    EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Words processed: 200  Case #1 "),
+              view.statuses.end());
     EXPECT_EQ(view.statuses.back().rfind("Shown: 1  Unique: 1/250  Time: 0s", 0), 0u);
 }
 
@@ -475,10 +478,10 @@ namespace {
 // case, accents, sentences, paragraphs, brackets, braces, numbers, phrases,
 // words spelled like categories, and records the case filter leaves out.
 const std::vector<std::string> kMixedPieces = {
-        "the", "The", "a", "of", "and", "cat", "Cats", "dog", "DOG", "house", "houses", "housing", "new", "york",
-        "New York", "city", "éclair", "Éclair", "zebra", "war", "peace", "ran", "running", "mice", "geese",
-        "studies", "animal", "Animal", "place", "x7", "42", ".", "!", "?", ",", "\r\n", "\r\n\r\n", "\n", "[",
-        "]", "{", "}", "Straße", "news"};
+    "the",     "The",  "a",     "of",       "and",    "cat",    "Cats",   "dog",   "DOG", "house",  "houses",
+    "housing", "new",  "york",  "New York", "city",   "éclair", "Éclair", "zebra", "war", "peace",  "ran",
+    "running", "mice", "geese", "studies",  "animal", "Animal", "place",  "x7",    "42",  ".",      "!",
+    "?",       ",",    "\r\n",  "\r\n\r\n", "\n",     "[",      "]",      "{",     "}",   "Straße", "news"};
 
 std::vector<Record> randomRecords(unsigned seed, int count, int fields,
                                   const std::vector<std::string>& pieces = kMixedPieces)
@@ -547,7 +550,10 @@ TEST_F(Counting, WorkerThreadsGiveTheResultsOfOneThread)
         {"all words", false, 1, [](Options&) {}},
         {"dictionary, exclusion list, overlaps", true, 1, [](Options& o) { o.Overlap = true; }},
         {"random sample", true, 1, [](Options& o) { o.SampleOnly = true, o.SkipSize = 3; }},
-        {"stemming", true, 1, [](Options& o) { o.StemmingActive = true, o.StemmingList = {{"Small"}, 0}; }},
+        {"stemming", true, 1,
+         [](Options& o) {
+             o.StemmingActive = true, o.StemmingList = {{"Small"}, 0};
+         }},
         {"only brackets", false, 1, [](Options& o) { o.InBracket = true; }},
         {"no brackets, no braces", true, 1, [](Options& o) { o.IgnoreBracket = true, o.InBraces = true; }},
         {"two text fields by paragraph", true, 2, [](Options& o) { o.OccIndicator = 1; }},
@@ -570,9 +576,9 @@ TEST_F(Counting, WorkerThreadsGiveTheResultsOfOneThread)
         dictionary.clear();
         exclusions.clear();
         if (w.dictionary) {
-            dictionary = {{"CAT", "ANIMAL", 1},   {"CATS", "ANIMAL", 1},   {"DOG", "ANIMAL", 2},
+            dictionary = {{"CAT", "ANIMAL", 1},     {"CATS", "ANIMAL", 1},    {"DOG", "ANIMAL", 2},
                           {"HOUS*", "BUILDING", 1}, {"NEW_YORK", "PLACE", 1}, {"CITY", "PLACE", 0.5},
-                          {"WAR", "CONFLICT", 1},  {"WAR", "HISTORY", 1},   {"MOUSE", "ANIMAL", 1}};
+                          {"WAR", "CONFLICT", 1},   {"WAR", "HISTORY", 1},    {"MOUSE", "ANIMAL", 1}};
             exclusions = {"THE", "A", "OF", "ZEB*", "PEACE_AND", "HISTORY"};
         }
         ListSource source(randomRecords(11, 240, w.fields), w.fields, crosstab);
@@ -699,10 +705,12 @@ TEST_F(Counting, AgreesWithAPlainCountOfRandomTexts)
             SCOPED_TRACE(std::to_string(withDictionary) + " " + std::to_string(threads));
             dictionary.clear();
             if (withDictionary)
-                for (const auto& [word, c] : categories) dictionary.push_back({word.c_str(), c.first.c_str(), c.second});
+                for (const auto& [word, c] : categories)
+                    dictionary.push_back({word.c_str(), c.first.c_str(), c.second});
             exclusions.assign(excluded.begin(), excluded.end());
-            const std::vector<std::string> ascii = {"the", "The", "a", "of", "and", "cat", "Cats", "dog", "DOG", "house",
-                                                    "war", "peace", "x7", "42", ".", "!", ",", "\r\n", "[", "]", "{", "}"};
+            const std::vector<std::string> ascii = {"the", "The",   "a",   "of",    "and", "cat", "Cats", "dog",
+                                                    "DOG", "house", "war", "peace", "x7",  "42",  ".",    "!",
+                                                    ",",   "\r\n",  "[",   "]",     "{",   "}"};
             std::vector<Record> records = randomRecords(17, 300, 1, ascii);
             ListSource source(records);
             counter.setThreads(threads, 300);
@@ -788,15 +796,19 @@ TEST(CountGenTable, WorkerThreadsGiveTheResultsOfOneThread)
         {"random sample by sentence", corpus.dictionary, false,
          [](Options& o) { o.SampleOnly = true, o.SkipSize = 4, o.OccIndicator = 2; }},
         {"all words stemmed, by paragraph", "", false,
-         [](Options& o) { o.StemmingActive = true, o.StemmingList = {{"English"}, 0}, o.OccIndicator = 1; }},
+         [](Options& o) {
+             o.StemmingActive = true, o.StemmingList = {{"English"}, 0}, o.OccIndicator = 1;
+         }},
     };
     for (const Job& j : jobs) {
         SCOPED_TRACE(j.name);
         std::vector<std::string> outcomes[2];
         for (const int threads : {1, 4}) {
-            countbench::CountJob job{corpus.table, {"TEXT"}, j.dictionary, j.dictionary.empty() ? "" : corpus.exclusion,
-                                     j.onDisk, folder / ("work" + std::to_string(threads)), threads, 16384,
-                                     {"GROUP"}, 5};
+            countbench::CountJob job{corpus.table, {"TEXT"},
+                                     j.dictionary, j.dictionary.empty() ? "" : corpus.exclusion,
+                                     j.onDisk,     folder / ("work" + std::to_string(threads)),
+                                     threads,      16384,
+                                     {"GROUP"},    5};
             fs::create_directories(job.workFolder);
             countbench::CountSession session(job);
             session.options().MinStat = 1;

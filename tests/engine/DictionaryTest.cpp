@@ -1,8 +1,8 @@
 #include "engine/Dictionary.h"
 
 #include "engine/Options.h"
-#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
 #include "platform/Prompter.h"
 #include "platform/TextCodec.h"
 
@@ -27,10 +27,7 @@ std::string readAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 // A main window's worth of dictionary state, in a temporary folder.
 struct Fixture {
@@ -85,7 +82,8 @@ struct Fixture {
     {
         std::map<int, std::string> byOrder;
         for (int i = 0; i < keywords.Count(); ++i)
-            byOrder[static_cast<int>(keywords.GetField(i, 5))] = keywords[i] + "#" + std::to_string(int(keywords.GetField(i, 5)));
+            byOrder[static_cast<int>(keywords.GetField(i, 5))] =
+                keywords[i] + "#" + std::to_string(int(keywords.GetField(i, 5)));
         std::string out;
         for (const auto& [order, k] : byOrder) out += (out.empty() ? "" : " ") + k;
         return out;
@@ -174,7 +172,7 @@ TEST(Dictionary, CategoryNameOfShallowLinesAndTrailingSeparators)
     EXPECT_EQ(CategoryNameFor(joy, 3, true, false), "EMOTIONS"); // not JOY under JOY
     EXPECT_EQ(CategoryNameFor(joy, 4, true, false), "EMOTIONS");
     EXPECT_EQ(CategoryNameFor(joy, 2, true, false), "EMOTIONS");
-    EXPECT_EQ(CategoryNameFor(joy, 3, false, false), "");        // without: its own category (the caller's word)
+    EXPECT_EQ(CategoryNameFor(joy, 3, false, false), ""); // without: its own category (the caller's word)
     const std::vector<std::string> deep = {"", "A", "B", "C", "X (2)"};
     EXPECT_EQ(CategoryNameFor(deep, 2, true, false), "B");
     EXPECT_EQ(CategoryNameFor(deep, 4, true, false), "C");
@@ -183,8 +181,8 @@ TEST(Dictionary, CategoryNameOfShallowLinesAndTrailingSeparators)
     const std::vector<std::string> category = {"", "EMOTIONS", "", "", ""};
     EXPECT_EQ(CategoryNameFor(category, 4, false, true), "EMOTIONS");
     EXPECT_EQ(CategoryNameFor(category, 4, true, true), "EMOTIONS");
-    for (const auto& [in, out] : {std::pair<std::string, std::string>{"A/B//", "A/B"}, {"A\\/\\", "A"}, {"//", ""},
-                                  {"A", "A"}}) {
+    for (const auto& [in, out] :
+         {std::pair<std::string, std::string>{"A/B//", "A/B"}, {"A\\/\\", "A"}, {"//", ""}, {"A", "A"}}) {
         std::string name = in;
         TrimPathSeparators(name);
         EXPECT_EQ(name, out) << in;
@@ -200,7 +198,7 @@ TEST(Dictionary, LoadingGivesLevelRangeAndUndoCopy)
     EXPECT_EQ(f.dict.LoadDictionary(true), 3);
     EXPECT_EQ(undoCopyPath(file).extension(), ".~AT");
     EXPECT_FALSE(fs::exists(undoCopyPath(file))); // loading writes nothing
-    EXPECT_EQ(f.dict.SetLevelRange(), 3); // two tabs at most: levels up to 3
+    EXPECT_EQ(f.dict.SetLevelRange(), 3);         // two tabs at most: levels up to 3
     EXPECT_FALSE(fs::exists(undoCopyPath(file)));
     // The first edit writes the undo copy: the file as it was loaded.
     const std::string loaded = readAll(file);
@@ -266,11 +264,13 @@ TEST(Dictionary, DamagedDictionariesAreReported)
         const char* message;
     } cases[] = {
         {"bad weight", "A\r\n\tX (heavy)\r\n", "Invalid weight in line 2 of the dictionary"},
-        {"too deep", [] {
+        {"too deep",
+         [] {
              std::string t;
              for (int k = 0; k < 11; ++k) t += std::string(k, '\t') + "L" + std::to_string(k) + "\r\n";
              return t + std::string(11, '\t') + "W (1)\r\n";
-         }(), "Line 11 of the dictionary"},
+         }(),
+         "Line 11 of the dictionary"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -306,7 +306,8 @@ TEST(Dictionary, LongCategoryNamesAreShortAndDistinct)
     platform::ScopedScriptedPrompter prompts;
     Fixture f;
     const std::string tail(90, 'Z');
-    f.useDictionary(f.write("LONG.CAT", "AAAAAAAAAA" + tail + "\r\n\tONE (1)\r\nBBBBBBBBBB" + tail + "\r\n\tTWO (1)\r\n"));
+    f.useDictionary(
+        f.write("LONG.CAT", "AAAAAAAAAA" + tail + "\r\n\tONE (1)\r\nBBBBBBBBBB" + tail + "\r\n\tTWO (1)\r\n"));
     ASSERT_TRUE(f.dict.BuildDictionary());
     ASSERT_EQ(f.keywords.Count(), 2);
     const std::string a = f.entries.GetItemText(f.entries.IndexOf("ONE"));
@@ -486,7 +487,7 @@ TEST(Dictionary, RunsAskTheirCallerAndShowNothing)
     prompter->answers = {platform::Answer::Yes, platform::Answer::Yes};
     Fixture f;
     f.write("WAR.cat", "OLD\r\n\tWORD (1)\r\n");
-    f.told.confirmations = {true};                   // replace WAR.cat with the conversion
+    f.told.confirmations = {true};                  // replace WAR.cat with the conversion
     f.told.overlapAnswers = {OverlapAnswer::Abort}; // and stop at the overlap
     f.useDictionary(f.write("WAR.sub", "CONFLICT\tWAR\t1\r\nHISTORY\tWAR\t2\r\nHISTORY\tPEACE\t1\r\n"));
     EXPECT_FALSE(f.dict.BuildDictionary());

@@ -223,17 +223,17 @@ TEST_F(FrequencyTable, RowsOnSeveralThreadsAreTheRowsOfOne)
 // three places, and large ones.
 TEST(FrequencyCells, NumbersAreLaidOutAsPrintfLaysThemOut)
 {
-    const double values[] = {0,      -0.0,    0.125,   0.375,     2.5,       3.5,      1.005,   0.0005,
-                             0.9995, 99.995,  -1.25,   1e-9,      123456.789, 1e14 + 0.5, 7.0 / 3, 100,
-                             12.345, 0.05,    1234.5,  999.9995, -0.0004,   5e-324,   2.675,   1e15 + 1};
+    const double values[] = {0,      -0.0,   0.125,  0.375,    2.5,        3.5,        1.005,   0.0005,
+                             0.9995, 99.995, -1.25,  1e-9,     123456.789, 1e14 + 0.5, 7.0 / 3, 100,
+                             12.345, 0.05,   1234.5, 999.9995, -0.0004,    5e-324,     2.675,   1e15 + 1};
     for (int pct = 1; pct <= 3; ++pct)
         for (int freq = 0; freq <= 3; ++freq) {
             const FrequencyFormats formats = FrequencyFormats::withDecimals(pct, freq);
             for (const double v : values) {
                 TN_StringList list(true);
                 ItemValues item;
-                item.Field[0] = v;  // frequency
-                item.Field[1] = 4;  // cases
+                item.Field[0] = v; // frequency
+                item.Field[1] = 4; // cases
                 list.AddObject("W", item);
                 TN_StringList none(true);
                 const FrequencyInput in{list, none, 0, 100, 400, 0, formats};

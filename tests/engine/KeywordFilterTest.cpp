@@ -3,14 +3,14 @@
 // the count and the KWIC search walking only the records that pass.
 #include "CountTestSupport.h"
 
+#include "common/KillTrials.h"
+#include "common/TestFiles.h"
 #include "engine/CountWords.h"
 #include "engine/KeywordFilter.h"
 #include "engine/KwicSearch.h"
 #include "platform/DbfIndex.h"
 #include "platform/DbfTable.h"
 #include "platform/FileSet.h"
-#include "common/KillTrials.h"
-#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,8 @@ struct Entry {
 // POSITIVE holds a word, a pattern, a phrase and a word that the exclusion
 // list also holds; NEGATIVE two words.
 const Entry kDictionary[] = {
-    {"GOOD", "POSITIVE"}, {"HAPP*", "POSITIVE"}, {"FINE_WINE", "POSITIVE"}, {"NICE", "POSITIVE"},
-    {"COLD", "NEGATIVE"}, {"SLOW", "NEGATIVE"},
+    {"GOOD", "POSITIVE"}, {"HAPP*", "POSITIVE"}, {"FINE_WINE", "POSITIVE"},
+    {"NICE", "POSITIVE"}, {"COLD", "NEGATIVE"},  {"SLOW", "NEGATIVE"},
 };
 const char* const kExcluded[] = {"GOOD_GRIEF", "NICE"};
 
@@ -100,7 +100,8 @@ TEST(RecordMatchesFilter, SetsAndTheirSwitches)
     TN_StringList entries{false, TDuplicates::dupAccept};
     TN_StringList excluded{true};
     fillLists(entries, excluded);
-    KeywordSearchSets sets({"POSITIVE", "NEGATIVE", CodeBoolean::Or, false}, true, entries, nullptr, TokenizerOptions{});
+    KeywordSearchSets sets({"POSITIVE", "NEGATIVE", CodeBoolean::Or, false}, true, entries, nullptr,
+                           TokenizerOptions{});
     std::vector<std::string> k1;
     for (int i = 0; i < sets.K1().Count(); ++i) k1.push_back(sets.K1()[i]);
     EXPECT_EQ(k1, (std::vector<std::string>{"FINE_WINE", "GOOD", "HAPP*", "NICE", "POSITIVE"}));
@@ -153,7 +154,8 @@ TEST(RecordStatusText, CaptionAndHint)
         {false, "AGE > 12", "GOOD", "120/500 records", " 120/500 records "},
         {true, "AGE > 12", "", "120/500 records (AGE > 12)", " 120/500 records (AGE > 12) "},
         {true, "", "GOOD OR BAD", "120/500 records (GOOD OR BAD)", " 120/500 records (GOOD OR BAD) "},
-        {true, "AGE > 12", "NOT(GOOD)", "120/500 records (AGE > 12 && NOT(GOOD))", " 120/500 records (AGE > 12 & NOT(GOOD)) "},
+        {true, "AGE > 12", "NOT(GOOD)", "120/500 records (AGE > 12 && NOT(GOOD))",
+         " 120/500 records (AGE > 12 & NOT(GOOD)) "},
     };
     for (const auto& c : cases) {
         const std::int64_t keys = std::string_view(c.caption).substr(0, 3) == "500" ? 500 : 120;
@@ -220,7 +222,8 @@ protected:
 
     FilterResult apply(const RecordFilter& filter)
     {
-        return ApplyKeywordFilter(t, index, filter, options, {"TEXT", "NOTE"}, {entries, excluded, &highlight}, control);
+        return ApplyKeywordFilter(t, index, filter, options, {"TEXT", "NOTE"}, {entries, excluded, &highlight},
+                                  control);
     }
 
     // The records of the table's order, walked as every run walks them.
@@ -421,7 +424,8 @@ TEST_F(FilterIndexReplacement, KilledAtRandomMomentsTheOldIndexOrTheNewOpens)
             finished += done;
             platform::files::recoverFolder(folder); // the next start
             const std::string now = testfiles::readBytes(index);
-            ASSERT_TRUE(now == oldIndex || now == newIndex) << "neither the old index nor the new:\n" << now.substr(0, 200);
+            ASSERT_TRUE(now == oldIndex || now == newIndex) << "neither the old index nor the new:\n"
+                                                            << now.substr(0, 200);
             EXPECT_EQ(reopened(), now == oldIndex ? negative : positive);
             EXPECT_TRUE(!done || now == newIndex) << "a writer that ran to its end left the old index";
             for (const auto& e : fs::directory_iterator(folder))

@@ -103,9 +103,9 @@ KwicContexts plainContexts(std::string_view text, std::size_t start, std::size_t
 // at the longest context.
 std::string randomText(std::mt19937& rng, std::size_t words)
 {
-    static const char* pieces[] = {"good",  "service", "Caf\xC3\xA9", "na\xC3\xAFve", "J.",   "approx. two", "wait",
-                                   ". ",    "? ",      "!",           "\r\n",          "\r",   "\n",          "\t",
-                                   " / ",   "(aside)", "{note}",      "[x]",           "food", "-dash",       "it's"};
+    static const char* pieces[] = {"good", "service", "Caf\xC3\xA9", "na\xC3\xAFve", "J.",   "approx. two", "wait",
+                                   ". ",   "? ",      "!",           "\r\n",         "\r",   "\n",          "\t",
+                                   " / ",  "(aside)", "{note}",      "[x]",          "food", "-dash",       "it's"};
     std::string s;
     for (std::size_t i = 0; i < words; ++i) {
         s += pieces[rng() % std::size(pieces)];
@@ -158,17 +158,16 @@ TEST(KwicRows, ContextsCutOnReadingMatchThePlainCutForEverySetting)
                                 // Some occurrences are phrases of two words.
                                 const std::size_t last = std::min(runs.size() - 1, r + (rng() % 4 == 0));
                                 list.AddOccurrence(static_cast<std::int64_t>(t + 1), static_cast<int>(t % 2),
-                                                   runs[r].first, runs[last].second, "K",
-                                                   {std::to_string(t / 4)});
+                                                   runs[r].first, runs[last].second, "K", {std::to_string(t / 4)});
                                 expected.push_back(plainContexts(texts[t], runs[r].first, runs[last].second, memo,
                                                                  settings, tokenizer));
                             }
                         }
                         ASSERT_EQ(list.RowCount(), static_cast<int>(expected.size()));
                         for (int i = 0; i < list.RowCount(); ++i) {
-                            SCOPED_TRACE(testing::Message() << "delimiter " << delimiter << " marks " << marks
-                                                            << " memo " << memo << " window " << window
-                                                            << " sentence " << withinSentence << " row " << i);
+                            SCOPED_TRACE(testing::Message()
+                                         << "delimiter " << delimiter << " marks " << marks << " memo " << memo
+                                         << " window " << window << " sentence " << withinSentence << " row " << i);
                             const KwicRow row = list.Row(i);
                             ASSERT_EQ(row.Before, expected[static_cast<std::size_t>(i)].before);
                             ASSERT_EQ(row.After, expected[static_cast<std::size_t>(i)].after);
@@ -231,8 +230,7 @@ TEST(KwicRows, SortGivesTheOrderOfWholeKeysForEveryItem)
         const std::vector<std::string> values = {std::to_string(static_cast<int>(rng() % 7) - 2),
                                                  cities[rng() % std::size(cities)]};
         for (std::size_t r = 0; r < runs.size(); r += 1 + rng() % 5)
-            list.AddOccurrence(1 + row / 3, row % 2, runs[r].first, runs[r].second, r % 2 ? "good" : "Good",
-                               values);
+            list.AddOccurrence(1 + row / 3, row % 2, runs[r].first, runs[r].second, r % 2 ? "good" : "Good", values);
         if (++row % 50 == 0) list.Add({row, "given before", "GOOD", "given after", values, 0});
     }
     for (int item = 0; item < KwicSortItemCount(list); ++item) {

@@ -51,19 +51,19 @@ TEST(KwicContext, CuttersTable)
         // Sentences, backwards: the text after the last sentence end.
         {Cut::Before, "He left. Then she", ".?!", " ", "Then she"},
         {Cut::Before, "Why? Because", ".?!", " ", "Because"},
-        {Cut::Before, "He left.", ".?!", " ", ""},                       // a period at the end of the text
-        {Cut::Before, "Call J. Smith", ".?!", " ", "Call J. Smith"},     // an initial
-        {Cut::Before, "A. Smith", ".?!", " ", "A. Smith"},               // an initial at the start of the text
+        {Cut::Before, "He left.", ".?!", " ", ""},                   // a period at the end of the text
+        {Cut::Before, "Call J. Smith", ".?!", " ", "Call J. Smith"}, // an initial
+        {Cut::Before, "A. Smith", ".?!", " ", "A. Smith"},           // an initial at the start of the text
         {Cut::Before, "It costs approx. ten", ".?!", " ", "It costs approx. ten"}, // "." before a lower-case letter
         {Cut::Before, "Über. Ärger", ".?!", " ", "Ärger"},
-        {Cut::Before, "3.5 litres", ".?!", " ", "3.5 litres"},           // no blank after the period
+        {Cut::Before, "3.5 litres", ".?!", " ", "3.5 litres"}, // no blank after the period
         {Cut::Before, "no boundary", ".?!", " ", "no boundary"},
         // Sentences, forwards: up to and with the first sentence end.
         {Cut::After, " went home. Then more", ".?!", " ", "went home."},
         {Cut::After, " met J. Smith. Then", ".?!", " ", "met J. Smith."},
         {Cut::After, " approx. ten items. Next", ".?!", " ", "approx. ten items."},
-        {Cut::After, " the end.", ".?!", " ", "the end."},               // the last character is no boundary
-        {Cut::After, " the end.\r\nNext one", ".?!", " ", "the end."},   // a line break ends the sentence too
+        {Cut::After, " the end.", ".?!", " ", "the end."},             // the last character is no boundary
+        {Cut::After, " the end.\r\nNext one", ".?!", " ", "the end."}, // a line break ends the sentence too
         // Paragraph marks.
         {Cut::MarksOn, "one\r\ntwo", "", "", "one \xC2\xB6 two"},
         {Cut::MarksOff, "one\r\ntwo\nthree", "", "", "one two three"}, // every line break form
@@ -225,10 +225,9 @@ TEST_F(Searching, CategoryListsItsWordsAndPatterns)
     EXPECT_EQ(search.KwicKeyword, "JOY");
     // "Happy birthday" belongs to PARTY: not listed.
     // Shown by case number, then keyword.
-    EXPECT_EQ(rows(), (std::vector<std::string>{"1|I am|happy|today. Happy birthday to you!",
-                                                "3|A gladsome and|GLAD|heart",
-                                                "3|A|gladsome|and GLAD heart",
-                                                "4|Good day,|happy|day, good   day."}));
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"1|I am|happy|today. Happy birthday to you!", "3|A gladsome and|GLAD|heart",
+                                        "3|A|gladsome|and GLAD heart", "4|Good day,|happy|day, good   day."}));
     const KwicList& l = search.List();
     ASSERT_EQ(l.ColumnCount(), 5);
     EXPECT_EQ(l.Header(4), "GROUP");
@@ -264,8 +263,8 @@ TEST_F(Searching, TypedPhraseJoinsItsWordsWithBlanks)
     ListSource source = fourRecords();
     EXPECT_EQ(run(source, KwicChoice::UserDefined, " good day "), KwicOutcome::Completed);
     EXPECT_EQ(search.KwicKeyword, "GOOD_DAY");
-    EXPECT_EQ(rows(), (std::vector<std::string>{"4||Good day|, happy day, good   day.",
-                                                "4|Good day, happy day,|good day|."}));
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"4||Good day|, happy day, good   day.", "4|Good day, happy day,|good day|."}));
     // A typed pattern.
     run(source, KwicChoice::UserDefined, "glad*");
     EXPECT_EQ(search.List().RowCount(), 2);
@@ -329,9 +328,10 @@ TEST_F(Searching, StemmingFindsInflectedForms)
 // from a text whose extra characters stand at word ends and in pairs.
 TEST_F(Searching, CountKwicAndHighlightingTakeTheSameWords)
 {
-    const std::string text = "IT--BUT the sisters' well-known 'quoted' VERY_ o'clock, said-- -x don't Stra\u00DFe STRASSE";
-    const std::vector<std::string> words = {"IT", "BUT", "the", "sisters", "well-known", "quoted", "VERY",
-                                            "o'clock", "said", "x", "don't", "Stra\u00DFe", "STRASSE"};
+    const std::string text =
+        "IT--BUT the sisters' well-known 'quoted' VERY_ o'clock, said-- -x don't Stra\u00DFe STRASSE";
+    const std::vector<std::string> words = {"IT",      "BUT",  "the", "sisters", "well-known",  "quoted", "VERY",
+                                            "o'clock", "said", "x",   "don't",   "Stra\u00DFe", "STRASSE"};
     ListSource source({{1, {text}}});
     options.ExclusionActive = false;
     options.MinStat = 1;

@@ -1,6 +1,6 @@
 #include "engine/LemmaBench.h"
-#include "engine/Lemmatizer.h"
 #include "common/ScopedDecisionLog.h"
+#include "engine/Lemmatizer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(LemmaBench, ChangedWordsMarkedAndCountedWithTheInjectedClock)
         const char* substituted;
         int freq;
     };
-    const std::vector<Expect> rows = {{"Cats", "Cat", 1}, {"NEWS", "", 1},   {"The", "", 1},
+    const std::vector<Expect> rows = {{"Cats", "Cat", 1}, {"NEWS", "", 1},       {"The", "", 1},
                                       {"cats", "cat", 2}, {"running", "run", 1}, {"went", "go", 2}};
     ASSERT_EQ(r.rows.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -61,10 +61,10 @@ TEST(LemmaBench, RateOrCountAndSeconds)
     };
     const std::vector<Case> cases = {
         {12, 0.5, "12 in 0.50"},
-        {1000, 2.0, "1000 in 2.00"},                    // the rate only above 1000 words
+        {1000, 2.0, "1000 in 2.00"}, // the rate only above 1000 words
         {1001, 1.0, "60,060 words per minute"},
         {2500000, 3.0, "50,000,000 words per minute"},
-        {5000, 0.0, "5000 in 0.00"},                    // a run too fast to time: no division by zero
+        {5000, 0.0, "5000 in 0.00"}, // a run too fast to time: no division by zero
         {3, 0.0, "3 in 0.00"},
         {1201, 0.024, "3,002,500 words per minute"},
     };

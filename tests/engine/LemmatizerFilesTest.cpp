@@ -1,8 +1,8 @@
 // Rule files naming word lists that cannot be read: one clear message, never
 // an exception out of the constructor.
+#include "common/ScopedDecisionLog.h"
 #include "engine/Lemmatizer.h"
 #include "platform/Folders.h"
-#include "common/ScopedDecisionLog.h"
 
 #include <gtest/gtest.h>
 

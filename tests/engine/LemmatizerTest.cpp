@@ -17,10 +17,7 @@ namespace {
 
 const fs::path kData = fs::path(LEXITRAK_TEST_DATA) / "lemma";
 
-void writeFile(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 struct StemCase {
     const char* word;
@@ -52,20 +49,20 @@ TEST(Lemmatizer, RulesExceptionsBaseFormsAndValidation)
     // LastMatch tells what the last rule set did: -1 after a word that set B
     // left alone.
     expectStems(lem, {
-        {"STUDIES", "STUDY", -1},
-        {"RUNNING", "RUN", -1},      // "runn" is no word: the doubled letter goes
-        {"STOPPED", "STOP", -1},
-        {"BAKED", "BAKE", -1},       // "bak" is no word: the next rule gives it
-        {"cats", "CAT", -1},         // a rule's result is upper case
-        {"NEWS", "NEWS", 0},         // a base form
-        {"went", "go", 100},         // an exception's lemma as written
-        {"WENT", "go", 100},         // exceptions ignore letter case
-        {"GEESE", "GOOSE-LEX", 100}, // the .lex file wins over the rule file
-        {"STRING", "STRING", -1},    // "str" is no word
-        {"SINGER", "SINGER", -1},    // a suffix inside the word does not apply
-        {"company's", "COMPANY", 1}, // set B works on what set A left
-        {"WORDS", "WORDS", -1},      // a sixth section is ignored
-    });
+                         {"STUDIES", "STUDY", -1},
+                         {"RUNNING", "RUN", -1}, // "runn" is no word: the doubled letter goes
+                         {"STOPPED", "STOP", -1},
+                         {"BAKED", "BAKE", -1},       // "bak" is no word: the next rule gives it
+                         {"cats", "CAT", -1},         // a rule's result is upper case
+                         {"NEWS", "NEWS", 0},         // a base form
+                         {"went", "go", 100},         // an exception's lemma as written
+                         {"WENT", "go", 100},         // exceptions ignore letter case
+                         {"GEESE", "GOOSE-LEX", 100}, // the .lex file wins over the rule file
+                         {"STRING", "STRING", -1},    // "str" is no word
+                         {"SINGER", "SINGER", -1},    // a suffix inside the word does not apply
+                         {"company's", "COMPANY", 1}, // set B works on what set A left
+                         {"WORDS", "WORDS", -1},      // a sixth section is ignored
+                     });
     EXPECT_TRUE(prompts->shown.empty());
 }
 
@@ -90,10 +87,10 @@ TEST(Lemmatizer, WithoutValidationTheFirstFittingRuleApplies)
     const TLemmatizer lem((kData / "NoVal.lem").string());
     EXPECT_FALSE(lem.HasValidation);
     expectStems(lem, {
-        {"walkers", "WALK", 1}, // set A: WALKER, then set B: WALK
-        {"thing", "TH", -1},
-        {"ing", "ing", -1},     // a rule never leaves an empty word
-    });
+                         {"walkers", "WALK", 1}, // set A: WALKER, then set B: WALK
+                         {"thing", "TH", -1},
+                         {"ing", "ing", -1}, // a rule never leaves an empty word
+                     });
 }
 
 TEST(Lemmatizer, ScrambledPlainAndBareFiles)
@@ -157,10 +154,10 @@ TEST(Lemmatizer, ShippedEnglishRules)
         const char* word;
         const char* stem;
     } cases[] = {
-        {"RUNNING", "RUN"}, {"STUDIES", "STUDY"}, {"WENT", "GO"}, {"MICE", "MOUSE"},
-        {"WALKED", "WALK"}, {"STOPPED", "STOP"}, {"MAKING", "MAKE"}, {"HAPPIER", "HAPPY"},
-        {"BOXES", "BOX"}, {"CHILDREN", "CHILD"}, {"COMPANY'S", "COMPANY"},
-        {"NEWS", "NEWS"}, {"CLASS", "CLASS"}, {"MORNING", "MORNING"}, {"COMPUTER", "COMPUTER"},
+        {"RUNNING", "RUN"}, {"STUDIES", "STUDY"},   {"WENT", "GO"},           {"MICE", "MOUSE"},
+        {"WALKED", "WALK"}, {"STOPPED", "STOP"},    {"MAKING", "MAKE"},       {"HAPPIER", "HAPPY"},
+        {"BOXES", "BOX"},   {"CHILDREN", "CHILD"},  {"COMPANY'S", "COMPANY"}, {"NEWS", "NEWS"},
+        {"CLASS", "CLASS"}, {"MORNING", "MORNING"}, {"COMPUTER", "COMPUTER"},
     };
     for (const auto& c : cases) EXPECT_EQ(lem.stem(c.word), c.stem) << c.word;
     EXPECT_TRUE(prompts->shown.empty());
@@ -180,24 +177,153 @@ TEST(Lemmatizer, ShippedEnglishRulesKeepWordsThatAreWordsOfTheirOwn)
     ASSERT_TRUE(lem.Usable);
     const char* const same[] = {
         // function words
-        "HIS", "ITS", "US", "AS", "THIS", "THUS", "YES", "ALWAYS", "PERHAPS", "TOWARDS", "AFTERWARDS", "BESIDES",
-        "UNLESS", "LESS", "ACROSS", "WHEREAS", "WHETHER", "EITHER", "NEITHER", "OTHER", "ANOTHER", "TOGETHER",
-        "HOWEVER", "NEVER", "EVER", "OVER", "UNDER", "AFTER", "RATHER", "WHATEVER", "NOTHING", "SOMETHING",
-        "ANYTHING", "EVERYTHING", "DURING", "INDEED",
+        "HIS",
+        "ITS",
+        "US",
+        "AS",
+        "THIS",
+        "THUS",
+        "YES",
+        "ALWAYS",
+        "PERHAPS",
+        "TOWARDS",
+        "AFTERWARDS",
+        "BESIDES",
+        "UNLESS",
+        "LESS",
+        "ACROSS",
+        "WHEREAS",
+        "WHETHER",
+        "EITHER",
+        "NEITHER",
+        "OTHER",
+        "ANOTHER",
+        "TOGETHER",
+        "HOWEVER",
+        "NEVER",
+        "EVER",
+        "OVER",
+        "UNDER",
+        "AFTER",
+        "RATHER",
+        "WHATEVER",
+        "NOTHING",
+        "SOMETHING",
+        "ANYTHING",
+        "EVERYTHING",
+        "DURING",
+        "INDEED",
         // -s and -es words of their own
-        "VEST", "GAS", "BUS", "PLUS", "BONUS", "CAMPUS", "CENSUS", "CHAOS", "ATLAS", "CANVAS", "LENS", "BIAS",
-        "VIRUS", "STATUS", "FOCUS", "CRISIS", "BASIS", "THESIS", "ANALYSIS", "PROCESS", "BUSINESS", "SUCCESS",
-        "ADDRESS", "ACCESS", "PROGRESS", "CLASS", "BOSS", "GLASS", "NEWS", "SERIES", "SPECIES", "PHYSICS",
-        "POLITICS", "ECONOMICS", "MATHEMATICS", "CLOTHES", "CEILING", "DIABETES", "FAMOUS", "VARIOUS",
-        "SERIOUS", "PREVIOUS", "DANGEROUS", "NERVOUS", "OBVIOUS", "ANXIOUS",
+        "VEST",
+        "GAS",
+        "BUS",
+        "PLUS",
+        "BONUS",
+        "CAMPUS",
+        "CENSUS",
+        "CHAOS",
+        "ATLAS",
+        "CANVAS",
+        "LENS",
+        "BIAS",
+        "VIRUS",
+        "STATUS",
+        "FOCUS",
+        "CRISIS",
+        "BASIS",
+        "THESIS",
+        "ANALYSIS",
+        "PROCESS",
+        "BUSINESS",
+        "SUCCESS",
+        "ADDRESS",
+        "ACCESS",
+        "PROGRESS",
+        "CLASS",
+        "BOSS",
+        "GLASS",
+        "NEWS",
+        "SERIES",
+        "SPECIES",
+        "PHYSICS",
+        "POLITICS",
+        "ECONOMICS",
+        "MATHEMATICS",
+        "CLOTHES",
+        "CEILING",
+        "DIABETES",
+        "FAMOUS",
+        "VARIOUS",
+        "SERIOUS",
+        "PREVIOUS",
+        "DANGEROUS",
+        "NERVOUS",
+        "OBVIOUS",
+        "ANXIOUS",
         // -ed words of their own
-        "BED", "FEED", "SEED", "NEED", "SPEED", "WEED", "SHED", "RED", "BLEED", "BREED", "DEED", "GREED",
-        "HUNDRED", "SACRED", "NAKED", "WICKED", "PROCEED", "SUCCEED", "EXCEED", "EMBED", "WED",
+        "BED",
+        "FEED",
+        "SEED",
+        "NEED",
+        "SPEED",
+        "WEED",
+        "SHED",
+        "RED",
+        "BLEED",
+        "BREED",
+        "DEED",
+        "GREED",
+        "HUNDRED",
+        "SACRED",
+        "NAKED",
+        "WICKED",
+        "PROCEED",
+        "SUCCEED",
+        "EXCEED",
+        "EMBED",
+        "WED",
         // -ing and -er words of their own
-        "THING", "KING", "RING", "SING", "BRING", "STRING", "SPRING", "WING", "MORNING", "EVENING",
-        "WATER", "NUMBER", "PAPER", "ORDER", "MEMBER", "MATTER", "POWER", "LETTER", "CENTER", "CORNER", "RIVER",
-        "SUMMER", "WINTER", "WEATHER", "MOTHER", "FATHER", "BROTHER", "SISTER", "DAUGHTER", "BUTTER", "DINNER",
-        "FINGER", "FLOWER", "TOWER", "ANSWER", "COMPUTER", "TEACHER", "FOREST", "GUEST", "CUSTOMER", "DEALER",
+        "THING",
+        "KING",
+        "RING",
+        "SING",
+        "BRING",
+        "STRING",
+        "SPRING",
+        "WING",
+        "MORNING",
+        "EVENING",
+        "WATER",
+        "NUMBER",
+        "PAPER",
+        "ORDER",
+        "MEMBER",
+        "MATTER",
+        "POWER",
+        "LETTER",
+        "CENTER",
+        "CORNER",
+        "RIVER",
+        "SUMMER",
+        "WINTER",
+        "WEATHER",
+        "MOTHER",
+        "FATHER",
+        "BROTHER",
+        "SISTER",
+        "DAUGHTER",
+        "BUTTER",
+        "DINNER",
+        "FINGER",
+        "FLOWER",
+        "TOWER",
+        "ANSWER",
+        "COMPUTER",
+        "TEACHER",
+        "FOREST",
+        "GUEST",
+        "CUSTOMER",
+        "DEALER",
     };
     for (const char* w : same) EXPECT_EQ(lem.stem(w), w) << w;
 
@@ -205,27 +331,58 @@ TEST(Lemmatizer, ShippedEnglishRulesKeepWordsThatAreWordsOfTheirOwn)
         const char* word;
         const char* stem;
     } changed[] = {
-        {"RUNNING", "RUN"}, {"STUDIES", "STUDY"}, {"WALKED", "WALK"}, {"STOPPED", "STOP"}, {"MAKING", "MAKE"},
-        {"HAPPIER", "HAPPY"}, {"BOXES", "BOX"}, {"YEARS", "YEAR"}, {"WORDS", "WORD"}, {"DAYS", "DAY"},
-        {"THINGS", "THING"}, {"TIMES", "TIME"}, {"PARTS", "PART"}, {"CATS", "CAT"}, {"HOUSES", "HOUSE"},
-        {"CITIES", "CITY"}, {"BABIES", "BABY"}, {"WOLVES", "WOLF"}, {"KNIVES", "KNIFE"}, {"CHURCHES", "CHURCH"},
-        {"WISHES", "WISH"}, {"POTATOES", "POTATO"}, {"WENT", "GO"}, {"MICE", "MOUSE"}, {"CHILDREN", "CHILD"},
-        {"MEN", "MAN"}, {"WOMEN", "WOMAN"}, {"FEET", "FOOT"}, {"TEETH", "TOOTH"}, {"WAS", "BE"}, {"WERE", "BE"},
-        {"IS", "BE"}, {"HAS", "HAVE"}, {"HAD", "HAVE"}, {"DID", "DO"}, {"DOES", "DO"}, {"GOES", "GO"},
-        {"TAKEN", "TAKE"}, {"WROTE", "WRITE"}, {"WRITTEN", "WRITE"}, {"BIGGER", "BIG"}, {"BIGGEST", "BIG"},
-        {"PLAYED", "PLAY"}, {"TRIED", "TRY"}, {"DYING", "DIE"}, {"HOPED", "HOPE"}, {"HOPING", "HOPE"},
-        {"PLANNED", "PLAN"}, {"PLANNING", "PLAN"}, {"TALKED", "TALK"}, {"ASKED", "ASK"}, {"NEEDED", "NEED"},
-        {"NEEDS", "NEED"}, {"SEEDS", "SEED"}, {"BEDS", "BED"}, {"FEEDS", "FEED"}, {"GASES", "GAS"},
-        {"BUSES", "BUS"}, {"USING", "USE"}, {"WANTED", "WANT"}, {"LOOKED", "LOOK"}, {"SEEMED", "SEEM"},
-        {"JOBS", "JOB"}, {"QUESTIONS", "QUESTION"}, {"PROBLEMS", "PROBLEM"}, {"SERVICES", "SERVICE"},
-        {"RESULTS", "RESULT"}, {"MEMBERS", "MEMBER"}, {"HOURS", "HOUR"}, {"MINUTES", "MINUTE"},
-        {"SYSTEMS", "SYSTEM"}, {"COMPANIES", "COMPANY"}, {"FAMILIES", "FAMILY"}, {"COUNTRIES", "COUNTRY"},
-        {"STORIES", "STORY"}, {"STUDENTS", "STUDENT"}, {"TEACHERS", "TEACHER"}, {"COMPUTERS", "COMPUTER"},
-        {"MORNINGS", "MORNING"}, {"IDEAS", "IDEA"}, {"EYES", "EYE"}, {"FRIENDS", "FRIEND"}, {"BOOKS", "BOOK"},
-        {"MAKES", "MAKE"}, {"TAKES", "TAKE"}, {"GIVES", "GIVE"}, {"THINKS", "THINK"}, {"KNOWS", "KNOW"},
-        {"SAYS", "SAY"}, {"LARGEST", "LARGE"}, {"MEETINGS", "MEETING"}, {"HATED", "HATE"}, {"RIDING", "RIDE"},
-        {"BAFFLED", "BAFFLE"}, {"VIEWERS", "VIEWER"}, {"TROOPS", "TROOP"}, {"WOODS", "WOOD"}, {"EASIER", "EASY"}, {"GLASSES", "GLASS"},
-        {"BED'S", "BED"}, {"FEEDING", "FEED"}, {"SEEDED", "SEED"}, {"GASSED", "GAS"},
+        {"RUNNING", "RUN"},      {"STUDIES", "STUDY"},
+        {"WALKED", "WALK"},      {"STOPPED", "STOP"},
+        {"MAKING", "MAKE"},      {"HAPPIER", "HAPPY"},
+        {"BOXES", "BOX"},        {"YEARS", "YEAR"},
+        {"WORDS", "WORD"},       {"DAYS", "DAY"},
+        {"THINGS", "THING"},     {"TIMES", "TIME"},
+        {"PARTS", "PART"},       {"CATS", "CAT"},
+        {"HOUSES", "HOUSE"},     {"CITIES", "CITY"},
+        {"BABIES", "BABY"},      {"WOLVES", "WOLF"},
+        {"KNIVES", "KNIFE"},     {"CHURCHES", "CHURCH"},
+        {"WISHES", "WISH"},      {"POTATOES", "POTATO"},
+        {"WENT", "GO"},          {"MICE", "MOUSE"},
+        {"CHILDREN", "CHILD"},   {"MEN", "MAN"},
+        {"WOMEN", "WOMAN"},      {"FEET", "FOOT"},
+        {"TEETH", "TOOTH"},      {"WAS", "BE"},
+        {"WERE", "BE"},          {"IS", "BE"},
+        {"HAS", "HAVE"},         {"HAD", "HAVE"},
+        {"DID", "DO"},           {"DOES", "DO"},
+        {"GOES", "GO"},          {"TAKEN", "TAKE"},
+        {"WROTE", "WRITE"},      {"WRITTEN", "WRITE"},
+        {"BIGGER", "BIG"},       {"BIGGEST", "BIG"},
+        {"PLAYED", "PLAY"},      {"TRIED", "TRY"},
+        {"DYING", "DIE"},        {"HOPED", "HOPE"},
+        {"HOPING", "HOPE"},      {"PLANNED", "PLAN"},
+        {"PLANNING", "PLAN"},    {"TALKED", "TALK"},
+        {"ASKED", "ASK"},        {"NEEDED", "NEED"},
+        {"NEEDS", "NEED"},       {"SEEDS", "SEED"},
+        {"BEDS", "BED"},         {"FEEDS", "FEED"},
+        {"GASES", "GAS"},        {"BUSES", "BUS"},
+        {"USING", "USE"},        {"WANTED", "WANT"},
+        {"LOOKED", "LOOK"},      {"SEEMED", "SEEM"},
+        {"JOBS", "JOB"},         {"QUESTIONS", "QUESTION"},
+        {"PROBLEMS", "PROBLEM"}, {"SERVICES", "SERVICE"},
+        {"RESULTS", "RESULT"},   {"MEMBERS", "MEMBER"},
+        {"HOURS", "HOUR"},       {"MINUTES", "MINUTE"},
+        {"SYSTEMS", "SYSTEM"},   {"COMPANIES", "COMPANY"},
+        {"FAMILIES", "FAMILY"},  {"COUNTRIES", "COUNTRY"},
+        {"STORIES", "STORY"},    {"STUDENTS", "STUDENT"},
+        {"TEACHERS", "TEACHER"}, {"COMPUTERS", "COMPUTER"},
+        {"MORNINGS", "MORNING"}, {"IDEAS", "IDEA"},
+        {"EYES", "EYE"},         {"FRIENDS", "FRIEND"},
+        {"BOOKS", "BOOK"},       {"MAKES", "MAKE"},
+        {"TAKES", "TAKE"},       {"GIVES", "GIVE"},
+        {"THINKS", "THINK"},     {"KNOWS", "KNOW"},
+        {"SAYS", "SAY"},         {"LARGEST", "LARGE"},
+        {"MEETINGS", "MEETING"}, {"HATED", "HATE"},
+        {"RIDING", "RIDE"},      {"BAFFLED", "BAFFLE"},
+        {"VIEWERS", "VIEWER"},   {"TROOPS", "TROOP"},
+        {"WOODS", "WOOD"},       {"EASIER", "EASY"},
+        {"GLASSES", "GLASS"},    {"BED'S", "BED"},
+        {"FEEDING", "FEED"},     {"SEEDED", "SEED"},
+        {"GASSED", "GAS"},
     };
     for (const auto& c : changed) EXPECT_EQ(lem.stem(c.word), c.stem) << c.word;
     EXPECT_TRUE(prompts->shown.empty());

@@ -64,9 +64,9 @@ TEST_F(PhraseFinderTest, SixWordsGiveFiveTwoWordAndFourThreeWordOccurrences)
     EXPECT_EQ(r.CasesRead, 2);
     // Every two-word phrase lies inside a three-word phrase as frequent: only those stay.
     EXPECT_EQ(asMap(r), (std::map<std::string, Found>{{"ONE TWO THREE", {2, 2, 3}},
-                                                       {"TWO THREE FOUR", {2, 2, 3}},
-                                                       {"THREE FOUR FIVE", {2, 2, 3}},
-                                                       {"FOUR FIVE SIX", {2, 2, 3}}}));
+                                                      {"TWO THREE FOUR", {2, 2, 3}},
+                                                      {"THREE FOUR FIVE", {2, 2, 3}},
+                                                      {"FOUR FIVE SIX", {2, 2, 3}}}));
 }
 
 TEST_F(PhraseFinderTest, CountsFrequencyAndCasesAndCutsSegments)
@@ -176,12 +176,8 @@ TEST(RemoveBracedText, Spans)
         const char* in;
         const char* out;
     } rows[] = {
-        {"red {a note} fox", "red  fox"},
-        {"red {one}{two} fox", "red  fox"},
-        {"red {open fox", "red {open fox"},
-        {"a {x} b {y", "a  b {y"},
-        {"no braces", "no braces"},
-        {"}{x}", "}"},
+        {"red {a note} fox", "red  fox"}, {"red {one}{two} fox", "red  fox"}, {"red {open fox", "red {open fox"},
+        {"a {x} b {y", "a  b {y"},        {"no braces", "no braces"},         {"}{x}", "}"},
     };
     for (const auto& row : rows) {
         std::string s = row.in;
@@ -199,8 +195,8 @@ TEST_F(PhraseFinderTest, BracedNotesAndDictionaryPhrases)
     EXPECT_EQ(m.at("RED FOX"), (Found{2, 2, 2}));
     EXPECT_EQ(m.count("UNCLOSED BIRD"), 1u); // the brace ends a segment but the text stays
 
-    m = asMap(find(cases({"red fox", "red fox", "grey owl", "grey owl"}),
-                   [](std::string_view p) { return p == "RED_FOX"; }));
+    m = asMap(
+        find(cases({"red fox", "red fox", "grey owl", "grey owl"}), [](std::string_view p) { return p == "RED_FOX"; }));
     EXPECT_EQ(m.count("RED FOX"), 0u);
     EXPECT_EQ(m.count("GREY OWL"), 1u);
 }
@@ -310,7 +306,7 @@ TEST_F(PhraseFinderTest, RandomTextsGiveThePhrasesOfABruteForceCount)
     struct Row {
         int minWords, maxWords, minFreq;
         bool active, endWithStop;
-    } rows[] = {{2, 2, 2, true, true}, {2, 4, 2, true, true}, {3, 5, 3, true, false},
+    } rows[] = {{2, 2, 2, true, true},  {2, 4, 2, true, true}, {3, 5, 3, true, false},
                 {2, 6, 1, false, true}, {4, 6, 2, true, true}, {2, 3, 4, true, true}};
     for (const Row& row : rows) {
         settings.MinWords = row.minWords;

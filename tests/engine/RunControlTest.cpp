@@ -50,9 +50,19 @@ struct ClusterMeter : ProgressMeter {
 
 TEST(RunControl, MeterPositionAndVisibility)
 {
-    struct Case { double percent; bool visible; int position; };
-    for (const Case& c : {Case{0.5, true, 0}, {0, false, 0}, {-2, false, 0}, {100.4, true, 100},
-                          {2.5, true, 2}, {3.5, true, 4}, {250, true, 100}, {NAN, false, 0}}) {
+    struct Case {
+        double percent;
+        bool visible;
+        int position;
+    };
+    for (const Case& c : {Case{0.5, true, 0},
+                          {0, false, 0},
+                          {-2, false, 0},
+                          {100.4, true, 100},
+                          {2.5, true, 2},
+                          {3.5, true, 4},
+                          {250, true, 100},
+                          {NAN, false, 0}}) {
         const auto m = RunControl::meterFor(c.percent);
         EXPECT_EQ(m.visible, c.visible) << c.percent;
         EXPECT_EQ(m.percent, c.position) << c.percent;
@@ -121,7 +131,9 @@ TEST(RunControl, ARunClearsAStopLeftOverAndRestoresTheButtonsWhenItEnds)
         RunScope run(rc);
         EXPECT_FALSE(rc.stopRequested());
         EXPECT_TRUE(view.stopShown);
-        view.onEvents = [&] { if (items == 30) rc.requestStop(); }; // Stop pressed while messages go through
+        view.onEvents = [&] {
+            if (items == 30) rc.requestStop();
+        }; // Stop pressed while messages go through
         for (items = 10; items <= 100; items += 10)
             if (rc.step(items, 100, "Case #" + std::to_string(items))) break;
     }
@@ -130,10 +142,9 @@ TEST(RunControl, ARunClearsAStopLeftOverAndRestoresTheButtonsWhenItEnds)
     EXPECT_FALSE(view.meterVisible);
     // The Stop button is painted before the loop starts; the meter and the
     // status follow each message pump.
-    const std::vector<std::string> expected{"stop shown", "events",      "events",  "meter 1 10",
-                                            "status Case #10", "events", "meter 1 20", "status Case #20",
-                                            "events", "meter 1 30", "status Case #30", "meter 0 0",
-                                            "stop hidden"};
+    const std::vector<std::string> expected{
+        "stop shown",      "events", "events",     "meter 1 10",      "status Case #10", "events",     "meter 1 20",
+        "status Case #20", "events", "meter 1 30", "status Case #30", "meter 0 0",       "stop hidden"};
     EXPECT_EQ(view.calls, expected);
 }
 

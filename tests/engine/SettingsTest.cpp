@@ -1,6 +1,6 @@
 #include "engine/Settings.h"
-#include "platform/Folders.h"
 #include "common/ScopedDecisionLog.h"
+#include "platform/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -313,9 +313,9 @@ TEST(Settings, WordColoursHaveOneNoColourValue)
     f.put(f.withExt(".OPT"), "[BColors]\nOLD=-2147483643\nGONE=255\n[FColors]\nGONE=12\n");
     Settings s(f.program());
     s.setDataFilePath(f.table);
-    const std::vector<KeywordColour> words{
-        {"NONE", -1, 0}, {"WINDOW", WindowColour, 0}, {"RED", 254.5, 65535.6}, {"OLD", WindowColour, 0},
-        {"GONE", WindowColour, 0}, {"ANIMALS\\DOGS", 16777215, 1}};
+    const std::vector<KeywordColour> words{{"NONE", -1, 0},           {"WINDOW", WindowColour, 0},
+                                           {"RED", 254.5, 65535.6},   {"OLD", WindowColour, 0},
+                                           {"GONE", WindowColour, 0}, {"ANIMALS\\DOGS", 16777215, 1}};
     ASSERT_TRUE(s.saveWordColours(words).ok);
     const IniFile ini(s.optionsFile());
     EXPECT_EQ(ini.keyNames("BColors"), (std::vector<std::string>{"RED", "ANIMALS\\DOGS"}));

@@ -14,7 +14,10 @@ struct RecordingSink : engine::SuggestSink {
     std::vector<std::pair<std::string, std::vector<std::string>>> inflected;
     int stopAfter = -1; // items
     int calls = 0;
-    void addSynonymGroup(const std::string& c, const std::vector<std::string>& e) override { synonymGroups.emplace_back(c, e); }
+    void addSynonymGroup(const std::string& c, const std::vector<std::string>& e) override
+    {
+        synonymGroups.emplace_back(c, e);
+    }
     void addInflectedGroup(const std::string& p) override { inflected.emplace_back(p, std::vector<std::string>{}); }
     void addInflectedWord(const std::string& w) override { inflected.back().second.push_back(w); }
     bool progress(int, int) override { return stopAfter >= 0 && calls++ >= stopAfter; }
@@ -23,8 +26,9 @@ struct RecordingSink : engine::SuggestSink {
 struct Fakes {
     std::vector<std::string> prefixAsked;
     std::map<std::string, std::vector<std::string>> thesaurus;
-    std::vector<std::string> spelling = {"WALK", "WALKED", "WALKING", "WALKS", "RUN", "RUNNING", "RUNS",
-                                         "INTERNATIONAL", "INTERNATIONALLY", "INTERNAL", "HOUSE", "HOUSES", "HOUSEHOLD"};
+    std::vector<std::string> spelling = {"WALK",    "WALKED", "WALKING",       "WALKS",           "RUN",
+                                         "RUNNING", "RUNS",   "INTERNATIONAL", "INTERNATIONALLY", "INTERNAL",
+                                         "HOUSE",   "HOUSES", "HOUSEHOLD"};
     std::set<std::string> dictionary = {"WALK", "RUN", "INTERNATIONAL", "HOUSE", "HAPPY", "GLAD"};
     std::vector<std::string> wildcards = {"RUNN"}; // "RUNN*"
 
@@ -70,9 +74,11 @@ TEST(SuggestWords, PrefixByWordLength)
 
     Fakes f;
     RecordingSink sink;
-    const std::vector<SuggestItem> items = {
-        {"MOTION", "", true}, {"WALK", "MOTION", false}, {"RUNNING*", "MOTION", false}, {"ABSTRACT", "", true},
-        {"INTERNATIONAL", "ABSTRACT", false}};
+    const std::vector<SuggestItem> items = {{"MOTION", "", true},
+                                            {"WALK", "MOTION", false},
+                                            {"RUNNING*", "MOTION", false},
+                                            {"ABSTRACT", "", true},
+                                            {"INTERNATIONAL", "ABSTRACT", false}};
     engine::SuggestWords(items, f.sources(false), sink);
     // 4 letters: all 4; "RUNNING" (7, wildcard cut): RUNNI; 13 letters: 10.
     EXPECT_EQ(f.prefixAsked, (std::vector<std::string>{"WALK", "RUNNI", "INTERNATIO"}));
@@ -94,9 +100,9 @@ TEST(SuggestWords, SynonymsCountedPerCategoryMostFrequentFirst)
         {"joy", {"cheerful", "delight", "pleased"}},
         {"house", {"home", "dwelling"}},
     };
-    const std::vector<SuggestItem> items = {
-        {"EMOTION", "", true}, {"HAPPY", "EMOTION", false}, {"GLAD", "EMOTION", false}, {"JOY", "EMOTION", false},
-        {"PLACES", "", true},  {"HOUSE", "PLACES", false}};
+    const std::vector<SuggestItem> items = {{"EMOTION", "", true},      {"HAPPY", "EMOTION", false},
+                                            {"GLAD", "EMOTION", false}, {"JOY", "EMOTION", false},
+                                            {"PLACES", "", true},       {"HOUSE", "PLACES", false}};
     RecordingSink sink;
     engine::SuggestWords(items, f.sources(), sink);
     ASSERT_EQ(sink.synonymGroups.size(), 2u);
@@ -114,8 +120,11 @@ TEST(SuggestWords, StopKeepsWhatWasFoundAndFlushesTheCategory)
 {
     Fakes f;
     f.thesaurus = {{"walk", {"stroll", "hike"}}, {"run", {"sprint"}}, {"house", {"home"}}};
-    const std::vector<SuggestItem> items = {{"MOTION", "", true}, {"WALK", "MOTION", false}, {"RUN", "MOTION", false},
-                                            {"PLACES", "", true}, {"HOUSE", "PLACES", false}};
+    const std::vector<SuggestItem> items = {{"MOTION", "", true},
+                                            {"WALK", "MOTION", false},
+                                            {"RUN", "MOTION", false},
+                                            {"PLACES", "", true},
+                                            {"HOUSE", "PLACES", false}};
     RecordingSink sink;
     sink.stopAfter = 2; // items 0 and 1 run, then stop
     engine::SuggestWords(items, f.sources(), sink);

@@ -1,8 +1,8 @@
 // The text editor's highlight plan: exact, wildcard and phrase entries, a
 // lemmatised form, the two colour modes, braces and brackets carried from
 // block to block; the word at the caret and the start position from a KWIC row.
-#include "engine/Lemmatizer.h"
 #include "engine/TextHighlight.h"
+#include "engine/Lemmatizer.h"
 #include "foundation/WordList.h"
 
 #include <gtest/gtest.h>
@@ -139,11 +139,13 @@ TEST_F(TextHighlightTest, TheStateAloneIsTheStateTheMarksLeave)
     engine::HighlightPlan plan;
     plan.build(entries, keywords, {});
     std::vector<HighlightMark> marks;
-    const char* blocks[] = {"", "plain food", "a {note", "ends} here", "{a} {b", "[x", "y] [z] {", "}}]] {[", "{{ [[ }"};
+    const char* blocks[] = {"",   "plain food", "a {note", "ends} here", "{a} {b",
+                            "[x", "y] [z] {",   "}}]] {[", "{{ [[ }"};
     for (int start = 0; start < 4; ++start) {
         for (const char* block : blocks) {
             const engine::BlockState before = engine::BlockState::fromInt(start);
-            EXPECT_EQ(engine::HighlightPlan::stateAfter(block, before).toInt(), plan.highlight(block, before, marks).toInt())
+            EXPECT_EQ(engine::HighlightPlan::stateAfter(block, before).toInt(),
+                      plan.highlight(block, before, marks).toInt())
                 << start << " " << block;
         }
     }
@@ -161,10 +163,26 @@ TEST(WordAroundTest, FindsTheWordAtACaretPosition)
         std::size_t pos;
         std::string word;
     } cases[] = {
-        {text, 0, "well-known"}, {text, 4, "well-known"}, {text, 10, "well-known"}, {text, 11, "caf\xC3\xA9"},
-        {text, 16, "caf\xC3\xA9"}, {text, 18, "owner's"}, {text, 25, ""}, {text, 26, "end"}, {text, 29, "end"},
-        {ends, 0, "IT"}, {ends, 2, "IT"}, {ends, 3, "BUT"}, {ends, 4, "BUT"}, {ends, 7, "BUT"}, {ends, 12, "said"},
-        {ends, 13, "said"}, {ends, 14, "said"}, {ends, 15, "quoted"}, {ends, 22, "quoted"}, {ends, 23, "quoted"},
+        {text, 0, "well-known"},
+        {text, 4, "well-known"},
+        {text, 10, "well-known"},
+        {text, 11, "caf\xC3\xA9"},
+        {text, 16, "caf\xC3\xA9"},
+        {text, 18, "owner's"},
+        {text, 25, ""},
+        {text, 26, "end"},
+        {text, 29, "end"},
+        {ends, 0, "IT"},
+        {ends, 2, "IT"},
+        {ends, 3, "BUT"},
+        {ends, 4, "BUT"},
+        {ends, 7, "BUT"},
+        {ends, 12, "said"},
+        {ends, 13, "said"},
+        {ends, 14, "said"},
+        {ends, 15, "quoted"},
+        {ends, 22, "quoted"},
+        {ends, 23, "quoted"},
         {ends, 25, ""},
     };
     for (const auto& c : cases) {
@@ -187,15 +205,16 @@ TEST(StartPositionTest, PutsTheCaretAfterTheOccurrenceWhoseContextFollows)
         const char* context;
         long long at;
     } cases[] = {
-        {"good", "", 4},                      // the first occurrence
-        {"good", "wine", 35},                 // not merely the first
-        {"good", "-natured staff", 15},       // hyphens count, blanks are skipped
-        {"good", "  natured; staff!", -1},    // the hyphen is missing from the context
-        {"good", "wine and more", -1},        // the context runs past the end
-        {"Good", "", -1},                     // exact comparison
+        {"good", "", 4},                   // the first occurrence
+        {"good", "wine", 35},              // not merely the first
+        {"good", "-natured staff", 15},    // hyphens count, blanks are skipped
+        {"good", "  natured; staff!", -1}, // the hyphen is missing from the context
+        {"good", "wine and more", -1},     // the context runs past the end
+        {"Good", "", -1},                  // exact comparison
         {"", "food", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(engine::startPosition(text, c.word, c.context), c.at) << c.word << "|" << c.context;
+    for (const auto& c : cases)
+        EXPECT_EQ(engine::startPosition(text, c.word, c.context), c.at) << c.word << "|" << c.context;
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 #include "engine/TextUtils.h"
 #include "common/ScopedDecisionLog.h"
 
-
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -33,7 +32,7 @@ TEST(TextUtils, TrimAndReplace)
         {"banana", "a", "aa", "baanaanaa", "baanaanaa"}, // New holds Old: one pass, and it ends
         {"a&&&b", "&&", "&", "a&&b", "a&b"},             // repeated from the start until none is left
         {"Case case", "case", "X", "Case X", "Case X"},
-        {"abc", "", "X", "abc", "abc"},                  // an empty Old changes nothing
+        {"abc", "", "X", "abc", "abc"}, // an empty Old changes nothing
         {"", "a", "b", "", ""},
     };
     for (const auto& c : cases) {
@@ -60,7 +59,8 @@ TEST(TextUtils, ListFilesSortedWithoutExtensions)
 {
     QTemporaryDir dir;
     const fs::path root = dir.path().toStdString();
-    for (const char* name : {"Spanish.lem", "English.LEM", "English.lex", "notes.txt"}) std::ofstream(root / name) << "x";
+    for (const char* name : {"Spanish.lem", "English.LEM", "English.lex", "notes.txt"})
+        std::ofstream(root / name) << "x";
     fs::create_directory(root / "Old.lem");
     EXPECT_EQ(ListFiles(root / "*.lem"), "English\tOld\tSpanish");
     EXPECT_EQ(ListFiles(root / "*.none"), "");

@@ -98,8 +98,8 @@ TEST(ThesaurusFile, WriterRefusesWhatTheFileCannotHold)
 
 // Offsets in the written file, found from its layout.
 struct Layout {
-    std::size_t index;  // offset of the index
-    std::size_t first;  // offset of the first entry
+    std::size_t index; // offset of the index
+    std::size_t first; // offset of the first entry
 };
 
 Layout layoutOf(const std::string& bytes)
@@ -127,18 +127,23 @@ TEST(ThesaurusFile, DamagedFilesAreErrorsNotReadsPastTheEnd)
         {"wrong magic", [&](std::string& b) { b[l.index - 1] = 0; }},
         {"cut in the index", [&](std::string& b) { b.resize(l.index + 100); }},
         {"index slot 0", [&](std::string& b) { put16(b, l.index + 2 * 7, 0); }},
-        {"index slot past the end", [&](std::string& b) { put16(b, l.index, static_cast<unsigned>(b.size() / 6 + 5)); }},
-        {"index slot inside an entry", [&](std::string& b) { put16(b, l.index, static_cast<unsigned>(l.first / 6 + 1)); }},
-        {"reference past the end", [&](std::string& b) {
+        {"index slot past the end",
+         [&](std::string& b) { put16(b, l.index, static_cast<unsigned>(b.size() / 6 + 5)); }},
+        {"index slot inside an entry",
+         [&](std::string& b) { put16(b, l.index, static_cast<unsigned>(l.first / 6 + 1)); }},
+        {"reference past the end",
+         [&](std::string& b) {
              // The first entry ("A", one reference): length, letter, count, flag, reference.
              put16(b, l.first + 4, 0xFFF0);
          }},
         {"reference into the header", [&](std::string& b) { put16(b, l.first + 4, 1); }},
-        {"count past the end", [&](std::string& b) {
+        {"count past the end",
+         [&](std::string& b) {
              b.resize(l.first + 6);
              b[l.first + 2] = static_cast<char>(200);
          }},
-        {"headword past the end", [&](std::string& b) {
+        {"headword past the end",
+         [&](std::string& b) {
              b.resize(l.first + 6);
              b[l.first] = static_cast<char>(250);
          }},

@@ -28,8 +28,8 @@ std::vector<Taken> oneByOne(const TokenizerOptions& o, std::string_view text)
     std::vector<Taken> out;
     std::string_view w;
     while (tok.NextToken(cur, st, w))
-        out.push_back({std::string(w), cur.pos, st.ParagraphNo, st.SentenceNo, st.SectionNo,
-                       st.brackets.InBracketState, st.brackets.InBraceState});
+        out.push_back({std::string(w), cur.pos, st.ParagraphNo, st.SentenceNo, st.SectionNo, st.brackets.InBracketState,
+                       st.brackets.InBraceState});
     return out;
 }
 
@@ -114,10 +114,52 @@ TEST(TokenizerBatch, TakesTheWordsOneByOneWould)
 // extra characters, digits, sentence ends and slashes word characters.
 TEST(TokenizerBatch, RandomTextsGiveTheWordsOneByOneWould)
 {
-    const char* const pieces[] = {"WORD", "go", "A", "longerwordhere", " ", " ", " ", ",", ", ", "'", "-", "_", "DON'T",
-                                  "'TIS", "end'", "a-b-c", "--", "7", "R2D2", "2nd", ".", ". ", "! ", "?", "?\r\n", "\r",
-                                  "\n", "\r\n", "/", "[", "]", "{", "}", "\t", ";", "\"", ".\xC3\xA9", "\xC3\xA9", "\xC3\x89t\xC3\xA9",
-                                  "\xC3\x9F", "x\xCC\x81", "\xE2\x80\x94", "\xC2\xA0", ".\xC2\xA0", "e.g.", "\x01"};
+    const char* const pieces[] = {"WORD",
+                                  "go",
+                                  "A",
+                                  "longerwordhere",
+                                  " ",
+                                  " ",
+                                  " ",
+                                  ",",
+                                  ", ",
+                                  "'",
+                                  "-",
+                                  "_",
+                                  "DON'T",
+                                  "'TIS",
+                                  "end'",
+                                  "a-b-c",
+                                  "--",
+                                  "7",
+                                  "R2D2",
+                                  "2nd",
+                                  ".",
+                                  ". ",
+                                  "! ",
+                                  "?",
+                                  "?\r\n",
+                                  "\r",
+                                  "\n",
+                                  "\r\n",
+                                  "/",
+                                  "[",
+                                  "]",
+                                  "{",
+                                  "}",
+                                  "\t",
+                                  ";",
+                                  "\"",
+                                  ".\xC3\xA9",
+                                  "\xC3\xA9",
+                                  "\xC3\x89t\xC3\xA9",
+                                  "\xC3\x9F",
+                                  "x\xCC\x81",
+                                  "\xE2\x80\x94",
+                                  "\xC2\xA0",
+                                  ".\xC2\xA0",
+                                  "e.g.",
+                                  "\x01"};
     std::vector<TokenizerOptions> variants(7);
     variants[1].processNumeric = true;
     variants[2].extraChars = "_'-.";

@@ -17,7 +17,7 @@ TEST(UnknownWords, CountsRunsOfLettersOutsideBraces)
     std::map<std::string, int> counts;
     engine::CountTextWords("I've said don't {coded text here} and Teh teh cat, don't", counts);
     engine::CountTextWords("a {unclosed brace cat", counts);
-    const std::map<std::string, int> expected = {{"Teh", 1}, {"and", 1}, {"brace", 1}, {"cat", 2}, {"don", 2},
+    const std::map<std::string, int> expected = {{"Teh", 1},  {"and", 1}, {"brace", 1},    {"cat", 2}, {"don", 2},
                                                  {"said", 1}, {"teh", 1}, {"unclosed", 1}, {"ve", 1}};
     EXPECT_EQ(counts, expected);
 }
@@ -47,10 +47,10 @@ TEST(UnknownWords, ReplacementsInOnePassAfterTheInsertedText)
     };
     const std::vector<Case> cases = {
         {"teh cat and teh dog", {{"teh", "the"}}, "the cat and the dog", 2},
-        {"A B C", {{"A", "B"}, {"B", "C"}}, "B C C", 2},                  // new Bs are not changed again
+        {"A B C", {{"A", "B"}, {"B", "C"}}, "B C C", 2}, // new Bs are not changed again
         {"cat catalog tomcat cat_1 cat2 cat.", {{"cat", "dog"}}, "dog catalog tomcat cat_1 cat2 dog.", 2},
-        {"go go", {{"go", "go go"}}, "go go go go", 2},                  // no endless loop
-        {"Teh teh", {{"teh", "the"}}, "Teh the", 1},                     // case kept
+        {"go go", {{"go", "go go"}}, "go go go go", 2}, // no endless loop
+        {"Teh teh", {{"teh", "the"}}, "Teh the", 1},    // case kept
         {"café cafés", {{"café", "bar"}}, "bar cafés", 1},
         {"nothing here", {{"teh", "the"}}, "nothing here", 0},
     };
@@ -66,7 +66,8 @@ TEST(UnknownWords, RichTextKeepsItsControlWordsAndBookmarks)
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 teh;}}{\\*\\bkmkstart teh}\\b teh\\b0  par teh\\par caf\\'e9 teh}";
     const int made = engine::ReplaceWholeWordsInRtf(rtf, {{"teh", "the"}, {"par", "{x}"}, {"caf", "no"}});
     EXPECT_EQ(made, 4);
-    EXPECT_EQ(rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 teh;}}{\\*\\bkmkstart teh}\\b the\\b0  \\{x\\} the\\par caf\\'e9 the}");
+    EXPECT_EQ(rtf,
+              "{\\rtf1\\ansi{\\fonttbl{\\f0 teh;}}{\\*\\bkmkstart teh}\\b the\\b0  \\{x\\} the\\par caf\\'e9 the}");
     const auto doc = platform::rtf::readRtf(rtf);
     EXPECT_NE(doc.text.find("the {x} the"), std::string::npos);
 }
@@ -126,8 +127,8 @@ TEST(UnknownWords, ApplyReplacementsChangesMemoAndBlobFieldsOnly)
     // Stopped after the first record: that case is changed and reported.
     platform::DbfTable again;
     again.open(file);
-    const auto stopped = engine::ApplyReplacements(again, {"NOTES"}, {{"the", "a"}},
-                                                   [](long done, long) { return done >= 1; });
+    const auto stopped =
+        engine::ApplyReplacements(again, {"NOTES"}, {{"the", "a"}}, [](long done, long) { return done >= 1; });
     EXPECT_TRUE(stopped.stopped);
     EXPECT_EQ(stopped.casesChanged, 1);
     again.first();

@@ -44,7 +44,7 @@ TEST(VariableInfos, ReadsTheStrLine)
     EXPECT_EQ(age.Missing3, "120");
     EXPECT_EQ(age.VarLabel, "Age of respondent"); // the first AGE line only
     const VariableInfo& sex = *infos.at(1);
-    EXPECT_EQ(sex.VarLabel, "Sex\t");         // trailing TABs belong to the label
+    EXPECT_EQ(sex.VarLabel, "Sex\t");           // trailing TABs belong to the label
     EXPECT_TRUE(sex.LowRange && sex.HighRange); // empty flags default to true
     const VariableInfo& region = *infos.at(2);
     EXPECT_EQ(region.LabelLine, 2);
@@ -63,17 +63,19 @@ TEST(VariableInfos, ReadsTheStrLine)
 
 TEST(VariableInfos, ValueLabelBlocks)
 {
-    VariableInfos infos =
-        loaded({"SEX", "REGION", "VOTE", "CODE", "GROUP", "DUP", "NOQ", "LONGNAME12345", "TEXT1"});
-    struct Case { const char* var; std::vector<std::string> labels; };
+    VariableInfos infos = loaded({"SEX", "REGION", "VOTE", "CODE", "GROUP", "DUP", "NOQ", "LONGNAME12345", "TEXT1"});
+    struct Case {
+        const char* var;
+        std::vector<std::string> labels;
+    };
     for (const Case& c : {Case{"SEX", {"Male", "Female"}},
-                          {"REGION", {"Male", "Female"}},       // shares the labels of line position 2
+                          {"REGION", {"Male", "Female"}},        // shares the labels of line position 2
                           {"VOTE", {"Left", "Centre", "Right"}}, // position 5: line 7 of the file
-                          {"CODE", {}},                           // count 0
-                          {"GROUP", {}},                          // count not a number
+                          {"CODE", {}},                          // count 0
+                          {"GROUP", {}},                         // count not a number
                           {"DUP", {"One", "Uno"}},
-                          {"NOQ", {"plain label"}},               // stored without quotes
-                          {"LONGNAME12", {"Long"}},               // not in .STR: its own full name
+                          {"NOQ", {"plain label"}}, // stored without quotes
+                          {"LONGNAME12", {"Long"}}, // not in .STR: its own full name
                           {"TEXT1", {}},
                           {"UNKNOWN", {}}})
         EXPECT_EQ(infos.ValueLabels(c.var), c.labels) << c.var;
@@ -102,15 +104,29 @@ TEST(VariableInfos, MissingFilesDescribeNothing)
 TEST(VariableInfos, IsMissingValue)
 {
     VariableInfos infos = loaded({"AGE", "SEX", "CODE"});
-    struct Case { int index; double x; bool missing; };
-    for (const Case& c : {
-             Case{0, 99, true}, {0, -5, true}, {0, 0, true}, {0, 0.5, false}, {0, 50, false},
-             {0, 120, true}, {0, 150, false},               // no open range above 120
-             {0, MissingReal, true}, {0, MissingInteger, true},
-             {1, 9, true}, {1, 1, false}, {1, -1e300, false}, // empty missing value 2: only far below
-             {1, -1.6e307, true}, {1, -1e308, true},
-             {2, 0, false}, {2, MissingReal, true},          // "N/A" is ignored
-             {7, 5, false}, {-1, MissingInteger, true}})    // outside the list: only the system-wide values
+    struct Case {
+        int index;
+        double x;
+        bool missing;
+    };
+    for (const Case& c : {Case{0, 99, true},
+                          {0, -5, true},
+                          {0, 0, true},
+                          {0, 0.5, false},
+                          {0, 50, false},
+                          {0, 120, true},
+                          {0, 150, false}, // no open range above 120
+                          {0, MissingReal, true},
+                          {0, MissingInteger, true},
+                          {1, 9, true},
+                          {1, 1, false},
+                          {1, -1e300, false}, // empty missing value 2: only far below
+                          {1, -1.6e307, true},
+                          {1, -1e308, true},
+                          {2, 0, false},
+                          {2, MissingReal, true}, // "N/A" is ignored
+                          {7, 5, false},
+                          {-1, MissingInteger, true}}) // outside the list: only the system-wide values
         EXPECT_EQ(infos.IsMissingValue(c.index, c.x), c.missing) << c.index << " " << c.x;
 }
 
@@ -124,10 +140,20 @@ TEST(VariableInfos, CaseIsCompleteFindsVariablesByName)
     ASSERT_EQ(vars, (std::vector<std::string>{"AGE", "SEX", "CODE"}));
     EXPECT_EQ(crosstabVariables({"<cases>", "<other keywords>", "AGE"}, 1), std::vector<std::string>{"AGE"});
 
-    struct Case { const char* age; const char* sex; const char* code; bool complete; };
-    for (const Case& c : {Case{"50", "1", "abc", true}, {"  99 ", "1", "abc", false}, {"   ", "1", "abc", false},
-                          {"50", "9", "abc", false}, {"50", "1", "N/A", false}, {"50", "1", " N/A ", false},
-                          {"-1.66E+308", "1", "x", false}, {nullptr, "1", "x", false},
+    struct Case {
+        const char* age;
+        const char* sex;
+        const char* code;
+        bool complete;
+    };
+    for (const Case& c : {Case{"50", "1", "abc", true},
+                          {"  99 ", "1", "abc", false},
+                          {"   ", "1", "abc", false},
+                          {"50", "9", "abc", false},
+                          {"50", "1", "N/A", false},
+                          {"50", "1", " N/A ", false},
+                          {"-1.66E+308", "1", "x", false},
+                          {nullptr, "1", "x", false},
                           {"a text of thirty characters or more", "1", "x", true}}) {
         FakeRecord r;
         if (c.age) r.fields["AGE"] = c.age;
@@ -139,11 +165,17 @@ TEST(VariableInfos, CaseIsCompleteFindsVariablesByName)
 
 TEST(VariableInfos, TextFieldParamEnd)
 {
-    struct Case { std::vector<std::string> params; int end; };
-    for (const Case& c : {Case{{"T.DBF", "T1", "T2", "/", "V1"}, 5}, {{"T.DBF", "T1", "T2"}, 5},
-                          {{"T.DBF", "T1"}, 4}, {{"T.DBF", "T1", "/", "V1", "V2"}, 4},
+    struct Case {
+        std::vector<std::string> params;
+        int end;
+    };
+    for (const Case& c : {Case{{"T.DBF", "T1", "T2", "/", "V1"}, 5},
+                          {{"T.DBF", "T1", "T2"}, 5},
+                          {{"T.DBF", "T1"}, 4},
+                          {{"T.DBF", "T1", "/", "V1", "V2"}, 4},
                           {{"T.DBF", "/", "V1"}, 5}, // a "/" in place of the first text field is a field
-                          {{"T.DBF", "T1", "/", "X", "/", "V1"}, 6}, {{"T.DBF"}, 3}}) {
+                          {{"T.DBF", "T1", "/", "X", "/", "V1"}, 6},
+                          {{"T.DBF"}, 3}}) {
         EXPECT_EQ(TextFieldParamEnd(c.params), c.end) << c.params.size();
         EXPECT_EQ(TextFieldCount(c.params), c.end - 3);
     }
@@ -153,9 +185,9 @@ TEST(VariableInfos, ExportLinesReadBack)
 {
     const fs::path dir = platform::folders::tempFolder() / "varinfo_export";
     fs::create_directories(dir);
-    std::ofstream(dir / "OUT.STR", std::ios::binary)
-        << "header\r\n" << strVariableLine("WORD1", "Frequency of PEACE", false) << "\r\n"
-        << strVariableLine("WORD2", "Percent of WAR", true) << "\r\n";
+    std::ofstream(dir / "OUT.STR", std::ios::binary) << "header\r\n"
+                                                     << strVariableLine("WORD1", "Frequency of PEACE", false) << "\r\n"
+                                                     << strVariableLine("WORD2", "Percent of WAR", true) << "\r\n";
     VariableInfos infos;
     infos.readDescriptions(dir / "OUT.DBF");
     const VariableInfo& counts = infos.LoadVariableInfo("WORD1");
@@ -169,8 +201,17 @@ TEST(VariableInfos, ExportLinesReadBack)
 
 TEST(VariableInfos, RealToText)
 {
-    struct Case { double v; const char* text; };
-    for (const Case& c : {Case{1, "1"}, {0.5, "0.5"}, {-3, "-3"}, {0.1, "0.1"}, {123.456, "123.456"},
-                          {1e20, "1E20"}, {1e-7, "1E-7"}, {0, "0"}})
+    struct Case {
+        double v;
+        const char* text;
+    };
+    for (const Case& c : {Case{1, "1"},
+                          {0.5, "0.5"},
+                          {-3, "-3"},
+                          {0.1, "0.1"},
+                          {123.456, "123.456"},
+                          {1e20, "1E20"},
+                          {1e-7, "1E-7"},
+                          {0, "0"}})
         EXPECT_EQ(realToText(c.v), c.text) << c.v;
 }

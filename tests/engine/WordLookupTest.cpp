@@ -29,14 +29,14 @@ std::unique_ptr<TN_StringList> entries(std::initializer_list<std::pair<const cha
 }
 
 struct Hit {
-    std::string entry;    // "" when nothing matched
+    std::string entry; // "" when nothing matched
     std::string category;
     int words = 1;
 };
 
 // Tokenizes `text` (already folded) and looks its first word up.
-Hit lookupFirst(const TN_StringList& list, const Tokenizer& tok, std::string_view text,
-                LookupResult* out = nullptr, TN_StringList* highlight = nullptr)
+Hit lookupFirst(const TN_StringList& list, const Tokenizer& tok, std::string_view text, LookupResult* out = nullptr,
+                TN_StringList* highlight = nullptr)
 {
     WordLookup lookup(list, tok, true);
     Tokenizer reader = tok;
@@ -57,39 +57,53 @@ Hit lookupFirst(const TN_StringList& list, const Tokenizer& tok, std::string_vie
 TEST(WordLookup, ExactPatternsAndPhrases)
 {
     const auto dict = entries({
-        {"HAPP*", "MOOD"}, {"HAPPY", "JOY"}, {"AB*", "SHORT"}, {"ABC*", "LONG"}, {"*ING", "VERB"},
-        {"X*", "EX"}, {"NEW", "A"}, {"NEW_YORK", "B"}, {"HAPP*_DAY", "FEAST"}, {"?OG", "THREE"},
-        {"CAF\u00C9*", "DRINK"}, {"GOOD_*_DAY", "GREETING"}, {"\u00C9*", "E-ACUTE"}, {"\u00C9C\u00D4*", "SCHOOL"},
-        {"A\u00EF*", "AI"}, {"A?D", "ODD"}, {"*WISE", "MANNER"}, {"*AT?", "CATLIKE"},
+        {"HAPP*", "MOOD"},
+        {"HAPPY", "JOY"},
+        {"AB*", "SHORT"},
+        {"ABC*", "LONG"},
+        {"*ING", "VERB"},
+        {"X*", "EX"},
+        {"NEW", "A"},
+        {"NEW_YORK", "B"},
+        {"HAPP*_DAY", "FEAST"},
+        {"?OG", "THREE"},
+        {"CAF\u00C9*", "DRINK"},
+        {"GOOD_*_DAY", "GREETING"},
+        {"\u00C9*", "E-ACUTE"},
+        {"\u00C9C\u00D4*", "SCHOOL"},
+        {"A\u00EF*", "AI"},
+        {"A?D", "ODD"},
+        {"*WISE", "MANNER"},
+        {"*AT?", "CATLIKE"},
     });
     const Tokenizer tok;
     const struct {
         const char* text;
         Hit hit;
     } cases[] = {
-        {"HAPPY", {"HAPPY", "JOY", 1}},          // exact beats a pattern
+        {"HAPPY", {"HAPPY", "JOY", 1}}, // exact beats a pattern
         {"HAPPINESS", {"HAPP*", "MOOD", 1}},
-        {"ABCD", {"ABC*", "LONG", 1}},           // the longer pattern first
-        {"ABD", {"AB*", "SHORT", 1}},           // candidates by one and by two first letters, in matching order
+        {"ABCD", {"ABC*", "LONG", 1}}, // the longer pattern first
+        {"ABD", {"AB*", "SHORT", 1}},  // candidates by one and by two first letters, in matching order
         {"AXD", {"A?D", "ODD", 1}},
-        {"ABDING", {"*ING", "VERB", 1}},         // and those tried for every word before them
-        {"SINGING", {"*ING", "VERB", 1}},        // a leading star is tried for every word ending so
+        {"ABDING", {"*ING", "VERB", 1}},  // and those tried for every word before them
+        {"SINGING", {"*ING", "VERB", 1}}, // a leading star is tried for every word ending so
         {"OTHERWISE", {"*WISE", "MANNER", 1}},
-        {"XWISE", {"*WISE", "MANNER", 1}},       // before a pattern found by the first letter
-        {"SKATE", {"*AT?", "CATLIKE", 1}},       // no literal end: tried for every word
+        {"XWISE", {"*WISE", "MANNER", 1}}, // before a pattern found by the first letter
+        {"SKATE", {"*AT?", "CATLIKE", 1}}, // no literal end: tried for every word
         {"ABATE", {"*AT?", "CATLIKE", 1}},
         {"XYZ", {"X*", "EX", 1}},
         {"DOG", {"?OG", "THREE", 1}},
         {"CAF\u00C9S", {"CAF\u00C9*", "DRINK", 1}},
         {"ABSENT", {"AB*", "SHORT", 1}},
-        {"\u00C9T\u00C9", {"\u00C9*", "E-ACUTE", 1}},    // patterns beginning with other characters
+        {"\u00C9T\u00C9", {"\u00C9*", "E-ACUTE", 1}}, // patterns beginning with other characters
         {"\u00C9C\u00D4LE", {"\u00C9C\u00D4*", "SCHOOL", 1}},
         {"A\u00EFOLI", {"A\u00EF*", "AI", 1}},
         {"QUIET", {}},
-        {"NEW YORK", {"NEW_YORK", "B", 2}},      // a phrase replaces the word found
+        {"NEW YORK", {"NEW_YORK", "B", 2}}, // a phrase replaces the word found
         {"NEW JERSEY", {"NEW", "A", 1}},
-        {"NEW", {"NEW", "A", 1}},                // no words left to read ahead
-        {"HAPPY DAY", {"HAPP*_DAY", "FEAST", 2}},// a phrase whose first word is a pattern
+        {"NEW", {"NEW", "A", 1}},                 // no words left to read ahead
+        {"HAPPY DAY", {"HAPP*_DAY", "FEAST", 2}}, // a phrase whose first word is a pattern
         {"HAPPIEST DAY!", {"HAPP*_DAY", "FEAST", 2}},
         {"GOOD OLD DAY", {"GOOD_*_DAY", "GREETING", 3}},
         {"GOOD DAY", {}},

@@ -24,7 +24,8 @@ std::map<std::string, double> frequencies(const engine::WordCounter& counter)
     std::map<std::string, double> out;
     const engine::CaseData& data = counter.CaseRecords();
     data.forEachCase([&](const engine::CaseView& c) {
-        for (const engine::CaseEntry& e : c.entries) out[std::string(data.entryText(c, e).substr(0, data.entryText(c, e).find('\t')))] += e.weight;
+        for (const engine::CaseEntry& e : c.entries)
+            out[std::string(data.entryText(c, e).substr(0, data.entryText(c, e).find('\t')))] += e.weight;
         return true;
     });
     return out;

@@ -1,6 +1,6 @@
 #include "engine/XBaseHelpers.h"
-#include "platform/Folders.h"
 #include "common/TestFiles.h"
+#include "platform/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,8 @@ using testfiles::freshFolder;
 
 std::uint16_t u16(const std::string& bytes, std::size_t at)
 {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      (static_cast<unsigned char>(bytes[at + 1]) << 8));
 }
 
 // A dBase III table of 40-byte records holding `records` names.
@@ -205,23 +206,29 @@ TEST(XBaseHelpers, AddDbfFieldsLeavesTheTableIntactOnFailure)
         std::function<void()> action;
         const char* message;
     } cases[] = {
-        {"failure half way", [&] {
+        {"failure half way",
+         [&] {
              engine::AddDbfFields(file, {"A"}, 'N', 5, 0, [](int p) {
                  if (p >= 50) throw DbfError("Disk full (injected)");
              });
-         }, "injected"},
+         },
+         "injected"},
         {"name already there", [&] { engine::AddDbfFields(file, {"NAME"}, 'N', 5, 0); }, "already has a field NAME"},
         {"invalid name", [&] { engine::AddDbfFields(file, {"bad name"}, 'N', 5, 0); }, "not a valid field name"},
-        {"too many fields", [&] {
+        {"too many fields",
+         [&] {
              std::vector<std::string> many;
              for (int i = 0; i < 2100; ++i) many.push_back("F" + std::to_string(i));
              engine::AddDbfFields(file, many, 'N', 5, 0);
-         }, "Too many fields"},
-        {"in use", [&] {
+         },
+         "Too many fields"},
+        {"in use",
+         [&] {
              DbfTable t;
              t.open(file);
              engine::AddDbfFields(file, {"A"}, 'N', 5, 0);
-         }, "in use"},
+         },
+         "in use"},
     };
     for (const Case& c : cases) {
         EXPECT_NE(expectDbfError(c.action).find(c.message), std::string::npos) << c.name;
@@ -279,9 +286,10 @@ TEST(XBaseHelpers, AddDbfFieldsWidensDBaseIIITablesWithMemos)
 
     // A reader of its own agrees, when there is one.
     if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) return;
-    const auto read = testfiles::runCommand(
-        "/usr/bin/python3 -c \"import dbfread,sys\n"
-        "for r in dbfread.DBF(sys.argv[1]): print(r['ID'], len(r['TEXT'] or ''), r['WORD1'])\" " + file.string());
+    const auto read =
+        testfiles::runCommand("/usr/bin/python3 -c \"import dbfread,sys\n"
+                              "for r in dbfread.DBF(sys.argv[1]): print(r['ID'], len(r['TEXT'] or ''), r['WORD1'])\" " +
+                              file.string());
     ASSERT_EQ(read.status, 0) << read.output;
     EXPECT_EQ(read.output, "1 12 None\n2 717 None\n3 0 None\n");
 }

@@ -17,8 +17,7 @@ struct Sorted {
 Sorted sortWithIndex(const std::vector<double>& in)
 {
     THugeDoubleArray v(static_cast<int>(in.size()));
-    for (int i = 1; i <= v.Count(); ++i)
-        v.Put(i, in[i - 1]);
+    for (int i = 1; i <= v.Count(); ++i) v.Put(i, in[i - 1]);
     THugeLongIntArray x(v.Count());
     v.SortWithIndex(x);
     Sorted out;
@@ -57,22 +56,20 @@ TEST(HugeArrays, SortWithIndexOnLargeInputsKeepsTheIndexTrue)
     std::mt19937 rng(3);
     for (int n : {8, 50, 1000}) {
         std::vector<double> in;
-        for (int i = 0; i < n; ++i)
-            in.push_back(static_cast<double>(rng() % 40));
-        if (n == 50)
-            in[7] = in[20] = std::numeric_limits<double>::quiet_NaN();
+        for (int i = 0; i < n; ++i) in.push_back(static_cast<double>(rng() % 40));
+        if (n == 50) in[7] = in[20] = std::numeric_limits<double>::quiet_NaN();
         const Sorted s = sortWithIndex(in);
         for (int p = 0; p < n; ++p) {
             const double original = in[s.index[p]];
             EXPECT_TRUE(original == s.values[p] || (std::isnan(original) && std::isnan(s.values[p])));
         }
-        const auto numbers = std::partition_point(s.values.begin(), s.values.end(), [](double x) { return !std::isnan(x); });
+        const auto numbers =
+            std::partition_point(s.values.begin(), s.values.end(), [](double x) { return !std::isnan(x); });
         EXPECT_TRUE(std::is_sorted(s.values.begin(), numbers));
         EXPECT_EQ(s.values.end() - numbers, n == 50 ? 2 : 0);
         auto idx = s.index;
         std::sort(idx.begin(), idx.end());
-        for (int p = 0; p < n; ++p)
-            ASSERT_EQ(idx[p], p);
+        for (int p = 0; p < n; ++p) ASSERT_EQ(idx[p], p);
     }
 }
 
@@ -92,8 +89,7 @@ TEST(HugeArrays, IndexesAndSizesAreChecked)
 TEST(HugeArrays, AssignCopiesFromTheSameClassOnly)
 {
     THugeIntArray ten(10), five(5);
-    for (int i = 1; i <= 10; ++i)
-        ten.Put(i, i * i);
+    for (int i = 1; i <= 10; ++i) ten.Put(i, i * i);
     five.Assign(ten);
     EXPECT_EQ(five.Get(5), 25);
     EXPECT_THROW(ten.Assign(five), std::out_of_range);
@@ -121,8 +117,7 @@ TEST(TwoDimMatrix, CopyFromGoesThroughPutAndChecksTheSize)
     };
     T2dMatrix small(2, 3);
     for (int i = 1; i <= 2; ++i)
-        for (int j = 1; j <= 3; ++j)
-            small.Put(i, j, i * 10 + j);
+        for (int j = 1; j <= 3; ++j) small.Put(i, j, i * 10 + j);
     Counting big(4, 4);
     big.T2dMatrix::Put(4, 4, -1);
     big.T2dMatrix::Put(1, 4, -1);

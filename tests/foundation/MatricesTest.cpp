@@ -1,13 +1,13 @@
-#include "foundation/Locale.h"
 #include "foundation/Matrices.h"
+#include "foundation/Locale.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include <cmath>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -27,8 +27,7 @@ TDoubleMatrix numbered(const std::vector<double>& values)
 std::vector<double> column(const TDoubleMatrix& m, int c)
 {
     std::vector<double> v;
-    for (int r = 1; r <= m.RowCount(); ++r)
-        v.push_back(m.Get(r, c));
+    for (int r = 1; r <= m.RowCount(); ++r) v.push_back(m.Get(r, c));
     return v;
 }
 
@@ -69,12 +68,9 @@ TEST(DoubleMatrix, RememberedSortIsForgottenOnEveryWrite)
     EXPECT_EQ(column(m, 1), (std::vector<double>{2, 3, 9}));
 
     const std::vector<std::function<void(TDoubleMatrix&)>> writes{
-        [](TDoubleMatrix& x) { x.Put(1, 1, 9); },
-        [](TDoubleMatrix& x) { x.AddCell(1, 1, 9); },
-        [](TDoubleMatrix& x) { x.IncCell(1, 1); },
-        [](TDoubleMatrix& x) { x.RowCells(1)[0] = 9; },
-        [](TDoubleMatrix& x) { x.AppendRows(0, 0); },
-        [](TDoubleMatrix& x) { x.Fill(0); },
+        [](TDoubleMatrix& x) { x.Put(1, 1, 9); },     [](TDoubleMatrix& x) { x.AddCell(1, 1, 9); },
+        [](TDoubleMatrix& x) { x.IncCell(1, 1); },    [](TDoubleMatrix& x) { x.RowCells(1)[0] = 9; },
+        [](TDoubleMatrix& x) { x.AppendRows(0, 0); }, [](TDoubleMatrix& x) { x.Fill(0); },
     };
     for (const auto& write : writes) {
         m.SortRows(1, 3, 1, false);
@@ -167,8 +163,7 @@ TEST(SingleMatrix, DeleteColumnAndRowMoveValuesInPlace)
 {
     TSingleMatrix m(4, 5);
     for (int r = 1; r <= 4; ++r)
-        for (int c = 1; c <= 5; ++c)
-            m.Put(r, c, static_cast<float>(10 * r + c));
+        for (int c = 1; c <= 5; ++c) m.Put(r, c, static_cast<float>(10 * r + c));
     m.DeleteColumn(2, 3, 4);
     for (int r = 1; r <= 3; ++r) {
         EXPECT_EQ(m.Get(r, 1), 10 * r + 1);
@@ -180,8 +175,7 @@ TEST(SingleMatrix, DeleteColumnAndRowMoveValuesInPlace)
 
     TSingleMatrix d(4, 3);
     for (int r = 1; r <= 4; ++r)
-        for (int c = 1; c <= 3; ++c)
-            d.Put(r, c, static_cast<float>(10 * r + c));
+        for (int c = 1; c <= 3; ++c) d.Put(r, c, static_cast<float>(10 * r + c));
     d.DeleteRow(2, 2, 3);
     EXPECT_EQ(d.Get(2, 1), 31);
     EXPECT_EQ(d.Get(3, 2), 42);
@@ -190,7 +184,7 @@ TEST(SingleMatrix, DeleteColumnAndRowMoveValuesInPlace)
 
     d.CopyCell(1, 1, 4, 3);
     EXPECT_EQ(d.Get(1, 1), 43);
-    EXPECT_THROW(d.DeleteRow(1, 3, 4), std::out_of_range); // would read row 5
+    EXPECT_THROW(d.DeleteRow(1, 3, 4), std::out_of_range);    // would read row 5
     EXPECT_THROW(d.DeleteColumn(1, 4, 3), std::out_of_range); // would read column 4
-    EXPECT_EQ(d.Get(1, 1), 43); // nothing written
+    EXPECT_EQ(d.Get(1, 1), 43);                               // nothing written
 }

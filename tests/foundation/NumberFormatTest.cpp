@@ -1,5 +1,5 @@
-#include "foundation/Locale.h"
 #include "foundation/NumberFormat.h"
+#include "foundation/Locale.h"
 
 #include <gtest/gtest.h>
 

@@ -27,10 +27,7 @@ std::string dump(const TOutlineNodePlus& node)
     return out;
 }
 
-std::string dump(const OutlineModel& outline)
-{
-    return dump(outline.RootNode());
-}
+std::string dump(const OutlineModel& outline) { return dump(outline.RootNode()); }
 
 std::optional<Kind> errorOf(const std::function<void()>& action)
 {
@@ -64,9 +61,9 @@ TEST(OutlineLoad, FileBytesToTree)
     }();
     struct Case {
         std::string bytes;
-        std::string tree;              // when the load succeeds
+        std::string tree;               // when the load succeeds
         std::optional<Kind> error = {}; // when it fails
-        int line = 0;                  // line of the error
+        int line = 0;                   // line of the error
     };
     const Case cases[] = {
         {"A\r\n\tB\r\nC\r\n", "A{B},C"},
@@ -74,8 +71,8 @@ TEST(OutlineLoad, FileBytesToTree)
         {"A\r\tB\rC\r", "A{B},C"},
         {"A\r\n\tB\n\t\tC\rD", "A{B{C}},D"},
         {"", ""},
-        {"\r\n", ""},           // one top-level node with an empty text
-        {"A  \r\n", "A  "},     // trailing blanks kept
+        {"\r\n", ""},            // one top-level node with an empty text
+        {"A  \r\n", "A  "},      // trailing blanks kept
         {"A\r\n B\r\n", "A{B}"}, // a blank counts as an indent like a tab
         {"A\r\n  B\r\n", "", Kind::FileLoadError, 2},
         {"\tA\r\n\tB\r\n", "A,B"}, // one indent on the first line is a top-level node
@@ -83,11 +80,16 @@ TEST(OutlineLoad, FileBytesToTree)
         {"\t\tA\r\n", "", Kind::FileLoadError, 1},
         {"A\r\n\t\tB\r\n", "", Kind::FileLoadError, 2},
         {"A\r\n\tB\r\n\t\tC\r\nD\r\n\t\t\tE\r\n", "", Kind::FileLoadError, 5},
-        {"A\x1A" "B\r\nC\r\n", "A\x1A" "B,C"}, // byte 26 inside the file is text
-        {"A\r\nB\r\n\x1A", "A,B"},             // as the last byte it ends the file
-        {"caf\xE9\r\n", "caf\u00E9"},          // cp1252
-        {"caf\xC3\xA9\r\n", "caf\u00E9"},      // UTF-8
-        {"\xEF\xBB\xBF" "A\r\n", "A"},         // byte-order mark
+        {"A\x1A"
+         "B\r\nC\r\n",
+         "A\x1A"
+         "B,C"},                          // byte 26 inside the file is text
+        {"A\r\nB\r\n\x1A", "A,B"},        // as the last byte it ends the file
+        {"caf\xE9\r\n", "caf\u00E9"},     // cp1252
+        {"caf\xC3\xA9\r\n", "caf\u00E9"}, // UTF-8
+        {"\xEF\xBB\xBF"
+         "A\r\n",
+         "A"}, // byte-order mark
         {std::string(10000, 'x') + "\r\nB", std::string(10000, 'x') + ",B"},
         {deep + std::string(256, '\t') + "too deep\r\n", "", Kind::MaxDepthExceeded, 257},
     };
@@ -152,14 +154,16 @@ TEST(OutlineSave, UnchangedFileComesBackByteForByte)
         "CAT\r\n\tHAPPY (1)\r\n\tSUB\r\n\t\tJOY (2)\r\nOTHER\r\n",
         "a\nb\n\tc\n",
         "a\rb\r",
-        "a\r\n\tb",     // no final line end
+        "a\r\n\tb",       // no final line end
         "a\r\nb\r\n\x1A", // end mark
-        "\xEF\xBB\xBF" "caf\xC3\xA9\r\n",
+        "\xEF\xBB\xBF"
+        "caf\xC3\xA9\r\n",
         "caf\xE9\r\n\tna\xEFve\r\n", // cp1252
         "",
         "\r\n",
         "a\r\n\r\n\r\n",
-        "A\x1A" "B\r\n",
+        "A\x1A"
+        "B\r\n",
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(testing::PrintToString(bytes));
@@ -249,10 +253,13 @@ TEST(OutlineSave, FirstTextThatLooksLikeAByteOrderMarkReadsBackAsItself)
         const char* file;
         const char* first;
     } cases[] = {
-        {"A\r\n\tB\r\n", "\uFEFFA"},                              // UTF-8
-        {"\xEF\xBB\xBF" "A\r\n\tB\r\n", "\uFEFFA"},                // UTF-8 with its mark
-        {"caf\xE9\r\n\tB\r\n", "\uFEFFA"},                          // cp1252, which cannot hold U+FEFF
-        {"caf\xE9\r\n\tB\r\n", "\u00EF\u00BB\u00BF" "abc"},           // cp1252 bytes EF BB BF
+        {"A\r\n\tB\r\n", "\uFEFFA"}, // UTF-8
+        {"\xEF\xBB\xBF"
+         "A\r\n\tB\r\n",
+         "\uFEFFA"},                       // UTF-8 with its mark
+        {"caf\xE9\r\n\tB\r\n", "\uFEFFA"}, // cp1252, which cannot hold U+FEFF
+        {"caf\xE9\r\n\tB\r\n", "\u00EF\u00BB\u00BF"
+                               "abc"}, // cp1252 bytes EF BB BF
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
@@ -301,8 +308,7 @@ TEST(OutlineItems, DepthLimit)
 {
     OutlineModel o;
     int index = 0;
-    for (int level = 1; level <= foundation::kMaxOutlineLevel; ++level)
-        index = o.AddChild(index, "n");
+    for (int level = 1; level <= foundation::kMaxOutlineLevel; ++level) index = o.AddChild(index, "n");
     EXPECT_EQ(o.Items(index).Level(), foundation::kMaxOutlineLevel);
     EXPECT_EQ(errorOf([&] { o.AddChild(index, "deeper"); }), Kind::MaxDepthExceeded);
     EXPECT_EQ(o.ItemCount(), foundation::kMaxOutlineLevel);
@@ -324,8 +330,12 @@ TEST(OutlineItems, ExpandAndCollapseEvents)
     OutlineModel o;
     buildSample(o);
     std::vector<std::string> events;
-    o.OnExpand = [&](int i) { events.push_back("expand " + std::to_string(i) + (o.Items(i).Expanded() ? " open" : " shut")); };
-    o.OnCollapse = [&](int i) { events.push_back("collapse " + std::to_string(i) + " rows " + std::to_string(o.VisibleCount())); };
+    o.OnExpand = [&](int i) {
+        events.push_back("expand " + std::to_string(i) + (o.Items(i).Expanded() ? " open" : " shut"));
+    };
+    o.OnCollapse = [&](int i) {
+        events.push_back("collapse " + std::to_string(i) + " rows " + std::to_string(o.VisibleCount()));
+    };
     o.FullExpand();
     EXPECT_EQ(o.VisibleCount(), 5);
     o.Items(1).Collapse();
@@ -436,17 +446,34 @@ TEST(OutlineBookkeeping, RandomEditsMatchARecount)
         const int item = count ? 1 + pick(count) : 0;
         try {
             switch (pick(12)) {
-            case 0: case 1: case 2: o.AddChild(count ? pick(count + 1) : 0, "n" + std::to_string(step)); break;
-            case 3: case 4: o.Insert(item, "i" + std::to_string(step)); break;
-            case 5: if (count) o.Delete(item); break;
-            case 6: if (count) o.MoveItem(pick(count + 1), item, pick(3)); break;
-            case 7: if (count) o.Items(item).SetExpanded(!o.Items(item).Expanded()); break;
-            case 8: if (count) o.SetSelectedItem(item); break;
-            case 9: if (pick(8) == 0) { pick(2) ? o.FullExpand() : o.FullCollapse(); } else if (count) o.Items(item).FullExpand(); break;
+            case 0:
+            case 1:
+            case 2: o.AddChild(count ? pick(count + 1) : 0, "n" + std::to_string(step)); break;
+            case 3:
+            case 4: o.Insert(item, "i" + std::to_string(step)); break;
+            case 5:
+                if (count) o.Delete(item);
+                break;
+            case 6:
+                if (count) o.MoveItem(pick(count + 1), item, pick(3));
+                break;
+            case 7:
+                if (count) o.Items(item).SetExpanded(!o.Items(item).Expanded());
+                break;
+            case 8:
+                if (count) o.SetSelectedItem(item);
+                break;
+            case 9:
+                if (pick(8) == 0) {
+                    pick(2) ? o.FullExpand() : o.FullCollapse();
+                } else if (count) o.Items(item).FullExpand();
+                break;
             case 10: o.Lines().Add(std::string(static_cast<size_t>(pick(3)), '\t') + "l"); break;
             case 11:
-                if (pick(20) == 0) { const std::string bytes = o.SaveToBytes(); o.LoadFromBytes(bytes); }
-                else o.SetCurrentRow(pick(o.RowCount()));
+                if (pick(20) == 0) {
+                    const std::string bytes = o.SaveToBytes();
+                    o.LoadFromBytes(bytes);
+                } else o.SetCurrentRow(pick(o.RowCount()));
                 break;
             }
         } catch (const EOutlineError& e) {
@@ -469,8 +496,8 @@ TEST(OutlineChecks, SaveCheckedLeavesOutUncheckedEntriesWithTheirSubtrees)
     };
     const Case cases[] = {
         {"CAT\r\n\tA (1)\r\n\tB (2)\r\n", {3}, "CAT\r\n\tA (1)\r\n"},
-        {"CAT\r\n\tA (1)\r\n", {1}, "CAT\r\n\tA (1)\r\n"},     // categories stay
-        {"X (1)\r\n\tY (1)\r\nZ (1)\r\n", {1}, "Z (1)\r\n"},   // the child goes with its entry
+        {"CAT\r\n\tA (1)\r\n", {1}, "CAT\r\n\tA (1)\r\n"},   // categories stay
+        {"X (1)\r\n\tY (1)\r\nZ (1)\r\n", {1}, "Z (1)\r\n"}, // the child goes with its entry
         {"C\r\n\tX (1)\r\n\t\tY (1)\r\n\tW (1)\r\n", {2}, "C\r\n\tW (1)\r\n"},
         {"FOO(BAR)\r\n\tA (1)\r\n", {1}, "FOO(BAR)\r\n\tA (1)\r\n"}, // no " (": a category
         {"C\r\n\tA (1)\r\n\tB (1)\r\n", {2, 3}, "C\r\n"},
@@ -559,7 +586,7 @@ TEST(OutlineMove, ErrorsAndWhatAMovedNodeKeeps)
     const TOutlineNodePlus& moved = o.Items(3);
     EXPECT_FALSE(moved.Checked());
     EXPECT_EQ(moved.Data(), &data);
-    EXPECT_FALSE(moved.Expanded()); // collapsed under a collapsed destination
+    EXPECT_FALSE(moved.Expanded());      // collapsed under a collapsed destination
     EXPECT_FALSE(o.Items(1).Expanded()); // A lost its children
 
     // A subtree may not end up deeper than the limit.

@@ -1,6 +1,6 @@
+#include "common/TestFiles.h"
 #include "foundation/JpegWriter.h"
 #include "foundation/PngWriter.h"
-#include "common/TestFiles.h"
 
 #include <QColor>
 #include <QImage>
@@ -47,7 +47,8 @@ TEST(PngWriter, WritesRgbOrRgbaWithTheKeyColourTransparent)
     QTemporaryDir dir;
     const QImage redBlue = makeImage(2, 1, [](int x, int) { return x == 0 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
     // Three pixels a row (rows of 9 bytes, no padding), white on top of black.
-    const QImage whiteOverBlack = makeImage(3, 2, [](int, int y) { return y == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+    const QImage whiteOverBlack =
+        makeImage(3, 2, [](int, int y) { return y == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
 
     struct Case {
         const char* name;

@@ -26,7 +26,7 @@ void expectNear(double actual, double expected, double relative, const std::stri
 
 TEST(Probability, ChiSquareAgainstReference)
 {
-    const double cases[][2] = {{1, 3.84}, {2, 0.5}, {5, 11.07}, {10, 2}, {30, 45}, {100, 80},
+    const double cases[][2] = {{1, 3.84},    {2, 0.5},       {5, 11.07},     {10, 2}, {30, 45},  {100, 80},
                                {1000, 1100}, {20000, 20000}, {20000, 20500}, {3, 60}, {0.5, 0.1}};
     for (const auto& c : cases) {
         const double expected = bm::cdf(bm::complement(bm::chi_squared(c[0]), c[1]));
@@ -35,8 +35,7 @@ TEST(Probability, ChiSquareAgainstReference)
     }
     EXPECT_NEAR(ChiSquareProb(20000, 20000), 0.4987, 0.001); // 100 fixed rounds gave 0.656
     EXPECT_EQ(ChiSquareProb(1, 0), 1);
-    for (double x : {0.3, 2.0, 9.0})
-        EXPECT_NEAR(ChiSquareProb(2, x), std::exp(-x / 2), 1e-9);
+    for (double x : {0.3, 2.0, 9.0}) EXPECT_NEAR(ChiSquareProb(2, x), std::exp(-x / 2), 1e-9);
 }
 
 TEST(Probability, IncompleteGammaAndBetaAgainstReference)
@@ -45,10 +44,8 @@ TEST(Probability, IncompleteGammaAndBetaAgainstReference)
     for (const auto& g : gammas) {
         double lnGamma = 0;
         const std::string what = "a " + std::to_string(g[0]) + " x " + std::to_string(g[1]);
-        if (g[1] < g[0] + 1)
-            expectNear(GammaSeries(g[0], g[1], lnGamma), bm::gamma_p(g[0], g[1]), 1e-7, what);
-        else
-            expectNear(GammaContinuedFraction(g[0], g[1], lnGamma), bm::gamma_q(g[0], g[1]), 1e-7, what);
+        if (g[1] < g[0] + 1) expectNear(GammaSeries(g[0], g[1], lnGamma), bm::gamma_p(g[0], g[1]), 1e-7, what);
+        else expectNear(GammaContinuedFraction(g[0], g[1], lnGamma), bm::gamma_q(g[0], g[1]), 1e-7, what);
         EXPECT_NEAR(lnGamma, std::lgamma(g[0]), 1e-8 * std::max(1.0, std::fabs(lnGamma))) << what;
     }
     const double betas[][3] = {{0.5, 0.5, 0.3}, {2, 3, 0.4}, {10, 0.5, 0.9}, {200, 300, 0.41}, {5000, 8000, 0.385}};
@@ -106,15 +103,19 @@ TEST(Probability, ImpossibleArgumentsGiveTheMissingValue)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     double lg = 0;
     const double results[] = {
-        ChiSquareProb(0, 5),       ChiSquareProb(-2, 5),     ChiSquareProb(nan, 1),   StudentTProb(1, 0),
-        StudentTProb(nan, 3),      FProb(2, 0, 5),           FProb(2, 3, -1),         IncompleteBeta(0, 1, 0.5),
-        IncompleteBeta(1, 1, 1.5), IncompleteBeta(1, 1, -0.1), CorrelationProb(2, 0.5), CorrelationProb(10, 1.5),
-        CorrelationProb(2, 1),     CorrelationProb(2, -1),   CorrelationProb(1, 0.5),
-        LogGamma(-1),              GammaSeries(-1, 1, lg),   GammaContinuedFraction(2, 0, lg), PowerOf(-2, 0.5),
-        PowerOf(0, -1),            NormalTailProb(nan),      KendallZProb({}, 2),
+        ChiSquareProb(0, 5),       ChiSquareProb(-2, 5),
+        ChiSquareProb(nan, 1),     StudentTProb(1, 0),
+        StudentTProb(nan, 3),      FProb(2, 0, 5),
+        FProb(2, 3, -1),           IncompleteBeta(0, 1, 0.5),
+        IncompleteBeta(1, 1, 1.5), IncompleteBeta(1, 1, -0.1),
+        CorrelationProb(2, 0.5),   CorrelationProb(10, 1.5),
+        CorrelationProb(2, 1),     CorrelationProb(2, -1),
+        CorrelationProb(1, 0.5),   LogGamma(-1),
+        GammaSeries(-1, 1, lg),    GammaContinuedFraction(2, 0, lg),
+        PowerOf(-2, 0.5),          PowerOf(0, -1),
+        NormalTailProb(nan),       KendallZProb({}, 2),
     };
-    for (std::size_t i = 0; i < std::size(results); ++i)
-        EXPECT_EQ(results[i], MissingValue) << "case " << i;
+    for (std::size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(results[i], MissingValue) << "case " << i;
     EXPECT_EQ(PowerOf(0, 2), 0);
     EXPECT_NEAR(PowerOf(2, 10), 1024, 1e-9);
 }

@@ -20,8 +20,7 @@ std::vector<std::string> strings(const TN_StringList& l) { return l.Lines(); }
 TN_StringList withValues(const std::vector<std::pair<std::string, double>>& items, int field = 1)
 {
     TN_StringList l;
-    for (const auto& [s, v] : items)
-        l.SetField(l.Add(s), field, v);
+    for (const auto& [s, v] : items) l.SetField(l.Add(s), field, v);
     return l;
 }
 
@@ -39,8 +38,8 @@ TEST(WordOrder, LocaleOrderCaseSensitiveAndNeverEqualForDistinctStrings)
     EXPECT_EQ(compareWords(composed, decomposed), -compareWords(decomposed, composed));
 
     // Sort keys give the same order as the comparison.
-    std::vector<std::string> words{"zeta", "Zeta", "alpha", "\u00E9t\u00E9", "ete", "Ete", "b", "B", "",
-                                   "a b", "a-b", "ab", composed, decomposed, "10", "9", "\xFF\xFE"};
+    std::vector<std::string> words{"zeta", "Zeta", "alpha", "\u00E9t\u00E9", "ete",      "Ete", "b", "B",       "",
+                                   "a b",  "a-b",  "ab",    composed,        decomposed, "10",  "9", "\xFF\xFE"};
     auto byCompare = words, byKey = words;
     std::sort(byCompare.begin(), byCompare.end(), foundation::WordLess{});
     std::sort(byKey.begin(), byKey.end(), [](const std::string& a, const std::string& b) {
@@ -60,8 +59,7 @@ TEST(WordOrder, ReverseCharactersKeepsCodePointsWhole)
 TEST(StringList, SortedListOrdersAndAppliesTheDuplicatesPolicy)
 {
     TN_StringList l(true);
-    for (const char* s : {"cherry", "WORD", "apple", "word", "Banana", "apple"})
-        l.Add(s);
+    for (const char* s : {"cherry", "WORD", "apple", "word", "Banana", "apple"}) l.Add(s);
     EXPECT_EQ(strings(l), (std::vector<std::string>{"apple", "Banana", "cherry", "word", "WORD"}));
     EXPECT_EQ(l.Add("cherry"), 2);
     EXPECT_EQ(l.IndexOf("WORD"), 4);
@@ -79,8 +77,7 @@ TEST(StringList, SortedListOrdersAndAppliesTheDuplicatesPolicy)
 TEST(StringList, FindOnEqualItemsDependsOnTheDuplicatesPolicy)
 {
     TN_StringList l;
-    for (const char* s : {"b", "a", "b", "c", "b"})
-        l.Add(s);
+    for (const char* s : {"b", "a", "b", "c", "b"}) l.Add(s);
     l.SetSorted(true); // sorting keeps all three b
     int index = -1;
     EXPECT_TRUE(l.Find("b", index));
@@ -233,8 +230,8 @@ TEST(StringList, IndexOfFollowsSortingOnAndOff)
 // into the word order with each record following its string.
 TEST(StringList, AddObjectsThenSortKeepsRecordsWithTheirStrings)
 {
-    const std::vector<std::string> words{"zeta", "Zeta", "alpha", "\u00E9t\u00E9", "ete", "Ete", "b", "B", "",
-                                         "a b", "ab", "caf\u00E9", "cafe\u0301", "10", "9"};
+    const std::vector<std::string> words{"zeta", "Zeta", "alpha", "\u00E9t\u00E9", "ete",        "Ete", "b", "B",
+                                         "",     "a b",  "ab",    "caf\u00E9",     "cafe\u0301", "10",  "9"};
     std::vector<std::pair<std::string_view, ItemRecord>> items;
     for (std::size_t i = 0; i < words.size(); ++i) {
         ItemValues v;
@@ -269,12 +266,10 @@ TEST(StringList, KeysMadeOnThreadsSortIntoTheWordOrder)
     std::vector<std::pair<std::string_view, ItemRecord>> items;
     for (int i = 0; i < 20000; ++i) {
         std::string w;
-        for (unsigned k = 1 + rng() % 6; k > 0; --k)
-            w += letters[rng() % letters.size()];
+        for (unsigned k = 1 + rng() % 6; k > 0; --k) w += letters[rng() % letters.size()];
         words.push_back(w);
     }
-    for (const std::string& w : words)
-        items.emplace_back(w, std::monostate{});
+    for (const std::string& w : words) items.emplace_back(w, std::monostate{});
     TN_StringList l(false);
     l.AddObjects(std::move(items));
     l.MakeKeys(4);
@@ -284,8 +279,7 @@ TEST(StringList, KeysMadeOnThreadsSortIntoTheWordOrder)
     auto got = strings(l);
     got.erase(std::unique(got.begin(), got.end()), got.end());
     EXPECT_EQ(got, words);
-    for (const std::string& w : {words.front(), words[words.size() / 2], words.back()})
-        EXPECT_EQ(l[l.IndexOf(w)], w);
+    for (const std::string& w : {words.front(), words[words.size() / 2], words.back()}) EXPECT_EQ(l[l.IndexOf(w)], w);
 
     // A list of some of those words and new ones takes the keys it can from
     // the first list and sorts into the same order.
@@ -309,14 +303,11 @@ TEST(StringList, IndexesInAnotherListAgreeWithIndexOf)
 {
     std::mt19937 rng(5);
     std::vector<std::string> words;
-    for (int i = 0; i < 20000; ++i)
-        words.push_back("w" + std::to_string(rng() % 30000));
+    for (int i = 0; i < 20000; ++i) words.push_back("w" + std::to_string(rng() % 30000));
     TN_StringList unsorted(false); // with equal items
-    for (const std::string& w : words)
-        unsorted.Add(w);
+    for (const std::string& w : words) unsorted.Add(w);
     TN_StringList distinct(false); // each word once, then sorted (as a count's word list)
-    for (const std::string& w : std::set<std::string>(words.begin(), words.end()))
-        distinct.Add(w);
+    for (const std::string& w : std::set<std::string>(words.begin(), words.end())) distinct.Add(w);
     distinct.SetSorted(true);
     struct Case {
         const char* name;
@@ -335,16 +326,15 @@ TEST(StringList, IndexesInAnotherListAgreeWithIndexOf)
                           Case{"short, with equal items", false, TDuplicates::dupAccept, false, 40}}) {
         SCOPED_TRACE(c.name);
         TN_StringList other(c.sorted, c.duplicates);
-        for (int i = 0; i < c.items; ++i)
-            other.Add(i % 4 == 3 ? "not in all" : words[rng() % words.size()]);
-        if (c.exchanged)
-            other.Exchange(0, other.Count() - 1);
+        for (int i = 0; i < c.items; ++i) other.Add(i % 4 == 3 ? "not in all" : words[rng() % words.size()]);
+        if (c.exchanged) other.Exchange(0, other.Count() - 1);
         for (const TN_StringList* all : {&unsorted, &distinct}) {
             for (const int threads : {1, 4}) {
                 const std::vector<int> got = all->IndexesIn(other, threads);
                 ASSERT_EQ(got.size(), static_cast<std::size_t>(all->Count()));
                 for (int i = 0; i < all->Count(); ++i)
-                    ASSERT_EQ(got[static_cast<std::size_t>(i)], other.IndexOf((*all)[i])) << (*all)[i] << " on " << threads;
+                    ASSERT_EQ(got[static_cast<std::size_t>(i)], other.IndexOf((*all)[i]))
+                        << (*all)[i] << " on " << threads;
             }
         }
     }
@@ -361,9 +351,8 @@ TEST(WordList, CountingByCase)
     // Case 0 counts every call as a case of its own; a repeated case number
     // counts once.
     const Step steps[] = {
-        {"sun", 5, 1, 1, 1, 5},   {"sun", 5, 1, 2, 1, 5},    {"sun", 6, 2.5, 4.5, 2, 6},
-        {"moon", 0, 1, 1, 1, 0},  {"moon", 0, 1, 2, 2, 0},   {"moon", 3, 1, 3, 3, 3},
-        {"moon", 3, 0.25, 3.25, 3, 3}, {"Sun", 6, 1, 1, 1, 6},
+        {"sun", 5, 1, 1, 1, 5},  {"sun", 5, 1, 2, 1, 5},  {"sun", 6, 2.5, 4.5, 2, 6},    {"moon", 0, 1, 1, 1, 0},
+        {"moon", 0, 1, 2, 2, 0}, {"moon", 3, 1, 3, 3, 3}, {"moon", 3, 0.25, 3.25, 3, 3}, {"Sun", 6, 1, 1, 1, 6},
     };
     TN_StringList l(true);
     for (const auto& s : steps) {
@@ -478,10 +467,8 @@ TEST_P(ColumnSort, Orders)
     const auto& c = GetParam();
     TN_StringList l = withValues(c.items, 2);
     l.SetSorted(true);
-    if (c.byEnding)
-        l.SortByFieldThenEnding(2, c.ascending);
-    else
-        l.SortByField(2, c.ascending);
+    if (c.byEnding) l.SortByFieldThenEnding(2, c.ascending);
+    else l.SortByField(2, c.ascending);
     EXPECT_FALSE(l.Sorted());
     EXPECT_EQ(strings(l), c.expected);
     for (int i = 0; i < l.Count(); ++i) // the records travel with their strings
@@ -497,17 +484,23 @@ const std::string longWord(300, 'q');
 INSTANTIATE_TEST_SUITE_P(
     WordList, ColumnSort,
     testing::Values(
-        ColumnSortCase{"TiesByWord", {{"zebra", 10}, {"three", 3}, {"Apple", 10}}, false, false, {"Apple", "zebra", "three"}},
-        ColumnSortCase{"AboveHundredThousand", {{"a", 99999}, {"b", 250000}, {"c", 100001}}, false, false, {"b", "c", "a"}},
-        ColumnSortCase{"AboveHundredThousandAscending", {{"b", 250000}, {"a", -200000}, {"c", 5}}, true, false, {"a", "c", "b"}},
+        ColumnSortCase{
+            "TiesByWord", {{"zebra", 10}, {"three", 3}, {"Apple", 10}}, false, false, {"Apple", "zebra", "three"}},
+        ColumnSortCase{
+            "AboveHundredThousand", {{"a", 99999}, {"b", 250000}, {"c", 100001}}, false, false, {"b", "c", "a"}},
+        ColumnSortCase{
+            "AboveHundredThousandAscending", {{"b", 250000}, {"a", -200000}, {"c", 5}}, true, false, {"a", "c", "b"}},
         ColumnSortCase{"FractionalWeights", {{"x", 2.4}, {"y", 2.6}, {"z", 2.5}}, false, false, {"y", "z", "x"}},
         ColumnSortCase{"NaNLastEitherWay", {{"n", NaN}, {"a", 1}, {"b", 2}}, true, false, {"a", "b", "n"}},
         ColumnSortCase{"NaNLastDescending", {{"n", NaN}, {"a", 1}, {"b", 2}}, false, false, {"b", "a", "n"}},
         ColumnSortCase{"LongWordsStayWhole", {{longWord, 2}, {"s", 1}}, true, false, {"s", longWord}},
-        ColumnSortCase{"TiesByEnding", {{"walking", 1}, {"talked", 1}, {"singing", 1}, {"sing", 1}, {"top", 5}},
-                       false, true, {"top", "talked", "singing", "walking", "sing"}},
-        ColumnSortCase{"EndingByCodePoints", {{"\u00E9a", 1}, {"za", 1}, {"ea", 1}}, true, true,
-                       {"ea", "\u00E9a", "za"}}),
+        ColumnSortCase{"TiesByEnding",
+                       {{"walking", 1}, {"talked", 1}, {"singing", 1}, {"sing", 1}, {"top", 5}},
+                       false,
+                       true,
+                       {"top", "talked", "singing", "walking", "sing"}},
+        ColumnSortCase{
+            "EndingByCodePoints", {{"\u00E9a", 1}, {"za", 1}, {"ea", 1}}, true, true, {"ea", "\u00E9a", "za"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WordList, ColumnSortWithAFieldOutOfRangeChangesNothing)

@@ -20,16 +20,25 @@ using Check = void (*)(std::string_view);
 const std::map<std::string, Check>& checksByTarget()
 {
     static const std::map<std::string, Check> checks = {
-        {"table", fuzzcheck::checkTable},           {"expression", fuzzcheck::checkExpression},
-        {"ini", fuzzcheck::checkIni},               {"rtf", fuzzcheck::checkRtf},
-        {"outline", fuzzcheck::checkOutline},       {"lemmatizer", fuzzcheck::checkLemmatizer},
-        {"descriptions", fuzzcheck::checkDescriptions}, {"tokenizer", fuzzcheck::checkTokenizer},
+        {"table", fuzzcheck::checkTable},
+        {"expression", fuzzcheck::checkExpression},
+        {"ini", fuzzcheck::checkIni},
+        {"rtf", fuzzcheck::checkRtf},
+        {"outline", fuzzcheck::checkOutline},
+        {"lemmatizer", fuzzcheck::checkLemmatizer},
+        {"descriptions", fuzzcheck::checkDescriptions},
+        {"tokenizer", fuzzcheck::checkTokenizer},
         {"csv", fuzzcheck::checkCsv},
-        {"matrix", fuzzcheck::checkMatrix},         {"discriminant", fuzzcheck::checkDiscriminant},
-        {"conceptmap", fuzzcheck::checkConceptMap},      {"spellwords", fuzzcheck::checkSpellWords},
-        {"correspondence", fuzzcheck::checkCorrespondence}, {"heatmap", fuzzcheck::checkHeatMap},
-        {"chart", fuzzcheck::checkChart},           {"thesaurus", fuzzcheck::checkThesaurus},
-        {"rtfdocument", fuzzcheck::checkRtfDocument}, {"recovery", fuzzcheck::checkRecovery},
+        {"matrix", fuzzcheck::checkMatrix},
+        {"discriminant", fuzzcheck::checkDiscriminant},
+        {"conceptmap", fuzzcheck::checkConceptMap},
+        {"spellwords", fuzzcheck::checkSpellWords},
+        {"correspondence", fuzzcheck::checkCorrespondence},
+        {"heatmap", fuzzcheck::checkHeatMap},
+        {"chart", fuzzcheck::checkChart},
+        {"thesaurus", fuzzcheck::checkThesaurus},
+        {"rtfdocument", fuzzcheck::checkRtfDocument},
+        {"recovery", fuzzcheck::checkRecovery},
         {"phrases", fuzzcheck::checkPhrases},
     };
     return checks;
@@ -60,9 +69,10 @@ void runCheck(Check check, const fs::path& input)
 TEST(FuzzFindings, EachFindingPassesItsCheck)
 {
     const std::map<std::string, std::string> targetOfPrefix = {
-        {"xbase", "expression"}, {"dbf", "table"}, {"lemmatizer", "lemmatizer"},
-        {"tokenizer", "tokenizer"}, {"rtf", "rtf"}, {"outline", "outline"}, {"spellwords", "spellwords"},
-        {"matrix", "matrix"}, {"correspondence", "correspondence"}, {"heatmap", "heatmap"}};
+        {"xbase", "expression"},      {"dbf", "table"},     {"lemmatizer", "lemmatizer"},
+        {"tokenizer", "tokenizer"},   {"rtf", "rtf"},       {"outline", "outline"},
+        {"spellwords", "spellwords"}, {"matrix", "matrix"}, {"correspondence", "correspondence"},
+        {"heatmap", "heatmap"}};
     int seen = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(LEXITRAK_TEST_DATA) / "fuzz-findings")) {
         const std::string name = entry.path().filename().string();
@@ -167,7 +177,8 @@ TEST(FuzzFindings, NumberPicturesGiveTheOverflowFormOrTheirDecimals)
         std::string expected;
     } cases[] = {
         {"xbase-1.bin", "****.*"},
-        {"xbase-2.bin", "1." + std::string(finding("xbase-2.bin").size() - std::string("TRANSFORM(1, '9.')").size(), '0')},
+        {"xbase-2.bin",
+         "1." + std::string(finding("xbase-2.bin").size() - std::string("TRANSFORM(1, '9.')").size(), '0')},
     };
     for (const auto& c : cases) {
         const std::string text = finding(c.file);
@@ -229,15 +240,19 @@ TEST(FuzzFindings, AByteOrderMarkCharacterInsideAWordListIsAWordCharacter)
     ASSERT_TRUE(words.load(folder / "w.dic"));
     EXPECT_EQ(words.PrefixWords(""), (std::vector<std::string>{"$PPLE", "APPE", "\xEF\xBB\xBF"}));
 
-    fuzzcheck::writeBytes(folder / "w.dic", "\xEF\xBB\xBF" "2\nword\n\xEF\xBB\xBF" "apple\n");
+    fuzzcheck::writeBytes(folder / "w.dic", "\xEF\xBB\xBF"
+                                            "2\nword\n\xEF\xBB\xBF"
+                                            "apple\n");
     ASSERT_TRUE(words.load(folder / "w.dic"));
-    EXPECT_EQ(words.PrefixWords(""), (std::vector<std::string>{"WORD", "\xEF\xBB\xBF" "APPLE"}));
+    EXPECT_EQ(words.PrefixWords(""), (std::vector<std::string>{"WORD", "\xEF\xBB\xBF"
+                                                                       "APPLE"}));
 }
 
 TEST(FuzzFindings, AnRtfCharacterOutOfRangeBecomesAReplacementCharacter)
 {
     EXPECT_EQ(platform::rtf::readRtf(finding("rtf-1.bin")).text, "\xEF\xBF\xBD");
-    EXPECT_EQ(platform::rtf::readRtf("{\\rtf1 a\\u-3913?b\\u8364?}").text, "a\xEF\x82\xB7" "b\xE2\x82\xAC");
+    EXPECT_EQ(platform::rtf::readRtf("{\\rtf1 a\\u-3913?b\\u8364?}").text, "a\xEF\x82\xB7"
+                                                                           "b\xE2\x82\xAC");
 }
 
 TEST(FuzzFindings, AFirstEntryBeginningWithAByteOrderMarkCharacterKeepsIt)

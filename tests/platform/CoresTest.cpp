@@ -19,7 +19,8 @@ TEST(Cores, RangesCoverEveryIndexOnce)
                 ASSERT_LE(from, to);
                 for (std::size_t i = from; i < to; ++i) ++seen[i];
             });
-            for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(seen[i].load(), 1) << count << " in " << parts << " at " << i;
+            for (std::size_t i = 0; i < count; ++i)
+                EXPECT_EQ(seen[i].load(), 1) << count << " in " << parts << " at " << i;
         }
 }
 

@@ -21,10 +21,7 @@ std::string readAll(const fs::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void writeAll(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void writeAll(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 class DamagedMemo : public ::testing::Test {
 protected:
@@ -68,7 +65,8 @@ TEST_F(DamagedMemo, AMemoWithoutEndMarkIsReportedWithItsRecordAndField)
         } catch (const platform::DbfError& e) {
             const std::string message = e.what();
             EXPECT_NE(message.find("no end mark"), std::string::npos) << message;
-            EXPECT_NE(message.find("record " + std::to_string(t.recNo()) + ", field NOTE"), std::string::npos) << message;
+            EXPECT_NE(message.find("record " + std::to_string(t.recNo()) + ", field NOTE"), std::string::npos)
+                << message;
             ++refused;
         }
     }

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <cmath>
 #include <limits>
 
 namespace fs = std::filesystem;
@@ -173,7 +173,8 @@ TEST(DbfAppend, RecordWriterWritesTheSameFileAsTheSetters)
         SCOPED_TRACE(file.filename().string());
         const std::string b = fileBytes(file);
         ASSERT_EQ(a.size(), b.size());
-        EXPECT_TRUE(a == b) << "the files differ from byte " << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
+        EXPECT_TRUE(a == b) << "the files differ from byte "
+                            << std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin();
     }
 
     // What the fields cannot hold is refused, as the setters refuse it.

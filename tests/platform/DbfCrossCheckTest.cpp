@@ -82,8 +82,8 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
     fs::create_directories(dir);
     const fs::path file = dir / "CHECK.DBF";
 
-    std::vector<DbfFieldDef> defs = {{"NAME", 'C', 12, 0}, {"AMOUNT", 'N', 8, 2}, {"WHOLE", 'N', 5, 0},
-                                     {"RATIO", 'F', 10, 3}, {"OK", 'L', 1, 0},   {"BORN", 'D', 8, 0},
+    std::vector<DbfFieldDef> defs = {{"NAME", 'C', 12, 0},  {"AMOUNT", 'N', 8, 2}, {"WHOLE", 'N', 5, 0},
+                                     {"RATIO", 'F', 10, 3}, {"OK", 'L', 1, 0},     {"BORN", 'D', 8, 0},
                                      {"NOTES", 'M', 10, 0}};
     if (vfp) {
         defs.push_back({"WEIGHT", 'B', 8, 0});
@@ -111,15 +111,19 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
         t.setLogical(t.fieldIndex("OK"), true);
         t.setText("BORN", "1999-12-31");
         t.setText("NOTES", memo);
-        Record r = {{"NAME", std::string("Zoë Müller")}, {"AMOUNT", -1234.5}, {"WHOLE", 42.0}, {"RATIO", 0.125},
-                    {"OK", true}, {"BORN", std::string("1999-12-31")}, {"NOTES", memo}};
+        Record r = {
+            {"NAME", std::string("Zoë Müller")}, {"AMOUNT", -1234.5}, {"WHOLE", 42.0}, {"RATIO", 0.125}, {"OK", true},
+            {"BORN", std::string("1999-12-31")}, {"NOTES", memo}};
         if (vfp) {
             t.setNumber("WEIGHT", 1.0 / 3.0);
             t.setNumber("COUNT", -7);
             t.setBytes(t.fieldIndex("PIC"), blob);
             t.setNumber("PRICE", 12.3456);
             t.setText("STAMP", "2024-02-29 13:45:10");
-            r.insert({{"WEIGHT", 1.0 / 3.0}, {"COUNT", -7.0}, {"PIC", Hex{blob}}, {"PRICE", 12.3456},
+            r.insert({{"WEIGHT", 1.0 / 3.0},
+                      {"COUNT", -7.0},
+                      {"PIC", Hex{blob}},
+                      {"PRICE", 12.3456},
                       {"STAMP", std::string("2024-02-29 13:45:10")}});
         }
         expected.push_back(r);
@@ -127,7 +131,7 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
         t.append(); // blank
         t.post();
         Record blank = {{"NAME", std::string()}, {"AMOUNT", nullptr}, {"WHOLE", nullptr}, {"RATIO", nullptr},
-                        {"OK", nullptr}, {"BORN", nullptr}, {"NOTES", nullptr}};
+                        {"OK", nullptr},         {"BORN", nullptr},   {"NOTES", nullptr}};
         if (vfp) blank.insert({{"WEIGHT", 0.0}, {"COUNT", 0.0}, {"PIC", nullptr}, {"PRICE", 0.0}, {"STAMP", nullptr}});
         expected.push_back(blank);
 

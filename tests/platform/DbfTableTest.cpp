@@ -1,7 +1,7 @@
 #include "platform/DbfTable.h"
-#include "platform/Folders.h"
 #include "common/HeaderFieldName.h"
 #include "common/TestFiles.h"
+#include "platform/Folders.h"
 
 #include <gtest/gtest.h>
 
@@ -259,11 +259,17 @@ TEST(DbfTable, FieldNamesAreReadInTheHeadersCodePage)
         const char* name;
         const char* typed;
     } cases[] = {
-        {0x01, "GR\x99\xE1" "E", "GRÖßE", "größe"},  // cp437
+        {0x01,
+         "GR\x99\xE1"
+         "E",
+         "GRÖßE", "größe"}, // cp437
         {0x01, "R\x90GION", "RÉGION", "Région"},
-        {0x02, "FJ\x9DRD", "FJØRD", "fjørd"},        // cp850
-        {0x02, "GR\x99\xE1" "E", "GRÖßE", "GRÖßE"},
-        {0x03, "R\xC9GION", "RÉGION", "région"},      // cp1252
+        {0x02, "FJ\x9DRD", "FJØRD", "fjørd"}, // cp850
+        {0x02,
+         "GR\x99\xE1"
+         "E",
+         "GRÖßE", "GRÖßE"},
+        {0x03, "R\xC9GION", "RÉGION", "région"}, // cp1252
         {0x03, "FJ\xD8RD", "FJØRD", "FJØRD"},
     };
     const fs::path dir = freshFolder();
@@ -316,8 +322,12 @@ TEST(DbfTable, ExclusiveOpenIsRefusedWhileInUse)
     first.open(dir / "L.DBF");
     DbfTable second;
     EXPECT_NE(expectDbfError([&] { second.open(dir / "L.DBF"); }).find("in use"), std::string::npos);
-    EXPECT_NE(expectDbfError([&] { second.open(dir / "L.DBF", DbfOpenMode::ReadOnly); }).find("in use"), std::string::npos);
-    EXPECT_NE(expectDbfError([&] { DbfTable::create(dir / "L.DBF", {{"B", 'C', 1, 0}}); }).find("in use"), std::string::npos);
+    EXPECT_NE(expectDbfError([&] { second.open(dir / "L.DBF", DbfOpenMode::ReadOnly); }).find("in use"),
+              std::string::npos);
+    EXPECT_NE(expectDbfError([&] {
+                  DbfTable::create(dir / "L.DBF", {{"B", 'C', 1, 0}});
+              }).find("in use"),
+              std::string::npos);
     first.close();
     second.open(dir / "L.DBF", DbfOpenMode::ReadOnly);
     DbfTable third;
@@ -395,7 +405,8 @@ TEST(DbfTable, CreationChecksTheFieldList)
         {{{"A", 'X', 5, 0}}, "unknown type"},
     };
     for (const Case& c : cases)
-        EXPECT_NE(expectDbfError([&] { DbfTable::create(dir / "BAD.DBF", c.fields); }).find(c.message), std::string::npos)
+        EXPECT_NE(expectDbfError([&] { DbfTable::create(dir / "BAD.DBF", c.fields); }).find(c.message),
+                  std::string::npos)
             << c.message;
     EXPECT_FALSE(fs::exists(dir / "BAD.DBF"));
 
@@ -413,7 +424,8 @@ TEST(DbfTable, CreationChecksTheFieldList)
     EXPECT_EQ(t.text("F1999"), "42");
     many.resize(2047, {"X", 'N', 1, 0});
     for (int i = 2000; i < 2047; ++i) many[static_cast<size_t>(i)].name = "G" + std::to_string(i);
-    EXPECT_NE(expectDbfError([&] { DbfTable::create(dir / "WIDER.DBF", many); }).find("Too many fields"), std::string::npos);
+    EXPECT_NE(expectDbfError([&] { DbfTable::create(dir / "WIDER.DBF", many); }).find("Too many fields"),
+              std::string::npos);
 }
 
 // Damaged files give a clear error when opened or read, never a crash.
@@ -443,20 +455,27 @@ TEST(DbfTable, DamagedFilesAreReported)
         bool onRead; // the error comes when the damaged record is read
     } cases[] = {
         {"truncated header", [](std::string& t, std::string&) { t.resize(20); }, "header is incomplete", false},
-        {"header cut short", [&](std::string& t, std::string&) { t.resize(headerLength - 10); }, "header is truncated", false},
+        {"header cut short", [&](std::string& t, std::string&) { t.resize(headerLength - 10); }, "header is truncated",
+         false},
         {"no field end mark", [&](std::string& t, std::string&) { t[32 + 64] = 'X'; }, "no end mark", false},
-        {"record length mismatch", [](std::string& t, std::string&) { t[10] = static_cast<char>(t[10] + 3); }, "does not match its fields", false},
+        {"record length mismatch", [](std::string& t, std::string&) { t[10] = static_cast<char>(t[10] + 3); },
+         "does not match its fields", false},
         {"records missing", [&](std::string& t, std::string&) { t.resize(headerLength + 19 + 5); }, "truncated", false},
         {"record count too large", [](std::string& t, std::string&) { t[5] = 1; }, "counts 259 records", false},
         {"unsupported version", [](std::string& t, std::string&) { t[0] = 0x04; }, "dBase 7", false},
         {"unknown version", [](std::string& t, std::string&) { t[0] = 0x7F; }, "unsupported version", false},
         {"memo file missing", [&](std::string&, std::string&) {}, "memo file", false},
-        {"memo pointer past the end", [&](std::string& t, std::string&) {
+        {"memo pointer past the end",
+         [&](std::string& t, std::string&) {
              const std::size_t p = headerLength + 1 + 8;
              t.replace(p, 10, "    999999");
-         }, "points past its end", true},
-        {"memo length past the end", [&](std::string&, std::string& m) { m[512 + 6] = '\x7F'; }, "runs past its end", true},
-        {"memo pointer not a number", [&](std::string& t, std::string&) { t.replace(headerLength + 1 + 8, 10, "    12ab34"); }, "no memo block number", true},
+         },
+         "points past its end", true},
+        {"memo length past the end", [&](std::string&, std::string& m) { m[512 + 6] = '\x7F'; }, "runs past its end",
+         true},
+        {"memo pointer not a number",
+         [&](std::string& t, std::string&) { t.replace(headerLength + 1 + 8, 10, "    12ab34"); },
+         "no memo block number", true},
     };
     for (const Case& c : cases) {
         std::string t = table, m = memo;

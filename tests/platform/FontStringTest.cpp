@@ -58,11 +58,11 @@ TEST(FontString, DamagedStringsKeepWhatWasReadBeforeTheDamage)
         bool bold;
     };
     const Case cases[] = {
-        {"", QColor(255, 0, 0), "Times New Roman", 16, true},                        // nothing changes
-        {"x\t-13\tArial", QColor(255, 0, 0), "Times New Roman", 16, true},          // bad colour
-        {"65280\tbig\tArial", QColor(0, 255, 0), "Times New Roman", 16, true},       // bad height
-        {"65280\t-30\tArial\tq\t96\t8\tnnnn", QColor(0, 255, 0), "Arial", -1, true}, // bad pitch
-        {"16711680\t-30\tArial\t0\t96\t8", QColor(0, 0, 255), "Arial", 8, false},    // no flags: style cleared
+        {"", QColor(255, 0, 0), "Times New Roman", 16, true},                         // nothing changes
+        {"x\t-13\tArial", QColor(255, 0, 0), "Times New Roman", 16, true},            // bad colour
+        {"65280\tbig\tArial", QColor(0, 255, 0), "Times New Roman", 16, true},        // bad height
+        {"65280\t-30\tArial\tq\t96\t8\tnnnn", QColor(0, 255, 0), "Arial", -1, true},  // bad pitch
+        {"16711680\t-30\tArial\t0\t96\t8", QColor(0, 0, 255), "Arial", 8, false},     // no flags: style cleared
         {"16711680\t-30\tArial\t0\t96\t12\ty", QColor(0, 0, 255), "Arial", 12, true}, // short flags
         {"-2147483633\t-30\tArial\t0\t96\t12\tnnnn", QColor(), "Arial", 12, false},   // a system colour
     };

@@ -1,5 +1,5 @@
-#include "platform/Folders.h"
 #include "platform/IniFile.h"
+#include "platform/Folders.h"
 #include "platform/Prompter.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +20,7 @@ fs::path freshFolder(const std::string& name)
     return dir;
 }
 
-void putFile(const fs::path& f, const std::string& bytes)
-{
-    std::ofstream(f, std::ios::binary) << bytes;
-}
+void putFile(const fs::path& f, const std::string& bytes) { std::ofstream(f, std::ios::binary) << bytes; }
 
 std::string fileBytes(const fs::path& f)
 {
@@ -57,8 +54,7 @@ TEST(IniFile, RoundTripIgnoresCaseOfSectionsAndKeys)
 
     // Replacing a value under another spelling keeps the stored key, once.
     ASSERT_TRUE(ini.writeInteger("LEXITRAK", "SORT WORDS BY", 1));
-    EXPECT_EQ(ini.keyNames("Lexitrak"),
-              (std::vector<std::string>{"Category List", "Sort words by", "Case sensitive"}));
+    EXPECT_EQ(ini.keyNames("Lexitrak"), (std::vector<std::string>{"Category List", "Sort words by", "Case sensitive"}));
     EXPECT_EQ(ini.readInteger("Lexitrak", "Sort words by", 0), 1);
     EXPECT_EQ(fileBytes(f).find("\n"), fileBytes(f).find("\r\n") + 1); // written with CR LF
 }
@@ -97,14 +93,32 @@ TEST(IniFile, DefaultsForWhatIsMissingOrDoesNotParse)
     EXPECT_FALSE(fs::exists(dir / "none.ini")); // reading creates nothing
 
     IniFile ini(dir / "d.ini");
-    struct IntCase { const char* key; int def; int want; };
-    for (const IntCase& c : {IntCase{"missing", 5, 5}, {"empty", 5, 5}, {"word", 5, 5}, {"part", 5, 5},
-                             {"hex", 0, 31}, {"hex2", 0, 16}, {"neg", 0, -7}, {"big", 9, 9},
-                             {"space", 0, 42}, {"all", 0, -1}})
+    struct IntCase {
+        const char* key;
+        int def;
+        int want;
+    };
+    for (const IntCase& c : {IntCase{"missing", 5, 5},
+                             {"empty", 5, 5},
+                             {"word", 5, 5},
+                             {"part", 5, 5},
+                             {"hex", 0, 31},
+                             {"hex2", 0, 16},
+                             {"neg", 0, -7},
+                             {"big", 9, 9},
+                             {"space", 0, 42},
+                             {"all", 0, -1}})
         EXPECT_EQ(ini.readInteger("s", c.key, c.def), c.want) << c.key;
-    struct BoolCase { const char* key; bool def; bool want; };
-    for (const BoolCase& c : {BoolCase{"two", false, true}, {"zero", true, false}, {"true", false, false},
-                              {"missing", true, true}, {"word", true, true}})
+    struct BoolCase {
+        const char* key;
+        bool def;
+        bool want;
+    };
+    for (const BoolCase& c : {BoolCase{"two", false, true},
+                              {"zero", true, false},
+                              {"true", false, false},
+                              {"missing", true, true},
+                              {"word", true, true}})
         EXPECT_EQ(ini.readBool("S", c.key, c.def), c.want) << c.key;
     EXPECT_DOUBLE_EQ(ini.readFloat("S", "comma", 0), 0.5);
     EXPECT_DOUBLE_EQ(ini.readFloat("S", "word", 2.5), 2.5);
@@ -189,9 +203,13 @@ TEST(IniFile, UnsavedChangesAreSavedOrReportedAtTheEnd)
 {
     const fs::path dir = freshFolder("destructor");
     platform::ScopedScriptedPrompter script;
-    { IniFile(dir / "ok.ini").writeInteger("S", "k", 4); }
+    {
+        IniFile(dir / "ok.ini").writeInteger("S", "k", 4);
+    }
     EXPECT_EQ(IniFile(dir / "ok.ini").readInteger("S", "k", 0), 4);
-    { IniFile(dir / "missing" / "bad.ini").writeInteger("S", "k", 4); }
+    {
+        IniFile(dir / "missing" / "bad.ini").writeInteger("S", "k", 4);
+    }
     EXPECT_EQ(script->count("error"), 1);
     {
         IniFile ini(dir / "missing" / "told.ini");

@@ -23,8 +23,7 @@ void expectClean(const LabelLayout& layout, const std::vector<LabelRequest>& poi
     for (std::size_t i = 0; i < points.size(); ++i) {
         const PlacedLabel& a = layout.labels[i];
         hidden += a.hidden ? 1 : 0;
-        if (!a.shown)
-            continue;
+        if (!a.shown) continue;
         EXPECT_FALSE(a.hidden);
         EXPECT_TRUE(plot.contains(a.box)) << i;
         EXPECT_NEAR(a.box.width(), points[i].label.width(), 1e-9);
@@ -33,11 +32,9 @@ void expectClean(const LabelLayout& layout, const std::vector<LabelRequest>& poi
             const QSizeF m = points[j].marker.isEmpty() ? QSizeF(4, 4) : points[j].marker;
             const QRectF marker(points[j].anchor - QPointF(m.width() / 2, m.height() / 2), m);
             EXPECT_FALSE(a.box.intersects(marker)) << "label " << i << " covers the marker of " << j;
-            if (j == i)
-                continue;
+            if (j == i) continue;
             const PlacedLabel& b = layout.labels[j];
-            if (!b.shown)
-                continue;
+            if (!b.shown) continue;
             EXPECT_FALSE(a.box.intersects(b.box)) << "labels " << i << " and " << j;
         }
         if (a.hasLeader) {
@@ -101,15 +98,14 @@ TEST(LabelPlacement, ACrowdedCentreSpreadsOnLeaderLinesWithoutOverlap)
     for (int i = 0; i < 30; ++i) {
         const double angle = i * 2.39996; // the golden angle
         const double radius = 10.0 * std::sqrt(i / 30.0);
-        points.push_back(point(300 + radius * std::cos(angle), 210 + radius * std::sin(angle), 30 + (i % 5) * 12, 14,
-                               100 - i));
+        points.push_back(
+            point(300 + radius * std::cos(angle), 210 + radius * std::sin(angle), 30 + (i % 5) * 12, 14, 100 - i));
     }
     const LabelLayout layout = PlaceLabels(points, plot);
     expectClean(layout, points, plot);
     EXPECT_EQ(layout.hiddenCount, 0);
     int leaders = 0;
-    for (const PlacedLabel& l : layout.labels)
-        leaders += l.hasLeader ? 1 : 0;
+    for (const PlacedLabel& l : layout.labels) leaders += l.hasLeader ? 1 : 0;
     EXPECT_GT(leaders, 0);
 }
 
@@ -118,18 +114,15 @@ TEST(LabelPlacement, NoRoomHidesTheLightestLabelsAndCountsThem)
     // Forty points on one spot in a plot with room for a few labels only.
     const QRectF plot(0, 0, 160, 90);
     std::vector<LabelRequest> points;
-    for (int i = 0; i < 40; ++i)
-        points.push_back(point(80, 45, 44, 14, (i * 17) % 40)); // masses 0..39, shuffled
+    for (int i = 0; i < 40; ++i) points.push_back(point(80, 45, 44, 14, (i * 17) % 40)); // masses 0..39, shuffled
     const LabelLayout layout = PlaceLabels(points, plot);
     expectClean(layout, points, plot);
     ASSERT_GT(layout.hiddenCount, 0);
     ASSERT_LT(layout.hiddenCount, 40);
     double lightestShown = 1e9, heaviestHidden = -1;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (layout.labels[i].shown)
-            lightestShown = std::min(lightestShown, points[i].mass);
-        else
-            heaviestHidden = std::max(heaviestHidden, points[i].mass);
+        if (layout.labels[i].shown) lightestShown = std::min(lightestShown, points[i].mass);
+        else heaviestHidden = std::max(heaviestHidden, points[i].mass);
     }
     EXPECT_GT(lightestShown, heaviestHidden);
     // Beyond the limit the rest is hidden without a search.
@@ -143,8 +136,7 @@ TEST(LabelPlacement, NoRoomHidesTheLightestLabelsAndCountsThem)
     beside.leaderBudget = 0;
     const LabelLayout near = PlaceLabels(points, QRectF(0, 0, 600, 400), beside);
     expectClean(near, points, QRectF(0, 0, 600, 400));
-    for (const PlacedLabel& l : near.labels)
-        EXPECT_FALSE(l.hasLeader);
+    for (const PlacedLabel& l : near.labels) EXPECT_FALSE(l.hasLeader);
     EXPECT_GE(near.hiddenCount, 40 - 12);
 }
 
@@ -155,8 +147,7 @@ TEST(LabelPlacement, PointsOutsideThePlotAndPointsWithoutLabels)
     std::vector<LabelRequest> points = {point(-20, 100), point(100, 100), point(nan, nan), point(1e300, -1e300)};
     points[1].label = {};
     const LabelLayout layout = PlaceLabels(points, plot);
-    for (const PlacedLabel& l : layout.labels)
-        EXPECT_FALSE(l.shown);
+    for (const PlacedLabel& l : layout.labels) EXPECT_FALSE(l.shown);
     EXPECT_EQ(layout.hiddenCount, 0);
     // The point without a label still keeps labels off its marker.
     points.resize(2);
@@ -174,15 +165,15 @@ TEST(LabelPlacement, SegmentAgainstRectangle)
         QLineF line;
         bool crosses;
     } cases[] = {
-        {{0, 15, 40, 15}, true},   // straight through
-        {{15, 12, 25, 18}, true},  // wholly inside
-        {{0, 0, 12, 12}, true},    // ends inside
-        {{0, 10, 40, 10}, false},  // along the top edge
-        {{0, 0, 10, 10}, false},   // ends on a corner
-        {{0, 30, 40, 30}, false},  // below
-        {{5, 0, 5, 40}, false},    // left of it
-        {{0, 21, 40, 9}, true},    // a slanted line through
-        {{0, 0, 40, 0}, false},    // above
+        {{0, 15, 40, 15}, true},  // straight through
+        {{15, 12, 25, 18}, true}, // wholly inside
+        {{0, 0, 12, 12}, true},   // ends inside
+        {{0, 10, 40, 10}, false}, // along the top edge
+        {{0, 0, 10, 10}, false},  // ends on a corner
+        {{0, 30, 40, 30}, false}, // below
+        {{5, 0, 5, 40}, false},   // left of it
+        {{0, 21, 40, 9}, true},   // a slanted line through
+        {{0, 0, 40, 0}, false},   // above
     };
     for (const Case& c : cases)
         EXPECT_EQ(SegmentCrossesRect(c.line, r), c.crosses) << c.line.x1() << "," << c.line.y1();

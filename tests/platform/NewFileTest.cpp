@@ -1,7 +1,7 @@
 // Creating a file only as a new one and renaming only onto a free name: a
 // file or a link put at the name first is never written through nor replaced.
-#include "platform/FileSet.h"
 #include "common/TestFiles.h"
+#include "platform/FileSet.h"
 
 #include <gtest/gtest.h>
 

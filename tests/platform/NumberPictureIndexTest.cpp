@@ -25,8 +25,9 @@ TEST(NumberPictureIndex, KeysThatOverflowBuildAndSort)
         t.setNumber("SCORE", score);
         t.post();
     }
-    t.createIndex(fs::path(dir.path().toStdString()) / "SCORES.IDX",
-                  {"BIG", "TRANSFORM(SCORE*10^306, '9999.9')", "LEN(TRANSFORM(SCORE, '9.' + REPLICATE('9', 40))) > 0", false});
+    t.createIndex(
+        fs::path(dir.path().toStdString()) / "SCORES.IDX",
+        {"BIG", "TRANSFORM(SCORE*10^306, '9999.9')", "LEN(TRANSFORM(SCORE, '9.' + REPLICATE('9', 40))) > 0", false});
     int seen = 0;
     for (t.first(); !t.eof(); t.next()) {
         const auto key = t.compile("TRANSFORM(SCORE*10^306, '9999.9')")->evaluate(t);

@@ -84,7 +84,8 @@ TEST(RtfDocument, AFormattedDocumentSurvivesWriteThenRead)
     EXPECT_EQ(back.toPlainText(), doc.toPlainText());
     std::vector<Qt::Alignment> alignments;
     const auto blocks = runsOf(back, &alignments);
-    EXPECT_EQ(alignments, (std::vector<Qt::Alignment>{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify}));
+    EXPECT_EQ(alignments,
+              (std::vector<Qt::Alignment>{Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify}));
     ASSERT_EQ(blocks.size(), 4u);
     ASSERT_EQ(blocks[0].size(), 3u);
     EXPECT_EQ(blocks[0][0].text, "Plain ");
@@ -132,7 +133,8 @@ TEST(RtfDocument, FontFamiliesOutsideAsciiSurviveWriteThenRead)
 TEST(RtfDocument, ReadsGroupsPlainResetsAndTextThatIsNotRich)
 {
     QTextDocument doc;
-    platform::rtf::readRtfInto("{\\rtf1{\\colortbl;\\red200\\green10\\blue20;}\\qc {\\b\\cf1 hot} \\plain cold\\par\\pard next}", doc);
+    platform::rtf::readRtfInto(
+        "{\\rtf1{\\colortbl;\\red200\\green10\\blue20;}\\qc {\\b\\cf1 hot} \\plain cold\\par\\pard next}", doc);
     EXPECT_EQ(doc.toPlainText(), "hot cold\nnext");
     std::vector<Qt::Alignment> alignments;
     const auto blocks = runsOf(doc, &alignments);
@@ -151,8 +153,8 @@ TEST(RtfDocument, OutOfRangeUnicodeAndBrokenInputReadSafely)
 {
     // The escape that once gave invalid UTF-8, inside and outside a document;
     // unbalanced groups and a truncated colour table.
-    for (const char* input : {"\\u7778877", "{\\rtf1 a\\u7778877 b}", "{\\rtf1 {\\b {\\i x", "{\\rtf1{\\colortbl;\\red300",
-                              "{\\rtf1 \\cf99 \\f77 \\fs999999999 text}}}}"}) {
+    for (const char* input : {"\\u7778877", "{\\rtf1 a\\u7778877 b}", "{\\rtf1 {\\b {\\i x",
+                              "{\\rtf1{\\colortbl;\\red300", "{\\rtf1 \\cf99 \\f77 \\fs999999999 text}}}}"}) {
         QTextDocument doc;
         platform::rtf::readRtfInto(input, doc);
         const QString text = doc.toPlainText();
@@ -170,8 +172,12 @@ TEST(WindowsColour, ConvertsBothWays)
         long long value;
         QColor colour;
     } cases[] = {
-        {0x000000FF, QColor(255, 0, 0)},   {0x0000FF00, QColor(0, 255, 0)}, {0x00FF0000, QColor(0, 0, 255)},
-        {0x00EFBF9F, QColor(0x9F, 0xBF, 0xEF)}, {0, QColor(0, 0, 0)},       {0x00FFFFFF, QColor(255, 255, 255)},
+        {0x000000FF, QColor(255, 0, 0)},
+        {0x0000FF00, QColor(0, 255, 0)},
+        {0x00FF0000, QColor(0, 0, 255)},
+        {0x00EFBF9F, QColor(0x9F, 0xBF, 0xEF)},
+        {0, QColor(0, 0, 0)},
+        {0x00FFFFFF, QColor(255, 255, 255)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(colour::fromWindowsValue(c.value), c.colour) << c.value;

@@ -34,14 +34,14 @@ TEST(RtfReader, TextOfControlWordsAndSymbols)
         {"{\\rtf1 a\\tab b\\line c}", "a\tb\r\nc"},
         {"{\\rtf1 \\ldblquote x\\rdblquote\\emdash y}", "\u201Cx\u201D\u2014y"},
         {"{\\rtf1 a\\~b\\-c\\_d \\{e\\}\\\\}", "a\u00A0bc-d {e}\\"},
-        {"{\\rtf1\\uc2 \\u-3913\\'3f\\'3fx}", "\uF0B7x"},                 // negative \u, two fallback bytes
-        {"{\\rtf1\\uc1 \\u55357?\\u56832?!}", "\U0001F600!"},              // surrogate pair
-        {"{\\rtf1\\uc1 a\\u7778877?b\\u1114112?c}", "a\uFFFDb\uFFFDc"},         // beyond Unicode
+        {"{\\rtf1\\uc2 \\u-3913\\'3f\\'3fx}", "\uF0B7x"},               // negative \u, two fallback bytes
+        {"{\\rtf1\\uc1 \\u55357?\\u56832?!}", "\U0001F600!"},           // surrogate pair
+        {"{\\rtf1\\uc1 a\\u7778877?b\\u1114112?c}", "a\uFFFDb\uFFFDc"}, // beyond Unicode
         {"{\\rtf1\\uc1 \\u1114111?\\u-99999?z}", "\U0010FFFF\uFFFDz"},
         {"{\\rtf1 {\\*\\unknowndest junk}{\\pict 0a0b}{\\info{\\title T}}ok}", "ok"},
-        {"{\\rtf1 a\\bin3 {}}b}", "ab"},                                  // binary data is skipped
+        {"{\\rtf1 a\\bin3 {}}b}", "ab"}, // binary data is skipped
         {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt shown}}}", "shown"},
-        {"{\\rtf1 one\\\r\ntwo}", "one\r\ntwo"},                           // backslash newline is a paragraph
+        {"{\\rtf1 one\\\r\ntwo}", "one\r\ntwo"}, // backslash newline is a paragraph
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rtf);
@@ -66,8 +66,8 @@ TEST(RtfReader, DamagedInputNeverFails)
 
 TEST(RtfReader, OverlappingAndNestedBookmarksKeepTheirRanges)
 {
-    const RtfDocument doc = readRtf(
-        "{\\rtf1 {\\*\\bkmkstart A:1}one {\\*\\bkmkstart B:2}two{\\*\\bkmkend A:1} three{\\*\\bkmkend B:2}}");
+    const RtfDocument doc =
+        readRtf("{\\rtf1 {\\*\\bkmkstart A:1}one {\\*\\bkmkstart B:2}two{\\*\\bkmkend A:1} three{\\*\\bkmkend B:2}}");
     EXPECT_EQ(doc.text, "one two three");
     ASSERT_EQ(doc.bookmarks.size(), 2u);
     EXPECT_EQ(doc.bookmarks[0].name, "A:1");

@@ -66,15 +66,12 @@ std::vector<FormattedRun> runs(const QTextDocument& doc)
 TEST(RtfWriter, BackgroundSuperscriptAndSubscriptAreReadAndWrittenBack)
 {
     using V = QTextCharFormat;
-    const std::vector<FormattedRun> expected = {{"E=mc", QColor(), V::AlignNormal},
-                                       {"2", QColor(), V::AlignSuperScript},
-                                       {" H", QColor(), V::AlignNormal},
-                                       {"2", QColor(), V::AlignSubScript},
-                                       {"O ", QColor(), V::AlignNormal},
-                                       {"marked", QColor(255, 255, 0), V::AlignNormal},
-                                       {" ", QColor(), V::AlignNormal},
-                                       {"both", QColor(0, 255, 0), V::AlignSuperScript},
-                                       {" end", QColor(), V::AlignNormal}};
+    const std::vector<FormattedRun> expected = {
+        {"E=mc", QColor(), V::AlignNormal}, {"2", QColor(), V::AlignSuperScript},
+        {" H", QColor(), V::AlignNormal},   {"2", QColor(), V::AlignSubScript},
+        {"O ", QColor(), V::AlignNormal},   {"marked", QColor(255, 255, 0), V::AlignNormal},
+        {" ", QColor(), V::AlignNormal},    {"both", QColor(0, 255, 0), V::AlignSuperScript},
+        {" end", QColor(), V::AlignNormal}};
     // As another program writes them: \highlight, \cb and \chcbpat name the
     // background in the colour table; \nosupersub and \super0 end a raised run.
     const std::string written =
@@ -105,8 +102,8 @@ TEST(RtfWriter, ParagraphColourAndIndentsAreReadAndWrittenBack)
         std::vector<Paragraph> r;
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
             const QTextBlockFormat f = b.blockFormat();
-            r.push_back({f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor(), f.leftMargin(),
-                         f.textIndent(), f.rightMargin()});
+            r.push_back({f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor(),
+                         f.leftMargin(), f.textIndent(), f.rightMargin()});
         }
         return r;
     };

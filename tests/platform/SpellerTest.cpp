@@ -1,6 +1,6 @@
 #include "platform/Speller.h"
-#include "platform/SpellWordList.h"
 #include "platform/Prompter.h"
+#include "platform/SpellWordList.h"
 
 #include "common/TestFiles.h"
 

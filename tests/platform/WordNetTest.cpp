@@ -1,5 +1,5 @@
-#include "platform/SpellWordList.h"
 #include "platform/WordNet.h"
+#include "platform/SpellWordList.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@ public:
         add({"BORN", ValueType::Date, 8, 0}, Value::ofDate(julianDay(1980, 5, 17)));
         add({"MARRIED", ValueType::Logical, 1, 0}, Value::ofLogical(true));
         add({"NOTES", ValueType::String, 0, 0}, Value::ofString("The quick brown fox"));
-        add({"BLANKNUM", ValueType::Number, 5, 0}, Value{}); // a blank numeric field
+        add({"BLANKNUM", ValueType::Number, 5, 0}, Value{});                  // a blank numeric field
         add({"RAWDATE", ValueType::Date, 8, 0}, Value::ofString("20240301")); // as stored
     }
 
@@ -30,8 +30,8 @@ public:
     {
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const std::string& f = fields_[i].name;
-            if (f.size() == name.size()
-                && std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) { return a == std::toupper(b); }))
+            if (f.size() == name.size() &&
+                std::equal(f.begin(), f.end(), name.begin(), [](char a, char b) { return a == std::toupper(b); }))
                 return static_cast<int>(i);
         }
         return -1;
@@ -452,15 +452,13 @@ TEST(XBaseExpr, DepthAndLengthLimits)
 
     // A long chain of operators makes a deep tree: refused, not a stack overflow.
     std::string chain = "1";
-    for (int i = 0; i < 1000; ++i)
-        chain += "+1";
+    for (int i = 0; i < 1000; ++i) chain += "+1";
     EXPECT_FALSE(Expression::parse(chain, table, &error));
     EXPECT_EQ(error.message.rfind("Expression nested too deeply", 0), 0u) << error.message;
 
     // A long run of OR stays flat.
     std::string alternatives = "AGE = 0";
-    for (int i = 1; i < 300; ++i)
-        alternatives += " OR AGE = " + std::to_string(i);
+    for (int i = 1; i < 300; ++i) alternatives += " OR AGE = " + std::to_string(i);
     const auto e = Expression::parse(alternatives, table, &error);
     ASSERT_TRUE(e) << error.message;
     EXPECT_TRUE(e->test(table));

@@ -16,9 +16,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using session::ExportData;
 using platform::DbfFieldDef;
 using platform::DbfTable;
+using session::ExportData;
 
 // ---------------------------------------------------------------- names
 
@@ -57,16 +57,25 @@ INSTANTIATE_TEST_SUITE_P(
     Table, NamingRules,
     ::testing::Values(
         NamingCase{"prefix", true, {"LOVE", "MONEY", "WAR"}, {"CASENO"}, {"WORD1", "WORD2", "WORD3"}},
-        NamingCase{"cut to ten, blanks", false, {"ABC DEF GHIJ", "ABC DEF GHXX"}, {"CASENO"},
-                   {"ABC_DEF_GH", "ABC_DEF_G1"}},
+        NamingCase{
+            "cut to ten, blanks", false, {"ABC DEF GHIJ", "ABC DEF GHXX"}, {"CASENO"}, {"ABC_DEF_GH", "ABC_DEF_G1"}},
         NamingCase{"digit first", false, {"LOVE", "9LIVES"}, {"CASENO"}, {"LOVE", "WORD2"}},
-        NamingCase{"CASENO and crosstab names taken", false, {"CASENO", "GROUP"}, {"CASENO", "group"},
+        NamingCase{"CASENO and crosstab names taken",
+                   false,
+                   {"CASENO", "GROUP"},
+                   {"CASENO", "group"},
                    {"CASENO___1", "GROUP____1"}},
         NamingCase{"short names padded", false, {"ABC", "abc"}, {"CASENO", "ABC"}, {"ABC______1", "WORD2"}},
-        NamingCase{"nine digits used: prefix name", false, nineClashes(), {"CASENO"},
+        NamingCase{"nine digits used: prefix name",
+                   false,
+                   nineClashes(),
+                   {"CASENO"},
                    {"ABCDEFGHIJ", "ABCDEFGHI1", "ABCDEFGHI2", "ABCDEFGHI3", "ABCDEFGHI4", "ABCDEFGHI5", "ABCDEFGHI6",
                     "ABCDEFGHI7", "ABCDEFGHI8", "ABCDEFGHI9", "WORD11"}},
-        NamingCase{"prefix name of a crosstab variable", true, {"LOVE", "MONEY"}, {"CASENO", "WORD1"},
+        NamingCase{"prefix name of a crosstab variable",
+                   true,
+                   {"LOVE", "MONEY"},
+                   {"CASENO", "WORD1"},
                    {"WORD1____1", "WORD2"}}));
 
 TEST(ExportNames, AppendingNeverTakesAFieldTheExportDidNotMake)
@@ -122,7 +131,7 @@ TEST(ExportDescriptions, AppendedLinesReplaceTheirDescription)
     EXPECT_EQ(lines[2], "OLD\t1\t0\t4\t\t\t\t\t\t\t\t\t\tFrequency of OLD\t\t\t\t");
 
     EXPECT_EQ(session::FindVariableDescription({"1111111", "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tGroup"}, "GROUP",
-                                           ExportData::Frequency),
+                                               ExportData::Frequency),
               "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tGroup");
     // The header line is never a variable's line; a missing one gets the layout.
     EXPECT_EQ(session::FindVariableDescription({"GROUP\tx"}, "GROUP", ExportData::Percent),
@@ -149,17 +158,32 @@ TEST(ExportDescriptions, RewritesKeepUnchangedLinesAndTheFileCodePage)
          "1111111\r\n" + word + "Frequency of \xC9T\xC9\t\t\t\t\r\n" + town + "R\xE9gion\r\n",
          {"1111111", word + "Percent of ÉTÉ\t\t\t\t", town + "Région"},
          "1111111\r\n" + word + "Percent of \xC9T\xC9\t\t\t\t\r\n" + town + "R\xE9gion\r\n"},
-        {"UTF-8 stays UTF-8", "1111111\r\n" + town + "Région\r\n", {"1111111", town + "Région", word + "ÉTÉ"},
+        {"UTF-8 stays UTF-8",
+         "1111111\r\n" + town + "Région\r\n",
+         {"1111111", town + "Région", word + "ÉTÉ"},
          "1111111\r\n" + town + "Région\r\n" + word + "ÉTÉ\r\n"},
-        {"a byte-order mark: UTF-8, the mark kept", "\xEF\xBB\xBF" "1111111\r\n", {"1111111", word + "ÉTÉ"},
-         "\xEF\xBB\xBF" "1111111\r\n" + word + "ÉTÉ\r\n"},
-        {"line feeds and no final line end", "1111111\n" + town + "Town", {"1111111", town + "Town", word + "é"},
+        {"a byte-order mark: UTF-8, the mark kept",
+         "\xEF\xBB\xBF"
+         "1111111\r\n",
+         {"1111111", word + "ÉTÉ"},
+         "\xEF\xBB\xBF"
+         "1111111\r\n" +
+             word + "ÉTÉ\r\n"},
+        {"line feeds and no final line end",
+         "1111111\n" + town + "Town",
+         {"1111111", town + "Town", word + "é"},
          "1111111\n" + town + "Town\n" + word + "\xE9\n"},
-        {"empty lines at the end stay at the end", "1111111\r\n\r\n\r\n", {"1111111", word + "x"},
+        {"empty lines at the end stay at the end",
+         "1111111\r\n\r\n\r\n",
+         {"1111111", word + "x"},
          "1111111\r\n" + word + "x\r\n\r\n\r\n"},
-        {"nothing changed: the very bytes", "1111111\r" + town + "Town\r\n\n", {"1111111", town + "Town"},
+        {"nothing changed: the very bytes",
+         "1111111\r" + town + "Town\r\n\n",
+         {"1111111", town + "Town"},
          "1111111\r" + town + "Town\r\n\n"},
-        {"a new file: cp1252 with CR LF", "", {"1111111", word + "Frequency of ÉTÉ"},
+        {"a new file: cp1252 with CR LF",
+         "",
+         {"1111111", word + "Frequency of ÉTÉ"},
          "1111111\r\n" + word + "Frequency of \xC9T\xC9\r\n"},
     };
     const fs::path dir = testfiles::freshFolder();
@@ -224,7 +248,9 @@ TEST(ExportDescriptions, NewLinesTakeTheTablesCodePageAndGoBeforeTheEndMark)
     EXPECT_EQ(session::UnstorableCharacters(stored, polish), "ŁŹ");
     EXPECT_THROW(session::DescriptionBytes(stored, polish), platform::DbfError);
     EXPECT_THROW(session::DescriptionBytes(stored, polish, "Ł"), platform::DbfError);
-    EXPECT_EQ(session::DescriptionBytes(stored, polish, "ŁŹ"), "1111111\r\n" + word + "Frequency of ?\xE0" "D?\r\n\x1A");
+    EXPECT_EQ(session::DescriptionBytes(stored, polish, "ŁŹ"), "1111111\r\n" + word +
+                                                                   "Frequency of ?\xE0"
+                                                                   "D?\r\n\x1A");
     EXPECT_THROW(session::WriteDescriptionFile(dir / "NEW.STR", polish), platform::DbfError);
     EXPECT_FALSE(fs::exists(dir / "NEW.STR"));
 }
@@ -263,15 +289,22 @@ TEST(ExportFilesOfTheTable, NoExportNameMayReplaceAFileOfTheDataTable)
         fs::path file;
         bool refused;
     } cases[] = {
-        {dir / "HOST.DBF", true},   {dir / "host.dbf", true},    {dir / "Host.dbf", true},
-        {dir / "HOST.str", true},   {dir / "host.VLB", true},    {dir / "host.dbt", true},
-        {dir / "HOST.FPT", true},   {dir / "bytown.idx", true},  {dir / "BYTOWN.str", false},
-        {dir / "HOSTS.DBF", false}, {dir / "HOST.1.DBF", false}, {other / "HOST.DBF", false},
+        {dir / "HOST.DBF", true},
+        {dir / "host.dbf", true},
+        {dir / "Host.dbf", true},
+        {dir / "HOST.str", true},
+        {dir / "host.VLB", true},
+        {dir / "host.dbt", true},
+        {dir / "HOST.FPT", true},
+        {dir / "bytown.idx", true},
+        {dir / "BYTOWN.str", false},
+        {dir / "HOSTS.DBF", false},
+        {dir / "HOST.1.DBF", false},
+        {other / "HOST.DBF", false},
         {dir / "sub" / ".." / "host.dbf", true},
     };
     fs::create_directory(dir / "sub");
-    for (const Case& c : cases)
-        EXPECT_EQ(session::WritesDataTableFile(c.file, table, index), c.refused) << c.file;
+    for (const Case& c : cases) EXPECT_EQ(session::WritesDataTableFile(c.file, table, index), c.refused) << c.file;
     EXPECT_FALSE(session::WritesDataTableFile(dir / "bytown.idx", table));
 }
 
@@ -290,12 +323,9 @@ struct Counted {
         const auto love = words.intern("LOVE");
         const auto money = words.intern("MONEY");
         const auto other = words.intern("OTHER");
-        if (onDisk)
-            store = std::make_unique<engine::DiskCaseStore>(folder);
-        else
-            store = std::make_unique<engine::MemoryCaseStore>();
-        store->beginRun(words, 1,
-                        {{"GROUP", 'N', 2, 0}, {"NAME", 'C', 10, 0}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0}},
+        if (onDisk) store = std::make_unique<engine::DiskCaseStore>(folder);
+        else store = std::make_unique<engine::MemoryCaseStore>();
+        store->beginRun(words, 1, {{"GROUP", 'N', 2, 0}, {"NAME", 'C', 10, 0}, {"WHEN", 'D', 8, 0}, {"OK", 'L', 1, 0}},
                         "cp1252");
         const std::vector<engine::CaseEntry> c1 = {{1.5, love, 1, 0}, {1.0, love, 2, 0}, {3.0, money, 1, 0}};
         const std::vector<engine::CaseEntry> c3 = {{3.5, money, 1, 0}};
@@ -387,7 +417,8 @@ TEST_F(ExportFiles, NewKeywordTableReadsBackWithTypedVariables)
     EXPECT_EQ(str[1], "GROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t");
     EXPECT_EQ(str[2], "NAME\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\tRespondent");
     EXPECT_EQ(str[5], "WORD1\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tFrequency of LOVE");
-    EXPECT_EQ(testfiles::readBytes(dir / "COUNTS.STR").find("\n"), testfiles::readBytes(dir / "COUNTS.STR").find("\r\n") + 1);
+    EXPECT_EQ(testfiles::readBytes(dir / "COUNTS.STR").find("\n"),
+              testfiles::readBytes(dir / "COUNTS.STR").find("\r\n") + 1);
 }
 
 TEST_F(ExportFiles, PythonDbfreadReadsTheKeywordTable)
@@ -403,9 +434,10 @@ TEST_F(ExportFiles, PythonDbfreadReadsTheKeywordTable)
     const fs::path file = dir / "PERCENT.DBF";
     session::WriteKeywordTable(file, what, *counted.store, {});
     const fs::path script = dir / "read.py";
-    std::ofstream(script) << "import dbfread,sys\n"
-                             "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
-                             "    print(r['CASENO'], r['NAME'], r['WHEN'], r['OK'], '%.4f' % r['LOVE'], '%.4f' % r['MONEY'])\n";
+    std::ofstream(script)
+        << "import dbfread,sys\n"
+           "for r in dbfread.DBF(sys.argv[1], encoding='cp1252'):\n"
+           "    print(r['CASENO'], r['NAME'], r['WHEN'], r['OK'], '%.4f' % r['LOVE'], '%.4f' % r['MONEY'])\n";
     const std::string command = "/usr/bin/python3 " + script.string() + " " + file.string();
     FILE* p = popen(command.c_str(), "r");
     ASSERT_NE(p, nullptr);
@@ -424,7 +456,8 @@ TEST_F(ExportFiles, PythonDbfreadReadsTheKeywordTable)
 fs::path makeHost(const fs::path& dir)
 {
     const fs::path file = dir / "HOST.DBF";
-    DbfTable::create(file, {{"TEXT", 'M', 10, 0}, {"GROUP", 'N', 2, 0}, {"LOVE", 'N', 3, 0}}, platform::DbfFormat::FoxPro);
+    DbfTable::create(file, {{"TEXT", 'M', 10, 0}, {"GROUP", 'N', 2, 0}, {"LOVE", 'N', 3, 0}},
+                     platform::DbfFormat::FoxPro);
     DbfTable t;
     t.open(file);
     for (int i = 1; i <= 4; ++i) {
@@ -436,7 +469,7 @@ fs::path makeHost(const fs::path& dir)
     t.post();
     t.close();
     session::WriteDescriptionFile(dir / "HOST.STR", {"1111111", "TEXT\t2\t0\t10\t0\t\t1\t\t1\t\t-1\t0\t0\tText",
-                                                 "LOVE\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\tLove score"});
+                                                     "LOVE\t1\t0\t3\t0\t\t1\t\t1\t\t-1\t0\t0\tLove score"});
     return file;
 }
 
@@ -473,7 +506,7 @@ TEST_F(ExportFiles, AppendAddsThenReplacesItsOwnVariables)
         for (int r = 1; r <= 4; ++r) {
             ASSERT_TRUE(t.go(r));
             EXPECT_EQ(t.text("TEXT"), "record " + std::to_string(r)); // the memo file still fits
-            EXPECT_EQ(t.number("LOVE"), 100 + r);                      // the host's own variable untouched
+            EXPECT_EQ(t.number("LOVE"), 100 + r);                     // the host's own variable untouched
             EXPECT_EQ(t.text("WORD1"), expected[static_cast<std::size_t>(r - 1)].first) << r;
             EXPECT_EQ(t.text("MONEY"), expected[static_cast<std::size_t>(r - 1)].second) << r;
         }
@@ -515,9 +548,9 @@ TEST_F(ExportFiles, AFailedAppendLeavesTableAndDescriptionByteIdentical)
     const auto plan = session::PlanAppend(what, fieldsOf(host), session::ReadDescriptionFile(dir / "HOST.STR"));
     // Stopped after the counted cases were written, while the others are set to 0.
     EXPECT_THROW(session::AppendKeywordFields(host, plan, what.kind, *counted.store, what.keywords, nullptr,
-                                          [&](int percent) {
-                                              if (percent >= 50) throw std::runtime_error("stopped");
-                                          }),
+                                              [&](int percent) {
+                                                  if (percent >= 50) throw std::runtime_error("stopped");
+                                              }),
                  std::runtime_error);
     EXPECT_EQ(testfiles::readBytes(host), before);
     EXPECT_EQ(testfiles::readBytes(dir / "HOST.STR"), strBefore);

@@ -46,10 +46,7 @@ bool injectError()
 } // namespace
 
 extern "C" {
-ssize_t write(int fd, const void* buffer, size_t n)
-{
-    return injectError() ? -1 : syscall(SYS_write, fd, buffer, n);
-}
+ssize_t write(int fd, const void* buffer, size_t n) { return injectError() ? -1 : syscall(SYS_write, fd, buffer, n); }
 ssize_t pwrite(int fd, const void* buffer, size_t n, off_t offset)
 {
     return injectError() ? -1 : syscall(SYS_pwrite64, fd, buffer, n, offset);
@@ -58,14 +55,8 @@ ssize_t pwrite64(int fd, const void* buffer, size_t n, off_t offset)
 {
     return injectError() ? -1 : syscall(SYS_pwrite64, fd, buffer, n, offset);
 }
-int fsync(int fd)
-{
-    return injectError() ? -1 : static_cast<int>(syscall(SYS_fsync, fd));
-}
-int rename(const char* from, const char* to)
-{
-    return injectError() ? -1 : renameat(AT_FDCWD, from, AT_FDCWD, to);
-}
+int fsync(int fd) { return injectError() ? -1 : static_cast<int>(syscall(SYS_fsync, fd)); }
+int rename(const char* from, const char* to) { return injectError() ? -1 : renameat(AT_FDCWD, from, AT_FDCWD, to); }
 }
 
 namespace {
@@ -79,7 +70,8 @@ void writeAll(const fs::path& f, const std::string& bytes) { std::ofstream(f, st
 std::map<std::string, std::string> snapshot(const fs::path& folder)
 {
     std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(folder)) files[e.path().filename().string()] = testfiles::readBytes(e.path());
+    for (const auto& e : fs::directory_iterator(folder))
+        files[e.path().filename().string()] = testfiles::readBytes(e.path());
     return files;
 }
 
@@ -131,7 +123,10 @@ struct ExportSet : ::testing::Test {
         return out;
     }
 
-    session::AppendPlan plan() const { return session::PlanAppend(what, fields(), session::ReadDescriptionFile(dir / "HOST.STR")); }
+    session::AppendPlan plan() const
+    {
+        return session::PlanAppend(what, fields(), session::ReadDescriptionFile(dir / "HOST.STR"));
+    }
 
     void append(const platform::files::StepHook& hook = {})
     {

@@ -26,9 +26,15 @@ protected:
     {
         folder = testfiles::freshFolder();
         file = folder / "CASES.DBF";
-        platform::DbfTable::create(file, {{"TEXT", 'M', 10, 0}, {"NAME", 'C', 8, 0}, {"AGE", 'N', 3, 0},
-                                          {"SCORE", 'N', 8, 2}, {"INCOME", 'B', 8, 0}, {"BORN", 'D', 8, 0},
-                                          {"OK", 'L', 1, 0}, {"COUNT", 'I', 4, 0}, {"DOC", 'W', 4, 0}});
+        platform::DbfTable::create(file, {{"TEXT", 'M', 10, 0},
+                                          {"NAME", 'C', 8, 0},
+                                          {"AGE", 'N', 3, 0},
+                                          {"SCORE", 'N', 8, 2},
+                                          {"INCOME", 'B', 8, 0},
+                                          {"BORN", 'D', 8, 0},
+                                          {"OK", 'L', 1, 0},
+                                          {"COUNT", 'I', 4, 0},
+                                          {"DOC", 'W', 4, 0}});
         t.open(file);
         for (const char* text : {"Cat and cat; category. CAT!", "the cat sat\r\non the mat", "Catalogue: cat, cats"}) {
             t.append();
@@ -79,8 +85,8 @@ TEST_F(FieldEditingTest, ReplaceAllFromTheMiddleChangesThisAndTheFollowingCasesO
 {
     t.next(); // the second case, caret after "the "
     const int field = t.fieldIndex("TEXT");
-    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 4, "cat", "dog",
-                                                         {false, true, true}, words);
+    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 4, "cat",
+                                                             "dog", {false, true, true}, words);
     EXPECT_TRUE(result.error.empty()) << result.error;
     EXPECT_EQ(result.count, 2);
     EXPECT_EQ(t.recNo(), 3); // on the last case changed
@@ -93,8 +99,8 @@ TEST_F(FieldEditingTest, ReplaceAllFromTheMiddleChangesThisAndTheFollowingCasesO
 TEST_F(FieldEditingTest, ReplaceAllWithMatchCaseAcrossEveryCase)
 {
     const int field = t.fieldIndex("TEXT");
-    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 0, "Cat", "Dog",
-                                                         {true, false, true}, words);
+    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 0, "Cat",
+                                                             "Dog", {true, false, true}, words);
     EXPECT_EQ(result.count, 2);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Dog and cat; category. CAT!", "the cat sat\r\non the mat",
                                                  "Dogalogue: cat, cats"}));
@@ -124,8 +130,8 @@ TEST_F(FieldEditingTest, ARefusedPostKeepsTheTableConsistent)
     readOnly.open(file, platform::DbfOpenMode::ReadOnly);
     readOnly.first();
     const int field = readOnly.fieldIndex("TEXT");
-    const auto result = session::editing::replaceAcrossCases(readOnly, field, session::editing::fieldText(readOnly, field), 0,
-                                                         "cat", "dog", {false, false, true}, words);
+    const auto result = session::editing::replaceAcrossCases(
+        readOnly, field, session::editing::fieldText(readOnly, field), 0, "cat", "dog", {false, false, true}, words);
     EXPECT_FALSE(result.error.empty());
     EXPECT_EQ(result.count, 0);
     EXPECT_EQ(readOnly.state(), platform::DbfState::Browse);
@@ -145,8 +151,8 @@ TEST_F(FieldEditingTest, ReplaceInARichTextFieldKeepsItsFormatting)
     t.setBytes(field, platform::rtf::writeRtf(doc));
     t.post();
     EXPECT_EQ(session::editing::fieldText(t, field), "A cat and a bold cat");
-    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 0, "cat", "dog",
-                                                         {false, true, true}, words);
+    const auto result = session::editing::replaceAcrossCases(t, field, session::editing::fieldText(t, field), 0, "cat",
+                                                             "dog", {false, true, true}, words);
     EXPECT_EQ(result.count, 2);
     t.go(1);
     QTextDocument back;
@@ -167,8 +173,8 @@ TEST_F(FieldEditingTest, TypedValuesAreCheckedPerFieldTypeBeforeTheyReachTheTabl
     } cases[] = {
         {"AGE", "42", true, "42"},
         {"AGE", "4x", false, ""},
-        {"AGE", "4.5", false, ""},      // an integer field
-        {"AGE", "12345", false, ""},    // too wide for N 3
+        {"AGE", "4.5", false, ""},   // an integer field
+        {"AGE", "12345", false, ""}, // too wide for N 3
         {"SCORE", "3.25", true, "3.25"},
         {"SCORE", "abc", false, ""},
         {"BORN", "2024-02-29", true, "2024-02-29"},

@@ -23,9 +23,9 @@ TEST(CaseFilterFromCondition, HostConditions)
         {"  !DELETED()  ", "", false},
         {"", "", false},
         {"(SEX=1) .AND. !DELETED()", "(SEX=1)", true},
-        {"(AGE>18)", "(AGE>18)", true},             // short: kept as written, but a filter all the same
+        {"(AGE>18)", "(AGE>18)", true},                             // short: kept as written, but a filter all the same
         {"(INCOME>30000 .OR. X=1)", "INCOME>30000 .OR. X=1", true}, // 20 characters inside one pair
-        {"(SEX=1) AND !DELETED()", "SEX=1", true}, // the record filter's index: its own pair comes off
+        {"(SEX=1) AND !DELETED()", "SEX=1", true},                  // the record filter's index: its own pair comes off
         {"((SEX=1)) AND !DELETED()", "(SEX=1)", true},
         {"(A=1) .OR. (B=2) AND !DELETED()", "(A=1) .OR. (B=2)", true}, // not enclosed: nothing to take off
         {"(SEX=1).AND.!DELETED()", "(SEX=1)", true},
@@ -49,10 +49,10 @@ TEST(CaseFilterFromCondition, HostConditions)
 TEST(CaseFilterFromCondition, RecordFilterConditionReadsBackExactly)
 {
     // What the record filter writes into the index, the start-up reads back as it was applied.
-    for (const char* text : {"GROUP = 1", "(GROUP = 1)", "((GROUP = 1))", "A=1 .OR. B=2", "(A=1) .OR. (B=2)",
-                             "X", "NAME = \")\" .OR. X", "NAME = [)] AND X", "NAME = ')' OR X",
-                             "CODE = \"AND !DELETED()\"", "X AND !DELETED()", "X .AND. !DELETED()",
-                             "(SEX=1) .AND. !DELETED()", "LEN(NAME) > 40 .AND. SUBSTR(NAME, 1, 1) = \"(\""}) {
+    for (const char* text :
+         {"GROUP = 1", "(GROUP = 1)", "((GROUP = 1))", "A=1 .OR. B=2", "(A=1) .OR. (B=2)", "X", "NAME = \")\" .OR. X",
+          "NAME = [)] AND X", "NAME = ')' OR X", "CODE = \"AND !DELETED()\"", "X AND !DELETED()", "X .AND. !DELETED()",
+          "(SEX=1) .AND. !DELETED()", "LEN(NAME) > 40 .AND. SUBSTR(NAME, 1, 1) = \"(\""}) {
         const session::CaseFilter f = caseFilterFromCondition(engine::FilterIndexCondition(true, text));
         EXPECT_EQ(f.text, text);
         EXPECT_TRUE(f.active) << text;

@@ -1,9 +1,9 @@
 // The report to the host, section by section, byte for byte.
 #include "session/OutputReport.h"
 
+#include "common/TestFiles.h"
 #include "engine/Options.h"
 #include "foundation/NumberFormat.h"
-#include "common/TestFiles.h"
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -36,12 +36,9 @@ TEST(OutputReportGrid, ThreeColumnsMakeOnePageWithoutPageLine)
     ReportGrid g;
     g.Rows = {{"", "FREQUENCY", "% SHOWED", "NB CASES"}, {"GOOD", "7", " 38.9%", "3"}, {"WAIT", "  2", "11.1%", "2"}};
     const Lines expected = {
-        " Frequency table of Included words sorted by Word",
-        "",
-        "               FREQUENCY  % SHOWED  NB CASES ",
-        "",
-        "           GOOD      7     38.9%         3   ",
-        "           WAIT      2     11.1%         2   ",
+        " Frequency table of Included words sorted by Word", "",
+        "               FREQUENCY  % SHOWED  NB CASES ",     "",
+        "           GOOD      7     38.9%         3   ",     "           WAIT      2     11.1%         2   ",
     };
     EXPECT_EQ(GridToReport(g, FrequencyTitle("Included", "Word")), expected);
 }
@@ -58,12 +55,7 @@ TEST(OutputReportGrid, FifteenColumnsFitOnePageSixteenMakeTwo)
 
     const Lines sixteen = GridToReport(numberedGrid(16), "T");
     const Lines expectedTail = {
-        "",
-        "    Page 2 of 2",
-        "",
-        std::string(15, ' ') + "   C16    ",
-        "",
-        "           WORD     16   ",
+        "", "    Page 2 of 2", "", std::string(15, ' ') + "   C16    ", "", "           WORD     16   ",
     };
     ASSERT_EQ(sixteen.size(), 2u + 5u + expectedTail.size());
     EXPECT_EQ(Lines(sixteen.begin(), sixteen.begin() + 4), (Lines{"T", "", "    Page 1 of 2", ""}));
@@ -74,9 +66,7 @@ TEST(OutputReportGrid, FifteenColumnsFitOnePageSixteenMakeTwo)
 TEST(OutputReportGrid, HeadersAreCentredAndLongValuesWidenTheirColumn)
 {
     ReportGrid g;
-    g.Rows = {{"", "ABCDEFGHIJKL", "SHORT"},
-              {"AVERYLONGKEYWORDINDEED", "1", "123456789"},
-              {"B", "5", "22"}};
+    g.Rows = {{"", "ABCDEFGHIJKL", "SHORT"}, {"AVERYLONGKEYWORDINDEED", "1", "123456789"}, {"B", "5", "22"}};
     const Lines expected = {
         "T",
         "",
@@ -98,11 +88,7 @@ TEST(OutputReportGrid, CrosstabFieldsKeepABlankBetweenThem)
     ReportGrid g;
     g.Rows = {{"KEYWORD", "Transfield Path", "Changer Abcdef"}, {"NEGATIVE", "22032.0", "1.0"}};
     const Lines expected = {
-        "T",
-        "",
-        "       KEYWORD Transfield Changer A ",
-        "",
-        "       NEGATIVE 22032.0       1.0   ",
+        "T", "", "       KEYWORD Transfield Changer A ", "", "       NEGATIVE 22032.0       1.0   ",
     };
     EXPECT_EQ(GridToReport(g, "T"), expected);
 }
@@ -275,8 +261,9 @@ TEST(OutputReportFile, SectionsInOrderInTheWindowsCodePageWithCrLf)
     f.report.Choices.SaveFrequencyMatrix = false;
     const std::string sections = OutputReportBytes(f.report);
     const std::string tail = "\r\nX\r\n\r\n                   1     \r\n\r\n           CAF\xC9      3   \r\n"
-                             "\r\nK\r\n\r\n RECNO " + std::string(35, ' ') + " KEYWORD " + std::string(35, ' ') +
-                             "\r\n\r\n   1   " + std::string(34, ' ') + "a  CAF\xC9   b" + std::string(34, ' ') + "\r\n";
+                             "\r\nK\r\n\r\n RECNO " +
+                             std::string(35, ' ') + " KEYWORD " + std::string(35, ' ') + "\r\n\r\n   1   " +
+                             std::string(34, ' ') + "a  CAF\xC9   b" + std::string(34, ' ') + "\r\n";
     ASSERT_GE(sections.size(), tail.size());
     EXPECT_EQ(sections.substr(sections.size() - tail.size()), tail);
     EXPECT_EQ(sections.find("Word Count"), std::string::npos);

@@ -17,7 +17,7 @@ TEST(CommandLine, SplitsTextFieldsAndVariables)
         {{"T.DBF", "T1", "T2"}, {"T1", "T2"}, {}},
         {{"T.DBF", "T1", "/", "V1", "V2"}, {"T1"}, {"V1", "V2"}},
         {{"T.DBF", "T1", "/"}, {"T1"}, {}},
-        {{"T.DBF", "/", "T1"}, {"/", "T1"}, {}}, // a "/" in second place names a field
+        {{"T.DBF", "/", "T1"}, {"/", "T1"}, {}},                            // a "/" in second place names a field
         {{"T.DBF", "T1", "/", "V1", "/", "V2"}, {"T1", "/", "V1"}, {"V2"}}, // the last "/" counts
     };
     for (const auto& c : cases) {

@@ -1,3 +1,5 @@
+#include "common/HeaderFieldName.h"
+#include "common/TestFiles.h"
 #include "engine/VarInfo.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
@@ -5,8 +7,6 @@
 #include "tools/lexitrak-host/Csv.h"
 #include "tools/lexitrak-host/HostImport.h"
 #include "tools/lexitrak-host/HostRun.h"
-#include "common/HeaderFieldName.h"
-#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,9 @@ TEST(Csv, ReadsRfc4180)
         {"no final line break, LF", "a,b\nc,d", {{"a", "b"}, {"c", "d"}}},
         {"quoted comma", "\"x, y\",z\n", {{"x, y", "z"}}},
         {"doubled quotes", "\"say \"\"hi\"\"\",\"\"\"\"\n", {{"say \"hi\"", "\""}}},
-        {"line breaks inside quotes", "\"one\r\ntwo\nthree\",4\r\nnext,5\r\n", {{"one\r\ntwo\nthree", "4"}, {"next", "5"}}},
+        {"line breaks inside quotes",
+         "\"one\r\ntwo\nthree\",4\r\nnext,5\r\n",
+         {{"one\r\ntwo\nthree", "4"}, {"next", "5"}}},
         {"empty fields", ",,\n\"\",x,\n", {{"", "", ""}, {"", "x", ""}}},
         {"byte-order mark and UTF-8", "\xEF\xBB\xBFna\xC3\xAFve,\xE2\x82\xAC\n", {{"naïve", "€"}}},
         {"blanks kept", " a , b \n", {{" a ", " b "}}},
@@ -60,11 +62,10 @@ TEST(Csv, ReadsRfc4180)
 TEST(HostImport, MakesTheTableAndItsDescriptionFiles)
 {
     const fs::path dir = freshFolder();
-    writeAll(dir / "survey.csv",
-             "id,Answer text,region,score,zip,note\r\n"
-             "1,\"I liked it, mostly.\r\nSecond line.\",North,3.5,007,plain\r\n"
-             "2,Nothing to say,South,-2,010,\r\n"
-             "3,\"Très \"\"bien\"\"\",North,,123,x\r\n");
+    writeAll(dir / "survey.csv", "id,Answer text,region,score,zip,note\r\n"
+                                 "1,\"I liked it, mostly.\r\nSecond line.\",North,3.5,007,plain\r\n"
+                                 "2,Nothing to say,South,-2,010,\r\n"
+                                 "3,\"Très \"\"bien\"\"\",North,,123,x\r\n");
     host::ImportOptions options{dir / "survey.csv", dir / "SURVEY.DBF", {"Answer text"}, {"region"}, false};
     const host::ImportResult r = host::importTable(options);
     EXPECT_EQ(r.records, 3);
@@ -74,8 +75,8 @@ TEST(HostImport, MakesTheTableAndItsDescriptionFiles)
         char type;
         int length;
         int decimals;
-    } expect[] = {{"ID", 'N', 1, 0}, {"ANSWER_TEX", 'M', 10, 0}, {"REGION", 'N', 1, 0},
-                  {"SCORE", 'N', 4, 1}, {"ZIP", 'C', 3, 0}, {"NOTE", 'C', 5, 0}};
+    } expect[] = {{"ID", 'N', 1, 0},    {"ANSWER_TEX", 'M', 10, 0}, {"REGION", 'N', 1, 0},
+                  {"SCORE", 'N', 4, 1}, {"ZIP", 'C', 3, 0},         {"NOTE", 'C', 5, 0}};
     platform::DbfTable t;
     t.open(dir / "SURVEY.DBF", platform::DbfOpenMode::ReadOnly);
     ASSERT_EQ(t.fieldCount(), 6);
@@ -388,7 +389,12 @@ TEST(HostRun, FieldNamesWithLettersOutsideAsciiAreMatched)
     const struct Case {
         unsigned char driver;
         std::string bytes; // GRÖßE
-    } cases[] = {{0x03, "GR\xD6\xDF" "E"}, {0x02, "GR\x99\xE1" "E"}, {0x01, "GR\x99\xE1" "E"}};
+    } cases[] = {{0x03, "GR\xD6\xDF"
+                        "E"},
+                 {0x02, "GR\x99\xE1"
+                        "E"},
+                 {0x01, "GR\x99\xE1"
+                        "E"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.driver));
         const fs::path table = dir / "DATA.DBF";

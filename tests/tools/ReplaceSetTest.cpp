@@ -1,19 +1,19 @@
 // Replacing a table with its memo file and description files as one group:
 // an import killed between any two steps leaves the old group or the new
 // one, never a mix, once the next start has put things right.
+#include "common/TestFiles.h"
 #include "platform/FileSet.h"
 #include "platform/SafeFile.h"
 #include "tools/lexitrak-host/HostImport.h"
-#include "common/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <sys/wait.h>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 
 namespace {
 
@@ -123,8 +123,8 @@ TEST(ReplaceSet, AJournalMovesNothingElsewhereButTheBackupsAndNewFilesOfItsWrite
         bool undone;
     } cases[] = {
         {".B.DAT.old" + pid + "_1", ".B.DAT.tmp" + pid + "_4", true},
-        {"victim", "", false},                      // not a backup of this writer
-        {".B.DAT.old1_1", "", false},               // another writer's number
+        {"victim", "", false},                          // not a backup of this writer
+        {".B.DAT.old1_1", "", false},                   // another writer's number
         {".B.DAT.old" + pid + "_1", "precious", false}, // a new file not of this writer
     };
     for (const auto& c : cases) {
@@ -133,8 +133,8 @@ TEST(ReplaceSet, AJournalMovesNothingElsewhereButTheBackupsAndNewFilesOfItsWrite
         writeAll(elsewhere / c.backup, "old b");
         if (!c.replacement.empty()) writeAll(elsewhere / c.replacement, "kept?");
         writeAll(dir / ".A.DAT.replacing", "LEXITRAK REPLACE 1\nPID " + pid + "\nSTATE undo\n" +
-                                               (elsewhere / "B.DAT").string() + "\t" + c.backup + "\t" +
-                                               c.replacement + "\n");
+                                               (elsewhere / "B.DAT").string() + "\t" + c.backup + "\t" + c.replacement +
+                                               "\n");
         platform::files::recoverFolder(dir);
         EXPECT_EQ(testfiles::readBytes(elsewhere / "B.DAT"), c.undone ? "old b" : "new b");
         EXPECT_EQ(fs::exists(elsewhere / c.backup), !c.undone);

@@ -32,8 +32,7 @@ int countColour(const QImage& image, QColor colour)
 {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += near(image.pixelColor(x, y), colour, 4) ? 1 : 0;
+        for (int x = 0; x < image.width(); ++x) n += near(image.pixelColor(x, y), colour, 4) ? 1 : 0;
     return n;
 }
 
@@ -45,8 +44,7 @@ Series bars(const QString& title, QColor colour, std::vector<double> values)
     s.depth = 40;
     s.marks.visible = false;
     s.pointer.visible = false;
-    for (std::size_t i = 0; i < values.size(); ++i)
-        s.add(static_cast<double>(i), values[i], QString("C%1").arg(i + 1));
+    for (std::size_t i = 0; i < values.size(); ++i) s.add(static_cast<double>(i), values[i], QString("C%1").arg(i + 1));
     return s;
 }
 
@@ -98,8 +96,7 @@ TEST(ChartBars, In3DTheBarsAreBoxesAndTurnWithTheView)
     const QImage turned = chart.toImage(QSize(600, 400));
     EXPECT_NE(front, turned);
     // Lines in 3D are ribbons of the series' colour.
-    for (Series& s : chart.seriesList)
-        s.lineVisible = true;
+    for (Series& s : chart.seriesList) s.lineVisible = true;
     EXPECT_GT(countColour(chart.toImage(QSize(600, 400)), Blue), 200);
 }
 

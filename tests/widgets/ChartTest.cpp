@@ -1,15 +1,15 @@
+#include "platform/Prompter.h"
 #include "widgets/ChartPoints3D.h"
 #include "widgets/ChartPrint.h"
-#include "platform/Prompter.h"
 #include "widgets/ChartScatter2D.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QFileInfo>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -42,8 +42,7 @@ bool colourNear(const QImage& image, QPointF centre, const QColor& colour, int r
     for (int dy = -radius; dy <= radius; ++dy)
         for (int dx = -radius; dx <= radius; ++dx) {
             const QPoint p(static_cast<int>(centre.x()) + dx, static_cast<int>(centre.y()) + dy);
-            if (image.rect().contains(p) && near(image.pixelColor(p), colour, 3))
-                return true;
+            if (image.rect().contains(p) && near(image.pixelColor(p), colour, 3)) return true;
         }
     return false;
 }
@@ -67,17 +66,15 @@ TEST(ChartLabels, SecondLabelOnTheSamePointMovesBelowThenRightThenLeft)
     EXPECT_EQ(boxes[3], QRectF(52, 94, 40, 12));  // left
     EXPECT_EQ(boxes[4], boxes[0]);                // no room: above
     for (int i = 0; i < 4; ++i)
-        for (int j = i + 1; j < 4; ++j)
-            EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
+        for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(boxes[i].intersects(boxes[j])) << i << " " << j;
     // Each label at its own gap (the labels of each series keep their own).
-    const auto apart = placeLabels({QPointF(0, 100), QPointF(300, 100)}, {QSizeF(40, 12), QSizeF(40, 12)},
-                                   std::vector<double>{8, 20});
+    const auto apart =
+        placeLabels({QPointF(0, 100), QPointF(300, 100)}, {QSizeF(40, 12), QSizeF(40, 12)}, std::vector<double>{8, 20});
     EXPECT_EQ(apart[0].bottom(), 92);
     EXPECT_EQ(apart[1].bottom(), 80);
     // Beyond the careful limit every label goes above.
     const auto quick = placeLabels(anchors, sizes, 8, 2);
-    for (const QRectF& box : quick)
-        EXPECT_EQ(box, boxes[0]);
+    for (const QRectF& box : quick) EXPECT_EQ(box, boxes[0]);
 }
 
 TEST(ChartScatter2D, PointsLabelsAndBackgroundWhereTheyBelong)
@@ -145,10 +142,10 @@ TEST(ChartMarkers, EveryStyleDrawsItsOwnShape)
         bool centre;
     };
     const Case cases[] = {
-        {PointStyle::Rectangle, true, true},   {PointStyle::Circle, false, true},
-        {PointStyle::Triangle, false, true},   {PointStyle::DownTriangle, true, true},
-        {PointStyle::Cross, false, true},      {PointStyle::DiagonalCross, true, true},
-        {PointStyle::Diamond, false, true},    {PointStyle::SmallDot, false, true},
+        {PointStyle::Rectangle, true, true}, {PointStyle::Circle, false, true},
+        {PointStyle::Triangle, false, true}, {PointStyle::DownTriangle, true, true},
+        {PointStyle::Cross, false, true},    {PointStyle::DiagonalCross, true, true},
+        {PointStyle::Diamond, false, true},  {PointStyle::SmallDot, false, true},
     };
     for (const Case& c : cases) {
         QImage image(40, 40, QImage::Format_ARGB32);
@@ -277,8 +274,7 @@ TEST(ChartSwing, FirstSwingTurnsBackAtThirteenThenAtTwentyFive)
     swing.tick(view, coin); // turns back
     EXPECT_EQ(view.rotation, 324);
     EXPECT_EQ(swing.rotationBound, 25);
-    for (int t = 15; t <= 25; ++t)
-        swing.tick(view, coin);
+    for (int t = 15; t <= 25; ++t) swing.tick(view, coin);
     EXPECT_EQ(view.elevation, 318); // 25 ticks down
     EXPECT_EQ(view.rotation, 335);
     swing.tick(view, coin); // rotation passes 336: a new direction is drawn
@@ -286,8 +282,7 @@ TEST(ChartSwing, FirstSwingTurnsBackAtThirteenThenAtTwentyFive)
     EXPECT_EQ(view.elevation, 319);
     EXPECT_EQ(coins, 1);
     // Swinging forward from the saved view to 25 degrees past it.
-    for (int t = 0; t < 25; ++t)
-        swing.tick(view, coin);
+    for (int t = 0; t < 25; ++t) swing.tick(view, coin);
     EXPECT_EQ(view.rotation, 1); // 336 + 25, modulo 360
     swing.tick(view, coin);
     EXPECT_EQ(view.rotation, 0); // and back
@@ -416,8 +411,7 @@ TEST(ChartScatter2D, LabelsWithoutRoomAreHiddenAndCounted)
     chart.panelColor = Qt::white;
     chart.walls.visible = false;
     Series& s = chart.addSeries();
-    for (int i = 0; i < 60; ++i)
-        s.add(0, 0, QStringLiteral("LABEL%1").arg(i), Qt::red, i); // the later, the heavier
+    for (int i = 0; i < 60; ++i) s.add(0, 0, QStringLiteral("LABEL%1").arg(i), Qt::red, i); // the later, the heavier
     chart.setAxisRange(-1, 1, -1, 1);
     const QSize size(220, 140);
     const QImage counted = chart.toImage(size);

@@ -70,7 +70,8 @@ TEST(OutlineLayout, RowLayoutByStyle)
         const auto layout = LayoutOutlineRow(metrics15(c.style, false), c.level, c.children, c.expanded);
         std::vector<std::pair<int, B>> pictures;
         for (int k = 0; k < layout.pictureCount; ++k)
-            pictures.emplace_back(layout.pictures[static_cast<size_t>(k)].x, layout.pictures[static_cast<size_t>(k)].kind);
+            pictures.emplace_back(layout.pictures[static_cast<size_t>(k)].x,
+                                  layout.pictures[static_cast<size_t>(k)].kind);
         EXPECT_EQ(pictures, c.pictures);
         EXPECT_EQ(layout.textLeft, c.text);
         EXPECT_EQ(layout.highlightLeft, c.highlight);

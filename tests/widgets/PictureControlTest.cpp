@@ -43,8 +43,8 @@ TEST(ImagePlusView, ZoomAndOverflowGiveSourceDestinationAndState)
     };
     for (const Case& c : cases) {
         const widgets::ImageView v = ComputeImageView(c.client, c.picture, c.zoom, c.offset);
-        SCOPED_TRACE(::testing::Message() << "picture " << c.picture.width() << "x" << c.picture.height() << " zoom "
-                                          << c.zoom);
+        SCOPED_TRACE(::testing::Message()
+                     << "picture " << c.picture.width() << "x" << c.picture.height() << " zoom " << c.zoom);
         EXPECT_EQ(v.Source, c.source);
         EXPECT_EQ(v.Dest, c.dest);
         EXPECT_EQ(v.State, c.state);

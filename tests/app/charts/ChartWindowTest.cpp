@@ -3,33 +3,33 @@
 // turning it with the mouse, saving and opening chart files (a bad file keeps
 // the chart), the options dialog, copying and printing; and the crosstab's
 // Chart button on the survey table.
-#include "session/ChartRows.h"
-#include "app/charts/ChartSeriesEditor.h"
 #include "app/charts/ChartWindow.h"
+#include "app/charts/ChartSeriesEditor.h"
 #include "app/charts/ChartWindowOptions.h"
+#include "app/mainwindow/ProgramForms.h"
 #include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "platform/ChartFile.h"
 #include "platform/Prompter.h"
-#include "widgets/StringGrid.h"
-#include "tests/app/mainwindow/MainWindowFixture.h"
+#include "session/ChartRows.h"
 #include "tests/app/charts/ChartControls.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
-#include <QListWidget>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -55,9 +55,7 @@ ChartRowsInput threeByFour()
 {
     ChartRowsInput in;
     in.headers = {"Q1", "Q2", "Q3", "Q4"};
-    in.rows = {{"GOOD", {"10.0%", "20.5%", "", "3"}},
-               {"BAD", {"1", "2", "3", "4"}},
-               {"SLOW", {"0", "7.25", "1", "2"}}};
+    in.rows = {{"GOOD", {"10.0%", "20.5%", "", "3"}}, {"BAD", {"1", "2", "3", "4"}}, {"SLOW", {"0", "7.25", "1", "2"}}};
     in.displayStat = "Row percent";
     in.display = analysis::CellDisplay::RowPercent;
     in.caseOccurrence = true;
@@ -133,8 +131,8 @@ TEST(ChartRows, LineMarginsAndMarkers)
     EXPECT_DOUBLE_EQ(session::lineChartMargin(0, 20), 0.5);
     EXPECT_DOUBLE_EQ(session::lineChartMargin(-0.5, 1000), 1.0);
     using PS = pc::PointStyle;
-    const PS expected[] = {PS::Circle,       PS::Rectangle,     PS::Triangle, PS::Cross,
-                           PS::Star,         PS::DownTriangle, PS::DiagonalCross};
+    const PS expected[] = {PS::Circle, PS::Rectangle,    PS::Triangle,     PS::Cross,
+                           PS::Star,   PS::DownTriangle, PS::DiagonalCross};
     for (int n = 0; n < 7; ++n) EXPECT_EQ(session::SeriesPointerStyle(n), expected[n]) << n;
     EXPECT_EQ(session::SeriesPointerStyle(8), session::SeriesPointerStyle(1)); // the eighth line as the first
 }
@@ -367,7 +365,8 @@ TEST_F(ChartWindowTest, SavedChartOpensAgainAndABadFileKeepsTheChartShown)
     EXPECT_EQ(chart().seriesList[1].title, "BAD");
 
     // A damaged file: an error naming the problem; the chart stays as it was.
-    std::ofstream(folder / "bad.LKX") << R"({"format": "Lexitrak chart", "version": 1, "series": [{"points": [{"value": "x"}]}]})";
+    std::ofstream(folder / "bad.LKX")
+        << R"({"format": "Lexitrak chart", "version": 1, "series": [{"points": [{"value": "x"}]}]})";
     prompts->texts.push_back((folder / "bad.LKX").string());
     ui.open->click();
     EXPECT_EQ(prompts->count("error"), 1);

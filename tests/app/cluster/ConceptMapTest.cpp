@@ -170,8 +170,7 @@ TEST_F(ConceptMaps, KnobTurnsTheTwoDimensionalMap)
 {
     turnTo(DendrogramWindow::Map2DPage);
     const analysis::Configuration& c = *window->config2D();
-    for (const auto& [angle, expect] :
-         {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
+    for (const auto& [angle, expect] : {std::pair{0, 0}, std::pair{90, 1}, std::pair{180, 2}}) {
         widget<QDial>("turnDial2D")->setValue(angle);
         for (int i = 0; i < c.items; ++i) {
             const double x = c.at(i, 0), y = c.at(i, 1);
@@ -209,8 +208,7 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
     widget<QSpinBox>("NbCluster2")->setValue(1);
     EXPECT_EQ(window->MapClusterCount(), 1);
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
-    for (const auto& p : deep().points)
-        EXPECT_EQ(p.color, app::ClusterColour(1));
+    for (const auto& p : deep().points) EXPECT_EQ(p.color, app::ClusterColour(1));
     turnTo(DendrogramWindow::Map2DPage);
     EXPECT_EQ(widget<QSpinBox>("NbCluster1")->value(), 1);
 }
@@ -399,9 +397,9 @@ TEST_F(ChartOptions, FirstStartKeepsTheDesignAndCloseWritesTheWholeSection)
     EXPECT_EQ(static_cast<ChartOptionsDialog::Result>(dialog.result()), ChartOptionsDialog::Result::Ok);
     EXPECT_EQ(read("Chart1", "Point style"), "6");
     EXPECT_EQ(read("Chart1", "Title"), "Line one\\nLine [two]\\\\");
-    for (const char* key : {"Mark transparent", "Mark background", "Mark frame", "Mark gap", "Point visible",
-                            "Point 3D", "Point size", "Background", "Wall visible", "Wall transparent", "Wall 3D",
-                            "Show Title", "Title font", "Marks font"})
+    for (const char* key :
+         {"Mark transparent", "Mark background", "Mark frame", "Mark gap", "Point visible", "Point 3D", "Point size",
+          "Background", "Wall visible", "Wall transparent", "Wall 3D", "Show Title", "Title font", "Marks font"})
         EXPECT_NE(read("Chart1", key), "<none>") << key;
     EXPECT_EQ(read("Chart2", "Point style"), "<none>");
     // The file has no stray section from the title.
@@ -528,8 +526,7 @@ TEST_F(ConceptMaps, LabelsOfACrowdedMapNeitherOverlapNorCoverAPoint)
     const int w = series.pointer.width, h = series.pointer.height;
     int shown = 0;
     for (std::size_t i = 0; i < 30; ++i) {
-        if (!layout.labels[i].shown)
-            continue;
+        if (!layout.labels[i].shown) continue;
         ++shown;
         const QRectF box = layout.labels[i].box;
         for (std::size_t j = 0; j < 30; ++j) {
@@ -648,6 +645,5 @@ TEST_F(ConceptMaps, MaxIterationsZeroShowsTheStart)
     std::mt19937 reference(4711u);
     const analysis::Configuration& c = *window->config2D();
     for (int i = 0; i < c.items; ++i)
-        for (int k = 0; k < 2; ++k)
-            EXPECT_DOUBLE_EQ(c.at(i, k), 10 * (reference() / 4294967296.0) - 5);
+        for (int k = 0; k < 2; ++k) EXPECT_DOUBLE_EQ(c.at(i, k), 10 * (reference() / 4294967296.0) - 5);
 }

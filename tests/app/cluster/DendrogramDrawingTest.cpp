@@ -54,8 +54,7 @@ TEST(DendrogramColours, PaletteRepeatsEveryTwenty)
     EXPECT_EQ(ClusterColour(21), QColor(255, 0, 0));
     EXPECT_EQ(ClusterColour(1.9), QColor(255, 0, 0));
     EXPECT_EQ(ClusterColour(7), QColor(249, 210, 0));
-    for (double v : {0.0, 20.0, -1.0, -21.0})
-        EXPECT_EQ(ClusterColour(v), QColor(0, 183, 183)) << v;
+    for (double v : {0.0, 20.0, -1.0, -21.0}) EXPECT_EQ(ClusterColour(v), QColor(0, 183, 183)) << v;
     EXPECT_EQ(FindInList({"a", "B", "b"}, "b"), 2);
     EXPECT_EQ(FindInList({"a"}, "A"), -1);
 }
@@ -70,12 +69,10 @@ TEST(DendrogramGeometry, MergesByOrderAndByValue)
     ASSERT_EQ(byOrder.elbows().size(), 4u);
     EXPECT_EQ(byOrder.elbows().back().corner1.x(), lw + W); // the last merge at the end
     EXPECT_EQ(byOrder.elbows().front().corner1.x(), static_cast<int>(std::nearbyint(W / 4.0)) + lw);
-    for (const auto& e : byOrder.elbows())
-        EXPECT_FALSE(e.dotted); // one cluster: all solid
+    for (const auto& e : byOrder.elbows()) EXPECT_FALSE(e.dotted); // one cluster: all solid
     // labels right-aligned at the label column, coloured by cluster
     ASSERT_EQ(byOrder.labels().size(), 5u);
-    for (const auto& label : byOrder.labels())
-        EXPECT_EQ(label.box.right() + 1, lw - 5);
+    for (const auto& label : byOrder.labels()) EXPECT_EQ(label.box.right() + 1, lw - 5);
     EXPECT_EQ(byOrder.labels()[2].colour, ClusterColour(2)); // BANANA
 
     const DendrogramLayout byValue(fiveKeywords(3, true), control);
@@ -89,8 +86,7 @@ TEST(DendrogramGeometry, MergesByOrderAndByValue)
     EXPECT_EQ(last.elbows().back().corner1.x(), atZero);
     // three clusters: the last two merges dotted
     std::vector<bool> dotted;
-    for (const auto& e : byValue.elbows())
-        dotted.push_back(e.dotted);
+    for (const auto& e : byValue.elbows()) dotted.push_back(e.dotted);
     EXPECT_EQ(dotted, (std::vector<bool>{false, false, true, true}));
 }
 
@@ -143,16 +139,15 @@ TEST(DendrogramReportText, TreeOfCharacters)
     DendrogramTextOptions options;
     options.width = 40;
     options.title = "AGGLOMERATION ORDER";
-    EXPECT_EQ(DendrogramText(leaves, merges, options),
-              (std::vector<std::string>{
-                  "AGGLOMERATION ORDER",
-                  "",
-                  "  APPLE ----------+-----------------------------+",
-                  " CHERRY ----------+                             |",
-                  " BANANA --------------------+---------+         |",
-                  "  ELDER --------------------+         +---------+",
-                  "   DATE ------------------------------+",
-              }));
+    EXPECT_EQ(DendrogramText(leaves, merges, options), (std::vector<std::string>{
+                                                           "AGGLOMERATION ORDER",
+                                                           "",
+                                                           "  APPLE ----------+-----------------------------+",
+                                                           " CHERRY ----------+                             |",
+                                                           " BANANA --------------------+---------+         |",
+                                                           "  ELDER --------------------+         +---------+",
+                                                           "   DATE ------------------------------+",
+                                                       }));
     foundation::setDecimalSeparator(".");
     options.similarityScale = true;
     const auto byValue = DendrogramText(leaves, merges, options);

@@ -141,8 +141,8 @@ TEST_F(DendrogramWindowTest, ResultPageClustersWithTheOptionsChosen)
     EXPECT_EQ(stats.cell(5, 0), "Cooccurrence matrix");
     EXPECT_EQ(stats.cell(6, 2), "BANANA");
     EXPECT_EQ(stats.cell(7, 0), "APPLE");
-    EXPECT_EQ(stats.cell(9, 1), "3");  // CHERRY with APPLE
-    EXPECT_EQ(stats.cell(7, 2), "");   // above the diagonal
+    EXPECT_EQ(stats.cell(9, 1), "3"); // CHERRY with APPLE
+    EXPECT_EQ(stats.cell(7, 2), "");  // above the diagonal
     EXPECT_EQ(stats.cell(13, 0), "Similarity matrix : Sorensen's coefficient");
     EXPECT_EQ(stats.cell(19, 2), "0.800"); // ELDER with BANANA
     EXPECT_TRUE(stats.boldRow(13));
@@ -179,8 +179,8 @@ TEST_F(DendrogramWindowTest, StatisticsNodesMatchWholeLabels)
     const auto& merges = window->clusterState().MergeList;
     ASSERT_TRUE(merges.front().starts_with("CATS\tDOGS\t"));
     const auto groups = statisticsColumn(1);
-    const auto withCat = std::find_if(merges.begin() + 1, merges.end(),
-                                      [](const std::string& m) { return m.starts_with("CAT\t"); });
+    const auto withCat =
+        std::find_if(merges.begin() + 1, merges.end(), [](const std::string& m) { return m.starts_with("CAT\t"); });
     ASSERT_NE(withCat, merges.end());
     EXPECT_NE(std::find(groups.begin(), groups.end(), " CAT"), groups.end());
 }
@@ -219,8 +219,8 @@ TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
     ASSERT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.item(0, 0)->text(), "ELDER"); // most similar first
     EXPECT_EQ(model.item(0, 1)->text(), "2");
-    EXPECT_EQ(model.item(0, 2)->text(), "0");     // ELDER never without BANANA
-    EXPECT_EQ(model.item(0, 3)->text(), "1");     // BANANA once without ELDER
+    EXPECT_EQ(model.item(0, 2)->text(), "0"); // ELDER never without BANANA
+    EXPECT_EQ(model.item(0, 3)->text(), "1"); // BANANA once without ELDER
     EXPECT_EQ(model.item(0, 4)->text(), "0.667");
     EXPECT_EQ(model.item(0, 5)->text(), QString(33, QChar(0x2022)));
     EXPECT_EQ(model.horizontalHeaderItem(4)->text(), "Jaccard");
@@ -240,8 +240,7 @@ TEST_F(DendrogramWindowTest, ProximityTableAndPlot)
 TEST_F(DendrogramWindowTest, TallTreeScrollsAndPaintsTheVisibleSlice)
 {
     std::vector<std::vector<std::string>> cases;
-    for (int k = 0; k < 300; ++k)
-        cases.push_back({"W" + std::to_string(k), "W" + std::to_string((k * 7) % 300)});
+    for (int k = 0; k < 300; ++k) cases.push_back({"W" + std::to_string(k), "W" + std::to_string((k * 7) % 300)});
     host.data = clusterfixture::byCase(cases);
     clusterfixture::fillFrom(host.keywords, host.data);
     turnTo(DendrogramWindow::DendrogramPage);
@@ -262,8 +261,7 @@ TEST_F(DendrogramWindowTest, RefusalsAndStops)
 {
     // more than 5,000 keywords and fewer than two cases: refused with a notice
     std::vector<clusterfixture::Keyword> many;
-    for (int k = 0; k <= analysis::MaxClusterItems; ++k)
-        many.push_back({"W" + std::to_string(k), 1, 1});
+    for (int k = 0; k <= analysis::MaxClusterItems; ++k) many.push_back({"W" + std::to_string(k), 1, 1});
     clusterfixture::fill(host.keywords, many);
     host.data = clusterfixture::byCase({{"W1"}});
     window->FormActivate();
@@ -325,4 +323,3 @@ TEST_F(DendrogramWindowTest, ReportSection)
     EXPECT_EQ(lines[5].substr(0, 8), "  APPLE ");
     EXPECT_EQ(lines.back().substr(0, 8), "   DATE ");
 }
-

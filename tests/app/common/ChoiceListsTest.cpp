@@ -1,11 +1,11 @@
 // Drop-down lists that carry their choices as item data: the helpers, and the
 // main window's fixed lists, whose entries must stand at the positions the
 // options file saves and carry the choice their caption names.
-#include "session/Choices.h"
-#include "app/common/ComboChoice.h"
 #include "analysis/CrosstabBuilder.h"
+#include "app/common/ComboChoice.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
+#include "session/Choices.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 

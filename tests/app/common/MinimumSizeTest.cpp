@@ -11,8 +11,8 @@
 #include "app/output/ReportWindow.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "widgets/ChartPoints3D.h"
-#include "widgets/CheckOutlineControl.h"
 #include "widgets/ChartScatter2D.h"
+#include "widgets/CheckOutlineControl.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,7 +70,7 @@ void expectNothingSqueezed(QWidget& window, const std::string& name)
             continue;
         if (!w->parentWidget()->layout()) continue; // placed and sized by hand
         const QString caption = qobject_cast<QAbstractButton*>(w) ? qobject_cast<QAbstractButton*>(w)->text()
-                                                                   : qobject_cast<QLabel*>(w)->text();
+                                                                  : qobject_cast<QLabel*>(w)->text();
         if (caption.isEmpty()) continue;
         EXPECT_GE(w->width(), w->minimumSizeHint().width()) << name << ": \"" << caption.toStdString() << "\" cut";
     }
@@ -109,30 +109,47 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
     };
     using app::DendrogramWindow;
     const WindowCase cases[] = {
-        {"chart", form("GraphDlg"), -1,
+        {"chart",
+         form("GraphDlg"),
+         -1,
          {{"chart", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("BarChart"); }, {400, 300}}}},
-        {"2D concept map", form("Dendrogram"), DendrogramWindow::Map2DPage,
+        {"2D concept map",
+         form("Dendrogram"),
+         DendrogramWindow::Map2DPage,
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
-        {"3D concept map", form("Dendrogram"), DendrogramWindow::Map3DPage,
+        {"3D concept map",
+         form("Dendrogram"),
+         DendrogramWindow::Map3DPage,
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart2"); }, {300, 220}}}},
         {"clustering options", form("Dendrogram"), DendrogramWindow::OptionsPage, {}},
-        {"drag-and-drop editor", form("DragDictDlg"), -1,
+        {"drag-and-drop editor",
+         form("DragDictDlg"),
+         -1,
          {{"categories", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("AllCat"); }, {160, 180}},
           {"words", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("WGrid"); }, {260, 180}}}},
-        {"definitions", form("DefWindow"), -1,
+        {"definitions",
+         form("DefWindow"),
+         -1,
          {{"words", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("WordList"); }, {100, 100}},
           {"senses", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Definition"); }, {220, 100}}}},
-        {"overlaps", form("OverlapDlg"), -1,
+        {"overlaps",
+         form("OverlapDlg"),
+         -1,
          {{"list", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Memo1"); }, {220, 140}}}},
         {"report",
          [&](MainWindow& main, const app::ProgramForms&) -> QWidget* {
              report = std::make_unique<ReportWindow>(&main);
              return report.get();
          },
-         -1, {{"text", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("RtfMemo"); }, {300, 150}}}},
-        {"correspondence 2D map", correspondenceDialog, 0,
+         -1,
+         {{"text", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("RtfMemo"); }, {300, 150}}}},
+        {"correspondence 2D map",
+         correspondenceDialog,
+         0,
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
-        {"correspondence 3D map", correspondenceDialog, 1,
+        {"correspondence 3D map",
+         correspondenceDialog,
+         1,
          {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart2"); }, {300, 220}}}},
     };
     for (const WindowCase& c : cases) {

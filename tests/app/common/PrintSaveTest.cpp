@@ -1,7 +1,7 @@
 #include "app/common/PrintSave.h"
 
-#include "platform/Prompter.h"
 #include "common/TestFiles.h"
+#include "platform/Prompter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -128,7 +128,7 @@ TEST(GridPrinting, ColumnsTooWideForOnePageGoInBandsAfterTheFixedColumns)
     const Case cases[] = {
         {{30, 50, 50}, 0, 200, {{0, 3}}},
         {{30, 50, 50, 50, 200}, 1, 140, {{1, 3}, {3, 4}, {4, 5}}}, // 200 alone is cut
-        {{30, 50}, 2, 40, {{2, 2}}},                                // only fixed columns
+        {{30, 50}, 2, 40, {{2, 2}}},                               // only fixed columns
         {{}, 0, 100, {{0, 0}}},
     };
     for (const Case& c : cases) {
@@ -175,8 +175,7 @@ TEST(GridPrinting, WideGridsShrinkToThePageOrPrintInColumnBands)
 {
     QStandardItemModel wide(3, 12);
     for (int c = 0; c < 12; ++c)
-        for (int r = 0; r < 3; ++r)
-            wide.setItem(r, c, new QStandardItem(QString(40, QChar('a' + c))));
+        for (int r = 0; r < 3; ++r) wide.setItem(r, c, new QStandardItem(QString(40, QChar('a' + c))));
     PrintSave out;
     GridPrintSettings banded = WordGridPrintSettings();
     banded.FixedColumns = 1;
@@ -264,12 +263,12 @@ TEST(PicturePrinting, BigPicturesGoOnAsManyPagesAsKeepThemReadable)
         int columns;
         int rows;
     } cases[] = {
-        {{400, 300}, 6.25, 1, 1},    // fits at its own size
-        {{1000, 1500}, 4.0, 1, 1},   // shrunk to the page, still readable
-        {{1200, 1500}, 3.75, 2, 1},  // shrunk to the smallest readable size: two pages across
-        {{600, 6000}, 6.25, 1, 7},   // a tall tree: its own size, page after page
-        {{900, 6000}, 4.444, 1, 5},  // a wider one: fitted to the width, page after page
-        {{3000, 400}, 3.75, 3, 1},   // too wide even at the smallest readable size: across too
+        {{400, 300}, 6.25, 1, 1},   // fits at its own size
+        {{1000, 1500}, 4.0, 1, 1},  // shrunk to the page, still readable
+        {{1200, 1500}, 3.75, 2, 1}, // shrunk to the smallest readable size: two pages across
+        {{600, 6000}, 6.25, 1, 7},  // a tall tree: its own size, page after page
+        {{900, 6000}, 4.444, 1, 5}, // a wider one: fitted to the width, page after page
+        {{3000, 400}, 3.75, 3, 1},  // too wide even at the smallest readable size: across too
     };
     for (const Case& c : cases) {
         const app::PictureTiles tiles = app::TilePicture(c.picture, page, natural);
@@ -312,11 +311,11 @@ TEST(PictureSaving, ExtensionChoosesTheFormat)
         PictureFormat format;
     };
     const Case cases[] = {
-        {"/d/tree.png", "/d/tree.png", PictureFormat::Png},   {"/d/tree.PNG", "/d/tree.PNG", PictureFormat::Png},
-        {"/d/tree", "/d/tree.PNG", PictureFormat::Png},       {"/d/tree.gif", "/d/tree.PNG", PictureFormat::Png},
-        {"/d/tree.bmp", "/d/tree.bmp", PictureFormat::Bmp},   {"/d/tree.jpg", "/d/tree.jpg", PictureFormat::Jpeg},
-        {"/d/tree.JPEG", "/d/tree.JPEG", PictureFormat::Jpeg}, {"/d/tree.svg", "/d/tree.svg", PictureFormat::Svg},
-        {"/d/tree.emf", "/d/tree.SVG", PictureFormat::Svg},   {"/d/tree.wmf", "/d/tree.SVG", PictureFormat::Svg},
+        {"/d/tree.png", "/d/tree.png", PictureFormat::Png},     {"/d/tree.PNG", "/d/tree.PNG", PictureFormat::Png},
+        {"/d/tree", "/d/tree.PNG", PictureFormat::Png},         {"/d/tree.gif", "/d/tree.PNG", PictureFormat::Png},
+        {"/d/tree.bmp", "/d/tree.bmp", PictureFormat::Bmp},     {"/d/tree.jpg", "/d/tree.jpg", PictureFormat::Jpeg},
+        {"/d/tree.JPEG", "/d/tree.JPEG", PictureFormat::Jpeg},  {"/d/tree.svg", "/d/tree.svg", PictureFormat::Svg},
+        {"/d/tree.emf", "/d/tree.SVG", PictureFormat::Svg},     {"/d/tree.wmf", "/d/tree.SVG", PictureFormat::Svg},
         {"/d/a.b/tree", "/d/a.b/tree.PNG", PictureFormat::Png},
     };
     for (const Case& c : cases) {
@@ -341,7 +340,7 @@ TEST(PictureSaving, WritesEachFormatAndRemembersTheFolder)
         const char* decoder; // nullptr: SVG
     };
     const Case cases[] = {
-        {"a.png", "a.png", "PNG"}, {"b", "b.PNG", "PNG"}, {"c.bmp", "c.bmp", "BMP"},
+        {"a.png", "a.png", "PNG"},  {"b", "b.PNG", "PNG"},       {"c.bmp", "c.bmp", "BMP"},
         {"d.jpg", "d.jpg", "JPEG"}, {"e.emf", "e.SVG", nullptr},
     };
     PrintSave out;
@@ -378,7 +377,8 @@ TEST(PictureSaving, CancelWritesNothingAndAFailureIsReported)
     PrintSave out;
     platform::ScopedScriptedPrompter script;
     script->texts = {std::nullopt};
-    for (const char* name : {"x.png", "x.jpg", "x.bmp", "x.svg"}) script->texts.push_back((root / "missing" / name).string());
+    for (const char* name : {"x.png", "x.jpg", "x.bmp", "x.svg"})
+        script->texts.push_back((root / "missing" / name).string());
 
     EXPECT_FALSE(out.SavePicture(picture));
     EXPECT_EQ(script->count("error"), 0);

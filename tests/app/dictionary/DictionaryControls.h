@@ -52,10 +52,10 @@ struct DragDictControls {
     explicit DragDictControls(const QObject& root)
         : undoButton(control<QToolButton>(root, "UndoBtn")), addButton(control<QToolButton>(root, "AddCat")),
           moveButton(control<QToolButton>(root, "MoveToDict")), sourceCombo(control<QComboBox>(root, "LoadWhat")),
-          categoryTree(control<widgets::CheckOutlineControl>(root, "AllCat")), wordGrid(control<QTableView>(root, "WGrid")),
-          wordMenu(control<QMenu>(root, "PopupMenu1")), kwicAction(control<QAction>(root, "Keywordincontext1")),
-          okButton(control<QPushButton>(root, "BitBtn2")), cancelButton(control<QPushButton>(root, "BitBtn3")),
-          statusBar(control<QStatusBar>(root, "StatusBar1"))
+          categoryTree(control<widgets::CheckOutlineControl>(root, "AllCat")),
+          wordGrid(control<QTableView>(root, "WGrid")), wordMenu(control<QMenu>(root, "PopupMenu1")),
+          kwicAction(control<QAction>(root, "Keywordincontext1")), okButton(control<QPushButton>(root, "BitBtn2")),
+          cancelButton(control<QPushButton>(root, "BitBtn3")), statusBar(control<QStatusBar>(root, "StatusBar1"))
     {
     }
     QToolButton* undoButton;

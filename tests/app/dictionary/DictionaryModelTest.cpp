@@ -38,18 +38,26 @@ const ModelCase kCases[] = {
     {"RefusesAWordTheDictionaryHolds", // "pear" is "PEAR" to an analysis that folds case
      [](DictionaryFixture& f) { f.model.AddInclusionWords("PEAR", "DRINK", {}); }, "", 0, 0, kDescribed,
      "Word : PEAR already exists"},
-    {"MissingCategoryIsAnError", [](DictionaryFixture& f) { f.model.AddInclusionWords("CAKE", "FOOD\\CAKES", {}); },
-     "", 0, 0, kDescribed, "Category FOOD\\CAKES not found"},
+    {"MissingCategoryIsAnError", [](DictionaryFixture& f) { f.model.AddInclusionWords("CAKE", "FOOD\\CAKES", {}); }, "",
+     0, 0, kDescribed, "Category FOOD\\CAKES not found"},
     {"RenameTakesTheDescriptionsAlong",
      [](DictionaryFixture& f) { EXPECT_TRUE(f.model.RenameCategory(f.at("FOOD"), " MEALS ", "Eaten")); },
      "MEAL\n\tDINNER (1)\nMEALS\n\tFRUIT\n\t\tAPPLE (1)\n\t\tpear (2)\n\tBREAD (1)\n"
      "FOODSTUFF\n\tFLOUR (1)\nDRINK\n\tWINE (1.5)",
-     1, 1, {"FOODSTUFF", "MEALS", "MEALS\\FRUIT"}, ""},
+     1,
+     1,
+     {"FOODSTUFF", "MEALS", "MEALS\\FRUIT"},
+     ""},
     {"RenameRefusesAPathSeparator",
-     [](DictionaryFixture& f) { EXPECT_FALSE(f.model.RenameCategory(f.at("FOOD"), "A\\B", "")); }, "", 0, 0,
-     kDescribed, "Category A\\B cannot be used: a category name may not hold \" (\", \"\\\" or a tab"},
-    {"RemoveTakesTheSubtreeAndItsDescriptions", [](DictionaryFixture& f) { f.model.Remove(f.at("FOOD")); },
-     "MEAL\n\tDINNER (1)\nFOODSTUFF\n\tFLOUR (1)\nDRINK\n\tWINE (1.5)", 1, 1, {"FOODSTUFF"}, ""},
+     [](DictionaryFixture& f) { EXPECT_FALSE(f.model.RenameCategory(f.at("FOOD"), "A\\B", "")); }, "", 0, 0, kDescribed,
+     "Category A\\B cannot be used: a category name may not hold \" (\", \"\\\" or a tab"},
+    {"RemoveTakesTheSubtreeAndItsDescriptions",
+     [](DictionaryFixture& f) { f.model.Remove(f.at("FOOD")); },
+     "MEAL\n\tDINNER (1)\nFOODSTUFF\n\tFLOUR (1)\nDRINK\n\tWINE (1.5)",
+     1,
+     1,
+     {"FOODSTUFF"},
+     ""},
     {"RemoveAnEntry", [](DictionaryFixture& f) { f.model.Remove(f.at("DRINK\\WINE (1.5)")); },
      "MEAL\n\tDINNER (1)\nFOOD\n\tFRUIT\n\t\tAPPLE (1)\n\t\tpear (2)\n\tBREAD (1)\nFOODSTUFF\n\tFLOUR (1)\nDRINK", 1, 0,
      kDescribed, ""},
@@ -57,7 +65,10 @@ const ModelCase kCases[] = {
      [](DictionaryFixture& f) { EXPECT_GT(f.model.Move(f.at("FOOD"), f.at("MEAL"), false), 0); },
      "MEAL\n\tDINNER (1)\n\tFOOD\n\t\tFRUIT\n\t\t\tAPPLE (1)\n\t\t\tpear (2)\n\t\tBREAD (1)\n"
      "FOODSTUFF\n\tFLOUR (1)\nDRINK\n\tWINE (1.5)",
-     1, 1, {"FOODSTUFF", "MEAL\\FOOD", "MEAL\\FOOD\\FRUIT"}, ""},
+     1,
+     1,
+     {"FOODSTUFF", "MEAL\\FOOD", "MEAL\\FOOD\\FRUIT"},
+     ""},
     {"DropOnOwnDescendantIsRefused",
      [](DictionaryFixture& f) { EXPECT_EQ(f.model.Move(f.at("FOOD"), f.at("FOOD\\FRUIT"), false), 0); }, "", 0, 0,
      kDescribed, ""},
@@ -98,10 +109,7 @@ const ModelCase kCases[] = {
      1, 0, kDescribed, "Category FRUIT already exists"},
 };
 
-void PrintTo(const ModelCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
 
 class DictionaryModelCases : public ::testing::TestWithParam<ModelCase> {};
 
@@ -160,7 +168,8 @@ TEST(DictionaryModel, SortKeepsDeepCategoriesWhole)
     // "A\X") keep their entries; eleven levels are sorted like one.
     DictionaryFixture f;
     std::string deep = "Z";
-    for (int level = 1; level <= 11; ++level) deep += "\n" + std::string(std::size_t(level), '\t') + "L" + std::to_string(12 - level);
+    for (int level = 1; level <= 11; ++level)
+        deep += "\n" + std::string(std::size_t(level), '\t') + "L" + std::to_string(12 - level);
     f.tree.LoadFromBytes("A B\n\tY (1)\nA\n\tX (1)\n\tA B (2)\n" + deep + "\n\t\tC (1)\n");
     f.model.Sort();
     std::string expected = "A\n\tA B (2)\n\tX (1)\nA B\n\tY (1)\nZ\n\tL11\n\t\tC (1)";

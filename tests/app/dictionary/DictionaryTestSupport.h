@@ -17,15 +17,15 @@
 //   	WINE (1.5)
 
 #include "app/dictionary/AddWordsDialog.h"
-#include "session/DictionaryInfo.h"
-#include "session/DictionaryModel.h"
+#include "common/TestFiles.h"
 #include "engine/Dictionary.h"
 #include "engine/Options.h"
 #include "engine/RunControl.h"
-#include "foundation/WordList.h"
 #include "foundation/OutlineModel.h"
+#include "foundation/WordList.h"
 #include "platform/Prompter.h"
-#include "common/TestFiles.h"
+#include "session/DictionaryInfo.h"
+#include "session/DictionaryModel.h"
 
 #include <QTemporaryDir>
 
@@ -67,16 +67,18 @@ struct DictionaryFixture : app::DictionaryEditor {
     int treeSaves = 0;
     int infoSaves = 0;
     int undoCopies = 0; // batches that made sure of the undo copy
-    session::DictionaryModel model{tree, info, run,
-                               {[this] {
-                                    ++treeSaves;
-                                    return dict.SaveDictionaryAs(dict.dictionaryFile());
-                                },
-                                [this] {
-                                    ++infoSaves;
-                                    return info.SaveDictInfo(options);
-                                },
-                                [this] { ++undoCopies; }}};
+    session::DictionaryModel model{tree,
+                                   info,
+                                   run,
+                                   {[this] {
+                                        ++treeSaves;
+                                        return dict.SaveDictionaryAs(dict.dictionaryFile());
+                                    },
+                                    [this] {
+                                        ++infoSaves;
+                                        return info.SaveDictInfo(options);
+                                    },
+                                    [this] { ++undoCopies; }}};
     platform::ScopedScriptedPrompter prompts;
 
     DictionaryFixture()

@@ -43,8 +43,8 @@ namespace {
 using apptest::KwicControls;
 
 namespace fs = std::filesystem;
-using apptest::readLines;
 using app::DragDictDialog;
+using apptest::readLines;
 using Words = std::vector<std::string>;
 
 constexpr int kFrequencies = 2;
@@ -431,8 +431,7 @@ TEST(DragDictDialogOnItsOwn, TakesItsDictionaryTablesAndCommandsFromItsHostAndIt
     TestDragDictHost host;
     host.dictionary = (folder / "SURVEY.CAT").string();
     host.words.setHorizontalHeaderLabels({"Word", "Freq"});
-    for (const char* w : {"WINE", "MEAL", "SLOW"})
-        host.words.appendRow({new QStandardItem(w), new QStandardItem("1")});
+    for (const char* w : {"WINE", "MEAL", "SLOW"}) host.words.appendRow({new QStandardItem(w), new QStandardItem("1")});
 
     DragDictDialog d(session, host);
     const apptest::DragDictControls controls(d);
@@ -463,12 +462,13 @@ TEST(DragDictMenus, TheWordGridsEditorCommandFollowsShowAndTheLocks)
         int show;
         bool forceInclude, active, lockInclusion, lockExclusion, enabled;
     } cases[] = {
-        {0, false, true, false, false, true},  {1, false, true, false, false, false},
-        {1, true, true, false, false, true},   {1, false, false, false, false, true},
-        {2, false, true, true, false, true},   {2, false, true, true, true, false},
+        {0, false, true, false, false, true}, {1, false, true, false, false, false},
+        {1, true, true, false, false, true},  {1, false, false, false, false, true},
+        {2, false, true, true, false, true},  {2, false, true, true, true, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(app::WordGridDragEnabled(c.show, c.forceInclude, c.active, c.lockInclusion, c.lockExclusion), c.enabled)
+        EXPECT_EQ(app::WordGridDragEnabled(c.show, c.forceInclude, c.active, c.lockInclusion, c.lockExclusion),
+                  c.enabled)
             << c.show << c.forceInclude << c.active << c.lockInclusion << c.lockExclusion;
 }
 

@@ -4,9 +4,9 @@
 // words of a deep dictionary file, the rows copied from a source table and
 // the column order.
 #include "session/DragDictModel.h"
-#include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "common/KillTrials.h"
 #include "platform/FileSet.h"
+#include "tests/app/dictionary/DictionaryTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -445,10 +445,7 @@ TEST_F(MoveSinkTwoFolders, KilledAtRandomMomentsBothFilesAreOldOrBothNew)
 
 // ---------------------------------------------------------------- the tree
 
-std::vector<std::string> treeLines(foundation::OutlineModel& tree)
-{
-    return tree.Lines().ToVector();
-}
+std::vector<std::string> treeLines(foundation::OutlineModel& tree) { return tree.Lines().ToVector(); }
 
 TEST(CategoryTree, TheCategoriesOfACatAndOfASub)
 {
@@ -456,8 +453,8 @@ TEST(CategoryTree, TheCategoriesOfACatAndOfASub)
     foundation::OutlineModel meals, sub, tree;
     ASSERT_EQ(session::ReadDictionaryFile(data / "Meals.cat", meals), "");
     session::BuildCategoryTree(tree, &meals, false, false);
-    EXPECT_EQ(treeLines(tree), (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tFOOD", "\t\tFRUIT", "\tFOODSTUFF",
-                                      "\tDRINK"}));
+    EXPECT_EQ(treeLines(tree),
+              (Words{"EXCLUSION LIST", "<ROOT>", "\tMEAL", "\tFOOD", "\t\tFRUIT", "\tFOODSTUFF", "\tDRINK"}));
     EXPECT_EQ(tree.Items(3).Expanded(), false) << "a leaf";
     EXPECT_TRUE(tree.Items(2).Expanded());
     EXPECT_EQ(session::MoveTarget(tree.Items(5)), "FOOD\\FRUIT");
@@ -542,14 +539,14 @@ TEST(WordTable, ColumnsSortAsWordsPathsOrNumbers)
         const char* header;
         int sign;
     } cases[] = {
-        {"apple", "BANANA", 0, "Word", -1},    // words in the locale's order
-        {"10", "9", 0, "Word", -1},             // column 0 is always text
-        {"10", "9", 2, "Frequency", 1},         // numbers
-        {"12.5%", "9.0%", 3, "Percent", 1},     // "%" ignored
+        {"apple", "BANANA", 0, "Word", -1}, // words in the locale's order
+        {"10", "9", 0, "Word", -1},         // column 0 is always text
+        {"10", "9", 2, "Frequency", 1},     // numbers
+        {"12.5%", "9.0%", 3, "Percent", 1}, // "%" ignored
         {" 3", "3.0", 1, "Cases", 0},
         {"-1", "2", 1, "Cases", -1},
-        {" \\ B", " \\ A \\ Z", 1, "Path", 1},  // the path view's column 1 is text
-        {"", "5", 2, "Frequency", 1},           // numbers before anything else
+        {" \\ B", " \\ A \\ Z", 1, "Path", 1}, // the path view's column 1 is text
+        {"", "5", 2, "Frequency", 1},          // numbers before anything else
     };
     for (const auto& c : cases) {
         const int r = session::CompareCells(c.a, c.b, c.column, c.header);

@@ -44,10 +44,8 @@ std::string treeText(const CheckOutlineControl& tree)
     std::string out;
     for (int i = 1; i <= tree.ItemCount(); ++i) {
         const TOutlineNodePlus& n = tree.Items(i);
-        if (n.Level() == 1)
-            out += (out.empty() ? "" : " | ") + n.Text() + ":";
-        else
-            out += " " + n.Text();
+        if (n.Level() == 1) out += (out.empty() ? "" : " | ") + n.Text() + ":";
+        else out += " " + n.Text();
     }
     return out;
 }
@@ -251,7 +249,12 @@ protected:
             {"FOOD", {"FARE", "NOURISHMENT", "MEAL"}},
             {"DINNER", {"FARE", "SUPPER"}},
             {"STAFF", {"PERSONNEL", "WAITERS"}},
-            {"FARE", {}}, {"NOURISHMENT", {}}, {"MEAL", {}}, {"SUPPER", {}}, {"PERSONNEL", {}}, {"WAITERS", {}},
+            {"FARE", {}},
+            {"NOURISHMENT", {}},
+            {"MEAL", {}},
+            {"SUPPER", {}},
+            {"PERSONNEL", {}},
+            {"WAITERS", {}},
         };
         apptest::writeFile(programFolder / "English.Ths", engine::thesaurus::writeFile(entries, "Test\r\n"));
     }
@@ -284,7 +287,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
         EXPECT_NE(inflected.find("MEAL:"), std::string::npos) << inflected;
         EXPECT_NE(inflected.find(" FOODS"), std::string::npos) << inflected;
         EXPECT_NE(inflected.find(" DINNERS"), std::string::npos) << inflected;
-        EXPECT_EQ(inflected.find(" FOOD "), std::string::npos) << inflected; // an entry already
+        EXPECT_EQ(inflected.find(" FOOD "), std::string::npos) << inflected;  // an entry already
         EXPECT_EQ(inflected.find("WAITERS"), std::string::npos) << inflected; // matches WAITER*
     }
     EXPECT_FALSE(dialog->grab().toImage().isNull());

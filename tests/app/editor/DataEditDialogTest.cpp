@@ -3,7 +3,6 @@
 // through the prompter), and the ruler sets the indents.
 #include "app/editor/DataEditDialog.h"
 
-#include "widgets/FindReplaceDialog.h"
 #include "app/editor/TextRuler.h"
 #include "common/TestFiles.h"
 #include "platform/Prompter.h"
@@ -11,6 +10,7 @@
 #include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/editor/EditorControls.h"
 #include "tests/widgets/FindReplaceControls.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -288,8 +288,10 @@ TEST_F(DataEditRichTest, TheFormattingToolsChangeTheSelectionAndItsParagraph)
     answerColour(QColor(255, 255, 170));
     control("ParaColorBtn").click();
     EXPECT_EQ(firstParagraph().background().color(), QColor(255, 255, 170));
-    const std::vector<std::pair<const char*, Qt::Alignment>> alignments = {
-        {"RightBtn", Qt::AlignRight}, {"JustifyBtn", Qt::AlignJustify}, {"CentreBtn", Qt::AlignHCenter}, {"LeftBtn", Qt::AlignLeft}};
+    const std::vector<std::pair<const char*, Qt::Alignment>> alignments = {{"RightBtn", Qt::AlignRight},
+                                                                           {"JustifyBtn", Qt::AlignJustify},
+                                                                           {"CentreBtn", Qt::AlignHCenter},
+                                                                           {"LeftBtn", Qt::AlignLeft}};
     for (const auto& [name, alignment] : alignments) {
         control(name).click();
         EXPECT_EQ(firstParagraph().alignment() & Qt::AlignHorizontal_Mask, alignment) << name;
@@ -321,7 +323,8 @@ TEST_F(DataEditRichTest, DraggingTheRulersMarkersSetsTheIndentsInQuarterCentimet
     const int bottom = ruler.height() - 3;
     const auto drag = [&](int fromX, int y, int toX) {
         const auto send = [&](QEvent::Type type, int x, Qt::MouseButtons buttons) {
-            QMouseEvent e(type, QPointF(x, y), ruler.mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons, Qt::NoModifier);
+            QMouseEvent e(type, QPointF(x, y), ruler.mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
             QApplication::sendEvent(&ruler, &e);
         };
         send(QEvent::MouseButtonPress, fromX, Qt::LeftButton);

@@ -3,32 +3,31 @@
 // text and a variable edited and saved, a word replaced across cases, the
 // KWIC request; a refused save keeps the window open; the colour codes and
 // data editing dialogs.
-#include "app/dictionary/AddWordsDialog.h"
+#include "app/editor/FieldEditor.h"
 #include "app/common/DialogResult.h"
+#include "app/dictionary/AddWordsDialog.h"
+#include "app/dictionary/WordDialogs.h"
 #include "app/editor/ColorCodesDialog.h"
 #include "app/editor/DataEditDialog.h"
-#include "app/editor/FieldEditor.h"
-#include "widgets/FindReplaceDialog.h"
 #include "app/editor/KeywordHighlighter.h"
-#include "app/pages/KwicPage.h"
-#include "app/mainwindow/ProgramForms.h"
 #include "app/language/SpellCheckDialog.h"
-#include "app/dictionary/WordDialogs.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/pages/KwicPage.h"
 #include "foundation/WordList.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
-#include "widgets/StringGrid.h"
 #include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/editor/EditorControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/FindReplaceDialog.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -36,11 +35,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -48,7 +49,6 @@
 #include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,12 +59,12 @@ namespace {
 using apptest::KwicControls;
 
 namespace fs = std::filesystem;
-using apptest::MainFormTest;
 using app::AddWordsDialog;
 using app::DataEditDialog;
 using app::FieldEditor;
 using app::FieldEditorContext;
 using app::NewWordDialog;
+using apptest::MainFormTest;
 
 constexpr int kFrequencies = 2;
 constexpr int kKwic = 4;
@@ -84,8 +84,9 @@ std::vector<Marked> marked(const QTextDocument& doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         for (const QTextLayout::FormatRange& f : b.layout()->formats()) {
             if (f.format.fontWeight() < QFont::Bold) continue;
-            r.push_back({b.text().mid(f.start, f.length), true, f.format.foreground().color(),
-                         f.format.hasProperty(QTextFormat::BackgroundBrush) ? f.format.background().color() : QColor()});
+            r.push_back(
+                {b.text().mid(f.start, f.length), true, f.format.foreground().color(),
+                 f.format.hasProperty(QTextFormat::BackgroundBrush) ? f.format.background().color() : QColor()});
         }
     }
     return r;
@@ -107,8 +108,9 @@ protected:
         apptest::writeFile(cat, "MEAL\r\n\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERV* (1)\r\n\tSTAFF (1)\r\n"
                                 "SOCIAL\r\n\tGOOD_COMPANY (1)\r\n");
         apptest::writeFile(table.parent_path() / "SURVEY.OPT",
-                           "[Lexitrak]\r\nCategory List=" + cat.string() + "\r\nCustom Colors=1\r\n"
-                           "[BColors]\r\nMEAL=65535\r\n[FColors]\r\nMEAL=255\r\n");
+                           "[Lexitrak]\r\nCategory List=" + cat.string() +
+                               "\r\nCustom Colors=1\r\n"
+                               "[BColors]\r\nMEAL=65535\r\n[FColors]\r\nMEAL=255\r\n");
         MainWindow& f = startFromHost();
         f.Notebook->setCurrentIndex(kFrequencies); // counts
         return f;
@@ -133,7 +135,8 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         EXPECT_EQ(ui.category->currentIndex(), 0); // "Custom Colors": all categories
         // Each dictionary word in its category's colours, bold; the others on the window colour.
         const auto m = marked(*ui.memo->document());
-        EXPECT_EQ(m, (std::vector<Marked>{{"service", true, Qt::black, QColor()}, {"staff", true, Qt::black, QColor()}}));
+        EXPECT_EQ(m,
+                  (std::vector<Marked>{{"service", true, Qt::black, QColor()}, {"staff", true, Qt::black, QColor()}}));
 
         // One category: its words blue, the others black.
         ui.category->setCurrentIndex(ui.category->findText("SERVICE"));
@@ -238,10 +241,9 @@ TEST_F(FieldEditorTest, ReplaceAllAcrossCasesWithWholeWordAndTheKwicRequest)
     platform::DbfTable* t = f.table();
     std::vector<std::string> answers;
     for (t->first(); !t->eof(); t->next()) answers.push_back(t->text("ANSWER"));
-    EXPECT_EQ(answers, (std::vector<std::string>{"The service was fine and the staff was kind",
-                                                 "Slow service, cold food and a long wait",
-                                                 "fine food, fine wine, fine company",
-                                                 "The wait was long but the food was fine"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{
+                           "The service was fine and the staff was kind", "Slow service, cold food and a long wait",
+                           "fine food, fine wine, fine company", "The wait was long but the food was fine"}));
 }
 
 TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
@@ -300,7 +302,8 @@ TEST_F(FieldEditorTest, TheWordAtTheCaretGoesToTheDictionaryOrTheExclusionList)
     EXPECT_GT(cat.find("SOCIAL"), at);
     EXPECT_EQ(KwicControls(f).userWord->text(), ""); // no KWIC request
     std::ifstream in(exc, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "AND\r\nTHE\r\nWAS\r\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+              "AND\r\nTHE\r\nWAS\r\n");
     EXPECT_TRUE(engine::runControl().recountNeeded());
 }
 
@@ -851,8 +854,8 @@ TEST_F(StandaloneEditorTest, TheRichTextBarSetsBackgroundSuperscriptAndSubscript
         memo.setTextCursor(c);
     };
     const auto button = [&](const char* name) { return ui.formatBar->findChild<QToolButton*>(name); };
-    for (const char* name : {"FontName", "FontSize", "FontColorBtn", "BackColorBtn", "BoldBtn", "ItalicBtn", "UnderlineBtn",
-                             "StrikeBtn", "SuperscriptBtn", "SubscriptBtn"})
+    for (const char* name : {"FontName", "FontSize", "FontColorBtn", "BackColorBtn", "BoldBtn", "ItalicBtn",
+                             "UnderlineBtn", "StrikeBtn", "SuperscriptBtn", "SubscriptBtn"})
         EXPECT_NE(ui.formatBar->findChild<QWidget*>(name), nullptr) << name;
 
     select(1, 2); // the 2 of H2O

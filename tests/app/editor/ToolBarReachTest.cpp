@@ -11,8 +11,8 @@
 #include "foundation/WordList.h"
 #include "platform/DbfTable.h"
 #include "platform/Prompter.h"
-#include "widgets/FindReplaceDialog.h"
 #include "tests/app/editor/EditorControls.h"
+#include "widgets/FindReplaceDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -79,7 +79,8 @@ std::string unreachable(QToolBar& bar)
         }
         if (shownOnBar(bar, a)) continue;
         QToolButton* more = overflowButton(bar);
-        if (!more || !more->isVisible() || !more->isEnabled() || !more->menu() || !more->menu()->actions().contains(a)) {
+        if (!more || !more->isVisible() || !more->isEnabled() || !more->menu() ||
+            !more->menu()->actions().contains(a)) {
             lost += name;
             continue;
         }
@@ -126,7 +127,8 @@ struct Case {
 
 std::string caseName(const Case& c)
 {
-    return std::string(c.rich ? "Rich" : "Plain") + (c.grid ? "WithGrid" : "") + (c.minimum ? "AtMinimumSize" : "AtOpeningSize");
+    return std::string(c.rich ? "Rich" : "Plain") + (c.grid ? "WithGrid" : "") +
+           (c.minimum ? "AtMinimumSize" : "AtOpeningSize");
 }
 
 // The window brought to its minimum size as a user would drag it down.
@@ -205,7 +207,8 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     expectReachable(ui.categoryBar);
     if (!c.rich) expectReachable(ui.plainBar);
     if (c.rich) {
-        savePicture(editor, std::string("editor-rich-highlight") + (c.grid ? "-grid" : "") + (c.minimum ? "-minimum" : "-open"));
+        savePicture(editor, std::string("editor-rich-highlight") + (c.grid ? "-grid" : "") +
+                                (c.minimum ? "-minimum" : "-open"));
         ui.pages->setCurrentIndex(1);
         QApplication::processEvents();
         expectReachable(ui.formatBar);
@@ -224,8 +227,9 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     cursor.setPosition(9, QTextCursor::KeepAnchor);
     if (c.rich) ui.richMemo->setTextCursor(cursor);
     else ui.memo->setTextCursor(cursor);
-    clickInOverflowMenu(bar, command, std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
-                                          "-minimum-overflow");
+    clickInOverflowMenu(bar, command,
+                        std::string("editor-") + (c.rich ? "rich" : "plain") + (c.grid ? "-grid" : "") +
+                            "-minimum-overflow");
     if (c.rich) {
         EXPECT_EQ(ui.richMemo->textCursor().charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
         EXPECT_TRUE(command->isChecked());
@@ -236,9 +240,9 @@ TEST_P(EditorToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorToolBarsTest,
-                         ::testing::Values(Case{false, false, false}, Case{false, false, true}, Case{false, true, false},
-                                           Case{false, true, true}, Case{true, false, false}, Case{true, false, true},
-                                           Case{true, true, false}, Case{true, true, true}),
+                         ::testing::Values(Case{false, false, false}, Case{false, false, true},
+                                           Case{false, true, false}, Case{false, true, true}, Case{true, false, false},
+                                           Case{true, false, true}, Case{true, true, false}, Case{true, true, true}),
                          [](const auto& info) { return caseName(info.param); });
 
 class DataEditToolBarsTest : public ::testing::TestWithParam<Case> {
@@ -316,8 +320,8 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DataEditToolBarsTest,
-                         ::testing::Values(Case{false, false, false}, Case{false, false, true}, Case{true, false, false},
-                                           Case{true, false, true}),
+                         ::testing::Values(Case{false, false, false}, Case{false, false, true},
+                                           Case{true, false, false}, Case{true, false, true}),
                          [](const auto& info) { return caseName(info.param); });
 
 // A box of a bar too narrow for it: the overflow menu's copy lists the same

@@ -2,29 +2,29 @@
 // cluster borders sampled from an offscreen render; the scale controls and
 // the scale-limits dialog; the picture; the settings; and, from the Crosstab
 // page of the survey table, the list of hits.
-#include "app/pages/CrosstabModel.h"
-#include "app/pages/CrosstabPage.h"
 #include "app/heatmap/HeatMapDialog.h"
+#include "app/common/DialogResult.h"
+#include "app/common/PrintSave.h"
 #include "app/heatmap/HeatMapWidgets.h"
 #include "app/heatmap/HeatmapScaleDialog.h"
-#include "app/common/DialogResult.h"
 #include "app/heatmap/HitListDialog.h"
-#include "app/common/PrintSave.h"
-#include "widgets/PictureControl.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/pages/CrosstabModel.h"
+#include "app/pages/CrosstabPage.h"
 #include "foundation/WordList.h"
 #include "platform/IniFile.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/PictureControl.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -163,7 +163,8 @@ TEST_F(HeatMapDialogTest, CountThatIsNotAFiniteNumberRefusesTheMapByName)
         dialog.Build();
         ADD_FAILURE() << "the map was built";
     } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "The count of \"WORD4\" in group \"2\" is not a finite number: the heat map cannot be drawn.");
+        EXPECT_STREQ(e.what(),
+                     "The count of \"WORD4\" in group \"2\" is not a finite number: the heat map cannot be drawn.");
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
@@ -216,7 +217,8 @@ TEST_F(HeatMapDialogTest, DrawsTheClusteredGridWithItsTreesColoursAndBorders)
         // The cell's colour is its value's on the ramp.
         const int row = dialog.rowOrder()[static_cast<std::size_t>(p)];
         const int col = dialog.columnOrder()[1];
-        const QColor expected = analysis::HeatColor(0, analysis::HeatPosition(dialog.percents().at(row, col), dialog.legend()));
+        const QColor expected =
+            analysis::HeatColor(0, analysis::HeatPosition(dialog.percents().at(row, col), dialog.legend()));
         EXPECT_EQ(shot.pixelColor(grid.CellRect(p, 1).center()), expected) << "row " << p;
     }
     EXPECT_EQ(borders, 2);
@@ -494,7 +496,8 @@ TEST_F(HeatMapFromCrosstab, OpensFromTheHeatMapButtonAndListsTheHitsOfACell)
         int slow = -1;
         for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
             if (map.source().table.rowName(map.rowOrder()[p] + 1) == "SLOW") slow = static_cast<int>(p);
-        const auto firstGroup = std::find(map.columnOrder().begin(), map.columnOrder().end(), 0) - map.columnOrder().begin();
+        const auto firstGroup =
+            std::find(map.columnOrder().begin(), map.columnOrder().end(), 0) - map.columnOrder().begin();
         map.selectCells(slow, static_cast<int>(firstGroup), slow, static_cast<int>(firstGroup));
         map.ShowHits();
         EXPECT_EQ(prompts().lastText(), "No hit!");
@@ -531,7 +534,8 @@ TEST_F(HeatMapFromCrosstab, TextFieldColumnsAreClusteredAndTheirHitsFound)
         int good = -1;
         for (std::size_t p = 0; p < map.rowOrder().size(); ++p)
             if (map.source().table.rowName(map.rowOrder()[p] + 1) == "GOOD") good = static_cast<int>(p);
-        const auto remark = std::find(map.columnOrder().begin(), map.columnOrder().end(), 1) - map.columnOrder().begin();
+        const auto remark =
+            std::find(map.columnOrder().begin(), map.columnOrder().end(), 1) - map.columnOrder().begin();
         map.selectCells(good, static_cast<int>(remark), good, static_cast<int>(remark));
         prompts().dialogs.push_back([&](QDialog& h) {
             auto& hits = dynamic_cast<HitListDialog&>(h);

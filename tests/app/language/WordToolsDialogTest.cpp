@@ -1,12 +1,12 @@
 // The lemmatisation test bench and the unknown-word finder on offscreen
 // windows, the finder also through the main window on a data table.
-#include "app/language/LemmaBenchDialog.h"
 #include "app/common/DialogResult.h"
-#include "app/mainwindow/ProgramForms.h"
-#include "app/language/UnknownWordsDialog.h"
-#include "engine/RunControl.h"
-#include "app/mainwindow/UnknownWordsMainHost.h"
 #include "app/dictionary/WordDialogs.h"
+#include "app/language/LemmaBenchDialog.h"
+#include "app/language/UnknownWordsDialog.h"
+#include "app/mainwindow/ProgramForms.h"
+#include "app/mainwindow/UnknownWordsMainHost.h"
+#include "engine/RunControl.h"
 #include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
@@ -21,9 +21,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
-#include <QTest>
 #include <QToolButton>
 
 #include <algorithm>
@@ -35,8 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using app::LemmaBenchDialog;
-using app::ReplaceWithDialog;
 using app::LemmaExceptionDialog;
+using app::ReplaceWithDialog;
 using app::UnknownWordsDialog;
 
 class LemmaBenchTest : public ::testing::Test {
@@ -420,7 +420,8 @@ TEST(UnknownWordsDialog, QueuesActionsAndCarriesThemOutOnOk)
     EXPECT_EQ(fake.actionsDone, (std::vector<std::string>{"category BARKD in ''", "spell Qwx"}));
     ASSERT_EQ(fake.replaced.size(), 1u);
     EXPECT_EQ(fake.replaced[0], (UnknownWordsDialog::Pairs{{"Teh", "the"}}));
-    EXPECT_EQ(prompts->lastText(), "The replacements were stopped: 2 cases were changed; the remaining cases were not.");
+    EXPECT_EQ(prompts->lastText(),
+              "The replacements were stopped: 2 cases were changed; the remaining cases were not.");
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(texts(*ui.actions).isEmpty()); // nothing is done twice
 

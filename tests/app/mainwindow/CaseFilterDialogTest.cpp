@@ -3,24 +3,23 @@
 // code lists and Ignore; and the main window's Filter command with the record
 // status, the count and the KWIC list under the filter, and a restart.
 #include "app/mainwindow/CaseFilterDialog.h"
-#include "session/HostIndex.h"
-#include "app/pages/KwicPage.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/pages/KwicPage.h"
 #include "engine/TextUtils.h"
 #include "foundation/Locale.h"
 #include "platform/DbfTable.h"
 #include "platform/IniFile.h"
-#include "widgets/StringGrid.h"
 #include "platform/Prompter.h"
+#include "session/HostIndex.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
-#include "tests/app/pages/PageControls.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
-#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,8 +101,12 @@ protected:
     {
         folder = testfiles::freshFolder();
         table = folder / "PEOPLE.DBF";
-        platform::DbfTable::create(table, {{"NAME", 'C', 20, 0}, {"AGE", 'N', 3, 0}, {"NOTE", 'M', 10, 0},
-                                           {"BORN", 'D', 8, 0}, {"SEEN", 'T', 8, 0}, {"OK", 'L', 1, 0},
+        platform::DbfTable::create(table, {{"NAME", 'C', 20, 0},
+                                           {"AGE", 'N', 3, 0},
+                                           {"NOTE", 'M', 10, 0},
+                                           {"BORN", 'D', 8, 0},
+                                           {"SEEN", 'T', 8, 0},
+                                           {"OK", 'L', 1, 0},
                                            {"INCOME", 'B', 8, 0}});
         t.open(table);
         for (int age : {10, 20, 30}) {
@@ -147,8 +150,8 @@ TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
         int selStart, selLength; // the caret when selLength is 0
         std::vector<Step> steps;
         QString expected;
-        int caret;             // selection start (or the caret)
-        QString selected;      // what ends up selected
+        int caret;        // selection start (or the caret)
+        QString selected; // what ends up selected
     } cases[] = {
         {"", 0, 0, {{false, " AGE"}, {false, " >"}, {true, "1"}, {true, "2"}}, "AGE > 12", 8, ""},
         {"AGE", 3, 0, {{true, "1"}, {true, sep}, {true, "5"}}, "AGE 1" + sep + "5", 7, ""},
@@ -164,8 +167,20 @@ TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
         {"", 0, 0, {{false, " DATE()"}}, "DATE()", 5, ""},
         {"AGE > 1", 7, 0, {{false, " AND"}, {false, " NAME"}}, "AGE > 1 AND NAME", 16, ""},
         // Beyond 255 characters the caret and the selection still fit.
-        {long300, 300, 0, {{false, " AND"}, {false, " AGE"}, {false, " >"}, {true, "1"}}, long300 + " AND AGE > 1", 312, ""},
-        {long300, 270, 20, {{false, " ( )"}}, long300.left(270) + " (" + long300.mid(270, 20) + ")" + long300.mid(290), 270 + 2, long300.mid(270, 20)},
+        {long300,
+         300,
+         0,
+         {{false, " AND"}, {false, " AGE"}, {false, " >"}, {true, "1"}},
+         long300 + " AND AGE > 1",
+         312,
+         ""},
+        {long300,
+         270,
+         20,
+         {{false, " ( )"}},
+         long300.left(270) + " (" + long300.mid(270, 20) + ")" + long300.mid(290),
+         270 + 2,
+         long300.mid(270, 20)},
     };
     for (const auto& c : cases) {
         controls.condition->setText(c.text);
@@ -178,7 +193,8 @@ TEST_F(CaseFilterDialogTest, InsertsTokensAtTheCaret)
         const QLineEdit* e = controls.condition;
         EXPECT_EQ(e->text(), c.expected) << c.text.left(40).toStdString();
         EXPECT_EQ(e->selectedText(), c.selected) << c.text.left(40).toStdString();
-        EXPECT_EQ(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(), c.caret) << c.text.left(40).toStdString();
+        EXPECT_EQ(e->hasSelectedText() ? e->selectionStart() : e->cursorPosition(), c.caret)
+            << c.text.left(40).toStdString();
     }
 }
 
@@ -264,7 +280,8 @@ TEST_F(CaseFilterDialogTest, ApplyChecksTheCondition)
     EXPECT_EQ(dialog.CaseFilterText, "OLD");
 
     // Comparisons, with AND / OR / NOT as the buttons insert them.
-    for (const char* good : {"AGE > 1", "  AGE > 1 AND NAME = 'P1'  ", "NOT (AGE > 1) OR OK", "AGE > 1 .AND. .NOT. OK"}) {
+    for (const char* good :
+         {"AGE > 1", "  AGE > 1 AND NAME = 'P1'  ", "NOT (AGE > 1) OR OK", "AGE > 1 .AND. .NOT. OK"}) {
         EXPECT_EQ(apply(good), 1) << good;
         EXPECT_EQ(dialog.CaseFilterText, engine::TrimBlanks(good));
         EXPECT_TRUE(dialog.CaseFilterActive);

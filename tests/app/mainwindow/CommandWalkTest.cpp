@@ -6,12 +6,12 @@
 // scripted prompter, so nothing waits for a user. No control offers a
 // command that "is not available", and none stops the walk by opening a
 // modal window of its own.
-#include "app/pages/DictionariesPage.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "widgets/CheckOutlineControl.h"
+#include "app/pages/DictionariesPage.h"
 #include "tests/app/mainwindow/CommandButtons.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/CheckOutlineControl.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -145,7 +145,8 @@ public:
     {
         prompter_.onDialog = [this](QDialog& dialog) {
             ++opened_;
-            if (depth_ < 2 && walked_.insert(dialog.objectName().toStdString() + dialog.metaObject()->className()).second) {
+            if (depth_ < 2 &&
+                walked_.insert(dialog.objectName().toStdString() + dialog.metaObject()->className()).second) {
                 dialog.show();
                 walkWindow(dialog, dialog.windowTitle().toStdString());
             }
@@ -328,7 +329,8 @@ private:
 
     static bool endsTheProgram(const QAbstractButton* b)
     {
-        return b->window()->inherits("app::MainWindow") && (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
+        return b->window()->inherits("app::MainWindow") &&
+               (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
     }
 
     // No control of the window says that its command is not there.

@@ -152,7 +152,8 @@ TEST_F(MainFormTest, ConceptMapsOfTheKeywordsAndOfTheCases)
         for (const int page : {app::DendrogramWindow::Map2DPage, app::DendrogramWindow::Map3DPage}) {
             pages->setCurrentIndex(page);
             ASSERT_TRUE(dendrogram.ClusterValid()) << prompter->lastText();
-            const auto* config = page == app::DendrogramWindow::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
+            const auto* config =
+                page == app::DendrogramWindow::Map2DPage ? dendrogram.config2D() : dendrogram.config3D();
             ASSERT_NE(config, nullptr) << prompter->lastText();
             EXPECT_EQ(config->items, static_cast<int>(dendrogram.itemLabels().size()));
             EXPECT_EQ(config->dims, page == app::DendrogramWindow::Map2DPage ? 2 : 3);

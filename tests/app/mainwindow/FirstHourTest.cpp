@@ -5,15 +5,15 @@
 #include "app/cluster/DendrogramWindow.h"
 #include "app/common/Help.h"
 #include "app/common/HelpWindow.h"
-#include "app/pages/KwicPage.h"
-#include "app/pages/PhrasePage.h"
 #include "app/common/PrintSave.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "widgets/StringGrid.h"
+#include "app/pages/KwicPage.h"
+#include "app/pages/PhrasePage.h"
 #include "tests/app/mainwindow/CommandButtons.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/StringGrid.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -83,7 +83,8 @@ void expectNoDeadCommand(QWidget& root, const std::string& when)
         ++wired;
     }
     for (const QAction* a : root.findChildren<QAction*>()) {
-        if (a->text().isEmpty() || a->isSeparator() || a->menu() || !a->isEnabled() || a->objectName().startsWith("qt_"))
+        if (a->text().isEmpty() || a->isSeparator() || a->menu() || !a->isEnabled() ||
+            a->objectName().startsWith("qt_"))
             continue;
         EXPECT_TRUE(Listeners::any(a, &QAction::triggered) || Listeners::any(a, &QAction::toggled))
             << when << ": the command \"" << a->text().toStdString() << "\" does nothing";
@@ -139,8 +140,7 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
     ASSERT_NE(dendrogram, nullptr);
     expectNoDeadCommand(*dendrogram, "in the dendrogram window");
     QTabWidget* pages = apptest::control<QTabWidget>(*dendrogram, "pageTabs");
-    for (int tab = 0; tab < pages->count(); ++tab)
-        EXPECT_TRUE(pages->isTabEnabled(tab)) << tab;
+    for (int tab = 0; tab < pages->count(); ++tab) EXPECT_TRUE(pages->isTabEnabled(tab)) << tab;
     for (const char* options : {"chartOptions3DButton", "chartOptions2DButton"})
         EXPECT_TRUE(apptest::control<QToolButton>(*dendrogram, options)->isEnabled()) << options;
     ASSERT_NE(forms.find("OpChartDlg"), nullptr);
@@ -166,7 +166,8 @@ TEST_F(FirstHourTest, EveryEnabledButtonOfTheMainWindowDoesSomething)
             EXPECT_FALSE(colours.grab().toImage().isNull());
             return 2;
         });
-        if (auto* categories = editor.findChild<QComboBox*>("CategoryBox")) categories->setCurrentIndex(0); // all categories
+        if (auto* categories = editor.findChild<QComboBox*>("CategoryBox"))
+            categories->setCurrentIndex(0); // all categories
         auto* colourButton = editor.findChild<QToolButton*>("ColorBtn");
         EXPECT_TRUE(colourButton && colourButton->isEnabled());
         if (colourButton) colourButton->click();
@@ -201,7 +202,8 @@ TEST_F(FirstHourTest, PrintIconsLookDisabledWhenDisabled)
     MainWindow& f = startFromHost();
     const KwicControls kwic(f);
     const PhraseControls phrase(f);
-    for (QToolButton* b : {apptest::control<QToolButton>(f.frequenciesPage(), "PrintWordBtn"), apptest::crosstab(f).printButton(), kwic.print, phrase.print}) {
+    for (QToolButton* b : {apptest::control<QToolButton>(f.frequenciesPage(), "PrintWordBtn"),
+                           apptest::crosstab(f).printButton(), kwic.print, phrase.print}) {
         const QImage normal = b->icon().pixmap(16, QIcon::Normal).toImage();
         const QImage disabled = b->icon().pixmap(16, QIcon::Disabled).toImage();
         ASSERT_FALSE(normal.isNull());
@@ -389,7 +391,8 @@ std::vector<QWidget*> controlsShown(QWidget& page)
         if (!control || !w->isVisible() || w->objectName().startsWith("qt_")) continue;
         bool inner = false; // a part of another control (a spin box's editor, a tab bar's arrows)
         for (QWidget* p = w->parentWidget(); p && p != &page; p = p->parentWidget())
-            inner = inner || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p);
+            inner =
+                inner || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QComboBox*>(p) || qobject_cast<QTabBar*>(p);
         if (!inner) shown.push_back(w);
     }
     return shown;
@@ -460,7 +463,8 @@ TEST_F(FirstHourTest, ARunsProgressRepaintsTheStatusAtMostTenTimesASecond)
     f.showStatus("Words processed: 100  Case #1 ");
     EXPECT_EQ(f.infoLabel->text(), "Words processed: 100  Case #1 ");
     // The same message with new numbers right after: kept until it is due.
-    for (int i = 2; i <= 50; ++i) f.showStatus("Words processed: " + std::to_string(i * 100) + "  Case #" + std::to_string(i) + " ");
+    for (int i = 2; i <= 50; ++i)
+        f.showStatus("Words processed: " + std::to_string(i * 100) + "  Case #" + std::to_string(i) + " ");
     EXPECT_EQ(f.infoLabel->text(), "Words processed: 100  Case #1 ");
     // A new message shows at once.
     f.showStatus("Sorting word list");

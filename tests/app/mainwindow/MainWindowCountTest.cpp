@@ -1,8 +1,8 @@
 // The main window's counting: result pages that recount stale results, one
 // run at a time, closing during a run, and a picture of the frequency table.
 #include "app/pages/FrequencyModel.h"
-#include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "widgets/StringGrid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,7 +82,8 @@ TEST_F(MainFormTest, RecountOnPagesWithoutResultsCounts)
     MainWindow& f = startFromHost();
     for (const int page : {0, 1, 4, 5}) {
         f.Notebook->setCurrentIndex(page);
-        apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")->click(); // an option change while the page is shown
+        apptest::control<QCheckBox>(f.optionsPage(), "CaseSensitive")
+            ->click(); // an option change while the page is shown
         ASSERT_TRUE(f.runControl().recountNeeded()) << page;
         ASSERT_TRUE(f.recountButton->isEnabled()) << page;
         f.recountButton->click();

@@ -1,11 +1,11 @@
 #include "MainWindowFixture.h"
 
-#include "session/DataExport.h"
-#include "app/output/ExportDialog.h"
 #include "app/mainwindow/ProgramForms.h"
+#include "app/output/ExportDialog.h"
 #include "common/TestFiles.h"
-#include "widgets/StringGrid.h"
+#include "session/DataExport.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
 #include <QPushButton>

@@ -3,7 +3,6 @@
 // Windows folder of its own, and the main window started on them as the host
 // would start it.
 
-#include "tests/app/pages/PageControls.h"
 #include "app/mainwindow/MainWindow.h"
 #include "app/pages/FrequenciesPage.h"
 #include "app/pages/OptionsPage.h"
@@ -12,6 +11,7 @@
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/Prompter.h"
+#include "tests/app/pages/PageControls.h"
 
 #include <gtest/gtest.h>
 
@@ -85,16 +85,11 @@ protected:
     void TearDown() override
     {
         form.reset();
-        if (hadWindir)
-            setenv("LEXITRAK_WINDIR", oldWindir.c_str(), 1);
-        else
-            unsetenv("LEXITRAK_WINDIR");
+        if (hadWindir) setenv("LEXITRAK_WINDIR", oldWindir.c_str(), 1);
+        else unsetenv("LEXITRAK_WINDIR");
     }
 
-    std::vector<std::string> hostParams() const
-    {
-        return {table.string(), "ANSWER", "REMARK", "/", "GROUP"};
-    }
+    std::vector<std::string> hostParams() const { return {table.string(), "ANSWER", "REMARK", "/", "GROUP"}; }
 
     // Starts the main window as the program block does and runs its first activation.
     MainWindow& start(std::vector<std::string> params)

@@ -1,15 +1,15 @@
-#include "app/pages/DictionariesPage.h"
-#include "app/common/Help.h"
 #include "app/cluster/DendrogramWindow.h"
+#include "app/common/Help.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "widgets/CheckOutlineControl.h"
-#include "widgets/OutlineControl.h"
+#include "app/pages/DictionariesPage.h"
+#include "common/TestFiles.h"
 #include "platform/IniFile.h"
-#include "widgets/StringGrid.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
-#include "common/TestFiles.h"
+#include "widgets/CheckOutlineControl.h"
+#include "widgets/OutlineControl.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +75,8 @@ struct HelpCapture {
 TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
 {
     MainWindow& f = startFromHost();
-    const Items pages = {"&Dictionaries", "&Options", "&Frequencies", "C&rosstab", "&Key-Word-In-Context", "Phrase Finder"};
+    const Items pages = {"&Dictionaries",        "&Options",     "&Frequencies", "C&rosstab",
+                         "&Key-Word-In-Context", "Phrase Finder"};
     ASSERT_EQ(f.Notebook->count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Notebook->tabText(i).toStdString(), pages[std::size_t(i)]);
     const QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1");
@@ -84,8 +85,8 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
     const struct {
         const char* name;
         const char* caption;
-    } buttons[] = {{"BitBtn2", "&Close"}, {"Recount", "Recount"}, {"SaveBtn", "Export"}, {"BitBtn3", "Cancel"},
-                   {"BitBtn4", "Help"},   {"EditBtn", "Edit"},     {"FilterButton", "Filter"}, {"StopButton", "Stop"}};
+    } buttons[] = {{"BitBtn2", "&Close"}, {"Recount", "Recount"}, {"SaveBtn", "Export"},      {"BitBtn3", "Cancel"},
+                   {"BitBtn4", "Help"},   {"EditBtn", "Edit"},    {"FilterButton", "Filter"}, {"StopButton", "Stop"}};
     for (const auto& b : buttons) {
         auto* w = f.findChild<QPushButton*>(b.name);
         ASSERT_NE(w, nullptr) << b.name;
@@ -121,15 +122,17 @@ TEST_F(MainFormTest, StartUpOnTwoTextFieldsAndOneVariable)
     EXPECT_GE(KwicControls(f).grid->columnWidth(4), KwicControls(f).grid->fontMetrics().horizontalAdvance("GROUP"));
     EXPECT_GE(KwicControls(f).grid->columnWidth(5), 57); // and as wide as its header
     EXPECT_GE(KwicControls(f).grid->columnWidth(5), KwicControls(f).grid->fontMetrics().horizontalAdvance("VARIABLE"));
-    EXPECT_EQ(items(KwicControls(f).sort), (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP",
-                                      "Keyword & VARIABLE", "GROUP & Keyword", "VARIABLE & Keyword"}));
+    EXPECT_EQ(items(KwicControls(f).sort),
+              (Items{"Case number", "Keyword & Before", "Keyword & After", "Keyword & GROUP", "Keyword & VARIABLE",
+                     "GROUP & Keyword", "VARIABLE & Keyword"}));
     EXPECT_EQ(f.frequenciesPage().grid().columnWidth(0), 125);
     EXPECT_EQ(items(apptest::control<QComboBox>(f.optionsPage(), "NoteFields")), (Items{"<none>", "ANSWER", "REMARK"}));
     ASSERT_NE(f.session().variableInfos(), nullptr);
     EXPECT_EQ(f.session().variableInfos()->size(), 3);
     EXPECT_EQ(apptest::control<QComboBox>(f.frequenciesPage(), "Show")->currentIndex(), 1);
     EXPECT_EQ(apptest::control<QComboBox>(f.frequenciesPage(), "SortWordList")->itemText(0), "Keyword");
-    EXPECT_FALSE(apptest::control<QCheckBox>(f.optionsPage(), "InBraces")->isChecked()); // ticked before the options, which say otherwise
+    EXPECT_FALSE(apptest::control<QCheckBox>(f.optionsPage(), "InBraces")
+                     ->isChecked()); // ticked before the options, which say otherwise
     EXPECT_TRUE(f.runControl().recountNeeded());
     EXPECT_TRUE(f.recountButton->isEnabled());
 }
@@ -192,8 +195,7 @@ TEST_F(MainFormTest, AProgramFolderThatCannotBeWrittenIsToldAtStartUp)
         fs::path folder;
         int warnings;
     } cases[] = {
-        {programFolder, 0},
-        {root / "afile" / "prog", 1}, // under a file: no user can write there
+        {programFolder, 0}, {root / "afile" / "prog", 1}, // under a file: no user can write there
     };
     for (const auto& c : cases) {
         platform::ScopedScriptedPrompter prompter;
@@ -318,7 +320,8 @@ TEST_F(MainFormTest, CategorizationWithoutDictionaryHidesItsOptions)
     MainWindow& f = startFromHost();
     apptest::control<QLineEdit>(f, "ChangeL")->clear();
     apptest::control<QCheckBox>(f, "SubstitutionActive")->setChecked(false);
-    apptest::control<QCheckBox>(f, "SubstitutionActive")->click(); // ticking it without a dictionary file unticks it again
+    apptest::control<QCheckBox>(f, "SubstitutionActive")
+        ->click(); // ticking it without a dictionary file unticks it again
     EXPECT_FALSE(apptest::control<QCheckBox>(f, "SubstitutionActive")->isChecked());
     EXPECT_EQ(apptest::control<QCheckBox>(f.optionsPage(), "ForceInclude")->checkState(), Qt::PartiallyChecked);
     EXPECT_FALSE(apptest::control<QSpinBox>(f, "IncludeLevel")->isVisibleTo(&f));
@@ -367,7 +370,8 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
 {
     apptest::writeFile(programFolder / "Dict" / "Default.exc", "THE\r\nAND\r\nA\r\n");
     MainWindow& f = startFromHost();
-    EXPECT_EQ(fs::path(apptest::control<QLineEdit>(f, "ExclusionL")->text().toStdString()), programFolder / "Dict" / "Default.exc");
+    EXPECT_EQ(fs::path(apptest::control<QLineEdit>(f, "ExclusionL")->text().toStdString()),
+              programFolder / "Dict" / "Default.exc");
     ASSERT_NE(f.session().counter(), nullptr);
     EXPECT_EQ(f.session().counter()->ExclusionWords.Count(), 3);
     EXPECT_EQ(f.dictionariesPage().exclusionList().ItemCount(), 3);
@@ -378,7 +382,8 @@ TEST_F(MainFormTest, DefaultExclusionListIsLoadedAndItsUndoCopyMadeAtTheFirstEdi
 
 TEST_F(MainFormTest, DictionaryIsLoadedWithItsLevelsAndItsUndoCopyMadeAtTheFirstEdit)
 {
-    apptest::writeFile(root / "data" / "FOOD.CAT", "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
+    apptest::writeFile(root / "data" / "FOOD.CAT",
+                       "FOOD\r\n\tMEAL\r\n\t\tFOOD (1)\r\n\tWINE (1)\r\nSERVICE\r\n\tSERVICE (1)\r\n");
     platform::IniFile opt(table.parent_path() / "SURVEY.OPT");
     opt.writeString("Lexitrak", "Category List", (root / "data" / "FOOD.CAT").string());
     ASSERT_TRUE(opt.save().ok);

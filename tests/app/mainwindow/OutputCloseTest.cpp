@@ -1,21 +1,21 @@
 // The Close command with output: the output dialog through the prompter,
 // the report written on OK only, and a failed write that keeps the program.
 #include "app/mainwindow/OutputClose.h"
-#include "app/pages/KwicPage.h"
-#include "app/output/OutputDialog.h"
 #include "app/dictionary/OverlapList.h"
+#include "app/output/OutputDialog.h"
+#include "app/pages/KwicPage.h"
+#include "common/TestFiles.h"
 #include "engine/Options.h"
-#include "widgets/StringGrid.h"
 #include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/PageControls.h"
-#include "common/TestFiles.h"
+#include "widgets/StringGrid.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,8 +30,8 @@ namespace {
 using apptest::KwicControls;
 
 namespace fs = std::filesystem;
-using apptest::MainFormTest;
 using app::CloseOutcome;
+using apptest::MainFormTest;
 
 // The output dialog's controls, by the names the help and the tests know them by.
 struct OutputControls {

@@ -1,13 +1,11 @@
 // The correspondence-analysis dialog: the analysis at its first showing, the
 // report in the memo, refused tables, and the dialog opened from the
 // Crosstab page's Map button.
+#include "app/multivariate/CorrespondenceDialog.h"
 #include "analysis/CrosstabMatrix.h"
 #include "app/charts/ChartOptionsDialog.h"
 #include "app/charts/ChartSeriesEditor.h"
-#include "app/multivariate/CorrespondenceDialog.h"
 #include "app/pages/CrosstabPage.h"
-#include "widgets/ChartPoints3D.h"
-#include "widgets/ChartScatter2D.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
 #include "tests/app/charts/ChartControls.h"
@@ -15,16 +13,18 @@
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
 #include "tests/common/TestFiles.h"
+#include "widgets/ChartPoints3D.h"
+#include "widgets/ChartScatter2D.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QListWidget>
-#include <QSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -113,10 +113,7 @@ void showAndRun(CorrespondenceDialog& dialog)
 const std::vector<std::vector<double>> Smoking = {
     {4, 2, 3, 2}, {4, 3, 7, 4}, {25, 10, 12, 4}, {18, 24, 33, 13}, {10, 6, 7, 2}};
 
-bool reddish(QRgb c)
-{
-    return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
-}
+bool reddish(QRgb c) { return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90; }
 
 // A red pixel within `radius` pixels of `at`.
 bool redNear(const QImage& image, QPointF at, int radius)
@@ -436,9 +433,9 @@ namespace {
 analysis::CrosstabMatrix novels()
 {
     const std::vector<std::string> words = {
-        "SAID",   "LITTLE", "TIME",   "GREAT",  "MAN",    "LADY",   "HOUSE",  "HAND",      "THTHIN", "EYES",
-        "NIGHT",  "DAY",    "HEART",  "MOTHER", "FATHER", "SISTER", "MONEY",  "FIRST TWO", "ROOM",   "DOOR",
-        "WINDOW", "GARDEN", "CHURCH", "LETTER", "SEA",    "SHIP",   "WAR",    "KING",      "GHOST",  "WHALE"};
+        "SAID",   "LITTLE", "TIME",   "GREAT",  "MAN",    "LADY",   "HOUSE", "HAND",      "THTHIN", "EYES",
+        "NIGHT",  "DAY",    "HEART",  "MOTHER", "FATHER", "SISTER", "MONEY", "FIRST TWO", "ROOM",   "DOOR",
+        "WINDOW", "GARDEN", "CHURCH", "LETTER", "SEA",    "SHIP",   "WAR",   "KING",      "GHOST",  "WHALE"};
     const double profile[6] = {0.20, 0.15, 0.18, 0.17, 0.12, 0.18};
     std::vector<std::vector<double>> cells;
     for (int i = 0; i < 30; ++i) {
@@ -464,8 +461,7 @@ void expectLabelsApart(const widgets::chart::ChartView& chart, const std::vector
         if (l.shown) shown.push_back(l.box);
     ASSERT_FALSE(shown.empty());
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            EXPECT_FALSE(shown[i].intersects(shown[j])) << i << " " << j;
+        for (std::size_t j = i + 1; j < shown.size(); ++j) EXPECT_FALSE(shown[i].intersects(shown[j])) << i << " " << j;
         for (const QPointF& p : points)
             EXPECT_FALSE(shown[i].intersects(QRectF(p - QPointF(marker.width() / 2, marker.height() / 2), marker)))
                 << i << " covers the point at " << p.x() << "," << p.y();

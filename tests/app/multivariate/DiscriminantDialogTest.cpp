@@ -3,9 +3,9 @@
 // leading-zero setting given back when it closes, Copy and Print, its pages
 // painted; and the whole way from the Crosstab page's button over the count's
 // per-case data in memory and on disk.
+#include "app/multivariate/DiscriminantDialog.h"
 #include "app/common/CommandIcons.h"
 #include "app/common/Controls.h"
-#include "app/multivariate/DiscriminantDialog.h"
 #include "app/pages/CrosstabPage.h"
 #include "foundation/NumberFormat.h"
 #include "foundation/WordList.h"

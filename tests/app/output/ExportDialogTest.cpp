@@ -1,12 +1,12 @@
 #include "app/output/ExportDialog.h"
 
-#include "session/DataExport.h"
 #include "common/HeaderFieldName.h"
 #include "common/TestFiles.h"
 #include "engine/CaseData.h"
 #include "engine/KwicList.h"
 #include "engine/WordTable.h"
 #include "platform/Prompter.h"
+#include "session/DataExport.h"
 #include "tests/app/pages/PageControls.h"
 
 #include <gtest/gtest.h>
@@ -194,8 +194,8 @@ TEST_F(ExportDialogTest, ShowsItsControlsAndTheirRules)
         int key;
         const char* text;
         bool passes;
-    } keys[] = {{Qt::Key_A, "a", true}, {Qt::Key_Z, "Z", true}, {Qt::Key_Underscore, "_", true},
-                {Qt::Key_5, "5", false}, {Qt::Key_Minus, "-", false}, {Qt::Key_Space, " ", false},
+    } keys[] = {{Qt::Key_A, "a", true},          {Qt::Key_Z, "Z", true},      {Qt::Key_Underscore, "_", true},
+                {Qt::Key_5, "5", false},         {Qt::Key_Minus, "-", false}, {Qt::Key_Space, " ", false},
                 {Qt::Key_Backspace, "\b", true}, {Qt::Key_Left, "", true}};
     for (const auto& k : keys) {
         const QKeyEvent e(QEvent::KeyPress, k.key, Qt::NoModifier, k.text);
@@ -360,9 +360,9 @@ TEST_F(ExportDialogTest, DescriptionsAreWrittenInTheCodePageOfTheirTable)
         dlg.SaveFile();
         EXPECT_EQ(script->count("error"), 0) << script->lastText();
         EXPECT_EQ(script->lastText(), "Add 2 and replace 0 variables?\n\nAdded: WORD1, WORD2");
-        EXPECT_EQ(testfiles::readBytes(folder / "SURVEY.STR"),
-                  head + "WORD1" + kCountLayout + "Frequency of " + c.cafe + "\t\t\t\t\r\nWORD2" + kCountLayout +
-                      "Frequency of MONEY\t\t\t\t\r\n" + c.mark);
+        EXPECT_EQ(testfiles::readBytes(folder / "SURVEY.STR"), head + "WORD1" + kCountLayout + "Frequency of " +
+                                                                   c.cafe + "\t\t\t\t\r\nWORD2" + kCountLayout +
+                                                                   "Frequency of MONEY\t\t\t\t\r\n" + c.mark);
     }
 }
 
@@ -399,16 +399,24 @@ TEST_F(ExportDialogTest, CharactersADescriptionCannotHoldAreAskedAbout)
     script->answers.push_back(platform::Answer::Yes);
     dlg.SaveFile();
     EXPECT_EQ(script->count("error"), 0) << script->lastText();
-    EXPECT_EQ(testfiles::readBytes(dir / "SURVEY.STR"), "1111111\r\nWORD1" + kCountLayout + "Frequency of ?UKASZ\t\t\t\t\r\n");
+    EXPECT_EQ(testfiles::readBytes(dir / "SURVEY.STR"),
+              "1111111\r\nWORD1" + kCountLayout + "Frequency of ?UKASZ\t\t\t\t\r\n");
 }
 
 // A crosstab variable named with letters outside ASCII (GRÖßE in a cp850
 // table): found by its name, and given a valid name in the new tables.
 TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
 {
-    FakeHost host(dir, "SURVEY.DBF", "GR\x99\xE1" "E", 0x02);
+    FakeHost host(dir, "SURVEY.DBF",
+                  "GR\x99\xE1"
+                  "E",
+                  0x02);
     host.variables = {"GRÖßE"};
-    testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\nGR\x99\xE1" "E" + kGroupLayout + "Gr\x94\xE1" "e\r\n");
+    testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\nGR\x99\xE1"
+                                              "E" +
+                                                  kGroupLayout +
+                                                  "Gr\x94\xE1"
+                                                  "e\r\n");
     app::ExportDialog dlg(host, run);
     script->dialogs.push_back([](QDialog& d) {
         const ExportControls s(d);
@@ -459,13 +467,15 @@ TEST_F(ExportDialogTest, AnExportNamedLikeTheDataTableIsRefusedWhateverTheCase)
 {
     FakeHost host(dir, "HOST.DBF");
     host.index = dir / "BYGROUP.IDX";
-    std::ofstream(dir / "HOST.STR", std::ios::binary) << "1111111\r\nGROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tR\xE9gion\r\n";
+    std::ofstream(dir / "HOST.STR", std::ios::binary)
+        << "1111111\r\nGROUP\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\tR\xE9gion\r\n";
     std::ofstream(dir / "HOST.VLB", std::ios::binary) << "GROUP\t1\r\n1 = 'North'\r\n";
     std::ofstream(dir / "HOST.DBT", std::ios::binary) << std::string(512, '\0');
     std::ofstream(dir / "BYGROUP.IDX", std::ios::binary) << "LEXITRAK INDEX 1\nTAG MAIN\nKEY GROUP\nEND\n";
     const auto files = [&] {
         std::map<std::string, std::string> all;
-        for (const auto& e : fs::directory_iterator(dir)) all[e.path().filename().string()] = testfiles::readBytes(e.path());
+        for (const auto& e : fs::directory_iterator(dir))
+            all[e.path().filename().string()] = testfiles::readBytes(e.path());
         return all;
     };
     const auto before = files();
@@ -526,9 +536,9 @@ TEST_F(ExportDialogTest, ThePrefixFiltersCharactersNotKeys)
         const char* text;
         bool through;
     } cases[] = {
-        {Qt::Key_Delete, Qt::NoModifier, "\x7f", true}, {Qt::Key_A, Qt::ControlModifier, "\x01", true},
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", true},  {Qt::Key_A, Qt::ControlModifier, "\x01", true},
         {Qt::Key_Backspace, Qt::NoModifier, "\b", true}, {Qt::Key_Left, Qt::NoModifier, "", true},
-        {Qt::Key_End, Qt::ShiftModifier, "", true},     {Qt::Key_V, Qt::ControlModifier, "\x16", true},
+        {Qt::Key_End, Qt::ShiftModifier, "", true},      {Qt::Key_V, Qt::ControlModifier, "\x16", true},
         {Qt::Key_A, Qt::NoModifier, "a", true},          {Qt::Key_Underscore, Qt::ShiftModifier, "_", true},
         {Qt::Key_1, Qt::NoModifier, "1", false},         {Qt::Key_Space, Qt::NoModifier, " ", false},
         {Qt::Key_Minus, Qt::NoModifier, "-", false},     {Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", false},

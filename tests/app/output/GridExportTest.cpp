@@ -1,5 +1,5 @@
-#include "app/output/ExportDialog.h"
 #include "session/GridExport.h"
+#include "app/output/ExportDialog.h"
 
 #include "common/TestFiles.h"
 #include "platform/Prompter.h"
@@ -21,9 +21,8 @@ using Rows = std::vector<std::vector<std::string>>;
 // a line break and "<".
 session::StringTable sample()
 {
-    return session::StringTable({{"Word", "Freq", "Note"},
-                             {"LOVE", "  12", "2.5%"},
-                             {"MONEY", "3.5", "He said \"no\", then\nleft <now>"}});
+    return session::StringTable(
+        {{"Word", "Freq", "Note"}, {"LOVE", "  12", "2.5%"}, {"MONEY", "3.5", "He said \"no\", then\nleft <now>"}});
 }
 
 TEST(GridText, CsvQuotesAndHtmlEscapes)
@@ -44,9 +43,9 @@ TEST(GridText, PlainTextAlignsColumns)
 {
     const session::StringTable t({{"Word", "Freq"}, {"LOVE", "12"}, {"ÉTÉ", "3"}, {"A", "100"}});
     EXPECT_EQ(session::GridText(t, GridFileFormat::Text), "Word  Freq\r\n"
-                                                      "LOVE    12\r\n"
-                                                      "ÉTÉ      3\r\n"
-                                                      "A      100\r\n");
+                                                          "LOVE    12\r\n"
+                                                          "ÉTÉ      3\r\n"
+                                                          "A      100\r\n");
 }
 
 TEST(GridText, PlainNumbers)
@@ -66,11 +65,11 @@ struct ChoiceCase {
 TEST(GridFileChoice, ExtensionOrFilterDecides)
 {
     const ChoiceCase cases[] = {
-        {"/d/t.csv", 1, GridFileFormat::Csv, "/d/t.csv"},        // a typed extension wins over the filter
+        {"/d/t.csv", 1, GridFileFormat::Csv, "/d/t.csv"}, // a typed extension wins over the filter
         {"/d/t.CSV", 5, GridFileFormat::Csv, "/d/t.CSV"},
         {"/d/t.html", 4, GridFileFormat::Html, "/d/t.html"},
         {"/d/t.htm", 1, GridFileFormat::Html, "/d/t.htm"},
-        {"/d/t.xls", 1, GridFileFormat::Xlsx, "/d/t.xlsx"},      // never an .xls that is not one
+        {"/d/t.xls", 1, GridFileFormat::Xlsx, "/d/t.xlsx"}, // never an .xls that is not one
         {"/d/t", 3, GridFileFormat::Csv, "/d/t.csv"},
         {"/d/t.dat", 5, GridFileFormat::Xlsx, "/d/t.xlsx"},
         {"/d/t.dat", 2, GridFileFormat::Tab, "/d/t.tab"},
@@ -114,7 +113,8 @@ std::string numberFormat(const fs::path& file, const std::string& cell)
     for (int i = 0; i <= std::stoi(style) && xf != std::string::npos; ++i) xf = styles.find("<xf ", xf + 1);
     if (xf == std::string::npos) return "no style";
     const std::string id = attribute(styles, xf, "numFmtId");
-    const std::map<std::string, std::string> builtIn = {{"0", "General"}, {"1", "0"}, {"2", "0.00"}, {"9", "0%"}, {"10", "0.00%"}};
+    const std::map<std::string, std::string> builtIn = {
+        {"0", "General"}, {"1", "0"}, {"2", "0.00"}, {"9", "0%"}, {"10", "0.00%"}};
     if (builtIn.count(id)) return builtIn.at(id);
     const std::size_t custom = styles.find("<numFmt numFmtId=\"" + id + "\"");
     return custom == std::string::npos ? "no format " + id : attribute(styles, custom, "formatCode");
@@ -137,7 +137,7 @@ TEST(GridFile, XlsxIsARealWorkbook)
     EXPECT_NE(sheet.find("<c r=\"B2\"><v>12</v></c>"), std::string::npos) << sheet;
     EXPECT_NE(sheet.find("<c r=\"B3\" s=\""), std::string::npos);
     EXPECT_NE(sheet.find("<v>3.5</v></c>"), std::string::npos);
-    EXPECT_EQ(numberFormat(file, "B3"), "0.0"); // with its one decimal
+    EXPECT_EQ(numberFormat(file, "B3"), "0.0");                                       // with its one decimal
     EXPECT_NE(sheet.find("<c r=\"C2\" s=\"2\"><v>0.025</v></c>"), std::string::npos); // a percent
     EXPECT_NE((sheet + unzipped(file, "xl/sharedStrings.xml")).find("He said \"no\", then\nleft &lt;now&gt;"),
               std::string::npos)
@@ -157,9 +157,9 @@ TEST(GridFile, XlsxNumbersKeepTheGridsDecimals)
     if (QProcess::execute("unzip", {"-v"}) != 0) GTEST_SKIP() << "unzip is not installed";
     const fs::path file = testfiles::freshFolder() / "decimals.xlsx";
     session::WriteGridFile(session::StringTable({{"Word", "A", "B", "C", "D"},
-                                         {"LOVE", "9.0", "0.300", "12", "-2.50"},
-                                         {"WAR", "1.25", "7.0000000001", "2.5%", "0"}}),
-                       file, GridFileFormat::Xlsx);
+                                                 {"LOVE", "9.0", "0.300", "12", "-2.50"},
+                                                 {"WAR", "1.25", "7.0000000001", "2.5%", "0"}}),
+                           file, GridFileFormat::Xlsx);
     const struct {
         const char* cell;
         const char* format;

@@ -1,27 +1,27 @@
 // The report window: what the keyword-in-context page writes through it,
 // its menu, search and replace, and saving and opening documents.
+#include "app/output/ReportWindow.h"
 #include "app/common/CommandIcons.h"
 #include "app/common/Controls.h"
-#include "app/output/ReportWindow.h"
 #include "widgets/FindReplaceDialog.h"
 
+#include "common/TestFiles.h"
 #include "platform/Prompter.h"
 #include "platform/RtfReader.h"
-#include "common/TestFiles.h"
 #include "tests/app/common/FormatlessPaste.h"
 #include "tests/app/pages/PageControls.h"
 #include "tests/widgets/FindReplaceControls.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextCursor>
-#include <QImage>
-#include <QAction>
-#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolBar>
@@ -303,10 +303,7 @@ TEST(ReportDlg, SavesAndOpensDocuments)
 namespace {
 
 // The picture an icon shows at tool-bar size.
-QImage pictureOf(const QIcon& icon)
-{
-    return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
-}
+QImage pictureOf(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
 
 } // namespace
 

@@ -55,9 +55,6 @@ private:
     const QWidget& window_;
 };
 
-inline CrosstabControls crosstab(const QWidget& window)
-{
-    return CrosstabControls(window);
-}
+inline CrosstabControls crosstab(const QWidget& window) { return CrosstabControls(window); }
 
 } // namespace apptest

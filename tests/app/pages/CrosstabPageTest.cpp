@@ -2,11 +2,11 @@
 // GROUP): the table for each choice, the controls each choice shows, the
 // statistic and agreement columns, rows ordered by a statistic, one or two
 // tails without recomputing, a stop, and keywords taken out of the table.
-#include "app/pages/CrosstabModel.h"
 #include "app/pages/CrosstabPage.h"
-#include "widgets/StringGrid.h"
+#include "app/pages/CrosstabModel.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
+#include "widgets/StringGrid.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -27,8 +27,8 @@ using app::MainWindow;
 namespace {
 
 namespace fs = std::filesystem;
-using apptest::MainFormTest;
 using apptest::crosstab;
+using apptest::MainFormTest;
 
 constexpr int kCrosstab = 3;
 enum With { OtherKeywords, Cases, Group, TextFields };
@@ -151,7 +151,8 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     choose(crosstab(f).crossWith(), OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
     const int good = rowOf(f, "GOOD");
-    EXPECT_EQ(grid(f).index(good, good + 1).data().toString().trimmed(), "21.0"); // 2 x 2 + 4 x 4 + 1 x 1 over its cases
+    EXPECT_EQ(grid(f).index(good, good + 1).data().toString().trimmed(),
+              "21.0"); // 2 x 2 + 4 x 4 + 1 x 1 over its cases
 
     // Case occurrence over a variable offers the percentages of cases.
     choose(crosstab(f).crossWith(), Group);
@@ -293,8 +294,8 @@ TEST_F(CrosstabPageTest, HeaderSortAndRemovedKeywords)
     MainWindow& f = open();
     const std::string firstKeyword = f.session().counter()->KeywordList[0];
     crosstab(f).grid()->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
-    EXPECT_EQ(grid(f).index(0, 0).data().toString(), "GOOD"); // the most in group 1
-    EXPECT_EQ(f.session().counter()->KeywordList[0], firstKeyword);        // the list keeps its order
+    EXPECT_EQ(grid(f).index(0, 0).data().toString(), "GOOD");       // the most in group 1
+    EXPECT_EQ(f.session().counter()->KeywordList[0], firstKeyword); // the list keeps its order
     EXPECT_EQ(crosstab(f).sortOrder()->palette().color(QPalette::ButtonText), QColor(Qt::gray));
 
     // Ctrl+Delete takes the current row's keyword out, while the included words are shown.

@@ -3,12 +3,12 @@
 // the locks handed on to the host, and the viewer enlarged over the bottom bar.
 #include "app/common/PrintSave.h"
 #include "app/pages/DictionariesPage.h"
-#include "tests/app/pages/TestPageHost.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "platform/Prompter.h"
 #include "session/Session.h"
 #include "tests/app/pages/PageControls.h"
+#include "tests/app/pages/TestPageHost.h"
 #include "widgets/CheckOutlineControl.h"
 
 #include <gtest/gtest.h>

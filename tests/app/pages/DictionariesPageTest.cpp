@@ -14,12 +14,12 @@
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
 
-#include <QMenu>
 #include <QAction>
 #include <QApplication>
-#include <QFocusEvent>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -235,7 +235,9 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     });
     button(f, "EditButton")->click();
     EXPECT_EQ(readLines(cat), "MEAL\n\tFOOD (1)\nSTAFFING\n\tSTAFF (1)");
-    EXPECT_NE(readBytes(table.parent_path() / "SURVEY DICT.NFO").find("STAFFING=People\xB6" "at work"),
+    EXPECT_NE(readBytes(table.parent_path() / "SURVEY DICT.NFO")
+                  .find("STAFFING=People\xB6"
+                        "at work"),
               std::string::npos);
 
     // An entry, from the F2 key: its word, weight and category in the add dialog.

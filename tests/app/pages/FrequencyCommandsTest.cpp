@@ -2,19 +2,19 @@
 // the menus' enable rules, to the dictionary (once per row, last row first),
 // to the exclusion list, removal from the dictionary, Ctrl+Delete, the greyed
 // sort choice, the definitions window; and the bottom bar's buttons.
+#include "app/pages/FrequencyCommands.h"
+#include "app/common/HelpWindow.h"
 #include "app/dictionary/AddWordsDialog.h"
 #include "app/dictionary/DefinitionsWindow.h"
-#include "app/pages/DictionariesPage.h"
-#include "app/pages/FrequencyCommands.h"
-#include "app/pages/FrequencyModel.h"
-#include "app/common/HelpWindow.h"
 #include "app/mainwindow/ProgramForms.h"
-#include "widgets/StringGrid.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/FrequencyModel.h"
 #include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
 #include "tests/app/pages/CrosstabControls.h"
 #include "tests/app/pages/PageControls.h"
+#include "widgets/StringGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -93,7 +93,8 @@ protected:
     static std::vector<std::string> words(MainWindow& f)
     {
         std::vector<std::string> out;
-        for (int r = 0; r < f.frequenciesPage().grid().model()->rowCount(); ++r) out.push_back(f.frequenciesPage().model().word(r));
+        for (int r = 0; r < f.frequenciesPage().grid().model()->rowCount(); ++r)
+            out.push_back(f.frequenciesPage().model().word(r));
         return out;
     }
     static int rowOf(MainWindow& f, const std::string& word)
@@ -105,11 +106,12 @@ protected:
     static void select(MainWindow& f, std::vector<int> rows)
     {
         f.frequenciesPage().grid().clearSelection();
-        f.frequenciesPage().grid().selectionModel()->setCurrentIndex(f.frequenciesPage().grid().model()->index(rows.front(), 0),
-                                                      QItemSelectionModel::NoUpdate);
+        f.frequenciesPage().grid().selectionModel()->setCurrentIndex(
+            f.frequenciesPage().grid().model()->index(rows.front(), 0), QItemSelectionModel::NoUpdate);
         for (const int r : rows)
             f.frequenciesPage().grid().selectionModel()->select(f.frequenciesPage().grid().model()->index(r, 0),
-                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                                                                QItemSelectionModel::Select |
+                                                                    QItemSelectionModel::Rows);
     }
 
     platform::ScopedScriptedPrompter prompts;
@@ -138,8 +140,11 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     });
     prompts->dialogs.push_back(add);
     f.frequenciesPage().commands().PopupMenu1Popup();
-    ASSERT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")->isEnabled());
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")->trigger();
+    ASSERT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"),
+                                          "ToSubstitutionList")
+                    ->isEnabled());
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")
+        ->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
     EXPECT_EQ(words(f).size(), before.size() - 2);
@@ -157,7 +162,8 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     MainWindow& f = frequencies(0); // All
     const std::vector<std::string> all = words(f);
     select(f, {0});
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")
+        ->trigger();
     EXPECT_EQ(words(f), all);
     EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
 
@@ -165,7 +171,8 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     f.frequenciesPage().showChange();
     const std::vector<std::string> leftover = words(f);
     select(f, {1});
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")
+        ->trigger();
     EXPECT_EQ(words(f).size(), leftover.size() - 1);
     EXPECT_EQ(rowOf(f, leftover[1]), -1);
     EXPECT_NE(apptest::readLines(exc).find(leftover[1]), std::string::npos);
@@ -178,8 +185,11 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     ASSERT_GE(meal, 0);
     select(f, {meal});
     f.frequenciesPage().commands().PopupMenu1Popup();
-    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")->isEnabled());
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")->isEnabled()); // a category name while Included
+    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")
+                    ->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"),
+                                           "ToSubstitutionList")
+                     ->isEnabled()); // a category name while Included
     // A category goes with its entries only after the Dictionaries page's question.
     const std::string before = apptest::readLines(cat);
     prompts->answers.push_back(platform::Answer::No);
@@ -244,7 +254,8 @@ TEST_F(FrequencyCommandsTest, HeaderSortGreysTheSortChoiceAndDefinitionsFollowTh
     auto* window = f.findChild<app::DefinitionsWindow*>("DefWindow");
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0]))) << window->windowTitle().toStdString();
+    EXPECT_TRUE(window->windowTitle().contains(QString::fromStdString(words(f)[0])))
+        << window->windowTitle().toStdString();
     apptest::control<QCheckBox>(f, "ViewDef")->setChecked(false);
     f.frequenciesPage().commands().WordGridSelectCell(0);
     EXPECT_FALSE(window->isVisible());
@@ -255,14 +266,18 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Addtoincluded1")->isVisible()); // categorisation decides
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Addtoincluded1")
+                     ->isVisible()); // categorisation decides
     // No crosstab yet: no row for the row commands.
     EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->isEnabled());
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "KeyWordInContect1")->isEnabled());
+    EXPECT_FALSE(
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
+    EXPECT_FALSE(
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "KeyWordInContect1")->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "RemovefromInclusionlist1")->isEnabled());
+    EXPECT_FALSE(
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "RemovefromInclusionlist1")->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     // On the Crosstab page: to the exclusion list takes the rows out of the grid;
@@ -281,8 +296,8 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->isEnabled());
     EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
     const auto pick = [&](int row) {
-        apptest::crosstab(f).grid()->selectionModel()->setCurrentIndex(cross->index(row, 0),
-                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        apptest::crosstab(f).grid()->selectionModel()->setCurrentIndex(
+            cross->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     };
     // "Chart selected rows" charts them in the chart window.
     pick(crossRow("MEAL"));
@@ -322,7 +337,10 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->isEnabled());
     apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->click();
     EXPECT_TRUE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->isVisible());
-    EXPECT_GE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->pos().y(), apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height())).y());
+    EXPECT_GE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->pos().y(),
+              apptest::control<QToolButton>(f.frequenciesPage(), "Button2")
+                  ->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height()))
+                  .y());
     apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->close();
     EXPECT_FALSE(apptest::control<QMenu>(f, "PopupMenu2")->grab().toImage().isNull());
 }
@@ -330,10 +348,13 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
 {
     MainWindow& f = frequencies(2);
-    { const app::ProgramForms forms(f); }
+    {
+        const app::ProgramForms forms(f);
+    }
     const std::string word = f.frequenciesPage().model().word(0);
     select(f, {0});
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")->trigger(); // reads the options of every bound window
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")
+        ->trigger(); // reads the options of every bound window
     EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
 }
 

@@ -1,20 +1,20 @@
 // The Key-Word-In-Context page on the survey table: word choices, the search
 // and its rows, re-sorting, the record text with its highlights, the typed
 // phrase, the word window settings, the report; the definitions window.
-#include "app/dictionary/DefinitionsWindow.h"
-#include "platform/DbfTable.h"
-#include "app/pages/DictionariesPage.h"
-#include "app/pages/KwicModel.h"
 #include "app/pages/KwicPage.h"
-#include "app/pages/KwicWindow.h"
-#include "session/OutputReport.h"
+#include "app/dictionary/DefinitionsWindow.h"
 #include "app/mainwindow/ProgramForms.h"
 #include "app/output/ReportWindow.h"
+#include "app/pages/DictionariesPage.h"
+#include "app/pages/KwicModel.h"
+#include "app/pages/KwicWindow.h"
+#include "platform/DbfTable.h"
+#include "session/OutputReport.h"
+#include "tests/app/dictionary/DictionaryControls.h"
+#include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/app/pages/PageControls.h"
 #include "widgets/CheckOutlineControl.h"
 #include "widgets/StringGrid.h"
-#include "tests/app/mainwindow/MainWindowFixture.h"
-#include "tests/app/dictionary/DictionaryControls.h"
-#include "tests/app/pages/PageControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,13 +24,13 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QScrollBar>
-#include <QTextBlock>
 
 #include <set>
 
@@ -87,7 +87,8 @@ TEST_F(KwicPageTest, ListsSortsAndHighlightsTheContextsOfAWord)
     EXPECT_EQ(cell(f, 0, 4), "1");
     EXPECT_EQ(cell(f, 0, 5), "ANSWER");
     EXPECT_EQ(cell(f, 1, 5), "REMARK");
-    EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(m->index(0, 1).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight);
     EXPECT_TRUE(kwic.print->isEnabled());
     EXPECT_TRUE(kwic.report->isEnabled());
     EXPECT_TRUE(f.Kwic->search().KwicReady);

@@ -3,13 +3,13 @@
 // back, and goes to the front through the host.
 #include "app/common/PrintSave.h"
 #include "app/pages/KwicPage.h"
-#include "tests/app/pages/TestPageHost.h"
 #include "app/pages/PhrasePage.h"
 #include "engine/RecordSource.h"
 #include "engine/RunControl.h"
 #include "engine/Settings.h"
 #include "session/Session.h"
 #include "tests/app/pages/PageControls.h"
+#include "tests/app/pages/TestPageHost.h"
 
 #include <QTemporaryDir>
 

@@ -1,13 +1,13 @@
 // The Options page on its own, without the main window: its controls given
 // the options and read back, the switches that make the results stale, the
 // greyed "Add words with:", and the options a dictionary locks.
-#include "app/common/PrintSave.h"
 #include "app/pages/OptionsPage.h"
-#include "tests/app/pages/TestPageHost.h"
+#include "app/common/PrintSave.h"
 #include "engine/Options.h"
 #include "engine/RecordSource.h"
 #include "session/DictionaryInfo.h"
 #include "session/Session.h"
+#include "tests/app/pages/TestPageHost.h"
 
 #include <gtest/gtest.h>
 
@@ -58,10 +58,10 @@ TEST_F(OptionsPageTest, OptionsComeBackAsGiven)
     page.setSpellingDictionaries({"en_US", "fr_FR", "de_DE"});
     using O = engine::Options;
     const std::initializer_list<bool O::*> switches = {
-        &O::InBraces,    &O::InBracket,    &O::IgnoreBracket, &O::ProcessNumeric, &O::SampleOnly,
-        &O::CaseSensitive, &O::ForceInclude, &O::MinStatF,    &O::ForceExclude,   &O::MinStatF2,
-        &O::ExcludeCName, &O::CrossInfo,   &O::UncodedInfo,   &O::WorkOnDisk,     &O::NoThesaurus,
-        &O::ConfirmAdd,  &O::IgnoreNumbers, &O::IgnoreUppercase, &O::ViewText};
+        &O::InBraces,      &O::InBracket,     &O::IgnoreBracket,   &O::ProcessNumeric, &O::SampleOnly,
+        &O::CaseSensitive, &O::ForceInclude,  &O::MinStatF,        &O::ForceExclude,   &O::MinStatF2,
+        &O::ExcludeCName,  &O::CrossInfo,     &O::UncodedInfo,     &O::WorkOnDisk,     &O::NoThesaurus,
+        &O::ConfirmAdd,    &O::IgnoreNumbers, &O::IgnoreUppercase, &O::ViewText};
     // Each option of the page away from its default (and within its control's range).
     O given;
     for (bool O::*s : switches) given.*s = !(given.*s);

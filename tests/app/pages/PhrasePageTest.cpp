@@ -1,9 +1,9 @@
 // The Phrase Finder page on an offscreen main window: a run over the table,
 // the grid's rows, order and trimming, Ctrl+Delete, and the menu commands to
 // the dictionary, the exclusion list and the keyword-in-context page.
+#include "app/pages/PhrasePage.h"
 #include "app/dictionary/AddWordsDialog.h"
 #include "app/pages/DictionariesPage.h"
-#include "app/pages/PhrasePage.h"
 #include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
@@ -120,8 +120,8 @@ TEST_F(PhrasePageTest, FindsSortsAndTrimsThePhrases)
     EXPECT_TRUE(f.Phrases->phrasesReady());
     EXPECT_EQ(phrase.grid->model()->headerData(3, Qt::Horizontal).toString(), "% CASES");
     // By frequency; "FOX JUMPS" lies only inside "RED FOX JUMPS".
-    EXPECT_EQ(rows(f), (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2",
-                                                 "RED FOX JUMPS|2|2|50.0%|3"}));
+    EXPECT_EQ(rows(f),
+              (std::vector<std::string>{"RED FOX|4|3|75.0%|2", "BLUE BIRD|3|3|75.0%|2", "RED FOX JUMPS|2|2|50.0%|3"}));
     EXPECT_EQ(f.infoLabel->text(), "3 phrases");
     EXPECT_TRUE(phrase.save->isEnabled());
     EXPECT_TRUE(phrase.print->isEnabled());

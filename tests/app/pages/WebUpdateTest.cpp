@@ -4,13 +4,13 @@
 // closes the connection; no address configured; addresses that are not
 // HTTPS. Nothing downloaded is ever run: the test only looks at files.
 #include "app/mainwindow/MainWindow.h"
-#include "session/UpdateCheck.h"
 #include "app/pages/WebUpdateDialog.h"
 #include "platform/IniFile.h"
 #include "platform/Prompter.h"
+#include "session/UpdateCheck.h"
 #include "tests/app/mainwindow/MainWindowFixture.h"
-#include "tests/common/TestFiles.h"
 #include "tests/app/pages/PageControls.h"
+#include "tests/common/TestFiles.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -36,8 +36,8 @@ public:
     struct Answer {
         QByteArray body;
         int status = 200;
-        qint64 announced = -1; // Content-Length sent; -1: the body's size; -2: none (the body ends at the close)
-        qint64 sendOnly = -1;  // bytes of the body sent; -1: all of it
+        qint64 announced = -1;  // Content-Length sent; -1: the body's size; -2: none (the body ends at the close)
+        qint64 sendOnly = -1;   // bytes of the body sent; -1: all of it
         bool closeAfter = true; // closes the connection after what was sent
     };
 
@@ -77,10 +77,11 @@ private:
         const auto found = answers.find(path);
         Answer a = found != answers.end() ? found->second : Answer{"not here", 404};
         const qint64 length = a.announced >= 0 ? a.announced : a.body.size();
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Not Found") +
-                          "\r\nContent-Type: application/octet-stream\r\n" +
-                          (a.announced == -2 ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n") +
-                          "Connection: close\r\n\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Not Found") +
+            "\r\nContent-Type: application/octet-stream\r\n" +
+            (a.announced == -2 ? QByteArray() : "Content-Length: " + QByteArray::number(length) + "\r\n") +
+            "Connection: close\r\n\r\n";
         socket->write(head);
         socket->write(a.sendOnly >= 0 ? a.body.left(a.sendOnly) : a.body);
         socket->flush();
@@ -101,8 +102,8 @@ QByteArray payload(int size)
 
 QByteArray controlFile(const QString& version, const QString& url, const QByteArray& body)
 {
-    return ("; update information\r\n[update]\r\nversion=" + version + "\r\nurl=" + url + "\r\nsha256=" +
-            QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\r\n")
+    return ("; update information\r\n[update]\r\nversion=" + version + "\r\nurl=" + url +
+            "\r\nsha256=" + QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex() + "\r\n")
         .toUtf8();
 }
 
@@ -118,7 +119,7 @@ protected:
     // The dialog on the server's control file, shown until it closes or the
     // condition holds.
     std::unique_ptr<app::WebUpdateDialog> run(const QString& address,
-                                            const std::function<bool(app::WebUpdateDialog&)>& until = {})
+                                              const std::function<bool(app::WebUpdateDialog&)>& until = {})
     {
         app::WebUpdateDialog::Setup setup;
         setup.check.address = address;
@@ -134,7 +135,8 @@ protected:
         const auto relay = d->check().onFileProgress;
         d->check().onFileProgress = [this, relay, d](const QString& name, qint64 size, qint64 position) {
             relay(name, size, position);
-            progress.push_back({apptest::control<QLabel>(*d, "Filelbl")->text(), apptest::control<QProgressBar>(*d, "ProgressBar1")->value()});
+            progress.push_back({apptest::control<QLabel>(*d, "Filelbl")->text(),
+                                apptest::control<QProgressBar>(*d, "ProgressBar1")->value()});
         };
         closed = false;
         QObject::connect(d, &QDialog::finished, d, [this](int r) {
@@ -169,7 +171,8 @@ protected:
 
 bool failedWith(app::WebUpdateDialog& d, const char* text)
 {
-    return apptest::control<QLabel>(d, "Panel1")->text().contains(text) && apptest::control<QPushButton>(d, "Button1")->text() == "Close";
+    return apptest::control<QLabel>(d, "Panel1")->text().contains(text) &&
+           apptest::control<QPushButton>(d, "Button1")->text() == "Close";
 }
 
 } // namespace
@@ -180,15 +183,18 @@ TEST(UpdateCheckRules, ControlFilesVersionsAndAddresses)
     const auto good = session::parseUpdateControl(controlFile("1.2.0", "files/new.tar.gz", body));
     ASSERT_TRUE(std::holds_alternative<session::UpdateControl>(good));
     EXPECT_EQ(std::get<session::UpdateControl>(good).version, "1.2.0");
-    EXPECT_EQ(std::get<session::UpdateControl>(good).sha256, QCryptographicHash::hash(body, QCryptographicHash::Sha256));
+    EXPECT_EQ(std::get<session::UpdateControl>(good).sha256,
+              QCryptographicHash::hash(body, QCryptographicHash::Sha256));
     const char* bad[] = {
-        "url=https://x.org/a\nsha256=" "00000000000000000000000000000000000000000000000000000000000000ff",
+        "url=https://x.org/a\nsha256="
+        "00000000000000000000000000000000000000000000000000000000000000ff",
         "version=1.x\nurl=https://x.org/a\nsha256=00000000000000000000000000000000000000000000000000000000000000ff",
         "version=2\nsha256=00000000000000000000000000000000000000000000000000000000000000ff",
         "version=2\nurl=https://x.org/a\nsha256=abc",
         "version=2\nurl=https://x.org/a\nno equals sign here",
     };
-    for (const char* text : bad) EXPECT_TRUE(std::holds_alternative<QString>(session::parseUpdateControl(text))) << text;
+    for (const char* text : bad)
+        EXPECT_TRUE(std::holds_alternative<QString>(session::parseUpdateControl(text))) << text;
 
     EXPECT_GT(session::compareVersions("1.10", "1.9"), 0);
     EXPECT_EQ(session::compareVersions("1.0", "1"), 0);
@@ -200,7 +206,8 @@ TEST(UpdateCheckRules, ControlFilesVersionsAndAddresses)
         EXPECT_TRUE(session::updateAddressProblem(QUrl(loopback), true).isEmpty()) << loopback;
         EXPECT_NE(session::updateAddressProblem(QUrl(loopback)).indexOf("HTTPS only"), -1) << loopback;
     }
-    for (const char* no : {"http://example.org/update.inf", "ftp://example.org/u", "file:///etc/passwd", "example.org", ""})
+    for (const char* no :
+         {"http://example.org/update.inf", "ftp://example.org/u", "file:///etc/passwd", "example.org", ""})
         EXPECT_FALSE(session::updateAddressProblem(QUrl(no), true).isEmpty()) << no;
     EXPECT_FALSE(app::WebUpdateDialog::programSetup({}).check.loopbackHttp);
 
@@ -223,13 +230,13 @@ TEST(UpdateCheckRules, SavedNamesAreSafe)
         {"https://x.org/a/lexitrak-1.2.tar.gz", "lexitrak-1.2.tar.gz"},
         {"https://x.org/a/..%2F..%2Fevil", "evil"},
         {"https://x.org/", "lexitrak-update"},
-        {"https://x.org/dl/%20..", "lexitrak-update"},         // not the hidden ".."
-        {"https://x.org/dl/%20.%20.profile", "profile"},       // blanks and dots in turn
-        {"https://x.org/dl/update%7F.sh", "update.sh"},        // DEL
-        {"https://x.org/dl/a%C2%85b%C2%9B.zip", "ab.zip"},     // C1 controls
-        {"https://x.org/dl/x%E2%80%AEgnp.exe", "xgnp.exe"},    // a right-to-left override
+        {"https://x.org/dl/%20..", "lexitrak-update"},            // not the hidden ".."
+        {"https://x.org/dl/%20.%20.profile", "profile"},          // blanks and dots in turn
+        {"https://x.org/dl/update%7F.sh", "update.sh"},           // DEL
+        {"https://x.org/dl/a%C2%85b%C2%9B.zip", "ab.zip"},        // C1 controls
+        {"https://x.org/dl/x%E2%80%AEgnp.exe", "xgnp.exe"},       // a right-to-left override
         {"https://x.org/dl/x%E2%80%8B%EF%BB%BFy%E2%81%A6", "xy"}, // zero width, BOM, an isolate
-        {"https://x.org/dl/a%E2%80%A8b%09c", "abc"},           // a line separator, a tab
+        {"https://x.org/dl/a%E2%80%A8b%09c", "abc"},              // a line separator, a tab
         {"https://x.org/dl/r%C3%A9sum%C3%A9%20(final).pdf", "résumé (final).pdf"},
     };
     for (const auto& c : cases) EXPECT_EQ(session::updateFileName(QUrl(c.url)), QString::fromUtf8(c.name)) << c.url;
@@ -244,7 +251,8 @@ TEST(UpdateCheckRules, SavedNamesAreSafe)
     EXPECT_EQ(session::updateFileName(QUrl("https://x.org/a." + QString(300, 'b'))), "a." + QString(198, 'b'));
 
     // The inputs that once gave unsafe names.
-    for (const auto& [file, name] : {std::pair{"updatecontrol-1.txt", "lexitrak-update"}, {"updatecontrol-2.txt", "update.sh"}}) {
+    for (const auto& [file, name] :
+         {std::pair{"updatecontrol-1.txt", "lexitrak-update"}, {"updatecontrol-2.txt", "update.sh"}}) {
         const auto parsed = session::parseUpdateControl(
             QByteArray::fromStdString(testfiles::readBytes(fs::path(LEXITRAK_TEST_DATA) / "fuzz-findings" / file)));
         ASSERT_TRUE(std::holds_alternative<session::UpdateControl>(parsed)) << file;
@@ -338,11 +346,11 @@ TEST_F(WebUpdateTest, CancelInTheMiddleStopsAndLeavesNoFile)
     const QByteArray body = payload(1024 * 1024);
     server.answers["/update.inf"] = {controlFile("2.0", "/big.bin", body)};
     server.answers["/big.bin"] = {body, 200, -1, 64 * 1024, false}; // half-sent, the connection kept open
-    auto dialog = run(server.url("/update.inf"), [this](app::WebUpdateDialog&) {
-        return !progress.empty() && progress.back().second > 0;
-    });
+    auto dialog = run(server.url("/update.inf"),
+                      [this](app::WebUpdateDialog&) { return !progress.empty() && progress.back().second > 0; });
     ASSERT_FALSE(closed) << apptest::control<QLabel>(*dialog, "Panel1")->text().toStdString();
-    ASSERT_EQ(prompts->count("information"), 0) << prompts->lastText() << " progress " << progress.size() << " " << (progress.empty() ? -1 : progress.back().second);
+    ASSERT_EQ(prompts->count("information"), 0) << prompts->lastText() << " progress " << progress.size() << " "
+                                                << (progress.empty() ? -1 : progress.back().second);
     EXPECT_TRUE(apptest::control<QProgressBar>(*dialog, "ProgressBar1")->isVisible());
     EXPECT_FALSE(files().empty()); // the partial file while it downloads
     apptest::control<QPushButton>(*dialog, "Button1")->click();
@@ -358,7 +366,8 @@ TEST_F(WebUpdateTest, AServerThatClosesTheConnectionEndsTheDownload)
     const QByteArray body = payload(200 * 1024);
     server.answers["/update.inf"] = {controlFile("2.0", "/cut.bin", body)};
     server.answers["/cut.bin"] = {body, 200, -1, 10 * 1024, true};
-    run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+    run(server.url("/update.inf"),
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
     EXPECT_FALSE(closed);
     EXPECT_TRUE(files().empty());
     EXPECT_NE(prompts->lastText().find("Update discontinued"), std::string::npos);
@@ -367,16 +376,19 @@ TEST_F(WebUpdateTest, AServerThatClosesTheConnectionEndsTheDownload)
 
 TEST_F(WebUpdateTest, NoAddressOrAPlainAddressIsNeverCalledUpToDate)
 {
-    auto dialog = run("", [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+    auto dialog =
+        run("", [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
     EXPECT_FALSE(closed);
     EXPECT_NE(prompts->lastText().find("No update address is configured"), std::string::npos);
     EXPECT_EQ(prompts->lastText().find("No new version"), std::string::npos);
 
-    run("http://example.org/update.inf", [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+    run("http://example.org/update.inf",
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("HTTPS only"), std::string::npos) << prompts->lastText();
     // A control file that points the download at a plain address elsewhere.
     server.answers["/update.inf"] = {controlFile("2.0", "http://example.org/new.bin", "x")};
-    run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+    run(server.url("/update.inf"),
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("download address cannot be used"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(files().empty());
@@ -423,7 +435,8 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
         server.answers["/update.inf"] = {c.control};
         server.answers["/big.bin"] = {body, 200, c.announced};
         maxBytes = c.cap;
-        run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+        run(server.url("/update.inf"),
+            [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
         EXPECT_FALSE(closed);
         EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
         EXPECT_TRUE(files().empty());
@@ -439,7 +452,8 @@ TEST_F(WebUpdateTest, AKilledDownloadsLeftoverGoesAtTheNextCheck)
     while (::kill(static_cast<pid_t>(dead), 0) == 0) ++dead;
     fs::create_directories(downloads);
     const fs::path leftover = downloads / (".pkg.tar.gz.tmp" + std::to_string(dead) + "_0");
-    const std::vector<fs::path> kept = {downloads / ".hidden", downloads / "pkg.tar.gz.tmp12_1", downloads / "notes.txt"};
+    const std::vector<fs::path> kept = {downloads / ".hidden", downloads / "pkg.tar.gz.tmp12_1",
+                                        downloads / "notes.txt"};
     for (const fs::path& f : kept) apptest::writeFile(f, "the user's");
     apptest::writeFile(leftover, "half a download");
     server.answers["/update.inf"] = {controlFile("1.0", "pkg.tar.gz", "x")};
@@ -455,7 +469,8 @@ TEST_F(WebUpdateTest, AStalledTransferSaysItTimedOut)
     server.answers["/update.inf"] = {controlFile("2.0", "/slow.bin", body)};
     server.answers["/slow.bin"] = {body, 200, -1, 8 * 1024, false}; // then nothing more, the connection open
     timeoutMs = 400;
-    run(server.url("/update.inf"), [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+    run(server.url("/update.inf"),
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("timed out"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(prompts->lastText().find("canceled"), std::string::npos) << prompts->lastText();
     EXPECT_TRUE(files().empty());
