@@ -48,8 +48,8 @@ constexpr int kFrequenciesPage = 2;
 // is about one word in twenty.
 std::string bigText()
 {
-    static const char* common[] = {"the", "of", "and", "to", "in", "a", "is", "that", "for", "it", "as", "was",
-                                   "with", "be", "by", "on", "not", "he", "this", "are", "or", "his", "from", "at"};
+    static const char* common[] = {"the",  "of", "and", "to", "in",  "a",  "is",   "that", "for", "it",  "as",   "was",
+                                   "with", "be", "by",  "on", "not", "he", "this", "are",  "or",  "his", "from", "at"};
     std::mt19937 rng(5);
     std::vector<std::string> rare;
     for (int i = 0; i < 5000; ++i) {

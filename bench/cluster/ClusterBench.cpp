@@ -46,8 +46,7 @@ analysis::CaseWordsList caseData(int keywords, int cases)
     analysis::CaseWordsList data;
     for (int c = 1; c <= cases; ++c) {
         std::vector<analysis::CaseWordsList::Entry> entries;
-        for (int e = 0; e < 30; ++e)
-            entries.push_back({"K" + std::to_string(rng() % keywords), 1, 1.0 + rng() % 3});
+        for (int e = 0; e < 30; ++e) entries.push_back({"K" + std::to_string(rng() % keywords), 1, 1.0 + rng() % 3});
         data.addCase(c, 300, entries);
     }
     return data;
@@ -58,8 +57,7 @@ double peakMegabytes()
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
 }
 
@@ -78,8 +76,7 @@ void run(benchmark::State& state, bool byCases)
     const auto data = byCases ? caseData(500, items) : caseData(items, 20'000);
     TN_StringList keywords(true);
     data.forEachCase([&](const analysis::CaseWords& c) {
-        for (const auto& e : c.entries)
-            keywords.AddWordCount(e.word, static_cast<int>(c.record), e.weight);
+        for (const auto& e : c.entries) keywords.AddWordCount(e.word, static_cast<int>(c.record), e.weight);
         return true;
     });
     QTemporaryDir dir;
@@ -91,17 +88,17 @@ void run(benchmark::State& state, bool byCases)
     // within the files' stage).
     using Clock = std::chrono::steady_clock;
     std::vector<std::pair<std::string, Clock::time_point>> marks;
-    const analysis::ClusterFeedback feedback{control, [&](const std::string& text) { marks.emplace_back(text, Clock::now()); }};
+    const analysis::ClusterFeedback feedback{control,
+                                             [&](const std::string& text) { marks.emplace_back(text, Clock::now()); }};
     const auto between = [&](const std::string& from, const std::string& to) {
         Clock::time_point a{}, b{};
         for (const auto& [text, time] : marks) {
-            if (text == from && a == Clock::time_point{})
-                a = time;
-            if (text == to && a != Clock::time_point{})
-                b = time;
+            if (text == from && a == Clock::time_point{}) a = time;
+            if (text == to && a != Clock::time_point{}) b = time;
         }
-        return a == Clock::time_point{} || b == Clock::time_point{} ? 0.0
-                                                                     : std::chrono::duration<double, std::milli>(b - a).count();
+        return a == Clock::time_point{} || b == Clock::time_point{}
+                   ? 0.0
+                   : std::chrono::duration<double, std::milli>(b - a).count();
     };
     for (auto _ : state) {
         marks.clear();
@@ -109,8 +106,7 @@ void run(benchmark::State& state, bool byCases)
         analysis::ClusterState s;
         const auto result = byCases ? analysis::ClusterCases(keywords, data, {}, options, s, feedback)
                                     : analysis::ClusterWords(keywords, data, options, s, feedback);
-        if (result.outcome != analysis::ClusterOutcome::Done)
-            state.SkipWithError("run failed");
+        if (result.outcome != analysis::ClusterOutcome::Done) state.SkipWithError("run failed");
         state.counters["peak_MB"] = peakMegabytes();
     }
     const std::string files = byCases ? "Computing similarity matrix" : "Storing matrix";
@@ -118,8 +114,7 @@ void run(benchmark::State& state, bool byCases)
     state.counters["files_ms"] = between(files, "Computing cluster analysis");
     state.counters["tree_ms"] = between("Computing cluster analysis", "");
     std::uintmax_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString()))
-        bytes += entry.file_size();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path().toStdString())) bytes += entry.file_size();
     state.counters["files_MB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
 }
 void keywordRun(benchmark::State& state) { run(state, false); }

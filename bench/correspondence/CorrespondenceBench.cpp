@@ -66,8 +66,8 @@ Plain plainSvd(const Eigen::MatrixXd& counts)
     const Eigen::MatrixXd p = counts / counts.sum();
     const Eigen::VectorXd r = p.rowwise().sum();
     const Eigen::VectorXd c = p.colwise().sum().transpose();
-    const Eigen::MatrixXd s = r.cwiseSqrt().cwiseInverse().asDiagonal() * (p - r * c.transpose()) *
-                              c.cwiseSqrt().cwiseInverse().asDiagonal();
+    const Eigen::MatrixXd s =
+        r.cwiseSqrt().cwiseInverse().asDiagonal() * (p - r * c.transpose()) * c.cwiseSqrt().cwiseInverse().asDiagonal();
     Eigen::BDCSVD<Eigen::MatrixXd> svd(s, Eigen::ComputeThinU | Eigen::ComputeThinV);
     const Eigen::Index axes = std::min<Eigen::Index>(3, std::min(counts.rows(), counts.cols()) - 1);
     Plain plain;

@@ -26,7 +26,10 @@ std::uint64_t next(std::uint64_t& s)
 
 double uniform(std::uint64_t& s) { return static_cast<double>(next(s) >> 11) * (1.0 / 9007199254740992.0); }
 
-int between(std::uint64_t& s, int lo, int hi) { return lo + static_cast<int>(next(s) % static_cast<std::uint64_t>(hi - lo + 1)); }
+int between(std::uint64_t& s, int lo, int hi)
+{
+    return lo + static_cast<int>(next(s) % static_cast<std::uint64_t>(hi - lo + 1));
+}
 
 // The words of a text: runs of ASCII letters and inner apostrophes, lower-cased.
 std::vector<std::string> wordsOf(const std::string& text)
@@ -81,7 +84,8 @@ WordModel::WordModel()
     }
     std::vector<std::uint32_t> order(words_.size());
     for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return counts[a] > counts[b]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return counts[a] > counts[b]; });
     for (const std::uint32_t i : order) frequent_.push_back(words_[i]);
 
     // The rare tail: every word of the system word list, as if met once in
@@ -181,7 +185,8 @@ Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std
         platform::DbfTable t;
         t.open(c.table);
         for (int i = 1; i <= cases; ++i) {
-            const std::string text = model.text(static_cast<std::size_t>(between(rng, 1, 2 * static_cast<int>(bytesPerCase) - 1)), rng);
+            const std::string text =
+                model.text(static_cast<std::size_t>(between(rng, 1, 2 * static_cast<int>(bytesPerCase) - 1)), rng);
             c.textBytes += text.size();
             t.append();
             t.setNumber("ID", i);
@@ -212,8 +217,10 @@ Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std
     };
     take(350, 200, [](const std::string& w) { return w.size() > 3 ? w : std::string(); });
     take(70, 600, [](const std::string& w) { return w.size() > 6 ? w.substr(0, 5) + "*" : std::string(); });
-    take(20, 900, [](const std::string& w) { return w.size() > 4 ? w.substr(0, 1) + "?" + w.substr(2) : std::string(); });
-    for (const char* ending : {"*NESS", "*MENT", "*ATION", "*FULLY", "*IZE", "*ISM", "*IST", "*OLOGY", "*ABLE", "*SHIP"})
+    take(20, 900,
+         [](const std::string& w) { return w.size() > 4 ? w.substr(0, 1) + "?" + w.substr(2) : std::string(); });
+    for (const char* ending :
+         {"*NESS", "*MENT", "*ATION", "*FULLY", "*IZE", "*ISM", "*IST", "*OLOGY", "*ABLE", "*SHIP"})
         entries.push_back(ending);
     for (std::string p : model.pairs(50, 150)) {
         std::replace(p.begin(), p.end(), ' ', '_');

@@ -29,8 +29,13 @@ const countbench::Corpus& corpus()
 void count(benchmark::State& state, bool dictionary, bool onDisk, int threads = 1)
 {
     const countbench::Corpus& c = corpus();
-    countbench::CountJob job{c.table, {"TEXT"}, dictionary ? c.dictionary : "", dictionary ? c.exclusion : "", onDisk,
-                             platform::folders::tempFolder() / "countbench", threads};
+    countbench::CountJob job{c.table,
+                             {"TEXT"},
+                             dictionary ? c.dictionary : "",
+                             dictionary ? c.exclusion : "",
+                             onDisk,
+                             platform::folders::tempFolder() / "countbench",
+                             threads};
     countbench::CountSession session(job);
     for (auto _ : state) benchmark::DoNotOptimize(session.run());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(c.textBytes));

@@ -8,9 +8,8 @@
 namespace countbench {
 
 CountSession::CountSession(const CountJob& job)
-    : job_(job),
-      dictionaries_(options_, tree_, exclusionTree_, counter_.DictionaryEntries, counter_.KeywordList,
-                    counter_.ExclusionWords, control_)
+    : job_(job), dictionaries_(options_, tree_, exclusionTree_, counter_.DictionaryEntries, counter_.KeywordList,
+                               counter_.ExclusionWords, control_)
 {
     // What the run reports goes where the program's run control sends it.
     control_.setDecisions(&engine::runControl().decisions());
@@ -31,12 +30,12 @@ CountSession::CountSession(const CountJob& job)
 engine::CountResult CountSession::run()
 {
     textBytes_ = 0;
-    engine::DbfRecordSource source(table_, job_.fields, job_.crosstab, nullptr,
-                                   [this](platform::DbfTable& t, int field, std::string& scratch) {
-                                       const std::string_view text = engine::GetRecordTextView(t, field, options_, scratch);
-                                       textBytes_ += text.size();
-                                       return text;
-                                   });
+    engine::DbfRecordSource source(
+        table_, job_.fields, job_.crosstab, nullptr, [this](platform::DbfTable& t, int field, std::string& scratch) {
+            const std::string_view text = engine::GetRecordTextView(t, field, options_, scratch);
+            textBytes_ += text.size();
+            return text;
+        });
     engine::CountRequest request;
     request.sampleSeed = job_.sampleSeed;
     request.buildDictionary = [this](engine::Options& runOptions) {

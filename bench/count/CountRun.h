@@ -21,10 +21,10 @@ struct CountJob {
     std::filesystem::path dictionary; // empty: none
     std::filesystem::path exclusion;  // empty: none
     bool onDisk = false;
-    std::filesystem::path workFolder; // empty: a folder of the run's own
-    int threads = 1;                  // counting threads; 0: one per core
-    std::size_t chunkBytes = 0;       // text per chunk with threads; 0: the counter's choice
-    std::vector<std::string> crosstab{}; // crosstab variables
+    std::filesystem::path workFolder;          // empty: a folder of the run's own
+    int threads = 1;                           // counting threads; 0: one per core
+    std::size_t chunkBytes = 0;                // text per chunk with threads; 0: the counter's choice
+    std::vector<std::string> crosstab{};       // crosstab variables
     std::optional<std::uint32_t> sampleSeed{}; // of a random sample; else from the clock
 };
 

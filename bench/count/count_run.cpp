@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     std::string casesFile;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if ((a == "--dict" || a == "--exclude") && i + 1 < argc) (a == "--dict" ? job.dictionary : job.exclusion) = argv[++i];
+        if ((a == "--dict" || a == "--exclude") && i + 1 < argc)
+            (a == "--dict" ? job.dictionary : job.exclusion) = argv[++i];
         else if (a == "--disk") job.onDisk = true;
         else if (a == "--threads" && i + 1 < argc) job.threads = std::atoi(argv[++i]);
         else if (a == "--chunk" && i + 1 < argc) job.chunkBytes = std::strtoull(argv[++i], nullptr, 10);
@@ -67,7 +68,8 @@ int main(int argc, char** argv)
             const engine::FrequencyGrid& grid = c.frequencyGrid();
             for (const int i : grid.wordIndex)
                 if (i >= 0)
-                    std::printf("%s\t%g\t%g\n", c.WordList[i].c_str(), c.WordList.GetField(i, 1), c.WordList.GetField(i, 2));
+                    std::printf("%s\t%g\t%g\n", c.WordList[i].c_str(), c.WordList.GetField(i, 1),
+                                c.WordList.GetField(i, 2));
         }
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -76,15 +78,16 @@ int main(int argc, char** argv)
                      "threads\t%d\ncases\t%lld\nwords\t%lld\nunique\t%d\nkeywords\t%d\ntext MB\t%.1f\nseconds\t%.3f\n"
                      "CPU seconds\t%.3f\nMB/s\t%.1f\npeak memory MB\t%.1f\n",
                      job.threads, static_cast<long long>(c.state.CaseCount),
-                     static_cast<long long>(c.state.WordsProcessed),
-                     c.WordList.Count(), c.KeywordList.Count(), mb, seconds, cpuSeconds, seconds > 0 ? mb / seconds : 0.0,
+                     static_cast<long long>(c.state.WordsProcessed), c.WordList.Count(), c.KeywordList.Count(), mb,
+                     seconds, cpuSeconds, seconds > 0 ? mb / seconds : 0.0,
                      usage.ru_maxrss * 1024.0 / 1e6); // MB of 10^6 bytes, as the text's
         if (!casesFile.empty()) {
             std::ofstream out(casesFile, std::ios::binary);
             const engine::CaseData& data = c.CaseRecords();
             data.forEachCase([&](const engine::CaseView& view) {
                 out << data.headerText(view) << '\t' << view.wordCount << '\n';
-                for (const engine::CaseEntry& e : view.entries) out << data.entryText(view, e) << '\t' << e.weight << '\n';
+                for (const engine::CaseEntry& e : view.entries)
+                    out << data.entryText(view, e) << '\t' << e.weight << '\n';
                 return true;
             });
             out << "cases " << data.caseCount() << " items " << data.itemCount() << '\n';

@@ -20,8 +20,7 @@ void countPairs(benchmark::State& state)
         x[i] = static_cast<double>(rng() % 50);
         y[i] = rng() % 4 == 0 ? static_cast<double>(rng() % 5) : 0.0; // mostly absent
     }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(analysis::CountOrdinalPairs(x, y).counters.ConcordantPairs);
+    for (auto _ : state) benchmark::DoNotOptimize(analysis::CountOrdinalPairs(x, y).counters.ConcordantPairs);
 }
 BENCHMARK(countPairs)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
@@ -32,8 +31,7 @@ analysis::PerCaseItems perCaseData(int keywords, int cases)
     analysis::PerCaseItems items;
     for (int c = 1; c <= cases; ++c) {
         items.add({true, "", c, {std::to_string(rng() % 30)}, 1, 200});
-        for (int e = 0; e < 20; ++e)
-            items.add({false, "K" + std::to_string(rng() % keywords), c, {}, 1, 1});
+        for (int e = 0; e < 20; ++e) items.add({false, "K" + std::to_string(rng() % keywords), c, {}, 1, 1});
     }
     return items;
 }
@@ -41,8 +39,7 @@ analysis::PerCaseItems perCaseData(int keywords, int cases)
 std::vector<std::string> keywordNames(int keywords)
 {
     std::vector<std::string> names;
-    for (int k = 0; k < keywords; ++k)
-        names.push_back("K" + std::to_string(k));
+    for (int k = 0; k < keywords; ++k) names.push_back("K" + std::to_string(k));
     return names;
 }
 

@@ -2,9 +2,9 @@
 // table (column widths fitted to the headers) and drawing one screen of it;
 // and the page's first build of the table of 300,000 cases, from the per-case
 // data to the grid shown.
-#include "bench/common/QtBench.h"
 #include "analysis/CrosstabBuilder.h"
 #include "app/pages/CrosstabModel.h"
+#include "bench/common/QtBench.h"
 
 #include <benchmark/benchmark.h>
 

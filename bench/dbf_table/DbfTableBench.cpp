@@ -52,7 +52,8 @@ void BM_BuildConditionalIndex(benchmark::State& state)
     DbfTable t;
     t.open(sampleTable(), platform::DbfOpenMode::ReadOnly);
     for (auto _ : state)
-        t.createIndex(platform::folders::tempFolder() / "BENCH2.IDX", {"SOME", "RECNO()", "GROUP < 5 .AND. !DELETED()", false});
+        t.createIndex(platform::folders::tempFolder() / "BENCH2.IDX",
+                      {"SOME", "RECNO()", "GROUP < 5 .AND. !DELETED()", false});
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 BENCHMARK(BM_BuildConditionalIndex)->Unit(benchmark::kMillisecond);

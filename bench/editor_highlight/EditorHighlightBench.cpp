@@ -2,8 +2,8 @@
 // entries (500 of them with wildcards, 200 phrases) in 50 categories, all of
 // it highlighted (target: under 0.5 s); and typing one character, which must
 // highlight only the block it changed.
-#include "bench/common/QtBench.h"
 #include "app/editor/KeywordHighlighter.h"
+#include "bench/common/QtBench.h"
 #include "engine/TextHighlight.h"
 #include "foundation/WordList.h"
 
@@ -138,7 +138,8 @@ void typeOneCharacter(benchmark::State& state)
         cursor.insertText("x");
         ++keys;
     }
-    state.counters["blocks_per_key"] = static_cast<double>(highlighter->blocksHighlighted()) / static_cast<double>(keys);
+    state.counters["blocks_per_key"] =
+        static_cast<double>(highlighter->blocksHighlighted()) / static_cast<double>(keys);
 }
 BENCHMARK(typeOneCharacter)->Unit(benchmark::kMicrosecond);
 

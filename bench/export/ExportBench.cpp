@@ -2,11 +2,11 @@
 // keywords written as a new table, and added as variables to a data table of
 // 100,000 records (the goal: each under 10 s). Each case holds 40 keyword
 // entries and one crosstab variable.
-#include "session/DataExport.h"
 #include "engine/CaseData.h"
 #include "engine/WordTable.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
+#include "session/DataExport.h"
 
 #include <benchmark/benchmark.h>
 

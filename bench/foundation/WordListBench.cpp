@@ -18,17 +18,14 @@ std::vector<std::string> makeTokens(int vocabulary, int tokens)
     std::vector<std::string> words;
     for (int i = 0; i < vocabulary; ++i) {
         std::string w;
-        for (int n = 3 + rng() % 8; n > 0; --n)
-            w += static_cast<char>('a' + rng() % 26);
+        for (int n = 3 + rng() % 8; n > 0; --n) w += static_cast<char>('a' + rng() % 26);
         words.push_back(w);
     }
     std::vector<double> weights;
-    for (int i = 1; i <= vocabulary; ++i)
-        weights.push_back(1.0 / i);
+    for (int i = 1; i <= vocabulary; ++i) weights.push_back(1.0 / i);
     std::discrete_distribution<int> pick(weights.begin(), weights.end());
     std::vector<std::string> out;
-    for (int i = 0; i < tokens; ++i)
-        out.push_back(words[pick(rng)]);
+    for (int i = 0; i < tokens; ++i) out.push_back(words[pick(rng)]);
     return out;
 }
 
@@ -38,8 +35,7 @@ void countWords(benchmark::State& state)
     for (auto _ : state) {
         TN_StringList list(state.range(1) != 0);
         int caseNo = 0;
-        for (std::size_t i = 0; i < tokens.size(); ++i)
-            list.AddWordCount(tokens[i], caseNo += (i % 200 == 0), 1.0);
+        for (std::size_t i = 0; i < tokens.size(); ++i) list.AddWordCount(tokens[i], caseNo += (i % 200 == 0), 1.0);
         benchmark::DoNotOptimize(list.Count());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
@@ -52,23 +48,19 @@ void makeList(benchmark::State& state)
     std::set<std::string> seen;
     while (static_cast<std::int64_t>(distinct.size()) < state.range(0)) {
         std::string w;
-        for (int n = 3 + rng() % 9; n > 0; --n)
-            w += static_cast<char>('A' + rng() % 26);
-        if (seen.insert(w).second)
-            distinct.push_back(w);
+        for (int n = 3 + rng() % 9; n > 0; --n) w += static_cast<char>('A' + rng() % 26);
+        if (seen.insert(w).second) distinct.push_back(w);
     }
     for (auto _ : state) {
         std::vector<std::pair<std::string_view, ItemRecord>> items;
         items.reserve(distinct.size());
-        for (const std::string& w : distinct)
-            items.emplace_back(w, ItemValues{});
+        for (const std::string& w : distinct) items.emplace_back(w, ItemValues{});
         TN_StringList list(false);
         list.AddObjects(std::move(items));
         list.MakeKeys(static_cast<int>(state.range(1)));
         list.SetSorted(true);
         int found = 0;
-        for (const std::string& w : distinct)
-            found += list.IndexOf(w) >= 0;
+        for (const std::string& w : distinct) found += list.IndexOf(w) >= 0;
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

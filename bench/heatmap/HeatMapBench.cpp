@@ -81,7 +81,8 @@ void similarities(benchmark::State& state)
     if (!(gap <= 1e-8)) state.SkipWithError(("differs from the plain loop by " + std::to_string(gap)).c_str());
     state.counters["difference"] = gap;
     for (auto _ : state) {
-        const analysis::CosineSimilarities s = analysis::CosineSimilarityMatrix(items, {}, static_cast<int>(state.range(2)));
+        const analysis::CosineSimilarities s =
+            analysis::CosineSimilarityMatrix(items, {}, static_cast<int>(state.range(2)));
         benchmark::DoNotOptimize(s.defined.data());
     }
 }

@@ -34,10 +34,14 @@ void BM_PlaceLabels(benchmark::State& state)
 {
     const auto requests = points(static_cast<int>(state.range(0)), static_cast<double>(state.range(1)));
     const QRectF plot(0, 0, 1000, 700);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(platform::chart::PlaceLabels(requests, plot));
+    for (auto _ : state) benchmark::DoNotOptimize(platform::chart::PlaceLabels(requests, plot));
 }
-BENCHMARK(BM_PlaceLabels)->Args({100, 330})->Args({400, 330})->Args({300, 40})->Args({3000, 40})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceLabels)
+    ->Args({100, 330})
+    ->Args({400, 330})
+    ->Args({300, 40})
+    ->Args({3000, 40})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

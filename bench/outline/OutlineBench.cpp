@@ -52,7 +52,8 @@ void EditAndLookUp(benchmark::State& state)
         const int count = outline.ItemCount();
         outline.AddChild(1 + static_cast<int>(random() % static_cast<unsigned>(count)), "NEW (1)");
         benchmark::DoNotOptimize(outline.Items(1 + static_cast<int>(random() % static_cast<unsigned>(count))));
-        benchmark::DoNotOptimize(outline.NodeAtRow(static_cast<int>(random() % static_cast<unsigned>(outline.VisibleCount()))));
+        benchmark::DoNotOptimize(
+            outline.NodeAtRow(static_cast<int>(random() % static_cast<unsigned>(outline.VisibleCount()))));
     }
 }
 BENCHMARK(EditAndLookUp)->Unit(benchmark::kMicrosecond);

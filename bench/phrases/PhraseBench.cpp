@@ -60,7 +60,7 @@ class MemoryMeter {
 public:
     MemoryMeter()
     {
-        malloc_trim(0); // the heap's free pages go back first
+        malloc_trim(0);                                // the heap's free pages go back first
         std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts again from now
         start_ = statusKb("VmRSS");
     }
@@ -167,14 +167,13 @@ struct Setup {
         settings.MinWords = 2;
         settings.MinFreq = 2;
         table.open(corpus.table, platform::DbfOpenMode::ReadOnly);
-        source = std::make_unique<engine::DbfRecordSource>(table, std::vector<std::string>{"TEXT"},
-                                                           std::vector<std::string>{}, nullptr,
-                                                           [this](platform::DbfTable& t, int field, std::string& scratch) {
-                                                               const std::string_view text =
-                                                                   engine::GetRecordTextView(t, field, options, scratch);
-                                                               bytes += text.size();
-                                                               return text;
-                                                           });
+        source = std::make_unique<engine::DbfRecordSource>(
+            table, std::vector<std::string>{"TEXT"}, std::vector<std::string>{}, nullptr,
+            [this](platform::DbfTable& t, int field, std::string& scratch) {
+                const std::string_view text = engine::GetRecordTextView(t, field, options, scratch);
+                bytes += text.size();
+                return text;
+            });
     }
 };
 

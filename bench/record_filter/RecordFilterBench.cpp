@@ -25,8 +25,9 @@ const fs::path& table()
         platform::DbfTable::create(f, {{"TEXT", 'M', 10, 0}, {"GROUP", 'N', 2, 0}});
         platform::DbfTable t;
         t.open(f);
-        static const char* words[] = {"the", "service", "was", "good", "and", "staff", "kind", "food", "wine", "wait",
-                                      "long", "slow", "cold", "company", "value", "we", "came", "back", "again", "never"};
+        static const char* words[] = {"the",   "service", "was",  "good", "and",   "staff", "kind",
+                                      "food",  "wine",    "wait", "long", "slow",  "cold",  "company",
+                                      "value", "we",      "came", "back", "again", "never"};
         std::mt19937 random(11);
         for (int r = 0; r < kRecords; ++r) {
             std::string s;

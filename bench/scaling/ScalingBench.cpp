@@ -19,8 +19,7 @@ analysis::Dissimilarities dissimilarities(int n)
     std::mt19937 rng(17);
     std::normal_distribution<double> g;
     std::vector<double> p(static_cast<std::size_t>(n) * 4);
-    for (double& v : p)
-        v = g(rng);
+    for (double& v : p) v = g(rng);
     analysis::Dissimilarities d(n);
     double biggest = 0;
     for (int i = 1; i < n; ++i)
@@ -35,8 +34,7 @@ analysis::Dissimilarities dissimilarities(int n)
             biggest = std::max(biggest, std::abs(v));
         }
     for (int i = 1; i < n; ++i)
-        for (int j = 0; j < i; ++j)
-            d.set(i, j, d.get(i, j) / biggest);
+        for (int j = 0; j < i; ++j) d.set(i, j, d.get(i, j) / biggest);
     return d;
 }
 

@@ -26,8 +26,8 @@ const std::string& sampleText()
                 if (e.path().extension() == ".u8")
                     if (auto s = platform::text::readTextFile(e.path())) t += *s;
         if (t.empty()) {
-            const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "and",
-                                   "runs", "away", "happily", "into", "New", "York."};
+            const char* words[] = {"the", "quick", "brown", "fox",     "jumps", "over", "lazy", "dog",
+                                   "and", "runs",  "away",  "happily", "into",  "New",  "York."};
             std::mt19937 rng(1);
             while (t.size() < 1 << 20) (t += words[rng() % 15]) += ' ';
         }
@@ -41,8 +41,9 @@ const std::string& sampleText()
 std::unique_ptr<TN_StringList> makeList(int patterns)
 {
     auto list = std::make_unique<TN_StringList>(false, TDuplicates::dupAccept);
-    const char* words[] = {"LOVE", "MONEY", "WORK", "COMPUTER", "TIME", "LIFE", "GOD", "WOMAN", "MAN", "DEATH",
-                           "TRUTH", "WAR", "PEACE", "FOOD", "WINE", "NEW_YORK", "FALL_IN_LOVE", "HAPP*_DAY"};
+    const char* words[] = {"LOVE",  "MONEY", "WORK", "COMPUTER", "TIME",         "LIFE",
+                           "GOD",   "WOMAN", "MAN",  "DEATH",    "TRUTH",        "WAR",
+                           "PEACE", "FOOD",  "WINE", "NEW_YORK", "FALL_IN_LOVE", "HAPP*_DAY"};
     for (const char* w : words) list->Add(w);
     for (int i = 0; i < patterns; ++i) {
         std::string p;
@@ -57,8 +58,9 @@ std::unique_ptr<TN_StringList> makeList(int patterns)
 std::unique_ptr<TN_StringList> makeExclusions()
 {
     auto list = std::make_unique<TN_StringList>(true);
-    for (const char* w : {"THE", "A", "AN", "AND", "OR", "OF", "TO", "IN", "IS", "IT", "THAT", "YOU", "I", "HE",
-                          "SHE", "WE", "THEY", "BE", "WAS", "ARE", "FOR", "ON", "WITH", "AS", "AT", "BY", "NOT"})
+    for (const char* w :
+         {"THE", "A",  "AN",   "AND", "OR",  "OF",  "TO",  "IN", "IS",   "IT", "THAT", "YOU", "I",  "HE",
+          "SHE", "WE", "THEY", "BE",  "WAS", "ARE", "FOR", "ON", "WITH", "AS", "AT",   "BY",  "NOT"})
         list->Add(w);
     return list;
 }

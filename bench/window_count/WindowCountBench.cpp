@@ -103,7 +103,4 @@ BENCHMARK(CountInWindow)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    return benchqt::runBenchmarks(argc, argv);
-}
+int main(int argc, char** argv) { return benchqt::runBenchmarks(argc, argv); }

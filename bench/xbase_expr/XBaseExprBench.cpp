@@ -17,8 +17,8 @@ class Records : public FieldCatalog, public RecordView {
 public:
     Records()
     {
-        fields_ = {{"NAME", ValueType::String, 20, 0}, {"AGE", ValueType::Number, 3, 0},
-                   {"BORN", ValueType::Date, 8, 0}};
+        fields_ = {
+            {"NAME", ValueType::String, 20, 0}, {"AGE", ValueType::Number, 3, 0}, {"BORN", ValueType::Date, 8, 0}};
         const char* names[] = {"Smith", "Jones", "Miller", "Brown", "Wilson"};
         for (int i = 0; i < kRecords; ++i)
             rows_.push_back({names[i % 5] + std::string(15, ' '), static_cast<double>(i % 90),
@@ -28,8 +28,7 @@ public:
     int fieldIndex(std::string_view name) const override
     {
         for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (fields_[i].name == name)
-                return static_cast<int>(i);
+            if (fields_[i].name == name) return static_cast<int>(i);
         return -1;
     }
     const FieldInfo& field(int index) const override { return fields_[static_cast<std::size_t>(index)]; }
@@ -96,7 +95,8 @@ void key(benchmark::State& state, const char* text)
 
 BENCHMARK_CAPTURE(filter, numeric, "(AGE > 30 .AND. AGE < 60) AND !DELETED()")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(filter, string, "NAME = 'Mil' .OR. 'ith' $ NAME")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(filter, functions, "YEAR(BORN) >= 1980 .AND. UPPER(LEFT(NAME, 2)) = 'SM'")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(filter, functions, "YEAR(BORN) >= 1980 .AND. UPPER(LEFT(NAME, 2)) = 'SM'")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key, recno, "RECNO()")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(key, text, "NAME + DTOS(BORN) + STR(AGE, 3)")->Unit(benchmark::kMillisecond);
 
