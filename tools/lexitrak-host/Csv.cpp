@@ -8,7 +8,7 @@ std::vector<CsvRow> parseCsv(std::string_view text, char delimiter, std::vector<
     std::vector<CsvRow> rows;
     CsvRow row;
     std::string field;
-    bool quoted = false;      // inside a quoted field
+    bool quoted = false;       // inside a quoted field
     bool fieldStarted = false; // the record has content (so a line break ends a record)
     std::size_t line = 1;
     std::size_t quoteLine = 0;

@@ -146,7 +146,8 @@ Data readFolder(const fs::path& folder, const std::vector<std::string>& textColu
 {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && upper(entry.path().extension().string()) == ".TXT") files.push_back(entry.path());
+        if (entry.is_regular_file() && upper(entry.path().extension().string()) == ".TXT")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (files.empty()) throw std::runtime_error("The folder " + folder.string() + " holds no .txt files");
     Data data;
@@ -357,7 +358,8 @@ fs::path withExtension(const fs::path& table, const char* upperExt)
 
 std::string oneLine(std::string s)
 {
-    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
     return s;
 }
 
@@ -513,8 +515,7 @@ ImportResult importTable(const ImportOptions& options)
     platform::files::recoverFolder(folder); // a replacement an earlier import did not finish
     std::error_code ec;
     if (fs::exists(table, ec)) {
-        if (!options.replace)
-            throw std::runtime_error(table.string() + " exists; add --replace to replace it");
+        if (!options.replace) throw std::runtime_error(table.string() + " exists; add --replace to replace it");
         platform::dbf::RawFile existing = platform::dbf::RawFile::open(table, false);
         if (!existing.tryLock(true)) throw std::runtime_error("The table " + table.string() + " is in use");
     }
@@ -543,8 +544,10 @@ ImportResult importTable(const ImportOptions& options)
                 if (codedCols.count(c)) {
                     const std::string v(trimmedCell(row[c]));
                     if (!v.empty())
-                        t.setNumber(static_cast<int>(c), static_cast<double>(
-                            std::lower_bound(f.labels.begin(), f.labels.end(), v, codeOrder) - f.labels.begin() + 1));
+                        t.setNumber(
+                            static_cast<int>(c),
+                            static_cast<double>(std::lower_bound(f.labels.begin(), f.labels.end(), v, codeOrder) -
+                                                f.labels.begin() + 1));
                 } else {
                     t.setText(static_cast<int>(c), f.type == 'N' ? std::string(trimmedCell(row[c])) : row[c]);
                 }

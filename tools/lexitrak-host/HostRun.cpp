@@ -31,7 +31,8 @@ std::filesystem::path prepareHostFiles(const RunOptions& options)
         if (type != 'C' && !table.isMemoField(i)) throw std::runtime_error(f + " is not a text field");
     }
     for (const std::string& v : options.variables)
-        if (table.fieldIndex(v) < 0) throw std::runtime_error("The table has no field " + v + " (its fields: " + available + ")");
+        if (table.fieldIndex(v) < 0)
+            throw std::runtime_error("The table has no field " + v + " (its fields: " + available + ")");
 
     const fs::path folder = options.table.parent_path().empty() ? fs::path(".") : options.table.parent_path();
     fs::path index = platform::folders::resolveNoCase(folder / (options.table.stem().string() + ".IDX"));
@@ -92,10 +93,8 @@ int runProgram(const RunOptions& options, const fs::path& program, std::ostream&
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) throw std::runtime_error(std::string("Lost the program: ") + std::strerror(errno));
 
-    if (fs::exists(report))
-        out << "The report of Lexitrak is in " << report.string() << "\n";
-    else
-        out << "Lexitrak ended without a report (it would be in " << report.string() << ")\n";
+    if (fs::exists(report)) out << "The report of Lexitrak is in " << report.string() << "\n";
+    else out << "Lexitrak ended without a report (it would be in " << report.string() << ")\n";
     if (WIFSIGNALED(status)) {
         out << "Lexitrak was ended by signal " << WTERMSIG(status) << "\n";
         return 128 + WTERMSIG(status);

@@ -57,7 +57,8 @@ int import(const std::vector<std::string>& args)
     std::cout << options.table.string() << ": " << r.records << " records"
               << (r.encoding.empty() ? "" : " (the data read as " + r.encoding + ")") << "\n";
     for (const auto& f : r.fields)
-        std::cout << "  " << f.name << " " << f.type << " " << f.length << (f.decimals ? "," + std::to_string(f.decimals) : "")
+        std::cout << "  " << f.name << " " << f.type << " " << f.length
+                  << (f.decimals ? "," + std::to_string(f.decimals) : "")
                   << (f.labels.empty() ? "" : "  (" + std::to_string(f.labels.size()) + " value labels)") << "  "
                   << f.column << "\n";
     for (const std::string& note : r.notes) std::cout << "Note: " << note << "\n";
