@@ -172,8 +172,8 @@ inline void checkTable(std::string_view data)
                                                               static_cast<unsigned char>(head[7]));
                 blockSize = size == 0 ? 64 : size;
             } else if ((flags & 1) && head.size() >= 22) {
-                blockSize = std::max<std::uintmax_t>(
-                    512, static_cast<unsigned char>(head[20]) | static_cast<unsigned char>(head[21]) << 8);
+                blockSize = std::max<std::uintmax_t>(512, static_cast<unsigned char>(head[20]) |
+                                                              static_cast<unsigned char>(head[21]) << 8);
             }
             require(sizeOf(memo) <= before + 3 * blockSize + (1u << 16),
                     "an edit made the memo file grow far past what it wrote");
@@ -192,8 +192,12 @@ inline void checkExpression(std::string_view data)
     static const fs::path table = [] {
         const fs::path folder = scratchFolder("fuzz-expression");
         const fs::path file = folder / "PEOPLE.DBF";
-        platform::DbfTable::create(file, {{"NAME", 'C', 20, 0}, {"AGE", 'N', 3, 0}, {"SCORE", 'N', 10, 2},
-                                          {"BORN", 'D', 8, 0}, {"OK", 'L', 1, 0}, {"NOTE", 'M', 10, 0}});
+        platform::DbfTable::create(file, {{"NAME", 'C', 20, 0},
+                                          {"AGE", 'N', 3, 0},
+                                          {"SCORE", 'N', 10, 2},
+                                          {"BORN", 'D', 8, 0},
+                                          {"OK", 'L', 1, 0},
+                                          {"NOTE", 'M', 10, 0}});
         platform::DbfTable t;
         t.open(file);
         for (int i = 0; i < 2; ++i) {
@@ -350,7 +354,8 @@ inline void checkDescriptions(std::string_view data)
         const engine::VariableInfo& v = infos.LoadVariableInfo(name);
         (void)infos.IsMissingValue(infos.size() - 1, 1.0);
         for (const std::string& label : infos.ValueLabels(name)) (void)infos.LabelToValue(label, name);
-        for (const std::string& line : v.ValueLabelLines) (void)infos.ValueToLabel(engine::splitLabelLine(line).value, name);
+        for (const std::string& line : v.ValueLabelLines)
+            (void)infos.ValueToLabel(engine::splitLabelLine(line).value, name);
     }
 }
 
@@ -380,7 +385,8 @@ inline void checkTokenizer(std::string_view data)
     engine::TokenizerState sa;
     std::vector<std::pair<std::size_t, std::string>> one;
     std::string_view w;
-    while (one.size() < 100000 && single.NextToken(a, sa, w)) one.emplace_back(single.lastWordStart(), std::string(single.RawWord()));
+    while (one.size() < 100000 && single.NextToken(a, sa, w))
+        one.emplace_back(single.lastWordStart(), std::string(single.RawWord()));
 
     engine::Tokenizer batched(o);
     engine::TextCursor b(text);
@@ -392,8 +398,7 @@ inline void checkTokenizer(std::string_view data)
         if (n == 0) break;
         for (std::size_t i = 0; i < n; ++i, ++at) {
             require(at < one.size(), "the batch tokenizer found more words than the single one");
-            require(spans[i].start == one[at].first &&
-                        text.substr(spans[i].start, spans[i].length) == one[at].second,
+            require(spans[i].start == one[at].first && text.substr(spans[i].start, spans[i].length) == one[at].second,
                     "the batch tokenizer split the text otherwise than the single one");
         }
         if (at >= 100000) return;
@@ -553,11 +558,14 @@ inline void checkPhrases(std::string_view data)
             }
         }
     }
-    require(result.Occurrences == [&] {
-        std::uint64_t n = 0;
-        for (const auto& [run, r] : runs) n += static_cast<std::uint64_t>(r.first);
-        return n;
-    }(), "the phrase occurrences differ from those of the words read");
+    require(
+        result.Occurrences ==
+            [&] {
+                std::uint64_t n = 0;
+                for (const auto& [run, r] : runs) n += static_cast<std::uint64_t>(r.first);
+                return n;
+            }(),
+        "the phrase occurrences differ from those of the words read");
 
     std::map<std::string, std::uint32_t> idOf;
     for (std::size_t w = 0; w < text.wordText.size(); ++w) idOf[text.wordText[w]] = static_cast<std::uint32_t>(w);
@@ -594,7 +602,8 @@ inline void checkPhrases(std::string_view data)
             continue;
         }
         bool covered = false;
-        for (const auto& [longer, frequency] : reported) covered = covered || (inside(run, longer) && frequency >= r.first);
+        for (const auto& [longer, frequency] : reported)
+            covered = covered || (inside(run, longer) && frequency >= r.first);
         require(covered, "a frequent run is neither reported nor inside a reported phrase as frequent");
     }
 }

@@ -186,7 +186,7 @@ inline void checkRtfDocument(std::string_view data)
 namespace detail {
 
 struct FileState {
-    char kind = 0; // 'f' file, 'd' folder, 'l' link, '?' other
+    char kind = 0;       // 'f' file, 'd' folder, 'l' link, '?' other
     std::string content; // bytes, or the link's target
 
     bool operator==(const FileState&) const = default;
@@ -219,7 +219,8 @@ inline FolderState folderState(const fs::path& folder)
 }
 
 // Lays out the packed files of `data` in `folder` (those whose names are allowed).
-inline void layOut(const fs::path& folder, std::string_view data, const std::function<bool(const std::string&)>& allowed)
+inline void layOut(const fs::path& folder, std::string_view data,
+                   const std::function<bool(const std::string&)>& allowed)
 {
     for (std::size_t n = 0; !data.empty() && n < 16; ++n) {
         const std::size_t sep = data.find(kSeparator);

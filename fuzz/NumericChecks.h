@@ -235,9 +235,8 @@ inline void checkCorrespondence(std::string_view data)
         columns.push_back(analysis::makeColumnValue(std::to_string(j)));
         groups.push_back("G" + std::to_string(j));
     }
-    analysis::CrosstabMatrix table(rows, columns,
-                                   bits & 4 ? analysis::CrosstabMatrix::Storage::Sparse
-                                            : analysis::CrosstabMatrix::Storage::Dense);
+    analysis::CrosstabMatrix table(
+        rows, columns, bits & 4 ? analysis::CrosstabMatrix::Storage::Sparse : analysis::CrosstabMatrix::Storage::Dense);
     std::vector<double> cells(static_cast<std::size_t>(n * m));
     bool acceptable = true;
     double largest = 0;
@@ -251,8 +250,8 @@ inline void checkCorrespondence(std::string_view data)
         }
     analysis::CorrespondenceOptions options;
     constexpr analysis::CorrespondenceSide sides[] = {analysis::CorrespondenceSide::Smaller,
-                                                       analysis::CorrespondenceSide::Groups,
-                                                       analysis::CorrespondenceSide::Keywords};
+                                                      analysis::CorrespondenceSide::Groups,
+                                                      analysis::CorrespondenceSide::Keywords};
     options.decompose = sides[bits % 3];
     const analysis::CorrespondenceResult r = analysis::RunCorrespondence(table, groups, options);
     using Status = analysis::CorrespondenceResult::Status;
@@ -343,13 +342,15 @@ inline void checkHeatLegend(const analysis::HeatPercentGrid& grid, double low, d
 inline void checkHeatClustering(const analysis::HeatClustering& c, int k)
 {
     const int n = c.size();
-    for (float s : c.similarity) require(std::isfinite(s) && s >= -1.0001f && s <= 1.0001f, "a cosine lies outside [-1, 1]");
+    for (float s : c.similarity)
+        require(std::isfinite(s) && s >= -1.0001f && s <= 1.0001f, "a cosine lies outside [-1, 1]");
     for (double v : c.merges.value) require(std::isfinite(v), "a merge's similarity is not finite");
     std::vector<int> order = c.leafOrder;
     std::sort(order.begin(), order.end());
     for (int p = 0; p < static_cast<int>(order.size()); ++p)
         require(order[static_cast<std::size_t>(p)] == p + 1, "the leaf order is not the items in some order");
-    for (int number : analysis::HeatClusterNumbers(c, k)) require(number >= 1 && number <= n, "a cluster number lies outside 1..n");
+    for (int number : analysis::HeatClusterNumbers(c, k))
+        require(number >= 1 && number <= n, "a cluster number lies outside 1..n");
 }
 
 inline void checkHeatMap(std::string_view data)
@@ -369,9 +370,8 @@ inline void checkHeatMap(std::string_view data)
         finite = finite && std::isfinite(bits & 1 ? column.cases : column.words);
         columns.push_back(std::move(column));
     }
-    analysis::CrosstabMatrix table(rows, columns,
-                                   bits & 2 ? analysis::CrosstabMatrix::Storage::Sparse
-                                            : analysis::CrosstabMatrix::Storage::Dense);
+    analysis::CrosstabMatrix table(
+        rows, columns, bits & 2 ? analysis::CrosstabMatrix::Storage::Sparse : analysis::CrosstabMatrix::Storage::Dense);
     for (int i = 1; i <= n; ++i)
         for (int j = 1; j <= m; ++j) {
             const double x = in.number();
@@ -388,7 +388,8 @@ inline void checkHeatMap(std::string_view data)
     require(finite || !grid.problem.empty(), "a grid was made of numbers that are not finite");
     if (!grid.problem.empty()) return;
     require(std::isfinite(grid.maximum), "the grid's maximum is not finite");
-    for (double v : grid.values) require(std::isfinite(v) && v <= grid.maximum, "a cell is not finite or above the maximum");
+    for (double v : grid.values)
+        require(std::isfinite(v) && v <= grid.maximum, "a cell is not finite or above the maximum");
     checkHeatLegend(grid, 0, grid.maximum, minVal, maxVal);
     checkHeatLegend(grid, scaleLow, scaleHigh, minVal, maxVal);
     checkHeatClustering(analysis::ClusterHeatItems(rows, analysis::HeatRowVectors(grid)), k);

@@ -6,8 +6,8 @@
 // character; a numbered free name ("name (2).ext") is so as well and stays
 // in the download folder.
 
-#include "session/UpdateCheckRules.h"
 #include "fuzz/Checks.h"
+#include "session/UpdateCheckRules.h"
 
 #include <QString>
 
