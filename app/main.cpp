@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     const char* picture = std::getenv("LEXITRAK_SCREENSHOT");
     QTimer::singleShot(0, &form, [&form, page, picture] {
         if (form.halted()) return;
-        if (page && *page) form.Notebook->setCurrentIndex(std::atoi(page));
+        if (page && *page) form.showPageAt(std::atoi(page));
         if (picture && *picture && !form.halted()) {
             form.grab().save(QString::fromLocal8Bit(picture), "PNG");
             form.close();

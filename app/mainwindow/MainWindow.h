@@ -168,6 +168,8 @@ public:
     QWidget* hostWindow() override { return this; }
     void updateTableButtons() override { UpdateTableButtons(); }
     bool showPage(QWidget* page) override;
+    // Turns to the page at `index` of the notebook (0 Dictionaries .. 5 Phrase Finder).
+    void showPageAt(int index);
     bool paragraphMarksShown() const override;
     void showEditButton() override;
     void editRecord() override;

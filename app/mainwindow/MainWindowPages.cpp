@@ -229,6 +229,8 @@ void MainWindow::UpdateTableButtons()
     frequenciesPage_->updateButtons();
 }
 
+void MainWindow::showPageAt(int index) { Notebook->setCurrentIndex(index); }
+
 bool MainWindow::showPage(QWidget* page)
 {
     const int at = Notebook->indexOf(page);
