@@ -27,24 +27,23 @@ QString formatted(const std::string& format, double value)
 
 void CrosstabModel::setContent(CrosstabContent content)
 {
-    beginResetModel();
-    percentages_.reset();
-    content_ = std::move(content);
-    if (content_.display != analysis::CellDisplay::Count)
-        percentages_.emplace(content_.table, content_.display, content_.caseCount);
-    order_.clear();
-    filtered_ = false;
-    sortColumn_ = -1;
-    endResetModel();
+    showChanged([&] { content_ = std::move(content); });
 }
 
 void CrosstabModel::setDisplay(analysis::CellDisplay display, engine::FrequencyFormats formats, int percentDecimals)
 {
+    showChanged([&] {
+        content_.display = display;
+        content_.formats = formats;
+        content_.percentDecimals = percentDecimals;
+    });
+}
+
+void CrosstabModel::showChanged(const std::function<void()>& change)
+{
     beginResetModel();
     percentages_.reset();
-    content_.display = display;
-    content_.formats = formats;
-    content_.percentDecimals = percentDecimals;
+    change();
     if (content_.display != analysis::CellDisplay::Count)
         percentages_.emplace(content_.table, content_.display, content_.caseCount);
     order_.clear();

@@ -13,6 +13,7 @@
 
 class QHeaderView;
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -78,6 +79,10 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
+    // Changes the content (`change`) inside one reset of the model: the
+    // percentages made again for the display, the order and filter dropped.
+    void showChanged(const std::function<void()>& change);
+
     std::optional<double> shownNumber(int row, int column) const;
     const analysis::KeywordStatistic* statisticOf(int row) const;
 
