@@ -1,6 +1,7 @@
 #include "engine/Lemmatizer.h"
 
 #include "engine/Options.h"
+#include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
 #include "foundation/Blanks.h"
 #include "platform/Folders.h"
@@ -233,11 +234,34 @@ void TLemmatizer::applyRules(const RuleSet& set, std::string& stem) const
     LastMatch = -1;
 }
 
+std::unique_ptr<TLemmatizer> TLemmatizer::snowball(const std::string& algorithm, const fs::path& baseForms,
+                                                   engine::Decisions& decisions)
+{
+    std::unique_ptr<TLemmatizer> lemmatizer(new TLemmatizer());
+    lemmatizer->snowball_.emplace(algorithm);
+    if (!lemmatizer->snowball_->usable()) {
+        lemmatizer->Usable = false;
+        decisions.error("No Snowball stemmer for " + algorithm);
+        return lemmatizer;
+    }
+    std::error_code ec;
+    if (!baseForms.empty() && fs::is_regular_file(baseForms, ec) && lemmatizer->baseForms_.open(baseForms))
+        lemmatizer->HasBaseForms = true;
+    return lemmatizer;
+}
+
 void TLemmatizer::computeStem(std::string_view word, std::string& stem) const
 {
     stem.assign(word);
     LastMatch = 0;
     if (!Usable) return;
+    if (snowball_) {
+        if (HasBaseForms && baseForms_.contains(word)) return;
+        lowerCaseInto(word, lower_);
+        stem = upperCase(snowball_->stem(lower_));
+        LastMatch = 1;
+        return;
+    }
     lowerCaseInto(word, lower_);
     if (const auto it = exceptions_.find(std::string_view(lower_)); it != exceptions_.end()) {
         stem = it->second;
@@ -289,8 +313,26 @@ std::string TLemmatizer::stem(std::string_view word) const
 std::unique_ptr<TLemmatizer> engine::makeLemmatizer(const Options& options, engine::Decisions& decisions)
 {
     if (!options.StemmingActive) return nullptr;
+    const std::string choice = options.StemmingList.text();
+    if (const std::string algorithm = SnowballStemmer::algorithmOfChoice(choice); !algorithm.empty()) {
+        const std::string language = choice.substr(0, choice.find(" ("));
+        const fs::path dict = platform::folders::programFolder() / "Dict";
+        const auto stopWords = platform::folders::findNoCase(dict, language + ".exc");
+        auto lemmatizer = TLemmatizer::snowball(algorithm, stopWords.value_or(fs::path()), decisions);
+        if (!lemmatizer->Usable) return nullptr;
+        return lemmatizer;
+    }
     const fs::path rules = platform::folders::programFolder() / "Proof" / (options.StemmingList.text() + ".lem");
     auto lemmatizer = std::make_unique<TLemmatizer>(rules.string(), decisions);
     if (!lemmatizer->Usable) return nullptr;
     return lemmatizer;
+}
+
+std::vector<std::string> engine::stemmingChoices(const fs::path& programFolder)
+{
+    std::vector<std::string> choices = listFileNames(programFolder / "Proof" / "*.lem");
+    for (const std::string& algorithm : SnowballStemmer::algorithms())
+        if (algorithm != "porter") // the older English stemmer; "English (Snowball)" is its successor
+            choices.push_back(SnowballStemmer::choiceName(algorithm));
+    return choices;
 }

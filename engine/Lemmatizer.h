@@ -18,11 +18,13 @@
 // stored scrambled (see scrambleRuleLine).
 
 #include "engine/RunControl.h"
+#include "engine/SnowballStemmer.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,6 +74,14 @@ public:
     // Files that cannot be read are reported to `decisions`.
     explicit TLemmatizer(const std::string& FileName, engine::Decisions& decisions = engine::runControl().decisions());
 
+    // A lemmatiser that stems with the Snowball stemmer of `algorithm` instead of
+    // rule files. The words of `baseForms` (a word-list file: the language's
+    // exclusion list, when there is one) are left as they are, so that the
+    // exclusion list takes them before they are stemmed. Not Usable (and
+    // reported) when the library has no such stemmer.
+    static std::unique_ptr<TLemmatizer> snowball(const std::string& algorithm, const std::filesystem::path& baseForms,
+                                                 engine::Decisions& decisions = engine::runControl().decisions());
+
     bool HasBaseForms = false;
     bool HasValidation = false;
     bool Usable = true;
@@ -92,6 +102,8 @@ public:
     std::size_t exceptionCount() const { return exceptions_.size(); }
 
 private:
+    TLemmatizer() = default;
+
     struct RuleSet {
         std::vector<Rule> rules;
         // Rule numbers by the last byte of their suffix (empty suffixes in all).
@@ -118,8 +130,9 @@ private:
     RuleSet rulesB_;
     engine::WordSet baseForms_;
     engine::WordSet validation_;
-    std::filesystem::path folder_;          // of the rule file: word lists are also looked for there
-    std::vector<std::string> missingLists_; // word lists named but not found, reported once
+    std::filesystem::path folder_;                    // of the rule file: word lists are also looked for there
+    std::vector<std::string> missingLists_;           // word lists named but not found, reported once
+    std::optional<engine::SnowballStemmer> snowball_; // stems in place of the rules when set
 
     // Words repeat a great deal in text; their stems are remembered.
     mutable std::unordered_map<std::string, CachedStem, Hash, std::equal_to<>> cache_;
@@ -132,11 +145,17 @@ namespace engine {
 struct Options;
 
 // The lemmatizer the options ask for: the rule file named by the chosen entry of
-// StemmingList in the program folder's "Proof" folder ("<entry>.lem"). nullptr
-// when stemming is off, or when the rule file or a word list it names is
-// missing (the lemmatizer has reported that to `decisions`; the run goes on
-// without stemming).
+// StemmingList in the program folder's "Proof" folder ("<entry>.lem"), or for
+// an entry "<Language> (Snowball)" that language's Snowball stemmer, with the
+// words of the exclusion list "Dict/<Language>.exc" (when there is one) left
+// as they are. nullptr when stemming is off, or when the rule file or a word
+// list it names is missing (the lemmatizer has reported that to `decisions`;
+// the run goes on without stemming).
 std::unique_ptr<TLemmatizer> makeLemmatizer(const Options& options,
                                             engine::Decisions& decisions = engine::runControl().decisions());
+
+// The stemming choices: the rule files of the program folder's "Proof" folder
+// by name, then one "<Language> (Snowball)" entry for each Snowball stemmer.
+std::vector<std::string> stemmingChoices(const std::filesystem::path& programFolder);
 
 } // namespace engine

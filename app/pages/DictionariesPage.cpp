@@ -12,6 +12,7 @@
 #include "app/dictionary/DictionaryInfoDialog.h"
 #include "app/language/LemmaBenchDialog.h"
 #include "engine/Dictionary.h"
+#include "engine/Lemmatizer.h"
 #include "engine/TextUtils.h"
 #include "engine/Tokenizer.h"
 #include "platform/Folders.h"
@@ -1092,7 +1093,7 @@ void DictionariesPage::LoadExclusionList()
 void DictionariesPage::fillStemmingList()
 {
     stemmingRulesCombo->clear();
-    for (const std::string& name : engine::listFileNames(session_.settings().programFolder() / "Proof" / "*.lem"))
+    for (const std::string& name : engine::stemmingChoices(session_.settings().programFolder()))
         addName(*stemmingRulesCombo, QString::fromStdString(name));
     if (stemmingRulesCombo->count() == 0) {
         stemmingCheck->setChecked(false);

@@ -147,4 +147,34 @@ TEST(Speller, SystemEnglishDictionary)
         EXPECT_NE(std::find(forms.begin(), forms.end(), w), forms.end()) << w;
 }
 
+// The dictionaries of other languages that the set-up installs: words with their
+// letters outside ASCII are known (in capitals too, as the count shows them),
+// misspellings are not, and the suggestions keep the letters whole.
+TEST(Speller, SystemDictionariesOfOtherLanguages)
+{
+    struct Case {
+        const char* dic;
+        std::vector<std::string> known;
+        const char* misspelt;
+        const char* suggested; // among the suggestions for `misspelt`
+    };
+    const Case cases[] = {
+        {"de_DE", {"Straße", "Häuser", "großartige"}, "Hääuser", "Häuser"},
+        {"fr", {"rivière", "été", "garçon", "ÉTÉ"}, "rivère", "rivière"},
+        {"es_ES", {"árbol", "niños", "años", "AÑOS"}, "arbol", "árbol"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dic);
+        const fs::path dic = fs::path("/usr/share/hunspell") / (std::string(c.dic) + ".dic");
+        if (!fs::exists(dic)) GTEST_SKIP() << dic << " is not installed (scripts/setup installs it)";
+        platform::Speller speller;
+        ASSERT_TRUE(speller.addDictionary(dic));
+        for (const std::string& w : c.known) EXPECT_TRUE(speller.isKnown(w)) << w;
+        EXPECT_FALSE(speller.isKnown(c.misspelt));
+        const std::vector<std::string> suggestions = speller.suggest(c.misspelt);
+        EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), c.suggested), suggestions.end())
+            << testing::PrintToString(suggestions);
+    }
+}
+
 } // namespace
