@@ -18,6 +18,12 @@ DbfRecordLayout::DbfRecordLayout(const DbfTable& table)
                                                     : '\0'});
         names_.push_back(f.def.name);
     }
+    utf8_ = t.utf8;
+}
+
+std::size_t DbfRecordLayout::wholeCharacters(std::string_view bytes, std::size_t length) const
+{
+    return dbf::wholeCharacterBytes(bytes, length, dbf::kUtf8);
 }
 
 void DbfRecordLayout::wrongField(int index, char kind) const

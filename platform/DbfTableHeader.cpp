@@ -100,6 +100,66 @@ fs::path memoPathFor(const fs::path& table, dbf::MemoKind kind)
     return p;
 }
 
+// The fields of a new table as stored: names in upper case, the fixed
+// lengths set; DbfError for a field that cannot be. Adds their lengths to
+// `recordLength`.
+std::vector<DbfFieldDef> checkedFields(const std::vector<DbfFieldDef>& defs, bool vfp, int& recordLength)
+{
+    std::vector<DbfFieldDef> fields;
+    for (DbfFieldDef f : defs) {
+        f.name = upperAscii(f.name);
+        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
+        const std::string what = "The field " + f.name;
+        if (f.name.empty() || f.name.size() > 10 || f.name[0] < 'A' || f.name[0] > 'Z' ||
+            f.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
+            throw DbfError("\"" + f.name + "\" is not a valid field name");
+        for (const DbfFieldDef& g : fields)
+            if (g.name == f.name) throw DbfError(what + " is defined twice");
+        switch (f.type) {
+        case 'C':
+            if (f.length < 1 || f.length > 254) throw DbfError(what + " needs a length from 1 to 254");
+            f.decimals = 0;
+            break;
+        case 'N':
+        case 'F':
+            if (f.length < 1 || f.length > 20 || f.decimals < 0 || f.decimals > 15 ||
+                (f.decimals > 0 && f.decimals > f.length - 2))
+                throw DbfError(what + " has an invalid numeric length " + std::to_string(f.length) + "," +
+                               std::to_string(f.decimals));
+            break;
+        case 'L':
+            f.length = 1;
+            f.decimals = 0;
+            break;
+        case 'D':
+            f.length = 8;
+            f.decimals = 0;
+            break;
+        case 'B':
+        case 'Y':
+        case 'T':
+            f.length = 8;
+            f.decimals = f.type == 'B' ? std::clamp(f.decimals, 0, 15) : 0;
+            break;
+        case 'I':
+            f.length = 4;
+            f.decimals = 0;
+            break;
+        case 'M':
+        case 'G':
+        case 'P':
+        case 'W':
+            f.length = vfp ? 4 : 10;
+            f.decimals = 0;
+            break;
+        default: throw DbfError(what + " has the unknown type " + std::string(1, f.type));
+        }
+        recordLength += f.length;
+        fields.push_back(f);
+    }
+    return fields;
+}
+
 } // namespace
 
 static_assert(std::endian::native == std::endian::little, "the table layout is written for little-endian machines");
@@ -118,6 +178,9 @@ void DbfTable::Impl::readHeader()
     headerLength = dbf::readU16(h + 8);
     recordLength = dbf::readU16(h + 10);
     codePage = dbf::codePageOfDriver(h[29]);
+    if (h[29] == 0) // no code page named in the header: a ".CPG" file beside the table may name one
+        if (auto named = dbf::codePageOfFile(path)) codePage = std::move(*named);
+    utf8 = dbf::isUtf8(codePage);
     if (headerLength < 32 + 32 + 1) damaged("its header length " + std::to_string(headerLength) + " is too small");
     if (headerLength > size) damaged("its header is truncated");
     if (recordLength < 2) damaged("its record length " + std::to_string(recordLength) + " is too small");
@@ -248,59 +311,8 @@ void DbfTable::create(const fs::path& file, const std::vector<DbfFieldDef>& defs
     default: version = 0x30; break;
     }
 
-    std::vector<DbfFieldDef> fields;
     int recordLength = 1;
-    for (DbfFieldDef f : defs) {
-        f.name = upperAscii(f.name);
-        f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
-        const std::string what = "The field " + f.name;
-        if (f.name.empty() || f.name.size() > 10 || f.name[0] < 'A' || f.name[0] > 'Z' ||
-            f.name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") != std::string::npos)
-            throw DbfError("\"" + f.name + "\" is not a valid field name");
-        for (const DbfFieldDef& g : fields)
-            if (g.name == f.name) throw DbfError(what + " is defined twice");
-        switch (f.type) {
-        case 'C':
-            if (f.length < 1 || f.length > 254) throw DbfError(what + " needs a length from 1 to 254");
-            f.decimals = 0;
-            break;
-        case 'N':
-        case 'F':
-            if (f.length < 1 || f.length > 20 || f.decimals < 0 || f.decimals > 15 ||
-                (f.decimals > 0 && f.decimals > f.length - 2))
-                throw DbfError(what + " has an invalid numeric length " + std::to_string(f.length) + "," +
-                               std::to_string(f.decimals));
-            break;
-        case 'L':
-            f.length = 1;
-            f.decimals = 0;
-            break;
-        case 'D':
-            f.length = 8;
-            f.decimals = 0;
-            break;
-        case 'B':
-        case 'Y':
-        case 'T':
-            f.length = 8;
-            f.decimals = f.type == 'B' ? std::clamp(f.decimals, 0, 15) : 0;
-            break;
-        case 'I':
-            f.length = 4;
-            f.decimals = 0;
-            break;
-        case 'M':
-        case 'G':
-        case 'P':
-        case 'W':
-            f.length = vfp ? 4 : 10;
-            f.decimals = 0;
-            break;
-        default: throw DbfError(what + " has the unknown type " + std::string(1, f.type));
-        }
-        recordLength += f.length;
-        fields.push_back(f);
-    }
+    const std::vector<DbfFieldDef> fields = checkedFields(defs, vfp, recordLength);
     if (recordLength > 65535)
         throw DbfError("The fields are too long for one record (" + std::to_string(recordLength) + " bytes)");
 
@@ -345,6 +357,10 @@ void DbfTable::create(const fs::path& file, const std::vector<DbfFieldDef>& defs
         }
         if (const auto r = files::commitReplace(tmp, memoFile); !r.ok) throw DbfError(r.error);
     }
+    // A UTF-8 table's ".CPG" file is in place before the table; a stale one
+    // naming UTF-8 goes once a table in another code page has replaced it.
+    const bool utf8 = dbf::isUtf8(codePage);
+    if (utf8) dbf::writeCodePageFile(file, codePage);
     const fs::path tmp = files::temporarySibling(file);
     try {
         RawFile out = RawFile::create(tmp);
@@ -355,6 +371,7 @@ void DbfTable::create(const fs::path& file, const std::vector<DbfFieldDef>& defs
         throw;
     }
     if (const auto r = files::commitReplace(tmp, file); !r.ok) throw DbfError(r.error);
+    if (!utf8) dbf::writeCodePageFile(file, codePage);
 }
 
 void DbfTable::open(const fs::path& file, DbfOpenMode mode)

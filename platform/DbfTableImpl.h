@@ -73,6 +73,7 @@ struct DbfTable::Impl {
     std::uint32_t recordLength = 0;
     std::uint32_t count = 0;
     std::string codePage = "cp1252";
+    bool utf8 = false; // the code page is UTF-8
     std::vector<Field> fields;
     std::unique_ptr<dbf::MemoFile> memo;
     bool headerTouched = false;
@@ -203,6 +204,10 @@ struct DbfTable::Impl {
     void blankInto(std::string& r) const;
 
     // ---- field values ----
+
+    // A character field's bytes as read: in UTF-8 without a character that
+    // another program cut in half at the end.
+    std::string_view characters(std::string_view bytes) const { return utf8 ? dbf::withoutCutCharacter(bytes) : bytes; }
 
     static std::string_view raw(std::string_view row, const Field& f)
     {

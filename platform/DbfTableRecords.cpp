@@ -1,5 +1,6 @@
 #include "platform/DbfTableImpl.h"
 
+#include "platform/TextCodec.h"
 #include "platform/Utf8Chars.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::string DbfTable::Impl::text(std::string_view row, int index, const std::map
     const Field& f = fields[static_cast<std::size_t>(index)];
     const std::string_view b = raw(row, f);
     switch (f.kind) {
-    case Kind::Character:
+    case Kind::Character: return dbf::decode(characters(trimRight(b)), codePage);
     case Kind::Raw: return dbf::decode(trimRight(b), codePage);
     case Kind::Numeric: return dbf::decode(trim(b), codePage);
     case Kind::Logical: {
@@ -131,7 +132,7 @@ xbase::Value DbfTable::Impl::value(std::string_view row, int index, const std::m
     const Field& f = fields.at(static_cast<std::size_t>(index));
     const std::string_view b = raw(row, f);
     switch (f.kind) {
-    case Kind::Character:
+    case Kind::Character: return xbase::Value::ofString(dbf::decode(characters(b), codePage));
     case Kind::Raw: return xbase::Value::ofString(dbf::decode(b, codePage));
     case Kind::Memo: return xbase::Value::ofString(dbf::decode(memoBytes(row, index, memos, recNo), codePage));
     case Kind::Blob: return xbase::Value::ofString(memoBytes(row, index, memos, recNo));
@@ -163,7 +164,7 @@ bool DbfTable::Impl::isBlank(std::string_view row, int index) const
 void DbfTable::Impl::putBytes(const Field& f, std::string_view bytes)
 {
     const std::size_t length = static_cast<std::size_t>(f.def.length);
-    const std::size_t n = std::min(bytes.size(), length);
+    const std::size_t n = utf8 ? dbf::wholeCharacterBytes(bytes, length, codePage) : std::min(bytes.size(), length);
     char* p = row.data() + f.offset;
     std::memcpy(p, bytes.data(), n);
     std::memset(p + n, ' ', length - n);
@@ -410,7 +411,7 @@ std::string_view DbfTable::textView(int index, std::string& scratch) const
         return scratch;
     }
     const std::string_view bytes = d->memoBytesView(d->row, index, &d->pendingMemos, d->recno, scratch);
-    if (utf8::isAscii(bytes)) return bytes;
+    if (d->utf8 ? text::isValidUtf8(bytes) : utf8::isAscii(bytes)) return bytes;
     if (bytes.data() != scratch.data()) scratch.assign(bytes);
     dbf::decodeInPlace(scratch, d->codePage);
     return scratch;
