@@ -144,24 +144,39 @@ bool isUtf8Name(std::string_view codePage)
 
 bool isValidUtf8(std::string_view bytes)
 {
+    // The rules of utf8::decode (no overlong forms, no surrogates, nothing
+    // above U+10FFFF), written out for speed: every memo of a UTF-8 table is
+    // checked before it is counted.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t size = bytes.size();
+    const auto follows = [&](size_t k) { return (p[k] & 0xC0) == 0x80; };
     for (size_t i = 0; i < size;) {
-        // Runs of ASCII eight bytes at a time: most of any text.
-        while (i + 8 <= size) {
-            std::uint64_t w;
-            std::memcpy(&w, bytes.data() + i, 8);
-            if (w & 0x8080808080808080ULL) break;
-            i += 8;
-        }
-        if (i >= size) break;
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+        if (p[i] < 0x80) {
+            // Runs of ASCII eight bytes at a time: the blanks and punctuation of any text.
             ++i;
+            while (i + 8 <= size) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                if (w & 0x8080808080808080ULL) break;
+                i += 8;
+            }
             continue;
         }
-        char32_t cp = 0;
-        size_t len = decodeOne(bytes, i, cp);
-        if (len == 0) return false;
-        i += len;
+        const unsigned char b = p[i];
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= size || !follows(i + 1)) return false;
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= size || !follows(i + 1) || !follows(i + 2)) return false;
+            if ((b == 0xE0 && p[i + 1] < 0xA0) || (b == 0xED && p[i + 1] >= 0xA0)) return false;
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 >= size || !follows(i + 1) || !follows(i + 2) || !follows(i + 3)) return false;
+            if ((b == 0xF0 && p[i + 1] < 0x90) || (b == 0xF4 && p[i + 1] >= 0x90)) return false;
+            i += 4;
+        } else {
+            return false;
+        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,41 @@ TEST(DbfUtf8, ACharacterCutByAnotherProgramReadsAsTheWholeOnes)
         EXPECT_EQ(t.text(0), c.text) << t.recNo();
         EXPECT_TRUE(text::isValidUtf8(field->evaluate(t).text)) << t.recNo();
         t.next();
+    }
+}
+
+// The quick check of whole texts agrees with the decoder of one character
+// at a time on every sequence of one and two bytes, every three-byte one
+// that starts a long character, and the edges of the four-byte ones.
+TEST(DbfUtf8, ValidityCheckAgreesWithTheDecoder)
+{
+    const auto decodes = [](const std::string& s) {
+        for (std::size_t i = 0; i < s.size();) {
+            char32_t cp = 0;
+            const std::size_t len = utf8::decode(s, i, cp);
+            if (len == 1 && cp == 0xFFFD) return false;
+            i += len;
+        }
+        return true;
+    };
+    std::vector<std::string> samples;
+    for (int a = 0; a < 256; ++a) {
+        samples.push_back(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) {
+            samples.push_back({static_cast<char>(a), static_cast<char>(b)});
+            if (a >= 0xE0)
+                for (const int c : {0x00, 0x7F, 0x80, 0xBF, 0xC0})
+                    for (const int d : {-1, 0x80, 0xBF, 0x41}) {
+                        std::string s{static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)};
+                        if (d >= 0) s += static_cast<char>(d);
+                        samples.push_back(s);
+                    }
+        }
+    }
+    for (const std::string& s : samples) {
+        // Alone, and after and before ASCII runs of the quick path.
+        for (const std::string& t : {s, std::string(9, 'a') + s, s + std::string(17, 'b')})
+            ASSERT_EQ(text::isValidUtf8(t), decodes(t)) << testing::PrintToString(t);
     }
 }
 
