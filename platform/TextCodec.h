@@ -19,8 +19,8 @@ std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
 // Any code page ICU knows ("cp1252", "cp437", "cp850", "windows-1251", ...),
 // and "utf-8" (see isUtf8Name). Falls back to cp1252 when the name is unknown.
-// From UTF-8 each byte that is no character becomes U+FFFD; to UTF-8 it
-// becomes `replacement`.
+// In "utf-8", toUtf8 reads each byte that is no character as U+FFFD, and
+// fromUtf8 writes it as `replacement`.
 std::string toUtf8(std::string_view bytes, std::string_view codePage);
 std::string fromUtf8(std::string_view utf8, std::string_view codePage, char replacement = '?');
 
