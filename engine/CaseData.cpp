@@ -662,7 +662,7 @@ DiskCaseStore::DiskCaseStore(fs::path folder) : folder_(std::move(folder)), tabl
 
 void DiskCaseStore::removeFiles() const
 {
-    for (const char* name : {"WORDREC.DBF", "WORDREC.IDX", "WORDREC.CDX", "WORDREC.FPT"})
+    for (const char* name : {"WORDREC.DBF", "WORDREC.IDX", "WORDREC.CDX", "WORDREC.FPT", "WORDREC.CPG"})
         if (const auto found = platform::folders::findNoCase(folder_, name)) {
             std::error_code ec;
             fs::remove(*found, ec);

@@ -1,5 +1,7 @@
 #include "platform/DbfFormat.h"
 
+#include "platform/Folders.h"
+#include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
 #include "platform/Utf8Chars.h"
 #include "platform/XBaseExpr.h"
@@ -12,12 +14,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace platform::dbf {
+namespace fs = std::filesystem;
+
 namespace {
 
 struct DriverCodePage {
@@ -57,6 +62,29 @@ int toInt(std::string_view s)
     return v;
 }
 
+// The code page a ".CPG" file names: "UTF-8", "65001", "1252", "ANSI 1251",
+// "CP850", "windows-1250", "ISO-8859-2" (in any letter case, blanks around).
+std::optional<std::string> codePageNamed(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::string key;
+    for (const char c : text)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '-' && c != '_')
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (key == "UTF8" || key == "65001") return std::string(kUtf8);
+    if (key.rfind("ISO8859", 0) == 0 && allDigits(key.substr(7)) && key.size() <= 9) return "ISO-8859-" + key.substr(7);
+    for (const std::string_view prefix : {"ANSI", "CP", "WINDOWS", "OEM"})
+        if (key.rfind(prefix, 0) == 0) {
+            key.erase(0, prefix.size());
+            break;
+        }
+    if (!allDigits(key) || key.size() > 5) return std::nullopt;
+    const std::string name = (key.size() == 4 && key.rfind("125", 0) == 0 && key != "1252" ? "windows-" : "cp") + key;
+    for (const auto& d : kDrivers)
+        if (name == d.codePage) return name;
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string codePageOfDriver(std::uint8_t driver)
@@ -68,9 +96,87 @@ std::string codePageOfDriver(std::uint8_t driver)
 
 std::uint8_t driverOfCodePage(std::string_view codePage)
 {
+    if (isUtf8(codePage)) return 0x00;
     for (const auto& d : kDrivers)
         if (codePage == d.codePage) return d.driver;
     return 0x03;
+}
+
+bool isUtf8(std::string_view codePage) { return text::isUtf8Name(codePage); }
+
+fs::path codePageFileFor(const fs::path& table)
+{
+    const std::string ext = table.extension().string();
+    const bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; }) &&
+                       std::none_of(ext.begin(), ext.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    fs::path p = table;
+    p.replace_extension(lower ? ".cpg" : ".CPG");
+    return p;
+}
+
+std::optional<std::string> codePageOfFile(const fs::path& table)
+{
+    const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+    const auto file = folders::findNoCase(folder, table.stem().string() + ".CPG");
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    std::string text(64, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return codePageNamed(text);
+}
+
+std::string codePageOfTable(const fs::path& table)
+{
+    std::ifstream in(table, std::ios::binary);
+    char header[32];
+    if (!in.read(header, sizeof header)) return "cp1252";
+    const auto driver = static_cast<std::uint8_t>(header[29]);
+    if (driver == 0)
+        if (auto named = codePageOfFile(table)) return *named;
+    return codePageOfDriver(driver);
+}
+
+void writeCodePageFile(const fs::path& table, std::string_view codePage)
+{
+    const fs::path file = codePageFileFor(table);
+    std::error_code ec;
+    if (!isUtf8(codePage)) {
+        // A file naming UTF-8 would have other programs read this table so.
+        const auto named = codePageOfFile(table);
+        const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
+        if (named && isUtf8(*named))
+            if (const auto old = folders::findNoCase(folder, table.stem().string() + ".CPG"))
+                if (!fs::remove(*old, ec) && ec) throw DbfError("Cannot remove " + old->string() + ": " + ec.message());
+        return;
+    }
+    if (const auto r = files::writeFileAtomic(file, "UTF-8"); !r.ok) throw DbfError(r.error);
+}
+
+std::size_t wholeCharacterBytes(std::string_view bytes, std::size_t limit, std::string_view codePage)
+{
+    if (bytes.size() <= limit) return bytes.size();
+    if (!isUtf8(codePage)) return limit;
+    // Back from the cut to the first byte of the character it falls in.
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(bytes[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+std::string_view withoutCutCharacter(std::string_view bytes)
+{
+    // The last byte that starts a character, and whether all of it is there.
+    std::size_t start = bytes.size();
+    for (std::size_t k = 0; k < 4 && start > 0; ++k) {
+        const auto b = static_cast<unsigned char>(bytes[start - 1]);
+        --start;
+        if ((b & 0xC0) != 0x80) {
+            const std::size_t needed = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+            if (bytes.size() - start < needed) bytes.remove_suffix(bytes.size() - start);
+            break;
+        }
+    }
+    return bytes;
 }
 
 std::string decode(std::string_view bytes, std::string_view codePage)
@@ -87,7 +193,8 @@ std::string decode(std::string&& bytes, std::string_view codePage)
 
 void decodeInPlace(std::string& bytes, std::string_view codePage)
 {
-    if (!utf8::isAscii(bytes)) bytes = text::toUtf8(bytes, codePage);
+    if (isUtf8(codePage) ? text::isValidUtf8(bytes) : utf8::isAscii(bytes)) return;
+    bytes = text::toUtf8(bytes, codePage);
 }
 
 std::string encode(std::string_view utf8, std::string_view codePage)

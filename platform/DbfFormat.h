@@ -23,10 +23,40 @@ namespace dbf {
 // The code page that a header's language-driver byte names; cp1252 when the
 // byte is 0 or unknown.
 std::string codePageOfDriver(std::uint8_t driver);
-// The language-driver byte for a code page name (cp1252 when unknown).
+// The language-driver byte for a code page name (cp1252 when unknown; 0,
+// "no code page named", for UTF-8).
 std::uint8_t driverOfCodePage(std::string_view codePage);
 
-// Table bytes <-> UTF-8; pure ASCII is passed through untouched.
+// A table whose character and memo fields hold UTF-8 has the code page
+// "utf-8": its language-driver byte is 0 and a file beside it, named as the
+// table with the extension ".CPG", holds "UTF-8" (as other programs read it).
+inline constexpr std::string_view kUtf8 = "utf-8";
+bool isUtf8(std::string_view codePage);
+// "TABLE.CPG" for "TABLE.DBF", "table.cpg" for "table.dbf".
+std::filesystem::path codePageFileFor(const std::filesystem::path& table);
+// The code page named by the ".CPG" file beside a table (found in any letter
+// case): "utf-8" for "UTF-8" (or "UTF8", "65001"), "cp1252" for "1252" or
+// "ANSI 1252", and so on; std::nullopt when there is none or it names no
+// code page known here.
+std::optional<std::string> codePageOfFile(const std::filesystem::path& table);
+// The code page of a table: its language-driver byte, or, when the byte names
+// none (0), its ".CPG" file; cp1252 when neither says.
+std::string codePageOfTable(const std::filesystem::path& table);
+// Writes the ".CPG" file of a table in `codePage` whole (UTF-8 only: other
+// code pages are named by the language-driver byte), or removes one that
+// names UTF-8 beside a table in another code page. DbfError on failure.
+void writeCodePageFile(const std::filesystem::path& table, std::string_view codePage);
+
+// How many of the first `limit` bytes of `bytes` (in `codePage`) to keep so
+// that no character is cut in half: in UTF-8 the cut moves back to the start
+// of a character; in other code pages, a byte a character, it is `limit`.
+std::size_t wholeCharacterBytes(std::string_view bytes, std::size_t limit, std::string_view codePage);
+// UTF-8 bytes without a character cut in half at their end (as a character
+// field that another program filled byte by byte may hold).
+std::string_view withoutCutCharacter(std::string_view bytes);
+
+// Table bytes <-> UTF-8; pure ASCII is passed through untouched. In UTF-8, a
+// byte that is no character is read as U+FFFD.
 std::string decode(std::string_view bytes, std::string_view codePage);
 // The same for bytes the caller no longer needs: ASCII is kept without a copy.
 std::string decode(std::string&& bytes, std::string_view codePage);

@@ -7,7 +7,11 @@
 // Headers of dBase III and IV, FoxPro and Visual FoxPro are read; field types
 // C, N, F, L, D, M, B (double; with 10 bytes a dBase binary memo), I, G, P, W
 // (memo blobs, kept as bytes), Y and T. Texts are UTF-8; the table's bytes are
-// in the code page of its language-driver byte (cp1252 by default).
+// in the code page of its language-driver byte (cp1252 by default), or UTF-8
+// when that byte names none and a ".CPG" file beside the table names UTF-8
+// (see dbf::codePageOfTable). A character field of a UTF-8 table holds its
+// length in bytes; a text too long is cut before the first character that
+// does not fit whole.
 //
 // The table is opened under an advisory lock on the file: exclusive for
 // writing, shared for reading. Damaged files give DbfError, never a read
@@ -64,6 +68,8 @@ public:
 
     // Creates an empty table (and its memo file when a field needs one),
     // replacing files of the same names unless the table is in use.
+    // `codePage` "utf-8" (dbf::kUtf8) makes a table whose texts are UTF-8,
+    // with its ".CPG" file; any other code page is named in the header.
     static void create(const std::filesystem::path& file, const std::vector<DbfFieldDef>& fields,
                        DbfFormat format = DbfFormat::Auto, std::string_view codePage = "cp1252");
 
@@ -180,12 +186,15 @@ public:
     const std::string& blankRecord() const { return blank_; }
 
     // A C field: the bytes (in the table's code page) cut or padded with
-    // blanks to the field's length.
+    // blanks to the field's length; UTF-8 is cut before a character that
+    // does not fit whole.
     void setEncoded(char* record, int index, std::string_view bytes) const
     {
         const Slot& f = slot(index, 'C');
         const std::size_t length = static_cast<std::size_t>(f.length);
-        const std::size_t n = std::min(bytes.size(), length);
+        std::size_t n = std::min(bytes.size(), length);
+        if (n < bytes.size() && utf8_) [[unlikely]]
+            n = wholeCharacters(bytes, length);
         char* p = record + f.offset;
         if (n >= 16 && n <= 32) { // most texts of a work table: two fixed copies, no call
             std::memcpy(p, bytes.data(), 16);
@@ -227,6 +236,7 @@ private:
             return slots_[static_cast<std::size_t>(index)];
         wrongField(index, kind);
     }
+    std::size_t wholeCharacters(std::string_view bytes, std::size_t length) const;
     [[noreturn]] void wrongField(int index, char kind) const;
     [[noreturn]] void tooLarge(int index, std::int64_t value) const;
     [[noreturn]] void notFinite(int index, double value) const;
@@ -235,6 +245,7 @@ private:
     std::vector<std::string> names_;
     std::string path_;
     std::string blank_;
+    bool utf8_ = false; // the table's code page is UTF-8
 };
 
 // Appends many records to a table open for writing, laying each record out in

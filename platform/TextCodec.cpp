@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -33,11 +35,18 @@ struct ConverterCloser {
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
 
-bool isCp1252Name(std::string_view name)
+// A code page's name without case, "-", "_" or blanks ("windows1252").
+std::string nameKey(std::string_view name)
 {
     std::string n;
     for (char c : name)
         if (c != '-' && c != '_' && c != ' ') n += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+}
+
+bool isCp1252Name(std::string_view name)
+{
+    const std::string n = nameKey(name);
     return n.empty() || n == "cp1252" || n == "windows1252" || n == "1252";
 }
 
@@ -95,6 +104,7 @@ std::string utf8ToCp1252(std::string_view utf8, char replacement)
 std::string toUtf8(std::string_view bytes, std::string_view codePage)
 {
     if (isCp1252Name(codePage)) return cp1252ToUtf8(bytes);
+    if (isUtf8Name(codePage)) return validUtf8(bytes);
     if (!openConverter(codePage)) return cp1252ToUtf8(bytes);
     std::string out(bytes.size() * 4 + 4, '\0');
     UErrorCode err = U_ZERO_ERROR;
@@ -108,6 +118,7 @@ std::string toUtf8(std::string_view bytes, std::string_view codePage)
 std::string fromUtf8(std::string_view utf8, std::string_view codePage, char replacement)
 {
     if (isCp1252Name(codePage)) return utf8ToCp1252(utf8, replacement);
+    if (isUtf8Name(codePage)) return validUtf8(utf8, std::string_view(&replacement, 1));
     auto conv = openConverter(codePage);
     if (!conv) return utf8ToCp1252(utf8, replacement);
     UErrorCode err = U_ZERO_ERROR;
@@ -125,19 +136,68 @@ std::string fromUtf8(std::string_view utf8, std::string_view codePage, char repl
     return out;
 }
 
+bool isUtf8Name(std::string_view codePage)
+{
+    const std::string n = nameKey(codePage);
+    return n == "utf8";
+}
+
 bool isValidUtf8(std::string_view bytes)
 {
-    for (size_t i = 0; i < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+    // The rules of utf8::decode (no overlong forms, no surrogates, nothing
+    // above U+10FFFF), written out for speed: every memo of a UTF-8 table is
+    // checked before it is counted.
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    const auto follows = [&](size_t k) { return (p[k] & 0xC0) == 0x80; };
+    for (size_t i = 0; i < size;) {
+        if (p[i] < 0x80) {
+            // Runs of ASCII eight bytes at a time: the blanks and punctuation of any text.
             ++i;
+            while (i + 8 <= size) {
+                std::uint64_t w;
+                std::memcpy(&w, p + i, 8);
+                if (w & 0x8080808080808080ULL) break;
+                i += 8;
+            }
             continue;
         }
-        char32_t cp = 0;
-        size_t len = decodeOne(bytes, i, cp);
-        if (len == 0) return false;
-        i += len;
+        const unsigned char b = p[i];
+        if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= size || !follows(i + 1)) return false;
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= size || !follows(i + 1) || !follows(i + 2)) return false;
+            if ((b == 0xE0 && p[i + 1] < 0xA0) || (b == 0xED && p[i + 1] >= 0xA0)) return false;
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 >= size || !follows(i + 1) || !follows(i + 2) || !follows(i + 3)) return false;
+            if ((b == 0xF0 && p[i + 1] < 0x90) || (b == 0xF4 && p[i + 1] >= 0x90)) return false;
+            i += 4;
+        } else {
+            return false;
+        }
     }
     return true;
+}
+
+std::string validUtf8(std::string_view bytes, std::string_view replacement)
+{
+    if (isValidUtf8(bytes)) return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + 8);
+    for (size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const size_t len = decodeOne(bytes, i, cp);
+        if (len == 0) {
+            out += replacement;
+            ++i;
+        } else {
+            out.append(bytes.substr(i, len));
+            i += len;
+        }
+    }
+    return out;
 }
 
 namespace {
@@ -310,6 +370,7 @@ std::optional<DecodedText> decodeTextAs(std::string_view bytes, std::string_view
 std::vector<Unstorable> charactersNotIn(std::string_view utf8, std::string_view codePage)
 {
     std::vector<Unstorable> lost;
+    if (isUtf8Name(codePage)) return lost; // every character
     if (isCp1252Name(codePage)) {
         size_t index = 0;
         for (size_t i = 0; i < utf8.size(); ++index) {

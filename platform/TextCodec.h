@@ -17,12 +17,19 @@ std::string cp1252ToUtf8(std::string_view bytes);
 // Characters that cp1252 cannot hold become `replacement`.
 std::string utf8ToCp1252(std::string_view utf8, char replacement = '?');
 
-// Any code page ICU knows ("cp1252", "cp437", "cp850", "windows-1251", ...).
-// Falls back to cp1252 when the name is unknown.
+// Any code page ICU knows ("cp1252", "cp437", "cp850", "windows-1251", ...),
+// and "utf-8" (see isUtf8Name). Falls back to cp1252 when the name is unknown.
+// In "utf-8", toUtf8 reads each byte that is no character as U+FFFD, and
+// fromUtf8 writes it as `replacement`.
 std::string toUtf8(std::string_view bytes, std::string_view codePage);
 std::string fromUtf8(std::string_view utf8, std::string_view codePage, char replacement = '?');
 
+// "utf-8", "UTF8", "utf_8": the code page of tables whose texts are UTF-8.
+bool isUtf8Name(std::string_view codePage);
+
 bool isValidUtf8(std::string_view bytes);
+// Valid UTF-8 kept as it is; each byte that is no character becomes `replacement`.
+std::string validUtf8(std::string_view bytes, std::string_view replacement = "\xEF\xBF\xBD");
 
 // The line and column of the next character of a text walked a character at
 // a time: CR, LF and CR LF each end a line; the column counts characters.

@@ -166,13 +166,7 @@ StoredDescription ReadStoredDescription(const fs::path& file, std::string_view c
     return d;
 }
 
-std::string TableCodePage(const fs::path& table)
-{
-    std::ifstream in(table, std::ios::binary);
-    char header[32];
-    if (!in.read(header, sizeof header)) return "cp1252";
-    return platform::dbf::codePageOfDriver(static_cast<std::uint8_t>(header[29]));
-}
+std::string TableCodePage(const fs::path& table) { return platform::dbf::codePageOfTable(table); }
 
 StoredDescription ReadTableDescription(const fs::path& table)
 {

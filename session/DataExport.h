@@ -86,8 +86,8 @@ struct StoredDescription {
 };
 // Empty when the file is missing or unreadable (a new file in `codePage`).
 StoredDescription ReadStoredDescription(const std::filesystem::path& file, std::string_view codePage = "cp1252");
-// The code page of a table's language-driver byte; cp1252 when the table
-// cannot be read.
+// The code page of a table: its language-driver byte, or its .CPG file (see
+// platform::dbf::codePageOfTable); cp1252 when the table cannot be read.
 std::string TableCodePage(const std::filesystem::path& table);
 // The description file of the table `table`, read in the table's code page.
 StoredDescription ReadTableDescription(const std::filesystem::path& table);

@@ -171,7 +171,7 @@ std::string setFieldValue(DbfTable& table, int field, std::string_view typed)
         case 'C':
             if (platform::dbf::encode(typed, table.codePage()).size() > static_cast<std::size_t>(def.length))
                 return "The text is too long for the field " + def.name + " (" + std::to_string(def.length) +
-                       " characters)";
+                       (platform::dbf::isUtf8(table.codePage()) ? " bytes of UTF-8)" : " characters)");
             table.setText(field, typed);
             return {};
         default:

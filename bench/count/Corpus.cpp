@@ -3,6 +3,7 @@
 #include "platform/DbfTable.h"
 #include "platform/SafeFile.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 
 #include <algorithm>
 #include <cctype>
@@ -170,8 +171,59 @@ std::vector<std::string> WordModel::pairs(std::size_t count, std::size_t skip) c
     return out;
 }
 
+bool scriptNamed(const std::string& name, Script& script)
+{
+    static const std::map<std::string, Script> names = {{"english", Script::English},
+                                                        {"accented", Script::Accented},
+                                                        {"cyrillic", Script::Cyrillic},
+                                                        {"greek", Script::Greek}};
+    const auto it = names.find(name);
+    if (it == names.end()) return false;
+    script = it->second;
+    return true;
+}
+
+std::string transliterate(const std::string& english, Script script)
+{
+    if (script == Script::English) return english;
+    // The lower-case letter for a to z; the upper case is 0x20 below it but
+    // for the two Greek letters with a tonos.
+    static const char32_t cyrillic[26] = {0x430, 0x431, 0x446, 0x434, 0x435, 0x444, 0x433, 0x445, 0x438,
+                                          0x439, 0x43A, 0x43B, 0x43C, 0x43D, 0x43E, 0x43F, 0x44F, 0x440,
+                                          0x441, 0x442, 0x443, 0x432, 0x448, 0x436, 0x44B, 0x437};
+    static const char32_t greek[26] = {0x3B1, 0x3B2, 0x3C8, 0x3B4, 0x3B5, 0x3C6, 0x3B3, 0x3B7, 0x3B9,
+                                       0x3BE, 0x3BA, 0x3BB, 0x3BC, 0x3BD, 0x3BF, 0x3C0, 0x3B8, 0x3C1,
+                                       0x3C3, 0x3C4, 0x3C5, 0x3C9, 0x3AC, 0x3C7, 0x3B6, 0x3AD};
+    std::string out;
+    out.reserve(english.size() * 2);
+    for (const char c : english) {
+        const bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+        if (!lower && !upper) {
+            out += c;
+            continue;
+        }
+        const int k = lower ? c - 'a' : c - 'A';
+        char32_t cp = 0;
+        if (script == Script::Accented) {
+            static const std::string vowels = "aeiou";
+            static const char32_t accented[5] = {0xE1, 0xE9, 0xED, 0xF3, 0xFA};
+            const std::size_t v = vowels.find(static_cast<char>('a' + k));
+            if (v == std::string::npos) {
+                out += c;
+                continue;
+            }
+            cp = accented[v] - (upper ? 0x20 : 0);
+        } else {
+            cp = (script == Script::Cyrillic ? cyrillic : greek)[k];
+            if (upper) cp = cp == 0x3AC ? 0x386 : cp == 0x3AD ? 0x388 : cp - 0x20;
+        }
+        platform::utf8::append(out, cp);
+    }
+    return out;
+}
+
 Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std::size_t bytesPerCase,
-                  std::uint64_t seed, const fs::path& defaultExclusion)
+                  std::uint64_t seed, const fs::path& defaultExclusion, Script script)
 {
     fs::create_directories(folder);
     Corpus c;
@@ -180,14 +232,19 @@ Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std
     c.exclusion = folder / "BENCH.EXC";
     std::uint64_t rng = seed;
 
-    platform::DbfTable::create(c.table, {{"ID", 'N', 8, 0}, {"GROUP", 'C', 1, 0}, {"TEXT", 'M', 10, 0}});
+    const bool utf8 = script == Script::Cyrillic || script == Script::Greek;
+    platform::DbfTable::create(c.table, {{"ID", 'N', 8, 0}, {"GROUP", 'C', 1, 0}, {"TEXT", 'M', 10, 0}},
+                               platform::DbfFormat::Auto, utf8 ? platform::dbf::kUtf8 : "cp1252");
     {
         platform::DbfTable t;
         t.open(c.table);
         for (int i = 1; i <= cases; ++i) {
-            const std::string text =
-                model.text(static_cast<std::size_t>(between(rng, 1, 2 * static_cast<int>(bytesPerCase) - 1)), rng);
+            const std::string text = transliterate(
+                model.text(static_cast<std::size_t>(between(rng, 1, 2 * static_cast<int>(bytesPerCase) - 1)), rng),
+                script);
             c.textBytes += text.size();
+            c.textCharacters += static_cast<std::uint64_t>(
+                std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
             t.append();
             t.setNumber("ID", i);
             t.setText("GROUP", std::string(1, static_cast<char>('A' + i % 5)));
@@ -208,7 +265,7 @@ Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std
     std::vector<std::string> entries;
     const auto take = [&](std::size_t wanted, std::size_t from, auto entryOf) {
         for (std::size_t i = from, got = 0; got < wanted && i < f.size(); ++i) {
-            const std::string e = entryOf(upper(f[i]));
+            const std::string e = transliterate(entryOf(upper(f[i])), script);
             if (!e.empty() && taken.insert(e).second) {
                 entries.push_back(e);
                 ++got;
@@ -221,10 +278,10 @@ Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std
          [](const std::string& w) { return w.size() > 4 ? w.substr(0, 1) + "?" + w.substr(2) : std::string(); });
     for (const char* ending :
          {"*NESS", "*MENT", "*ATION", "*FULLY", "*IZE", "*ISM", "*IST", "*OLOGY", "*ABLE", "*SHIP"})
-        entries.push_back(ending);
+        entries.push_back(transliterate(ending, script));
     for (std::string p : model.pairs(50, 150)) {
         std::replace(p.begin(), p.end(), ' ', '_');
-        entries.push_back(upper(p));
+        entries.push_back(transliterate(upper(p), script));
     }
     std::vector<std::string> lines;
     for (int category = 0; category < 25; ++category) {
@@ -235,11 +292,15 @@ Corpus makeCorpus(const WordModel& model, const fs::path& folder, int cases, std
     platform::files::writeFileAtomic(c.dictionary, platform::text::joinLinesCrLf(lines));
 
     std::error_code ec;
-    if (fs::is_regular_file(defaultExclusion, ec)) {
+    if (fs::is_regular_file(defaultExclusion, ec) && script == Script::English) {
         fs::copy_file(defaultExclusion, c.exclusion, fs::copy_options::overwrite_existing);
+    } else if (const auto stopText = platform::text::readTextFile(defaultExclusion); stopText && !stopText->empty()) {
+        std::vector<std::string> stop = platform::text::splitLines(*stopText);
+        for (std::string& w : stop) w = transliterate(w, script);
+        platform::files::writeFileAtomic(c.exclusion, platform::text::joinLinesCrLf(stop));
     } else {
         std::vector<std::string> stop;
-        for (std::size_t i = 0; i < 150 && i < f.size(); ++i) stop.push_back(upper(f[i]));
+        for (std::size_t i = 0; i < 150 && i < f.size(); ++i) stop.push_back(transliterate(upper(f[i]), script));
         std::sort(stop.begin(), stop.end());
         platform::files::writeFileAtomic(c.exclusion, platform::text::joinLinesCrLf(stop));
     }

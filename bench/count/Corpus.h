@@ -42,18 +42,31 @@ private:
     std::vector<std::string> frequent_;
 };
 
+// The letters the text is written in. Each English letter stands for one
+// letter of the script, so the texts of every script have the same words,
+// word frequencies and characters; only their letters (and bytes) differ.
+// English and Accented (a, e, i, o, u as á, é, í, ó, ú) go into a cp1252
+// table, Cyrillic and Greek into a UTF-8 table.
+enum class Script { English, Accented, Cyrillic, Greek };
+// "english", "accented", "cyrillic" or "greek"; false for any other name.
+bool scriptNamed(const std::string& name, Script& script);
+// The text with each ASCII letter replaced by the script's letter of the same case.
+std::string transliterate(const std::string& english, Script script);
+
 struct Corpus {
     std::filesystem::path table;      // with the fields ID, GROUP and TEXT (memo)
     std::filesystem::path dictionary; // ".CAT"
     std::filesystem::path exclusion;  // ".EXC"
-    std::uint64_t textBytes = 0;
+    std::uint64_t textBytes = 0;      // of UTF-8
+    std::uint64_t textCharacters = 0;
 };
 
 // Writes BENCH.DBF, BENCH.CAT and BENCH.EXC into `folder`: `cases` records of
 // `bytesPerCase` bytes of text on average, a dictionary of 500 entries (100
 // wildcard patterns, 50 phrases) in 25 categories, and the exclusion list
 // `defaultExclusion` when it exists (else the 150 most frequent words).
+// The text, the dictionary and the exclusion list are in the letters of `script`.
 Corpus makeCorpus(const WordModel& model, const std::filesystem::path& folder, int cases, std::size_t bytesPerCase,
-                  std::uint64_t seed, const std::filesystem::path& defaultExclusion);
+                  std::uint64_t seed, const std::filesystem::path& defaultExclusion, Script script = Script::English);
 
 } // namespace countbench

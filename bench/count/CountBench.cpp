@@ -11,6 +11,8 @@
 
 #include <malloc.h>
 
+#include <map>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -56,6 +58,58 @@ BENCHMARK(BM_CountAllWordsMemoryAllCores)->Unit(benchmark::kMillisecond)->UseRea
 BENCHMARK(BM_CountDictionaryDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAllWordsMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountAllWordsDisk)->Unit(benchmark::kMillisecond);
+
+// The same text (20,000 cases of about 1,000 characters) in English and with
+// accented vowels in a cp1252 table, and in Cyrillic and Greek letters in a
+// UTF-8 table: the letters differ, the words, their frequencies and the
+// characters are the same. A UTF-8 table of non-Latin text should count
+// within 1.5 times the time of the cp1252 one. "chars/s" compares them.
+const countbench::Corpus& scriptCorpus(countbench::Script script)
+{
+    static std::map<countbench::Script, countbench::Corpus> made;
+    auto it = made.find(script);
+    if (it == made.end()) {
+        const countbench::WordModel model;
+        const auto folder = platform::folders::tempFolder() / ("countbench_script" + std::to_string(int(script)));
+        it = made.emplace(script, countbench::makeCorpus(
+                                      model, folder, 20000, 1000, 1,
+                                      std::filesystem::path(LEXITRAK_PROGRAM_DIR) / "Dict" / "Default.exc", script))
+                 .first;
+    }
+    return it->second;
+}
+
+void countScript(benchmark::State& state, countbench::Script script, bool dictionary)
+{
+    const countbench::Corpus& c = scriptCorpus(script);
+    countbench::CountJob job{
+        c.table, {"TEXT"}, dictionary ? c.dictionary : "", dictionary ? c.exclusion : "", false, c.table.parent_path(),
+        1};
+    countbench::CountSession session(job);
+    for (auto _ : state) benchmark::DoNotOptimize(session.run());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(c.textBytes));
+    state.counters["chars/s"] =
+        benchmark::Counter(static_cast<double>(c.textCharacters) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["words"] = static_cast<double>(session.counter().state.WordsProcessed);
+}
+
+using countbench::Script;
+void BM_CountScriptAllWords_English(benchmark::State& s) { countScript(s, Script::English, false); }
+void BM_CountScriptAllWords_Accented(benchmark::State& s) { countScript(s, Script::Accented, false); }
+void BM_CountScriptAllWords_CyrillicUtf8(benchmark::State& s) { countScript(s, Script::Cyrillic, false); }
+void BM_CountScriptAllWords_GreekUtf8(benchmark::State& s) { countScript(s, Script::Greek, false); }
+void BM_CountScriptDictionary_English(benchmark::State& s) { countScript(s, Script::English, true); }
+void BM_CountScriptDictionary_Accented(benchmark::State& s) { countScript(s, Script::Accented, true); }
+void BM_CountScriptDictionary_CyrillicUtf8(benchmark::State& s) { countScript(s, Script::Cyrillic, true); }
+void BM_CountScriptDictionary_GreekUtf8(benchmark::State& s) { countScript(s, Script::Greek, true); }
+BENCHMARK(BM_CountScriptAllWords_English)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptAllWords_Accented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptAllWords_CyrillicUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptAllWords_GreekUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptDictionary_English)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptDictionary_Accented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptDictionary_CyrillicUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountScriptDictionary_GreekUtf8)->Unit(benchmark::kMillisecond);
 
 // The keyword-in-context list of the most frequent word over count-gen's
 // table (100,000 cases of about 1,000 bytes): the search, then the sort by the

@@ -1,6 +1,8 @@
 """Reads a table with dbfread and compares it with the expected records.
 
-Usage: dbfread_check.py TABLE.DBF EXPECTED.json
+Usage: dbfread_check.py TABLE.DBF EXPECTED.json [ENCODING]
+ENCODING (e.g. utf-8) is passed to dbfread; without it dbfread takes the
+table's language-driver byte.
 EXPECTED holds {"deleted": n, "records": [{field: value, ...}, ...]} for the
 records that are not deleted; a value is a string, a number, true/false, null,
 or {"hex": "..."} for bytes. Exit status 0 when everything matches.
@@ -39,7 +41,8 @@ def same(a, b):
 
 
 def main():
-    table = dbfread.DBF(sys.argv[1], load=True)
+    encoding = sys.argv[3] if len(sys.argv) > 3 else None
+    table = dbfread.DBF(sys.argv[1], load=True, encoding=encoding)
     with open(sys.argv[2], encoding="utf-8") as f:
         expected = json.load(f)
     problems = []

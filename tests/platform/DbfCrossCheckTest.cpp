@@ -66,6 +66,7 @@ bool haveDbfread()
 struct Case {
     const char* name;
     DbfFormat format;
+    const char* codePage = "cp1252";
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -92,10 +93,12 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
         defs.push_back({"PRICE", 'Y', 8, 0});
         defs.push_back({"STAMP", 'T', 8, 0});
     }
-    DbfTable::create(file, defs, c.format);
+    DbfTable::create(file, defs, c.format, c.codePage);
+    const bool utf8 = platform::dbf::isUtf8(c.codePage);
 
     std::string memo;
     for (int i = 0; i < 100; ++i) memo += "Zeile " + std::to_string(i) + ": Grüße für 5 €\r\n";
+    if (utf8) memo += "Łódź, Ελλάδα, Москва, İstanbul, 日本語, 😀\r\n";
     const std::string blob("\x01\x00\xFE binary\x00", 12);
 
     std::vector<Record> expected;
@@ -148,6 +151,14 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
         t.post();
         expected.push_back({{"NAME", std::string("kept")}, {"NOTES", std::string("first\nsecond line")}});
 
+        if (utf8) { // a name cut before the character that does not fit whole
+            t.append();
+            t.setText("NAME", "Ελληνικά"); // 16 bytes for 12
+            t.setText("NOTES", "Ελλάδα");
+            t.post();
+            expected.push_back({{"NAME", std::string("Ελληνι")}, {"NOTES", std::string("Ελλάδα")}});
+        }
+
         // An edit that moves a memo to new blocks.
         t.first();
         t.setText("NOTES", memo + memo);
@@ -169,8 +180,8 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
     std::ofstream(dir / "expected.json") << json;
 
     const std::string command = "/usr/bin/python3 '" + std::string(LEXITRAK_TEST_DATA) + "/dbfread_check.py' '" +
-                                file.string() + "' '" + (dir / "expected.json").string() + "' > '" +
-                                (dir / "report.txt").string() + "' 2>&1";
+                                file.string() + "' '" + (dir / "expected.json").string() + "' " +
+                                (utf8 ? "utf-8 " : "") + "> '" + (dir / "report.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream report(dir / "report.txt");
     const std::string text{std::istreambuf_iterator<char>(report), {}};
@@ -180,7 +191,9 @@ TEST_P(DbfCrossCheck, DbfreadReadsWhatTheTableWrote)
 INSTANTIATE_TEST_SUITE_P(Formats, DbfCrossCheck,
                          ::testing::Values(Case{"dBase3", DbfFormat::DBase3}, Case{"dBase4", DbfFormat::DBase4},
                                            Case{"FoxPro", DbfFormat::FoxPro},
-                                           Case{"VisualFoxPro", DbfFormat::VisualFoxPro}),
+                                           Case{"VisualFoxPro", DbfFormat::VisualFoxPro},
+                                           Case{"FoxProUtf8", DbfFormat::FoxPro, "utf-8"},
+                                           Case{"VisualFoxProUtf8", DbfFormat::VisualFoxPro, "utf-8"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 using host::CsvRow;
@@ -277,7 +278,7 @@ TEST(HostImport, CharactersTheTableCannotHoldAreListedAndStoredOnlyWhenAccepted)
     for (const char* part :
          {"4 characters in 3 records", "(cp1252)", "line 2 (ANSWER, character 1): \"\u0141\" U+0141",
           "line 2 (ANSWER, character 17): \"\U0001F600\" U+1F600", "line 5 (ANSWER, character 8): \"\u0151\" U+0151",
-          "line 6 (NAME, character 3): \"\u0151\" U+0151", "--accept-loss"})
+          "line 6 (NAME, character 3): \"\u0151\" U+0151", "--utf8", "--accept-loss"})
         EXPECT_NE(said.find(part), std::string::npos) << part << " not in: " << said;
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1); // nothing written
 
@@ -299,6 +300,66 @@ TEST(HostImport, CharactersTheTableCannotHoldAreListedAndStoredOnlyWhenAccepted)
     for (const char* part : {"2 characters in 2 records", "a.txt line 2, character 1: \"\u0141\"",
                              "the name of \u0141.txt, character 1: \"\u0141\""})
         EXPECT_NE(folderSaid.find(part), std::string::npos) << part << " not in: " << folderSaid;
+}
+
+// The values of a field as an independent reader (python3-dbfread) reads
+// them in UTF-8; empty when it is not installed.
+std::vector<std::string> dbfreadColumn(const fs::path& table, const char* field)
+{
+    if (std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") != 0) return {};
+    const fs::path out = table.parent_path() / "dbfread.out";
+    const std::string command =
+        "/usr/bin/python3 -c \"import dbfread, sys; open(sys.argv[3], 'w', encoding='utf-8').write("
+        "''.join(r[sys.argv[2]] + '\\x1e' for r in dbfread.DBF(sys.argv[1], encoding='utf-8')))\" '" +
+        table.string() + "' " + field + " '" + out.string() + "'";
+    if (std::system(command.c_str()) != 0) return {"dbfread failed"};
+    std::vector<std::string> values;
+    std::string all = testfiles::readBytes(out), value;
+    for (const char c : all) {
+        if (c != '\x1e') value += c;
+        else values.push_back(std::exchange(value, {}));
+    }
+    return values;
+}
+
+// What cp1252 cannot hold, a UTF-8 table holds: every character kept, the
+// table marked so that other readers read it as UTF-8, and a later cp1252
+// table of that name loses the mark.
+TEST(HostImport, AUtf8TableKeepsEveryCharacter)
+{
+    const fs::path dir = freshFolder();
+    writeAll(dir / "l.csv", "ID,REGION,NAME,ANSWER\n"
+                            "1,\xC5\x81\xC3\xB3"
+                            "d\xC5\xBA,Ana,\xC5\x81ukasz liked it \xF0\x9F\x98\x80\n"
+                            "2,North,Ren\xC3\xA9\xE2\x82\xAC,\xCE\x95\xCE\xBB\xCE\xBB\xCE\xAC\xCE\xB4\xCE\xB1\n"
+                            "3,North,Zolt\xC3\xA1n,\"first line\r\nsecond \xC5\x91 line\"\n"
+                            "4,South,\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0,fine\n");
+    host::ImportOptions options{dir / "l.csv", dir / "L.DBF", {"ANSWER"}, {"REGION"}, false};
+    options.utf8Table = true;
+    const host::ImportResult r = host::importTable(options);
+    EXPECT_NE(joined(r.notes).find("L.CPG"), std::string::npos) << joined(r.notes);
+    const std::vector<std::string> answers = {"\u0141ukasz liked it \U0001F600", "\u0395\u03BB\u03BB\u03AC\u03B4\u03B1",
+                                              "first line\r\nsecond \u0151 line", "fine"};
+    const std::vector<std::string> names = {"Ana", "Ren\u00E9\u20AC", "Zolt\u00E1n",
+                                            "\u041C\u043E\u0441\u043A\u0432\u0430"};
+    EXPECT_EQ(columnOf(dir / "L.DBF", "ANSWER"), answers);
+    EXPECT_EQ(columnOf(dir / "L.DBF", "NAME"), names);
+    EXPECT_EQ(testfiles::readBytes(dir / "L.CPG"), "UTF-8");
+    EXPECT_EQ(testfiles::readBytes(dir / "L.DBF")[29], '\0');
+    // The character field is as long as its longest value in bytes ("Москва": 12).
+    EXPECT_EQ(r.fields[2].length, 12);
+    if (const auto read = dbfreadColumn(dir / "L.DBF", "ANSWER"); !read.empty()) {
+        EXPECT_EQ(read, answers);
+        EXPECT_EQ(dbfreadColumn(dir / "L.DBF", "NAME"), names);
+    }
+
+    // Imported again in cp1252, the table loses its .CPG file with its UTF-8.
+    writeAll(dir / "plain.csv", "ANSWER\nplain caf\xC3\xA9\n");
+    host::ImportOptions again{dir / "plain.csv", dir / "L.DBF", {"ANSWER"}, {}, true};
+    host::importTable(again);
+    EXPECT_FALSE(fs::exists(dir / "L.CPG"));
+    EXPECT_EQ(testfiles::readBytes(dir / "L.DBF")[29], '\x03');
+    EXPECT_EQ(columnOf(dir / "L.DBF", "ANSWER"), (std::vector<std::string>{"plain caf\u00E9"}));
 }
 
 TEST(HostImport, NamesTheFolderItCannotWriteTo)
@@ -442,6 +503,11 @@ TEST(HostCommand, ImportsFromTheCommandLine)
     m.open(dir / "M.DBF");
     m.go(2);
     EXPECT_EQ(m.text("ANSWER"), "Na\u00EFve ?");
+    m.close();
+    EXPECT_EQ(import("--encoding utf-8 --utf8"), 0);
+    m.open(dir / "M.DBF");
+    m.go(2);
+    EXPECT_EQ(m.text("ANSWER"), "Na\u00EFve \u0141");
 }
 
 } // namespace

@@ -40,8 +40,11 @@ struct Data {
     std::string encoding;                     // that the data was read in (one file)
 };
 
-// The table's code page.
-constexpr const char* kCodePage = "cp1252";
+// The table's code page: cp1252, or UTF-8 when the user asks for it.
+std::string codePageOf(const ImportOptions& options)
+{
+    return options.utf8Table ? std::string(platform::dbf::kUtf8) : std::string("cp1252");
+}
 // Problems listed by place before "and N more".
 constexpr std::size_t kListed = 5;
 
@@ -296,7 +299,9 @@ bool codeOrder(const std::string& a, const std::string& b)
 // A cell as typed, without the spaces and tabs around it.
 std::string_view trimmedCell(std::string_view cell) { return foundation::trimBlanks(cell, foundation::kSpacesAndTabs); }
 
-ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
+// A character field's length is the bytes of its longest value in the
+// table's code page.
+ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded, const std::string& codePage)
 {
     ImportedField f;
     f.column = data.columns[c];
@@ -320,7 +325,7 @@ ImportedField typeColumn(const Data& data, std::size_t c, bool text, bool coded)
     int decimals = 0;
     std::size_t bytes = 1;
     for (const auto& row : data.rows) {
-        bytes = std::max(bytes, platform::text::utf8ToCp1252(row[c]).size());
+        bytes = std::max(bytes, platform::text::fromUtf8(row[c], codePage).size());
         const std::string v(trimmedCell(row[c]));
         if (v.empty()) continue;
         any = true;
@@ -387,7 +392,7 @@ struct Loss {
     std::vector<std::string> places; // the first kListed
 };
 
-Loss lossIn(const Data& data, const std::vector<ImportedField>& fields)
+Loss lossIn(const Data& data, const std::vector<ImportedField>& fields, const std::string& codePage)
 {
     Loss loss;
     for (std::size_t r = 0; r < data.rows.size(); ++r) {
@@ -395,7 +400,7 @@ Loss lossIn(const Data& data, const std::vector<ImportedField>& fields)
         for (std::size_t c = 0; c < fields.size(); ++c) {
             if (fields[c].type == 'N') continue; // codes and plain numbers
             const std::string& cell = data.rows[r][c];
-            for (const auto& u : platform::text::charactersNotIn(cell, kCodePage)) {
+            for (const auto& u : platform::text::charactersNotIn(cell, codePage)) {
                 any = true;
                 if (++loss.characters > kListed) continue;
                 std::string character;
@@ -411,10 +416,10 @@ Loss lossIn(const Data& data, const std::vector<ImportedField>& fields)
     return loss;
 }
 
-std::string lossText(const Loss& loss)
+std::string lossText(const Loss& loss, const std::string& codePage)
 {
     return plural(loss.characters, "character", "characters") + " in " + plural(loss.records, "record", "records") +
-           " cannot be stored in the table's code page (" + kCodePage + "): " + listed(loss.places, loss.characters);
+           " cannot be stored in the table's code page (" + codePage + "): " + listed(loss.places, loss.characters);
 }
 
 // Throws, naming the folder and the reason, when no table can be made in it.
@@ -493,21 +498,27 @@ ImportResult importTable(const ImportOptions& options)
         codedCols.insert(i);
     }
 
+    const std::string codePage = codePageOf(options);
     const std::vector<std::string> names = fieldNamesFor(data.columns);
     std::vector<platform::DbfFieldDef> defs;
     for (std::size_t c = 0; c < data.columns.size(); ++c) {
-        ImportedField f = typeColumn(data, c, textCols.count(c) > 0, codedCols.count(c) > 0);
+        ImportedField f = typeColumn(data, c, textCols.count(c) > 0, codedCols.count(c) > 0, codePage);
         f.name = names[c];
         defs.push_back({f.name, f.type, f.length, f.decimals});
         result.fields.push_back(std::move(f));
     }
 
-    if (const Loss loss = lossIn(data, result.fields); loss.characters > 0) {
+    if (const Loss loss = lossIn(data, result.fields, codePage); loss.characters > 0) {
         if (!options.acceptLoss)
-            throw std::runtime_error(lossText(loss) +
-                                     ". Nothing was written. Add --accept-loss to store each of them as \"?\".");
-        result.notes.push_back(lossText(loss) + "; each was stored as \"?\".");
+            throw std::runtime_error(lossText(loss, codePage) +
+                                     ". Nothing was written. Add --utf8 to make a table whose texts are UTF-8, which "
+                                     "holds every character, or --accept-loss to store each of them as \"?\".");
+        result.notes.push_back(lossText(loss, codePage) + "; each was stored as \"?\".");
     }
+    if (options.utf8Table)
+        result.notes.push_back(
+            "The table's texts are UTF-8, as " + platform::dbf::codePageFileFor(options.table).filename().string() +
+            " beside it says: keep the two together, and name the encoding UTF-8 to a program that does not read it.");
 
     const fs::path table = options.table;
     const fs::path folder = table.parent_path().empty() ? fs::path(".") : table.parent_path();
@@ -528,13 +539,14 @@ ImportResult importTable(const ImportOptions& options)
     const fs::path tmpMemo = withExtension(tmp, ".FPT"); // where the table's memo file is made
     const fs::path tmpStr = name.path(".STR");
     const fs::path tmpVlb = name.path(".VLB");
+    const fs::path tmpCpg = platform::dbf::codePageFileFor(tmp); // where a UTF-8 table's .CPG file is made
     const bool hasMemo = std::any_of(defs.begin(), defs.end(), [](const auto& d) { return d.type == 'M'; });
     const auto removeTemporaries = [&] {
         std::error_code ec;
-        for (const fs::path& p : {tmp, tmpMemo, tmpStr, tmpVlb}) fs::remove(p, ec);
+        for (const fs::path& p : {tmp, tmpMemo, tmpStr, tmpVlb, tmpCpg}) fs::remove(p, ec);
     };
     try {
-        platform::DbfTable::create(tmp, defs, platform::DbfFormat::FoxPro, kCodePage);
+        platform::DbfTable::create(tmp, defs, platform::DbfFormat::FoxPro, codePage);
         platform::DbfTable t;
         t.open(tmp);
         for (const auto& row : data.rows) {
@@ -581,6 +593,7 @@ ImportResult importTable(const ImportOptions& options)
             {existing(".STR"), tmpStr},
             {existing(".VLB"), vlb.empty() ? fs::path() : tmpVlb}, // labels of the old table do not belong to this one
             {existing(".IDX"), fs::path()},                        // nor its indexes
+            {existing(".CPG"), options.utf8Table ? tmpCpg : fs::path()}, // the code page: UTF-8, or the header's
         };
         if (const auto r = platform::files::replaceSet(group, options.beforeReplaceStep); !r.ok)
             throw std::runtime_error(r.error);

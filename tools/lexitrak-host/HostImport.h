@@ -24,6 +24,9 @@ struct ImportOptions {
     // Characters that the table's code page cannot hold are stored as "?"
     // (and listed in the notes); otherwise they stop the import.
     bool acceptLoss = false;
+    // The table's character and memo fields hold UTF-8, which holds every
+    // character (a ".CPG" file beside the table says so); else cp1252.
+    bool utf8Table = false;
     // Called before each step of replacing the files (tests: false stops
     // there, as a kill would).
     std::function<bool(int step)> beforeReplaceStep{};

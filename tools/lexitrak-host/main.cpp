@@ -1,7 +1,7 @@
 // lexitrak-host: a stand-in for the statistics host that starts Lexitrak.
 //   lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--encoding NAME]
-//                        [--accept-loss] [--replace]
-//   lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--accept-loss] [--replace]
+//                        [--utf8] [--accept-loss] [--replace]
+//   lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--utf8] [--accept-loss] [--replace]
 //   lexitrak-host run TABLE.DBF TEXTFIELD... [/ VARIABLE...]
 #include "platform/Folders.h"
 #include "tools/lexitrak-host/HostImport.h"
@@ -17,17 +17,19 @@ namespace {
 const char* const kUsage =
     "Usage:\n"
     "  lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--encoding NAME]\n"
-    "                       [--accept-loss] [--replace]\n"
+    "                       [--utf8] [--accept-loss] [--replace]\n"
     "      Makes a table from a CSV or TSV file whose first row names the columns: the --text\n"
     "      columns become memo fields, the --coded columns codes 1, 2, ... with value labels (numbers\n"
     "      coded in numeric order, before other values), numeric columns numeric fields, the rest\n"
     "      character fields. Writes TABLE.STR and TABLE.VLB.\n"
-    "  lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--accept-loss] [--replace]\n"
+    "  lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--utf8] [--accept-loss]\n"
+    "                       [--replace]\n"
     "      One case per .txt file of FOLDER: a FILE field and a memo field (TEXT by default).\n"
     "    The data's encoding is taken from its byte-order mark (UTF-8, UTF-16), else UTF-8, else cp1252\n"
     "    when it holds no UTF-8 character; bytes that do not fit stop the import, listed by line.\n"
     "    --encoding NAME reads it as utf-8, utf-16, utf-16le, utf-16be, cp1252, latin1, cp437, cp850, ...\n"
     "    Characters the table's code page (cp1252) cannot hold stop the import, listed by line;\n"
+    "    --utf8 makes a table whose texts are UTF-8 (with TABLE.CPG beside it), which holds them all;\n"
     "    --accept-loss stores them as \"?\".\n"
     "  lexitrak-host run TABLE.DBF TEXTFIELD... [/ VARIABLE...]\n"
     "      Starts Lexitrak on the table and says where its report is when it ends.\n";
@@ -44,6 +46,7 @@ int import(const std::vector<std::string>& args)
         else if (args[i] == "--coded") list = &options.codedColumns;
         else if (args[i] == "--replace") options.replace = true;
         else if (args[i] == "--accept-loss") options.acceptLoss = true;
+        else if (args[i] == "--utf8") options.utf8Table = true;
         else if (args[i] == "--encoding") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 throw std::runtime_error("Name the encoding after --encoding\n" + std::string(kUsage));
