@@ -1,0 +1,445 @@
+#include "engine/CountRun.h"
+
+#include "engine/CaseSample.h"
+#include "platform/Cores.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <numeric>
+#include <span>
+#include <thread>
+
+namespace engine {
+using namespace counting;
+
+namespace {
+
+// Whether sums of the weights come out the same whatever the grouping: whole
+// sixteenths up to 65536 add up exactly far beyond any count of words.
+bool weightsAddExactly(const std::vector<double>& weights)
+{
+    return std::all_of(weights.begin(), weights.end(),
+                       [](double w) { return std::fabs(w) <= 65536 && std::floor(w * 16) == w * 16; });
+}
+
+} // namespace
+int WordCounter::Run::workerCount() const
+{
+    int n = w_.threads_;
+    if (n <= 0) {
+        // Small tables are not worth the threads.
+        if (src_.recordCount() < 1000) return 1;
+        // The reading thread and the merging and storing threads keep about
+        // two cores busy between them: counting workers on every core would
+        // take turns with them (an eighth slower on eight cores).
+        const int cores = platform::availableCores();
+        n = std::min(16, cores >= 6 ? cores - 2 : cores);
+    }
+    // With weights whose sums depend on the order they are added in, every
+    // total must be added up in the order of the walk.
+    if (!weightsAddExactly(setup_.entryWeight)) return 1;
+    return n;
+}
+
+void WordCounter::Run::readCaseHeader()
+{
+    recNo_ = src_.recNo();
+    const std::int64_t position = src_.position();
+    caseNumber_ = position > 0 ? position : caseNumber_ + 1;
+    const int crosstab = static_cast<int>(src_.crosstabFields().size());
+    values_.resize(static_cast<std::size_t>(crosstab));
+    for (int j = 0; j < crosstab; ++j) values_[static_cast<std::size_t>(j)] = src_.crosstabValue(j);
+    if (caseNumber_ % 10 == 0) {
+        control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
+        control_.processEvents();
+    }
+}
+
+void WordCounter::Run::showProgress(std::int64_t wordsProcessed)
+{
+    if (control_.view())
+        control_.showInfo("Words processed: " + std::to_string(wordsProcessed) + "  Case #" +
+                          std::to_string(caseNumber_) + " ");
+    control_.processEvents();
+    control_.setProgress(progressStep_ * static_cast<double>(caseNumber_));
+}
+
+void WordCounter::Run::walkHere(CaseSample* sample)
+{
+    CaseCounter counter(setup_, w_.words_, control_, false);
+    // The words and cases so far are in the run state while the walk goes
+    // on, for the status line and for whoever watches the run.
+    counter.onProgress([&] {
+        st_.WordsProcessed = counter.totals().words;
+        st_.CaseCount = counter.totals().cases;
+        showProgress(st_.WordsProcessed);
+    });
+    counter.beginStretch();
+    // Whatever ends the walk (a stop, an error of the table), the counts so
+    // far are kept.
+    const auto takeCounts = [&] {
+        counter.countedWords(counted_);
+        st_.WordsProcessed = 0;
+        st_.CaseCount = 0;
+        merge(counted_, counter.totals(), nullptr);
+    };
+    const int fields = src_.textFieldCount();
+    try {
+        walkCases(src_, sample, [&] {
+            readCaseHeader();
+            counter.beginCase(recNo_);
+            st_.CaseCount = counter.totals().cases;
+            for (int k = 0; k < fields && !control_.stopRequested(); ++k)
+                counter.countField(k, fields, src_.recordTextView(k, raw_));
+            if (!o_.CrossInfo)
+                store_->addCase(recNo_, static_cast<int>(counter.caseWords()), values_, counter.caseEntries());
+            return !control_.stopRequested();
+        });
+    } catch (...) {
+        takeCounts();
+        throw;
+    }
+    takeCounts();
+}
+
+void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
+{
+    WordTable& words = counter.words();
+    const std::uint32_t firstNew = words.size();
+    const int fields = fields_;
+    counter.beginStretch();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < c.recNos.size(); ++i) {
+        counter.beginCase(c.recNos[i]);
+        for (int k = 0; k < fields; ++k) {
+            const std::size_t end = c.fieldEnds[i * static_cast<std::size_t>(fields) + static_cast<std::size_t>(k)];
+            counter.countField(k, fields, std::string_view(c.text).substr(at, end - at));
+            at = end;
+        }
+        if (control_.stopRequested()) return; // the chunk is left incomplete
+        c.caseWords.push_back(static_cast<std::uint32_t>(counter.caseWords()));
+        if (!o_.CrossInfo)
+            c.entries.insert(c.entries.end(), counter.caseEntries().begin(), counter.caseEntries().end());
+        c.entryEnds.push_back(c.entries.size());
+    }
+    for (std::uint32_t id = firstNew; id < words.size(); ++id) {
+        c.newWords.append(words.text(id));
+        c.newWordEnds.push_back(static_cast<std::uint32_t>(c.newWords.size()));
+    }
+    counter.countedWords(c.counted);
+    c.totals = counter.totals();
+    c.complete = true;
+}
+
+void WordCounter::Run::mergeCounts(Chunk& c, std::vector<std::uint32_t>& map)
+{
+    std::size_t from = 0;
+    for (const std::uint32_t end : c.newWordEnds) {
+        map.push_back(intern(std::string_view(c.newWords).substr(from, end - from)));
+        from = end;
+    }
+    merge(c.counted, c.totals, &map);
+    for (CaseEntry& e : c.entries) e.word = map[e.word];
+}
+
+void WordCounter::Run::storeCases(const Chunk& c)
+{
+    if (o_.CrossInfo) return;
+    const auto crosstab = static_cast<std::ptrdiff_t>(crosstab_);
+    std::vector<std::string> values;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < c.recNos.size(); ++i) {
+        const std::size_t end = c.entryEnds[i];
+        const auto first = c.values.begin() + static_cast<std::ptrdiff_t>(i) * crosstab;
+        values.assign(first, first + crosstab);
+        store_->addCase(c.recNos[i], static_cast<int>(c.caseWords[i]), values,
+                        std::span<const CaseEntry>(c.entries.data() + begin, end - begin));
+        begin = end;
+    }
+}
+
+void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
+{
+    // This thread reads the cases into chunks of about a megabyte of text:
+    // large enough that a chunk's bookkeeping is small beside its counting,
+    // small enough that the workers share the work evenly and few chunks
+    // wait in memory. The workers count the chunks; a merging thread takes
+    // them into the run's counts in the order of the walk, and a storing
+    // thread adds their cases to the per-case data in the same order.
+    const std::size_t chunkBytes = w_.chunkBytes_ > 0 ? w_.chunkBytes_ : std::size_t{1} << 20;
+    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) * 2;
+    // The workers and the merging thread do not call on the record source.
+    const int fields = fields_ = src_.textFieldCount();
+    crosstab_ = src_.crosstabFields().size();
+
+    std::mutex m;
+    std::condition_variable toWorkers;
+    std::condition_variable toMerger;
+    std::condition_variable toReader;
+    std::condition_variable toStorer;
+    std::deque<Chunk*> queue;                   // to be counted
+    std::deque<std::unique_ptr<Chunk>> waiting; // not merged yet, in walk order
+    std::vector<std::unique_ptr<Chunk>> spare;  // merged, to be filled again
+    bool closed = false;                        // no more chunks to come
+    std::deque<std::unique_ptr<Chunk>> storing; // merged, their cases not stored yet
+    std::size_t merging = 0;                    // taken by the merging thread
+    bool countsDone = false;                    // every chunk merged
+    bool mergerDone = false;                    // every chunk stored
+    std::atomic<bool> abandon{false};           // an error: the walk ends
+    std::exception_ptr failure;
+    std::atomic<std::int64_t> mergedWords{0};
+
+    // Every worker numbers new words in a copy of the run's table; `maps`
+    // gives their numbers in the run's table as the merges learn them.
+    std::vector<std::unique_ptr<WordTable>> tables;
+    std::vector<std::vector<std::uint32_t>> maps(static_cast<std::size_t>(workerCount));
+    for (std::vector<std::uint32_t>& map : maps) {
+        tables.push_back(std::make_unique<WordTable>(w_.words_));
+        map.resize(w_.words_.size());
+        std::iota(map.begin(), map.end(), 0u);
+    }
+    const auto fail = [&](std::exception_ptr e) {
+        std::lock_guard lock(m);
+        if (!failure) failure = e;
+        abandon = true;
+    };
+
+    const auto work = [&](int me) {
+        std::unique_ptr<CaseCounter> counter;
+        try {
+            counter = std::make_unique<CaseCounter>(setup_, *tables[static_cast<std::size_t>(me)], control_, true);
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        for (;;) {
+            Chunk* c = nullptr;
+            {
+                std::unique_lock lock(m);
+                toWorkers.wait(lock, [&] { return !queue.empty() || closed; });
+                if (queue.empty()) return;
+                c = queue.front();
+                queue.pop_front();
+            }
+            c->worker = me;
+            if (counter && !abandon && !control_.stopRequested()) {
+                try {
+                    countChunk(*counter, *c);
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            }
+            {
+                std::lock_guard lock(m);
+                c->done = true;
+            }
+            toMerger.notify_one();
+        }
+    };
+
+    const auto recycle = [&](std::unique_ptr<Chunk> c) {
+        c->reuse();
+        {
+            std::lock_guard lock(m);
+            spare.push_back(std::move(c));
+        }
+        toReader.notify_one();
+    };
+    // Merges the counts of the chunks in order as they are done, up to the
+    // first one that was not counted to its end (the run was stopped), and
+    // passes them on to be stored.
+    const auto mergeAll = [&] {
+        bool whole = true;
+        for (;;) {
+            std::unique_ptr<Chunk> c;
+            {
+                std::unique_lock lock(m);
+                toMerger.wait(
+                    lock, [&] { return (!waiting.empty() && waiting.front()->done) || (closed && waiting.empty()); });
+                if (waiting.empty()) break;
+                c = std::move(waiting.front());
+                waiting.pop_front();
+                ++merging;
+            }
+            whole = whole && c->complete && !abandon;
+            if (whole) {
+                try {
+                    mergeCounts(*c, maps[static_cast<std::size_t>(c->worker)]);
+                    mergedWords = st_.WordsProcessed;
+                } catch (...) {
+                    fail(std::current_exception());
+                    whole = false;
+                }
+            }
+            if (whole) {
+                {
+                    std::lock_guard lock(m);
+                    storing.push_back(std::move(c));
+                    --merging;
+                }
+                toStorer.notify_one();
+            } else {
+                {
+                    std::lock_guard lock(m);
+                    --merging;
+                }
+                recycle(std::move(c));
+            }
+        }
+        {
+            std::lock_guard lock(m);
+            countsDone = true;
+        }
+        toStorer.notify_one();
+    };
+    // Adds the cases of the merged chunks to the per-case data, in order.
+    const auto storeAll = [&] {
+        for (;;) {
+            std::unique_ptr<Chunk> c;
+            {
+                std::unique_lock lock(m);
+                toStorer.wait(lock, [&] { return !storing.empty() || countsDone; });
+                if (storing.empty()) break;
+                c = std::move(storing.front());
+                storing.pop_front();
+            }
+            if (!abandon) {
+                try {
+                    storeCases(*c);
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            }
+            recycle(std::move(c));
+        }
+        {
+            std::lock_guard lock(m);
+            mergerDone = true;
+        }
+        toReader.notify_one();
+    };
+
+    std::vector<std::thread> threads;
+    // However the walk ends, the threads are told and waited for.
+    struct Joiner {
+        std::vector<std::thread>& threads;
+        std::mutex& m;
+        bool& closed;
+        std::atomic<bool>& abandon;
+        std::condition_variable& toWorkers;
+        std::condition_variable& toMerger;
+        std::condition_variable& toStorer;
+        ~Joiner()
+        {
+            {
+                std::lock_guard lock(m);
+                closed = true;
+                if (std::uncaught_exceptions()) abandon = true;
+            }
+            toWorkers.notify_all();
+            toMerger.notify_all();
+            toStorer.notify_all();
+            for (std::thread& t : threads) t.join();
+        }
+    } joiner{threads, m, closed, abandon, toWorkers, toMerger, toStorer};
+    for (int i = 0; i < workerCount; ++i) threads.emplace_back(work, i);
+    threads.emplace_back(mergeAll);
+    threads.emplace_back(storeAll);
+
+    const auto submit = [&](std::unique_ptr<Chunk> c) {
+        {
+            std::lock_guard lock(m);
+            queue.push_back(c.get());
+            waiting.push_back(std::move(c));
+        }
+        toWorkers.notify_one();
+    };
+    // Waits up to 5 ms for `ready`, then lets messages through.
+    const auto waitFor = [&](auto ready) {
+        bool met;
+        {
+            std::unique_lock lock(m);
+            met = toReader.wait_for(lock, std::chrono::milliseconds(5), ready);
+        }
+        control_.processEvents();
+        return met;
+    };
+    const auto progress = [&] { showProgress(mergedWords); };
+
+    std::size_t next = 0;
+    auto chunk = std::make_unique<Chunk>();
+    walkCases(src_, sample, [&] {
+        readCaseHeader();
+        chunk->recNos.push_back(recNo_);
+        for (int k = 0; k < fields; ++k) {
+            chunk->text += src_.recordTextView(k, raw_);
+            chunk->fieldEnds.push_back(chunk->text.size());
+        }
+        chunk->values.insert(chunk->values.end(), values_.begin(), values_.end());
+        if (chunk->text.size() >= chunkBytes) {
+            chunk->index = next++;
+            submit(std::move(chunk));
+            progress();
+            while (!waitFor([&] { return waiting.size() + merging + storing.size() < maxWaiting || abandon; }) &&
+                   !control_.stopRequested()) {}
+            std::lock_guard lock(m);
+            if (spare.empty()) {
+                chunk = std::make_unique<Chunk>();
+            } else {
+                chunk = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        return !control_.stopRequested() && !abandon;
+    });
+    if (!chunk->recNos.empty() && !control_.stopRequested() && !abandon) {
+        chunk->index = next++;
+        submit(std::move(chunk));
+    }
+    {
+        std::lock_guard lock(m);
+        closed = true;
+    }
+    toWorkers.notify_all();
+    toMerger.notify_all();
+    while (!waitFor([&] { return mergerDone; })) progress();
+    progress();
+    if (failure) std::rethrow_exception(failure);
+}
+
+void WordCounter::Run::merge(const std::vector<CountedWord>& counted, const WalkTotals& totals,
+                             const std::vector<std::uint32_t>* map)
+{
+    // The run's own counter numbers its new words in the run's table.
+    slots_.resize(w_.words_.size());
+    category_.resize(w_.words_.size());
+    for (const CountedWord& c : counted) {
+        const std::uint32_t id = map ? (*map)[c.word] : c.word;
+        WordSlot& s = slots_[id];
+        if (s.order < 0) {
+            s.order = static_cast<std::int32_t>(wordListIds_.size());
+            wordListIds_.push_back(id);
+            s.freq = c.freq;
+            s.cases = c.cases;
+        } else {
+            s.freq += c.freq;
+            s.cases += c.cases;
+        }
+        s.last = c.last;
+        if (setup_.allWords && s.keyword < 0) {
+            s.keyword = static_cast<std::int32_t>(keywords_.size());
+            keywords_.push_back({id, -1, static_cast<double>(keywords_.size())});
+        }
+    }
+    st_.WordsProcessed += totals.words;
+    st_.CaseCount += totals.cases;
+    st_.NonExcludedTotal += static_cast<double>(totals.nonExcluded);
+    st_.IncludedTotal += static_cast<double>(totals.included);
+    st_.ExcludedCount += totals.excluded;
+    st_.ChangedCount += totals.changed;
+    if (totals.cases > 0) st_.CaseWordCount = totals.lastCaseWords;
+}
+} // namespace engine
