@@ -91,12 +91,14 @@ public:
     CountResult execute(const CountRequest& request);
 
 private:
+    class WorkerWalk;
+
     void setUp();
     int workerCount() const;
     // The walk on this thread, with one counter.
     void walkHere(CaseSample* sample);
     // The walk with `workers` worker threads counting chunks of cases that
-    // this thread reads and merges in case order.
+    // this thread reads and merges in case order (WorkerWalk).
     void walkOnWorkers(CaseSample* sample, int workers);
     void countChunk(counting::CaseCounter& counter, counting::Chunk& chunk);
     // Takes a counted chunk into the run's counts, numbering its words in

@@ -162,252 +162,297 @@ void WordCounter::Run::storeCases(const Chunk& c)
     }
 }
 
-void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
-{
-    // This thread reads the cases into chunks of about a megabyte of text:
-    // large enough that a chunk's bookkeeping is small beside its counting,
-    // small enough that the workers share the work evenly and few chunks
-    // wait in memory. The workers count the chunks; a merging thread takes
-    // them into the run's counts in the order of the walk, and a storing
-    // thread adds their cases to the per-case data in the same order.
-    const std::size_t chunkBytes = w_.chunkBytes_ > 0 ? w_.chunkBytes_ : std::size_t{1} << 20;
-    const std::size_t maxWaiting = static_cast<std::size_t>(workerCount) * 2;
-    // The workers and the merging thread do not call on the record source.
-    const int fields = fields_ = src_.textFieldCount();
-    crosstab_ = src_.crosstabFields().size();
+// The walk with worker threads. This thread reads the cases into chunks of
+// about a megabyte of text: large enough that a chunk's bookkeeping is small
+// beside its counting, small enough that the workers share the work evenly
+// and few chunks wait in memory. The workers count the chunks; a merging
+// thread takes them into the run's counts in the order of the walk, and a
+// storing thread adds their cases to the per-case data in the same order.
+class WordCounter::Run::WorkerWalk {
+public:
+    WorkerWalk(Run& run, int workerCount);
+    // However the walk ends, the threads are told and waited for.
+    ~WorkerWalk();
+    WorkerWalk(const WorkerWalk&) = delete;
+    WorkerWalk& operator=(const WorkerWalk&) = delete;
 
-    std::mutex m;
-    std::condition_variable toWorkers;
-    std::condition_variable toMerger;
-    std::condition_variable toReader;
-    std::condition_variable toStorer;
-    std::deque<Chunk*> queue;                   // to be counted
-    std::deque<std::unique_ptr<Chunk>> waiting; // not merged yet, in walk order
-    std::vector<std::unique_ptr<Chunk>> spare;  // merged, to be filled again
-    bool closed = false;                        // no more chunks to come
-    std::deque<std::unique_ptr<Chunk>> storing; // merged, their cases not stored yet
-    std::size_t merging = 0;                    // taken by the merging thread
-    bool countsDone = false;                    // every chunk merged
-    bool mergerDone = false;                    // every chunk stored
-    std::atomic<bool> abandon{false};           // an error: the walk ends
-    std::exception_ptr failure;
-    std::atomic<std::int64_t> mergedWords{0};
+    // Reads the cases and hands them on until every chunk is stored; raises
+    // the first error of any thread.
+    void walk(CaseSample* sample);
 
-    // Every worker numbers new words in a copy of the run's table; `maps`
-    // gives their numbers in the run's table as the merges learn them.
-    std::vector<std::unique_ptr<WordTable>> tables;
-    std::vector<std::vector<std::uint32_t>> maps(static_cast<std::size_t>(workerCount));
-    for (std::vector<std::uint32_t>& map : maps) {
-        tables.push_back(std::make_unique<WordTable>(w_.words_));
-        map.resize(w_.words_.size());
-        std::iota(map.begin(), map.end(), 0u);
-    }
-    const auto fail = [&](std::exception_ptr e) {
-        std::lock_guard lock(m);
-        if (!failure) failure = e;
-        abandon = true;
-    };
-
-    const auto work = [&](int me) {
-        std::unique_ptr<CaseCounter> counter;
-        try {
-            counter = std::make_unique<CaseCounter>(setup_, *tables[static_cast<std::size_t>(me)], control_, true);
-        } catch (...) {
-            fail(std::current_exception());
-        }
-        for (;;) {
-            Chunk* c = nullptr;
-            {
-                std::unique_lock lock(m);
-                toWorkers.wait(lock, [&] { return !queue.empty() || closed; });
-                if (queue.empty()) return;
-                c = queue.front();
-                queue.pop_front();
-            }
-            c->worker = me;
-            if (counter && !abandon && !control_.stopRequested()) {
-                try {
-                    countChunk(*counter, *c);
-                } catch (...) {
-                    fail(std::current_exception());
-                }
-            }
-            {
-                std::lock_guard lock(m);
-                c->done = true;
-            }
-            toMerger.notify_one();
-        }
-    };
-
-    const auto recycle = [&](std::unique_ptr<Chunk> c) {
-        c->reuse();
-        {
-            std::lock_guard lock(m);
-            spare.push_back(std::move(c));
-        }
-        toReader.notify_one();
-    };
+private:
+    // A worker: counts the chunks it takes from the queue.
+    void work(int me);
     // Merges the counts of the chunks in order as they are done, up to the
     // first one that was not counted to its end (the run was stopped), and
     // passes them on to be stored.
-    const auto mergeAll = [&] {
-        bool whole = true;
-        for (;;) {
-            std::unique_ptr<Chunk> c;
-            {
-                std::unique_lock lock(m);
-                toMerger.wait(
-                    lock, [&] { return (!waiting.empty() && waiting.front()->done) || (closed && waiting.empty()); });
-                if (waiting.empty()) break;
-                c = std::move(waiting.front());
-                waiting.pop_front();
-                ++merging;
-            }
-            whole = whole && c->complete && !abandon;
-            if (whole) {
-                try {
-                    mergeCounts(*c, maps[static_cast<std::size_t>(c->worker)]);
-                    mergedWords = st_.WordsProcessed;
-                } catch (...) {
-                    fail(std::current_exception());
-                    whole = false;
-                }
-            }
-            if (whole) {
-                {
-                    std::lock_guard lock(m);
-                    storing.push_back(std::move(c));
-                    --merging;
-                }
-                toStorer.notify_one();
-            } else {
-                {
-                    std::lock_guard lock(m);
-                    --merging;
-                }
-                recycle(std::move(c));
+    void mergeAll();
+    // Adds the cases of the merged chunks to the per-case data, in order.
+    void storeAll();
+    void submit(std::unique_ptr<Chunk> c);
+    void recycle(std::unique_ptr<Chunk> c);
+    void fail(std::exception_ptr e);
+    // Waits up to 5 ms for `ready`, then lets messages through.
+    template <class Ready>
+    bool waitFor(Ready ready);
+    void progress() { run_.showProgress(mergedWords_); }
+
+    Run& run_;
+    const int workerCount_;
+    const std::size_t chunkBytes_;
+    const std::size_t maxWaiting_;
+    const int fields_;
+
+    std::mutex m_;
+    std::condition_variable toWorkers_;
+    std::condition_variable toMerger_;
+    std::condition_variable toReader_;
+    std::condition_variable toStorer_;
+    std::deque<Chunk*> queue_;                   // to be counted
+    std::deque<std::unique_ptr<Chunk>> waiting_; // not merged yet, in walk order
+    std::vector<std::unique_ptr<Chunk>> spare_;  // merged, to be filled again
+    bool closed_ = false;                        // no more chunks to come
+    std::deque<std::unique_ptr<Chunk>> storing_; // merged, their cases not stored yet
+    std::size_t merging_ = 0;                    // taken by the merging thread
+    bool countsDone_ = false;                    // every chunk merged
+    bool mergerDone_ = false;                    // every chunk stored
+    std::atomic<bool> abandon_{false};           // an error: the walk ends
+    std::exception_ptr failure_;
+    std::atomic<std::int64_t> mergedWords_{0};
+
+    // Every worker numbers new words in a copy of the run's table; `maps_`
+    // gives their numbers in the run's table as the merges learn them.
+    std::vector<std::unique_ptr<WordTable>> tables_;
+    std::vector<std::vector<std::uint32_t>> maps_;
+    std::vector<std::thread> threads_;
+};
+
+WordCounter::Run::WorkerWalk::WorkerWalk(Run& run, int workerCount)
+    : run_(run), workerCount_(workerCount),
+      chunkBytes_(run.w_.chunkBytes_ > 0 ? run.w_.chunkBytes_ : std::size_t{1} << 20),
+      maxWaiting_(static_cast<std::size_t>(workerCount) * 2),
+      // The workers and the merging thread do not call on the record source.
+      fields_(run.fields_ = run.src_.textFieldCount()), maps_(static_cast<std::size_t>(workerCount))
+{
+    run.crosstab_ = run.src_.crosstabFields().size();
+    for (std::vector<std::uint32_t>& map : maps_) {
+        tables_.push_back(std::make_unique<WordTable>(run.w_.words_));
+        map.resize(run.w_.words_.size());
+        std::iota(map.begin(), map.end(), 0u);
+    }
+}
+
+WordCounter::Run::WorkerWalk::~WorkerWalk()
+{
+    {
+        std::lock_guard lock(m_);
+        closed_ = true;
+        if (std::uncaught_exceptions()) abandon_ = true;
+    }
+    toWorkers_.notify_all();
+    toMerger_.notify_all();
+    toStorer_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+void WordCounter::Run::WorkerWalk::fail(std::exception_ptr e)
+{
+    std::lock_guard lock(m_);
+    if (!failure_) failure_ = e;
+    abandon_ = true;
+}
+
+void WordCounter::Run::WorkerWalk::work(int me)
+{
+    std::unique_ptr<CaseCounter> counter;
+    try {
+        counter =
+            std::make_unique<CaseCounter>(run_.setup_, *tables_[static_cast<std::size_t>(me)], run_.control_, true);
+    } catch (...) {
+        fail(std::current_exception());
+    }
+    for (;;) {
+        Chunk* c = nullptr;
+        {
+            std::unique_lock lock(m_);
+            toWorkers_.wait(lock, [&] { return !queue_.empty() || closed_; });
+            if (queue_.empty()) return;
+            c = queue_.front();
+            queue_.pop_front();
+        }
+        c->worker = me;
+        if (counter && !abandon_ && !run_.control_.stopRequested()) {
+            try {
+                run_.countChunk(*counter, *c);
+            } catch (...) {
+                fail(std::current_exception());
             }
         }
         {
-            std::lock_guard lock(m);
-            countsDone = true;
+            std::lock_guard lock(m_);
+            c->done = true;
         }
-        toStorer.notify_one();
-    };
-    // Adds the cases of the merged chunks to the per-case data, in order.
-    const auto storeAll = [&] {
-        for (;;) {
-            std::unique_ptr<Chunk> c;
-            {
-                std::unique_lock lock(m);
-                toStorer.wait(lock, [&] { return !storing.empty() || countsDone; });
-                if (storing.empty()) break;
-                c = std::move(storing.front());
-                storing.pop_front();
+        toMerger_.notify_one();
+    }
+}
+
+void WordCounter::Run::WorkerWalk::recycle(std::unique_ptr<Chunk> c)
+{
+    c->reuse();
+    {
+        std::lock_guard lock(m_);
+        spare_.push_back(std::move(c));
+    }
+    toReader_.notify_one();
+}
+
+void WordCounter::Run::WorkerWalk::mergeAll()
+{
+    bool whole = true;
+    for (;;) {
+        std::unique_ptr<Chunk> c;
+        {
+            std::unique_lock lock(m_);
+            toMerger_.wait(
+                lock, [&] { return (!waiting_.empty() && waiting_.front()->done) || (closed_ && waiting_.empty()); });
+            if (waiting_.empty()) break;
+            c = std::move(waiting_.front());
+            waiting_.pop_front();
+            ++merging_;
+        }
+        whole = whole && c->complete && !abandon_;
+        if (whole) {
+            try {
+                run_.mergeCounts(*c, maps_[static_cast<std::size_t>(c->worker)]);
+                mergedWords_ = run_.st_.WordsProcessed;
+            } catch (...) {
+                fail(std::current_exception());
+                whole = false;
             }
-            if (!abandon) {
-                try {
-                    storeCases(*c);
-                } catch (...) {
-                    fail(std::current_exception());
-                }
+        }
+        if (whole) {
+            {
+                std::lock_guard lock(m_);
+                storing_.push_back(std::move(c));
+                --merging_;
+            }
+            toStorer_.notify_one();
+        } else {
+            {
+                std::lock_guard lock(m_);
+                --merging_;
             }
             recycle(std::move(c));
         }
-        {
-            std::lock_guard lock(m);
-            mergerDone = true;
-        }
-        toReader.notify_one();
-    };
+    }
+    {
+        std::lock_guard lock(m_);
+        countsDone_ = true;
+    }
+    toStorer_.notify_one();
+}
 
-    std::vector<std::thread> threads;
-    // However the walk ends, the threads are told and waited for.
-    struct Joiner {
-        std::vector<std::thread>& threads;
-        std::mutex& m;
-        bool& closed;
-        std::atomic<bool>& abandon;
-        std::condition_variable& toWorkers;
-        std::condition_variable& toMerger;
-        std::condition_variable& toStorer;
-        ~Joiner()
+void WordCounter::Run::WorkerWalk::storeAll()
+{
+    for (;;) {
+        std::unique_ptr<Chunk> c;
         {
-            {
-                std::lock_guard lock(m);
-                closed = true;
-                if (std::uncaught_exceptions()) abandon = true;
+            std::unique_lock lock(m_);
+            toStorer_.wait(lock, [&] { return !storing_.empty() || countsDone_; });
+            if (storing_.empty()) break;
+            c = std::move(storing_.front());
+            storing_.pop_front();
+        }
+        if (!abandon_) {
+            try {
+                run_.storeCases(*c);
+            } catch (...) {
+                fail(std::current_exception());
             }
-            toWorkers.notify_all();
-            toMerger.notify_all();
-            toStorer.notify_all();
-            for (std::thread& t : threads) t.join();
         }
-    } joiner{threads, m, closed, abandon, toWorkers, toMerger, toStorer};
-    for (int i = 0; i < workerCount; ++i) threads.emplace_back(work, i);
-    threads.emplace_back(mergeAll);
-    threads.emplace_back(storeAll);
+        recycle(std::move(c));
+    }
+    {
+        std::lock_guard lock(m_);
+        mergerDone_ = true;
+    }
+    toReader_.notify_one();
+}
 
-    const auto submit = [&](std::unique_ptr<Chunk> c) {
-        {
-            std::lock_guard lock(m);
-            queue.push_back(c.get());
-            waiting.push_back(std::move(c));
-        }
-        toWorkers.notify_one();
-    };
-    // Waits up to 5 ms for `ready`, then lets messages through.
-    const auto waitFor = [&](auto ready) {
-        bool met;
-        {
-            std::unique_lock lock(m);
-            met = toReader.wait_for(lock, std::chrono::milliseconds(5), ready);
-        }
-        control_.processEvents();
-        return met;
-    };
-    const auto progress = [&] { showProgress(mergedWords); };
+void WordCounter::Run::WorkerWalk::submit(std::unique_ptr<Chunk> c)
+{
+    {
+        std::lock_guard lock(m_);
+        queue_.push_back(c.get());
+        waiting_.push_back(std::move(c));
+    }
+    toWorkers_.notify_one();
+}
 
+template <class Ready>
+bool WordCounter::Run::WorkerWalk::waitFor(Ready ready)
+{
+    bool met;
+    {
+        std::unique_lock lock(m_);
+        met = toReader_.wait_for(lock, std::chrono::milliseconds(5), ready);
+    }
+    run_.control_.processEvents();
+    return met;
+}
+
+void WordCounter::Run::WorkerWalk::walk(CaseSample* sample)
+{
+    for (int i = 0; i < workerCount_; ++i) threads_.emplace_back([this, i] { work(i); });
+    threads_.emplace_back([this] { mergeAll(); });
+    threads_.emplace_back([this] { storeAll(); });
+
+    Run& r = run_;
     std::size_t next = 0;
     auto chunk = std::make_unique<Chunk>();
-    walkCases(src_, sample, [&] {
-        readCaseHeader();
-        chunk->recNos.push_back(recNo_);
-        for (int k = 0; k < fields; ++k) {
-            chunk->text += src_.recordTextView(k, raw_);
+    walkCases(r.src_, sample, [&] {
+        r.readCaseHeader();
+        chunk->recNos.push_back(r.recNo_);
+        for (int k = 0; k < fields_; ++k) {
+            chunk->text += r.src_.recordTextView(k, r.raw_);
             chunk->fieldEnds.push_back(chunk->text.size());
         }
-        chunk->values.insert(chunk->values.end(), values_.begin(), values_.end());
-        if (chunk->text.size() >= chunkBytes) {
+        chunk->values.insert(chunk->values.end(), r.values_.begin(), r.values_.end());
+        if (chunk->text.size() >= chunkBytes_) {
             chunk->index = next++;
             submit(std::move(chunk));
             progress();
-            while (!waitFor([&] { return waiting.size() + merging + storing.size() < maxWaiting || abandon; }) &&
-                   !control_.stopRequested()) {}
-            std::lock_guard lock(m);
-            if (spare.empty()) {
+            while (!waitFor([&] { return waiting_.size() + merging_ + storing_.size() < maxWaiting_ || abandon_; }) &&
+                   !r.control_.stopRequested()) {}
+            std::lock_guard lock(m_);
+            if (spare_.empty()) {
                 chunk = std::make_unique<Chunk>();
             } else {
-                chunk = std::move(spare.back());
-                spare.pop_back();
+                chunk = std::move(spare_.back());
+                spare_.pop_back();
             }
         }
-        return !control_.stopRequested() && !abandon;
+        return !r.control_.stopRequested() && !abandon_;
     });
-    if (!chunk->recNos.empty() && !control_.stopRequested() && !abandon) {
+    if (!chunk->recNos.empty() && !r.control_.stopRequested() && !abandon_) {
         chunk->index = next++;
         submit(std::move(chunk));
     }
     {
-        std::lock_guard lock(m);
-        closed = true;
+        std::lock_guard lock(m_);
+        closed_ = true;
     }
-    toWorkers.notify_all();
-    toMerger.notify_all();
-    while (!waitFor([&] { return mergerDone; })) progress();
+    toWorkers_.notify_all();
+    toMerger_.notify_all();
+    while (!waitFor([&] { return mergerDone_; })) progress();
     progress();
-    if (failure) std::rethrow_exception(failure);
+    if (failure_) std::rethrow_exception(failure_);
+}
+
+void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
+{
+    WorkerWalk walk(*this, workerCount);
+    walk.walk(sample);
 }
 
 void WordCounter::Run::merge(const std::vector<CountedWord>& counted, const WalkTotals& totals,
