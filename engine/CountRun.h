@@ -55,6 +55,7 @@ struct Chunk {
         newWordEnds.clear();
         counted.clear();
         totals = {};
+        packed = false;
     }
 
     std::size_t index = 0;
@@ -70,11 +71,14 @@ struct Chunk {
     std::exception_ptr error;
     std::vector<std::uint32_t> caseWords;
     std::vector<std::size_t> entryEnds; // per case: where its entries end
-    std::vector<CaseEntry> entries;     // numbered in the worker's table
+    std::vector<CaseEntry> entries;     // numbered in the worker's table, then (merged) in the run's
     std::string newWords;               // the words the worker numbered for the stretch, in that order
     std::vector<std::uint32_t> newWordEnds;
     std::vector<CountedWord> counted;
     WalkTotals totals;
+    // Once merged, its entries packed by a worker for the memory store.
+    MemoryCaseStore::PackedCases packedCases;
+    bool packed = false; // packedCases made (or not to be made)
 };
 
 } // namespace counting
@@ -104,8 +108,10 @@ private:
     // Takes a counted chunk into the run's counts, numbering its words in
     // the run's table (`map` numbers the words of the worker that counted it).
     void mergeCounts(counting::Chunk& chunk, std::vector<std::uint32_t>& map);
-    // Adds the chunk's cases to the per-case data.
-    void storeCases(const counting::Chunk& chunk);
+    // Whether merged chunks are packed for the memory store by the workers.
+    bool packApart() const { return !o_.CrossInfo && store_ == &w_.memoryStore_; }
+    // Adds the chunk's cases to the per-case data (packed ahead when packApart()).
+    void storeCases(counting::Chunk& chunk);
     // Takes what a chunk counted into the run's counts and per-case data;
     // `map` numbers the worker's words in the run's table (nullptr: the same).
     void merge(const std::vector<counting::CountedWord>& counted, const counting::WalkTotals& totals,

@@ -146,9 +146,14 @@ void WordCounter::Run::mergeCounts(Chunk& c, std::vector<std::uint32_t>& map)
     for (CaseEntry& e : c.entries) e.word = map[e.word];
 }
 
-void WordCounter::Run::storeCases(const Chunk& c)
+void WordCounter::Run::storeCases(Chunk& c)
 {
     if (o_.CrossInfo) return;
+    if (packApart()) {
+        w_.memoryStore_.addPackedCases(c.recNos, c.caseWords, c.values, c.entries, c.entryEnds,
+                                       std::move(c.packedCases));
+        return;
+    }
     const auto crosstab = static_cast<std::ptrdiff_t>(crosstab_);
     std::vector<std::string> values;
     std::size_t begin = 0;
@@ -181,7 +186,8 @@ public:
     void walk(CaseSample* sample);
 
 private:
-    // A worker: counts the chunks it takes from the queue.
+    // A worker: packs the merged chunks and counts the chunks read, the
+    // merged ones first (they hold up the stored ones).
     void work(int me);
     // Merges the counts of the chunks in order as they are done, up to the
     // first one that was not counted to its end (the run was stopped), and
@@ -209,6 +215,7 @@ private:
     std::condition_variable toReader_;
     std::condition_variable toStorer_;
     std::deque<Chunk*> queue_;                   // to be counted
+    std::deque<Chunk*> packing_;                 // merged, to be packed (before any counting)
     std::deque<std::unique_ptr<Chunk>> waiting_; // not merged yet, in walk order
     std::vector<std::unique_ptr<Chunk>> spare_;  // merged, to be filled again
     bool closed_ = false;                        // no more chunks to come
@@ -248,6 +255,8 @@ WordCounter::Run::WorkerWalk::~WorkerWalk()
         std::lock_guard lock(m_);
         closed_ = true;
         if (std::uncaught_exceptions()) abandon_ = true;
+        // Without a merging thread (it could not be started) nothing more is merged.
+        if (threads_.size() < static_cast<std::size_t>(workerCount_) + 1) countsDone_ = true;
     }
     toWorkers_.notify_all();
     toMerger_.notify_all();
@@ -275,10 +284,32 @@ void WordCounter::Run::WorkerWalk::work(int me)
         Chunk* c = nullptr;
         {
             std::unique_lock lock(m_);
-            toWorkers_.wait(lock, [&] { return !queue_.empty() || closed_; });
-            if (queue_.empty()) return;
-            c = queue_.front();
-            queue_.pop_front();
+            // Merged chunks may come until the merging thread is done.
+            toWorkers_.wait(lock, [&] { return !packing_.empty() || !queue_.empty() || (closed_ && countsDone_); });
+            if (!packing_.empty()) {
+                c = packing_.front();
+                packing_.pop_front();
+            } else if (!queue_.empty()) {
+                c = queue_.front();
+                queue_.pop_front();
+            } else {
+                return;
+            }
+        }
+        if (c->done) { // merged: its entries are packed
+            if (!abandon_) {
+                try {
+                    run_.w_.memoryStore_.packCases(c->entries, c->entryEnds, c->packedCases);
+                } catch (...) {
+                    fail(std::current_exception());
+                }
+            }
+            {
+                std::lock_guard lock(m_);
+                c->packed = true;
+            }
+            toStorer_.notify_one();
+            continue;
         }
         c->worker = me;
         if (counter && !abandon_ && !run_.control_.stopRequested()) {
@@ -331,12 +362,16 @@ void WordCounter::Run::WorkerWalk::mergeAll()
             }
         }
         if (whole) {
+            const bool pack = run_.packApart();
             {
                 std::lock_guard lock(m_);
+                c->packed = !pack;
+                if (pack) packing_.push_back(c.get());
                 storing_.push_back(std::move(c));
                 --merging_;
             }
-            toStorer_.notify_one();
+            if (pack) toWorkers_.notify_one();
+            else toStorer_.notify_one();
         } else {
             {
                 std::lock_guard lock(m_);
@@ -350,6 +385,7 @@ void WordCounter::Run::WorkerWalk::mergeAll()
         countsDone_ = true;
     }
     toStorer_.notify_one();
+    toWorkers_.notify_all();
 }
 
 void WordCounter::Run::WorkerWalk::storeAll()
@@ -358,7 +394,9 @@ void WordCounter::Run::WorkerWalk::storeAll()
         std::unique_ptr<Chunk> c;
         {
             std::unique_lock lock(m_);
-            toStorer_.wait(lock, [&] { return !storing_.empty() || countsDone_; });
+            toStorer_.wait(lock, [&] {
+                return (!storing_.empty() && storing_.front()->packed) || (countsDone_ && storing_.empty());
+            });
             if (storing_.empty()) break;
             c = std::move(storing_.front());
             storing_.pop_front();
