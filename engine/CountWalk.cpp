@@ -33,11 +33,12 @@ int WordCounter::Run::workerCount() const
     if (n <= 0) {
         // Small tables are not worth the threads.
         if (src_.recordCount() < 1000) return 1;
-        // The reading thread and the merging and storing threads keep about
-        // two cores busy between them: counting workers on every core would
-        // take turns with them (an eighth slower on eight cores).
-        const int cores = platform::availableCores();
-        n = std::min(16, cores >= 6 ? cores - 2 : cores);
+        // As many workers as cores are free of other processes' work, less
+        // one for the reading, merging and storing threads when three or more
+        // are free. Threads beyond the free cores would take turns with the
+        // other processes and spend more on their bookkeeping than they count.
+        const int cores = platform::idleCores();
+        n = std::min(16, cores >= 3 ? cores - 1 : cores);
     }
     // With weights whose sums depend on the order they are added in, every
     // total must be added up in the order of the walk.

@@ -325,7 +325,7 @@ int WordCounter::listThreads(std::size_t items) const
 {
     // Lists of a few thousand words are made in a blink on one thread.
     if (items < 20000) return 1;
-    return threads_ > 0 ? threads_ : std::min(16, platform::availableCores());
+    return threads_ > 0 ? threads_ : std::min(16, platform::idleCores());
 }
 
 void WordCounter::FillFrequencyGrid(const Options& options)
