@@ -61,7 +61,8 @@ void CaseCounter::beginCase(std::int64_t recNo)
     caseWords_ = 0;
     ++totals_.cases;
     ++stamp_;
-    caseEntries_.clear();
+    if (entries_ == &caseEntries_) caseEntries_.clear();
+    caseBegin_ = entries_->size();
     totals_.lastCaseWords = 0;
 }
 
@@ -394,14 +395,14 @@ bool CaseCounter::categoryExcluded(std::uint32_t id)
     // Fields and units only grow within a case, so an entry with the same key
     // can only be the word's latest one.
     if (s.stamp == stamp_) {
-        CaseEntry& e = caseEntries_[s.caseSlot];
+        CaseEntry& e = (*entries_)[s.caseSlot];
         if (e.field == field_ && e.unit == unit) {
             e.weight += weight;
             return;
         }
     }
     s.stamp = stamp_;
-    s.caseSlot = static_cast<std::uint32_t>(caseEntries_.size());
-    caseEntries_.push_back({weight, id, unit, field_});
+    s.caseSlot = static_cast<std::uint32_t>(entries_->size());
+    entries_->push_back({weight, id, unit, field_});
 }
 } // namespace engine::counting

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,7 +132,11 @@ public:
     // Text field `k` (0-based) of `fields` of the current case, as the table gives it.
     void countField(int k, int fields, std::string_view raw);
 
-    const std::vector<CaseEntry>& caseEntries() const { return caseEntries_; }
+    // The entries of the current case.
+    std::span<const CaseEntry> caseEntries() const { return std::span<const CaseEntry>(*entries_).subspan(caseBegin_); }
+    // Where the entries of the cases that follow go, one case after another
+    // (nullptr: a vector of the counter's own, holding one case at a time).
+    void collectInto(std::vector<CaseEntry>* entries) { entries_ = entries ? entries : &caseEntries_; }
     std::int64_t caseWords() const { return caseWords_; }
     const WalkTotals& totals() const { return totals_; }
     WordTable& words() { return words_; }
@@ -183,6 +188,8 @@ private:
     WordSpan spans_[kBatch];            // of the batch's words: in the text, and the counters after them
     const WordSpan* current_ = nullptr; // the word whose counters give the unit key
     std::vector<CaseEntry> caseEntries_;
+    std::vector<CaseEntry>* entries_ = &caseEntries_;
+    std::size_t caseBegin_ = 0; // where the current case's entries begin in *entries_
     std::string text_;
     WalkTotals totals_;
     std::int64_t recNo_ = 0;

@@ -113,20 +113,23 @@ void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
     const std::uint32_t firstNew = words.size();
     const int fields = fields_;
     counter.beginStretch();
+    // The cases' entries go straight into the chunk.
+    if (!o_.CrossInfo) counter.collectInto(&c.entries);
+    bool stopped = false;
     std::size_t at = 0;
-    for (std::size_t i = 0; i < c.recNos.size(); ++i) {
+    for (std::size_t i = 0; i < c.recNos.size() && !stopped; ++i) {
         counter.beginCase(c.recNos[i]);
         for (int k = 0; k < fields; ++k) {
             const std::size_t end = c.fieldEnds[i * static_cast<std::size_t>(fields) + static_cast<std::size_t>(k)];
             counter.countField(k, fields, std::string_view(c.text).substr(at, end - at));
             at = end;
         }
-        if (control_.stopRequested()) return; // the chunk is left incomplete
+        stopped = control_.stopRequested();
         c.caseWords.push_back(static_cast<std::uint32_t>(counter.caseWords()));
-        if (!o_.CrossInfo)
-            c.entries.insert(c.entries.end(), counter.caseEntries().begin(), counter.caseEntries().end());
         c.entryEnds.push_back(c.entries.size());
     }
+    counter.collectInto(nullptr);
+    if (stopped) return; // the chunk is left incomplete
     for (std::uint32_t id = firstNew; id < words.size(); ++id) {
         c.newWords.append(words.text(id));
         c.newWordEnds.push_back(static_cast<std::uint32_t>(c.newWords.size()));
