@@ -445,18 +445,76 @@ void MemoryCaseStore::pack(std::span<const CaseEntry> entries, Case& c)
     chunk.used += bytes;
 }
 
+std::uint32_t MemoryCaseStore::valueSet(const std::vector<std::string>& crosstabValues)
+{
+    const int values = valueIndex_.insert(joinValues(crosstabValues), static_cast<int>(valueSets_.size()));
+    if (values == static_cast<int>(valueSets_.size())) valueSets_.push_back(crosstabValues);
+    return static_cast<std::uint32_t>(values);
+}
+
 void MemoryCaseStore::addCase(std::int64_t recNo, int wordCount, const std::vector<std::string>& crosstabValues,
                               std::span<const CaseEntry> entries)
 {
     changed();
-    const int values = valueIndex_.insert(joinValues(crosstabValues), static_cast<int>(valueSets_.size()));
-    if (values == static_cast<int>(valueSets_.size())) valueSets_.push_back(crosstabValues);
+    const std::uint32_t values = valueSet(crosstabValues);
     noteWords(entries);
     ordered_ = false;
-    Case c{recNo, wordCount, static_cast<std::uint32_t>(values), 0, 0, 0, 0};
+    Case c{recNo, wordCount, values, 0, 0, 0, 0};
     pack(entries, c);
     cases_.push_back(c);
     entryCount_ += static_cast<std::int64_t>(entries.size());
+}
+
+void MemoryCaseStore::packCases(std::span<const CaseEntry> entries, std::span<const std::size_t> entryEnds,
+                                PackedCases& out) const
+{
+    // Room for the most the entries can take; the pages past what they take
+    // are never touched.
+    out.room = std::max<std::size_t>(entries.size() * kPackedEntryMax, 1);
+    out.data.reset(new unsigned char[out.room + kPackedReadSlack]); // not zero-filled
+    out.ends.clear();
+    out.ends.reserve(entryEnds.size());
+    std::size_t begin = 0;
+    std::size_t bytes = 0;
+    for (const std::size_t end : entryEnds) {
+        bytes += packEntries(entries.subspan(begin, end - begin), textFields_, out.data.get() + bytes);
+        out.ends.push_back(static_cast<std::uint32_t>(bytes));
+        begin = end;
+    }
+    std::memset(out.data.get() + bytes, 0, kPackedReadSlack);
+}
+
+void MemoryCaseStore::addPackedCases(std::span<const std::int64_t> recNos, std::span<const std::uint32_t> wordCounts,
+                                     std::span<const std::string> crosstabValues, std::span<const CaseEntry> entries,
+                                     std::span<const std::size_t> entryEnds, PackedCases&& packed)
+{
+    changed();
+    noteWords(entries);
+    ordered_ = false;
+    const std::size_t crosstab = recNos.empty() ? 0 : crosstabValues.size() / recNos.size();
+    std::vector<std::string> values;
+    const auto chunk = static_cast<std::uint32_t>(chunks_.size());
+    std::uint32_t offset = 0;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < recNos.size(); ++i) {
+        values.assign(crosstabValues.begin() + static_cast<std::ptrdiff_t>(i * crosstab),
+                      crosstabValues.begin() + static_cast<std::ptrdiff_t>((i + 1) * crosstab));
+        const std::uint32_t end = packed.ends[i];
+        const auto count = static_cast<std::uint32_t>(entryEnds[i] - begin);
+        cases_.push_back({recNos[i], static_cast<std::int32_t>(wordCounts[i]), valueSet(values), chunk, offset,
+                          end - offset, count});
+        offset = end;
+        begin = entryEnds[i];
+    }
+    entryCount_ += static_cast<std::int64_t>(entries.size());
+    // The packed bytes become a chunk of their own: its room after them stays
+    // for the cases added one by one after these.
+    Chunk c;
+    c.data = std::move(packed.data);
+    c.size = packed.room;
+    c.used = offset;
+    chunks_.push_back(std::move(c));
+    packed.ends.clear();
 }
 
 void MemoryCaseStore::keepOnly(std::vector<bool> keep)
@@ -507,7 +565,9 @@ void MemoryCaseStore::putInOrder() const
             packBuffer_.resize(entries.size() * kPackedEntryMax);
             const std::size_t bytes = packEntries(entries, textFields_, packBuffer_.data());
             if (cleaning) {
-                if (chunks_[chunkOut].size - usedOut < bytes) { // on to the next chunk (at most this case's own)
+                // On to the next chunk with room (at most this case's own;
+                // chunks of cases packed apart may be smaller than this case).
+                while (chunks_[chunkOut].size - usedOut < bytes) {
                     chunks_[chunkOut].used = usedOut;
                     ++chunkOut;
                     usedOut = 0;

@@ -184,6 +184,23 @@ public:
     }
     void forEachCase(const std::function<bool(const CaseView&)>& visit) const override;
 
+    // The entries of consecutive cases packed apart from the store, so that
+    // the packing of many stretches of a walk runs side by side: packCases()
+    // on any thread (it reads nothing the store changes during a run), then
+    // addPackedCases() in the order of the cases, as addCase() would add
+    // them one by one.
+    struct PackedCases {
+        std::unique_ptr<unsigned char[]> data;
+        std::size_t room = 0;            // bytes of `data` before its readable slack
+        std::vector<std::uint32_t> ends; // per case: where its bytes end
+    };
+    // `entryEnds`: per case, where its entries in `entries` end.
+    void packCases(std::span<const CaseEntry> entries, std::span<const std::size_t> entryEnds, PackedCases& out) const;
+    // `crosstabValues`: those of every case, one after another.
+    void addPackedCases(std::span<const std::int64_t> recNos, std::span<const std::uint32_t> wordCounts,
+                        std::span<const std::string> crosstabValues, std::span<const CaseEntry> entries,
+                        std::span<const std::size_t> entryEnds, PackedCases&& packed);
+
 private:
     // Each case's entries are packed into bytes, one after another in large
     // chunks (never zero-filled, never copied to grow): per entry the word
@@ -205,6 +222,8 @@ private:
         std::size_t used = 0;
     };
     void entriesOf(const Case& c, std::vector<CaseEntry>& out) const;
+    // The number of a case's crosstab values in valueSets_.
+    std::uint32_t valueSet(const std::vector<std::string>& crosstabValues);
     // Packs `entries` at the end of the chunks; the case's place.
     void pack(std::span<const CaseEntry> entries, Case& c);
     // Drops the entries the cleaning step left out and puts the entries of

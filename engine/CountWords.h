@@ -119,8 +119,9 @@ public:
     // made from the lists (a KWIC list, ...) belong to the run of this number.
     std::uint64_t countNumber() const { return runs_; }
 
-    // How many threads count: 0 (the default) one per core for a table of
-    // a thousand records or more, else 1; n > 1 that many workers, each
+    // How many threads count: 0 (the default) one per core free of other
+    // processes' work (platform::idleCores()) for a table of a thousand
+    // records or more, else 1; n > 1 that many workers, each
     // counting chunks of about `chunkBytes` of text (0: a megabyte). The
     // word lists and the frequency table are made on as many threads when
     // they are long. Every result is the same whatever the number.

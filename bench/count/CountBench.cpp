@@ -1,15 +1,24 @@
 // Throughput of the counting run on a generated table, in memory and on disk,
-// with and without the dictionary and exclusion list.
+// with and without the dictionary and exclusion list, and on several threads.
 
 #include "Corpus.h"
 #include "CountRun.h"
 
 #include "engine/KwicSearch.h"
 #include "engine/RecordSource.h"
+#include "platform/Cores.h"
 #include "platform/DbfTable.h"
 #include "platform/Folders.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <map>
 
@@ -110,6 +119,61 @@ BENCHMARK(BM_CountScriptDictionary_English)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountScriptDictionary_Accented)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountScriptDictionary_CyrillicUtf8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountScriptDictionary_GreekUtf8)->Unit(benchmark::kMillisecond);
+// The count of count-gen's table (100,000 cases of about 1,000 bytes, all
+// words, in memory) on 1, 2, 4 and 8 counting threads and on as many as the
+// counter chooses (0: the cores free of other processes' work), in
+// alternated rounds: each iteration counts once with each, so that a change
+// of the machine's load falls on all alike. Counters: seconds and CPU
+// seconds of each per run, the speed-up of each over one thread, the load
+// average and the free cores when the benchmark began. (The machine is
+// shared: read the figures beside the load.)
+const countbench::Corpus& bigCorpus();
+
+void BM_CountCasesOnThreads(benchmark::State& state)
+{
+    const countbench::Corpus& c = bigCorpus();
+    const int threadCounts[] = {1, 2, 4, 8, 0};
+    constexpr std::size_t kRuns = std::size(threadCounts);
+    std::vector<std::unique_ptr<countbench::CountSession>> sessions;
+    for (const int threads : threadCounts)
+        sessions.push_back(std::make_unique<countbench::CountSession>(
+            countbench::CountJob{c.table,
+                                 {"TEXT"},
+                                 "",
+                                 "",
+                                 false,
+                                 platform::folders::tempFolder() / ("threadbench" + std::to_string(threads)),
+                                 threads}));
+    double load[1] = {0};
+    getloadavg(load, 1);
+    state.counters["load"] = load[0];
+    state.counters["free_cores"] = platform::idleCores();
+    const auto cpuNow = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+               static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    double seconds[kRuns] = {};
+    double cpu[kRuns] = {};
+    for (auto _ : state) {
+        for (std::size_t k = 0; k < kRuns; ++k) {
+            const double cpu0 = cpuNow();
+            const auto t0 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(sessions[k]->run());
+            seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            cpu[k] += cpuNow() - cpu0;
+        }
+    }
+    const auto n = static_cast<double>(state.iterations());
+    for (std::size_t k = 0; k < kRuns; ++k) {
+        const std::string name = threadCounts[k] ? std::to_string(threadCounts[k]) : std::string("auto");
+        state.counters["s_" + name] = seconds[k] / n;
+        state.counters["cpu_" + name] = cpu[k] / n;
+        state.counters["x_" + name] = seconds[0] / seconds[k];
+    }
+}
+BENCHMARK(BM_CountCasesOnThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // The keyword-in-context list of the most frequent word over count-gen's
 // table (100,000 cases of about 1,000 bytes): the search, then the sort by the

@@ -802,8 +802,9 @@ TEST(CountGenTable, WorkerThreadsGiveTheResultsOfOneThread)
     };
     for (const Job& j : jobs) {
         SCOPED_TRACE(j.name);
-        std::vector<std::string> outcomes[2];
-        for (const int threads : {1, 4}) {
+        std::vector<std::string> one; // of one thread, then each other number compared with it
+        for (const int threads : {1, 2, 3, 8}) {
+            SCOPED_TRACE(threads);
             countbench::CountJob job{corpus.table, {"TEXT"},
                                      j.dictionary, j.dictionary.empty() ? "" : corpus.exclusion,
                                      j.onDisk,     folder / ("work" + std::to_string(threads)),
@@ -815,10 +816,10 @@ TEST(CountGenTable, WorkerThreadsGiveTheResultsOfOneThread)
             session.options().Overlap = true; // the sample dictionary has overlaps
             j.set(session.options());
             ASSERT_EQ(session.run(), CountResult::Completed);
-            outcomes[threads > 1] = runOutcome(session.counter());
+            if (threads == 1) one = runOutcome(session.counter());
+            else EXPECT_EQ(runOutcome(session.counter()), one);
         }
-        EXPECT_GT(outcomes[0].size(), 1000u);
-        EXPECT_EQ(outcomes[1], outcomes[0]);
+        EXPECT_GT(one.size(), 1000u);
         for (const auto& shown : prompter->shown) ADD_FAILURE() << shown.kind << ": " << shown.text;
         prompter->shown.clear();
     }
