@@ -90,8 +90,7 @@ bool KeywordSearchSets::RecordMatchesFilter(const std::vector<std::string>& text
     TokenizerState state; // brackets and braces start closed for each record
     for (const std::string& text : texts) {
         if (settled(found1, found2)) break;
-        if (foldToUpper_) upperCaseInto(text, folded_);
-        else folded_.assign(text);
+        FoldInto(text, foldToUpper_, folded_);
         TextCursor cursor(folded_);
         std::string_view word;
         while (!settled(found1, found2) && tokenizer_.NextToken(cursor, state, word)) {
