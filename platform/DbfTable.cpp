@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,9 @@ using dbf::RawFile;
 static_assert(std::endian::native == std::endian::little, "the table layout is written for little-endian machines");
 
 namespace {
+
+// The stamps of the tables' states: one count for every table of the process.
+std::atomic<std::uint64_t> lastStamp{0};
 
 enum class Kind { Character, Numeric, Logical, Date, Memo, Blob, Double, Integer, Currency, DateTime, Raw };
 
@@ -187,6 +191,7 @@ struct DbfTable::Impl {
     std::uint32_t savedRecno = 0;
     std::map<int, std::string> pendingMemos; // field -> new memo bytes
     DbfState state = DbfState::Inactive;
+    std::uint64_t stamp = 0; // see changeStamp()
     bool eof = true;
     bool bof = true;
 
@@ -1034,6 +1039,7 @@ void DbfTable::open(const fs::path& file, DbfOpenMode mode)
     impl->readHeader();
     impl->openMemo();
     impl->state = DbfState::Browse;
+    impl->stamp = ++lastStamp;
     d = std::move(impl);
     first();
 }
@@ -1054,6 +1060,7 @@ const fs::path& DbfTable::path() const { return d->path; }
 std::uint8_t DbfTable::version() const { return d->version; }
 const std::string& DbfTable::codePage() const { return d->codePage; }
 bool DbfTable::readOnly() const { return !d->writable; }
+std::uint64_t DbfTable::changeStamp() const { return d->stamp; }
 
 int DbfTable::fieldCount() const { return static_cast<int>(d->fields.size()); }
 const DbfFieldDef& DbfTable::fieldDef(int index) const { return d->fieldAt(index).def; }
@@ -1388,6 +1395,7 @@ void DbfTable::post()
     }
 
     t.state = DbfState::Browse;
+    t.stamp = ++lastStamp;
     t.pendingMemos.clear();
     t.savedRow.clear();
     t.recno = target;
