@@ -80,6 +80,11 @@ public:
     std::uint8_t version() const;
     const std::string& codePage() const;
     bool readOnly() const;
+    // A number that changes when the table is opened and with every record
+    // posted, and that no other table of the process has had: while it stays,
+    // the records read as they did (the table is never written by another
+    // program while it is open).
+    std::uint64_t changeStamp() const;
 
     // Fields
     int fieldCount() const;

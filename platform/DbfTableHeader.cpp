@@ -7,10 +7,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <ctime>
 
 namespace platform {
+
+std::uint64_t dbftable::nextChangeStamp()
+{
+    // One count for every table of the process.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
 
 namespace {
 
@@ -386,6 +394,7 @@ void DbfTable::open(const fs::path& file, DbfOpenMode mode)
     impl->readHeader();
     impl->openMemo();
     impl->state = DbfState::Browse;
+    impl->stamp = dbftable::nextChangeStamp();
     d = std::move(impl);
     first();
 }
@@ -406,6 +415,7 @@ const fs::path& DbfTable::path() const { return d->path; }
 std::uint8_t DbfTable::version() const { return d->version; }
 const std::string& DbfTable::codePage() const { return d->codePage; }
 bool DbfTable::readOnly() const { return !d->writable; }
+std::uint64_t DbfTable::changeStamp() const { return d->stamp; }
 
 int DbfTable::fieldCount() const { return static_cast<int>(d->fields.size()); }
 const DbfFieldDef& DbfTable::fieldDef(int index) const { return d->fieldAt(index).def; }

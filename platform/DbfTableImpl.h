@@ -61,6 +61,9 @@ T loadLE(const char* p)
     return v;
 }
 
+// A stamp no table of the process has had yet (see DbfTable::changeStamp).
+std::uint64_t nextChangeStamp();
+
 } // namespace dbftable
 using namespace dbftable;
 
@@ -88,6 +91,7 @@ struct DbfTable::Impl {
     std::uint32_t savedRecno = 0;
     std::map<int, std::string> pendingMemos; // field -> new memo bytes
     DbfState state = DbfState::Inactive;
+    std::uint64_t stamp = 0; // see changeStamp()
     bool eof = true;
     bool bof = true;
 

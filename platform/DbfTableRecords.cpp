@@ -600,6 +600,7 @@ void DbfTable::post()
     }
 
     t.state = DbfState::Browse;
+    t.stamp = dbftable::nextChangeStamp();
     t.pendingMemos.clear();
     t.savedRow.clear();
     t.recno = target;

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QByteArrayView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -69,6 +70,19 @@ int FieldEditor::EditorLeft = 0;
 namespace {
 
 constexpr const char* kAllCategories = "<all categories>";
+
+// The position in a plain-text editor of the end of `prefix` (valid UTF-8),
+// a text it was set from: UTF-16 units, a line break written CR LF one.
+int documentPosition(std::string_view prefix)
+{
+    std::size_t units = 0;
+    for (const char c : prefix) {
+        const auto b = static_cast<unsigned char>(c);
+        units += ((b & 0xC0) != 0x80) + (b >= 0xF0);
+    }
+    for (std::size_t i = prefix.find("\r\n"); i != std::string_view::npos; i = prefix.find("\r\n", i + 2)) --units;
+    return static_cast<int>(units);
+}
 // The modal result of "&Key-Word-In-Context" (besides DialogResult's).
 constexpr int kShowInKwic = 3;
 
@@ -437,11 +451,19 @@ void FieldEditor::SearchFirst()
     VarNames->setVisible(several);
     fieldLabel->setVisible(several);
     if (!StartWord.empty()) {
-        // A rich-text field: the plain text shown on the first page is the editor's, character for character.
-        const std::string text = memoText().toStdString();
+        // A plain text is searched as it was read (a long one is not taken
+        // back out of the editor); a rich-text field's plain text shown on the
+        // first page is the editor's, character for character.
+        startSearched_ = true;
+        const bool asRead =
+            !rich_ && QByteArrayView(loadedText_.data(), static_cast<qsizetype>(loadedText_.size())).isValidUtf8();
+        const std::string text = asRead ? std::move(loadedText_) : memoText().toStdString();
+        loadedText_ = std::string();
         const long long at = engine::startPosition(text, StartWord, StartContext);
         if (at >= 0) {
-            const int position = static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(at)).size());
+            const int position =
+                asRead ? documentPosition(std::string_view(text).substr(0, static_cast<std::size_t>(at)))
+                       : static_cast<int>(QString::fromUtf8(text.data(), static_cast<qsizetype>(at)).size());
             selectRange(position, 0);
             if (rich_) {
                 QTextCursor cursor = FMemo2->textCursor();
@@ -490,10 +512,11 @@ void FieldEditor::loadRecord()
             RichMemo->document()->setModified(false);
             FMemo2->setPlainText(RichMemo->toPlainText());
         } else {
-            const std::string text = c_.table->text(field_);
+            std::string text = c_.table->text(field_);
             crlf_ = text.find('\n') == std::string::npos || text.find("\r\n") != std::string::npos;
             Fmemo->setPlainText(QString::fromStdString(text));
             Fmemo->document()->setModified(false);
+            if (!startSearched_ && !StartWord.empty()) loadedText_ = std::move(text); // for the start position
         }
     } else {
         Fmemo->clear();

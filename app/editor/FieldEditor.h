@@ -188,6 +188,9 @@ private:
     int field_ = -1;
     bool rich_ = false;
     bool crlf_ = true; // the stored text separates lines with CR LF
+    // The plain text loaded last, as read, until the start position is found in it.
+    std::string loadedText_;
+    bool startSearched_ = false;
     bool loading_ = false;
     bool shown_ = false;
     QAction* undoAction_ = nullptr;

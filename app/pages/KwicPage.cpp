@@ -66,8 +66,14 @@ using engine::KwicDelimiter;
 // The first of the rows' orders, which every table has: by case number.
 constexpr int kByCaseNumber = 0;
 
-// The record texts of the cases shown last that are kept loaded.
-constexpr std::size_t kTextsKept = 2;
+// The record texts of the cases shown last that are kept loaded: at most
+// three, holding together at most this many bytes (a text that holds more
+// alone is kept by itself).
+constexpr std::size_t kTextsKept = 3;
+constexpr std::size_t kTextsHeld = 64u << 20;
+
+// How far beyond the range of the marks a mark that begins in it may reach.
+constexpr int kMarkReach = 4096;
 
 KwicChoice currentList(const QComboBox& kwicList) { return currentChoice(kwicList, KwicChoice::Included); }
 
@@ -402,9 +408,9 @@ void KwicPage::GetKwicClick()
         }
     }
     model_->setList(&search_.List());
-    // No record of an earlier list stays under it; the texts kept go with it.
+    // No record of an earlier list stays under it; the texts kept stay while
+    // their table has not changed.
     clearRecordText();
-    texts_.clear();
     fitColumns();
     host_.showEditButton();
     host_.updateTableButtons();
@@ -490,6 +496,22 @@ std::string KwicPage::recordText(int row) const
     return engine::GetRecordText(*table, list.FieldName(row), session_.settings().options());
 }
 
+RecordTextKey KwicPage::recordTextKey(int row) const
+{
+    const engine::KwicList& list = search_.List();
+    const platform::DbfTable* table = session_.table();
+    const engine::Options& o = session_.settings().options();
+    RecordTextKey key;
+    key.table = table;
+    // A record being edited is read anew every time.
+    key.tableStamp = table && table->state() == platform::DbfState::Browse ? table->changeStamp() : 0;
+    key.recNo = list.RecNo(row);
+    key.field = list.FieldName(row);
+    // The options that change the text of a coded document.
+    key.shaping = std::string(o.CodedOnly ? "1" : "0") + (o.KeepCodedSegments ? "1" : "0") + o.CodeList;
+    return key;
+}
+
 void KwicPage::KwicGridSelectCell(int row)
 {
     QPlainTextEdit* memo = recordText_;
@@ -501,19 +523,23 @@ void KwicPage::KwicGridSelectCell(int row)
     try {
         const engine::KwicList& list = search_.List();
         const std::string keyword = list.Cell(2, row);
-        showText(list.RecNo(row), list.FieldName(row), recordText(row), keyword);
-        const ShownText& shown = *shown_;
+        showText(row, keyword);
+        const RecordTextDocument& shown = *shown_;
         // The row's own occurrence selected and brought into view (the first
         // mark when the text no longer has the keyword where the search found it).
         int start = -1, end = -1;
         const std::optional<engine::TextRange> at = list.Occurrence(row);
         const std::string_view head = std::string_view(keyword).substr(0, keyword.find(' '));
-        if (at && !head.empty() && std::string_view(shown.text).substr(at->start, head.size()) == head) {
-            start = documentPosition(at->start);
-            end = documentPosition(at->start + at->length);
-        } else if (const QRegularExpressionMatch m = shown.pattern.match(shown.plain); m.hasMatch()) {
-            start = static_cast<int>(m.capturedStart());
-            end = static_cast<int>(m.capturedEnd());
+        if (at && !head.empty() && std::string_view(shown.text()).substr(at->start, head.size()) == head) {
+            start = shown.position(at->start);
+            end = shown.position(at->start + at->length);
+        } else {
+            int first = 0;
+            const QString all = shown.plainSlice(0, std::numeric_limits<int>::max(), first);
+            if (const QRegularExpressionMatch m = shown.marks.pattern.match(all); m.hasMatch()) {
+                start = first + static_cast<int>(m.capturedStart());
+                end = first + static_cast<int>(m.capturedEnd());
+            }
         }
         if (start >= 0) {
             QTextCursor c(memo->document());
@@ -535,98 +561,94 @@ void KwicPage::clearRecordText()
     recordText_->setDocument(emptyText_);
 }
 
-void KwicPage::showText(std::int64_t recNo, const std::string& field, std::string text, const std::string& keyword)
+void KwicPage::showText(int row, const std::string& keyword)
 {
     QPlainTextEdit* memo = recordText_;
-    // The text of the case when it was shown lately and has not changed since.
-    const auto same = [&](const std::unique_ptr<ShownText>& t) {
-        return t->recNo == recNo && t->field == field && t->text == text;
+    // The text of the case when it was shown lately and its table has not changed since.
+    const RecordTextKey key = recordTextKey(row);
+    const auto same = [&](const std::unique_ptr<RecordTextDocument>& t) {
+        return key.tableStamp != 0 && t->key() == key;
     };
     auto it = std::find_if(texts_.begin(), texts_.end(), same);
     if (it != texts_.end()) {
         std::rotate(texts_.begin(), it, it + 1);
         it = texts_.begin();
     } else {
-        auto t = std::make_unique<ShownText>();
-        t->recNo = recNo;
-        t->field = field;
-        // The document keeps a line break written CR LF as one character: so does the text searched for marks.
-        t->plain = QString::fromStdString(text);
-        if (text.find("\r\n") != std::string::npos) t->plain.replace("\r\n", "\n");
-        t->validUtf8 = QByteArrayView(text.data(), static_cast<qsizetype>(text.size())).isValidUtf8();
-        t->text = std::move(text);
-        t->document = new QTextDocument(memo);
-        t->document->setDocumentLayout(new QPlainTextDocumentLayout(t->document));
-        t->document->setDefaultFont(memo->font());
-        t->document->setUndoRedoEnabled(false);
-        t->document->setPlainText(t->plain);
-        texts_.insert(texts_.begin(), std::move(t));
+        // Texts read before the table changed are never shown again: they go
+        // before the new text is read; of the others, the ones shown last
+        // stay while together with the new one they hold little enough.
+        const auto keep = [&](std::vector<std::unique_ptr<RecordTextDocument>> kept) {
+            if (shown_ && std::none_of(kept.begin(), kept.end(), [&](const auto& t) { return t.get() == shown_; })) {
+                memo->setExtraSelections({});
+                shown_ = nullptr;
+                memo->setDocument(emptyText_);
+            }
+            texts_ = std::move(kept);
+        };
+        std::vector<std::unique_ptr<RecordTextDocument>> current;
+        for (auto& t : texts_)
+            if (t->key().table == key.table && t->key().tableStamp == key.tableStamp) current.push_back(std::move(t));
+        keep(std::move(current));
+        std::string text = recordText(row);
+        std::size_t held = text.size() * 3; // the text and the document's copy in UTF-16
+        std::vector<std::unique_ptr<RecordTextDocument>> kept;
+        for (auto& t : texts_) {
+            if (kept.size() + 1 >= kTextsKept || held + t->bytesHeld() > kTextsHeld) break;
+            held += t->bytesHeld();
+            kept.push_back(std::move(t));
+        }
+        keep(std::move(kept));
+        texts_.insert(texts_.begin(), std::make_unique<RecordTextDocument>(key, std::move(text), memo->font(), memo));
         it = texts_.begin();
-        // A few texts are kept: going back to a case shown lately does not load it again.
-        while (texts_.size() > kTextsKept) texts_.pop_back();
     }
-    ShownText& shown = **it;
+    RecordTextDocument& shown = **it;
     if (&shown != shown_) {
         memo->setExtraSelections({});
         shown_ = nullptr; // no marks of the text before while the new one is set
-        memo->setDocument(shown.document);
+        memo->setDocument(shown.document());
         shown_ = &shown;
-        shown.marked = {-1, -1};
+        shown.marks.range = {-1, -1};
     }
-    if (shown.keyword == keyword && shown.pattern.isValid()) return;
+    if (shown.marks.keyword == keyword && shown.marks.pattern.isValid()) return;
     // The keyword wherever it stands as a whole word, in any case.
     QString pattern = QRegularExpression::escape(QString::fromStdString(keyword));
     pattern.replace("\\ ", "\\s+");
-    shown.pattern =
+    shown.marks.pattern =
         QRegularExpression("(?<!\\w)" + pattern + "(?!\\w)",
                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    shown.keyword = keyword;
-    shown.marked = {-1, -1};
-}
-
-int KwicPage::documentPosition(std::size_t offset) const
-{
-    const std::string_view text = std::string_view(shown_->text).substr(0, offset);
-    // The document holds a line break written CR LF as one character.
-    qsizetype breaks = 0;
-    for (std::size_t i = text.find("\r\n"); i != std::string_view::npos; i = text.find("\r\n", i + 2)) ++breaks;
-    qsizetype units = 0; // UTF-16 units
-    if (shown_->validUtf8) {
-        for (const char c : text) {
-            const auto b = static_cast<unsigned char>(c);
-            if ((b & 0xC0) != 0x80) units += b >= 0xF0 ? 2 : 1; // a character beyond the BMP takes two
-        }
-    } else {
-        units = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).size();
-    }
-    return static_cast<int>(units - breaks);
+    shown.marks.keyword = keyword;
+    shown.marks.range = {-1, -1};
 }
 
 void KwicPage::showMarks()
 {
     QPlainTextEdit* memo = recordText_;
-    if (!shown_ || memo->document() != shown_->document) return;
-    ShownText& shown = *shown_;
+    if (!shown_ || memo->document() != shown_->document()) return;
+    RecordTextDocument& shown = *shown_;
     // The part in view and as much again on either side, at least 2,000 characters.
     const QRect view = memo->viewport()->rect();
     const int first = memo->cursorForPosition(view.topLeft()).position();
     const int last = memo->cursorForPosition(view.bottomRight()).position();
     const int margin = last - first + 2000;
     const std::pair<int, int> range{std::max(0, first - margin), last + margin};
-    if (range == shown.marked) return;
-    shown.marked = range;
+    if (range == shown.marks.range) return;
+    shown.marks.range = range;
     QTextCharFormat mark; // bold, black on yellow
     mark.setFontWeight(QFont::Bold);
     mark.setForeground(Qt::black);
     mark.setBackground(Qt::yellow);
     QList<QTextEdit::ExtraSelection> marks;
-    for (auto it = shown.pattern.globalMatch(shown.plain, range.first); it.hasNext();) {
+    // The text of the range and a stretch after it, for a mark that begins
+    // inside the range and ends beyond it.
+    int start = 0;
+    const QString part = shown.plainSlice(range.first, range.second + kMarkReach, start);
+    for (auto it = shown.marks.pattern.globalMatch(part, range.first - start); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        if (m.capturedStart() >= range.second) break;
+        if (start + m.capturedStart() >= range.second) break;
         QTextEdit::ExtraSelection s;
-        s.cursor = QTextCursor(shown.document);
-        s.cursor.setPosition(static_cast<int>(m.capturedStart()));
-        s.cursor.setPosition(static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
+        s.cursor = QTextCursor(shown.document());
+        s.cursor.setPosition(start + static_cast<int>(m.capturedStart()));
+        s.cursor.setPosition(start + static_cast<int>(m.capturedEnd()), QTextCursor::KeepAnchor);
         s.format = mark;
         marks.push_back(s);
     }

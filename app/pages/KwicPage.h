@@ -7,6 +7,7 @@
 // The page builds and owns its controls; the main window puts the page into
 // its notebook.
 
+#include "app/pages/RecordTextDocument.h"
 #include "engine/KwicContext.h"
 #include "engine/KwicSearch.h"
 
@@ -164,14 +165,14 @@ private:
     void fitColumns();
     // The record's text of shown row `row`, from the row's own text field.
     std::string recordText(int row) const;
-    // The record text under the list shows `text`, the text of field `field`
-    // of case `recNo`, with the marks of `keyword`: a case shown lately is
-    // shown again without loading it when its text has not changed.
-    void showText(std::int64_t recNo, const std::string& field, std::string text, const std::string& keyword);
+    // What the record text of shown row `row` is read from.
+    RecordTextKey recordTextKey(int row) const;
+    // The record text under the list shows the text of row `row` with the
+    // marks of `keyword`: a case shown lately is shown again without reading
+    // it while its table has not changed.
+    void showText(int row, const std::string& keyword);
     // No record text.
     void clearRecordText();
-    // The document position of byte `offset` of the text shown.
-    int documentPosition(std::size_t offset) const;
     // The keyword's marks as extra selections, around the part of the text in view.
     void showMarks();
     // The search request for the chosen list and word.
@@ -208,27 +209,11 @@ private:
     QPlainTextEdit* recordText_ = nullptr; // the record of the chosen row
     QObject* recordView_ = nullptr;        // its viewport (only compared)
 
-    // A record text loaded: its case and field, its text as read from the
-    // table and as the document holds it, the document, and the keyword
-    // marked with the range of the document whose marks are shown.
-    struct ShownText {
-        std::int64_t recNo = 0;
-        std::string field;
-        std::string text;
-        bool validUtf8 = true;
-        QString plain;
-        QPointer<QTextDocument> document; // a child of the record text
-        std::string keyword;
-        QRegularExpression pattern;
-        std::pair<int, int> marked{-1, -1};
-        ShownText() = default;
-        ShownText(const ShownText&) = delete;
-        ShownText& operator=(const ShownText&) = delete;
-        ~ShownText() { delete document.data(); }
-    };
-    std::vector<std::unique_ptr<ShownText>> texts_; // the one shown last first
-    ShownText* shown_ = nullptr;                    // the one shown, if any
-    QPointer<QTextDocument> emptyText_;             // shown when there is none
+    // The record texts of the cases shown lately (the one shown last first),
+    // kept while their table has not changed.
+    std::vector<std::unique_ptr<RecordTextDocument>> texts_;
+    RecordTextDocument* shown_ = nullptr; // the one shown, if any
+    QPointer<QTextDocument> emptyText_;   // shown when there is none
 };
 
 // The context of a report row taken again from its record's text: the part

@@ -169,6 +169,62 @@ TEST_F(KwicPageTest, ARowShowsItsOwnOccurrenceInTheRecordText)
     }
 }
 
+// A case's record text is kept while the table stays as it was, over a new
+// search too; written again (the same text or another), it is read anew.
+TEST_F(KwicPageTest, ARecordTextChangedAfterItWasShownIsShownAnew)
+{
+    MainWindow& f = openPage();
+    const KwicControls kwic(f);
+    apptest::control<QCheckBox>(f.optionsPage(), "ViewText")->setChecked(true);
+    f.Kwic->ShowKeyword("GOOD", engine::KwicChoice::Included);
+    const QAbstractItemModel* m = kwic.grid->model();
+    const auto rowOf = [&](const char* recNo) {
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (cell(f, r, 0) == recNo && cell(f, r, 5) == "ANSWER") return r;
+        return -1;
+    };
+    const auto show = [&](const char* recNo) {
+        kwic.grid->setCurrentIndex(m->index(rowOf("1"), 0));
+        kwic.grid->setCurrentIndex(m->index(rowOf(recNo), 0));
+        return kwic.recordText->toPlainText().toStdString();
+    };
+    const std::string before = show("4");
+    ASSERT_FALSE(before.empty());
+    const struct {
+        const char* step;
+        std::string text; // written into case 4's answer; empty: nothing written
+        bool newSearch;
+    } steps[] = {
+        {"kept", "", false},
+        {"kept over a new search", "", true},
+        {"another text", "A good new answer,\r\nand good.", false},
+        {"another text after a search", "Only good now.", true},
+        {"a change of another case", "", false},
+    };
+    std::string expected = before;
+    for (const auto& s : steps) {
+        platform::DbfTable& t = *f.table();
+        if (!s.text.empty()) {
+            ASSERT_TRUE(t.go(4));
+            t.setText("ANSWER", s.text);
+            t.post();
+            expected = s.text;
+            for (std::size_t i = expected.find("\r\n"); i != std::string::npos; i = expected.find("\r\n", i))
+                expected.erase(i, 1);
+        } else if (std::string(s.step) == "a change of another case") {
+            ASSERT_TRUE(t.go(2));
+            t.setText("REMARK", "Changed.");
+            t.post();
+        }
+        if (s.newSearch) f.Kwic->GetKwicClick();
+        EXPECT_EQ(show("4"), expected) << s.step;
+        // The text shown has its marks of "good".
+        EXPECT_EQ(static_cast<std::size_t>(kwic.recordText->extraSelections().size()),
+                  wordPlaces(QString::fromStdString(expected), "good").size())
+            << s.step;
+    }
+}
+
 // A long record text: the row's occurrence near its end is scrolled into
 // view, and every occurrence in view is marked.
 TEST_F(KwicPageTest, ALongRecordTextShowsTheRowsOccurrenceMarkedInView)
