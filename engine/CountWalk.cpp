@@ -26,6 +26,7 @@ bool weightsAddExactly(const std::vector<double>& weights)
 }
 
 } // namespace
+
 int WordCounter::Run::workerCount() const
 {
     int n = w_.threads_;
