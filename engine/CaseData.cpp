@@ -482,6 +482,7 @@ void MemoryCaseStore::packCases(std::span<const CaseEntry> entries, std::span<co
         begin = end;
     }
     std::memset(out.data.get() + bytes, 0, kPackedReadSlack);
+    std::memset(out.data.get() + out.room, 0, kPackedReadSlack); // as after every chunk's room
 }
 
 void MemoryCaseStore::addPackedCases(std::span<const std::int64_t> recNos, std::span<const std::uint32_t> wordCounts,

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,34 @@ struct KeywordSlot {
     int listIndex;   // its item in KeywordList when the run started; -1 for a word the run added
     double inserted; // column 4 of a word the run added
     bool kept = true;
+};
+
+// The numbers in the run's table of a worker's words, learnt by the merging
+// thread as it merges the worker's chunks and read by the workers that pack
+// the merged chunks. Kept in blocks that never move (their list has its full
+// room from the start), so that the numbers of a merged chunk's words are
+// read safely while those of later chunks are added.
+class WordMap {
+public:
+    WordMap() { blocks_.reserve(kMaxBlocks); }
+    void push_back(std::uint32_t id)
+    {
+        if ((size_ & kMask) == 0) {
+            if (blocks_.size() == kMaxBlocks) throw std::length_error("too many words");
+            blocks_.push_back(std::make_unique<std::uint32_t[]>(kBlock));
+        }
+        blocks_[size_ >> kShift][size_ & kMask] = id;
+        ++size_;
+    }
+    std::uint32_t operator[](std::uint32_t i) const { return blocks_[i >> kShift][i & kMask]; }
+
+private:
+    static constexpr unsigned kShift = 16;
+    static constexpr std::size_t kBlock = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kBlock - 1;
+    static constexpr std::size_t kMaxBlocks = std::size_t{1} << (32 - kShift); // 2^32 words
+    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    std::size_t size_ = 0;
 };
 
 // A stretch of consecutive cases of the walk, as the reader took them from
@@ -71,7 +100,7 @@ struct Chunk {
     std::exception_ptr error;
     std::vector<std::uint32_t> caseWords;
     std::vector<std::size_t> entryEnds; // per case: where its entries end
-    std::vector<CaseEntry> entries;     // numbered in the worker's table, then (merged) in the run's
+    std::vector<CaseEntry> entries;     // numbered in the worker's table, then (merged, packed) in the run's
     std::string newWords;               // the words the worker numbered for the stretch, in that order
     std::vector<std::uint32_t> newWordEnds;
     std::vector<CountedWord> counted;
@@ -106,8 +135,9 @@ private:
     void walkOnWorkers(CaseSample* sample, int workers);
     void countChunk(counting::CaseCounter& counter, counting::Chunk& chunk);
     // Takes a counted chunk into the run's counts, numbering its words in
-    // the run's table (`map` numbers the words of the worker that counted it).
-    void mergeCounts(counting::Chunk& chunk, std::vector<std::uint32_t>& map);
+    // the run's table (`map` numbers the words of the worker that counted it);
+    // its entries too, unless packApart() (then the worker that packs them).
+    void mergeCounts(counting::Chunk& chunk, counting::WordMap& map);
     // Whether merged chunks are packed for the memory store by the workers.
     bool packApart() const { return !o_.CrossInfo && store_ == &w_.memoryStore_; }
     // Adds the chunk's cases to the per-case data (packed ahead when packApart()).
@@ -115,7 +145,7 @@ private:
     // Takes what a chunk counted into the run's counts and per-case data;
     // `map` numbers the worker's words in the run's table (nullptr: the same).
     void merge(const std::vector<counting::CountedWord>& counted, const counting::WalkTotals& totals,
-               const std::vector<std::uint32_t>* map);
+               const counting::WordMap* map);
     void readCaseHeader();
     void showProgress(std::int64_t wordsProcessed);
     std::uint32_t intern(std::string_view word);

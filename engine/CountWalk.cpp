@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <numeric>
 #include <span>
 #include <thread>
 
@@ -27,6 +26,7 @@ bool weightsAddExactly(const std::vector<double>& weights)
 }
 
 } // namespace
+
 int WordCounter::Run::workerCount() const
 {
     int n = w_.threads_;
@@ -139,7 +139,7 @@ void WordCounter::Run::countChunk(CaseCounter& counter, Chunk& c)
     c.complete = true;
 }
 
-void WordCounter::Run::mergeCounts(Chunk& c, std::vector<std::uint32_t>& map)
+void WordCounter::Run::mergeCounts(Chunk& c, WordMap& map)
 {
     std::size_t from = 0;
     for (const std::uint32_t end : c.newWordEnds) {
@@ -147,7 +147,8 @@ void WordCounter::Run::mergeCounts(Chunk& c, std::vector<std::uint32_t>& map)
         from = end;
     }
     merge(c.counted, c.totals, &map);
-    for (CaseEntry& e : c.entries) e.word = map[e.word];
+    if (!packApart())
+        for (CaseEntry& e : c.entries) e.word = map[e.word];
 }
 
 void WordCounter::Run::storeCases(Chunk& c)
@@ -234,7 +235,7 @@ private:
     // Every worker numbers new words in a copy of the run's table; `maps_`
     // gives their numbers in the run's table as the merges learn them.
     std::vector<std::unique_ptr<WordTable>> tables_;
-    std::vector<std::vector<std::uint32_t>> maps_;
+    std::vector<WordMap> maps_;
     std::vector<std::thread> threads_;
 };
 
@@ -246,10 +247,9 @@ WordCounter::Run::WorkerWalk::WorkerWalk(Run& run, int workerCount)
       fields_(run.fields_ = run.src_.textFieldCount()), maps_(static_cast<std::size_t>(workerCount))
 {
     run.crosstab_ = run.src_.crosstabFields().size();
-    for (std::vector<std::uint32_t>& map : maps_) {
+    for (WordMap& map : maps_) {
         tables_.push_back(std::make_unique<WordTable>(run.w_.words_));
-        map.resize(run.w_.words_.size());
-        std::iota(map.begin(), map.end(), 0u);
+        for (std::uint32_t id = 0; id < run.w_.words_.size(); ++id) map.push_back(id);
     }
 }
 
@@ -303,6 +303,8 @@ void WordCounter::Run::WorkerWalk::work(int me)
         if (c->done) { // merged: its entries are packed
             if (!abandon_) {
                 try {
+                    const WordMap& map = maps_[static_cast<std::size_t>(c->worker)];
+                    for (CaseEntry& e : c->entries) e.word = map[e.word];
                     run_.w_.memoryStore_.packCases(c->entries, c->entryEnds, c->packedCases);
                 } catch (...) {
                     fail(std::current_exception());
@@ -497,8 +499,7 @@ void WordCounter::Run::walkOnWorkers(CaseSample* sample, int workerCount)
     walk.walk(sample);
 }
 
-void WordCounter::Run::merge(const std::vector<CountedWord>& counted, const WalkTotals& totals,
-                             const std::vector<std::uint32_t>* map)
+void WordCounter::Run::merge(const std::vector<CountedWord>& counted, const WalkTotals& totals, const WordMap* map)
 {
     // The run's own counter numbers its new words in the run's table.
     slots_.resize(w_.words_.size());
