@@ -221,8 +221,6 @@ void mapText(std::string_view s, std::string& out, Mapping mapping)
     out.resize(pos);
 }
 
-// `s` in normalisation form C: `s` itself when it is so already (ASCII text
-// always is), else its normal form, kept in `buffer`.
 // The first byte at `from` or after that is 0xCC or above, or the size.
 std::size_t firstLeadFromU0300(std::string_view s, std::size_t from)
 {
@@ -247,8 +245,8 @@ std::string_view composed(std::string_view s, std::string& buffer)
 {
     // Below U+0300 every character is in normal form and combines with no
     // character before it: only the text from the character before the first
-    // other one (lead byte 0xCC or above) may change.
-    // Characters of two bytes that are starters are passed over as well.
+    // other one (lead byte 0xCC or above) may change. Characters of two bytes
+    // that are starters are passed over as well.
     const Tables& t = tables();
     std::size_t first = 0;
     for (;;) {
