@@ -40,14 +40,6 @@ std::string FoldCaseChar(std::string_view ch, bool foldToUpper) { return FoldCas
 
 namespace {
 
-bool isLetter(char32_t c) { return foundation::isWordLetter(c); }
-
-bool isMark(char32_t c)
-{
-    const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
-    return (mask & (U_GC_MN_MASK | U_GC_MC_MASK)) != 0;
-}
-
 bool isWhiteSpace(char32_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' ||
@@ -69,7 +61,7 @@ TokenizerOptions tokenizerOptions(const Options& o)
 }
 
 Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
-    : options_(std::move(options)), lemmatizer_(lemmatizer)
+    : options_(std::move(options)), lemmatizer_(lemmatizer), wideClasses_(foundation::wordClassTable())
 {
     for (int c = 'A'; c <= 'Z'; ++c) bytes_[c] |= kStart | kCont;
     for (int c = 'a'; c <= 'z'; ++c) bytes_[c] |= kStart | kCont;
@@ -165,12 +157,16 @@ bool Tokenizer::isWordStart(char32_t c) const { return c < 0x80 ? (bytes_[c] & k
 
 bool Tokenizer::wideStart(char32_t c) const
 {
-    return isLetter(c) || (options_.processNumeric && foundation::isWordDigit(c));
+    const unsigned cls = foundation::wordClass(c);
+    return (cls & foundation::kWordLetter) || (options_.processNumeric && (cls & foundation::kWordDigit));
 }
 
 bool Tokenizer::isWordBody(char32_t c) const
 {
-    return c < 0x80 ? (bytes_[c] & kStart) != 0 : wideStart(c) || isMark(c);
+    if (c < 0x80) return (bytes_[c] & kStart) != 0;
+    const unsigned cls = foundation::wordClass(c);
+    return (cls & (foundation::kWordLetter | foundation::kWordMark)) ||
+           (options_.processNumeric && (cls & foundation::kWordDigit));
 }
 
 bool Tokenizer::isJoiner(char32_t c) const
@@ -211,6 +207,17 @@ std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
             continue;
         }
         if (!(cls & kWide)) break;
+        // A letter (or mark) of two bytes, the most common beyond ASCII, from the table.
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < n && (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+            const unsigned k = wideClasses_[(static_cast<unsigned>(lead & 0x1F) << 6) |
+                                            (static_cast<unsigned char>(text[pos + 1]) & 0x3F)];
+            if ((k & (foundation::kWordLetter | foundation::kWordMark)) ||
+                (options_.processNumeric && (k & foundation::kWordDigit))) {
+                pos += 2;
+                continue;
+            }
+        }
         char32_t cp;
         const std::size_t len = decodeUtf8(text, pos, cp);
         if (!isWordBody(cp) && !(isJoiner(cp) && startsWord(text, pos + len))) break;
