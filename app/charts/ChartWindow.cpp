@@ -110,13 +110,13 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
         b->setToolTip(hint);
         return b;
     };
-    openButton = button("SpeedButton4", "Open", "Open chart");
-    saveButton = button("SpeedButton2", "Save", "Save chart");
+    openButton = button("openButton", "Open", "Open chart");
+    saveButton = button("saveButton", "Save", "Save chart");
     HelpBtn = button("HelpBtn", "Print", "Print chart");
     Switch = button("Switch", "Exchange", "Exchange variables");
     View3D = button("View3D", "3D", "3D View");
     View3D->setCheckable(true);
-    editButton = button("SpeedButton1", "Edit", "Edit chart");
+    editButton = button("editButton", "Edit", "Edit chart");
     CopyChart = button("CopyChart", "Copy", "Copy to clipboard");
     OKBtn = button("OKBtn", "Close", "Close");
     bar->addWidget(AsBarChart);

@@ -89,7 +89,7 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     v->addWidget(CatPanel);
 
     wordLabel = new QLabel(this);
-    wordLabel->setObjectName("Panel1");
+    wordLabel->setObjectName("wordLabel");
     wordLabel->hide();
 
     spellingDictionary = firstTickedDictionary;

@@ -68,7 +68,7 @@ SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
     setMinimumSize(260, 260);
     auto* v = new QVBoxLayout(this);
     pages = new QTabWidget(this);
-    pages->setObjectName("OvcNotebook1");
+    pages->setObjectName("pages");
     synonymTree = checkTree(pages, "Suggestions");
     inflectedTree = checkTree(pages, "Suggestions2");
     pages->addTab(synonymTree, "Synonyms");

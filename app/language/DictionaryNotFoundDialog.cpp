@@ -16,7 +16,7 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     setWindowTitle("Dictionary not found!");
     auto* v = new QVBoxLayout(this);
     missingLabel = new QLabel("dictionary file not found!", this);
-    missingLabel->setObjectName("Panel1");
+    missingLabel->setObjectName("missingLabel");
     missingLabel->setStyleSheet("color: red; font-weight: bold;");
     missingLabel->setFrameShape(QFrame::Panel);
     missingLabel->setFrameShadow(QFrame::Sunken);
@@ -32,7 +32,7 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     WebLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(WebLink, &QLabel::linkActivated, this, [this] { WebLinkClick(); });
     okButton = new QPushButton("OK", this);
-    okButton->setObjectName("BitBtn1");
+    okButton->setObjectName("okButton");
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     v->addWidget(missingLabel);

@@ -89,8 +89,8 @@ struct ConceptMaps : ::testing::Test {
     {
         return apptest::control<W>(*window, name);
     }
-    widgets::chart::ChartScatter2D* map2D() { return widget<widgets::chart::ChartScatter2D>("Chart1"); }
-    widgets::chart::ChartPoints3D* map3D() { return widget<widgets::chart::ChartPoints3D>("Chart2"); }
+    widgets::chart::ChartScatter2D* map2D() { return widget<widgets::chart::ChartScatter2D>("map2D"); }
+    widgets::chart::ChartPoints3D* map3D() { return widget<widgets::chart::ChartPoints3D>("map3D"); }
     void turnTo(int page) { widget<QTabWidget>("pageTabs")->setCurrentIndex(page); }
     const platform::chart::Series& flat() { return map2D()->series(0); }
     const platform::chart::Series& deep() { return map3D()->series(0); }
@@ -205,12 +205,12 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
         EXPECT_NEAR(c.at(i, 2), -before.at(i, 0), 1e-12);
     }
     // One cluster: every point in cluster 1's colour, and the count shared.
-    widget<QSpinBox>("NbCluster2")->setValue(1);
+    widget<QSpinBox>("clusterCount3D")->setValue(1);
     EXPECT_EQ(window->MapClusterCount(), 1);
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
     for (const auto& p : deep().points) EXPECT_EQ(p.color, app::ClusterColour(1));
     turnTo(DendrogramWindow::Map2DPage);
-    EXPECT_EQ(widget<QSpinBox>("NbCluster1")->value(), 1);
+    EXPECT_EQ(widget<QSpinBox>("clusterCount2D")->value(), 1);
 }
 
 TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
@@ -239,8 +239,8 @@ TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
     window->setChartOptions([](const std::string&) { return static_cast<ChartOptionsDialog::Result>(1); });
     turnTo(DendrogramWindow::Map3DPage);
     window->SetAllButtons(false);
-    for (const char* locked : {"NbCluster1", "NbCluster2", "Shuffle3", "CopyChart", "SaveChart3", "print3DButton",
-                               "close3DButton", "ZoomOut3", "Zoom3DBtn", "RotateBtn", "FlipAxes"})
+    for (const char* locked : {"clusterCount2D", "clusterCount3D", "Shuffle3", "CopyChart", "SaveChart3",
+                               "print3DButton", "close3DButton", "ZoomOut3", "Zoom3DBtn", "RotateBtn", "FlipAxes"})
         EXPECT_FALSE(widget<QWidget>(locked)->isEnabled()) << locked;
     EXPECT_FALSE(widget<QTabWidget>("pageTabs")->tabBar()->isEnabled());
     EXPECT_TRUE(widget<QDial>("turnDial3D")->isHidden());

@@ -116,11 +116,11 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
         {"2D concept map",
          form("Dendrogram"),
          DendrogramWindow::Map2DPage,
-         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
+         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("map2D"); }, {300, 220}}}},
         {"3D concept map",
          form("Dendrogram"),
          DendrogramWindow::Map3DPage,
-         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart2"); }, {300, 220}}}},
+         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("map3D"); }, {300, 220}}}},
         {"clustering options", form("Dendrogram"), DendrogramWindow::OptionsPage, {}},
         {"drag-and-drop editor",
          form("DragDictDlg"),
@@ -135,7 +135,7 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
         {"overlaps",
          form("OverlapDlg"),
          -1,
-         {{"list", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Memo1"); }, {220, 140}}}},
+         {{"list", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("overlapText"); }, {220, 140}}}},
         {"report",
          [&](MainWindow& main, const app::ProgramForms&) -> QWidget* {
              report = std::make_unique<ReportWindow>(&main);
@@ -146,11 +146,11 @@ TEST_F(MainFormTest, AtTheirMinimumSizeTheWindowsKeepTheirContentUsable)
         {"correspondence 2D map",
          correspondenceDialog,
          0,
-         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart1"); }, {300, 220}}}},
+         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("map2D"); }, {300, 220}}}},
         {"correspondence 3D map",
          correspondenceDialog,
          1,
-         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("Chart2"); }, {300, 220}}}},
+         {{"map", [](QWidget& w) -> QWidget* { return w.findChild<QWidget*>("map3D"); }, {300, 220}}}},
     };
     for (const WindowCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,7 +182,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         editor.DataGridDblClick(2);
         EXPECT_EQ(prompter->lastText(), "Invalid number: x7");
         prompter->dialogs.push_back([](QDialog& de) {
-            apptest::control<QLineEdit>(de, "Edit1")->setText("7");
+            apptest::control<QLineEdit>(de, "valueEdit")->setText("7");
             return 1;
         });
         editor.DataGridDblClick(2);
