@@ -25,6 +25,10 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
                              "(add the missing one there):",
                              this);
     folderLabel->setWordWrap(true);
+    // However narrow the dialog is made, the explanation keeps all its lines:
+    // its least width, and the height its wrapped lines take at that width.
+    const int leastWidth = folderLabel->fontMetrics().averageCharWidth() * 40;
+    folderLabel->setMinimumSize(leastWidth, folderLabel->heightForWidth(leastWidth));
     WebLink = new QLabel(this);
     WebLink->setObjectName("WebLink");
     WebLink->setStyleSheet("color: blue;");
@@ -56,6 +60,11 @@ void DictionaryNotFoundDialog::setProgramFolder(const std::filesystem::path& pro
 void DictionaryNotFoundDialog::setFileName(const std::string& name)
 {
     missingLabel->setText(QString::fromStdString(name) + " dictionary file not found!");
+}
+
+void DictionaryNotFoundDialog::setAffixFileName(const std::string& fileName)
+{
+    missingLabel->setText(QString::fromStdString(fileName) + " affix file not found!");
 }
 
 void DictionaryNotFoundDialog::WebLinkClick()

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -419,8 +420,8 @@ TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
     dialog.editMap("Chart2");
     const auto* tabs = apptest::MapOptionsControls(dialog).pages->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
-    const fs::path pictures = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots";
-    fs::create_directories(pictures);
+    // Pictures only when asked for (LEXITRAK_PICTURES names their folder).
+    const char* pictures = std::getenv("LEXITRAK_PICTURES");
     const struct {
         const char* size;
         const char* picture;
@@ -432,7 +433,8 @@ TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
         QApplication::processEvents();
         for (int i = 0; i < tabs->count(); ++i)
             EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((pictures / c.picture).string()), "PNG"));
+        if (pictures && *pictures)
+            EXPECT_TRUE(dialog.grab().save(QString::fromStdString((fs::path(pictures) / c.picture).string()), "PNG"));
     }
 }
 
