@@ -83,6 +83,8 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     const auto edit = [&](const char* name, bool positive) {
         auto* e = named(new QLineEdit(limits), name);
         e->setMaxLength(10);
+        // Room for the longest value it takes, whatever the dialog's size.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('8'))) + 12);
         auto* v = new QDoubleValidator(e);
         v->setLocale(QLocale::c());
         v->setNotation(QDoubleValidator::StandardNotation);

@@ -112,6 +112,8 @@ SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { RefreshBtnClick(); });
     connect(help, &QPushButton::clicked, this, [] { app::showHelp(app::help::SuggestedWords); });
+    // Never so small that a caption is cut.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     resize(420, 460);
 }
 

@@ -293,6 +293,7 @@ void DiscriminantDialog::FormActivate()
         item->setCheckState(Qt::Checked);
         item->setData(Qt::UserRole, k);
     }
+    controls::fitToNames(*PredList);
     filling_ = false;
     InfoText->setText(
         QString::fromStdString(" " + std::to_string(cases_.caseCount()) + " cases, grouped by " + GroupingVariable));
