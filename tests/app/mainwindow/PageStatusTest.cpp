@@ -56,7 +56,8 @@ TEST_F(MainFormTest, ThePhraseCountNeverWidensTheMainWindow)
     const int width = f.width();
     const int least = f.minimumSizeHint().width();
     apptest::control<QLabel>(f, "PhraseCount")->setText("123456 phrases (stopped: the list is incomplete)");
-    QApplication::processEvents();
+    // A layout request climbs one window level per round of events.
+    for (int round = 0; round < 10; ++round) QApplication::processEvents();
     EXPECT_EQ(f.width(), width);
     EXPECT_EQ(f.minimumSizeHint().width(), least);
 }
