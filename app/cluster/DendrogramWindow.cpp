@@ -378,7 +378,7 @@ void DendrogramWindow::pageChanged(int page)
     }
     switch (page) {
     case DendrogramPage:
-        setBlocked(NbCluster3, mapClusterCount_);
+        setBlocked(treeClusterCount, mapClusterCount_);
         PaintDendrogram(false);
         break;
     case Map2DPage: map2D_->shown(mapClusterCount_); break;
@@ -492,8 +492,8 @@ void DendrogramWindow::ReadMatrix()
     map2D_->setClusterRange(n);
     map3D_->setClusterRange(n);
     {
-        const QSignalBlocker block(NbCluster3);
-        NbCluster3->setMaximum(n);
+        const QSignalBlocker block(treeClusterCount);
+        treeClusterCount->setMaximum(n);
     }
     map2D_->showClusterCount(mapClusterCount_);
     // The maps' dissimilarities; the configurations of the last clustering go.
@@ -519,8 +519,8 @@ void DendrogramWindow::PaintDendrogram(bool fromSpin)
     if (labels_.empty()) return;
     {
         const BusyCursor busy;
-        if (fromSpin) mapClusterCount_ = NbCluster3->value();
-        else setBlocked(NbCluster3, mapClusterCount_);
+        if (fromSpin) mapClusterCount_ = treeClusterCount->value();
+        else setBlocked(treeClusterCount, mapClusterCount_);
         state_.ClusterCount = mapClusterCount_;
         SetMDSColor();
     }
@@ -536,7 +536,7 @@ void DendrogramWindow::redrawDendrogram()
         input.Merges = state_.MergeList;
         for (std::size_t i = 0; i < labels_.size() && i < itemCluster_.size(); ++i)
             input.Items.push_back({labels_[i], itemCluster_[i]});
-        input.ClusterCount = NbCluster3->value();
+        input.ClusterCount = treeClusterCount->value();
         input.FontSize = FontSize->value();
         input.ShowScale = similarityScale();
         const std::string title =
@@ -602,7 +602,7 @@ void DendrogramWindow::saveClustersAsDictionary()
     try {
         foundation::OutlineModel outline;
         outline.Lines().Assign(
-            ClusterDictionaryLines(labels_, itemCluster_, NbCluster3->value(), host_.dictionaryEntries()));
+            ClusterDictionaryLines(labels_, itemCluster_, treeClusterCount->value(), host_.dictionaryEntries()));
         outline.SaveToFile(file);
     } catch (const std::exception& e) {
         platform::prompter().error(std::string("The clusters could not be saved: ") + e.what());

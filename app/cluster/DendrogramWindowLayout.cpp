@@ -181,7 +181,7 @@ void DendrogramWindow::nameControls()
         {RandomSeed, "RandomSeed"},
         {SeedHistory, "SeedHistory"},
         {NewAlgorithm, "NewAlgorithm"},
-        {NbCluster3, "NbCluster3"},
+        {treeClusterCount, "treeClusterCount"},
         {Leaves, "Leaves"},
         {FontSize, "FontSize"},
         {DZoomIn, "DZoomIn"},
@@ -329,11 +329,11 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
 {
     auto* layout = new QVBoxLayout(page);
     auto* bar = new QHBoxLayout;
-    NbCluster3 = new QSpinBox(page);
-    NbCluster3->setRange(1, 100);
-    NbCluster3->setValue(3);
+    treeClusterCount = new QSpinBox(page);
+    treeClusterCount->setRange(1, 100);
+    treeClusterCount->setValue(3);
     bar->addWidget(new QLabel(QStringLiteral("Nb clusters:"), page));
-    bar->addWidget(NbCluster3);
+    bar->addWidget(treeClusterCount);
     Leaves = new QComboBox(page);
     for (const auto& [caption, scale] : kTreeScales) addChoice(*Leaves, QString::fromUtf8(caption), scale);
     bar->addWidget(new QLabel(QStringLiteral("Display:"), page));
@@ -375,7 +375,7 @@ void DendrogramWindow::buildDendrogramPage(QWidget* page)
     buttons->addWidget(OKBtn);
     layout->addLayout(buttons);
 
-    connect(NbCluster3, &QSpinBox::valueChanged, this, [this] { PaintDendrogram(true); });
+    connect(treeClusterCount, &QSpinBox::valueChanged, this, [this] { PaintDendrogram(true); });
     connect(Leaves, &QComboBox::currentIndexChanged, this, [this] { redrawDendrogram(); });
     connect(FontSize, &QSpinBox::valueChanged, this, [this] { FontSizeChange(); });
     connect(DZoomIn, &QToolButton::clicked, this, [this] { FontSize->setValue(FontSize->value() + 1); });
