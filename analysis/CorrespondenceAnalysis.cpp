@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -388,6 +389,147 @@ CorrespondenceResult emptied(const CorrespondenceResult& run, CorrespondenceResu
     return result;
 }
 
+// The counts, refused (with the message in `result`) when one is not a number
+// or is negative, then scaled by a power of two that brings the largest to
+// [0.5, 1).
+std::optional<std::vector<double>> scaledCounts(const CrosstabMatrix& table, const TableCells& cells,
+                                                CorrespondenceResult& result)
+{
+    const int n = result.rowCount;
+    double largest = 0;
+    for (int i = 0; i < n; ++i)
+        for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+             c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+            const double count = cells.value[c];
+            if (!std::isfinite(count) || count < 0) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%g", count);
+                result.message = "The count of \"" + table.rowName(i + 1) + "\" in group \"" +
+                                 result.groupLabels[static_cast<std::size_t>(cells.column[c])] + "\" " +
+                                 (std::isfinite(count) ? std::string("is negative (") + value +
+                                                             "): the correspondence analysis needs counts of 0 "
+                                                             "and more."
+                                                       : std::string("is not a finite number: the table cannot "
+                                                                     "be analysed."));
+                return std::nullopt;
+            }
+            largest = std::max(largest, count);
+        }
+    int exponent = 0;
+    std::frexp(largest, &exponent);
+    std::vector<double> value(cells.value);
+    if (exponent > std::numeric_limits<double>::min_exponent) {
+        const double scale = std::ldexp(1.0, -exponent); // a power of two: exact products
+        for (double& v : value) v *= scale;
+    } else {
+        for (double& v : value) v = std::ldexp(v, -exponent);
+    }
+    return value;
+}
+
+// The table's margins.
+struct Masses {
+    std::vector<double> rowSum;
+    std::vector<double> colSum;
+    double total = 0;
+};
+
+// Masses. A keyword or a group without counts has no profile: refused with
+// the message in `result`.
+std::optional<Masses> massesOf(const CrosstabMatrix& table, const TableCells& cells, const std::vector<double>& value,
+                               CorrespondenceResult& result)
+{
+    const int n = result.rowCount;
+    const int m = result.colCount;
+    Masses s;
+    s.rowSum.assign(static_cast<std::size_t>(n), 0.0);
+    s.colSum.assign(static_cast<std::size_t>(m), 0.0);
+    for (int i = 0; i < n; ++i) {
+        for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+             c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+            s.rowSum[static_cast<std::size_t>(i)] += value[c];
+            s.colSum[static_cast<std::size_t>(cells.column[c])] += value[c];
+        }
+        s.total += s.rowSum[static_cast<std::size_t>(i)];
+        if (s.rowSum[static_cast<std::size_t>(i)] == 0) {
+            result.message = "ALL VALUES IN ROW \"" + table.rowName(i + 1) + "\" ARE 0: PLS. REMOVE";
+            return std::nullopt;
+        }
+    }
+    for (int j = 0; j < m; ++j)
+        if (s.colSum[static_cast<std::size_t>(j)] == 0) {
+            result.message =
+                "ALL VALUES IN GROUP \"" + result.groupLabels[static_cast<std::size_t>(j)] + "\" ARE 0: PLS. REMOVE";
+            return std::nullopt;
+        }
+    return s;
+}
+
+// x_ij = n_ij / sqrt(n_i. n_.j), the same as p_ij / sqrt(r_i c_j), gathered
+// by the items of the side not decomposed.
+Items itemProfiles(const TableCells& cells, const std::vector<double>& value, const Masses& masses, bool byGroups,
+                   int itemCount)
+{
+    const int n = static_cast<int>(masses.rowSum.size());
+    const int m = static_cast<int>(masses.colSum.size());
+    std::vector<double> rootRow(static_cast<std::size_t>(n)), rootColumn(static_cast<std::size_t>(m));
+    for (int i = 0; i < n; ++i)
+        rootRow[static_cast<std::size_t>(i)] = std::sqrt(masses.rowSum[static_cast<std::size_t>(i)]);
+    for (int j = 0; j < m; ++j)
+        rootColumn[static_cast<std::size_t>(j)] = std::sqrt(masses.colSum[static_cast<std::size_t>(j)]);
+    Items items;
+    items.start.assign(static_cast<std::size_t>(itemCount) + 1, 0);
+    for (int i = 0; i < n; ++i)
+        for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+             c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c)
+            ++items.start[static_cast<std::size_t>(byGroups ? i : cells.column[c]) + 1];
+    for (std::size_t t = 1; t < items.start.size(); ++t) items.start[t] += items.start[t - 1];
+    items.entries.resize(cells.value.size());
+    std::vector<std::size_t> next(items.start.begin(), items.start.end() - 1);
+    for (int i = 0; i < n; ++i)
+        for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
+             c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
+            const int j = cells.column[c];
+            const double x = value[c] / rootRow[static_cast<std::size_t>(i)] / rootColumn[static_cast<std::size_t>(j)];
+            items.entries[next[static_cast<std::size_t>(byGroups ? i : j)]++] = {byGroups ? j : i, x};
+        }
+    return items;
+}
+
+// One orientation whichever side was decomposed: the first group (nearly) as
+// far from the origin as any lies on the positive side.
+void orient(CorrespondenceResult& result, int axes)
+{
+    for (int a = 0; a < axes; ++a) {
+        double farthest = 0;
+        for (const auto& g : result.groupCoords) farthest = std::max(farthest, std::fabs(g[a]));
+        for (const auto& g : result.groupCoords)
+            if (std::fabs(g[a]) >= farthest * (1 - 1e-6)) {
+                if (g[a] < 0) {
+                    for (auto& c : result.groupCoords) c[a] = -c[a];
+                    for (auto& c : result.keywordCoords) c[a] = -c[a];
+                }
+                break;
+            }
+    }
+}
+
+// What of the result is not a finite number ("" when all is).
+std::string notFinitePart(const CorrespondenceResult& result, const std::vector<double>& roots)
+{
+    const auto notFinite = [](const std::array<double, 3>& c) {
+        return !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]);
+    };
+    std::string lost;
+    for (double root : roots)
+        if (!std::isfinite(root)) lost = "The principal inertias";
+    for (std::size_t j = 0; j < result.groupCoords.size() && lost.empty(); ++j)
+        if (notFinite(result.groupCoords[j])) lost = "The coordinates of group \"" + result.groupLabels[j] + "\"";
+    for (std::size_t i = 0; i < result.keywordCoords.size() && lost.empty(); ++i)
+        if (notFinite(result.keywordCoords[i])) lost = "The coordinates of \"" + result.keywordLabels[i] + "\"";
+    return lost;
+}
+
 } // namespace
 
 int CorrespondenceAxisCount(int rows, int columns)
@@ -448,95 +590,24 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
     }
 
     try {
-        // The counts, refused when one is not a number or is negative, then
-        // scaled by a power of two that brings the largest to [0.5, 1).
         const TableCells cells = readCells(table);
         const std::size_t cellCount = cells.value.size();
-        double largest = 0;
-        for (int i = 0; i < n; ++i)
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
-                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
-                const double count = cells.value[c];
-                if (!std::isfinite(count) || count < 0) {
-                    char value[32];
-                    std::snprintf(value, sizeof value, "%g", count);
-                    result.message = "The count of \"" + table.rowName(i + 1) + "\" in group \"" +
-                                     result.groupLabels[static_cast<std::size_t>(cells.column[c])] + "\" " +
-                                     (std::isfinite(count) ? std::string("is negative (") + value +
-                                                                 "): the correspondence analysis needs counts of 0 "
-                                                                 "and more."
-                                                           : std::string("is not a finite number: the table cannot "
-                                                                         "be analysed."));
-                    return result;
-                }
-                largest = std::max(largest, count);
-            }
-        int exponent = 0;
-        std::frexp(largest, &exponent);
-        std::vector<double> value(cells.value);
-        if (exponent > std::numeric_limits<double>::min_exponent) {
-            const double scale = std::ldexp(1.0, -exponent); // a power of two: exact products
-            for (double& v : value) v *= scale;
-        } else {
-            for (double& v : value) v = std::ldexp(v, -exponent);
-        }
-
-        // Masses. A keyword or a group without counts has no profile.
-        std::vector<double> rowSum(static_cast<std::size_t>(n), 0.0);
-        std::vector<double> colSum(static_cast<std::size_t>(m), 0.0);
-        double total = 0;
-        for (int i = 0; i < n; ++i) {
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
-                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
-                rowSum[static_cast<std::size_t>(i)] += value[c];
-                colSum[static_cast<std::size_t>(cells.column[c])] += value[c];
-            }
-            total += rowSum[static_cast<std::size_t>(i)];
-            if (rowSum[static_cast<std::size_t>(i)] == 0) {
-                result.message = "ALL VALUES IN ROW \"" + table.rowName(i + 1) + "\" ARE 0: PLS. REMOVE";
-                return result;
-            }
-        }
-        for (int j = 0; j < m; ++j)
-            if (colSum[static_cast<std::size_t>(j)] == 0) {
-                result.message = "ALL VALUES IN GROUP \"" + result.groupLabels[static_cast<std::size_t>(j)] +
-                                 "\" ARE 0: PLS. REMOVE";
-                return result;
-            }
+        const std::optional<std::vector<double>> value = scaledCounts(table, cells, result);
+        if (!value) return result;
+        const std::optional<Masses> masses = massesOf(table, cells, *value, result);
+        if (!masses) return result;
+        const double total = masses->total;
 
         // The side decomposed: its points; the other side's items.
         const bool byGroups = options.decompose == CorrespondenceSide::Groups ||
                               (options.decompose == CorrespondenceSide::Smaller && m <= n);
         const int points = byGroups ? m : n;
         const int itemCount = byGroups ? n : m;
-        const std::vector<double>& pointSum = byGroups ? colSum : rowSum;
-        const std::vector<double>& itemSum = byGroups ? rowSum : colSum;
+        const std::vector<double>& pointSum = byGroups ? masses->colSum : masses->rowSum;
+        const std::vector<double>& itemSum = byGroups ? masses->rowSum : masses->colSum;
         Eigen::VectorXd mass(points);
         for (int p = 0; p < points; ++p) mass(p) = pointSum[static_cast<std::size_t>(p)] / total;
-
-        // x_ij = n_ij / sqrt(n_i. n_.j), the same as p_ij / sqrt(r_i c_j).
-        std::vector<double> rootRow(static_cast<std::size_t>(n)), rootColumn(static_cast<std::size_t>(m));
-        for (int i = 0; i < n; ++i)
-            rootRow[static_cast<std::size_t>(i)] = std::sqrt(rowSum[static_cast<std::size_t>(i)]);
-        for (int j = 0; j < m; ++j)
-            rootColumn[static_cast<std::size_t>(j)] = std::sqrt(colSum[static_cast<std::size_t>(j)]);
-        Items items;
-        items.start.assign(static_cast<std::size_t>(itemCount) + 1, 0);
-        for (int i = 0; i < n; ++i)
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
-                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c)
-                ++items.start[static_cast<std::size_t>(byGroups ? i : cells.column[c]) + 1];
-        for (std::size_t t = 1; t < items.start.size(); ++t) items.start[t] += items.start[t - 1];
-        items.entries.resize(cellCount);
-        std::vector<std::size_t> next(items.start.begin(), items.start.end() - 1);
-        for (int i = 0; i < n; ++i)
-            for (std::size_t c = cells.rowStart[static_cast<std::size_t>(i)];
-                 c < cells.rowStart[static_cast<std::size_t>(i) + 1]; ++c) {
-                const int j = cells.column[c];
-                const double x =
-                    value[c] / rootRow[static_cast<std::size_t>(i)] / rootColumn[static_cast<std::size_t>(j)];
-                items.entries[next[static_cast<std::size_t>(byGroups ? i : j)]++] = {byGroups ? j : i, x};
-            }
+        const Items items = itemProfiles(cells, *value, *masses, byGroups, itemCount);
 
         // Work: the matrix (at most the dense products), its reduction, the
         // transition formula.
@@ -585,35 +656,11 @@ CorrespondenceResult RunCorrespondence(const CrosstabMatrix& table, const std::v
         result.keywordCoords = std::move(byGroups ? itemCoords : pointCoords);
         result.keywordsByTransition = byGroups;
         result.groupsByTransition = !byGroups;
-
-        // One orientation whichever side was decomposed: the first group
-        // (nearly) as far from the origin as any lies on the positive side.
-        for (int a = 0; a < axes; ++a) {
-            double farthest = 0;
-            for (const auto& g : result.groupCoords) farthest = std::max(farthest, std::fabs(g[a]));
-            for (const auto& g : result.groupCoords)
-                if (std::fabs(g[a]) >= farthest * (1 - 1e-6)) {
-                    if (g[a] < 0) {
-                        for (auto& c : result.groupCoords) c[a] = -c[a];
-                        for (auto& c : result.keywordCoords) c[a] = -c[a];
-                    }
-                    break;
-                }
-        }
+        orient(result, axes);
 
         // Never a result over a number that is not finite: the point named
         // refuses the table.
-        const auto notFinite = [](const std::array<double, 3>& c) {
-            return !std::isfinite(c[0]) || !std::isfinite(c[1]) || !std::isfinite(c[2]);
-        };
-        std::string lost;
-        for (double root : decomposition.roots)
-            if (!std::isfinite(root)) lost = "The principal inertias";
-        for (std::size_t j = 0; j < result.groupCoords.size() && lost.empty(); ++j)
-            if (notFinite(result.groupCoords[j])) lost = "The coordinates of group \"" + result.groupLabels[j] + "\"";
-        for (std::size_t i = 0; i < result.keywordCoords.size() && lost.empty(); ++i)
-            if (notFinite(result.keywordCoords[i])) lost = "The coordinates of \"" + result.keywordLabels[i] + "\"";
-        if (!lost.empty())
+        if (const std::string lost = notFinitePart(result, decomposition.roots); !lost.empty())
             return emptied(result, CorrespondenceResult::Status::Refused,
                            lost + " are not finite numbers: the table cannot be analysed.");
 

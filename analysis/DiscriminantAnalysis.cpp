@@ -209,36 +209,113 @@ struct Computed {
     std::int64_t correct = 0; // cases classified into their own group
 };
 
-// Computes the analysis. Input it refuses before any figure is computed
-// (no predictor, fewer than two groups, too few cases) leaves result.error
-// set; other input it cannot take throws Refused, and `step` stops it by
-// throwing Stopped.
-Computed compute(const DiscriminantCases& cases, const std::vector<int>& predictors, const DiscriminantOptions& options,
-                 const StepCheck& step)
+// One run of the analysis: the figures each step leaves for the next. Input it
+// refuses before any figure is computed (no predictor, fewer than two groups,
+// too few cases) leaves result.error set; other input it cannot take throws
+// Refused, and `step` stops it by throwing Stopped.
+class Analysis {
+public:
+    Analysis(const DiscriminantCases& cases, const std::vector<int>& predictors, const DiscriminantOptions& options,
+             const StepCheck& step)
+        : cases_(cases), predictors_(predictors), options_(options), step_(step)
+    {
+    }
+
+    Computed run();
+
+private:
+    bool findColumns();
+    bool findGroups();
+    void check(int done) const;
+    void load(int c);
+    void sumCrossProducts();
+    bool enoughCases();
+    void sumsOfSquares();
+    void discriminantFunctions();
+    void wilksLambda();
+    void coefficients();
+    void classify();
+    void structureCorrelations();
+
+    const DiscriminantCases& cases_;
+    const std::vector<int>& predictors_;
+    const DiscriminantOptions& options_;
+    const StepCheck& step_;
+    Computed computed_;
+    DiscriminantResult& r = computed_.result;
+    int p = 0;     // predictors
+    int g = 0;     // groups
+    int q = 0;     // discriminant functions
+    int N = 0;     // cases with a group
+    int total = 0; // cases
+    std::size_t work = 0;
+    std::vector<int> column;        // each keyword's column among the predictors (-1: not one)
+    std::map<double, int> groupOf;  // group code -> group
+    std::vector<double> x;          // the case's predictor values
+    std::vector<long double> mean;  // g x p group means
+    std::vector<double> cross;      // g x p x p sums of cross-products about the group means
+    std::vector<int> n;             // group sizes
+    std::vector<int> groupOfCase;   // -1: no group
+    std::vector<long double> grand; // the total means
+    std::vector<double> totalSd;    // the total standard deviations
+    Matrix W, B, T;                 // within, between and total sums of cross-products
+    Matrix V;                       // p x q eigenvectors
+    Matrix CT, CW;                  // total and within covariances
+    std::int64_t correct = 0;
+};
+
+void Analysis::check(int done) const
 {
-    Computed computed;
-    DiscriminantResult& r = computed.result;
-    const int p = static_cast<int>(predictors.size());
+    if (step_ && done % 100 == 0 && step_(static_cast<std::size_t>(done), work)) throw Stopped();
+}
+
+Computed Analysis::run()
+{
+    if (!findColumns() || !findGroups()) return std::move(computed_);
+    total = cases_.caseCount();
+    work = static_cast<std::size_t>(total) * 2;
+    sumCrossProducts();
+    if (!enoughCases()) return std::move(computed_);
+    sumsOfSquares();
+    discriminantFunctions();
+    wilksLambda();
+    coefficients();
+    classify();
+    structureCorrelations();
+
+    computed_.between = std::move(B);
+    computed_.withinCovariance = std::move(CW);
+    computed_.totalCovariance = std::move(CT);
+    computed_.correct = correct;
+    return std::move(computed_);
+}
+
+// Each keyword's column among the predictors.
+bool Analysis::findColumns()
+{
+    p = static_cast<int>(predictors_.size());
     if (p == 0) {
         r.error = "No predictor is checked: check at least one keyword.";
-        return computed;
+        return false;
     }
-    // Each keyword's column among the predictors (-1: not one).
-    std::vector<int> column(cases.keywords().size(), -1);
+    column.assign(cases_.keywords().size(), -1);
     for (int i = 0; i < p; ++i) {
-        const int k = predictors[static_cast<std::size_t>(i)];
+        const int k = predictors_[static_cast<std::size_t>(i)];
         if (k < 0 || k >= static_cast<int>(column.size()))
             throw MatrixSizeError("predictor " + std::to_string(k) + " of " + std::to_string(column.size()) +
                                   " keywords");
         column[static_cast<std::size_t>(k)] = i;
     }
+    return true;
+}
 
-    // Groups: the distinct codes present, in ascending order.
-    std::map<double, int> groupOf;
-    for (int c = 0; c < cases.caseCount(); ++c)
-        if (const auto& code = cases.code(c)) groupOf.emplace(std::nearbyint(*code), 0);
+// Groups: the distinct codes present, in ascending order.
+bool Analysis::findGroups()
+{
+    for (int c = 0; c < cases_.caseCount(); ++c)
+        if (const auto& code = cases_.code(c)) groupOf.emplace(std::nearbyint(*code), 0);
         else ++r.excluded;
-    const int g = static_cast<int>(groupOf.size());
+    g = static_cast<int>(groupOf.size());
     for (auto& [code, group] : groupOf) {
         group = static_cast<int>(r.groupCodes.size());
         r.groupCodes.push_back(code);
@@ -249,45 +326,45 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
         r.error = g == 0 ? "No case has a group code: the analysis needs at least two groups."
                          : "All cases are in one group (code " + codeText(r.groupCodes[0]) +
                                "): the analysis needs at least two groups.";
-        return computed;
+        return false;
     }
-    const int total = cases.caseCount();
-    const std::size_t work = static_cast<std::size_t>(total) * 2;
-    auto check = [&](int done) {
-        if (step && done % 100 == 0 && step(static_cast<std::size_t>(done), work)) throw Stopped();
-    };
+    return true;
+}
 
-    // The case's predictor values.
-    std::vector<double> x(static_cast<std::size_t>(p));
-    auto load = [&](int c) {
-        std::fill(x.begin(), x.end(), 0.0);
-        for (const auto& v : cases.values(c)) {
-            const int i = column[static_cast<std::size_t>(v.keyword)];
-            if (i < 0) continue;
-            if (!std::isfinite(v.value))
-                throw Refused("The value of keyword " + cases.keywords()[static_cast<std::size_t>(v.keyword)] +
-                              " in case " + std::to_string(c + 1) + " is not a finite number (" +
-                              std::to_string(v.value) + "): the analysis needs finite values.");
-            // Squares and products of larger values leave the range of numbers
-            // in the distances and constants, however the sums came out.
-            if (std::fabs(v.value) >= kLargestValue)
-                throw Refused("The value of keyword " + cases.keywords()[static_cast<std::size_t>(v.keyword)] +
-                              " in case " + std::to_string(c + 1) +
-                              " is too large: the analysis takes values below 1E100.");
-            x[static_cast<std::size_t>(i)] = v.value;
-        }
-    };
+// The case's predictor values into x.
+void Analysis::load(int c)
+{
+    std::fill(x.begin(), x.end(), 0.0);
+    for (const auto& v : cases_.values(c)) {
+        const int i = column[static_cast<std::size_t>(v.keyword)];
+        if (i < 0) continue;
+        if (!std::isfinite(v.value))
+            throw Refused("The value of keyword " + cases_.keywords()[static_cast<std::size_t>(v.keyword)] +
+                          " in case " + std::to_string(c + 1) + " is not a finite number (" + std::to_string(v.value) +
+                          "): the analysis needs finite values.");
+        // Squares and products of larger values leave the range of numbers
+        // in the distances and constants, however the sums came out.
+        if (std::fabs(v.value) >= kLargestValue)
+            throw Refused("The value of keyword " + cases_.keywords()[static_cast<std::size_t>(v.keyword)] +
+                          " in case " + std::to_string(c + 1) +
+                          " is too large: the analysis takes values below 1E100.");
+        x[static_cast<std::size_t>(i)] = v.value;
+    }
+}
 
-    // Sums of cross-products about the group means, in one pass (Welford's
-    // update, upper triangle).
-    std::vector<long double> mean(static_cast<std::size_t>(g) * p, 0.0L);
-    std::vector<double> cross(static_cast<std::size_t>(g) * p * p, 0.0);
-    std::vector<int> n(static_cast<std::size_t>(g), 0);
+// Sums of cross-products about the group means, in one pass (Welford's
+// update, upper triangle).
+void Analysis::sumCrossProducts()
+{
+    x.assign(static_cast<std::size_t>(p), 0.0);
+    mean.assign(static_cast<std::size_t>(g) * p, 0.0L);
+    cross.assign(static_cast<std::size_t>(g) * p * p, 0.0);
+    n.assign(static_cast<std::size_t>(g), 0);
     std::vector<double> delta(static_cast<std::size_t>(p));
-    std::vector<int> groupOfCase(static_cast<std::size_t>(total), -1);
+    groupOfCase.assign(static_cast<std::size_t>(total), -1);
     for (int c = 0; c < total; ++c) {
         check(c);
-        const auto& code = cases.code(c);
+        const auto& code = cases_.code(c);
         if (!code) continue;
         const int j = groupOf.at(std::nearbyint(*code));
         groupOfCase[static_cast<std::size_t>(c)] = j;
@@ -309,22 +386,30 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
             for (int k = i; k < p; ++k) row[k] += di * dk[k];
         }
     }
-    int N = 0;
+}
+
+bool Analysis::enoughCases()
+{
     for (int j = 0; j < g; ++j) N += n[static_cast<std::size_t>(j)];
     r.cases = N;
     r.groupSizes = n;
     if (N - g < 1) {
         r.error = "Too few cases: the analysis needs more cases (" + std::to_string(N) + ") than groups (" +
                   std::to_string(g) + ").";
-        return computed;
+        return false;
     }
+    return true;
+}
 
-    // W, B and T = W + B; the group and total means.
-    std::vector<long double> grand(static_cast<std::size_t>(p), 0.0L);
+// W, B and T = W + B; the group and total means.
+void Analysis::sumsOfSquares()
+{
+    grand.assign(static_cast<std::size_t>(p), 0.0L);
     for (int j = 0; j < g; ++j)
         for (int i = 0; i < p; ++i) grand[i] += mean[static_cast<std::size_t>(j) * p + i] * n[j];
     for (auto& v : grand) v /= N;
-    Matrix W(p, p), B(p, p);
+    W = Matrix(p, p);
+    B = Matrix(p, p);
     r.groupMeans = Matrix(g, p);
     for (int i = 0; i < p; ++i)
         for (int k = i; k < p; ++k) {
@@ -340,23 +425,26 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
     for (int j = 0; j < g; ++j)
         for (int i = 0; i < p; ++i)
             r.groupMeans(j + 1, i + 1) = static_cast<double>(mean[static_cast<std::size_t>(j) * p + i]);
-    Matrix T(p, p);
+    T = Matrix(p, p);
     for (int i = 1; i <= p; ++i)
         for (int k = 1; k <= p; ++k) T(i, k) = W(i, k) + B(i, k);
     for (int i = 1; i <= p; ++i)
         for (int k = 1; k <= p; ++k)
             if (!std::isfinite(T(i, k)))
                 throw Refused("The sums of cross-products of keywords " +
-                              cases.keywords()[static_cast<std::size_t>(predictors[i - 1])] + " and " +
-                              cases.keywords()[static_cast<std::size_t>(predictors[k - 1])] +
+                              cases_.keywords()[static_cast<std::size_t>(predictors_[i - 1])] + " and " +
+                              cases_.keywords()[static_cast<std::size_t>(predictors_[k - 1])] +
                               " exceed the range of numbers: the values are too large.");
     r.within = W;
     r.total = T;
-    std::vector<double> totalSd(static_cast<std::size_t>(p));
+    totalSd.assign(static_cast<std::size_t>(p), 0.0);
     for (int i = 1; i <= p; ++i) totalSd[i - 1] = std::sqrt(std::max(0.0, T(i, i) / (N - 1)));
+}
 
-    // The discriminant functions: B v = l W v.
-    const int q = std::min(p, g - 1);
+// The discriminant functions: B v = l W v; their roots' chi-squares.
+void Analysis::discriminantFunctions()
+{
+    q = std::min(p, g - 1);
     r.functions = q;
     const GeneralEigen eigen = GeneralSymmetricEigen(B, W);
     // A spread within the groups that vanishes beside the spread between them
@@ -371,7 +459,7 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
     r.droppedDirections = eigen.directions;
     r.converged = eigen.converged;
     r.trace = eigen.trace;
-    Matrix V(p, q);
+    V = Matrix(p, q);
     for (int k = 1; k <= q; ++k) {
         r.roots.push_back(std::max(0.0, eigen.values(k)));
         for (int i = 1; i <= p; ++i) V(i, k) = eigen.vectors(i, k);
@@ -386,27 +474,33 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
         r.degrees.push_back(df);
         r.probabilities.push_back(ChiSquareProb(df, chi2));
     }
-    {
-        long double lambda = 1;
-        for (double l : r.roots) lambda /= 1 + static_cast<long double>(l);
-        r.wilksLambda = static_cast<double>(lambda);
-        r.chiSquare = r.chiSquares.front();
-        // Rao's F approximation.
-        const double df1 = static_cast<double>(p) * (g - 1);
-        const double g1 = g - 1.0;
-        const double den = static_cast<double>(p) * p + g1 * g1 - 5;
-        const double s = den > 0 ? std::sqrt((static_cast<double>(p) * p * g1 * g1 - 4) / den) : 1.0;
-        const double m = (2.0 * N - p - g - 2) / 2;
-        const double df2 = m * s - (df1 - 2) / 2;
-        const double y = PowerOf(r.wilksLambda, 1 / s);
-        r.raoDf1 = df1;
-        r.raoDf2 = df2;
-        r.raoF = y > 0 && df2 > 0 ? (1 - y) / y * df2 / df1 : MissingValue;
-        r.significance = IsMissing(r.raoF) ? MissingValue : FProb(r.raoF, df1, df2);
-    }
+}
 
-    // Covariances and coefficients.
-    Matrix CT(p, p), CW(p, p);
+// Wilks' lambda and Rao's F approximation.
+void Analysis::wilksLambda()
+{
+    long double lambda = 1;
+    for (double l : r.roots) lambda /= 1 + static_cast<long double>(l);
+    r.wilksLambda = static_cast<double>(lambda);
+    r.chiSquare = r.chiSquares.front();
+    const double df1 = static_cast<double>(p) * (g - 1);
+    const double g1 = g - 1.0;
+    const double den = static_cast<double>(p) * p + g1 * g1 - 5;
+    const double s = den > 0 ? std::sqrt((static_cast<double>(p) * p * g1 * g1 - 4) / den) : 1.0;
+    const double m = (2.0 * N - p - g - 2) / 2;
+    const double df2 = m * s - (df1 - 2) / 2;
+    const double y = PowerOf(r.wilksLambda, 1 / s);
+    r.raoDf1 = df1;
+    r.raoDf2 = df2;
+    r.raoF = y > 0 && df2 > 0 ? (1 - y) / y * df2 / df1 : MissingValue;
+    r.significance = IsMissing(r.raoF) ? MissingValue : FProb(r.raoF, df1, df2);
+}
+
+// Covariances and coefficients.
+void Analysis::coefficients()
+{
+    CT = Matrix(p, p);
+    CW = Matrix(p, p);
     for (int i = 1; i <= p; ++i)
         for (int k = 1; k <= p; ++k) {
             CT(i, k) = T(i, k) / (N - 1);
@@ -433,14 +527,18 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
         }
         r.constants.push_back(static_cast<double>(c));
     }
+}
 
-    // Classification.
+// Classification: the classification functions, each case's posteriors,
+// scores and group, and the table of actual against predicted groups.
+void Analysis::classify()
+{
     // W's generalised inverse with the same scale-free cut as the roots.
     const InverseResult inverse = SymmetricPseudoInverse(CW);
     if (!inverse.error.empty()) throw Refused(inverse.error);
     r.converged = r.converged && inverse.converged;
     const Matrix& A = inverse.inverse;
-    for (int j = 0; j < g; ++j) r.priors.push_back(options.priorsAsData ? static_cast<double>(n[j]) / N : 1.0 / g);
+    for (int j = 0; j < g; ++j) r.priors.push_back(options_.priorsAsData ? static_cast<double>(n[j]) / N : 1.0 / g);
     // Classification functions: b_j = A m_j, a_j = -m_j' A m_j / 2.
     r.classification = MatMultiply(A, MatTranspose(r.groupMeans)); // p x g
     for (int j = 1; j <= g; ++j) {
@@ -467,12 +565,11 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
     r.caseResults.reserve(static_cast<std::size_t>(N));
     r.posteriors.reserve(static_cast<std::size_t>(N) * g);
     r.scores.reserve(static_cast<std::size_t>(N) * q);
-    std::int64_t correct = 0;
     for (int c = 0; c < total; ++c) {
         check(total + c);
         const int actual = groupOfCase[static_cast<std::size_t>(c)];
         if (actual < 0) continue;
-        const auto values = cases.values(c);
+        const auto values = cases_.values(c);
         for (int j = 0; j < g; ++j) {
             long double d = -2.0L * r.classificationConstants[j] - 2.0L * std::log(r.priors[j]);
             const double* b = &coefficientsByGroup[static_cast<std::size_t>(j) * p];
@@ -507,29 +604,30 @@ Computed compute(const DiscriminantCases& cases, const std::vector<int>& predict
     if (!allFinite(r.scores) || !allFinite(r.posteriors)) throw Refused(kOutOfRange);
     r.table[g][g] = N;
     r.status = " " + format("%.1f", 100.0 * static_cast<double>(correct) / N) + "%";
+}
 
-    // Structure correlations: with the total covariances.
-    {
-        const Matrix uT = unitVariance(V, CT);
-        Matrix tT(p, q), R(p, p);
-        for (int i = 1; i <= p; ++i) {
-            for (int k = 1; k <= q; ++k) tT(i, k) = totalSd[i - 1] * uT(i, k);
-            for (int j = 1; j <= p; ++j) {
-                const double d = totalSd[i - 1] * totalSd[j - 1];
-                R(i, j) = d > 0 ? CT(i, j) / d : 0.0;
-            }
+// Structure correlations: with the total covariances.
+void Analysis::structureCorrelations()
+{
+    const Matrix uT = unitVariance(V, CT);
+    Matrix tT(p, q), R(p, p);
+    for (int i = 1; i <= p; ++i) {
+        for (int k = 1; k <= q; ++k) tT(i, k) = totalSd[i - 1] * uT(i, k);
+        for (int j = 1; j <= p; ++j) {
+            const double d = totalSd[i - 1] * totalSd[j - 1];
+            R(i, j) = d > 0 ? CT(i, j) / d : 0.0;
         }
-        r.structure = MatMultiply(R, tT);
-        for (int i = 1; i <= p; ++i)
-            if (!(totalSd[i - 1] > 0))
-                for (int k = 1; k <= q; ++k) r.structure(i, k) = MissingValue;
     }
+    r.structure = MatMultiply(R, tT);
+    for (int i = 1; i <= p; ++i)
+        if (!(totalSd[i - 1] > 0))
+            for (int k = 1; k <= q; ++k) r.structure(i, k) = MissingValue;
+}
 
-    computed.between = std::move(B);
-    computed.withinCovariance = std::move(CW);
-    computed.totalCovariance = std::move(CT);
-    computed.correct = correct;
-    return computed;
+Computed compute(const DiscriminantCases& cases, const std::vector<int>& predictors, const DiscriminantOptions& options,
+                 const StepCheck& step)
+{
+    return Analysis(cases, predictors, options, step).run();
 }
 
 // The report of a computed analysis, line by line; `names` are the

@@ -178,32 +178,30 @@ struct ExtendedSvd {
     bool converged = true;
 };
 
-// The decomposition works on A scaled by the power of two that brings its
-// largest magnitude to [0.5, 1), so that no sum of squares leaves the range
-// of the numbers whatever A's size; the singular values are scaled back.
-ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
-{
-    const int m = A.rows();
-    const int n = A.cols();
-    double largest = 0;
-    for (int i = 1; i <= m; ++i)
-        for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(A(i, j)));
-    int exponent = 0;
-    if (std::isfinite(largest)) std::frexp(largest, &exponent);
-    // Working copies in extended precision, 1-based.
-    std::vector<std::vector<long double>> a(static_cast<std::size_t>(m + 1),
-                                            std::vector<long double>(static_cast<std::size_t>(n + 1), 0.0L));
-    std::vector<std::vector<long double>> v(static_cast<std::size_t>(n + 1),
-                                            std::vector<long double>(static_cast<std::size_t>(n + 1), 0.0L));
-    std::vector<long double> w(static_cast<std::size_t>(n + 1), 0.0L);
-    std::vector<long double> rv1(static_cast<std::size_t>(n + 1), 0.0L);
-    for (int i = 1; i <= m; ++i)
-        for (int j = 1; j <= n; ++j) a[i][j] = std::ldexp(static_cast<long double>(A(i, j)), -exponent);
+// The working state of the decomposition: A's scaled copy (becoming U), V,
+// the diagonal W and the superdiagonal rv1 of the bidiagonal form, 1-based.
+struct SvdWork {
+    int m = 0;
+    int n = 0;
+    std::vector<std::vector<long double>> a;
+    std::vector<std::vector<long double>> v;
+    std::vector<long double> w;
+    std::vector<long double> rv1;
+    long double anorm = 0; // the bidiagonal form's norm: the measure of a negligible value
+};
 
-    bool converged = true;
-    long double g = 0, scale = 0, anorm = 0, s = 0, f = 0, h = 0;
+// What the reduction leaves for the right-hand transformations.
+struct Carried {
+    long double g = 0;
     int l = 1;
-    // Householder reduction to bidiagonal form.
+};
+
+// Householder reduction to bidiagonal form.
+Carried householder(SvdWork& work)
+{
+    auto& [m, n, a, v, w, rv1, anorm] = work;
+    long double g = 0, scale = 0, s = 0, f = 0, h = 0;
+    int l = 1;
     for (int i = 1; i <= n; ++i) {
         l = i + 1;
         rv1[i] = scale * g;
@@ -252,7 +250,15 @@ ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
         }
         anorm = std::max(anorm, std::fabs(w[i]) + std::fabs(rv1[i]));
     }
-    // Right-hand transformations into V.
+    return {g, l};
+}
+
+// Right-hand transformations into V.
+void accumulateRight(SvdWork& work, Carried carried)
+{
+    auto& [m, n, a, v, w, rv1, anorm] = work;
+    long double g = carried.g, s = 0;
+    int l = carried.l;
     for (int i = n; i >= 1; --i) {
         if (i < n) {
             if (g != 0) {
@@ -269,9 +275,15 @@ ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
         g = rv1[i];
         l = i;
     }
-    // Left-hand transformations into U (over a).
+}
+
+// Left-hand transformations into U (over a).
+void accumulateLeft(SvdWork& work)
+{
+    auto& [m, n, a, v, w, rv1, anorm] = work;
+    long double g = 0, s = 0, f = 0;
     for (int i = std::min(m, n); i >= 1; --i) {
-        l = i + 1;
+        const int l = i + 1;
         g = w[i];
         for (int j = l; j <= n; ++j) a[i][j] = 0;
         if (g != 0) {
@@ -288,7 +300,16 @@ ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
         }
         a[i][i] += 1;
     }
-    // Diagonalisation of the bidiagonal form.
+}
+
+// Diagonalisation of the bidiagonal form; false when a value took more than
+// `maxSweeps` sweeps.
+bool diagonalise(SvdWork& work, int maxSweeps)
+{
+    auto& [m, n, a, v, w, rv1, anorm] = work;
+    bool converged = true;
+    long double g = 0, s = 0, f = 0, h = 0;
+    int l = 1;
     for (int k = n; k >= 1; --k) {
         for (int its = 1;; ++its) {
             bool split = false; // rv1[l] negligible
@@ -387,9 +408,38 @@ ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
             w[k] = x;
         }
     }
+    return converged;
+}
 
-    for (int j = 1; j <= n; ++j) w[j] = std::ldexp(w[j], exponent);
-    return {std::move(a), std::move(v), std::move(w), converged};
+// The decomposition works on A scaled by the power of two that brings its
+// largest magnitude to [0.5, 1), so that no sum of squares leaves the range
+// of the numbers whatever A's size; the singular values are scaled back.
+ExtendedSvd extendedSvd(const Matrix& A, int maxSweeps)
+{
+    const int m = A.rows();
+    const int n = A.cols();
+    double largest = 0;
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(A(i, j)));
+    int exponent = 0;
+    if (std::isfinite(largest)) std::frexp(largest, &exponent);
+    // Working copies in extended precision, 1-based.
+    SvdWork work;
+    work.m = m;
+    work.n = n;
+    work.a.assign(static_cast<std::size_t>(m + 1), std::vector<long double>(static_cast<std::size_t>(n + 1), 0.0L));
+    work.v.assign(static_cast<std::size_t>(n + 1), std::vector<long double>(static_cast<std::size_t>(n + 1), 0.0L));
+    work.w.assign(static_cast<std::size_t>(n + 1), 0.0L);
+    work.rv1.assign(static_cast<std::size_t>(n + 1), 0.0L);
+    for (int i = 1; i <= m; ++i)
+        for (int j = 1; j <= n; ++j) work.a[i][j] = std::ldexp(static_cast<long double>(A(i, j)), -exponent);
+
+    accumulateRight(work, householder(work));
+    accumulateLeft(work);
+    const bool converged = diagonalise(work, maxSweeps);
+
+    for (int j = 1; j <= n; ++j) work.w[j] = std::ldexp(work.w[j], exponent);
+    return {std::move(work.a), std::move(work.v), std::move(work.w), converged};
 }
 
 } // namespace

@@ -319,6 +319,35 @@ QPointF ChartBars::toPixels(double x, double y, QSize size) const
     return f.at(x, y, 0).first;
 }
 
+ChartBars::Share ChartBars::share(QSize size) const
+{
+    const QRect target = size.isEmpty() ? rect() : QRect(QPoint(0, 0), size);
+    const Frame f = frame(plotArea(target), nullptr);
+    Share s;
+    for (const Series& series : seriesList) s.series += series.visible ? 1 : 0;
+    if (f.legendLine > 0) {
+        // A row is drawn when it ends above the box's lower edge (paintLegend).
+        const bool vertical = legend.alignment == LegendAlignment::Left || legend.alignment == LegendAlignment::Right;
+        const int rows = std::max(0, static_cast<int>(std::floor((f.legend.height() - 2) / f.legendLine)));
+        s.inLegend = std::min(s.series, rows * (vertical ? 1 : f.legendColumns));
+    } else if (!legend.visible) {
+        s.inLegend = s.series;
+    }
+    s.plotHeight = f.inner.height();
+    return s;
+}
+
+int ChartBars::leastHeight(int width, int plotHeight) const
+{
+    constexpr int Step = 4, Largest = 4000;
+    int height = plotHeight;
+    for (; height < Largest; height += Step) {
+        const Share s = share(QSize(width, height));
+        if (s.inLegend >= s.series && s.plotHeight >= plotHeight) break;
+    }
+    return height;
+}
+
 // ---- painting ----------------------------------------------------------------------
 
 namespace {

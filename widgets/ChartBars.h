@@ -51,6 +51,19 @@ public:
     // a value is drawn (its front face in 3D).
     QPointF toPixels(double x, double y, QSize size = {}) const;
 
+    // How the legend and the plot share a picture of `size` (the widget's
+    // when empty): the shown series, how many of them the legend has room
+    // for, and the plot box's height.
+    struct Share {
+        int series = 0;
+        int inLegend = 0;
+        double plotHeight = 0;
+    };
+    Share share(QSize size = {}) const;
+    // The least height at which a picture `width` wide shows every series in
+    // the legend and a plot box at least `plotHeight` high.
+    int leastHeight(int width, int plotHeight) const;
+
 protected:
     void paintPlot(QPainter& painter, const QRectF& plot, const QRect& target) const override;
 

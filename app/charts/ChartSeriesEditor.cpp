@@ -1,4 +1,5 @@
 #include "app/charts/ChartSeriesEditor.h"
+#include "app/common/Controls.h"
 #include "app/common/DialogResult.h"
 
 #include "platform/Prompter.h"
@@ -116,6 +117,7 @@ void ChartSeriesEditor::fill(int row)
         swatch.fill(s.color);
         SeriesList->addItem(new QListWidgetItem(QIcon(swatch), s.title));
     }
+    controls::fitToNames(*SeriesList);
     filling_ = false;
     SeriesList->setCurrentRow(std::min(row, SeriesList->count() - 1));
     SeriesListChange();

@@ -110,13 +110,13 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
         b->setToolTip(hint);
         return b;
     };
-    openButton = button("SpeedButton4", "Open", "Open chart");
-    saveButton = button("SpeedButton2", "Save", "Save chart");
+    openButton = button("openButton", "Open", "Open chart");
+    saveButton = button("saveButton", "Save", "Save chart");
     HelpBtn = button("HelpBtn", "Print", "Print chart");
     Switch = button("Switch", "Exchange", "Exchange variables");
     View3D = button("View3D", "3D", "3D View");
     View3D->setCheckable(true);
-    editButton = button("SpeedButton1", "Edit", "Edit chart");
+    editButton = button("editButton", "Edit", "Edit chart");
     CopyChart = button("CopyChart", "Copy", "Copy to clipboard");
     OKBtn = button("OKBtn", "Close", "Close");
     bar->addWidget(AsBarChart);
@@ -146,7 +146,7 @@ ChartWindow::ChartWindow(QWidget* parent) : QDialog(parent)
     BarChart->installEventFilter(this);
     // Room for the title, the legend, the axis titles and a plot whose value
     // labels stand apart, however small the window is made.
-    BarChart->setMinimumSize(400, 300);
+    BarChart->setMinimumSize(LeastChart);
 
     copyMenu = new QMenu(this);
     copyMenu->setObjectName("PopupMenu1");
@@ -390,10 +390,19 @@ void ChartWindow::BarChartMouseUp(QPoint)
     turning_ = false;
 }
 
+// A legend of many series takes rows under the plot: the chart's least height
+// grows so that every series keeps its entry and the plot its room.
+void ChartWindow::fitLegend()
+{
+    const int height = std::max(LeastChart.height(), BarChart->leastHeight(LeastChart.width(), LeastPlotHeight));
+    if (BarChart->minimumHeight() != height) BarChart->setMinimumHeight(height);
+}
+
 bool ChartWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == BarChart) {
         switch (event->type()) {
+        case QEvent::Paint: fitLegend(); break;
         case QEvent::MouseButtonPress:
             if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 BarChartMouseDown(static_cast<QMouseEvent*>(event)->position().toPoint());

@@ -74,6 +74,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The chart's least size (room for the title, the legend, the axis titles
+    // and a plot whose value labels stand apart), and the plot's least height
+    // beside a legend of many rows.
+    static constexpr QSize LeastChart{400, 300};
+    static constexpr int LeastPlotHeight = 150;
+    void fitLegend();
+
     void copyChart(bool asVector);
 
     // Turning with the mouse.

@@ -83,6 +83,8 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     const auto edit = [&](const char* name, bool positive) {
         auto* e = named(new QLineEdit(limits), name);
         e->setMaxLength(10);
+        // Room for the longest value it takes, whatever the dialog's size.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QString(10, QLatin1Char('8'))) + 12);
         auto* v = new QDoubleValidator(e);
         v->setLocale(QLocale::c());
         v->setNotation(QDoubleValidator::StandardNotation);
@@ -129,7 +131,7 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     ll->addWidget(Location_Left, 1, 0);
     ll->addWidget(Location_Bottom, 1, 1);
     TopPos = spin(location, "TopPos", 0, 100);
-    topPositionLabel = named(new QLabel("From Top:", location), "Label3");
+    topPositionLabel = named(new QLabel("From Top:", location), "topPositionLabel");
     topPositionLabel->setBuddy(TopPos);
     ll->addWidget(topPositionLabel, 2, 0);
     ll->addWidget(TopPos, 2, 1);
@@ -185,9 +187,9 @@ ChartWindowOptions::ChartWindowOptions(widgets::chart::ChartBars& chart, ChartSh
     Notebook->addTab(Page3D, "3D View");
 
     // --- Right
-    advancedButton = named(new QPushButton("Advanced...", this), "SpeedButton1");
+    advancedButton = named(new QPushButton("Advanced...", this), "advancedButton");
     advancedButton->setToolTip("Advanced chart editing");
-    closeButton = named(new QPushButton("Close", this), "SpeedButton2");
+    closeButton = named(new QPushButton("Close", this), "closeButton");
     closeButton->setToolTip("Close window");
     auto* right = new QVBoxLayout;
     right->addWidget(advancedButton);

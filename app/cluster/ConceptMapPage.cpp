@@ -122,7 +122,7 @@ void ConceptMapPage::build(QWidget* page)
         if (row) row->addStretch(1);
     };
 
-    clusterCount_ = named(new QSpinBox(page), deep ? "NbCluster2" : "NbCluster1");
+    clusterCount_ = named(new QSpinBox(page), deep ? "clusterCount3D" : "clusterCount2D");
     clusterCount_->setRange(1, 100);
     clusterCount_->setValue(3);
     clusterCountLabel_ =
@@ -172,7 +172,7 @@ void ConceptMapPage::build(QWidget* page)
         flat_ = new widgets::chart::ChartScatter2D(page);
         chart_ = flat_;
     }
-    chart_->setObjectName(deep ? QStringLiteral("Chart2") : QStringLiteral("Chart1"));
+    chart_->setObjectName(deep ? QStringLiteral("map3D") : QStringLiteral("map2D"));
     chart_->panelColor = LightCyan;
     if (deep) {
         deep_->panelBorder = true;

@@ -282,7 +282,7 @@ private:
     QListWidget* SeedHistory = nullptr;
     QCheckBox* NewAlgorithm = nullptr;
     // Dendrogram page
-    QSpinBox* NbCluster3 = nullptr;
+    QSpinBox* treeClusterCount = nullptr;
     QComboBox* Leaves = nullptr;
     QSpinBox* FontSize = nullptr;
     QToolButton* DZoomIn = nullptr;

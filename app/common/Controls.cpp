@@ -6,10 +6,14 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyleOptionViewItem>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace app::controls {
 
@@ -37,6 +41,20 @@ QComboBox* dropDown(QWidget* parent, const char* name, std::initializer_list<con
     // change) would then stretch over its neighbours until the next layout.
     c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
     return c;
+}
+
+void fitToNames(QListWidget& list)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list.viewport());
+    option.font = list.font();
+    option.decorationSize = list.iconSize().isValid() ? list.iconSize() : QSize(16, 16);
+    int widest = 0;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->text().size() <= LongestName)
+            widest = std::max(widest, list.itemDelegate()->sizeHint(option, list.model()->index(i, 0)).width());
+    const int scrollBar = list.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &list);
+    list.setMinimumWidth(std::max(list.minimumWidth(), widest + 2 * list.frameWidth() + scrollBar + 4));
 }
 
 QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value)

@@ -25,6 +25,8 @@
 #include <string>
 #include <utility>
 
+class QListWidget;
+
 namespace widgets {
 class StringGrid;
 }
@@ -57,6 +59,12 @@ QComboBox* choiceDropDown(QWidget* parent, const char* name,
 }
 
 QSpinBox* spin(QWidget* parent, const char* name, int lo, int hi, int value);
+// A list of names (keywords, series) made at least as wide as its longest
+// name: none is cut, however small the window is made. Texts longer than
+// LongestName characters may scroll. Called after the items change, it keeps
+// the width of the longest name the list has held.
+constexpr int LongestName = 20;
+void fitToNames(QListWidget& list);
 // A flat tool button with a caption and a hint, or with the style's icon only.
 QToolButton* tool(QWidget* parent, const char* name, const char* text, const char* hint,
                   QStyle::StandardPixmap icon = QStyle::SP_CustomBase);

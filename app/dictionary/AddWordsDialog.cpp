@@ -116,6 +116,8 @@ AddWordsDialog::AddWordsDialog(QWidget* parent) : QDialog(parent)
     // Alt+X adds and closes.
     auto* addClose = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_X), this);
     connect(addClose, &QShortcut::activated, this, &AddWordsDialog::AddCloseClick);
+    // Never so small that a caption is cut.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
 }
 
 AddWordsDialog::~AddWordsDialog() = default;

@@ -24,10 +24,10 @@ CategoryEditDialog::CategoryEditDialog(QWidget* parent) : QDialog(parent)
     descriptionEdit_ = new PlainTextEdit(this);
     descriptionEdit_->setObjectName("CatDesc");
     okButton_ = new QPushButton("OK", this);
-    okButton_->setObjectName("BitBtn1");
+    okButton_->setObjectName("okButton");
     okButton_->setDefault(true);
     cancelButton_ = new QPushButton("Cancel", this);
-    cancelButton_->setObjectName("BitBtn2");
+    cancelButton_->setObjectName("cancelButton");
 
     auto* form = new QFormLayout(this);
     form->addRow("Category Name:", nameEdit_);

@@ -84,12 +84,15 @@ DefinitionsWindow::DefinitionsWindow(QWidget* parent, const std::filesystem::pat
     QPalette yellow = CatPanel->palette();
     yellow.setColor(QPalette::Base, QColor(0xFF, 0xFF, 0xC1));
     CatPanel->setPalette(yellow);
-    CatPanel->setMinimumHeight(110);
+    // A category's description keeps its words whole: a line breaks between
+    // words only, in a panel as wide as the word and sense views together.
+    CatPanel->setWordWrapMode(QTextOption::WordWrap);
+    CatPanel->setMinimumSize(WordList->minimumWidth() + Definition->minimumWidth(), 110);
     CatPanel->hide();
     v->addWidget(CatPanel);
 
     wordLabel = new QLabel(this);
-    wordLabel->setObjectName("Panel1");
+    wordLabel->setObjectName("wordLabel");
     wordLabel->hide();
 
     spellingDictionary = firstTickedDictionary;

@@ -211,7 +211,7 @@ void DragDictDialog::buildWindow()
     // The panel over the tree and the table: Undo and Add on the left, the
     // move button over the splitter and the source list beside it.
     toolPanel = new QWidget(this);
-    toolPanel->setObjectName("Panel1");
+    toolPanel->setObjectName("toolPanel");
     const auto tool = [this](const char* name, const QString& text, const QString& hint) {
         auto* b = new QToolButton(toolPanel);
         b->setObjectName(name);
@@ -297,24 +297,24 @@ void DragDictDialog::buildWindow()
     layout->addWidget(splitter, 1);
 
     wordMenu = new QMenu(wordGrid);
-    wordMenu->setObjectName("PopupMenu1");
+    wordMenu->setObjectName("wordMenu");
     kwicAction = wordMenu->addAction("Keyword in context");
-    kwicAction->setObjectName("Keywordincontext1");
+    kwicAction->setObjectName("kwicAction");
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     okButton = new QPushButton("OK", this);
-    okButton->setObjectName("BitBtn2");
+    okButton->setObjectName("okButton");
     okButton->setToolTip("Save changes and close dialog");
     okButton->setDefault(true);
     cancelButton = new QPushButton("Cancel", this);
-    cancelButton->setObjectName("BitBtn3");
+    cancelButton->setObjectName("cancelButton");
     cancelButton->setToolTip("Close dialog without any change");
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);
     statusBar = new QStatusBar(this);
-    statusBar->setObjectName("StatusBar1");
+    statusBar->setObjectName("statusBar");
     statusBar->setSizeGripEnabled(true);
     layout->addWidget(statusBar);
 

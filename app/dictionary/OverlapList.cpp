@@ -26,12 +26,12 @@ OverlapList::OverlapList(QWidget* parent) : QDialog(parent)
     setWindowTitle("List of Overlaps");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     overlapText = new PlainTextEdit(this);
-    overlapText->setObjectName("Memo1");
+    overlapText->setObjectName("overlapText");
     overlapText->setGeometry(kMemoLeft, kMemoTop, 401, 345);
     overlapText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     overlapText->setLineWrapMode(QPlainTextEdit::NoWrap);
     buttonPanel = new QFrame(this);
-    buttonPanel->setObjectName("Panel1");
+    buttonPanel->setObjectName("buttonPanel");
     okButton = new QPushButton("OK", buttonPanel);
     okButton->setObjectName("OkBtn");
     okButton->setDefault(true);

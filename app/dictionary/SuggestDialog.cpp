@@ -68,7 +68,7 @@ SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
     setMinimumSize(260, 260);
     auto* v = new QVBoxLayout(this);
     pages = new QTabWidget(this);
-    pages->setObjectName("OvcNotebook1");
+    pages->setObjectName("pages");
     synonymTree = checkTree(pages, "Suggestions");
     inflectedTree = checkTree(pages, "Suggestions2");
     pages->addTab(synonymTree, "Synonyms");
@@ -112,6 +112,8 @@ SuggestDialog::SuggestDialog(QWidget* parent) : QDialog(parent)
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(RefreshBtn, &QPushButton::clicked, this, [this] { RefreshBtnClick(); });
     connect(help, &QPushButton::clicked, this, [] { app::showHelp(app::help::SuggestedWords); });
+    // Never so small that a caption is cut.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
     resize(420, 460);
 }
 

@@ -36,7 +36,7 @@ NewWordDialog::NewWordDialog(QWidget* parent) : QDialog(parent)
     auto* v = new QVBoxLayout(this);
     promptLabel = new QLabel("New words:", this);
     wordsEdit = new QLineEdit(this);
-    wordsEdit->setObjectName("Edit1");
+    wordsEdit->setObjectName("wordsEdit");
     promptLabel->setBuddy(wordsEdit);
     filter_ = new TypedTextFilter(wordsEdit, {}, true);
     v->addWidget(promptLabel);
@@ -89,7 +89,7 @@ ReplaceWithDialog::ReplaceWithDialog(QWidget* parent) : QDialog(parent)
     Suggested = new QListWidget(this);
     Suggested->setObjectName("Suggested");
     useSuggestionButton = new QToolButton(this);
-    useSuggestionButton->setObjectName("SpeedButton1");
+    useSuggestionButton->setObjectName("useSuggestionButton");
     useSuggestionButton->setText(">");
     useSuggestionButton->setToolTip("Use the selected suggestion");
     auto* replace = new QLabel("Replace", this);
@@ -112,7 +112,7 @@ ReplaceWithDialog::ReplaceWithDialog(QWidget* parent) : QDialog(parent)
     OkBtn->setObjectName("OkBtn");
     OkBtn->setDefault(true);
     cancelButton = new QPushButton("Cancel", this);
-    cancelButton->setObjectName("BitBtn2");
+    cancelButton->setObjectName("cancelButton");
     buttons->addStretch();
     buttons->addWidget(OkBtn);
     buttons->addWidget(cancelButton);

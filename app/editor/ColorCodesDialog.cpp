@@ -101,11 +101,11 @@ ColorCodesDialog::ColorCodesDialog(TN_StringList& KeywordList, engine::Settings&
 
     auto* buttons = new QHBoxLayout;
     clearButton = new QPushButton("Clear", this);
-    clearButton->setObjectName("BitBtn4");
+    clearButton->setObjectName("clearButton");
     cancelButton = new QPushButton("Cancel", this);
-    cancelButton->setObjectName("BitBtn3");
+    cancelButton->setObjectName("cancelButton");
     okButton = new QPushButton("OK", this);
-    okButton->setObjectName("BitBtn2");
+    okButton->setObjectName("okButton");
     okButton->setDefault(true);
     buttons->addWidget(clearButton);
     buttons->addStretch();

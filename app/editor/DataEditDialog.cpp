@@ -50,7 +50,7 @@ DataEditDialog::DataEditDialog(QWidget* parent) : QDialog(parent)
     valueLabel->setObjectName("valueLabel");
     layout->addWidget(valueLabel);
     valueEdit = new QLineEdit(this);
-    valueEdit->setObjectName("Edit1");
+    valueEdit->setObjectName("valueEdit");
     layout->addWidget(valueEdit);
     EditList = new QComboBox(this);
     EditList->setObjectName("EditList");

@@ -114,6 +114,13 @@ protected:
     }
 };
 
+// Where a tool bar button's menu opens: under the button, as a menu button's
+// does; at the mouse pointer when the button is not shown.
+QPoint underButton(const QWidget* button)
+{
+    return button && button->isVisible() ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -279,7 +286,7 @@ QWidget* FieldEditor::buildHighlightPage()
     // Named apart from the main window's "Button2", a command of its own.
     QAction* list = on("ListBtn", "List", "Add to / remove from a list", [this] {
         WordAtCaret();
-        showPopup(listButton->isVisible() ? listButton->mapToGlobal(QPoint(0, listButton->height())) : QCursor::pos());
+        showPopup(underButton(listButton));
     });
     listButton = qobject_cast<QToolButton*>(PlainBar->widgetForAction(list));
     undoAction_ = on("UndoBtn", "Undo", "Undo last change", memoCommand(&QPlainTextEdit::undo, &QTextEdit::undo));
@@ -372,9 +379,10 @@ QWidget* FieldEditor::buildEditPage()
     cmd("RichSpellVariableBtn", "Spell all", "Spell check this variable for all cases",
         [this] { SpellVariableClick(); });
     cmd("RichSpellDocumentBtn", "Spell", "Spell check current document", [this] { SpellDocumentClick(); });
-    cmd("RichListBtn", "List", "Add to / remove from a list", [this] {
+    QAction* richList = addToolAction(*RichBar, "RichListBtn", "List", "Add to / remove from a list");
+    connect(richList, &QAction::triggered, this, [this, richList] {
         WordAtCaret();
-        showPopup(QCursor::pos());
+        showPopup(underButton(RichBar->widgetForAction(richList)));
     });
     cmd("PrintRTFButton", "Print", "Print", [this] { PrintClick(); });
     cmd("SpeedButton15", "Import", "Import a document from a file", [this] { LoadButtonClick(); });
@@ -963,7 +971,10 @@ void FieldEditor::LoadButtonClick()
 void FieldEditor::exportRichTextClick()
 {
     const auto file = platform::prompter().saveFile("Export a document", {}, "Rich text (*.rtf);;Text (*.txt)");
-    if (file) saveDocument(*RichMemo->document(), *file, true);
+    if (!file) return;
+    std::filesystem::path path(*file);
+    if (!path.has_extension()) path += ".rtf"; // written as rich text, named so (as Save names its .TXT)
+    saveDocument(*RichMemo->document(), path, true);
 }
 
 void FieldEditor::PrintClick()

@@ -29,6 +29,9 @@ TextRuler::TextRuler(QTextEdit& edit, QWidget* parent) : QWidget(parent), edit_(
 
 QSize TextRuler::sizeHint() const { return {200, fontMetrics().height() + 10}; }
 
+// Its scale and markers need their height however small the window is made.
+QSize TextRuler::minimumSizeHint() const { return {kGrip * 4, fontMetrics().height() + 10}; }
+
 double TextRuler::pixelsPerCentimetre() const { return logicalDpiX() / 2.54; }
 
 double TextRuler::origin() const

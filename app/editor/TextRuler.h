@@ -26,6 +26,7 @@ public:
     Marker markerAt(QPoint point) const;
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -74,7 +74,7 @@ HitListDialog::HitListDialog(HitListSource source, QWidget* parent) : QDialog(pa
     HitGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     HitGrid->verticalHeader()->hide();
     FMemo2 = new widgets::PlainTextEdit(textSplitter);
-    FMemo2->setObjectName("FMemo2");
+    FMemo2->setObjectName("recordText");
     FMemo2->setReadOnly(true);
     FMemo2->setFont(QFont(QStringLiteral("Arial")));
     textSplitter->addWidget(HitGrid);

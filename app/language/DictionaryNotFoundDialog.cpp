@@ -16,7 +16,7 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     setWindowTitle("Dictionary not found!");
     auto* v = new QVBoxLayout(this);
     missingLabel = new QLabel("dictionary file not found!", this);
-    missingLabel->setObjectName("Panel1");
+    missingLabel->setObjectName("missingLabel");
     missingLabel->setStyleSheet("color: red; font-weight: bold;");
     missingLabel->setFrameShape(QFrame::Panel);
     missingLabel->setFrameShadow(QFrame::Sunken);
@@ -25,6 +25,10 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
                              "(add the missing one there):",
                              this);
     folderLabel->setWordWrap(true);
+    // However narrow the dialog is made, the explanation keeps all its lines:
+    // its least width, and the height its wrapped lines take at that width.
+    const int leastWidth = folderLabel->fontMetrics().averageCharWidth() * 40;
+    folderLabel->setMinimumSize(leastWidth, folderLabel->heightForWidth(leastWidth));
     WebLink = new QLabel(this);
     WebLink->setObjectName("WebLink");
     WebLink->setStyleSheet("color: blue;");
@@ -32,7 +36,7 @@ DictionaryNotFoundDialog::DictionaryNotFoundDialog(QWidget* parent) : QDialog(pa
     WebLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     connect(WebLink, &QLabel::linkActivated, this, [this] { WebLinkClick(); });
     okButton = new QPushButton("OK", this);
-    okButton->setObjectName("BitBtn1");
+    okButton->setObjectName("okButton");
     okButton->setDefault(true);
     connect(okButton, &QPushButton::clicked, this, [this] { finish(*this, DialogResult::Ok); });
     v->addWidget(missingLabel);
@@ -56,6 +60,11 @@ void DictionaryNotFoundDialog::setProgramFolder(const std::filesystem::path& pro
 void DictionaryNotFoundDialog::setFileName(const std::string& name)
 {
     missingLabel->setText(QString::fromStdString(name) + " dictionary file not found!");
+}
+
+void DictionaryNotFoundDialog::setAffixFileName(const std::string& fileName)
+{
+    missingLabel->setText(QString::fromStdString(fileName) + " affix file not found!");
 }
 
 void DictionaryNotFoundDialog::WebLinkClick()

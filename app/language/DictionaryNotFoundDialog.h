@@ -21,6 +21,8 @@ public:
     explicit DictionaryNotFoundDialog(QWidget* parent = nullptr);
     // missingLabel := name + " dictionary file not found!"
     void setFileName(const std::string& name);
+    // missingLabel := fileName + " affix file not found!" (the .dic is there)
+    void setAffixFileName(const std::string& fileName);
     // The link names the Proof folder of `programFolder` (whatever the case of
     // its name), where the program's spelling dictionaries are kept.
     void setProgramFolder(const std::filesystem::path& programFolder);

@@ -148,7 +148,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addWidget(closeBenchButton);
         p->addLayout(bar);
         originalText = new PlainTextEdit(OriginalPage);
-        originalText->setObjectName("Memo1");
+        originalText->setObjectName("originalText");
         p->addWidget(originalText, 1);
     }
     Notebook->addTab(OriginalPage, "Original");
@@ -169,11 +169,11 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addWidget(closeButton(ModifiedPage, "Close2Btn"));
         p->addLayout(bar);
         modifiedText = new TextEdit(ModifiedPage);
-        modifiedText->setObjectName("Memo2");
+        modifiedText->setObjectName("modifiedText");
         modifiedText->setAcceptRichText(false);
         p->addWidget(modifiedText, 1);
         rateLabel = new QLabel(ModifiedPage);
-        rateLabel->setObjectName("Panel6");
+        rateLabel->setObjectName("rateLabel");
         rateLabel->setFrameShape(QFrame::Panel);
         rateLabel->setFrameShadow(QFrame::Sunken);
         p->addWidget(rateLabel);
@@ -193,7 +193,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
         bar->addWidget(closeButton(WordListPage, "Close3Btn"));
         p->addLayout(bar);
         wordTable = new QTableWidget(0, 5, WordListPage);
-        wordTable->setObjectName("Grid1");
+        wordTable->setObjectName("wordTable");
         wordTable->setHorizontalHeaderLabels({"Original", "Substituted", "Length", "Freq", "Inverted"});
         wordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
         wordTable->setSortingEnabled(true);
@@ -207,7 +207,7 @@ LemmaBenchDialog::LemmaBenchDialog(const fs::path& programFolder, const std::str
     {
         auto* p = new QVBoxLayout(ExceptionPage);
         auto* bar = new QHBoxLayout;
-        addExceptionButton = controls::button(ExceptionPage, "SpeedButton5", "Add...");
+        addExceptionButton = controls::button(ExceptionPage, "addExceptionButton", "Add...");
         addExceptionButton->setToolTip("Add an exception");
         DelExcBtn = controls::button(ExceptionPage, "DelExcBtn", "Delete");
         DelExcBtn->setToolTip("Delete the selected exceptions");

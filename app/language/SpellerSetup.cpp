@@ -41,7 +41,9 @@ bool AddSpellDictionary(platform::Speller& Speller, const std::string& Name, con
     if (!file.empty() && Speller.addDictionary(file)) return true;
     QApplication::beep();
     DictionaryNotFoundDialog dialog;
-    dialog.setFileName(Name);
+    // The .dic found and refused: its .aff beside it is the one missing.
+    if (file.empty()) dialog.setFileName(Name);
+    else dialog.setAffixFileName(file.stem().string() + ".aff");
     dialog.setProgramFolder(programFolder);
     platform::prompter().runModal(dialog);
     return false;

@@ -84,7 +84,7 @@ UnknownWordsDialog::UnknownWordsDialog(Host host, engine::RunControl& run, QWidg
     progressBar->hide();
     v->addWidget(progressBar);
     auto* buttons = new QHBoxLayout;
-    okButton = push(this, "BitBtn5", "OK");
+    okButton = push(this, "okButton", "OK");
     cancelButton = push(this, "BitBtn6", "Cancel");
     buttons->addStretch();
     buttons->addWidget(okButton);

@@ -132,13 +132,14 @@ QWidget* MainWindow::buildBottomBar()
     auto* buttons = new QGridLayout(commandButtons);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(3);
-    closeWithOutputButton = button(commandButtons, "BitBtn2", "&Close", "Select output and return to Numeris");
+    closeWithOutputButton =
+        button(commandButtons, "closeWithOutputButton", "&Close", "Select output and return to Numeris");
     recountButton = button(commandButtons, "Recount", "Recount", "Count words again and refresh table");
     recountButton->setEnabled(false);
     exportButton = button(commandButtons, "SaveBtn", "Export", "Export or append to data file");
     exportButton->setEnabled(false);
-    cancelButton = button(commandButtons, "BitBtn3", "Cancel", "Cancel operation and return to Numeris");
-    helpButton = button(commandButtons, "BitBtn4", "Help", "Display help file");
+    cancelButton = button(commandButtons, "cancelRunButton", "Cancel", "Cancel operation and return to Numeris");
+    helpButton = button(commandButtons, "helpButton", "Help", "Display help file");
     editTextButton = button(commandButtons, "EditBtn", "Edit", "View or edit text field");
     filterButton = button(commandButtons, "FilterButton", "Filter", "Select cases");
     buttons->addWidget(closeWithOutputButton, 0, 0);

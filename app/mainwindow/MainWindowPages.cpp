@@ -100,6 +100,12 @@ void MainWindow::connectHandlers()
     // The record status follows the filters in force and the table opened again.
     connect(&session_, &session::Session::filterChanged, this, &MainWindow::ShowRecordStatus);
     connect(&session_, &session::Session::tableReopened, this, &MainWindow::ShowRecordStatus);
+    // What the KWIC and phrase pages say on the status line (the list's size,
+    // the phrases found) is theirs: it goes when the page is left.
+    connect(Notebook, &QTabWidget::currentChanged, this, [this, shown = Notebook->currentIndex()](int page) mutable {
+        if (shown == KwicTab || shown == PhraseTab) showStatusNow({});
+        shown = page;
+    });
     connect(Notebook, &QTabWidget::currentChanged, this, &MainWindow::NotebookPageChanged);
     connect(recountButton, &QPushButton::clicked, this, &MainWindow::recountClick);
     connect(stopButton, &QPushButton::clicked, this, &MainWindow::stopClick);

@@ -146,7 +146,7 @@ CorrespondenceDialog::CorrespondenceDialog(const analysis::CrosstabMatrix& table
 
     auto* layout = new QVBoxLayout(this);
     pageTabs = new QTabWidget(this);
-    pageTabs->setObjectName(QStringLiteral("OvcNotebook1"));
+    pageTabs->setObjectName(QStringLiteral("pageTabs"));
     layout->addWidget(pageTabs, 1);
     Map2DPage = new QWidget(pageTabs);
     Map3DPage = new QWidget(pageTabs);
@@ -210,7 +210,7 @@ void CorrespondenceDialog::build2DPage()
     print2DButton->setObjectName(QStringLiteral("print2DButton"));
 
     map2D = new ChartScatter2D(Map2DPage);
-    map2D->setObjectName(QStringLiteral("Chart1"));
+    map2D->setObjectName(QStringLiteral("map2D"));
     map2D->showAxes = false;
     map2D->panelColor = QColor(128, 255, 255);
     map2D->walls.visible = false;
@@ -273,10 +273,10 @@ void CorrespondenceDialog::build3DPage()
     Cat3D->setObjectName(QStringLiteral("Cat3D"));
     Group3D->setObjectName(QStringLiteral("Group3D"));
     save3DButton->setObjectName(QStringLiteral("save3DButton"));
-    EditChartBtn2->setObjectName(QStringLiteral("EditChartBtn2"));
+    EditChartBtn2->setObjectName(QStringLiteral("editChart3DButton"));
 
     map3D = new ChartPoints3D(Map3DPage);
-    map3D->setObjectName(QStringLiteral("Chart2"));
+    map3D->setObjectName(QStringLiteral("map3D"));
     map3D->panelColor = Qt::white;
     map3D->walls.visible = true;
     map3D->walls.back = Qt::white;
@@ -328,7 +328,7 @@ void CorrespondenceDialog::buildStatisticsPage()
 {
     auto* statistics = new QVBoxLayout(StatisticsPage);
     reportText = new PlainTextEdit(StatisticsPage);
-    reportText->setObjectName(QStringLiteral("Memo1"));
+    reportText->setObjectName(QStringLiteral("reportText"));
     QFont courier(QStringLiteral("Courier New"));
     courier.setStyleHint(QFont::TypeWriter);
     courier.setPixelSize(12);

@@ -70,7 +70,7 @@ DiscriminantDialog::DiscriminantDialog(DiscriminantSource source, QWidget* paren
     Classification = new QWidget;
     Classification->setObjectName(QStringLiteral("Classification"));
     rulesPage = new QWidget;
-    rulesPage->setObjectName(QStringLiteral("TabSheet1"));
+    rulesPage->setObjectName(QStringLiteral("rulesPage"));
     Result->addTab(OptionsPage, QStringLiteral("Analysis"));
     Result->addTab(Classification, QStringLiteral("Results"));
     Result->addTab(rulesPage, QStringLiteral("Rules"));
@@ -124,7 +124,7 @@ void DiscriminantDialog::buildOptionsPage()
     bar->addWidget(spacer);
     closeOptionsButton =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
-    closeOptionsButton->setObjectName(QStringLiteral("BitBtn1"));
+    closeOptionsButton->setObjectName(QStringLiteral("closeOptionsButton"));
     bar->addWidget(closeOptionsButton);
     page->addWidget(bar);
     connect(closeOptionsButton, &QPushButton::clicked, this, [this] { CloseDlg(); });
@@ -212,7 +212,7 @@ void DiscriminantDialog::buildResultsPage()
     bar->addWidget(spacer);
     closeResultsButton =
         new QPushButton(style()->standardIcon(QStyle::SP_DialogCloseButton), QStringLiteral("Close"), bar);
-    closeResultsButton->setObjectName(QStringLiteral("BitBtn2"));
+    closeResultsButton->setObjectName(QStringLiteral("closeResultsButton"));
     bar->addWidget(closeResultsButton);
     page->addWidget(bar);
     connect(CopyBtn, &QToolButton::clicked, this, [this] { CopyBtnClick(); });
@@ -293,6 +293,7 @@ void DiscriminantDialog::FormActivate()
         item->setCheckState(Qt::Checked);
         item->setData(Qt::UserRole, k);
     }
+    controls::fitToNames(*PredList);
     filling_ = false;
     InfoText->setText(
         QString::fromStdString(" " + std::to_string(cases_.caseCount()) + " cases, grouped by " + GroupingVariable));

@@ -49,15 +49,15 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(497, 177);
 
-    notebookGroup = named(new QGroupBox("Output to NUMERIS notebook", this), "GroupBox1");
+    notebookGroup = named(new QGroupBox("Output to NUMERIS notebook", this), "notebookGroup");
     auto* group = new QVBoxLayout(notebookGroup);
     group->setSpacing(1);
     SaveFrequencyMatrix = choice(notebookGroup, "SaveFrequencyMatrix", "Current frequency matrix:", true);
-    frequencyLabel = choiceLabel(notebookGroup, "Label2");
+    frequencyLabel = choiceLabel(notebookGroup, "frequencyLabel");
     SaveCrossMatrix = choice(notebookGroup, "SaveCrossMatrix", "Current crosstabulation matrix:", true);
-    crosstabLabel = choiceLabel(notebookGroup, "Label3");
+    crosstabLabel = choiceLabel(notebookGroup, "crosstabLabel");
     SaveKwic = choice(notebookGroup, "SaveKwic", "Current keyword-in-context matrix:", true);
-    kwicLabel = choiceLabel(notebookGroup, "Label1");
+    kwicLabel = choiceLabel(notebookGroup, "kwicLabel");
     SaveLexitrak = choice(notebookGroup, "SaveLexitrak", "Keyword frequency statistics", true);
     SaveLexitrak->hide();
     OutputDendrogram = choice(notebookGroup, "OutputDendrogram", "Keyword dendrogram", false);

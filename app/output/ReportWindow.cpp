@@ -146,7 +146,7 @@ ReportWindow::ReportWindow(QWidget* parent) : QDialog(parent)
     RtfMemo->setCurrentCharFormat(current_);
 
     centimetreRuler = new CentimetreRuler(RtfMemo, this);
-    centimetreRuler->setObjectName("WPRuler1");
+    centimetreRuler->setObjectName("centimetreRuler");
     toolBarPanel = new QFrame(this);
     toolBarPanel->setObjectName("Panel1");
     toolBarPanel->setFixedHeight(53);
@@ -172,7 +172,7 @@ ReportWindow::~ReportWindow() = default;
 void ReportWindow::buildMenu()
 {
     mainMenu = new QMenuBar(this);
-    mainMenu->setObjectName("MainMenu1");
+    mainMenu->setObjectName("mainMenu");
     QMenu* file = mainMenu->addMenu("&File");
     newAction = menuItem(file, "New1", "&New", QKeySequence("Ctrl+N"));
     openAction = menuItem(file, "Open1", "&Open...", QKeySequence("Ctrl+O"));
@@ -225,7 +225,7 @@ void ReportWindow::buildToolBars()
     v->setSpacing(0);
 
     commandToolBar = new QToolBar(toolBarPanel);
-    commandToolBar->setObjectName("WPToolBar1");
+    commandToolBar->setObjectName("commandToolBar");
     commandToolBar->setIconSize(QSize(16, 16));
     const auto button = [this](const QIcon& icon, const char* hint, void (ReportWindow::*handler)()) {
         QAction* a = commandToolBar->addAction(icon, QString::fromUtf8(hint));

@@ -240,7 +240,7 @@ void CrosstabPage::buildWidgets()
 {
     page_ = named(new QWidget, "TabCrosstab");
     auto* v = new QVBoxLayout(page_);
-    choicesPanel = named(new QFrame(page_), "Panel3");
+    choicesPanel = named(new QFrame(page_), "choicesPanel");
     QFrame* panel = choicesPanel;
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(0, 0, 0, 0);
@@ -265,13 +265,13 @@ void CrosstabPage::buildWidgets()
                                             {"Probability", ByProbability}});
     statisticCombo = choiceDropDown<int>(panel, "StatType", kStatistics);
     statisticCombo->setMaxVisibleItems(15);
-    statisticLabel = label(panel, "&Statistic:", statisticCombo, "Label1");
+    statisticLabel = label(panel, "&Statistic:", statisticCombo, "statisticLabel");
     agreementCombo = choiceDropDown<int>(panel, "AgreeType", kAgreements);
     agreementCombo->setMaxVisibleItems(12);
-    agreementLabel = label(panel, "Agreement:", agreementCombo, "Label13");
+    agreementLabel = label(panel, "Agreement:", agreementCombo, "agreementLabel");
     agreementCombo->hide();
     agreementLabel->hide();
-    probabilityLabel = label(panel, "Probability:", nullptr, "Label3");
+    probabilityLabel = label(panel, "Probability:", nullptr, "probabilityLabel");
     oneTailRadio = radio(panel, "OneTail", "&1 tail", true);
     twoTailsRadio = radio(panel, "TwoTails", "&2 tails");
     frequencyBox = named(new QGroupBox("Frequency:", panel), "FreqPanel");

@@ -41,7 +41,7 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
                                                 {"Case occurrence", WordOrder::Cases},
                                                 {"Dictionary Order", WordOrder::Dictionary},
                                                 {"Word ending", WordOrder::Ending}});
-    listButton = tool(this, "Button2", "List", "Add to / remove from a list");
+    listButton = tool(this, "listButton", "List", "Add to / remove from a list");
     saveButton = tool(this, "SaveWordBtn", "Save", "Save word count table to disk", QStyle::SP_DialogSaveButton);
     printButton = printTool(this, "PrintWordBtn", "Print word count table");
     bar->addWidget(label(this, "Display:", showCombo));

@@ -65,7 +65,7 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     widgets::StringGrid* wordGrid = &page_.grid();
     widgets::StringGrid* crossGrid = &host_->crosstabGrid();
     PopupMenu1 = new QMenu(wordGrid);
-    PopupMenu1->setObjectName("PopupMenu1");
+    PopupMenu1->setObjectName("wordGridMenu");
     ToSubstitutionList =
         PopupMenu1->addAction("To categorization dictionary...", this, &FrequencyCommands::ToSubstitutionListClick);
     ToRemoveList = PopupMenu1->addAction("To exclusion list", this, &FrequencyCommands::ToRemoveListClick);
@@ -77,7 +77,7 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     connect(PopupMenu1, &QMenu::aboutToShow, this, &FrequencyCommands::PopupMenu1Popup);
 
     PopupMenu2 = new QMenu(crossGrid);
-    PopupMenu2->setObjectName("PopupMenu2");
+    PopupMenu2->setObjectName("crosstabMenu");
     Toexclusionlist1 = PopupMenu2->addAction("Add to exclusion list", this, &FrequencyCommands::Toexclusionlist1Click);
     Addtoincluded1 =
         PopupMenu2->addAction("Add to categorization dictionary...", this, &FrequencyCommands::Addtoincluded1Click);
@@ -92,13 +92,13 @@ FrequencyCommands::FrequencyCommands(session::Session& session, FrequenciesPage&
     ToSubstitutionList->setObjectName("ToSubstitutionList");
     ToRemoveList->setObjectName("ToRemoveList");
     Remove->setObjectName("Remove");
-    Toexclusionlist1->setObjectName("Toexclusionlist1");
-    Addtoincluded1->setObjectName("Addtoincluded1");
-    RemovefromInclusionlist1->setObjectName("RemovefromInclusionlist1");
+    Toexclusionlist1->setObjectName("crosstabToExclusionList");
+    Addtoincluded1->setObjectName("crosstabToDictionary");
+    RemovefromInclusionlist1->setObjectName("crosstabRemoveFromDictionary");
     DragWordBtn->setObjectName("DragWordBtn");
     WordKwic->setObjectName("NotAva");
     DragandDropEditor1->setObjectName("DragandDropEditor1");
-    CrossKwic->setObjectName("KeyWordInContect1");
+    CrossKwic->setObjectName("CrossKwic");
     ChartSelectedRows->setObjectName("ChartSelectedRows");
     // The crosstab's chart of its selected rows.
     openChart = [this] { host_->chartCrosstabRows(); };

@@ -143,7 +143,7 @@ private:
     void markChanged(bool crosstab);
     void removeCrosstabRows(const std::vector<int>& rows);
 
-    // The word grid's menu ("PopupMenu1") and the crosstab grid's ("PopupMenu2");
+    // The word grid's menu ("wordGridMenu") and the crosstab grid's ("crosstabMenu");
     // each action's object name is its member's name unless told.
     QMenu* PopupMenu1 = nullptr;
     QAction* ToSubstitutionList = nullptr;
@@ -153,11 +153,11 @@ private:
     QAction* WordKwic = nullptr; // "NotAva"
 
     QMenu* PopupMenu2 = nullptr;
-    QAction* Toexclusionlist1 = nullptr;
-    QAction* Addtoincluded1 = nullptr;
-    QAction* RemovefromInclusionlist1 = nullptr;
+    QAction* Toexclusionlist1 = nullptr;         // "crosstabToExclusionList"
+    QAction* Addtoincluded1 = nullptr;           // "crosstabToDictionary"
+    QAction* RemovefromInclusionlist1 = nullptr; // "crosstabRemoveFromDictionary"
     QAction* DragandDropEditor1 = nullptr;
-    QAction* CrossKwic = nullptr; // "KeyWordInContect1"
+    QAction* CrossKwic = nullptr;
     QAction* ChartSelectedRows = nullptr;
 
     session::Session& session_;

@@ -144,7 +144,7 @@ void KwicPage::build()
     wordCombo_->setMinimumContentsLength(16);
     userWordEdit_ = named(new QLineEdit(page), "KwicUserWord");
     userWordEdit_->hide();
-    wordLabel_ = label(page, "Key&word:", wordCombo_, "Label12");
+    wordLabel_ = label(page, "Key&word:", wordCombo_, "kwicWordLabel");
     sortCombo_ = dropDown(page, "KWICSort", {});
     setUpSortOrders({}, 0, 0);
     delimiterCombo_ = choiceDropDown<KwicDelimiter>(page, "ContextDelimitor",
@@ -174,7 +174,7 @@ void KwicPage::build()
     for (QToolButton* b : {reportButton_, printButton_, saveButton_}) order->addWidget(b);
     v->addLayout(order);
 
-    splitter_ = named(new QSplitter(Qt::Vertical, page), "Splitter2");
+    splitter_ = named(new QSplitter(Qt::Vertical, page), "kwicSplitter");
     gridPanel_ = named(new QFrame(splitter_), "Panel6");
     auto* panel = new QVBoxLayout(gridPanel_);
     panel->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,7 @@ OptionsPage::OptionsPage(session::Session& session, PageHost& host, QWidget* par
 {
     setObjectName("TabOptions");
     auto* v = new QVBoxLayout(this);
-    tabs = named(new QTabWidget(this), "OvcNotebook1");
+    tabs = named(new QTabWidget(this), "tabs");
     v->addWidget(tabs);
     tabs->addTab(buildAnalysisTab(), "Analysis");
     tabs->addTab(buildSpellerTab(), "Speller/Thesaurus");
@@ -162,7 +162,7 @@ QWidget* OptionsPage::buildOthersTab()
     noteFieldLabel = label(others, "Note taking field:", noteFieldCombo, "NoteFieldsLabel");
     percentDecimalsSpin = spin(others, "PctDecimals", 1, 3, 1);
     frequencyDecimalsSpin = spin(others, "FreqDecimals", 0, 3, 1);
-    checkUpdatesButton = button(others, "Button3", "Check for updates");
+    checkUpdatesButton = button(others, "checkUpdatesButton", "Check for updates");
     ov->addWidget(noteFieldLabel, 0, 0);
     ov->addWidget(noteFieldCombo, 0, 1);
     ov->addWidget(label(others, "Percent decimal places:", percentDecimalsSpin), 1, 0);

@@ -231,15 +231,17 @@ void PhrasePage::build()
     bar->addWidget(label(page, "&Sort by:", sortCombo_));
     bar->addWidget(sortCombo_);
     bar->addWidget(goButton_);
-    countLabel_ = named(new QLabel(page), "PhraseCount");
-    bar->addWidget(countLabel_);
     bar->addStretch(1);
     for (QToolButton* b : {listButton_, saveButton_, printButton_}) bar->addWidget(b);
     v->addLayout(bar);
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(dropExcludedEndingsCheck_);
     boxes->addWidget(dropDictionaryPhrasesCheck_);
-    boxes->addStretch(1);
+    // The count (and a note when the search was stopped) takes the room left
+    // beside the boxes and never widens the window.
+    countLabel_ = named(new QLabel(page), "PhraseCount");
+    countLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    boxes->addWidget(countLabel_, 1);
     v->addLayout(boxes);
     grid_ = named(new widgets::StringGrid(page), "PhraseGrid");
     setHeaders(grid_, {"", "FREQUENCY", "NB CASES", "% CASES", "LENGTH"});
@@ -279,6 +281,7 @@ void PhrasePage::showCount()
 {
     const std::string text = countText();
     countLabel_->setText(QString::fromStdString(text));
+    countLabel_->setToolTip(QString::fromStdString(text));
     host_.showStatusNow(text);
 }
 

@@ -54,18 +54,18 @@ WebUpdateDialog::WebUpdateDialog(Setup setup, QWidget* parent)
     iconLabel->setObjectName("Image1");
     iconLabel->setPixmap(style()->standardIcon(QStyle::SP_BrowserReload).pixmap(32, 32));
     headingLabel = new QLabel("Checking for updates", this);
-    headingLabel->setObjectName("Label1");
+    headingLabel->setObjectName("headingLabel");
     fileLabel = new QLabel("File:", this);
     fileLabel->setObjectName("Filelbl");
     fileLabel->setVisible(false);
     progressBar = new QProgressBar(this);
-    progressBar->setObjectName("ProgressBar1");
+    progressBar->setObjectName("progressBar");
     progressBar->setRange(0, 100);
     progressBar->setVisible(false);
     cancelButton = new QPushButton("Cancel", this);
-    cancelButton->setObjectName("Button1");
+    cancelButton->setObjectName("cancelButton");
     statusLabel = new QLabel(this);
-    statusLabel->setObjectName("Panel1");
+    statusLabel->setObjectName("statusLabel");
     statusLabel->setFrameShape(QFrame::StyledPanel);
     statusLabel->setWordWrap(true);
 

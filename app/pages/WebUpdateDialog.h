@@ -55,12 +55,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLabel* iconLabel = nullptr;         // "Image1"
-    QLabel* headingLabel = nullptr;      // "Label1"
-    QLabel* fileLabel = nullptr;         // "Filelbl"
-    QProgressBar* progressBar = nullptr; // "ProgressBar1"
-    QPushButton* cancelButton = nullptr; // "Button1"
-    QLabel* statusLabel = nullptr;       // "Panel1": the status line
+    QLabel* iconLabel = nullptr; // "Image1"
+    QLabel* headingLabel = nullptr;
+    QLabel* fileLabel = nullptr; // "Filelbl"
+    QProgressBar* progressBar = nullptr;
+    QPushButton* cancelButton = nullptr;
+    QLabel* statusLabel = nullptr; // the status line
     Setup setup_;
     std::unique_ptr<session::UpdateCheck> check_;
     bool started_ = false;

@@ -27,12 +27,13 @@ struct ChartOptionsControls {
           maximum(control<QLineEdit>(root, "MaxX")), limitsNote(control<QLabel>(root, "LimitsNote")),
           gridStyle(control<QComboBox>(root, "GridStyleX")), legendRight(control<QRadioButton>(root, "Location_Right")),
           legendBottom(control<QRadioButton>(root, "Location_Bottom")),
-          legendPosition(control<QSpinBox>(root, "TopPos")), legendPositionLabel(control<QLabel>(root, "Label3")),
+          legendPosition(control<QSpinBox>(root, "TopPos")),
+          legendPositionLabel(control<QLabel>(root, "topPositionLabel")),
           leftTitleChoice(control<QRadioButton>(root, "Title3")), topTitle(control<QPlainTextEdit>(root, "TopTitle")),
           leftTitle(control<QPlainTextEdit>(root, "LeftTitle")), topTitleFont(control<QPushButton>(root, "SB1")),
           orthogonal(control<QCheckBox>(root, "isOrthogonal")), zoom(control<QSpinBox>(root, "Zoom3D")),
           perspective(control<QSpinBox>(root, "Perspective3D")), barDepth(control<QSpinBox>(root, "BarDepth")),
-          advanced(control<QPushButton>(root, "SpeedButton1"))
+          advanced(control<QPushButton>(root, "advancedButton"))
     {
     }
     QTabWidget* pages;

@@ -88,9 +88,9 @@ widgets::chart::ChartBars& chartOf(const QWidget& window)
 struct ChartWindowControls {
     explicit ChartWindowControls(const QWidget& window)
         : asBars(control<QRadioButton>(window, "AsBarChart")), asLines(control<QRadioButton>(window, "AsLineChart")),
-          open(control<QPushButton>(window, "SpeedButton4")), save(control<QPushButton>(window, "SpeedButton2")),
+          open(control<QPushButton>(window, "openButton")), save(control<QPushButton>(window, "saveButton")),
           print(control<QPushButton>(window, "HelpBtn")), exchange(control<QPushButton>(window, "Switch")),
-          view3D(control<QPushButton>(window, "View3D")), edit(control<QPushButton>(window, "SpeedButton1")),
+          view3D(control<QPushButton>(window, "View3D")), edit(control<QPushButton>(window, "editButton")),
           copyAsBitmap(control<QAction>(window, "copyAsBitmapAction")),
           copyAsVector(control<QAction>(window, "copyAsVectorAction"))
     {

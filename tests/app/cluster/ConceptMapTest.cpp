@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -89,8 +90,8 @@ struct ConceptMaps : ::testing::Test {
     {
         return apptest::control<W>(*window, name);
     }
-    widgets::chart::ChartScatter2D* map2D() { return widget<widgets::chart::ChartScatter2D>("Chart1"); }
-    widgets::chart::ChartPoints3D* map3D() { return widget<widgets::chart::ChartPoints3D>("Chart2"); }
+    widgets::chart::ChartScatter2D* map2D() { return widget<widgets::chart::ChartScatter2D>("map2D"); }
+    widgets::chart::ChartPoints3D* map3D() { return widget<widgets::chart::ChartPoints3D>("map3D"); }
     void turnTo(int page) { widget<QTabWidget>("pageTabs")->setCurrentIndex(page); }
     const platform::chart::Series& flat() { return map2D()->series(0); }
     const platform::chart::Series& deep() { return map3D()->series(0); }
@@ -205,12 +206,12 @@ TEST_F(ConceptMaps, ThreeDimensionalMapFlipAndClusterCount)
         EXPECT_NEAR(c.at(i, 2), -before.at(i, 0), 1e-12);
     }
     // One cluster: every point in cluster 1's colour, and the count shared.
-    widget<QSpinBox>("NbCluster2")->setValue(1);
+    widget<QSpinBox>("clusterCount3D")->setValue(1);
     EXPECT_EQ(window->MapClusterCount(), 1);
     EXPECT_EQ(window->clusterState().ClusterCount, 1);
     for (const auto& p : deep().points) EXPECT_EQ(p.color, app::ClusterColour(1));
     turnTo(DendrogramWindow::Map2DPage);
-    EXPECT_EQ(widget<QSpinBox>("NbCluster1")->value(), 1);
+    EXPECT_EQ(widget<QSpinBox>("clusterCount2D")->value(), 1);
 }
 
 TEST_F(ConceptMaps, ThreeDimensionalMapRendersWithBackgroundAndLabelledPoints)
@@ -239,8 +240,8 @@ TEST_F(ConceptMaps, ControlsLockedWhileScalingRuns)
     window->setChartOptions([](const std::string&) { return static_cast<ChartOptionsDialog::Result>(1); });
     turnTo(DendrogramWindow::Map3DPage);
     window->SetAllButtons(false);
-    for (const char* locked : {"NbCluster1", "NbCluster2", "Shuffle3", "CopyChart", "SaveChart3", "print3DButton",
-                               "close3DButton", "ZoomOut3", "Zoom3DBtn", "RotateBtn", "FlipAxes"})
+    for (const char* locked : {"clusterCount2D", "clusterCount3D", "Shuffle3", "CopyChart", "SaveChart3",
+                               "print3DButton", "close3DButton", "ZoomOut3", "Zoom3DBtn", "RotateBtn", "FlipAxes"})
         EXPECT_FALSE(widget<QWidget>(locked)->isEnabled()) << locked;
     EXPECT_FALSE(widget<QTabWidget>("pageTabs")->tabBar()->isEnabled());
     EXPECT_TRUE(widget<QDial>("turnDial3D")->isHidden());
@@ -419,8 +420,8 @@ TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
     dialog.editMap("Chart2");
     const auto* tabs = apptest::MapOptionsControls(dialog).pages->findChild<QTabBar*>();
     ASSERT_NE(tabs, nullptr);
-    const fs::path pictures = fs::path(LEXITRAK_PROGRAM_DIR).parent_path() / "screenshots";
-    fs::create_directories(pictures);
+    // Pictures only when asked for (LEXITRAK_PICTURES names their folder).
+    const char* pictures = std::getenv("LEXITRAK_PICTURES");
     const struct {
         const char* size;
         const char* picture;
@@ -432,7 +433,8 @@ TEST_F(ChartOptions, EveryTabIsInSightAtTheOpeningAndTheMinimumSize)
         QApplication::processEvents();
         for (int i = 0; i < tabs->count(); ++i)
             EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(i))) << tabs->tabText(i).toStdString();
-        EXPECT_TRUE(dialog.grab().save(QString::fromStdString((pictures / c.picture).string()), "PNG"));
+        if (pictures && *pictures)
+            EXPECT_TRUE(dialog.grab().save(QString::fromStdString((fs::path(pictures) / c.picture).string()), "PNG"));
     }
 }
 

@@ -190,11 +190,11 @@ TEST_F(DendrogramWindowTest, ClusterNumbersAndTheDictionaryOfClusters)
     turnTo(DendrogramWindow::DendrogramPage);
     ASSERT_TRUE(window->ClusterValid());
     // items APPLE BANANA CHERRY DATE ELDER; leaves APPLE CHERRY BANANA ELDER DATE
-    widget<QSpinBox>("NbCluster3")->setValue(1);
+    widget<QSpinBox>("treeClusterCount")->setValue(1);
     EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 1, 1, 1, 1}));
-    widget<QSpinBox>("NbCluster3")->setValue(5);
+    widget<QSpinBox>("treeClusterCount")->setValue(5);
     EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 3, 2, 5, 4}));
-    widget<QSpinBox>("NbCluster3")->setValue(3);
+    widget<QSpinBox>("treeClusterCount")->setValue(3);
     EXPECT_EQ(window->itemClusters(), (std::vector<int>{1, 2, 1, 3, 2}));
     EXPECT_EQ(window->clusterState().ClusterCount, 3);
 

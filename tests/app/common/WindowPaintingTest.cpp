@@ -143,7 +143,7 @@ TEST_F(MainFormTest, TheReportWindowPaintsItsRulerBesideItsText)
     report.resize(640, 480);
     report.show();
     QApplication::processEvents();
-    const QImage ruler = report.findChild<QWidget*>("WPRuler1")->grab().toImage();
+    const QImage ruler = apptest::control<QWidget>(report, "centimetreRuler")->grab().toImage();
     ASSERT_FALSE(ruler.isNull());
     // Tick marks: pixels of the text colour on the ruler's base.
     const QRgb base = ruler.pixel(ruler.width() - 1, 1);

@@ -53,9 +53,9 @@ struct DragDictControls {
         : undoButton(control<QToolButton>(root, "UndoBtn")), addButton(control<QToolButton>(root, "AddCat")),
           moveButton(control<QToolButton>(root, "MoveToDict")), sourceCombo(control<QComboBox>(root, "LoadWhat")),
           categoryTree(control<widgets::CheckOutlineControl>(root, "AllCat")),
-          wordGrid(control<QTableView>(root, "WGrid")), wordMenu(control<QMenu>(root, "PopupMenu1")),
-          kwicAction(control<QAction>(root, "Keywordincontext1")), okButton(control<QPushButton>(root, "BitBtn2")),
-          cancelButton(control<QPushButton>(root, "BitBtn3")), statusBar(control<QStatusBar>(root, "StatusBar1"))
+          wordGrid(control<QTableView>(root, "WGrid")), wordMenu(control<QMenu>(root, "wordMenu")),
+          kwicAction(control<QAction>(root, "kwicAction")), okButton(control<QPushButton>(root, "okButton")),
+          cancelButton(control<QPushButton>(root, "cancelButton")), statusBar(control<QStatusBar>(root, "statusBar"))
     {
     }
     QToolButton* undoButton;
@@ -74,7 +74,7 @@ struct DragDictControls {
 // "Suggested words".
 struct SuggestControls {
     explicit SuggestControls(const QObject& root)
-        : pages(control<QTabWidget>(root, "OvcNotebook1")),
+        : pages(control<QTabWidget>(root, "pages")),
           synonymTree(control<widgets::CheckOutlineControl>(root, "Suggestions")),
           inflectedTree(control<widgets::CheckOutlineControl>(root, "Suggestions2")),
           AddBtn(control<QPushButton>(root, "AddBtn")), OKBtn(control<QPushButton>(root, "OKBtn")),
@@ -97,7 +97,7 @@ struct DefinitionsControls {
     explicit DefinitionsControls(const QObject& root)
         : WordPanel(control<QWidget>(root, "WordPanel")), WordList(control<QListWidget>(root, "WordList")),
           Definition(control<QListWidget>(root, "Definition")), CatPanel(control<QPlainTextEdit>(root, "CatPanel")),
-          wordLabel(control<QLabel>(root, "Panel1"))
+          wordLabel(control<QLabel>(root, "wordLabel"))
     {
     }
     QWidget* WordPanel;
@@ -110,7 +110,7 @@ struct DefinitionsControls {
 // "List of Overlaps".
 struct OverlapControls {
     explicit OverlapControls(const QObject& root)
-        : overlapText(control<QPlainTextEdit>(root, "Memo1")), buttonPanel(control<QFrame>(root, "Panel1")),
+        : overlapText(control<QPlainTextEdit>(root, "overlapText")), buttonPanel(control<QFrame>(root, "buttonPanel")),
           okButton(control<QPushButton>(root, "OkBtn"))
     {
     }
@@ -122,7 +122,7 @@ struct OverlapControls {
 // "Add new words".
 struct NewWordControls {
     explicit NewWordControls(const QObject& root)
-        : wordsEdit(control<QLineEdit>(root, "Edit1")), OKBtn(control<QPushButton>(root, "OKBtn")),
+        : wordsEdit(control<QLineEdit>(root, "wordsEdit")), OKBtn(control<QPushButton>(root, "OKBtn")),
           CancelBtn(control<QPushButton>(root, "CancelBtn")), HelpBtn(control<QPushButton>(root, "HelpBtn"))
     {
     }
@@ -137,8 +137,8 @@ struct ReplaceWithControls {
     explicit ReplaceWithControls(const QObject& root)
         : FromStr(control<QLineEdit>(root, "FromStr")), ToStr(control<QLineEdit>(root, "ToStr")),
           Suggested(control<QListWidget>(root, "Suggested")),
-          useSuggestionButton(control<QToolButton>(root, "SpeedButton1")), OkBtn(control<QPushButton>(root, "OkBtn")),
-          cancelButton(control<QPushButton>(root, "BitBtn2"))
+          useSuggestionButton(control<QToolButton>(root, "useSuggestionButton")),
+          OkBtn(control<QPushButton>(root, "OkBtn")), cancelButton(control<QPushButton>(root, "cancelButton"))
     {
     }
     QLineEdit* FromStr;

@@ -72,7 +72,7 @@ protected:
         f.Notebook->setCurrentIndex(kFrequencies);
         apptest::control<QComboBox>(f.frequenciesPage(), "Show")->setCurrentIndex(show);
         f.frequenciesPage().showChange();
-        auto* menu = f.frequenciesPage().grid().findChild<QMenu*>("PopupMenu1");
+        auto* menu = f.frequenciesPage().grid().findChild<QMenu*>("wordGridMenu");
         EXPECT_NE(menu, nullptr);
         auto* drag = menu ? menu->findChild<QAction*>("DragWordBtn") : nullptr;
         EXPECT_NE(drag, nullptr);

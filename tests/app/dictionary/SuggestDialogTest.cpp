@@ -172,7 +172,7 @@ TEST(WordDialogs, NewWordDictNotFoundReplaceWith)
 
     DictionaryNotFoundDialog missing;
     missing.setFileName("fr_FR");
-    EXPECT_EQ(apptest::control<QLabel>(missing, "Panel1")->text(), "fr_FR dictionary file not found!");
+    EXPECT_EQ(apptest::control<QLabel>(missing, "missingLabel")->text(), "fr_FR dictionary file not found!");
     QString opened;
     missing.openUrl = [&](const QString& url) { opened = url; };
     missing.WebLinkClick();
@@ -211,7 +211,7 @@ TEST(SpellerSetup, MissingDictionaryIsShownAndTheOthersStay)
     std::string shownPanel, shownFolder;
     prompts->dialogs.push_back([&](QDialog& d) {
         if (auto* missing = dynamic_cast<DictionaryNotFoundDialog*>(&d)) {
-            shownPanel = apptest::control<QLabel>(*missing, "Panel1")->text().toStdString();
+            shownPanel = apptest::control<QLabel>(*missing, "missingLabel")->text().toStdString();
             shownFolder = apptest::control<QLabel>(*missing, "WebLink")->text().toStdString();
         }
         return 1;

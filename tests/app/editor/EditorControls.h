@@ -58,7 +58,7 @@ struct FieldEditorControls {
 
 struct DataEditControls {
     explicit DataEditControls(const QObject& root)
-        : valueLabel(control<QLabel>(root, "valueLabel")), valueEdit(control<QLineEdit>(root, "Edit1")),
+        : valueLabel(control<QLabel>(root, "valueLabel")), valueEdit(control<QLineEdit>(root, "valueEdit")),
           labelList(control<QComboBox>(root, "EditList")), formatBar(control<QToolBar>(root, "dbToolbar")),
           richCommandBar(control<QToolBar>(root, "dbCommandBar")), ruler(control<app::TextRuler>(root, "dbRuler")),
           plainBar(control<QToolBar>(root, "dbToolBar2")), text(control<QTextEdit>(root, "dbMemo")),
@@ -81,8 +81,8 @@ struct DataEditControls {
 struct ColorCodesControls {
     explicit ColorCodesControls(const QObject& root)
         : keywords(control<QTableWidget>(root, "ColorGrid")), fontColour(control<QToolButton>(root, "FColor")),
-          backColour(control<QToolButton>(root, "BColor")), clear(control<QPushButton>(root, "BitBtn4")),
-          cancel(control<QPushButton>(root, "BitBtn3")), ok(control<QPushButton>(root, "BitBtn2"))
+          backColour(control<QToolButton>(root, "BColor")), clear(control<QPushButton>(root, "clearButton")),
+          cancel(control<QPushButton>(root, "cancelButton")), ok(control<QPushButton>(root, "okButton"))
     {
     }
     QTableWidget* keywords;

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCursor>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,6 +52,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 
 using app::MainWindow;
 
@@ -182,7 +186,7 @@ TEST_F(FieldEditorTest, EditFromTheFrequenciesPageShowsHighlightsAndSavesTextAnd
         editor.DataGridDblClick(2);
         EXPECT_EQ(prompter->lastText(), "Invalid number: x7");
         prompter->dialogs.push_back([](QDialog& de) {
-            apptest::control<QLineEdit>(de, "Edit1")->setText("7");
+            apptest::control<QLineEdit>(de, "valueEdit")->setText("7");
             return 1;
         });
         editor.DataGridDblClick(2);
@@ -427,6 +431,51 @@ TEST_F(StandaloneEditorTest, BracesBracketsHyphensAndTheRichTextField)
     const std::string rtf = t.bytes(t.fieldIndex("DOC"));
     EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
     EXPECT_NE(rtf.find("\\b Bold words"), std::string::npos) << rtf;
+}
+
+// The List buttons of the plain and of the rich text open the word menu under
+// themselves, wherever the mouse pointer is; Save and Export give a name
+// typed without an extension the one of the format they write.
+TEST_F(StandaloneEditorTest, BothListButtonsOpenTheMenuUnderThemAndBothSavesNameTheirFormat)
+{
+    platform::DbfTable t;
+    t.open(file);
+    t.first();
+    FieldEditor editor(context(t));
+    const apptest::FieldEditorControls ui(editor);
+    editor.show();
+    for (const auto& [field, name] : {std::pair{0, "ListBtn"}, std::pair{1, "RichListBtn"}}) {
+        SCOPED_TRACE(name);
+        ui.field->setCurrentIndex(field);
+        ui.pages->setCurrentIndex(field);
+        QApplication::processEvents();
+        QCursor::setPos(0, 0);
+        QToolButton* button = apptest::control<QToolButton>(editor, name);
+        ASSERT_TRUE(button->isVisible());
+        button->click();
+        ASSERT_TRUE(ui.wordMenu->isVisible());
+        const QPoint under = button->mapToGlobal(QPoint(0, button->height()));
+        EXPECT_GE(ui.wordMenu->pos().y(), under.y() - 1);
+        EXPECT_LE(std::abs(ui.wordMenu->pos().x() - under.x()), button->width());
+        ui.wordMenu->close();
+    }
+
+    ui.richMemo->setPlainText("some words");
+    const struct {
+        const char* command;
+        const char* typed;
+        const char* written;
+    } saves[] = {{"SpeedButton18", "saved", "saved.TXT"}, {"SpeedButton16", "exported", "exported.rtf"}};
+    for (const auto& save : saves) {
+        SCOPED_TRACE(save.command);
+        prompter->texts.push_back((folder / save.typed).string());
+        apptest::control<QAction>(editor, save.command)->trigger();
+        EXPECT_TRUE(fs::exists(folder / save.written));
+        EXPECT_FALSE(fs::exists(folder / save.typed));
+    }
+    std::ifstream in(folder / "exported.rtf", std::ios::binary);
+    const std::string rtf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(platform::rtf::readRtf(rtf).text, "some words");
 }
 
 // Paste and Ctrl+V of clipboard data without any format, on the plain and on

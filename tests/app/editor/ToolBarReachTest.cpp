@@ -315,7 +315,7 @@ TEST_P(DataEditToolBarsTest, EveryCommandIsOnItsBarOrInTheOverflowMenu)
     ASSERT_NE(copy, nullptr);
     copy->setValue(18);
     menu.hide();
-    EXPECT_EQ(ui.formatBar->findChild<QSpinBox*>("FontSize")->value(), 18);
+    EXPECT_EQ(apptest::control<QSpinBox>(*ui.formatBar, "FontSize")->value(), 18);
     EXPECT_EQ(ui.text->textCursor().charFormat().fontPointSize(), 18);
 }
 

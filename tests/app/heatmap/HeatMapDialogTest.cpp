@@ -116,7 +116,7 @@ struct HitListControls {
     explicit HitListControls(const QObject& root)
         : addedVariable(apptest::control<QComboBox>(root, "AddVar")),
           grid(apptest::control<QTableWidget>(root, "HitGrid")),
-          recordText(apptest::control<QPlainTextEdit>(root, "FMemo2"))
+          recordText(apptest::control<QPlainTextEdit>(root, "recordText"))
     {
     }
     QComboBox* addedVariable;

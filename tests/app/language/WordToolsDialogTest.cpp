@@ -60,15 +60,15 @@ struct BenchControls {
     explicit BenchControls(const QObject& root)
         : pages(control<QTabWidget>(root, "Notebook")), originalPage(control(root, "OriginalPage")),
           modifiedPage(control(root, "ModifiedPage")), wordListPage(control(root, "WordListPage")),
-          exceptionPage(control(root, "ExceptionPage")), originalText(control<QPlainTextEdit>(root, "Memo1")),
-          modifiedText(control<QTextEdit>(root, "Memo2")), wordTable(control<QTableWidget>(root, "Grid1")),
+          exceptionPage(control(root, "ExceptionPage")), originalText(control<QPlainTextEdit>(root, "originalText")),
+          modifiedText(control<QTextEdit>(root, "modifiedText")), wordTable(control<QTableWidget>(root, "wordTable")),
           exceptions(control<QListWidget>(root, "ExList")), load(control<QToolButton>(root, "LoadButton")),
           apply(control<QPushButton>(root, "ApplyBtn")), close(control<QPushButton>(root, "OKbtn")),
           save(control<QToolButton>(root, "SaveBtn")),
           removeInvariant(control<QPushButton>(root, "RemoveInvariantBtn")),
           deleteException(control<QPushButton>(root, "DelExcBtn")),
-          addException(control<QPushButton>(root, "SpeedButton5")),
-          saveExceptions(control<QPushButton>(root, "SaveExcBtn")), rate(control<QLabel>(root, "Panel6"))
+          addException(control<QPushButton>(root, "addExceptionButton")),
+          saveExceptions(control<QPushButton>(root, "SaveExcBtn")), rate(control<QLabel>(root, "rateLabel"))
     {
     }
     QTabWidget* pages;
@@ -304,7 +304,7 @@ struct FinderControls {
         : unknownWords(control<QListWidget>(root, "WordGrid")), actions(control<QListWidget>(root, "Actionlist")),
           search(control<QPushButton>(root, "FindPhrasesBtn")), replace(control<QPushButton>(root, "ReplaceBtn")),
           toCategory(control<QPushButton>(root, "ToCatBtn")), toSpeller(control<QPushButton>(root, "ToSpellBtn")),
-          removeAction(control<QPushButton>(root, "RemoveActionBtn")), ok(control<QPushButton>(root, "BitBtn5"))
+          removeAction(control<QPushButton>(root, "RemoveActionBtn")), ok(control<QPushButton>(root, "okButton"))
     {
     }
     QListWidget* unknownWords;

@@ -330,7 +330,7 @@ private:
     static bool endsTheProgram(const QAbstractButton* b)
     {
         return b->window()->inherits("app::MainWindow") &&
-               (b->objectName() == "BitBtn2" || b->objectName() == "BitBtn3");
+               (b->objectName() == "closeWithOutputButton" || b->objectName() == "cancelRunButton");
     }
 
     // No control of the window says that its command is not there.
@@ -440,7 +440,7 @@ TEST_F(CommandWalkTest, EveryEnabledCommandOfEveryWindowDoesSomething)
     EXPECT_GE(walk.windowsWalked(), 12u);
 
     // Close and Cancel end the program: each is pressed last, on a window of its own.
-    for (const char* name : {"BitBtn2", "BitBtn3"}) {
+    for (const char* name : {"closeWithOutputButton", "cancelRunButton"}) {
         MainWindow& last = startFromHost();
         haltCode = -1;
         auto* button = last.findChild<QAbstractButton*>(name);

@@ -182,7 +182,7 @@ TEST_F(FirstHourTest, TheDragAndDropEditorOpensFromTheWordGridWithEveryCommandWi
     MainWindow& f = startFromHost();
     const app::ProgramForms forms(f);
     f.Notebook->setCurrentIndex(2);
-    auto* menu = f.frequenciesPage().grid().findChild<QMenu*>("PopupMenu1");
+    auto* menu = f.frequenciesPage().grid().findChild<QMenu*>("wordGridMenu");
     ASSERT_NE(menu, nullptr);
     auto* drag = menu->findChild<QAction*>("DragWordBtn");
     ASSERT_NE(drag, nullptr);
@@ -438,7 +438,7 @@ TEST_F(FirstHourTest, AtItsMinimumSizeEveryControlStaysUsable)
     EXPECT_GE(f.minimumWidth(), 710);
     EXPECT_GE(f.minimumHeight(), 315);
     EXPECT_EQ(f.size(), f.minimumSize());
-    QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1");
+    QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "tabs");
     for (int page = 0; page < f.Notebook->count(); ++page) {
         if (page == 3) apptest::control<QCheckBox>(f.optionsPage(), "CrossInfo")->setChecked(false);
         f.Notebook->setCurrentIndex(page);

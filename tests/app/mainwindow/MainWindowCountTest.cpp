@@ -100,7 +100,7 @@ TEST_F(MainFormTest, FrequencyDecimalsOptionIsShownAndApplied)
     f.Notebook->setCurrentIndex(1);
     QSpinBox* freqDecimals = apptest::control<QSpinBox>(f.optionsPage(), "FreqDecimals");
     EXPECT_EQ(freqDecimals->value(), 1); // "Freq Decimals" unset: 1
-    apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1")->setCurrentWidget(freqDecimals->parentWidget());
+    apptest::control<QTabWidget>(f.optionsPage(), "tabs")->setCurrentWidget(freqDecimals->parentWidget());
     EXPECT_TRUE(freqDecimals->isVisible());
     for (const auto& [decimals, shown] : {std::pair{0, "7"}, {2, "7.00"}, {1, "7.0"}}) {
         freqDecimals->setValue(decimals);

@@ -79,14 +79,15 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
                          "&Key-Word-In-Context", "Phrase Finder"};
     ASSERT_EQ(f.Notebook->count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(f.Notebook->tabText(i).toStdString(), pages[std::size_t(i)]);
-    const QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "OvcNotebook1");
+    const QTabWidget* optionTabs = apptest::control<QTabWidget>(f.optionsPage(), "tabs");
     ASSERT_EQ(optionTabs->count(), 3);
     EXPECT_EQ(optionTabs->tabText(1), "Speller/Thesaurus");
     const struct {
         const char* name;
         const char* caption;
-    } buttons[] = {{"BitBtn2", "&Close"}, {"Recount", "Recount"}, {"SaveBtn", "Export"},      {"BitBtn3", "Cancel"},
-                   {"BitBtn4", "Help"},   {"EditBtn", "Edit"},    {"FilterButton", "Filter"}, {"StopButton", "Stop"}};
+    } buttons[] = {{"closeWithOutputButton", "&Close"}, {"Recount", "Recount"}, {"SaveBtn", "Export"},
+                   {"cancelRunButton", "Cancel"},       {"helpButton", "Help"}, {"EditBtn", "Edit"},
+                   {"FilterButton", "Filter"},          {"StopButton", "Stop"}};
     for (const auto& b : buttons) {
         auto* w = f.findChild<QPushButton*>(b.name);
         ASSERT_NE(w, nullptr) << b.name;
@@ -95,8 +96,8 @@ TEST_F(MainFormTest, PagesAndCommandsCarryTheirNamesAndCaptions)
     for (const char* name : {"SubstitutionActive", "ExclusionActive", "InBraces", "InBracket", "IgnoreBracket",
                              "CaseSensitive", "CrossInfo", "UncodedInfo", "ViewText", "ExcludeCName", "ForceInclude"})
         EXPECT_NE(f.findChild<QCheckBox*>(name), nullptr) << name;
-    EXPECT_EQ(f.findChild<QCheckBox*>("UncodedInfo")->text(), "Don't process uncoded words ");
-    EXPECT_EQ(f.findChild<QLineEdit*>("ValidChar2")->text(), "_-'"); // the options' default
+    EXPECT_EQ(apptest::control<QCheckBox>(f, "UncodedInfo")->text(), "Don't process uncoded words ");
+    EXPECT_EQ(apptest::control<QLineEdit>(f, "ValidChar2")->text(), "_-'"); // the options' default
     EXPECT_FALSE(f.stopButton->isVisibleTo(&f));
     EXPECT_FALSE(f.progressBar->isVisibleTo(&f));
     EXPECT_EQ(f.windowTitle(), "Lexitrak v4.0.13b - SURVEY.DBF");

@@ -36,12 +36,13 @@ using apptest::MainFormTest;
 // The output dialog's controls, by the names the help and the tests know them by.
 struct OutputControls {
     explicit OutputControls(QDialog& d)
-        : dialog(dynamic_cast<app::OutputDialog&>(d)), notebook(apptest::control<QGroupBox>(d, "GroupBox1")),
+        : dialog(dynamic_cast<app::OutputDialog&>(d)), notebook(apptest::control<QGroupBox>(d, "notebookGroup")),
           frequency(apptest::control<QCheckBox>(d, "SaveFrequencyMatrix")),
-          frequencyLabel(apptest::control<QLabel>(d, "Label2")),
+          frequencyLabel(apptest::control<QLabel>(d, "frequencyLabel")),
           crosstab(apptest::control<QCheckBox>(d, "SaveCrossMatrix")),
-          crosstabLabel(apptest::control<QLabel>(d, "Label3")), kwic(apptest::control<QCheckBox>(d, "SaveKwic")),
-          kwicLabel(apptest::control<QLabel>(d, "Label1")), statistics(apptest::control<QCheckBox>(d, "SaveLexitrak")),
+          crosstabLabel(apptest::control<QLabel>(d, "crosstabLabel")), kwic(apptest::control<QCheckBox>(d, "SaveKwic")),
+          kwicLabel(apptest::control<QLabel>(d, "kwicLabel")),
+          statistics(apptest::control<QCheckBox>(d, "SaveLexitrak")),
           dendrogram(apptest::control<QCheckBox>(d, "OutputDendrogram")), ok(apptest::control<QPushButton>(d, "OKBtn")),
           cancel(apptest::control<QPushButton>(d, "CancelBtn"))
     {

@@ -65,13 +65,13 @@ app::DiscriminantSource source()
 struct DiscriminantControls {
     explicit DiscriminantControls(const QObject& root)
         : pages(apptest::control<QTabWidget>(root, "Result")), optionsPage(apptest::control(root, "OptionsPage")),
-          rulesPage(apptest::control(root, "TabSheet1")), predictors(apptest::control<QListWidget>(root, "PredList")),
+          rulesPage(apptest::control(root, "rulesPage")), predictors(apptest::control<QListWidget>(root, "PredList")),
           selectAll(apptest::control<QAction>(root, "Selectall1")),
           deselectAll(apptest::control<QAction>(root, "Deselectall1")),
           priorsAsData(apptest::control<QRadioButton>(root, "PriorAsData")),
           anova(apptest::control<QCheckBox>(root, "AnovaChk")), automatic(apptest::control<QCheckBox>(root, "Auto")),
           report(apptest::control<QPlainTextEdit>(root, "ClassificationEdit")),
-          closeResults(apptest::control<QPushButton>(root, "BitBtn2")),
+          closeResults(apptest::control<QPushButton>(root, "closeResultsButton")),
           copy(apptest::control<QToolButton>(root, "CopyBtn")), print(apptest::control<QToolButton>(root, "PrintBtn")),
           status(apptest::control<QLabel>(root, "InfoText")), meter(apptest::control<QProgressBar>(root, "Progress")),
           stop(apptest::control<QPushButton>(root, "StopBtn"))

@@ -152,7 +152,7 @@ TEST(ReportDlg, MenuItems)
         EXPECT_EQ(i.item->shortcut(), QKeySequence(i.keys)) << i.caption;
     }
     EXPECT_FALSE(command(r, "Printersetup1")->isVisible());
-    const QList<QAction*> menus = apptest::control<QMenuBar>(r, "MainMenu1")->actions();
+    const QList<QAction*> menus = apptest::control<QMenuBar>(r, "mainMenu")->actions();
     ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(menus[2]->text(), "&Search");
@@ -343,12 +343,12 @@ TEST(ReportDlg, TheToolBarsEditingCommandsShowTheirOwnPictures)
         {"Print", app::controls::printIcon()},
     };
     std::vector<QImage> shown;
-    for (QAction* a : apptest::control<QToolBar>(r, "WPToolBar1")->actions())
+    for (QAction* a : apptest::control<QToolBar>(r, "commandToolBar")->actions())
         if (!a->isSeparator()) shown.push_back(pictureOf(a->icon()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
         QAction* action = nullptr;
-        for (QAction* a : apptest::control<QToolBar>(r, "WPToolBar1")->actions())
+        for (QAction* a : apptest::control<QToolBar>(r, "commandToolBar")->actions())
             if (a->toolTip() == QString::fromLatin1(c.command)) action = a;
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(pictureOf(action->icon()), pictureOf(c.picture));

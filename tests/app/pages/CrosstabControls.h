@@ -2,6 +2,7 @@
 // The Crosstab page's controls in a main window, found by their object names
 // (the page keeps them to itself): what a test clicks, chooses and reads.
 
+#include "tests/app/common/ControlLookup.h"
 #include "widgets/StringGrid.h"
 
 #include <QComboBox>
@@ -19,17 +20,17 @@ namespace apptest {
 struct CrosstabControls {
     explicit CrosstabControls(const QWidget& window) : window_(window) {}
 
-    QFrame* panel() const { return find<QFrame>("Panel3"); }
+    QFrame* panel() const { return find<QFrame>("choicesPanel"); }
     QComboBox* tabulate() const { return find<QComboBox>("Lexitrak"); }
     QComboBox* crossWith() const { return find<QComboBox>("CrossWith"); }
     QComboBox* display() const { return find<QComboBox>("DisplayStat"); }
     QComboBox* sortOrder() const { return find<QComboBox>("SortTableList"); }
-    QLabel* statisticLabel() const { return find<QLabel>("Label1"); }
+    QLabel* statisticLabel() const { return find<QLabel>("statisticLabel"); }
     QComboBox* statistic() const { return find<QComboBox>("StatType"); }
-    QLabel* probabilityLabel() const { return find<QLabel>("Label3"); }
+    QLabel* probabilityLabel() const { return find<QLabel>("probabilityLabel"); }
     QRadioButton* oneTail() const { return find<QRadioButton>("OneTail"); }
     QRadioButton* twoTails() const { return find<QRadioButton>("TwoTails"); }
-    QLabel* agreementLabel() const { return find<QLabel>("Label13"); }
+    QLabel* agreementLabel() const { return find<QLabel>("agreementLabel"); }
     QComboBox* agreement() const { return find<QComboBox>("AgreeType"); }
     QGroupBox* frequencyBox() const { return find<QGroupBox>("FreqPanel"); }
     QRadioButton* absolute() const { return find<QRadioButton>("AbsFreq"); }
@@ -47,9 +48,7 @@ private:
     template <class W>
     W* find(const char* name) const
     {
-        W* w = window_.findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return control<W>(window_, name);
     }
 
     const QWidget& window_;

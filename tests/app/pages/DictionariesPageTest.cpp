@@ -181,7 +181,7 @@ TEST_F(DictionariesPageTest, AddRemoveUndoAndRecount)
     prompts->dialogs.push_back([](QDialog& d) {
         auto& newWord = dynamic_cast<app::NewWordDialog&>(d);
         EXPECT_EQ(newWord.windowTitle(), "Add new words");
-        apptest::control<QLineEdit>(newWord, "Edit1")->setText("good");
+        apptest::control<QLineEdit>(newWord, "wordsEdit")->setText("good");
         return 1;
     });
     button(f, "AddBtn")->click();
@@ -228,9 +228,9 @@ TEST_F(DictionariesPageTest, EditCategoryAndEntry)
     prompts->dialogs.push_back([](QDialog& d) {
         auto& edit = dynamic_cast<app::CategoryEditDialog&>(d);
         EXPECT_EQ(edit.name(), "SERVICE");
-        edit.findChild<QLineEdit*>("CatName")->setText("STAFFING");
-        edit.findChild<QPlainTextEdit*>("CatDesc")->setPlainText("People\nat work");
-        edit.findChild<QPushButton*>("BitBtn1")->click();
+        apptest::control<QLineEdit>(edit, "CatName")->setText("STAFFING");
+        apptest::control<QPlainTextEdit>(edit, "CatDesc")->setPlainText("People\nat work");
+        apptest::control<QPushButton>(edit, "okButton")->click();
         return 1;
     });
     button(f, "EditButton")->click();

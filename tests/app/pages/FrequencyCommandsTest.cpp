@@ -140,10 +140,11 @@ TEST_F(FrequencyCommandsTest, ToTheDictionaryOncePerRowLastRowFirst)
     });
     prompts->dialogs.push_back(add);
     f.frequenciesPage().commands().PopupMenu1Popup();
-    ASSERT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"),
+    ASSERT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"),
                                           "ToSubstitutionList")
                     ->isEnabled());
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToSubstitutionList")
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"),
+                              "ToSubstitutionList")
         ->trigger();
 
     EXPECT_EQ(shown, (std::vector<std::string>{before[2], before[1], before[0]}));
@@ -162,7 +163,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     MainWindow& f = frequencies(0); // All
     const std::vector<std::string> all = words(f);
     select(f, {0});
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"), "ToRemoveList")
         ->trigger();
     EXPECT_EQ(words(f), all);
     EXPECT_NE(apptest::readLines(exc).find(all[0]), std::string::npos);
@@ -171,7 +172,7 @@ TEST_F(FrequencyCommandsTest, ToTheExclusionListRemovesRowsOnlyOfLeftoverWords)
     f.frequenciesPage().showChange();
     const std::vector<std::string> leftover = words(f);
     select(f, {1});
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"), "ToRemoveList")
         ->trigger();
     EXPECT_EQ(words(f).size(), leftover.size() - 1);
     EXPECT_EQ(rowOf(f, leftover[1]), -1);
@@ -185,20 +186,23 @@ TEST_F(FrequencyCommandsTest, RemoveFromCategorizationAndCtrlDelete)
     ASSERT_GE(meal, 0);
     select(f, {meal});
     f.frequenciesPage().commands().PopupMenu1Popup();
-    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")
-                    ->isEnabled());
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"),
+    EXPECT_TRUE(
+        apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"), "Remove")
+            ->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"),
                                            "ToSubstitutionList")
                      ->isEnabled()); // a category name while Included
     // A category goes with its entries only after the Dictionaries page's question.
     const std::string before = apptest::readLines(cat);
     prompts->answers.push_back(platform::Answer::No);
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"), "Remove")
+        ->trigger();
     EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
     EXPECT_EQ(rowOf(f, "MEAL"), meal);
     EXPECT_EQ(apptest::readLines(cat), before);
     prompts->answers.push_back(platform::Answer::Yes);
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "Remove")->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"), "Remove")
+        ->trigger();
     EXPECT_EQ(prompts->count("confirm"), 2);
     EXPECT_EQ(rowOf(f, "MEAL"), -1);
     const std::string file = apptest::readLines(cat);
@@ -266,18 +270,18 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     MainWindow& f = frequencies(1);
     const app::ProgramForms forms(f);
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Addtoincluded1")
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "crosstabToDictionary")
                      ->isVisible()); // categorisation decides
     // No crosstab yet: no row for the row commands.
-    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->isEnabled());
     EXPECT_FALSE(
-        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "crosstabToExclusionList")->isEnabled());
     EXPECT_FALSE(
-        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "KeyWordInContect1")->isEnabled());
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "ChartSelectedRows")->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "CrossKwic")->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = true;
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_FALSE(
-        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "RemovefromInclusionlist1")->isEnabled());
+    EXPECT_FALSE(apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "crosstabRemoveFromDictionary")
+                     ->isEnabled());
     f.dictionariesPage().info().locks.Inclusion = false;
 
     // On the Crosstab page: to the exclusion list takes the rows out of the grid;
@@ -293,8 +297,10 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         return -1;
     };
     f.frequenciesPage().commands().PopupMenu2Popup();
-    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->isEnabled());
-    EXPECT_TRUE(apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->isEnabled());
+    EXPECT_TRUE(
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "crosstabToExclusionList")->isEnabled());
+    EXPECT_TRUE(
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "ChartSelectedRows")->isEnabled());
     const auto pick = [&](int row) {
         apptest::crosstab(f).grid()->selectionModel()->setCurrentIndex(
             cross->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -302,7 +308,7 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
     // "Chart selected rows" charts them in the chart window.
     pick(crossRow("MEAL"));
     const int shown = prompts->count("dialog");
-    apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "ChartSelectedRows")->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "ChartSelectedRows")->trigger();
     auto* chart = f.findChild<QDialog*>("GraphDlg");
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->isVisible() || prompts->count("dialog") > shown);
@@ -314,14 +320,15 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
         const int asked = prompts->count("confirm");
         prompts->answers.push_back(answer);
         pick(crossRow("MEAL"));
-        apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "RemovefromInclusionlist1")->trigger();
+        apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "crosstabRemoveFromDictionary")
+            ->trigger();
         EXPECT_EQ(prompts->count("confirm"), asked + 1);
         EXPECT_EQ(prompts->lastText(), "Are you sure you want to delete this category?");
         EXPECT_EQ(apptest::readLines(cat), answer == platform::Answer::No ? before : "SERVICE\n\tSTAFF (1)");
     }
     EXPECT_EQ(prompts->count("information"), 0);
     pick(crossRow("SERVICE"));
-    apptest::control<QAction>(*apptest::control<QMenu>(f, "PopupMenu2"), "Toexclusionlist1")->trigger();
+    apptest::control<QAction>(*apptest::control<QMenu>(f, "crosstabMenu"), "crosstabToExclusionList")->trigger();
     EXPECT_EQ(cross->rowCount(), static_cast<int>(keywords.size()) - 1);
     EXPECT_EQ(crossRow("SERVICE"), -1);
     EXPECT_NE(apptest::readLines(exc).find("SERVICE"), std::string::npos);
@@ -331,18 +338,18 @@ TEST_F(FrequencyCommandsTest, CrosstabMenuAndTheMenusArePainted)
 
     f.show();
     f.frequenciesPage().commands().PopupMenu1Popup();
-    EXPECT_FALSE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->grab().toImage().isNull());
+    EXPECT_FALSE(apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu")->grab().toImage().isNull());
     // "List" on the Frequencies page opens the word grid's menu below itself.
     f.Notebook->setCurrentIndex(1);
-    ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->isEnabled());
-    apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->click();
-    EXPECT_TRUE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->isVisible());
-    EXPECT_GE(apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->pos().y(),
-              apptest::control<QToolButton>(f.frequenciesPage(), "Button2")
-                  ->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "Button2")->height()))
+    ASSERT_TRUE(apptest::control<QToolButton>(f.frequenciesPage(), "listButton")->isEnabled());
+    apptest::control<QToolButton>(f.frequenciesPage(), "listButton")->click();
+    EXPECT_TRUE(apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu")->isVisible());
+    EXPECT_GE(apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu")->pos().y(),
+              apptest::control<QToolButton>(f.frequenciesPage(), "listButton")
+                  ->mapToGlobal(QPoint(0, apptest::control<QToolButton>(f.frequenciesPage(), "listButton")->height()))
                   .y());
-    apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1")->close();
-    EXPECT_FALSE(apptest::control<QMenu>(f, "PopupMenu2")->grab().toImage().isNull());
+    apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu")->close();
+    EXPECT_FALSE(apptest::control<QMenu>(f, "crosstabMenu")->grab().toImage().isNull());
 }
 
 TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsReader)
@@ -353,7 +360,7 @@ TEST_F(FrequencyCommandsTest, TheFormsFreedBeforeTheMainWindowLeaveNoOptionsRead
     }
     const std::string word = f.frequenciesPage().model().word(0);
     select(f, {0});
-    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "PopupMenu1"), "ToRemoveList")
+    apptest::control<QAction>(*apptest::control<QMenu>(f.frequenciesPage().grid(), "wordGridMenu"), "ToRemoveList")
         ->trigger(); // reads the options of every bound window
     EXPECT_NE(apptest::readLines(exc).find(word), std::string::npos);
 }

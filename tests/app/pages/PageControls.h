@@ -2,6 +2,7 @@
 // The controls of the Key-Word-In-Context and Phrase Finder pages, found in a
 // window by the names the help and the tests know them by.
 
+#include "tests/app/common/ControlLookup.h"
 #include "widgets/StringGrid.h"
 
 #include <gtest/gtest.h>
@@ -18,23 +19,14 @@
 
 namespace apptest {
 
-// The child of `root` named `name`; a failure when there is none.
-template <class W = QWidget>
-W* control(const QObject& root, const char* name)
-{
-    W* w = root.findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 struct KwicControls {
     explicit KwicControls(const QObject& root)
-        : list(control<QComboBox>(root, "KWICList")), wordLabel(control<QLabel>(root, "Label12")),
+        : list(control<QComboBox>(root, "KWICList")), wordLabel(control<QLabel>(root, "kwicWordLabel")),
           word(control<QComboBox>(root, "KWICWord")), userWord(control<QLineEdit>(root, "KwicUserWord")),
           sort(control<QComboBox>(root, "KWICSort")), delimiter(control<QComboBox>(root, "ContextDelimitor")),
           go(control<QToolButton>(root, "GetKwic")), report(control<QToolButton>(root, "ReportBTN")),
           print(control<QToolButton>(root, "PrintKwicBtn")), save(control<QToolButton>(root, "SaveKWICBtn")),
-          splitter(control<QSplitter>(root, "Splitter2")), grid(control<widgets::StringGrid>(root, "KwicGrid")),
+          splitter(control<QSplitter>(root, "kwicSplitter")), grid(control<widgets::StringGrid>(root, "KwicGrid")),
           recordText(control<QPlainTextEdit>(root, "KwicMemo"))
     {
     }

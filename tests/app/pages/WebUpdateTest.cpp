@@ -136,7 +136,7 @@ protected:
         d->check().onFileProgress = [this, relay, d](const QString& name, qint64 size, qint64 position) {
             relay(name, size, position);
             progress.push_back({apptest::control<QLabel>(*d, "Filelbl")->text(),
-                                apptest::control<QProgressBar>(*d, "ProgressBar1")->value()});
+                                apptest::control<QProgressBar>(*d, "progressBar")->value()});
         };
         closed = false;
         QObject::connect(d, &QDialog::finished, d, [this](int r) {
@@ -171,8 +171,8 @@ protected:
 
 bool failedWith(app::WebUpdateDialog& d, const char* text)
 {
-    return apptest::control<QLabel>(d, "Panel1")->text().contains(text) &&
-           apptest::control<QPushButton>(d, "Button1")->text() == "Close";
+    return apptest::control<QLabel>(d, "statusLabel")->text().contains(text) &&
+           apptest::control<QPushButton>(d, "cancelButton")->text() == "Close";
 }
 
 } // namespace
@@ -337,7 +337,7 @@ TEST_F(WebUpdateTest, AWrongChecksumRemovesTheFile)
     EXPECT_NE(prompts->lastText().find("does not match its SHA-256 checksum"), std::string::npos);
     EXPECT_NE(prompts->lastText().find("\nUpdate discontinued"), std::string::npos);
     EXPECT_TRUE(opened.empty());
-    apptest::control<QPushButton>(*dialog, "Button1")->click();
+    apptest::control<QPushButton>(*dialog, "cancelButton")->click();
     EXPECT_TRUE(closed);
 }
 
@@ -348,12 +348,12 @@ TEST_F(WebUpdateTest, CancelInTheMiddleStopsAndLeavesNoFile)
     server.answers["/big.bin"] = {body, 200, -1, 64 * 1024, false}; // half-sent, the connection kept open
     auto dialog = run(server.url("/update.inf"),
                       [this](app::WebUpdateDialog&) { return !progress.empty() && progress.back().second > 0; });
-    ASSERT_FALSE(closed) << apptest::control<QLabel>(*dialog, "Panel1")->text().toStdString();
+    ASSERT_FALSE(closed) << apptest::control<QLabel>(*dialog, "statusLabel")->text().toStdString();
     ASSERT_EQ(prompts->count("information"), 0) << prompts->lastText() << " progress " << progress.size() << " "
                                                 << (progress.empty() ? -1 : progress.back().second);
-    EXPECT_TRUE(apptest::control<QProgressBar>(*dialog, "ProgressBar1")->isVisible());
+    EXPECT_TRUE(apptest::control<QProgressBar>(*dialog, "progressBar")->isVisible());
     EXPECT_FALSE(files().empty()); // the partial file while it downloads
-    apptest::control<QPushButton>(*dialog, "Button1")->click();
+    apptest::control<QPushButton>(*dialog, "cancelButton")->click();
     EXPECT_TRUE(closed);
     EXPECT_EQ(result, 2);
     EXPECT_TRUE(files().empty());
@@ -367,7 +367,7 @@ TEST_F(WebUpdateTest, AServerThatClosesTheConnectionEndsTheDownload)
     server.answers["/update.inf"] = {controlFile("2.0", "/cut.bin", body)};
     server.answers["/cut.bin"] = {body, 200, -1, 10 * 1024, true};
     run(server.url("/update.inf"),
-        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "cancelButton")->text() == "Close"; });
     EXPECT_FALSE(closed);
     EXPECT_TRUE(files().empty());
     EXPECT_NE(prompts->lastText().find("Update discontinued"), std::string::npos);
@@ -376,19 +376,20 @@ TEST_F(WebUpdateTest, AServerThatClosesTheConnectionEndsTheDownload)
 
 TEST_F(WebUpdateTest, NoAddressOrAPlainAddressIsNeverCalledUpToDate)
 {
-    auto dialog =
-        run("", [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+    auto dialog = run("", [](app::WebUpdateDialog& d) {
+        return apptest::control<QPushButton>(d, "cancelButton")->text() == "Close";
+    });
     EXPECT_FALSE(closed);
     EXPECT_NE(prompts->lastText().find("No update address is configured"), std::string::npos);
     EXPECT_EQ(prompts->lastText().find("No new version"), std::string::npos);
 
     run("http://example.org/update.inf",
-        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "cancelButton")->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("HTTPS only"), std::string::npos) << prompts->lastText();
     // A control file that points the download at a plain address elsewhere.
     server.answers["/update.inf"] = {controlFile("2.0", "http://example.org/new.bin", "x")};
     run(server.url("/update.inf"),
-        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "cancelButton")->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("download address cannot be used"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(server.requests, 1);
     EXPECT_TRUE(files().empty());
@@ -435,8 +436,9 @@ TEST_F(WebUpdateTest, ADownloadStopsPastItsSizeOrTheCap)
         server.answers["/update.inf"] = {c.control};
         server.answers["/big.bin"] = {body, 200, c.announced};
         maxBytes = c.cap;
-        run(server.url("/update.inf"),
-            [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+        run(server.url("/update.inf"), [](app::WebUpdateDialog& d) {
+            return apptest::control<QPushButton>(d, "cancelButton")->text() == "Close";
+        });
         EXPECT_FALSE(closed);
         EXPECT_NE(prompts->lastText().find(c.message), std::string::npos) << prompts->lastText();
         EXPECT_TRUE(files().empty());
@@ -470,7 +472,7 @@ TEST_F(WebUpdateTest, AStalledTransferSaysItTimedOut)
     server.answers["/slow.bin"] = {body, 200, -1, 8 * 1024, false}; // then nothing more, the connection open
     timeoutMs = 400;
     run(server.url("/update.inf"),
-        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "Button1")->text() == "Close"; });
+        [](app::WebUpdateDialog& d) { return apptest::control<QPushButton>(d, "cancelButton")->text() == "Close"; });
     EXPECT_NE(prompts->lastText().find("timed out"), std::string::npos) << prompts->lastText();
     EXPECT_EQ(prompts->lastText().find("canceled"), std::string::npos) << prompts->lastText();
     EXPECT_TRUE(files().empty());
@@ -503,14 +505,14 @@ TEST_F(WebUpdateFromMainWindow, CheckForUpdatesOpensTheDialog)
     prompts->dialogs.push_back([&](QDialog& d) {
         auto& update = dynamic_cast<app::WebUpdateDialog&>(d);
         EXPECT_EQ(update.windowTitle(), "Web update");
-        EXPECT_EQ(apptest::control<QLabel>(update, "Label1")->text(), "Checking for updates");
+        EXPECT_EQ(apptest::control<QLabel>(update, "headingLabel")->text(), "Checking for updates");
         update.show();
         EXPECT_FALSE(update.grab().toImage().isNull());
         shown = true;
         return 2;
     });
     MainWindow& form = startFromHost();
-    EXPECT_TRUE(apptest::control<QPushButton>(form.optionsPage(), "Button3")->isEnabled());
-    apptest::control<QPushButton>(form.optionsPage(), "Button3")->click();
+    EXPECT_TRUE(apptest::control<QPushButton>(form.optionsPage(), "checkUpdatesButton")->isEnabled());
+    apptest::control<QPushButton>(form.optionsPage(), "checkUpdatesButton")->click();
     EXPECT_TRUE(shown);
 }
