@@ -110,7 +110,11 @@ TEST_F(DictionariesPageHostTest, TheOptionsGoIntoTheControlsQuietlyAndComeBack)
     EXPECT_EQ(out.IncludeLevel, 3); // deeper than any dictionary shown so far
     EXPECT_TRUE(out.StemmingActive);
     EXPECT_EQ(out.StemmingList.index, 1);
-    EXPECT_EQ(out.StemmingList.items.size(), 2u);
+    // The rule files of Proof/ first, then the Snowball stemmers.
+    ASSERT_GT(out.StemmingList.items.size(), 2u);
+    EXPECT_EQ(out.StemmingList.items[0], "Large");
+    EXPECT_EQ(out.StemmingList.items[1], "Small");
+    EXPECT_NE(out.StemmingList.items[2].find("(Snowball)"), std::string::npos);
     EXPECT_EQ(out.ExclusionL, in.ExclusionL);
     EXPECT_EQ(out.ExclusionActive, in.ExclusionActive);
     EXPECT_EQ(out.Collapse, in.Collapse);
@@ -119,16 +123,22 @@ TEST_F(DictionariesPageHostTest, TheOptionsGoIntoTheControlsQuietlyAndComeBack)
     EXPECT_EQ(out.Overlap, in.Overlap);
 }
 
-TEST_F(DictionariesPageHostTest, StemmingStaysOffWithoutRuleFiles)
+TEST_F(DictionariesPageHostTest, WithoutRuleFilesTheSnowballStemmersAreOffered)
 {
     page.fillStemmingList(); // no "Proof" folder
+    auto* rules = apptest::control<QComboBox>(host.window, "StemmingList");
+    EXPECT_NE(rules->findText("German (Snowball)"), -1);
+    EXPECT_TRUE(apptest::control<QCheckBox>(host.window, "StemmingActive")->isEnabled());
+
+    // A Snowball choice is kept in the options and comes back.
     engine::Options in;
     in.StemmingActive = true;
+    in.StemmingList.index = rules->findText("German (Snowball)");
     page.fromOptions(in);
     engine::Options out;
     page.toOptions(out);
-    EXPECT_FALSE(out.StemmingActive);
-    EXPECT_FALSE(apptest::control<QCheckBox>(host.window, "StemmingActive")->isEnabled());
+    EXPECT_TRUE(out.StemmingActive);
+    EXPECT_EQ(out.StemmingList.text(), "German (Snowball)");
 }
 
 TEST_F(DictionariesPageHostTest, AMissingExclusionListIsShownRedAndSwitchedOff)
