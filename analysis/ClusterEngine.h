@@ -219,9 +219,9 @@ struct MergeSteps {
 // steps and returns true to stop; then the steps so far are returned.
 MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<bool(int step, int steps)>& step = {});
 // The same in double precision over an n x n matrix stored row by row (item
-// i + 1 in row i), whose merge values are those of an exact computation to a
-// few units of 1e-16 (the matrix in single precision rounds every value, and
-// every average made of them, to about 6e-8 of it).
+// i + 1 in row i): every average is rounded to about 1e-16 of its value,
+// where the single-precision matrix rounds it (and every value it starts
+// from) to about 6e-8.
 MergeSteps Agglomerate(std::vector<double>& similarity, int n,
                        const std::function<bool(int step, int steps)>& step = {});
 
