@@ -176,14 +176,16 @@ void CooccurrenceCounter::addPrepared(std::span<const Entry> entries, int firstI
 
 // ---- agglomeration --------------------------------------------------------------
 
-MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<bool(int, int)>& step)
+namespace {
+
+// The agglomeration over rows of cells of type Cell: row[i][j] is the
+// similarity of items i and j (both from 1).
+template <class Cell>
+MergeSteps agglomerateRows(std::vector<Cell*>& row, int n, const std::function<bool(int, int)>& step)
 {
     MergeSteps merges;
     if (n < 2) return merges;
     constexpr double floor = -10000;
-    std::vector<float*> row(static_cast<std::size_t>(n) + 1, nullptr);
-    for (int i = 1; i <= n; ++i)
-        row[static_cast<std::size_t>(i)] = similarity.RowCells(i).data() - 1; // row[i][j], j from 1
     // Live clusters in ascending order of their representatives (item 1 is
     // never merged away). Walked as an array, so that the loads of a walk do
     // not wait for one another.
@@ -199,7 +201,7 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
     const auto rescan = [&](int i) {
         int b = 0;
         double value = floor;
-        const float* cells = row[static_cast<std::size_t>(i)];
+        const Cell* cells = row[static_cast<std::size_t>(i)];
         for (auto it = after(i); it != live.end(); ++it)
             if (cells[*it] >= value) {
                 value = cells[*it];
@@ -232,11 +234,11 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
 
         const double na = at(size, a);
         const double nb = at(size, b);
-        float* rowA = row[static_cast<std::size_t>(a)];
-        const float* rowB = row[static_cast<std::size_t>(b)];
+        Cell* rowA = row[static_cast<std::size_t>(a)];
+        const Cell* rowB = row[static_cast<std::size_t>(b)];
         for (const int k : live) {
             if (k == a || k == b) continue;
-            const auto merged = static_cast<float>((rowA[k] * na + rowB[k] * nb) / (na + nb));
+            const auto merged = static_cast<Cell>((rowA[k] * na + rowB[k] * nb) / (na + nb));
             rowA[k] = merged;
             row[static_cast<std::size_t>(k)][a] = merged;
         }
@@ -266,6 +268,24 @@ MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<boo
         }
     }
     return merges;
+}
+
+} // namespace
+
+MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<bool(int, int)>& step)
+{
+    std::vector<float*> row(static_cast<std::size_t>(std::max(n, 0)) + 1, nullptr);
+    for (int i = 1; i <= n; ++i)
+        row[static_cast<std::size_t>(i)] = similarity.RowCells(i).data() - 1; // row[i][j], j from 1
+    return agglomerateRows(row, n, step);
+}
+
+MergeSteps Agglomerate(std::vector<double>& similarity, int n, const std::function<bool(int, int)>& step)
+{
+    std::vector<double*> row(static_cast<std::size_t>(std::max(n, 0)) + 1, nullptr);
+    for (int i = 1; i <= n; ++i)
+        row[static_cast<std::size_t>(i)] = similarity.data() + static_cast<std::ptrdiff_t>(i - 1) * n - 1;
+    return agglomerateRows(row, n, step);
 }
 
 std::vector<int> OrderLeaves(const MergeSteps& merges, int n)

@@ -218,6 +218,12 @@ struct MergeSteps {
 // `step` (every step; may be empty) is given the step and the number of
 // steps and returns true to stop; then the steps so far are returned.
 MergeSteps Agglomerate(TSingleMatrix& similarity, int n, const std::function<bool(int step, int steps)>& step = {});
+// The same in double precision over an n x n matrix stored row by row (item
+// i + 1 in row i): every average is rounded to about 1e-16 of its value,
+// where the single-precision matrix rounds it (and every value it starts
+// from) to about 6e-8.
+MergeSteps Agglomerate(std::vector<double>& similarity, int n,
+                       const std::function<bool(int step, int steps)>& step = {});
 
 // The items (from 1) in dendrogram order.
 std::vector<int> OrderLeaves(const MergeSteps& merges, int n);

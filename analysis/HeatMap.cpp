@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <numeric>
 #include <unordered_set>
 
@@ -203,22 +204,45 @@ CosineSimilarities CosineSimilarityMatrix(const std::vector<std::vector<double>>
     return result;
 }
 
-std::vector<double> CosineSimilarityValues(const std::vector<std::vector<double>>& items, int threads)
+namespace {
+
+// The cosines in double, row-major n x n; `defined` gets each item's flag;
+// `rounded`, when given, the same cosines in single precision (written by
+// the threads that compute them).
+std::vector<double> cosineValues(const std::vector<std::vector<double>>& items, int threads,
+                                 const std::function<void(int, int)>& progress, std::vector<char>& defined,
+                                 std::vector<float>* rounded = nullptr)
 {
     const auto n = static_cast<Eigen::Index>(items.size());
-    std::vector<double> values(static_cast<std::size_t>(n * n), 0.0);
-    std::vector<char> defined;
-    forEachCosineTile(items, threads, {}, defined,
+    const auto cells = static_cast<std::size_t>(n * n);
+    std::vector<double> values(cells, 0.0);
+    if (rounded) rounded->assign(cells, 0.0F);
+    const auto put = [&](std::size_t at, double value) {
+        // Parallel vectors are as similar as can be, whatever the rounding
+        // of their unit vectors: pairs of them stay equal.
+        if (std::fabs(value) > 1 - 8 * std::numeric_limits<double>::epsilon()) value = value > 0 ? 1 : -1;
+        values[at] = value;
+        if (rounded) (*rounded)[at] = static_cast<float>(value);
+    };
+    forEachCosineTile(items, threads, progress, defined,
                       [&](Eigen::Index first, Eigen::Index second, const Eigen::MatrixXd& tile) {
                           for (Eigen::Index i = 0; i < tile.rows(); ++i)
                               for (Eigen::Index j = 0; j < tile.cols(); ++j)
-                                  values[static_cast<std::size_t>((first + i) * n + second + j)] = tile(i, j);
+                                  put(static_cast<std::size_t>((first + i) * n + second + j), tile(i, j));
                           for (Eigen::Index j = 0; j < tile.cols(); ++j)
                               for (Eigen::Index i = 0; i < tile.rows(); ++i)
-                                  values[static_cast<std::size_t>((second + j) * n + first + i)] = tile(i, j);
+                                  put(static_cast<std::size_t>((second + j) * n + first + i), tile(i, j));
                       });
-    for (Eigen::Index i = 0; i < n; ++i) values[static_cast<std::size_t>(i * n + i)] = 1;
+    for (Eigen::Index i = 0; i < n; ++i) put(static_cast<std::size_t>(i * n + i), 1);
     return values;
+}
+
+} // namespace
+
+std::vector<double> CosineSimilarityValues(const std::vector<std::vector<double>>& items, int threads)
+{
+    std::vector<char> defined;
+    return cosineValues(items, threads, {}, defined);
 }
 
 std::vector<std::string> HeatClustering::mergeLines() const
@@ -246,16 +270,15 @@ HeatClustering ClusterHeatItems(std::vector<std::string> names, const std::vecto
     HeatClustering c;
     c.names = std::move(names);
     const int n = c.size();
-    CosineSimilarities s = CosineSimilarityMatrix(vectors, [&](int i, int items) {
-        if (progress) progress(items > 0 ? i * 50 / items : 0);
-    });
-    c.defined = std::move(s.defined);
-    c.similarity.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        const auto row = s.matrix.RowCells(i);
-        c.similarity.insert(c.similarity.end(), row.begin(), row.end());
-    }
-    c.merges = Agglomerate(s.matrix, n, [&](int step, int steps) {
+    // Merged in double precision, so that the merge values are those of an
+    // exact computation to the last digits.
+    std::vector<double> values = cosineValues(
+        vectors, 0,
+        [&](int i, int items) {
+            if (progress) progress(items > 0 ? i * 50 / items : 0);
+        },
+        c.defined, &c.similarity);
+    c.merges = Agglomerate(values, n, [&](int step, int steps) {
         if (progress) progress(50 + 50 * step / std::max(1, steps));
         return false;
     });

@@ -99,7 +99,8 @@ std::string gridValue(const DbfTable& table, int field, const engine::VariableIn
     } catch (const std::exception&) {
         return {};
     }
-    if (QString::fromStdString(text).size() >= 21) return text;
+    // 21 UTF-16 units or more (84 bytes hold at least 27: a long memo is not converted whole to count them).
+    if (text.size() >= 84 || QString::fromStdString(text).size() >= 21) return text;
     const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
     if (table.fieldDef(field).type != 'C' && !table.isMemoField(field)) {
         if (const auto v = table.number(field); v && (*v == MissingValue || *v == MissingInteger)) return {};

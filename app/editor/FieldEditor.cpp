@@ -83,6 +83,7 @@ int documentPosition(std::string_view prefix)
     for (std::size_t i = prefix.find("\r\n"); i != std::string_view::npos; i = prefix.find("\r\n", i + 2)) --units;
     return static_cast<int>(units);
 }
+
 // The modal result of "&Key-Word-In-Context" (besides DialogResult's).
 constexpr int kShowInKwic = 3;
 

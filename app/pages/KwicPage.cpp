@@ -530,7 +530,9 @@ void KwicPage::KwicGridSelectCell(int row)
         int start = -1, end = -1;
         const std::optional<engine::TextRange> at = list.Occurrence(row);
         const std::string_view head = std::string_view(keyword).substr(0, keyword.find(' '));
-        if (at && !head.empty() && std::string_view(shown.text()).substr(at->start, head.size()) == head) {
+        const std::string_view text = shown.text();
+        // (A text changed since the search may have become shorter.)
+        if (at && !head.empty() && at->start <= text.size() && text.substr(at->start, head.size()) == head) {
             start = shown.position(at->start);
             end = shown.position(at->start + at->length);
         } else {

@@ -1,5 +1,6 @@
 // Speed of the clustering at the window's limit: the agglomeration of a full
-// similarity matrix, and whole keyword and case runs with their files (wall
+// similarity matrix (beside the same in double precision: the differences of
+// the merge values), and whole keyword and case runs with their files (wall
 // time; the counters give the time of each stage, the files' size and the
 // run's peak memory).
 #include "analysis/ClusterEngine.h"
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -30,12 +32,35 @@ void agglomerate(benchmark::State& state)
             source.Put(i, j, v);
             source.Put(j, i, v);
         }
+    analysis::MergeSteps single;
     for (auto _ : state) {
         state.PauseTiming();
         TSingleMatrix s = source;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(analysis::Agglomerate(s, n).value.back());
+        single = analysis::Agglomerate(s, n);
+        benchmark::DoNotOptimize(single.value.back());
     }
+    // The same matrix merged in double precision: how far the single
+    // precision merge values lie from it, and the first step where the order
+    // of the merges parts (0: nowhere).
+    std::vector<double> cells(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0);
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j)
+            if (i != j)
+                cells[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) + (j - 1)] = source.Get(i, j);
+    const analysis::MergeSteps exact = analysis::Agglomerate(cells, n);
+    double absolute = 0, relative = 0;
+    int parted = 0;
+    for (std::size_t k = 0; k < exact.value.size() && k < single.value.size(); ++k) {
+        const double gap = std::fabs(single.value[k] - exact.value[k]);
+        absolute = std::max(absolute, gap);
+        if (exact.value[k] != 0) relative = std::max(relative, gap / std::fabs(exact.value[k]));
+        if (!parted && (single.left[k] != exact.left[k] || single.right[k] != exact.right[k]))
+            parted = static_cast<int>(k) + 1;
+    }
+    state.counters["single_vs_double_abs"] = absolute;
+    state.counters["single_vs_double_rel"] = relative;
+    state.counters["order_parts_at_step"] = parted;
 }
 BENCHMARK(agglomerate)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -1,10 +1,10 @@
 // Opening the heat map of a 500 x 50 crosstab: the percent grid and both
-// clusterings alone, and the whole dialog built, shown and painted (the
-// target is under 2 s). Then the cosine similarities of the rows alone at
-// 500 x 50, 2,000 x 100 and 4,000 x 200, beside a plain pair-by-pair loop
-// over the same vectors (each pair's dot product and both norms, as a
-// pairwise-distance routine computes them); before timing, each size checks
-// that the two agree to 1e-8.
+// clusterings alone (also at 2,000 x 100 and 4,000 x 200), and the whole
+// dialog built, shown and painted (the target is under 2 s). Then the cosine
+// similarities of the rows alone at 500 x 50, 2,000 x 100 and 4,000 x 200,
+// beside a plain pair-by-pair loop over the same vectors (each pair's dot
+// product and both norms, as a pairwise-distance routine computes them);
+// before timing, each size checks that the two agree to 1e-8.
 #include "analysis/HeatMap.h"
 #include "app/heatmap/HeatMapDialog.h"
 #include "bench/common/QtBench.h"
@@ -12,6 +12,8 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -31,9 +33,26 @@ analysis::CrosstabMatrix crosstab(int keywords, int groups)
     return table;
 }
 
+// With LEXITRAK_HEATMAP_GRIDS set to a folder, each size's percent grid is
+// written there as "grid-<keywords>x<groups>.csv" (for timing another
+// clustering program on the same data).
+void writeGrid(const analysis::HeatPercentGrid& grid)
+{
+    const char* folder = std::getenv("LEXITRAK_HEATMAP_GRIDS");
+    if (!folder) return;
+    std::ofstream out(std::string(folder) + "/grid-" + std::to_string(grid.rows) + "x" + std::to_string(grid.columns) +
+                      ".csv");
+    out.precision(17);
+    for (int r = 0; r < grid.rows; ++r)
+        for (int c = 0; c < grid.columns; ++c) out << grid.at(r, c) << (c + 1 < grid.columns ? ',' : '\n');
+}
+
+// Both clusterings of the heat map from the crosstab (rows and columns),
+// beside the same clusterings by another program (see above).
 void clusterData(benchmark::State& state)
 {
     const analysis::CrosstabMatrix table = crosstab(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    writeGrid(analysis::BuildPercentGrid(table, true));
     for (auto _ : state) {
         const analysis::HeatPercentGrid grid = analysis::BuildPercentGrid(table, true);
         const auto rows = analysis::ClusterHeatItems(table.rowNames(), analysis::HeatRowVectors(grid));
@@ -44,7 +63,7 @@ void clusterData(benchmark::State& state)
         benchmark::DoNotOptimize(columns.leafOrder.data());
     }
 }
-BENCHMARK(clusterData)->Args({500, 50})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(clusterData)->Args({500, 50})->Args({2'000, 100})->Args({4'000, 200})->Unit(benchmark::kMillisecond);
 
 // The plain loop: the upper triangle pair by pair, in double.
 std::vector<double> plainCosines(const std::vector<std::vector<double>>& items)

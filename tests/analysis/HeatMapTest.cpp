@@ -9,6 +9,7 @@
 #include <Eigen/Dense>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <random>
@@ -422,5 +423,85 @@ TEST_P(HeatMapHits, ListsTheEntriesOfSelectedKeywordsInSelectedColumns)
 
 INSTANTIATE_TEST_SUITE_P(Storage, HeatMapHits, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Disk" : "Memory"; });
+
+// Average linkage by its definition: the similarity of two clusters is the
+// mean of the similarities of their members' pairs, summed anew from the
+// first matrix at every step; the most similar pair merges first. A cluster
+// is named by its smallest item (from 1).
+analysis::MergeSteps averageLinkageByDefinition(const std::vector<double>& s, int n)
+{
+    std::vector<std::vector<int>> members;
+    for (int i = 0; i < n; ++i) members.push_back({i});
+    analysis::MergeSteps merges;
+    while (members.size() > 1) {
+        double best = -2;
+        std::size_t bi = 0, bj = 0;
+        for (std::size_t a = 0; a < members.size(); ++a)
+            for (std::size_t b = a + 1; b < members.size(); ++b) {
+                double sum = 0;
+                for (const int i : members[a])
+                    for (const int j : members[b]) sum += s[static_cast<std::size_t>(i * n + j)];
+                const double mean = sum / static_cast<double>(members[a].size() * members[b].size());
+                if (mean > best) best = mean, bi = a, bj = b;
+            }
+        const int left = *std::min_element(members[bi].begin(), members[bi].end()) + 1;
+        const int right = *std::min_element(members[bj].begin(), members[bj].end()) + 1;
+        merges.value.push_back(best);
+        merges.left.push_back(std::min(left, right));
+        merges.right.push_back(std::max(left, right));
+        members[bi].insert(members[bi].end(), members[bj].begin(), members[bj].end());
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
+    return merges;
+}
+
+// The heat map's merge values agree with average linkage computed by its
+// definition to 1e-9 of their size, also where the cosines lie within 1e-7
+// of one another and of 1 (vectors that differ in their last digits), where
+// single precision would round them together.
+TEST(HeatMapData, MergeValuesAgreeWithAverageLinkageByItsDefinition)
+{
+    const struct {
+        const char* name;
+        double spread; // of the items around a few common directions
+    } cases[] = {{"scattered", 1.0}, {"close", 1e-3}, {"nearly parallel", 1e-5}};
+    for (const auto& c : cases) {
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> unit(0, 1);
+        std::vector<std::vector<double>> directions(4, std::vector<double>(6));
+        for (auto& d : directions)
+            for (double& x : d) x = unit(rng);
+        std::vector<std::vector<double>> items;
+        std::vector<std::string> names;
+        for (int i = 0; i < 40; ++i) {
+            std::vector<double> v = directions[static_cast<std::size_t>(i) % directions.size()];
+            for (double& x : v) x += c.spread * unit(rng);
+            items.push_back(v);
+            names.push_back("I" + std::to_string(i));
+        }
+        const int n = static_cast<int>(items.size());
+        // The cosines from Eigen, pair by pair.
+        std::vector<double> cosines(static_cast<std::size_t>(n * n));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                const Eigen::Map<const Eigen::VectorXd> a(items[static_cast<std::size_t>(i)].data(), 6);
+                const Eigen::Map<const Eigen::VectorXd> b(items[static_cast<std::size_t>(j)].data(), 6);
+                cosines[static_cast<std::size_t>(i * n + j)] = a.dot(b) / (a.norm() * b.norm());
+            }
+        const analysis::MergeSteps expected = averageLinkageByDefinition(cosines, n);
+        const analysis::HeatClustering got = analysis::ClusterHeatItems(names, items);
+        ASSERT_EQ(got.merges.value.size(), expected.value.size()) << c.name;
+        for (std::size_t s = 0; s < expected.value.size(); ++s) {
+            EXPECT_EQ(got.merges.left[s], expected.left[s]) << c.name << " step " << s;
+            EXPECT_EQ(got.merges.right[s], expected.right[s]) << c.name << " step " << s;
+            EXPECT_NEAR(got.merges.value[s], expected.value[s], 1e-9 * std::fabs(expected.value[s]))
+                << c.name << " step " << s;
+            // As distances (1 - cosine), to 1e-9 of their size where they are not lost to rounding.
+            const double distance = 1 - expected.value[s];
+            if (distance > 1e-6)
+                EXPECT_NEAR(1 - got.merges.value[s], distance, 1e-9 * distance) << c.name << " step " << s;
+        }
+    }
+}
 
 } // namespace
