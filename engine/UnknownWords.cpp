@@ -4,6 +4,7 @@
 #include "platform/DbfTable.h"
 #include "platform/RtfReader.h"
 #include "platform/TextCodec.h"
+#include "platform/Utf8Chars.h"
 
 #include <QString>
 
@@ -240,6 +241,20 @@ ReplaceResult ApplyReplacements(platform::DbfTable& table, const std::vector<std
         }
     }
     if (pairs.empty() || (memo.empty() && blob.empty())) return result;
+    // A replacement the table's code page cannot hold would be stored as "?":
+    // nothing is replaced then.
+    std::string unstorable;
+    for (const auto& pair : pairs)
+        for (const platform::text::Unstorable& u : platform::text::charactersNotIn(pair.second, table.codePage())) {
+            std::string c;
+            platform::utf8::append(c, u.codePoint);
+            if (unstorable.find(c) == std::string::npos) unstorable += c;
+        }
+    if (!unstorable.empty()) {
+        result.error =
+            "The data table's code page " + table.codePage() + " cannot hold " + unstorable + ": nothing was replaced";
+        return result;
+    }
     const long total = static_cast<long>(table.keyCount());
     long done = 0;
     table.first();

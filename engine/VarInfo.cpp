@@ -1,6 +1,7 @@
 #include "engine/VarInfo.h"
 
 #include "foundation/Blanks.h"
+#include "platform/DbfFormat.h"
 #include "platform/Folders.h"
 #include "platform/TextCodec.h"
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -68,11 +71,26 @@ std::string_view afterField13(std::string_view line)
     return line;
 }
 
-std::vector<std::string> readLines(const fs::path& file)
+// The lines of a description file: UTF-8 when it is (see decodeText), else in `codePage`.
+std::vector<std::string> readLines(const fs::path& file, std::string_view codePage)
 {
-    const auto text = platform::text::readTextFile(platform::folders::resolveNoCase(file));
-    if (!text) return {};
-    return platform::text::splitLines(*text);
+    std::ifstream in(platform::folders::resolveNoCase(file), std::ios::binary);
+    if (!in) return {};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return {};
+    const bool utf8 = bytes.starts_with("\xEF\xBB\xBF") || platform::text::isValidUtf8(bytes) ||
+                      bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    return platform::text::splitLines(utf8 ? platform::text::decodeText(bytes)
+                                           : platform::dbf::decode(bytes, codePage));
+}
+
+// The code page of the table's language-driver byte; cp1252 when it cannot be read.
+std::string tableCodePage(const fs::path& table)
+{
+    std::ifstream in(table, std::ios::binary);
+    char header[32];
+    if (!in.read(header, sizeof header)) return "cp1252";
+    return platform::dbf::codePageOfDriver(static_cast<std::uint8_t>(header[29]));
 }
 
 // A missing-value text as a number: `empty` when it is empty or not a number.
@@ -96,16 +114,17 @@ ValueLabel splitLabelLine(std::string_view line)
     return out;
 }
 
-void VariableInfos::readDescriptions(const fs::path& tablePath)
+void VariableInfos::readDescriptions(const fs::path& tablePath, std::string_view codePage)
 {
-    strLines_ = readLines(fs::path(tablePath).replace_extension(".STR"));
+    const std::string tablePage = codePage.empty() ? tableCodePage(tablePath) : std::string(codePage);
+    strLines_ = readLines(fs::path(tablePath).replace_extension(".STR"), tablePage);
     if (!strLines_.empty()) strLines_.erase(strLines_.begin()); // the header
     strIndex_.clear();
     for (size_t i = 0; i < strLines_.size(); ++i) strIndex_.emplace(std::string(field(strLines_[i], 1)), i);
 
     // Every line whose text before a TAB matches is a possible block header,
     // label lines included, as the host's own reader takes them.
-    vlbLines_ = readLines(fs::path(tablePath).replace_extension(".VLB"));
+    vlbLines_ = readLines(fs::path(tablePath).replace_extension(".VLB"), tablePage);
     vlbIndex_.clear();
     for (size_t i = 0; i < vlbLines_.size(); ++i) {
         const size_t tab = vlbLines_[i].find('\t');

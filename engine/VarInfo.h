@@ -52,8 +52,11 @@ public:
 class VariableInfos {
 public:
     // Reads the description files of `tablePath` (its path with the extensions
-    // ".STR" and ".VLB"); missing files describe nothing.
-    void readDescriptions(const std::filesystem::path& tablePath);
+    // ".STR" and ".VLB"); missing files describe nothing. A file that is UTF-8
+    // (a byte-order mark, or valid UTF-8) is read as UTF-8; any other in the
+    // table's code page `codePage` (empty: the code page the table's header
+    // names, cp1252 when it cannot be read).
+    void readDescriptions(const std::filesystem::path& tablePath, std::string_view codePage = {});
 
     // Builds the record of `varName` and appends it.
     const VariableInfo& LoadVariableInfo(std::string_view varName);

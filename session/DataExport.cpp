@@ -8,6 +8,8 @@
 #include "platform/TextCodec.h"
 #include "platform/Utf8Chars.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -47,6 +49,33 @@ std::string tabField(const std::string& line, int k)
 }
 
 bool isNumericType(char t) { return t == 'N' || t == 'F' || t == 'B' || t == 'I' || t == 'Y'; }
+
+bool isUtf8Name(std::string_view codePage)
+{
+    std::string n = upperAscii(std::string(codePage));
+    std::erase(n, '-');
+    std::erase(n, '_');
+    return n == "UTF8";
+}
+
+// Throws DbfError (`what` + the characters) when `lost` holds a character
+// that is not in `accepted`.
+void requireAccepted(const std::string& lost, const std::string& accepted, const std::string& what)
+{
+    for (std::size_t k = 0; k < lost.size();) {
+        const std::size_t len = foundation::utf8SequenceLength(lost, k);
+        if (accepted.find(lost.substr(k, len)) == std::string::npos) throw DbfError(what + lost);
+        k += len;
+    }
+}
+
+// A text as a description file in `codePage` stores it: what the code page
+// cannot hold as the code page writes it ("?"). Empty or UTF-8: the text.
+std::string storedForm(const std::string& text, std::string_view codePage)
+{
+    if (codePage.empty() || isUtf8Name(codePage) || platform::utf8::isAscii(text)) return text;
+    return platform::dbf::decode(platform::dbf::encode(text, codePage), codePage);
+}
 
 } // namespace
 
@@ -129,6 +158,14 @@ std::vector<std::string> KwicDescriptionLines()
     };
 }
 
+StoredDescription NewDescription(std::string_view codePage)
+{
+    StoredDescription d;
+    d.codePage = std::string(codePage);
+    d.utf8 = isUtf8Name(codePage);
+    return d;
+}
+
 StoredDescription ReadStoredDescription(const fs::path& file, std::string_view codePage)
 {
     StoredDescription d;
@@ -185,30 +222,19 @@ bool keepsStoredLine(const StoredDescription& stored, const std::vector<std::str
 
 std::string UnstorableCharacters(const StoredDescription& stored, const std::vector<std::string>& lines)
 {
-    std::string lost;
-    if (stored.utf8) return lost;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (keepsStoredLine(stored, lines, i)) continue;
-        for (const platform::text::Unstorable& u : platform::text::charactersNotIn(lines[i], stored.codePage)) {
-            std::string c;
-            platform::utf8::append(c, u.codePoint);
-            if (lost.find(c) == std::string::npos) lost += c;
-        }
-    }
-    return lost;
+    UnstorableTexts lost;
+    if (stored.utf8) return {};
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!keepsStoredLine(stored, lines, i)) lost.add(lines[i], stored.codePage);
+    return lost.characters;
 }
 
 std::string DescriptionBytes(const StoredDescription& stored, const std::vector<std::string>& lines,
                              const std::string& accepted)
 {
-    const std::string lost = UnstorableCharacters(stored, lines);
-    for (std::size_t k = 0; k < lost.size();) {
-        const std::size_t len = foundation::utf8SequenceLength(lost, k);
-        if (accepted.find(lost.substr(k, len)) == std::string::npos)
-            throw DbfError("The variable descriptions hold characters that their code page " + stored.codePage +
-                           " cannot hold: " + lost);
-        k += len;
-    }
+    requireAccepted(UnstorableCharacters(stored, lines), accepted,
+                    "The variable descriptions hold characters that their code page " + stored.codePage +
+                        " cannot hold: ");
     const auto endsLine = [](const std::string& b) { return !b.empty() && (b.back() == '\n' || b.back() == '\r'); };
     // New lines end as the file's first line does.
     std::string lineEnd = "\r\n";
@@ -322,17 +348,65 @@ void replaceTableAndDescription(const fs::path& table, const fs::path& newTable,
 // ---------------------------------------------------------------- names
 
 bool MadeByExport(const std::vector<std::string>& descriptionLines, const DbfFieldDef& field,
-                  const std::string& keyword, ExportData kind)
+                  const std::string& keyword, ExportData kind, std::string_view codePage)
 {
     const int at = FindDescriptionLine(descriptionLines, field.name);
     if (at < 0) return false;
     const std::string description = tabField(descriptionLines[static_cast<std::size_t>(at)], 13);
-    const bool ours = description == KeywordDescription(ExportData::Frequency, keyword) ||
-                      description == KeywordDescription(ExportData::Occurrence, keyword) ||
-                      description == KeywordDescription(ExportData::Percent, keyword);
+    const auto stored = [&](ExportData k) { return storedForm(KeywordDescription(k, keyword), codePage); };
+    const bool ours = description == stored(ExportData::Frequency) || description == stored(ExportData::Occurrence) ||
+                      description == stored(ExportData::Percent);
     if (!ours || !isNumericType(field.type)) return false;
     if (kind == ExportData::Percent) return field.type == 'B' || field.decimals > 0;
     return true;
+}
+
+int FieldIndexIn(const std::vector<DbfFieldDef>& fields, std::string_view name)
+{
+    const std::string upper = upperAscii(std::string(name));
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (upperAscii(fields[i].name) == upper) return static_cast<int>(i);
+    if (platform::utf8::isAscii(name)) return -1;
+    // Letters outside ASCII ("größe" for GRÖßE), one character for another.
+    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        if (QString::compare(QString::fromStdString(fields[i].name), wanted, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool UnstorableTexts::add(std::string_view utf8, std::string_view codePage)
+{
+    if (platform::utf8::isAscii(utf8) || isUtf8Name(codePage)) return false;
+    const std::vector<platform::text::Unstorable> lost = platform::text::charactersNotIn(utf8, codePage);
+    if (lost.empty()) return false;
+    for (const platform::text::Unstorable& u : lost) {
+        std::string c;
+        platform::utf8::append(c, u.codePoint);
+        if (characters.find(c) == std::string::npos) characters += c;
+    }
+    ++texts;
+    return true;
+}
+
+std::string WithUnstorableAsQuestionMarks(std::string_view utf8, std::string_view codePage)
+{
+    if (platform::utf8::isAscii(utf8) || isUtf8Name(codePage)) return std::string(utf8);
+    const std::vector<platform::text::Unstorable> lost = platform::text::charactersNotIn(utf8, codePage);
+    if (lost.empty()) return std::string(utf8);
+    std::string out;
+    std::size_t index = 0, next = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++index) {
+        const std::size_t n = foundation::utf8SequenceLength(utf8, i);
+        if (next < lost.size() && lost[next].index == index) {
+            out += '?';
+            ++next;
+        } else {
+            out.append(utf8.substr(i, n));
+        }
+        i += n;
+    }
+    return out;
 }
 
 std::vector<KeywordName> KeywordVariableNames(const NamingRequest& r)
@@ -698,6 +772,20 @@ std::vector<std::string> KeywordTableDescription(const KeywordExport& what,
     return keywordTableLayout(what, hostDescription).description;
 }
 
+UnstorableTexts KeywordTableUnstorable(const KeywordExport& what, const engine::CaseData& data,
+                                       const std::vector<std::string>& hostDescription)
+{
+    UnstorableTexts lost;
+    for (const std::string& line : keywordTableLayout(what, hostDescription).description) lost.add(line, what.codePage);
+    if (what.crosstab.empty()) return lost;
+    data.forEachCase([&](const engine::CaseView& c) {
+        if (c.crosstabValues)
+            for (const std::string& value : *c.crosstabValues) lost.add(value, what.codePage);
+        return true;
+    });
+    return lost;
+}
+
 std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordExport& what,
                                            const engine::CaseData& data,
                                            const std::vector<std::string>& hostDescription,
@@ -708,11 +796,12 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
     const std::vector<std::string>& names = layout.keywordNames;
     const KeywordField kf = KeywordFieldOf(what.kind, false);
     // Checked before anything is written.
-    const std::string descriptionBytes = DescriptionBytes({}, layout.description, what.acceptedLoss);
+    const std::string descriptionBytes =
+        DescriptionBytes(NewDescription(what.codePage), layout.description, what.acceptedLoss);
 
     const fs::path tmp = platform::files::temporarySibling(file);
     try {
-        DbfTable::create(tmp, fields, platform::DbfFormat::Auto, "cp1252");
+        DbfTable::create(tmp, fields, platform::DbfFormat::Auto, what.codePage);
         {
             DbfTable t;
             t.open(tmp);
@@ -728,7 +817,16 @@ std::vector<std::string> WriteKeywordTable(const fs::path& file, const KeywordEx
                     for (std::size_t d = 0; d < what.crosstab.size(); ++d) {
                         const std::string value =
                             c.crosstab && d < c.crosstab->size() ? (*c.crosstab)[d] : std::string();
-                        PutCrosstabText(t, 1 + static_cast<int>(d), value);
+                        UnstorableTexts lost;
+                        if (lost.add(value, what.codePage)) {
+                            requireAccepted(lost.characters, what.acceptedLoss,
+                                            "The crosstab values hold characters that the code page " + what.codePage +
+                                                " cannot hold: ");
+                            PutCrosstabText(t, 1 + static_cast<int>(d),
+                                            WithUnstorableAsQuestionMarks(value, what.codePage));
+                        } else {
+                            PutCrosstabText(t, 1 + static_cast<int>(d), value);
+                        }
                     }
                     for (std::size_t k = 0; k < numbers.size(); ++k) {
                         bytes.resize(static_cast<std::size_t>(numbers[k].length()));
@@ -775,7 +873,7 @@ std::string AppendPlan::Question() const
 }
 
 AppendPlan PlanAppend(const KeywordExport& what, const std::vector<DbfFieldDef>& tableFields,
-                      const std::vector<std::string>& description)
+                      const std::vector<std::string>& description, std::string_view descriptionCodePage)
 {
     AppendPlan plan;
     plan.tableFields = static_cast<int>(tableFields.size());
@@ -791,8 +889,8 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<DbfFieldDef>&
     }
     naming.reusable = [&](const std::string& name, int k) {
         const auto it = byName.find(upperAscii(name));
-        return it != byName.end() &&
-               MadeByExport(description, *it->second, what.keywords[static_cast<std::size_t>(k)], what.kind);
+        return it != byName.end() && MadeByExport(description, *it->second, what.keywords[static_cast<std::size_t>(k)],
+                                                  what.kind, descriptionCodePage);
     };
     const std::vector<KeywordName> names = KeywordVariableNames(naming);
     for (std::size_t k = 0; k < names.size(); ++k) {
@@ -804,7 +902,13 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<DbfFieldDef>&
             plan.newFields.push_back(name);
         }
         plan.keywordFields.push_back(name);
-        PutAppendedDescription(plan.description, name, what.kind, KeywordDescription(what.kind, what.keywords[k]));
+        std::string description = KeywordDescription(what.kind, what.keywords[k]);
+        // A line that holds the description as the file stores it stays as it is.
+        if (const int at = FindDescriptionLine(plan.description, name);
+            at >= 0 && tabField(plan.description[static_cast<std::size_t>(at)], 13) ==
+                           storedForm(description, descriptionCodePage))
+            description = tabField(plan.description[static_cast<std::size_t>(at)], 13);
+        PutAppendedDescription(plan.description, name, what.kind, description);
     }
     return plan;
 }
@@ -812,7 +916,8 @@ AppendPlan PlanAppend(const KeywordExport& what, const std::vector<DbfFieldDef>&
 AppendPlan PlanTableAppend(const KeywordExport& what, const std::vector<DbfFieldDef>& tableFields,
                            const StoredDescription& description)
 {
-    AppendPlan plan = PlanAppend(what, tableFields, description.lines);
+    AppendPlan plan =
+        PlanAppend(what, tableFields, description.lines, description.utf8 ? std::string() : description.codePage);
     plan.descriptionCodePage = description.utf8 ? "UTF-8" : description.codePage;
     plan.unstorable = UnstorableCharacters(description, plan.description);
     return plan;
@@ -919,8 +1024,8 @@ std::string FirstChars(const std::string& text, std::size_t n)
     return text.substr(0, i);
 }
 
-KwicTableWriter::KwicTableWriter(fs::path file, std::vector<DbfFieldDef> crosstab)
-    : file_(std::move(file)), crosstab_(std::move(crosstab))
+KwicTableWriter::KwicTableWriter(fs::path file, std::vector<DbfFieldDef> crosstab, std::string codePage)
+    : file_(std::move(file)), codePage_(std::move(codePage)), crosstab_(std::move(crosstab))
 {
     std::vector<DbfFieldDef> fields = {
         {"CASENO", 'N', kCaseNoWidth, 0}, {"CATEGORY", 'C', 20, 0}, {"VARIABLE", 'C', 10, 0},
@@ -939,7 +1044,7 @@ KwicTableWriter::KwicTableWriter(fs::path file, std::vector<DbfFieldDef> crossta
     }
     tmp_ = platform::files::temporarySibling(file_);
     try {
-        DbfTable::create(tmp_, fields, platform::DbfFormat::Auto, "cp1252");
+        DbfTable::create(tmp_, fields, platform::DbfFormat::Auto, codePage_);
         table_ = std::make_unique<DbfTable>();
         table_->open(tmp_);
     } catch (...) {
@@ -973,25 +1078,36 @@ void KwicTableWriter::AddRows(const engine::KwicList& list, const std::string& c
         const engine::KwicRow& row = list.Row(i);
         t.append();
         t.setNumber(0, static_cast<double>(row.RecNo));
-        t.setText(1, category);
-        t.setText(2, list.FieldName(i));
-        t.setText(3, LastChars(row.Before, 200));
-        t.setText(4, row.Keyword);
-        t.setText(5, FirstChars(row.After, 200));
+        put(1, category);
+        put(2, list.FieldName(i));
+        put(3, LastChars(row.Before, 200));
+        put(4, row.Keyword);
+        put(5, FirstChars(row.After, 200));
         if (fromHost && host->go(row.RecNo))
-            for (std::size_t d = 0; d < crosstab_.size(); ++d)
-                if (hostFields[d] >= 0) CopyFieldValue(*host, hostFields[d], t, 6 + static_cast<int>(d));
+            for (std::size_t d = 0; d < crosstab_.size(); ++d) {
+                if (hostFields[d] < 0) continue;
+                const int index = 6 + static_cast<int>(d);
+                if (t.fieldDef(index).type == 'C' && !host->isBlank(hostFields[d]))
+                    put(index, host->text(hostFields[d]));
+                else CopyFieldValue(*host, hostFields[d], t, index);
+            }
         t.post();
         ++rows_;
     }
     if (fromHost && current > 0) host->go(current);
 }
 
+void KwicTableWriter::put(int index, std::string_view utf8)
+{
+    if (unstorable_.add(utf8, codePage_)) table_->setText(index, WithUnstorableAsQuestionMarks(utf8, codePage_));
+    else table_->setText(index, utf8);
+}
+
 void KwicTableWriter::Commit()
 {
     table_->close();
     table_.reset();
-    replaceTableAndDescription(file_, tmp_, DescriptionBytes({}, KwicDescriptionLines()), {});
+    replaceTableAndDescription(file_, tmp_, DescriptionBytes(NewDescription(codePage_), KwicDescriptionLines()), {});
     committed_ = true;
 }
 

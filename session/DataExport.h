@@ -84,6 +84,8 @@ struct StoredDescription {
     bool utf8 = false;
     std::string codePage = "cp1252"; // of the lines that are not UTF-8
 };
+// A new description file in `codePage` (UTF-8 for "utf-8").
+StoredDescription NewDescription(std::string_view codePage);
 // Empty when the file is missing or unreadable (a new file in `codePage`).
 StoredDescription ReadStoredDescription(const std::filesystem::path& file, std::string_view codePage = "cp1252");
 // The code page of a table: its language-driver byte, or its .CPG file (see
@@ -152,10 +154,29 @@ struct KeywordName {
 std::vector<KeywordName> KeywordVariableNames(const NamingRequest& request);
 
 // Whether a data-table field was made by an earlier export for `keyword` and
-// can take `kind`: its description line's field 14 describes that keyword,
-// and the field is numeric (with decimals for percents).
+// can take `kind`: its description line's field 14 describes that keyword as
+// a description file in `codePage` stores it (a character the code page
+// cannot hold stored as the code page writes it, "?"; empty: every character
+// kept), and the field is numeric (with decimals for percents).
 bool MadeByExport(const std::vector<std::string>& descriptionLines, const platform::DbfFieldDef& field,
-                  const std::string& keyword, ExportData kind);
+                  const std::string& keyword, ExportData kind, std::string_view codePage = {});
+
+// The index of the field named `name` in `fields`, letters compared without
+// regard to case as the table does (also letters outside ASCII: "größe"
+// finds GRÖßE); -1 when there is none.
+int FieldIndexIn(const std::vector<platform::DbfFieldDef>& fields, std::string_view name);
+
+// The characters of texts that a code page cannot hold, gathered text by
+// text: each character once, and how many texts held any.
+struct UnstorableTexts {
+    std::string characters;
+    std::int64_t texts = 0;
+    bool empty() const { return characters.empty(); }
+    // Adds the characters of `utf8` that `codePage` cannot hold; true when it has any.
+    bool add(std::string_view utf8, std::string_view codePage);
+};
+// `utf8` with each character `codePage` cannot hold as "?".
+std::string WithUnstorableAsQuestionMarks(std::string_view utf8, std::string_view codePage);
 
 // ---- crosstab variables -------------------------------------------------------------
 
@@ -204,10 +225,19 @@ struct KeywordExport {
     std::string prefix = "WORD";
     // The data table's fields of the crosstab variables, in command-line order.
     std::vector<platform::DbfFieldDef> crosstab;
-    // Characters of the new description file that its code page cannot hold
-    // and that may be written as "?" (the user was told).
+    // The code page of the new table and its description file: the data
+    // table's, so that the host reads it as it reads its table.
+    std::string codePage = "cp1252";
+    // Characters of the new table or its description file that their code
+    // page cannot hold and that may be written as "?" (the user was told).
     std::string acceptedLoss;
 };
+
+// What of the new keyword table and its description file `what.codePage`
+// cannot hold: the description lines, and the crosstab values of the cases of
+// the count (for the question before the table is written).
+UnstorableTexts KeywordTableUnstorable(const KeywordExport& what, const engine::CaseData& data,
+                                       const std::vector<std::string>& hostDescription);
 
 // The description lines of the new keyword table: "1111111", the crosstab
 // variables' lines (FindVariableDescription, under their names in the new
@@ -217,8 +247,9 @@ std::vector<std::string> KeywordTableDescription(const KeywordExport& what,
 
 // Writes the new keyword table `file` (CASENO, the crosstab variables, one
 // field per keyword; one record per case of the count) and its description
-// file (cp1252, as the table) under temporary names, then puts both in place
-// as one set.
+// file (both in `what.codePage`) under temporary names, then puts both in
+// place as one set. A character the code page cannot hold gives DbfError
+// (nothing written) unless `what.acceptedLoss` holds it; it is written as "?".
 // `hostDescription` holds the data table's description lines (for the
 // crosstab variables' lines).
 // Returns the field names. DbfError (nothing written) on failure.
@@ -247,8 +278,11 @@ struct AppendPlan {
 };
 // `tableFields` are the data table's fields; `description` its ".STR" lines
 // (empty when it has none).
+// `descriptionCodePage` is the code page the description file is stored in
+// (empty for a UTF-8 file): the export's own fields are recognised by their
+// descriptions as stored.
 AppendPlan PlanAppend(const KeywordExport& what, const std::vector<platform::DbfFieldDef>& tableFields,
-                      const std::vector<std::string>& description);
+                      const std::vector<std::string>& description, std::string_view descriptionCodePage = {});
 // The same from the description file as stored (ReadTableDescription): the
 // plan names the characters its code page cannot hold.
 AppendPlan PlanTableAppend(const KeywordExport& what, const std::vector<platform::DbfFieldDef>& tableFields,
@@ -277,13 +311,17 @@ void AppendKeywordFields(const std::filesystem::path& table, const AppendPlan& p
 
 // A KWIC table being written: created under a temporary name; rows are added
 // list by list; Commit() puts it and its description file in place as one
-// set. Dropped without Commit(), it leaves nothing.
+// set. Dropped without Commit(), it leaves nothing. Texts are written in the
+// table's code page; what it cannot hold is written as "?" and gathered in
+// unstorable(), for the question before Commit().
 class KwicTableWriter {
 public:
     // DbfError when the table cannot be created. A crosstab variable named as
     // one of the six fields of every row is left out; the others get the
-    // names CrosstabFieldNames gives.
-    KwicTableWriter(std::filesystem::path file, std::vector<platform::DbfFieldDef> crosstab);
+    // names CrosstabFieldNames gives. `codePage` is the table's (the data
+    // table's, so that the host reads it as it reads its table).
+    KwicTableWriter(std::filesystem::path file, std::vector<platform::DbfFieldDef> crosstab,
+                    std::string codePage = "cp1252");
     ~KwicTableWriter();
     KwicTableWriter(const KwicTableWriter&) = delete;
     KwicTableWriter& operator=(const KwicTableWriter&) = delete;
@@ -294,11 +332,18 @@ public:
     // variables copied from the record of `host` (when given and open).
     void AddRows(const engine::KwicList& list, const std::string& category, platform::DbfTable* host);
     std::int64_t rows() const { return rows_; }
+    // The characters of the rows so far that the code page cannot hold.
+    const UnstorableTexts& unstorable() const { return unstorable_; }
+    const std::string& codePage() const { return codePage_; }
     void Commit();
 
 private:
+    void put(int index, std::string_view utf8);
+
     std::filesystem::path file_;
     std::filesystem::path tmp_;
+    std::string codePage_;
+    UnstorableTexts unstorable_;
     std::vector<platform::DbfFieldDef> crosstab_;
     std::unique_ptr<platform::DbfTable> table_;
     std::int64_t rows_ = 0;

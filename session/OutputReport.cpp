@@ -267,9 +267,45 @@ std::vector<std::string> OutputReportLines(const OutputReport& report)
     return lines;
 }
 
+namespace {
+
+bool holdsAllInCp1252(std::string_view text) { return platform::text::charactersNotIn(text, "cp1252").empty(); }
+
+bool linesBeyondCp1252(const std::vector<std::string>& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !holdsAllInCp1252(l); });
+}
+
+} // namespace
+
 std::string OutputReportBytes(const OutputReport& report)
 {
-    return platform::text::utf8ToCp1252(platform::text::joinLinesCrLf(OutputReportLines(report)));
+    std::string text = platform::text::joinLinesCrLf(OutputReportLines(report));
+    if (holdsAllInCp1252(text)) return platform::text::utf8ToCp1252(text);
+    return "\xEF\xBB\xBF" + text;
+}
+
+bool ReportBeyondCp1252::NeedsUtf8(const OutputChoices& choices) const
+{
+    return header || (choices.SaveFrequencyMatrix && frequency) || (choices.OutputDendrogram && dendrogram) ||
+           (choices.SaveCrossMatrix && crosstab) || ((choices.SaveKwic && kwicMade) ? kwic : kwicLeftOut);
+}
+
+ReportBeyondCp1252 PartsBeyondCp1252(const OutputReport& report)
+{
+    static const engine::Options defaults;
+    ReportBeyondCp1252 parts;
+    parts.header = linesBeyondCp1252(ReportHeader(report.TextFields, report.Options ? *report.Options : defaults));
+    // The sections as they would be written (cut to their columns, the keywords folded).
+    if (report.Frequency) parts.frequency = linesBeyondCp1252(GridToReport(*report.Frequency, report.FrequencyTitle));
+    parts.dendrogram = linesBeyondCp1252(report.Dendrogram);
+    if (report.Crosstab) parts.crosstab = linesBeyondCp1252(GridToReport(*report.Crosstab, report.CrosstabTitle));
+    if (report.Kwic)
+        parts.kwic = linesBeyondCp1252(WriteKwicToOutput(*report.Kwic, report.KwicTitle,
+                                                         (report.Options ? *report.Options : defaults).FoldToUpper));
+    parts.kwicLeftOut = !holdsAllInCp1252(report.KwicLeftOut);
+    parts.kwicMade = report.Kwic.has_value();
+    return parts;
 }
 
 platform::files::WriteResult WriteOutputReport(const std::filesystem::path& file, const OutputReport& report)

@@ -113,8 +113,26 @@ struct OutputReport {
 // The report's lines: the header and statistics, then each chosen section
 // after an empty line.
 std::vector<std::string> OutputReportLines(const OutputReport& report);
-// The file's bytes: the lines in the Windows code page, each ended by CR LF.
+// The file's bytes: the lines each ended by CR LF, in the Windows code page
+// cp1252 (what the host reads) while it holds every character of them; else
+// in UTF-8 after its byte-order mark, so that no character is lost.
 std::string OutputReportBytes(const OutputReport& report);
+
+// The parts of a report that hold characters cp1252 cannot hold, so that the
+// output dialog can say, for the sections ticked, that the report will be
+// written in UTF-8.
+struct ReportBeyondCp1252 {
+    bool header = false; // the text-field names or the options (file names)
+    bool frequency = false;
+    bool dendrogram = false;
+    bool crosstab = false;
+    bool kwic = false;        // the list
+    bool kwicLeftOut = false; // the line written when the list is left out
+    bool kwicMade = false;    // the report has a list
+    // Whether the report with these sections ticked is written in UTF-8.
+    bool NeedsUtf8(const OutputChoices& choices) const;
+};
+ReportBeyondCp1252 PartsBeyondCp1252(const OutputReport& report);
 // Writes the report whole over `file` (temporary file, then renamed). On
 // failure no report is left (an earlier one is removed too).
 platform::files::WriteResult WriteOutputReport(const std::filesystem::path& file, const OutputReport& report);

@@ -137,7 +137,7 @@ void Session::prepareVariables()
 
 void Session::readVariableDescriptions()
 {
-    variableInfos_->readDescriptions(table_->path());
+    variableInfos_->readDescriptions(table_->path(), table_->codePage());
     for (int i = 0; i < table_->fieldCount(); ++i) variableInfos_->LoadVariableInfo(table_->fieldDef(i).name);
     crosstabVariableCount_ = static_cast<int>(commandLine_.crosstabVariables().size());
 }

@@ -52,7 +52,10 @@ CloseOutcome CloseWithOutput(CloseOutputWindow& window, const std::filesystem::p
     }
 
     window.showInfo("Total Word > 0");
-    const OutputAnswer answer = OutputDialog::ask(OutputOfferOf(state));
+    OutputOffer offer = OutputOfferOf(state);
+    // Every section that can be had, for the dialog to say which would need UTF-8.
+    offer.beyondCp1252 = PartsBeyondCp1252(window.report(OutputChoices{true, true, true, true, offer.dendrogram}));
+    const OutputAnswer answer = OutputDialog::ask(offer);
     if (answer.outcome != DialogResult::Ok) return CloseOutcome::Cancelled;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -343,12 +343,24 @@ std::vector<platform::DbfFieldDef> ExportDialog::crosstabFields() const
 {
     const std::vector<platform::DbfFieldDef> fields = host_.tableFields();
     std::vector<platform::DbfFieldDef> out;
-    for (const std::string& name : host_.crosstabVariables()) {
-        const auto it = std::find_if(fields.begin(), fields.end(),
-                                     [&](const auto& f) { return upperAscii(f.name) == upperAscii(name); });
-        if (it != fields.end()) out.push_back(*it);
-    }
+    for (const std::string& name : host_.crosstabVariables())
+        if (const int i = FieldIndexIn(fields, name); i >= 0) out.push_back(fields[static_cast<std::size_t>(i)]);
     return out;
+}
+
+std::string ExportDialog::hostCodePage() const
+{
+    if (platform::DbfTable* t = host_.table(); t && t->isOpen()) return t->codePage();
+    return TableCodePage(host_.dataFile());
+}
+
+bool ExportDialog::acceptsLoss(const std::string& made, const std::string& codePage, const UnstorableTexts& lost) const
+{
+    if (lost.empty()) return true;
+    return platform::prompter().confirm(made + " in the data table's code page " + codePage + ", which cannot hold " +
+                                        lost.characters + " (in " + std::to_string(lost.texts) +
+                                        (lost.texts == 1 ? " text" : " texts") +
+                                        "): these characters would be written as \"?\".\n\nSave the table anyway?");
 }
 
 bool ExportDialog::leavesDataTableAlone(const fs::path& file) const
@@ -412,15 +424,12 @@ bool ExportDialog::newTable()
     what.usePrefix = UsePrefix->isChecked();
     what.prefix = prefix();
     what.crosstab = crosstabFields();
+    what.codePage = hostCodePage();
     const std::vector<std::string> hostDescription = ReadTableDescription(host_.dataFile()).lines;
-    // The new description file is in cp1252, as the new table.
-    what.acceptedLoss = UnstorableCharacters({}, KeywordTableDescription(what, hostDescription));
-    if (!what.acceptedLoss.empty() &&
-        !platform::prompter().confirm("The description file of the new table (cp1252) cannot hold " +
-                                      what.acceptedLoss +
-                                      ": these characters would be written as \"?\".\n\n"
-                                      "Save the table anyway?"))
-        return true;
+    // The new table and its description file are in the data table's code page.
+    const UnstorableTexts lost = KeywordTableUnstorable(what, *host_.caseData(), hostDescription);
+    if (!acceptsLoss("The new table and its description file are made", what.codePage, lost)) return true;
+    what.acceptedLoss = lost.characters;
     run_.showInfo("Saving data file");
     try {
         const WaitCursor wait;
@@ -484,7 +493,7 @@ void ExportDialog::saveKwicList()
     const fs::path file = withDbfExtension(*chosen);
     if (!leavesDataTableAlone(file)) return;
     try {
-        KwicTableWriter writer(file, crosstabFields());
+        KwicTableWriter writer(file, crosstabFields(), hostCodePage());
         if (AllWords->isChecked()) {
             const std::vector<std::string> words = host_.kwicKeywords();
             run_.showStopButton();
@@ -510,6 +519,11 @@ void ExportDialog::saveKwicList()
             }
         } else if (const engine::KwicList* l = host_.kwicList()) {
             writer.AddRows(*l, host_.kwicKeyword(), host_.table());
+        }
+        // Dropped unless the user takes the "?": nothing is written then.
+        if (!acceptsLoss("The keyword-in-context table is made", writer.codePage(), writer.unstorable())) {
+            run_.setProgress(0);
+            return;
         }
         writer.Commit();
     } catch (const std::exception& e) {

@@ -33,6 +33,10 @@ class CaseData;
 class KwicList;
 } // namespace engine
 
+namespace session {
+struct UnstorableTexts;
+} // namespace session
+
 namespace app {
 
 class FormSet;
@@ -111,6 +115,11 @@ private:
     bool appendToTable();
     void saveKwicList();
     std::vector<platform::DbfFieldDef> crosstabFields() const;
+    // The data table's code page: new tables are made in it.
+    std::string hostCodePage() const;
+    // True when nothing is lost, or when the user takes "?" for the
+    // characters of `lost` in a table `made` in `codePage`.
+    bool acceptsLoss(const std::string& made, const std::string& codePage, const session::UnstorableTexts& lost) const;
     // False, after saying so, when an export written as `file` would replace
     // a file of the data table.
     bool leavesDataTableAlone(const std::filesystem::path& file) const;

@@ -62,10 +62,18 @@ OutputDialog::OutputDialog(QWidget* parent) : QDialog(parent)
     SaveLexitrak->hide();
     OutputDendrogram = choice(notebookGroup, "OutputDendrogram", "Keyword dendrogram", false);
     OutputDendrogram->hide();
+    encodingLabel = named(new QLabel("The report holds characters that cp1252 cannot: it is written in UTF-8 "
+                                     "(with a byte-order mark), so that nothing is lost.",
+                                     notebookGroup),
+                          "reportEncodingLabel");
+    encodingLabel->setWordWrap(true);
+    encodingLabel->hide();
     for (QWidget* w :
          std::initializer_list<QWidget*>{SaveFrequencyMatrix, frequencyLabel, SaveCrossMatrix, crosstabLabel, SaveKwic,
-                                         kwicLabel, SaveLexitrak, OutputDendrogram})
+                                         kwicLabel, SaveLexitrak, OutputDendrogram, encodingLabel})
         group->addWidget(w);
+    for (QCheckBox* box : {SaveFrequencyMatrix, SaveCrossMatrix, SaveKwic, SaveLexitrak, OutputDendrogram})
+        connect(box, &QCheckBox::toggled, this, [this] { showEncoding(); });
 
     OKBtn = named(new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), "OK", this), "OKBtn");
     OKBtn->setDefault(true);
@@ -108,7 +116,13 @@ void OutputDialog::offer(const OutputOffer& offer)
     crosstabLabel->setText(QString::fromStdString(offer.crosstabLabel));
     kwicLabel->setText(QString::fromStdString(offer.kwicLabel));
     OutputDendrogram->setChecked(offer.dendrogram);
+    beyondCp1252_ = offer.beyondCp1252;
+    showEncoding();
 }
+
+void OutputDialog::showEncoding() { encodingLabel->setVisible(beyondCp1252_.NeedsUtf8(choices())); }
+
+bool OutputDialog::saysUtf8() const { return !encodingLabel->isHidden(); }
 
 OutputChoices OutputDialog::choices() const
 {

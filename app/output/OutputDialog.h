@@ -27,6 +27,10 @@ struct OutputOffer {
     bool crosstabReady = false;
     bool kwicReady = false;
     bool dendrogram = false; // the hidden dendrogram choice ticked
+    // The parts of the report that cp1252 cannot hold: while a ticked section
+    // (or the header) is among them, the dialog says that the report will be
+    // written in UTF-8.
+    session::ReportBeyondCp1252 beyondCp1252;
 };
 
 // How the dialog was left and what was ticked then.
@@ -48,10 +52,14 @@ public:
     void offer(const OutputOffer& offer);
     // The ticked choices (hidden boxes included).
     session::OutputChoices choices() const;
+    // Whether the dialog says that the report will be written in UTF-8.
+    bool saysUtf8() const;
     // Esc and the window's close box give the Cancel result.
     void reject() override { finish(*this, DialogResult::Cancel); }
 
 private:
+    void showEncoding();
+
     QGroupBox* notebookGroup = nullptr;
     QCheckBox* SaveFrequencyMatrix = nullptr;
     QLabel* frequencyLabel = nullptr;
@@ -61,6 +69,8 @@ private:
     QLabel* kwicLabel = nullptr;
     QCheckBox* SaveLexitrak = nullptr;
     QCheckBox* OutputDendrogram = nullptr;
+    QLabel* encodingLabel = nullptr;
+    session::ReportBeyondCp1252 beyondCp1252_;
     QPushButton* OKBtn = nullptr;
     QPushButton* CancelBtn = nullptr;
     QPushButton* HelpBtn = nullptr;

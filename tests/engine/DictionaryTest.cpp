@@ -479,6 +479,52 @@ TEST(Dictionary, ACountLeavesItsDictionaryAndExclusionListByteIdentical)
     EXPECT_NE(readAll(dictFile).find("GLAD (1)"), std::string::npos);
 }
 
+// A dictionary and an exclusion list stored in cp1252 that are given a word
+// and a category cp1252 cannot hold are written whole (as UTF-8), never with
+// "?": read again, every word and category is as it was typed.
+TEST(Dictionary, WordsBeyondCp1252AreWrittenWhole)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    const fs::path dictFile = f.write("TOWNS.CAT", "R\xC9GION\r\n\tCAF\xC9 (1)\r\n");
+    const fs::path exclFile = f.write("STOP.EXC", "CAF\xC9\r\nTHE\r\n");
+    f.options.ChangeL = dictFile.string();
+    f.options.ExclusionL = exclFile.string();
+    f.options.SubstitutionActive = true;
+    f.options.ExclusionActive = true;
+    f.dict.LoadDictionary(true);
+    ASSERT_TRUE(f.dict.LoadExclusionList(true));
+
+    f.tree.AddChild(1, "ŁÓDŹ (2)");
+    f.tree.AddChild(f.tree.AddChild(0, "ΕΛΛΑΔΑ"), "МОСКВА (1)");
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    f.dict.AddExclusionWord("żółw");
+
+    for (const fs::path& file : {dictFile, exclFile}) {
+        const std::string bytes = readAll(file);
+        EXPECT_TRUE(platform::text::isValidUtf8(bytes)) << file;
+        EXPECT_EQ(bytes.find('?'), std::string::npos) << file;
+    }
+    EXPECT_NE(readAll(dictFile).find("\tŁÓDŹ (2)"), std::string::npos);
+    EXPECT_NE(readAll(dictFile).find("RÉGION"), std::string::npos);
+    EXPECT_NE(readAll(exclFile).find("CAFÉ"), std::string::npos);
+
+    // Read again by a fresh set of lists.
+    Fixture again;
+    again.options.ChangeL = dictFile.string();
+    again.options.ExclusionL = exclFile.string();
+    again.options.SubstitutionActive = true;
+    again.options.ExclusionActive = true;
+    again.dict.LoadDictionary(true);
+    ASSERT_TRUE(again.dict.LoadExclusionList(true));
+    ASSERT_TRUE(again.dict.BuildDictionary());
+    EXPECT_NE(again.entryText().find("ŁÓDŹ>RÉGION:2"), std::string::npos) << again.entryText();
+    EXPECT_NE(again.entryText().find("CAFÉ>RÉGION:1"), std::string::npos) << again.entryText();
+    EXPECT_NE(again.entryText().find("МОСКВА>ΕΛΛΑΔΑ:1"), std::string::npos) << again.entryText();
+    EXPECT_GE(again.exclusions.IndexOf("ŻÓŁW"), 0);
+    EXPECT_GE(again.exclusions.IndexOf("CAFÉ"), 0);
+}
+
 // The dictionary runs ask their caller, in order, and show nothing themselves:
 // an installed prompter sees none of it.
 TEST(Dictionary, RunsAskTheirCallerAndShowNothing)

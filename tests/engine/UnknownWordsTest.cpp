@@ -138,4 +138,38 @@ TEST(UnknownWords, ApplyReplacementsChangesMemoAndBlobFieldsOnly)
     EXPECT_EQ(again.text("NOTES"), "go the teh");
 }
 
+// A replacement that the table's code page cannot hold is refused with a
+// word, and nothing is written; one it holds is written whole.
+TEST(UnknownWords, ReplacementsTheCodePageCannotHoldAreRefused)
+{
+    const auto file = testfiles::freshFolder() / "TOWNS.DBF";
+    platform::DbfTable::create(file, {{"NOTES", 'M', 0, 0}}, platform::DbfFormat::FoxPro, "cp850");
+    {
+        platform::DbfTable t;
+        t.open(file);
+        t.append();
+        t.setText("NOTES", "lodz and yildiz");
+        t.post();
+    }
+    const struct {
+        Pairs pairs;
+        std::string error;
+        const char* notes;
+    } cases[] = {
+        {{{"lodz", "Łódź"}, {"yildiz", "Yıldız"}},
+         "The data table's code page cp850 cannot hold Łź: nothing was replaced",
+         "lodz and yildiz"},
+        {{{"yildiz", "Yıldız"}}, "", "lodz and Yıldız"}, // cp850 holds ı
+    };
+    for (const auto& c : cases) {
+        platform::DbfTable t;
+        t.open(file);
+        const auto r = engine::ApplyReplacements(t, {"NOTES"}, c.pairs);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.casesChanged, c.error.empty() ? 1 : 0);
+        t.first();
+        EXPECT_EQ(t.text("NOTES"), c.notes);
+    }
+}
+
 } // namespace

@@ -215,3 +215,93 @@ TEST(VariableInfos, RealToText)
                           {0, "0"}})
         EXPECT_EQ(realToText(c.v), c.text) << c.v;
 }
+
+// The description files of a cp437 or cp850 table are in the table's code
+// page: its variable and value labels, and the names of its variables, are
+// read in it (bytes from Python's codecs). A file in UTF-8 stays UTF-8.
+TEST(VariableInfos, DescriptionsAreReadInTheTablesCodePage)
+{
+    struct Case {
+        const char* name;
+        unsigned char driver; // the table header's language-driver byte
+        const char* codePage; // passed to readDescriptions ("" : the header's)
+        std::string variable; // as the table gives it (UTF-8)
+        std::string strBytes; // the variable's .STR line
+        std::string vlbBytes; // its .VLB block
+        std::string varLabel; // expected, UTF-8
+        std::vector<std::string> labels;
+    };
+    const std::string layout = "\t1\t0\t2\t0\t\t1\t\t1\t\t-1\t0\t0\t";
+    const Case cases[] = {
+        {"cp850 from the header",
+         0x02,
+         "",
+         "REGION",
+         "REGION" + layout + "R\x82gion \xd7le",
+         "REGION\t3\r\n1 = 'S\x81"
+         "d'\r\n2 = 'N\x9brd'\r\n3 = 'Y\xd5ld\xd5z'\r\n",
+         "Région Île",
+         {"Süd", "Nørd", "Yıldız"}},
+        {"cp850 named by the caller",
+         0x03,
+         "cp850",
+         "GRÖßE",
+         "GR\x99\xe1"
+         "E" +
+             layout +
+             "Gr\x94\xe1"
+             "e",
+         "GR\x99\xe1"
+         "E\t1\r\n1 = 'S\x81"
+         "d'\r\n",
+         "Größe",
+         {"Süd"}},
+        {"cp437 from the header",
+         0x01,
+         "",
+         "GRÖßE",
+         "GR\x99\xe1"
+         "E" +
+             layout + "Univ\x82rsit\x82",
+         "GR\x99\xe1"
+         "E\t2\r\n1 = 'S\x81"
+         "d'\r\n2 = '\x9an'\r\n",
+         "Univérsité",
+         {"Süd", "Ün"}},
+        {"UTF-8 beside a cp850 table",
+         0x02,
+         "",
+         "GRÖßE",
+         "GRÖßE" + layout + "Größe",
+         "GRÖßE\t1\r\n1 = 'Nørd'\r\n",
+         "Größe",
+         {"Nørd"}},
+        {"cp1252 as before",
+         0x03,
+         "",
+         "REGION",
+         "REGION" + layout + "R\xe9gion",
+         "REGION\t1\r\n1 = '\xce"
+         "le'\r\n",
+         "Région",
+         {"Île"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = platform::folders::tempFolder() / "varinfo_codepage";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::string header(32, '\0');
+        header[0] = '\x03';
+        header[29] = static_cast<char>(c.driver);
+        std::ofstream(dir / "T.DBF", std::ios::binary) << header;
+        std::ofstream(dir / "T.STR", std::ios::binary) << "1111111\r\n" << c.strBytes << "\r\n";
+        std::ofstream(dir / "T.VLB", std::ios::binary) << c.vlbBytes;
+        VariableInfos infos;
+        infos.readDescriptions(dir / "T.DBF", c.codePage);
+        const VariableInfo& v = infos.LoadVariableInfo(c.variable);
+        EXPECT_EQ(v.VarLabel, c.varLabel);
+        EXPECT_EQ(infos.ValueLabels(c.variable), c.labels);
+        EXPECT_EQ(infos.ValueToLabel("1", c.variable), c.labels.front());
+    }
+}

@@ -671,3 +671,206 @@ TEST(ExportSeeds, DamagedDataTablesAreRefusedCleanly)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- code pages of new tables
+
+namespace {
+
+// Cases whose crosstab value NAME and keywords hold letters outside ASCII.
+struct CountedAbroad {
+    engine::WordTable words;
+    engine::MemoryCaseStore store;
+
+    CountedAbroad()
+    {
+        const auto eleve = words.intern("ÉLÈVE");
+        const auto town = words.intern("NØRD");
+        store.beginRun(words, 1, {{"NAME", 'C', 10, 0}}, "cp850");
+        store.addCase(1, 3, {"Yıldız"}, std::vector<engine::CaseEntry>{{1.0, eleve, 1, 0}, {1.0, town, 2, 0}});
+        store.addCase(2, 2, {"Nørd"}, std::vector<engine::CaseEntry>{{2.0, eleve, 1, 0}});
+        store.addCase(3, 1, {"Île"}, std::vector<engine::CaseEntry>{});
+        store.endRun();
+    }
+};
+
+// Reads `table` with python3-dbfread in the code page its header names and
+// compares it with `expectedJson` (tests/data/dbfread_check.py); "" when it
+// matches, else what differs.
+std::string dbfreadMismatch(const fs::path& table, const std::string& expectedJson)
+{
+    const fs::path json = table.parent_path() / "expected.json";
+    testfiles::writeBytes(json, expectedJson);
+    const auto r = testfiles::runCommand("/usr/bin/python3 " LEXITRAK_TEST_DATA "/dbfread_check.py " + table.string() +
+                                         " " + json.string());
+    return r.status == 0 ? std::string() : "dbfread: " + r.output;
+}
+
+bool haveDbfread() { return std::system("/usr/bin/python3 -c 'import dbfread' >/dev/null 2>&1") == 0; }
+
+} // namespace
+
+// A new keyword table is made in the data table's code page: what that code
+// page holds is written whole (dbfread reads it back in the table's encoding);
+// what it cannot hold is counted in the table's values and its description
+// lines, refused unless accepted, then written as "?".
+TEST_F(ExportFiles, NewKeywordTableTakesTheDataTablesCodePage)
+{
+    const CountedAbroad counted;
+    struct Case {
+        const char* codePage;
+        std::string lost; // characters the code page cannot hold
+        std::int64_t texts;
+        std::vector<std::string> names; // as read back once "?" is accepted
+        std::string description;        // of WORD1, as read back
+    };
+    const Case cases[] = {
+        {"cp850", "", 0, {"Yıldız", "Nørd", "Île"}, "Frequency of ÉLÈVE"},
+        // cp437 has no È, Ø, ı, ø, Î.
+        {"cp437", "ÈØıøÎ", 5, {"Y?ld?z", "N?rd", "?le"}, "Frequency of ÉL?VE"},
+        {"cp1252", "ı", 1, {"Y?ld?z", "Nørd", "Île"}, "Frequency of ÉLÈVE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        session::KeywordExport what;
+        what.keywords = {"ÉLÈVE", "NØRD"};
+        what.crosstab = {{"NAME", 'C', 10, 0}};
+        what.codePage = c.codePage;
+        const fs::path file = dir / "COUNTS.DBF";
+        fs::remove(file);
+        const session::UnstorableTexts lost = session::KeywordTableUnstorable(what, counted.store, {});
+        EXPECT_EQ(lost.characters, c.lost);
+        EXPECT_EQ(lost.texts, c.texts);
+        if (!lost.empty()) {
+            EXPECT_THROW(session::WriteKeywordTable(file, what, counted.store, {}), platform::DbfError);
+            EXPECT_FALSE(fs::exists(file));
+            what.acceptedLoss = lost.characters;
+        }
+        session::WriteKeywordTable(file, what, counted.store, {});
+        DbfTable t;
+        t.open(file, platform::DbfOpenMode::ReadOnly);
+        EXPECT_EQ(t.codePage(), c.codePage);
+        std::vector<std::string> names;
+        for (t.first(); !t.eof(); t.next()) names.push_back(t.text("NAME"));
+        t.close();
+        EXPECT_EQ(names, c.names);
+        const auto str = session::ReadStoredDescription(dir / "COUNTS.STR", c.codePage);
+        EXPECT_FALSE(str.utf8);
+        ASSERT_EQ(str.lines.size(), 4u);
+        EXPECT_EQ(str.lines[2], session::KeywordLineStart("WORD1", ExportData::Frequency) + c.description);
+        if (haveDbfread()) {
+            EXPECT_EQ(dbfreadMismatch(file, "{\"deleted\": 0, \"records\": [{\"CASENO\": 1, \"NAME\": \"" + c.names[0] +
+                                                "\", \"WORD1\": 1, \"WORD2\": 1}, {\"NAME\": \"" + c.names[1] +
+                                                "\", \"WORD1\": 2, \"WORD2\": 0}, {\"NAME\": \"" + c.names[2] +
+                                                "\", \"WORD1\": 0}]}"),
+                      "");
+        }
+    }
+}
+
+// The keyword-in-context table too: made in the data table's code page, with
+// the characters it cannot hold gathered for the question before it is put
+// in place, and written as "?".
+TEST_F(ExportFiles, KwicTableTakesTheDataTablesCodePage)
+{
+    const std::vector<DbfFieldDef> crosstab = {{"TOWN", 'C', 12, 0}};
+    const fs::path hostFile = dir / "SOURCE.DBF";
+    DbfTable::create(hostFile, crosstab, platform::DbfFormat::FoxPro, "cp850");
+    DbfTable host;
+    host.open(hostFile);
+    host.append();
+    host.setText("TOWN", "Nørd");
+    host.post();
+    engine::KwicList list({"TOWN"}, {"ANSWER"});
+    list.Add({1, "Yıldız bir", "öğrenci", "değil", {"Nørd"}, 0});
+
+    struct Case {
+        const char* codePage;
+        std::string lost;
+        std::int64_t texts;
+        const char* before;
+        const char* keyword;
+        const char* after;
+        const char* town;
+    };
+    const Case cases[] = {
+        // cp850 holds ı and ö but not ğ.
+        {"cp850", "Ğğ", 3, "Yıldız bir", "ö?renci", "de?il", "Nørd"},
+        {"cp1252", "Ğığ", 4, "Y?ld?z bir", "ö?renci", "de?il", "Nørd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const fs::path file = dir / "KWIC.DBF";
+        {
+            session::KwicTableWriter writer(file, crosstab, c.codePage);
+            writer.AddRows(list, "ÖĞRENCI", &host);
+            EXPECT_EQ(writer.unstorable().characters, c.lost);
+            EXPECT_EQ(writer.unstorable().texts, c.texts);
+            writer.Commit();
+        }
+        DbfTable t;
+        t.open(file, platform::DbfOpenMode::ReadOnly);
+        EXPECT_EQ(t.codePage(), c.codePage);
+        t.first();
+        EXPECT_EQ(t.text("BEFORE"), c.before);
+        EXPECT_EQ(t.text("KEYWORD"), c.keyword);
+        EXPECT_EQ(t.text("AFTER"), c.after);
+        EXPECT_EQ(t.text("TOWN"), c.town);
+        t.close();
+        if (haveDbfread()) {
+            EXPECT_EQ(dbfreadMismatch(file, std::string("{\"deleted\": 0, \"records\": [{\"BEFORE\": \"") + c.before +
+                                                "\", \"AFTER\": \"" + c.after + "\", \"TOWN\": \"" + c.town + "\"}]}"),
+                      "");
+        }
+    }
+}
+
+// After "?" was accepted for a keyword's description, later appends know the
+// field the export made for it by its description as the file stores it, and
+// replace it rather than adding a copy each time.
+TEST_F(ExportFiles, AppendsRecogniseTheirOwnFieldsDescribedWithQuestionMarks)
+{
+    const CountedAbroad counted;
+    const fs::path host = dir / "HOST.DBF";
+    DbfTable::create(host, {{"NAME", 'C', 10, 0}}, platform::DbfFormat::FoxPro, "cp850");
+    {
+        DbfTable t;
+        t.open(host);
+        for (int i = 0; i < 3; ++i) {
+            t.append();
+            t.setText("NAME", "x");
+        }
+        t.post();
+        t.close();
+    }
+    session::KeywordExport what;
+    what.keywords = {"ÉLÈVE", "ŻÓŁW"};
+    std::vector<std::string> fields;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const session::AppendPlan plan =
+            session::PlanTableAppend(what, fieldsOf(host), session::ReadTableDescription(host));
+        EXPECT_EQ(plan.descriptionCodePage, "cp850");
+        EXPECT_EQ(plan.unstorable, round == 0 ? "ŻŁ" : "");
+        EXPECT_EQ(plan.keywordFields, (std::vector<std::string>{"WORD1", "WORD2"}));
+        EXPECT_EQ(plan.replaced.size(), round == 0 ? 0u : 2u);
+        session::AppendKeywordFields(host, plan, what.kind, counted.store, what.keywords);
+        fields.clear();
+        for (const DbfFieldDef& f : fieldsOf(host)) fields.push_back(f.name);
+        EXPECT_EQ(fields, (std::vector<std::string>{"NAME", "WORD1", "WORD2"}));
+    }
+    const auto str = session::ReadTableDescription(host).lines;
+    EXPECT_EQ(str.back(), session::KeywordLineStart("WORD2", ExportData::Frequency) + "Frequency of ?Ó?W\t\t\t\t");
+}
+
+// Crosstab variables typed in another letter case are found as the table
+// finds its fields, letters outside ASCII included.
+TEST(ExportNames, FieldsAreFoundWhateverTheLetterCase)
+{
+    const std::vector<DbfFieldDef> fields = {{"GROUP", 'N', 2, 0}, {"GRÖßE", 'N', 3, 0}, {"RÉGION", 'C', 10, 0}};
+    const struct {
+        const char* typed;
+        int index;
+    } cases[] = {{"group", 0},  {"größe", 1},    {"GRÖßE", 1},   {"Région", 2},
+                 {"région", 2}, {"GROESSE", -1}, {"REGION", -1}, {"GROUPS", -1}};
+    for (const auto& c : cases) EXPECT_EQ(session::FieldIndexIn(fields, c.typed), c.index) << c.typed;
+}

@@ -4,6 +4,7 @@
 #include "common/TestFiles.h"
 #include "engine/Options.h"
 #include "foundation/NumberFormat.h"
+#include "platform/TextCodec.h"
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace fs = std::filesystem;
@@ -267,6 +269,72 @@ TEST(OutputReportFile, SectionsInOrderInTheWindowsCodePageWithCrLf)
     ASSERT_GE(sections.size(), tail.size());
     EXPECT_EQ(sections.substr(sections.size() - tail.size()), tail);
     EXPECT_EQ(sections.find("Word Count"), std::string::npos);
+}
+
+// A report with a character cp1252 cannot hold, wherever it stands, is
+// written whole in UTF-8 after its byte-order mark; the parts that hold such
+// characters are named, so that the output dialog can say so for the
+// sections ticked.
+TEST(OutputReportFile, TextBeyondCp1252IsWrittenInUtf8WithItsByteOrderMark)
+{
+    struct Case {
+        const char* where;
+        std::function<void(ReportFixture&)> put;
+        std::string expected; // in the report's text
+        bool header, frequency, crosstab, kwic;
+    };
+    const Case cases[] = {
+        {"a frequency label", [](ReportFixture& f) { f.report.Frequency->Rows[1][0] = "ŁÓDŹ"; }, "ŁÓDŹ", false, true,
+         false, false},
+        {"a crosstab value label", [](ReportFixture& f) { f.report.Crosstab->Rows[0][1] = "Łódź"; }, "Łódź", false,
+         false, true, false},
+        {"a keyword in context", [](ReportFixture& f) { f.report.Kwic->Rows[1][2] = "łódź"; }, "ŁÓDŹ", false, false,
+         false, true},
+        {"the dictionary's file name", [](ReportFixture& f) { f.options.ChangeL = "C:/Dict/Ελλάδα.cat"; }, "Ελλάδα.cat",
+         true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ReportFixture f;
+        f.report.Crosstab = f.crosstab;
+        f.report.Kwic = f.kwic;
+        c.put(f);
+        const std::string bytes = OutputReportBytes(f.report);
+        ASSERT_TRUE(bytes.starts_with("\xEF\xBB\xBF"));
+        const std::string text = bytes.substr(3);
+        EXPECT_EQ(text, platform::text::joinLinesCrLf(OutputReportLines(f.report)));
+        EXPECT_NE(text.find(c.expected), std::string::npos);
+        EXPECT_NE(text.find("CAFÉ"), std::string::npos); // the rest in UTF-8 too
+        EXPECT_EQ(text.find('?'), std::string::npos);
+
+        const ReportBeyondCp1252 parts = PartsBeyondCp1252(f.report);
+        EXPECT_EQ(parts.header, c.header);
+        EXPECT_EQ(parts.frequency, c.frequency);
+        EXPECT_EQ(parts.crosstab, c.crosstab);
+        EXPECT_EQ(parts.kwic, c.kwic);
+        EXPECT_TRUE(parts.NeedsUtf8(OutputChoices{}));
+        // Left out of the report, a section does not make it UTF-8.
+        OutputChoices without;
+        without.SaveFrequencyMatrix = !c.frequency;
+        without.SaveCrossMatrix = !c.crosstab;
+        without.SaveKwic = !c.kwic;
+        EXPECT_EQ(parts.NeedsUtf8(without), c.header);
+        f.report.Choices = without;
+        EXPECT_EQ(OutputReportBytes(f.report).starts_with("\xEF\xBB\xBF"), c.header);
+    }
+
+    // A text cp1252 holds stays in cp1252, byte for byte.
+    ReportFixture f;
+    f.report.Crosstab = f.crosstab;
+    f.report.Kwic = f.kwic;
+    EXPECT_FALSE(PartsBeyondCp1252(f.report).NeedsUtf8(OutputChoices{}));
+    EXPECT_EQ(OutputReportBytes(f.report),
+              platform::text::utf8ToCp1252(platform::text::joinLinesCrLf(OutputReportLines(f.report))));
+    // The line of a list left out names the keyword.
+    f.report.Kwic.reset();
+    f.report.KwicLeftOut = KwicLeftOutLine("ŻÓŁW");
+    EXPECT_TRUE(PartsBeyondCp1252(f.report).NeedsUtf8(OutputChoices{}));
+    EXPECT_TRUE(OutputReportBytes(f.report).starts_with("\xEF\xBB\xBF"));
 }
 
 TEST(OutputReportFile, WrittenWholeOrNotAtAll)

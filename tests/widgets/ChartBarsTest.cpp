@@ -179,6 +179,32 @@ TEST(ChartFile, KeepsEverythingTheChartShows)
     EXPECT_FALSE(r.series[0].points[0].color.isValid());
 }
 
+// Titles, series and labels in any script are written whole (UTF-8) and read
+// back as they were, never as "?".
+TEST(ChartFile, TextsBeyondCp1252AreKeptWhole)
+{
+    BarChartContent c;
+    c.title.lines = {QString::fromUtf8("Łódź by RÉGION"), QString::fromUtf8("Ελλάδα")};
+    c.leftAxis.title.lines = {QString::fromUtf8("Москва")};
+    c.series = {bars(QString::fromUtf8("ŻÓŁW"), Red, {1, 2})};
+    c.series[0].points[1].label = QString::fromUtf8("İstanbul 😀");
+    const auto file = testfiles::freshFolder() / "chart.LKX";
+    writeChartFile(file, c);
+    const std::string bytes = testfiles::readBytes(file);
+    for (const char* text : {"Łódź by RÉGION", "Ελλάδα", "Москва", "ŻÓŁW", "İstanbul 😀"})
+        EXPECT_NE(bytes.find(text), std::string::npos) << text;
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
+    const auto read = readChartFile(file);
+    ASSERT_TRUE(std::holds_alternative<BarChartContent>(read)) << std::get<std::string>(read);
+    const BarChartContent& r = std::get<BarChartContent>(read);
+    EXPECT_EQ(r.title.lines, c.title.lines);
+    EXPECT_EQ(r.leftAxis.title.lines, c.leftAxis.title.lines);
+    ASSERT_EQ(r.series.size(), 1u);
+    EXPECT_EQ(r.series[0].title, c.series[0].title);
+    ASSERT_EQ(r.series[0].points.size(), 2u);
+    EXPECT_EQ(r.series[0].points[1].label, c.series[0].points[1].label);
+}
+
 TEST(ChartFile, DamagedFilesAreRefusedWithWhatIsWrong)
 {
     const std::string head = R"({"format": "Lexitrak chart", "version": 1, )";

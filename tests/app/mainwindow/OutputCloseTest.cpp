@@ -166,6 +166,39 @@ TEST_F(OutputCloseTest, OkWritesTheReportWithTheDialogsChoices)
     EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"LEXITRAK.OUT"});
 }
 
+// A report that holds a word cp1252 cannot hold is written in UTF-8 after its
+// byte-order mark, and the dialog says so while such a section is ticked; a
+// report of cp1252 text stays cp1252 and the dialog says nothing.
+TEST_F(OutputCloseTest, TheDialogSaysWhenTheReportIsWrittenInUtf8)
+{
+    const struct {
+        const char* word;
+        bool utf8;
+    } cases[] = {{"ŁÓDŹ", true}, {"CAFÉ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        window.frequency.Rows[1][0] = c.word;
+        window.state.ClusterValid = false;
+        script->dialogs.push_back([&](QDialog& d) {
+            const OutputControls controls(d);
+            const auto* note = apptest::control<QLabel>(d, "reportEncodingLabel");
+            EXPECT_EQ(note->isVisibleTo(&d), c.utf8);
+            EXPECT_EQ(controls.dialog.saysUtf8(), c.utf8);
+            controls.frequency->setChecked(false); // the section with the word left out
+            EXPECT_FALSE(controls.dialog.saysUtf8());
+            controls.frequency->setChecked(true);
+            EXPECT_EQ(controls.dialog.saysUtf8(), c.utf8);
+            controls.ok->click();
+            return d.result();
+        });
+        EXPECT_EQ(app::CloseWithOutput(window, file), CloseOutcome::Written);
+        const std::string bytes = testfiles::readBytes(file);
+        EXPECT_EQ(bytes.starts_with("\xEF\xBB\xBF"), c.utf8);
+        EXPECT_EQ(bytes.find(c.utf8 ? std::string(c.word) : std::string("CAF\xC9")) != std::string::npos, true);
+        EXPECT_EQ(bytes.find('?'), std::string::npos);
+    }
+}
+
 // Results out of date are counted again before the dialog, which shows what
 // the new count gives; a count that does not finish writes no report.
 TEST_F(OutputCloseTest, StaleResultsAreCountedAgainBeforeTheDialog)

@@ -320,7 +320,7 @@ int newTableOnly(QDialog& d)
 
 // The description files are written in the code page of their table: new
 // lines of the data table's file in its own (before an end-of-file mark), a
-// new table's file in cp1252, converted from the data table's.
+// new table's file in the new table's, which is the data table's.
 TEST_F(ExportDialogTest, DescriptionsAreWrittenInTheCodePageOfTheirTable)
 {
     const struct Case {
@@ -329,12 +329,13 @@ TEST_F(ExportDialogTest, DescriptionsAreWrittenInTheCodePageOfTheirTable)
         std::string region; // "Région" in the data table's description file
         std::string cafe;   // "CAFÉ" as appended to it
         std::string mark;
+        std::string newRegion, newCafe; // the same in the new table's file
     } cases[] = {
-        {"cp437", 0x01, "R\x82gion", "CAF\x90", ""},
-        {"cp850", 0x02, "R\x82gion", "CAF\x90", ""},
-        {"cp850, an end mark", 0x02, "R\x82gion", "CAF\x90", "\x1A"},
-        {"cp1252, an end mark", 0x03, "R\xE9gion", "CAF\xC9", "\x1A"},
-        {"a UTF-8 file beside a cp850 table", 0x02, "Région", "CAFÉ", ""},
+        {"cp437", 0x01, "R\x82gion", "CAF\x90", "", "R\x82gion", "CAF\x90"},
+        {"cp850", 0x02, "R\x82gion", "CAF\x90", "", "R\x82gion", "CAF\x90"},
+        {"cp850, an end mark", 0x02, "R\x82gion", "CAF\x90", "\x1A", "R\x82gion", "CAF\x90"},
+        {"cp1252, an end mark", 0x03, "R\xE9gion", "CAF\xC9", "\x1A", "R\xE9gion", "CAF\xC9"},
+        {"a UTF-8 file beside a cp850 table", 0x02, "Région", "CAFÉ", "", "R\x82gion", "CAF\x90"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -352,8 +353,8 @@ TEST_F(ExportDialogTest, DescriptionsAreWrittenInTheCodePageOfTheirTable)
         dlg.SaveFile();
         EXPECT_EQ(script->count("error"), 0) << script->lastText();
         EXPECT_EQ(testfiles::readBytes(folder / "COUNTS.STR"),
-                  "1111111\r\nGROUP" + kGroupLayout + "R\xE9gion\r\nWORD1" + kCountLayout +
-                      "Frequency of CAF\xC9\r\nWORD2" + kCountLayout + "Frequency of MONEY\r\n");
+                  "1111111\r\nGROUP" + kGroupLayout + c.newRegion + "\r\nWORD1" + kCountLayout + "Frequency of " +
+                      c.newCafe + "\r\nWORD2" + kCountLayout + "Frequency of MONEY\r\n");
 
         script->dialogs.push_back(appendOnly);
         script->answers.push_back(platform::Answer::Yes);
@@ -382,7 +383,8 @@ TEST_F(ExportDialogTest, CharactersADescriptionCannotHoldAreAskedAbout)
         script->answers.push_back(answer);
         dlg.SaveFile();
         EXPECT_EQ(script->count("error"), 0) << script->lastText();
-        EXPECT_NE(script->lastText().find("cp1252) cannot hold Ł"), std::string::npos) << script->lastText();
+        EXPECT_NE(script->lastText().find("code page cp850, which cannot hold Ł (in 1 text)"), std::string::npos)
+            << script->lastText();
         EXPECT_EQ(fs::exists(dir / "COUNTS.DBF"), answer == platform::Answer::Yes);
     }
     EXPECT_NE(testfiles::readBytes(dir / "COUNTS.STR").find("Frequency of ?UKASZ\r\n"), std::string::npos);
@@ -436,7 +438,7 @@ TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
     counts.go(2);
     EXPECT_EQ(counts.number("GR__E"), 3.0);
     counts.close();
-    EXPECT_EQ(session::ReadDescriptionFile(dir / "COUNTS.STR").at(1), "GR__E" + kGroupLayout + "Größe");
+    EXPECT_EQ(session::ReadDescriptionFile(dir / "COUNTS.STR", "cp850").at(1), "GR__E" + kGroupLayout + "Größe");
     DbfTable kwic;
     kwic.open(dir / "KWIC.DBF", platform::DbfOpenMode::ReadOnly);
     kwic.first();
@@ -452,12 +454,110 @@ TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
 
     // Independent reader: every name and value as written.
     if (!haveDbfread()) return;
-    EXPECT_EQ(readWithDbfread(dir / "COUNTS.DBF", "cp1252"), "CASENO GR__E WORD1 WORD2\n1|1|2|0\n3|3|1|4\n");
-    EXPECT_EQ(readWithDbfread(dir / "KWIC.DBF", "cp1252"),
+    EXPECT_EQ(readWithDbfread(dir / "COUNTS.DBF", "cp850"), "CASENO GR__E WORD1 WORD2\n1|1|2|0\n3|3|1|4\n");
+    EXPECT_EQ(readWithDbfread(dir / "KWIC.DBF", "cp850"),
               "CASENO CATEGORY VARIABLE BEFORE KEYWORD AFTER GR__E\n3|LOVE|ANSWER|before|love|after|3\n");
     host.closeTable();
     EXPECT_EQ(readWithDbfread(host.data, "cp850"),
               "ANSWER GRÖßE WORD1 WORD2\nanswer 1|1|2|0\nanswer 2|2|0|0\nanswer 3|3|1|4\n");
+}
+
+// The new tables of a cp850 data table are made in cp850: what it holds is
+// written whole; what it cannot hold is asked about, counted in the tables'
+// texts (the KWIC table too), and written as "?" only once the user agrees.
+TEST_F(ExportDialogTest, NewTablesOfACp850TableAreMadeInItsCodePage)
+{
+    FakeHost host(dir, "SURVEY.DBF", {}, 0x02);
+    host.keywordList = {"ÉLÈVE", "MONEY"};
+    host.list.Clear();
+    host.list.Add({3, "Yıldız", "élève", "Nørd", {"3"}, 0});
+    host.listKeyword = "ÉLÈVE";
+    testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\n");
+    app::ExportDialog dlg(host, run);
+    const auto both = [](QDialog& d) {
+        const ExportControls s(d);
+        s.createNew->setChecked(true);
+        s.currentWord->setChecked(true);
+        return 1;
+    };
+    script->dialogs.push_back(both);
+    script->texts.push_back((dir / "COUNTS.DBF").string());
+    script->texts.push_back((dir / "KWIC.DBF").string());
+    dlg.SaveFile();
+    EXPECT_EQ(script->count("error"), 0) << script->lastText();
+    EXPECT_EQ(script->count("confirm"), 0) << script->lastText(); // cp850 holds them all
+    EXPECT_EQ(testfiles::readBytes(dir / "COUNTS.STR"), "1111111\r\nGROUP" + kGroupLayout + "\r\nWORD1" + kCountLayout +
+                                                            "Frequency of \x90L\xD4VE\r\nWORD2" + kCountLayout +
+                                                            "Frequency of MONEY\r\n");
+    if (haveDbfread()) {
+        EXPECT_EQ(readWithDbfread(dir / "KWIC.DBF", "cp850"),
+                  "CASENO CATEGORY VARIABLE BEFORE KEYWORD AFTER GROUP\n3|ÉLÈVE|ANSWER|Yıldız|élève|Nørd|3\n");
+    }
+
+    // "ğ" and "Ł" are not in cp850: asked before the table is put in place.
+    host.list.Clear();
+    host.list.Add({3, "Yıldız", "élève", "değil", {"3"}, 0});
+    host.listKeyword = "ŁÓDŹ";
+    fs::remove(dir / "KWIC.DBF");
+    for (const auto answer : {platform::Answer::No, platform::Answer::Yes}) {
+        script->dialogs.push_back([](QDialog& d) {
+            const ExportControls s(d);
+            s.saveWord->setChecked(false);
+            s.currentWord->setChecked(true);
+            return 1;
+        });
+        script->texts.push_back((dir / "KWIC.DBF").string());
+        script->answers.push_back(answer);
+        dlg.SaveFile();
+        EXPECT_EQ(script->count("error"), 0) << script->lastText();
+        EXPECT_EQ(script->lastText(), "The keyword-in-context table is made in the data table's code page cp850, "
+                                      "which cannot hold ŁŹğ (in 2 texts): these characters would be written as "
+                                      "\"?\".\n\nSave the table anyway?");
+        EXPECT_EQ(fs::exists(dir / "KWIC.DBF"), answer == platform::Answer::Yes);
+    }
+    if (haveDbfread()) {
+        EXPECT_EQ(readWithDbfread(dir / "KWIC.DBF", "cp850"),
+                  "CASENO CATEGORY VARIABLE BEFORE KEYWORD AFTER GROUP\n3|?ÓD?|ANSWER|Yıldız|élève|de?il|3\n");
+    }
+}
+
+// Crosstab variables typed in another letter case than the table's are
+// found as the table finds its fields, letters outside ASCII included.
+TEST_F(ExportDialogTest, CrosstabVariablesTypedInAnotherLetterCaseAreExported)
+{
+    for (const char* typed : {"größe", "Größe", "GRÖSSE"}) {
+        SCOPED_TRACE(typed);
+        const fs::path folder = dir / typed;
+        fs::create_directories(folder);
+        FakeHost host(folder, "SURVEY.DBF",
+                      "GR\x99\xE1"
+                      "E",
+                      0x02);
+        host.variables = {typed};
+        app::ExportDialog dlg(host, run);
+        script->dialogs.push_back([](QDialog& d) {
+            const ExportControls s(d);
+            s.createNew->setChecked(true);
+            s.currentWord->setChecked(true);
+            return 1;
+        });
+        script->texts.push_back((folder / "COUNTS.DBF").string());
+        script->texts.push_back((folder / "KWIC.DBF").string());
+        dlg.SaveFile();
+        ASSERT_EQ(script->count("error"), 0) << script->lastText();
+        const bool found = std::string(typed) != "GRÖSSE"; // ß is no other letter's small form
+        DbfTable counts;
+        counts.open(folder / "COUNTS.DBF", platform::DbfOpenMode::ReadOnly);
+        EXPECT_EQ(counts.fieldIndex("GR__E"), found ? 1 : -1);
+        DbfTable kwic;
+        kwic.open(folder / "KWIC.DBF", platform::DbfOpenMode::ReadOnly);
+        EXPECT_EQ(kwic.fieldIndex("GR__E"), found ? 6 : -1);
+        if (!found) continue;
+        counts.go(2);
+        EXPECT_EQ(counts.number("GR__E"), 3.0);
+        kwic.first();
+        EXPECT_EQ(kwic.number("GR__E"), 3.0);
+    }
 }
 
 // An export named like the data table, in any letter case, or like its index,

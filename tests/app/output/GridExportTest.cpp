@@ -150,6 +150,36 @@ TEST(GridFile, XlsxIsARealWorkbook)
     EXPECT_EQ(files, 1);
 }
 
+// Every kind of grid file keeps words and labels of any script whole (UTF-8,
+// with the HTML page saying so), never "?".
+TEST(GridFile, TextsBeyondCp1252AreWrittenWhole)
+{
+    const session::StringTable grid({{"", "Łódź", "Ελλάδα"}, {"ŻÓŁW", "3", "1"}, {"МОСКВА", "0", "2"}});
+    const std::vector<std::string> texts = {"Łódź", "Ελλάδα", "ŻÓŁW", "МОСКВА", "İstanbul"};
+    const fs::path dir = testfiles::freshFolder();
+    for (const auto& [format, name] :
+         std::vector<std::pair<GridFileFormat, std::string>>{{GridFileFormat::Text, "g.txt"},
+                                                             {GridFileFormat::Tab, "g.tab"},
+                                                             {GridFileFormat::Csv, "g.csv"},
+                                                             {GridFileFormat::Html, "g.html"},
+                                                             {GridFileFormat::Xlsx, "g.xlsx"}}) {
+        SCOPED_TRACE(name);
+        if (format == GridFileFormat::Xlsx && QProcess::execute("unzip", {"-v"}) != 0) continue;
+        session::WriteGridFile(grid, dir / name, format, "İstanbul");
+        const std::string text = format == GridFileFormat::Xlsx ? unzipped(dir / name, "xl/sharedStrings.xml") +
+                                                                      unzipped(dir / name, "xl/worksheets/sheet1.xml")
+                                                                : testfiles::readBytes(dir / name);
+        for (const std::string& t : texts)
+            if (t != "İstanbul" || format == GridFileFormat::Html) EXPECT_NE(text.find(t), std::string::npos) << t;
+        if (format != GridFileFormat::Xlsx) EXPECT_EQ(text.find('?'), std::string::npos); // XML has "<?xml"
+        if (format == GridFileFormat::Html) EXPECT_NE(text.find("<meta charset=\"utf-8\">"), std::string::npos);
+    }
+    // Plain text lines up by characters, not bytes.
+    EXPECT_EQ(session::GridText(grid, GridFileFormat::Text), "        Łódź  Ελλάδα\r\n"
+                                                             "ŻÓŁW       3       1\r\n"
+                                                             "МОСКВА     0       2\r\n");
+}
+
 // Numbers keep the decimals the grid shows in every reader: each number cell
 // gets a format with that many decimals.
 TEST(GridFile, XlsxNumbersKeepTheGridsDecimals)

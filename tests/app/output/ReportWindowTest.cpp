@@ -298,6 +298,29 @@ TEST(ReportDlg, SavesAndOpensDocuments)
     EXPECT_FALSE(fs::exists(folder / "missing"));
 }
 
+// Words of any script are kept whole in every kind of document the window
+// saves, and read back as they were.
+TEST(ReportDlg, SavedDocumentsKeepTextBeyondCp1252)
+{
+    platform::ScopedScriptedPrompter script;
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    const QString text = QString::fromUtf8("Case #3 in Łódź\nΕλλάδα and МОСКВА, İstanbul 😀");
+    ReportWindow r;
+    r.ClearText();
+    memo(r)->setPlainText(text);
+    for (const char* name : {"words.rtf", "words.html", "words.txt"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(r.SaveToFile(folder / name));
+        if (std::string(name) != "words.rtf")
+            EXPECT_EQ(testfiles::readBytes(folder / name).find('?'), std::string::npos);
+        ReportWindow other;
+        ASSERT_TRUE(other.LoadFromFile(folder / name));
+        EXPECT_EQ(memo(other)->toPlainText(), text);
+    }
+    EXPECT_EQ(script->count("error"), 0);
+}
+
 } // namespace
 
 namespace {
