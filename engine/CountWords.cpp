@@ -1024,8 +1024,7 @@ void CaseCounter::countField(int k, int fields, std::string_view raw)
     // The text is folded before it is split (sixteen bytes at a time where
     // it is ASCII), so that the forms of a word met in the text are one
     // form: fewer to keep and look up. Stems are of folded words too.
-    if (o_.FoldToUpper) upperCaseInto(raw, text_);
-    countText(o_.FoldToUpper ? std::string_view(text_) : raw);
+    countText(FoldText(raw, o_.FoldToUpper, text_));
     totals_.lastCaseWords = caseWords_;
 }
 

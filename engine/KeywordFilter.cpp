@@ -55,16 +55,19 @@ KeywordSearchSets::KeywordSearchSets(const KeywordFilterChoice& choice, bool cat
                                      const TokenizerOptions& words, const TLemmatizer* lemmatizer)
     : choice_(choice), foldToUpper_(words.foldToUpper), tokenizer_(words, lemmatizer)
 {
+    // The keywords as typed are folded as the words and category names are.
+    const std::string code1 = FoldCase(choice_.FilterCode1, foldToUpper_);
+    const std::string code2 = FoldCase(choice_.FilterCode2, foldToUpper_);
     if (categorization) {
         for (int i = 0; i < DictionaryEntries.Count(); ++i) {
             const std::string& category = DictionaryEntries.GetItemText(i);
-            if (!choice_.FilterCode1.empty() && category == choice_.FilterCode1) k1_.Add(DictionaryEntries[i]);
-            if (!choice_.FilterCode2.empty() && category == choice_.FilterCode2) k2_.Add(DictionaryEntries[i]);
+            if (!code1.empty() && category == code1) k1_.Add(DictionaryEntries[i]);
+            if (!code2.empty() && category == code2) k2_.Add(DictionaryEntries[i]);
         }
     }
     // The keyword itself (a word when categorisation is off).
-    if (!choice_.FilterCode1.empty()) k1_.Add(choice_.FilterCode1);
-    if (!choice_.FilterCode2.empty()) k2_.Add(choice_.FilterCode2);
+    if (!code1.empty()) k1_.Add(code1);
+    if (!code2.empty()) k2_.Add(code2);
     lookup1_.build(k1_, tokenizer_);
     lookup2_.build(k2_, tokenizer_);
     if (ExclusionWords && !ExclusionWords->Empty()) exclusion_.emplace(*ExclusionWords, tokenizer_, false);
@@ -90,8 +93,7 @@ bool KeywordSearchSets::RecordMatchesFilter(const std::vector<std::string>& text
     TokenizerState state; // brackets and braces start closed for each record
     for (const std::string& text : texts) {
         if (settled(found1, found2)) break;
-        if (foldToUpper_) upperCaseInto(text, folded_);
-        else folded_.assign(text);
+        FoldInto(text, foldToUpper_, folded_);
         TextCursor cursor(folded_);
         std::string_view word;
         while (!settled(found1, found2) && tokenizer_.NextToken(cursor, state, word)) {

@@ -198,8 +198,7 @@ void KwicSearch::Run::searchField(int k)
     std::string_view raw;
     while (!control_.stopRequested() && splitter_->NextToken(cursor, tok_, raw)) {
         const std::size_t start = splitter_->lastWordStart();
-        if (o_.FoldToUpper) upperCaseInto(raw, folded_);
-        else folded_.assign(raw);
+        FoldInto(raw, o_.FoldToUpper, folded_);
         std::string_view word = folded_;
         if (lemmatizer_) {
             lemmatizer_->GetStem(folded_, stem_);

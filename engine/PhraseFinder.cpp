@@ -8,8 +8,6 @@
 #include "engine/Tokenizer.h"
 #include "engine/WordLookup.h"
 
-#include <unicode/uchar.h>
-
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -243,7 +241,6 @@ public:
             char32_t c = 0;
             i += decodeUtf8(s_.ValidChars, i, c);
             if (c < 128) valid_[c] = true;
-            else validWide_.push_back(c);
         }
         if (s_.ProcessNumeric)
             for (char c = '0'; c <= '9'; ++c) valid_[static_cast<unsigned char>(c)] = true;
@@ -255,9 +252,9 @@ public:
 private:
     bool validChar(char32_t c) const
     {
-        if (c < 128) return valid_[c];
-        return u_isalpha(static_cast<UChar32>(c)) ||
-               std::find(validWide_.begin(), validWide_.end(), c) != validWide_.end();
+        // Beyond ASCII, what a word is made of: letters and marks of every
+        // script, digits when accepted, the extra characters.
+        return c < 128 ? valid_[c] : splitter_.isWordChar(c);
     }
     void readField();
     void segment(std::string_view seg);
@@ -271,7 +268,6 @@ private:
     RunControl& control_;
 
     std::array<bool, 128> valid_{};
-    std::vector<char32_t> validWide_;
     Tokenizer splitter_; // the words of a segment
 
     StringIndex rawWords_;               // with a lemmatizer: fragment as read -> word id (after stemming)
@@ -365,8 +361,7 @@ void Finder::segment(std::string_view seg)
 void Finder::readField()
 {
     field_ += ' ';
-    if (s_.FoldToUpper) upperCaseInto(field_, folded_);
-    else folded_ = field_;
+    FoldInto(field_, s_.FoldToUpper, folded_);
     if (s_.InBraces) RemoveBracedText(folded_);
     const std::string_view t = folded_;
     std::size_t pos = 0;

@@ -2,14 +2,13 @@
 
 #include "engine/Lemmatizer.h"
 #include "engine/Options.h"
+#include "foundation/WordFold.h"
 #include "platform/TextCodec.h"
 
-#include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,179 +18,21 @@ namespace engine {
 
 // ---- case folding -------------------------------------------------------
 
-namespace {
+void upperCaseInto(std::string_view s, std::string& out) { foundation::foldWordInto(s, true, out); }
+void lowerCaseInto(std::string_view s, std::string& out) { foundation::lowerCaseInto(s, out); }
 
-struct CaseMapCloser {
-    void operator()(UCaseMap* m) const { ucasemap_close(m); }
-};
+std::string upperCase(std::string_view s) { return foundation::foldWord(s, true); }
 
-UCaseMap* rootCaseMap()
+std::string lowerCase(std::string_view s) { return foundation::lowerCase(s); }
+
+std::string FoldCase(std::string_view s, bool foldToUpper) { return foundation::foldWord(s, foldToUpper); }
+
+void FoldInto(std::string_view s, bool foldToUpper, std::string& out) { foundation::foldWordInto(s, foldToUpper, out); }
+
+std::string_view FoldText(std::string_view s, bool foldToUpper, std::string& buffer)
 {
-    thread_local std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
-        UErrorCode err = U_ZERO_ERROR;
-        return std::unique_ptr<UCaseMap, CaseMapCloser>(ucasemap_open("", 0, &err));
-    }();
-    return map.get();
+    return foundation::foldText(s, foldToUpper, buffer);
 }
-
-// Lower-cases a run of non-ASCII text through ICU, appending at out[pos...].
-void lowerWithIcu(std::string_view s, std::string& out, std::size_t& pos)
-{
-    std::size_t room = s.size() * 3 + 16;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (out.size() < pos + room) out.resize(pos + room);
-        UErrorCode err = U_ZERO_ERROR;
-        const int32_t n = ucasemap_utf8ToLower(rootCaseMap(), out.data() + pos, static_cast<int32_t>(room), s.data(),
-                                               static_cast<int32_t>(s.size()), &err);
-        if (err == U_BUFFER_OVERFLOW_ERROR) {
-            room = static_cast<std::size_t>(n);
-            continue;
-        }
-        if (U_FAILURE(err)) break;
-        pos += static_cast<std::size_t>(n);
-        return;
-    }
-    if (out.size() < pos + s.size()) out.resize(pos + s.size());
-    std::memcpy(out.data() + pos, s.data(), s.size()); // unmappable: kept as it is
-    pos += s.size();
-}
-
-// Writes `cp` as UTF-8 at `to`; returns the number of bytes (1 to 4).
-std::size_t encodeUtf8(char32_t cp, char* to)
-{
-    if (cp < 0x80) {
-        to[0] = static_cast<char>(cp);
-        return 1;
-    }
-    const std::size_t n = cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
-    for (std::size_t k = n - 1; k > 0; --k, cp >>= 6) to[k] = static_cast<char>(0x80 | (cp & 0x3F));
-    to[0] = static_cast<char>((n == 2 ? 0xC0 : n == 3 ? 0xE0 : 0xF0) | cp);
-    return n;
-}
-
-// Upper-cases a run of non-ASCII text one character at a time (simple case
-// mapping: every character stays one character, so "ß" stays "ß" and a word
-// keeps the same number of characters); appends at out[pos...]. Invalid bytes
-// are kept as they are.
-void upperSimple(std::string_view s, std::string& out, std::size_t& pos)
-{
-    for (std::size_t i = 0; i < s.size();) {
-        char32_t cp;
-        const std::size_t len = decodeUtf8(s, i, cp);
-        const auto upper = static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
-        if (out.size() < pos + 4) out.resize(pos + (s.size() - i) + 16);
-        if (upper == cp || cp == 0xFFFD) {
-            std::memcpy(out.data() + pos, s.data() + i, len);
-            pos += len;
-        } else {
-            pos += encodeUtf8(upper, out.data() + pos);
-        }
-        i += len;
-    }
-}
-
-// ASCII and the accented letters of Latin-1 are mapped here; the rest of
-// Unicode a run of non-ASCII text at a time: upper case by simple case
-// mapping, lower case through ICU's full case mapping.
-void mapCase(std::string_view s, std::string& out, bool upper)
-{
-    const std::size_t n = s.size();
-    out.resize(n);
-    std::size_t pos = 0;
-    std::size_t i = 0;
-    const char from = upper ? 'a' : 'A';
-    const char delta = upper ? 'A' - 'a' : 'a' - 'A';
-    while (i < n) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            if (out.size() < pos + (n - i)) out.resize(pos + (n - i) + 16);
-            char* o = out.data() + pos;
-            std::size_t end = i;
-#if defined(__SSE2__)
-            // 64 bytes at a time while they are all ASCII, then 16. Bytes
-            // below 0x80 compare alike signed and unsigned.
-            {
-                const __m128i before = _mm_set1_epi8(static_cast<char>(from - 1));
-                const __m128i after = _mm_set1_epi8(static_cast<char>(from + 26));
-                const __m128i shift = _mm_set1_epi8(0x20);
-                const auto map = [&](__m128i x) {
-                    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(x, before), _mm_cmplt_epi8(x, after));
-                    const __m128i d = _mm_and_si128(letter, shift);
-                    return upper ? _mm_sub_epi8(x, d) : _mm_add_epi8(x, d);
-                };
-                for (; end + 64 <= n; end += 64, o += 64) {
-                    const auto* p = reinterpret_cast<const __m128i*>(s.data() + end);
-                    const __m128i x0 = _mm_loadu_si128(p);
-                    const __m128i x1 = _mm_loadu_si128(p + 1);
-                    const __m128i x2 = _mm_loadu_si128(p + 2);
-                    const __m128i x3 = _mm_loadu_si128(p + 3);
-                    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3))) != 0) break;
-                    auto* q = reinterpret_cast<__m128i*>(o);
-                    _mm_storeu_si128(q, map(x0));
-                    _mm_storeu_si128(q + 1, map(x1));
-                    _mm_storeu_si128(q + 2, map(x2));
-                    _mm_storeu_si128(q + 3, map(x3));
-                }
-                for (; end + 16 <= n; end += 16, o += 16) {
-                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + end));
-                    if (_mm_movemask_epi8(x) != 0) break;
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), map(x));
-                }
-            }
-            const std::size_t vectored = end;
-#else
-            const std::size_t vectored = i;
-#endif
-            while (end < n && static_cast<unsigned char>(s[end]) < 0x80) ++end;
-            for (std::size_t k = vectored; k < end; ++k) {
-                const char c = s[k];
-                *o++ = (static_cast<unsigned char>(c - from) < 26) ? static_cast<char>(c + delta) : c;
-            }
-            pos += end - i;
-            i = end;
-            continue;
-        }
-        if (b == 0xC3 && i + 1 < n) { // U+00C0..U+00FF
-            const auto t = static_cast<unsigned char>(s[i + 1]);
-            const bool lowerLetter = t >= 0xA0 && t <= 0xBE && t != 0xB7; // à..þ without ÷
-            const bool upperLetter = t >= 0x80 && t <= 0x9E && t != 0x97; // À..Þ without ×
-            if (lowerLetter || upperLetter) {
-                if (out.size() < pos + 2) out.resize(pos + (n - i) + 16);
-                out[pos++] = static_cast<char>(0xC3);
-                out[pos++] = static_cast<char>(upper ? (lowerLetter ? t - 0x20 : t) : (upperLetter ? t + 0x20 : t));
-                i += 2;
-                continue;
-            }
-        }
-        std::size_t end = i + 1;
-        while (end < n && static_cast<unsigned char>(s[end]) >= 0x80) ++end;
-        if (upper) upperSimple(s.substr(i, end - i), out, pos);
-        else lowerWithIcu(s.substr(i, end - i), out, pos);
-        i = end;
-    }
-    out.resize(pos);
-}
-
-} // namespace
-
-void upperCaseInto(std::string_view s, std::string& out) { mapCase(s, out, true); }
-void lowerCaseInto(std::string_view s, std::string& out) { mapCase(s, out, false); }
-
-std::string upperCase(std::string_view s)
-{
-    std::string out;
-    mapCase(s, out, true);
-    return out;
-}
-
-std::string lowerCase(std::string_view s)
-{
-    std::string out;
-    mapCase(s, out, false);
-    return out;
-}
-
-std::string FoldCase(std::string_view s, bool foldToUpper) { return foldToUpper ? upperCase(s) : std::string(s); }
 
 std::string FoldCaseChar(std::string_view ch, bool foldToUpper) { return FoldCase(ch, foldToUpper); }
 
@@ -199,7 +40,7 @@ std::string FoldCaseChar(std::string_view ch, bool foldToUpper) { return FoldCas
 
 namespace {
 
-bool isLetter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
+bool isLetter(char32_t c) { return foundation::isWordLetter(c); }
 
 bool isMark(char32_t c)
 {
@@ -242,6 +83,19 @@ Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
             bytes_[cp] |= kCont;
             if (extraAscii_.find(static_cast<char>(cp)) == std::string::npos) extraAscii_ += static_cast<char>(cp);
         } else if (cp != 0xFFFD) extraWide_.push_back(cp);
+    }
+    // The typographic apostrophes are "'" (the fold writes them so): where one
+    // of the three joins words, all of them do.
+    const auto listed = [&](char32_t c) {
+        return std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
+    };
+    if (extraAscii_.find('\'') != std::string::npos || listed(0x2019) || listed(0x02BC)) {
+        for (const char32_t c : {char32_t{0x2019}, char32_t{0x02BC}})
+            if (!listed(c)) extraWide_.push_back(c);
+        if (extraAscii_.find('\'') == std::string::npos) {
+            extraAscii_ += '\'';
+            bytes_['\''] |= kCont;
+        }
     }
     for (const char c : extraAscii_)
         if (!(bytes_[static_cast<unsigned char>(c)] & kStart)) extraCont_ += c;
@@ -307,9 +161,17 @@ inline const char* Tokenizer::asciiWordEnd(const char* p, const char* end) const
     }
 }
 
-bool Tokenizer::isWordStart(char32_t c) const { return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c); }
+bool Tokenizer::isWordStart(char32_t c) const { return c < 0x80 ? (bytes_[c] & kStart) != 0 : wideStart(c); }
 
-bool Tokenizer::isWordBody(char32_t c) const { return c < 0x80 ? (bytes_[c] & kStart) != 0 : isLetter(c) || isMark(c); }
+bool Tokenizer::wideStart(char32_t c) const
+{
+    return isLetter(c) || (options_.processNumeric && foundation::isWordDigit(c));
+}
+
+bool Tokenizer::isWordBody(char32_t c) const
+{
+    return c < 0x80 ? (bytes_[c] & kStart) != 0 : wideStart(c) || isMark(c);
+}
 
 bool Tokenizer::isJoiner(char32_t c) const
 {
@@ -325,13 +187,13 @@ bool Tokenizer::startsWord(std::string_view text, std::size_t pos) const
     if (!(cls & kWide)) return false;
     char32_t cp;
     decodeUtf8(text, pos, cp);
-    return isLetter(cp);
+    return wideStart(cp);
 }
 
 bool Tokenizer::isWordChar(char32_t c) const
 {
     if (c < 0x80) return (bytes_[c] & kCont) != 0;
-    return isLetter(c) || isMark(c) || std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
+    return isWordBody(c) || std::find(extraWide_.begin(), extraWide_.end(), c) != extraWide_.end();
 }
 
 std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
@@ -369,7 +231,7 @@ void Tokenizer::skipSeparators(TextCursor& cur, BracketState& br, TokenizerState
         if (cls & kWide) {
             char32_t cp;
             const std::size_t len = decodeUtf8(t, pos, cp);
-            if (isLetter(cp)) break;
+            if (wideStart(cp)) break;
             pos += len;
             continue;
         }

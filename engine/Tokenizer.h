@@ -7,13 +7,15 @@
 // options. Words are returned as views into the text (or into the tokenizer's
 // own buffer when they were stemmed), so taking a word allocates nothing.
 //
-// Word characters: the letters A-Z and a-z, the digits 0-9 when numbers are
-// accepted, and every character that Unicode classes as a letter; combining
-// marks carry on a word but do not begin one. The extra characters of the
-// options ("-", "'", "_") join word characters: one stays in a word only
-// between two of them, the second a letter (or digit), so "well-known",
-// "don't" and "o'clock" are one word each, while "--", and an extra
-// character at either end of a word ("said--", "sisters'", "-x"), separate.
+// Word characters: the letters of every script, and the digits of every script
+// when numbers are accepted; combining marks carry on a word but do not begin
+// one. The extra characters of the options ("-", "'", "_") join word
+// characters: one stays in a word only between two of them, the second a
+// letter (or digit), so "well-known", "don't" and "o'clock" are one word each,
+// while "--", and an extra character at either end of a word ("said--",
+// "sisters'", "-x"), separate.
+// The typographic apostrophes U+2019 and U+02BC are "'" (the fold writes them
+// so): they join where "'" does, and separate where it does not.
 
 #include "platform/Utf8Chars.h"
 
@@ -146,6 +148,9 @@ private:
     // The characters a word goes on over: letters, digits when accepted,
     // combining marks; not the extra characters.
     bool isWordBody(char32_t c) const;
+    // Whether a character beyond ASCII begins a word: a letter of any script,
+    // or a digit of any script when numbers are accepted.
+    bool wideStart(char32_t c) const;
     // An extra character (neither letter, digit nor mark): it stays in a word
     // only between two word characters, the second a letter (or digit), as
     // in "well-known" and "don't"; elsewhere it separates words.
@@ -191,17 +196,24 @@ private:
 
 // ---- case folding -------------------------------------------------------
 
-// Unicode upper-casing by simple case mapping: each character becomes one
-// character ("ß" stays "ß", so "Straße" and "Strasse" stay two words), with a
-// fast path for ASCII text. `out` must not hold `s`.
+// Words are folded by foundation::foldWord (normal form C, typographic
+// apostrophes as "'", simple upper-casing when folding to upper case): these
+// are its names in the engine.
+
+// The fold with upper-casing. `out` must not hold `s`.
 std::string upperCase(std::string_view s);
 void upperCaseInto(std::string_view s, std::string& out);
 // Full Unicode lower-casing (one character may become several).
 std::string lowerCase(std::string_view s);
 void lowerCaseInto(std::string_view s, std::string& out);
 
-// Upper-cased when `foldToUpper`, else unchanged.
+// The fold of a word, upper-cased when `foldToUpper`: how every word that
+// enters is made comparable with the words of the count.
 std::string FoldCase(std::string_view s, bool foldToUpper);
+void FoldInto(std::string_view s, bool foldToUpper, std::string& out);
+// The fold of a whole text before it is split into words: `s` itself when
+// the fold leaves it as it is, else the fold kept in `buffer`.
+std::string_view FoldText(std::string_view s, bool foldToUpper, std::string& buffer);
 // The same for one character (a UTF-8 sequence).
 std::string FoldCaseChar(std::string_view ch, bool foldToUpper);
 

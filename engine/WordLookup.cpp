@@ -260,8 +260,7 @@ const WordLookup::AheadWord* WordLookup::aheadWord(std::size_t k) const
             continue;
         }
         if (!tokenizer_->NextLookaheadWord(aheadCursor_, w)) return nullptr;
-        if (tokenizer_->options().foldToUpper) upperCaseInto(w, a.raw);
-        else a.raw.assign(w);
+        FoldInto(w, tokenizer_->options().foldToUpper, a.raw);
         a.word = a.raw;
         if (const TLemmatizer* lem = tokenizer_->lemmatizer()) {
             lem->GetStem(a.raw, scratch_);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -27,16 +28,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ICU's upper case of each character on its own (simple case mapping: "ß"
-// stays "ß", "ﬁ" stays "ﬁ").
-std::string icuUpper(std::string_view s)
+// The fold of a word by ICU alone: ICU's normal form C, then each character
+// on its own: the typographic apostrophes U+2019 and U+02BC as "'", and when
+// folding, ICU's upper case of the character (simple case mapping: "ß" stays
+// "ß", "ﬁ" stays "ﬁ").
+std::string icuFold(std::string_view s, bool upper = true)
 {
-    const icu::UnicodeString u =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    icu::UnicodeString upper;
-    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) upper.append(u_toupper(u.char32At(i)));
+    UErrorCode err = U_ZERO_ERROR;
+    const icu::UnicodeString u = icu::Normalizer2::getNFCInstance(err)->normalize(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size()))), err);
+    EXPECT_TRUE(U_SUCCESS(err));
+    icu::UnicodeString folded;
+    for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1)) {
+        const UChar32 c = u.char32At(i);
+        folded.append(c == 0x2019 || c == 0x02BC ? UChar32{'\''} : upper ? u_toupper(c) : c);
+    }
     std::string out;
-    upper.toUTF8String(out);
+    folded.toUTF8String(out);
     return out;
 }
 
@@ -87,6 +95,16 @@ std::string randomText(std::mt19937& rng)
                                          "abc123",
                                          "x9",
                                          "e\xCC\x81t\xC3\xA9",
+                                         "DON\u2019T",
+                                         "don\u02BCt",
+                                         "L\u2019\u00C9QUIPE",
+                                         "sisters\u2019",
+                                         "\u0141\u00F3d\u017A",
+                                         "\u0130stanbul",
+                                         "\u0131l\u0131k",
+                                         "\u0151szi",
+                                         "\uFB01n",
+                                         "\u0663\u0664",
                                          " ",
                                          " ",
                                          " ",
@@ -180,8 +198,8 @@ TEST(CountingReference, MatchesAPlainCountOnRandomTexts)
             for (std::size_t k = 0; k < rec.texts.size(); ++k) {
                 TextCursor cursor(rec.texts[k]);
                 for (std::string_view w; plain.NextToken(cursor, state, w);) {
-                    std::string word = c.fold ? icuUpper(w) : std::string(w);
-                    if (c.stem) word = icuUpper(lemmatizer.stem(word));
+                    std::string word = icuFold(w, c.fold);
+                    if (c.stem) word = icuFold(lemmatizer.stem(word));
                     auto& [freq, in] = words[word];
                     freq += 1;
                     in.insert(rec.recNo);
@@ -218,13 +236,16 @@ TEST(CountingReference, MatchesAPlainCountOnRandomTexts)
     platform::folders::setProgramFolder(previous);
 }
 
-// The program's folding against ICU's mapping of each character: ASCII runs
-// long and short (the 64- and sixteen-byte paths and their tail), Latin-1 letters, other
-// scripts, ß, ŉ and ﬁ that stay as they are, ÿ that maps to another block.
+// The program's folding against ICU's normal form and mapping of each
+// character: ASCII runs long and short (the 64- and sixteen-byte paths and
+// their tail), Latin-1 letters, other scripts, ß, ŉ and ﬁ that stay as they
+// are, ÿ that maps to another block, marks to compose, typographic apostrophes.
 TEST(CountingReference, FoldingMatchesIcu)
 {
     std::mt19937 rng(7);
-    const char* const extra[] = {"ß", "ÿ", "Ÿ", "ŉ", "ﬁ", "×", "÷", "@[`{", "\x7F", "AZaz", "0123456789abcdefXYZ"};
+    const char* const extra[] = {
+        "ß",      "ÿ",      "Ÿ",      "ŉ",       "ﬁ",      "×",     "÷", "@[`{", "\x7F", "AZaz", "0123456789abcdefXYZ",
+        "\u2019", "\u02BC", "\u0301", "o\u0308", "\u0131", "\u0130"};
     for (int i = 0; i < 400; ++i) {
         // Cut and filled in at character boundaries: the mapping of broken UTF-8 is not compared here.
         const auto boundary = [](const std::string& t, std::size_t at) {
@@ -235,7 +256,8 @@ TEST(CountingReference, FoldingMatchesIcu)
         s.resize(boundary(s, std::min<std::size_t>(s.size(), rng() % 200)));
         for (int k = static_cast<int>(rng() % 4); k > 0; --k)
             s.insert(boundary(s, rng() % (s.size() + 1)), extra[rng() % std::size(extra)]);
-        EXPECT_EQ(upperCase(s), icuUpper(s)) << s;
+        EXPECT_EQ(upperCase(s), icuFold(s)) << s;
+        EXPECT_EQ(FoldCase(s, false), icuFold(s, false)) << s;
         std::string ascii;
         for (const char ch : s)
             if (static_cast<unsigned char>(ch) < 0x80) ascii += ch;

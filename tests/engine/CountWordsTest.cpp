@@ -234,6 +234,40 @@ TEST_F(Counting, TextWordsSpelledLikeACategoryAreCountedApart)
     EXPECT_EQ(counts(counter.KeywordList, "ANIMAL"), P(2, 1));
 }
 
+// Entries typed in any form (folded as every word that enters is) find the
+// words of the text however they are written: "ß" kept, letters composed,
+// typographic apostrophes, letters of other scripts.
+TEST_F(Counting, TypedEntriesFindTheWordsHoweverWritten)
+{
+    const struct Case {
+        const char* name;
+        std::vector<const char*> typed; // the entries of one category
+        std::vector<std::string> texts;
+        P counted; // the category's frequency and cases
+    } cases[] = {
+        {"sharp s",
+         {"stra\u00DFe", "gesperrt"},
+         {"Die Stra\u00DFe ist gesperrt", "Eine gro\u00DFartige Stra\u00DFe"},
+         P(3, 2)},
+        {"composed or not", {"caf\u00E9"}, {"Cafe\u0301 au lait", "CAF\u00C9 CAFE"}, P(2, 2)},
+        {"typographic apostrophes", {"don\u2019t"}, {"Don't stop", "DON\u2019T, don\u02BCt"}, P(3, 2)},
+        {"other scripts",
+         {"\u041C\u043E\u0441\u043A\u0432\u0430", "\u0141\u00F3d\u017A", "\u03B5\u03BB\u03BB\u03AC\u03B4\u03B1"},
+         {"\u041C\u041E\u0421\u041A\u0412\u0410 i \u0141\u00D3D\u0179", "\u0395\u03BB\u03BB\u03AC\u03B4\u03B1"},
+         P(3, 2)},
+        {"dotless i", {"\u0131l\u0131k"}, {"ILIK \u0131l\u0131k ilik \u0130L\u0130K"}, P(3, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> words; // kept: entries hold pointers to them
+        for (const char* t : c.typed) words.push_back(FoldCase(t, true));
+        dictionary.clear();
+        for (const std::string& w : words) dictionary.push_back({w.c_str(), "CATEGORY", 1});
+        ASSERT_EQ(count(c.texts), CountResult::Completed);
+        EXPECT_EQ(counts(counter.KeywordList, "CATEGORY"), c.counted);
+    }
+}
+
 TEST_F(Counting, UncodedWordsCanBeDropped)
 {
     dictionary = {{"CAT", "ANIMAL", 1}};

@@ -301,6 +301,30 @@ TEST(Dictionary, EntryLineWithoutWeightIsACategory)
     EXPECT_EQ(f.entryText(), "JOLLY>HAPPY:1");
 }
 
+// Entries, category names and exclusions are folded as the words of the text
+// are: composed, typographic apostrophes as "'", upper-cased one character to
+// one ("ß" stays "ß").
+TEST(Dictionary, EntriesCategoriesAndExclusionsAreFoldedAsTheText)
+{
+    platform::ScopedScriptedPrompter prompts;
+    Fixture f;
+    f.useDictionary(f.write("UTF.CAT",
+                            "Verkehr Stra\u00DFe\r\n\tstra\u00DFe (1)\r\n\tgesperrt (1)\r\n"
+                            "Caf\u00E9\r\n\tcafe\u0301 (1)\r\n\tdon\u2019t (1)\r\n\t\u0131l\u0131k (1)\r\n"));
+    f.options.IncludeLevel = 1;
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    EXPECT_EQ(f.entryText(), "CAF\u00C9>CAF\u00C9:1 DON'T>CAF\u00C9:1 GESPERRT>VERKEHR STRA\u00DFE:1 "
+                             "ILIK>CAF\u00C9:1 STRA\u00DFE>VERKEHR STRA\u00DFE:1");
+
+    f.options.ExclusionL = f.write("UTF.EXC", "l\u02BCeau\r\nCafe\u0301\r\n\u00DFt\r\n").string();
+    f.options.ExclusionActive = true;
+    ASSERT_TRUE(f.dict.BuildDictionary());
+    std::vector<std::string> excluded;
+    for (int i = 0; i < f.exclusions.Count(); ++i) excluded.push_back(f.exclusions[i]);
+    std::sort(excluded.begin(), excluded.end());
+    EXPECT_EQ(excluded, (std::vector<std::string>{"CAF\u00C9", "L'EAU", "\u00DFT"}));
+}
+
 TEST(Dictionary, LongCategoryNamesAreShortAndDistinct)
 {
     platform::ScopedScriptedPrompter prompts;

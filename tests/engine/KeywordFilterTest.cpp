@@ -85,6 +85,12 @@ TEST(RecordMatchesFilter, KeywordTestOfOneRecord)
         // Without categorisation the keywords are words.
         {"COLD", "", C::Or, false, false, {"a cold day"}, true, "COLD"},
         {"GOOD", "", C::Or, false, false, {"so happy"}, false, "GOOD"},
+        // Keywords typed in any form find the words of the text however written.
+        {"stra\u00DFe", "", C::Or, false, false, {"Die STRA\u00DFE"}, true, "stra\u00DFe"},
+        {"stra\u00DFe", "", C::Or, false, false, {"Die STRASSE"}, false, "stra\u00DFe"},
+        {"caf\u00E9", "", C::Or, false, false, {"un cafe\u0301"}, true, "caf\u00E9"},
+        {"don\u2019t", "", C::Or, false, false, {"I don't"}, true, "don\u2019t"},
+        {"positive", "", C::Or, false, true, {"so happy"}, true, "positive"},
     };
     for (const auto& c : cases) {
         const KeywordFilterChoice choice{c.code1, c.code2, c.combine, c.doNotContain};

@@ -191,6 +191,43 @@ TEST(Tokenizer, ExtraCharactersOnlyJoinWordCharacters)
     }
 }
 
+// Words of every script, digits of every script (when numbers are accepted)
+// and the typographic apostrophes, which are "'": split from the text as it
+// stands and folded one by one (as the KWIC search and the phrase lookahead
+// take them), and folded as a whole text first and then split (as the count
+// takes them), the words are the same.
+TEST(Tokenizer, WordsOfEveryScriptAndTypographicApostrophes)
+{
+    const auto numeric = opts([](TokenizerOptions& o) { o.processNumeric = true; });
+    const auto noApostrophe = opts([](TokenizerOptions& o) { o.extraChars = "-_"; });
+    const struct Case {
+        std::string text;
+        Words words;
+        TokenizerOptions options = {};
+    } cases[] = {
+        {"DON\u2019T stop, don\u02BCt Don't", {"DON'T", "STOP", "DON'T", "DON'T"}},
+        {"L\u2019\u00C9QUIPE et L'\u00E9quipe", {"L'\u00C9QUIPE", "ET", "L'\u00C9QUIPE"}},
+        {"sisters\u2019 \u2019tis \u2019\u2019", {"SISTERS", "TIS"}},
+        {"DON\u2019T don\u02BCt don't", {"DON", "T", "DON", "T", "DON", "T"}, noApostrophe},
+        {"\u0141\u00F3d\u017A, \u0395\u03BB\u03BB\u03AC\u03B4\u03B1; \u041C\u043E\u0441\u043A\u0432\u0430",
+         {"\u0141\u00D3D\u0179", "\u0395\u039B\u039B\u0386\u0394\u0391", "\u041C\u041E\u0421\u041A\u0412\u0410"}},
+        {"\u0130stanbul \u0131l\u0131k \u0151szi cafe\u0301 \u03C3\u03BF\u03C6\u03CC\u03C2",
+         {"\u0130STANBUL", "ILIK", "\u0150SZI", "CAF\u00C9", "\u03A3\u039F\u03A6\u038C\u03A3"}},
+        {"room \u0663\u0664 and 12 \u096B x\u0663",
+         {"ROOM", "\u0663\u0664", "AND", "12", "\u096B", "X\u0663"},
+         numeric},
+        {"room \u0663\u0664 and 12 \u096B x\u0663", {"ROOM", "AND", "X"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Words oneByOne;
+        for (const std::string& w : tokenize(c.options, c.text).words) oneByOne.push_back(FoldCase(w, true));
+        EXPECT_EQ(oneByOne, c.words);
+        std::string buffer;
+        EXPECT_EQ(tokenize(c.options, FoldText(c.text, true, buffer)).words, c.words);
+    }
+}
+
 TEST(Tokenizer, BracketStateCarriesIntoTheNextField)
 {
     TokenizerOptions o;
@@ -236,6 +273,8 @@ TEST(CaseFolding, UnicodeWithAsciiFastPath)
     EXPECT_EQ(lowerCase("\u00C9COLE ABC"), "\u00E9cole abc");
     EXPECT_EQ(FoldCase("Mixed", true), "MIXED");
     EXPECT_EQ(FoldCase("Mixed", false), "Mixed");
+    // Case-sensitive words are folded too: composed, and their apostrophes "'".
+    EXPECT_EQ(FoldCase("Cafe\u0301 l\u2019eau", false), "Caf\u00E9 l'eau");
     EXPECT_EQ(FoldCaseChar("\u00E9", true), "\u00C9");
     // A long ASCII run with one non-ASCII letter at the end takes the full path.
     EXPECT_EQ(upperCase(std::string(40, 'a') + "\u00FF"), std::string(40, 'A') + "\u0178");
