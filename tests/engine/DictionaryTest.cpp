@@ -56,6 +56,17 @@ struct Fixture {
         writeFile(root / name, bytes);
         return root / name;
     }
+    // Both lists in use and loaded: the dictionary `dictFile` and the
+    // exclusion list `exclFile`. False when the exclusion list cannot be read.
+    bool useLists(const fs::path& dictFile, const fs::path& exclFile, bool ask)
+    {
+        options.ChangeL = dictFile.string();
+        options.ExclusionL = exclFile.string();
+        options.SubstitutionActive = true;
+        options.ExclusionActive = true;
+        dict.LoadDictionary(ask);
+        return dict.LoadExclusionList(ask);
+    }
     void useDictionary(const fs::path& file)
     {
         options.ChangeL = file.string();
@@ -483,12 +494,7 @@ TEST(Dictionary, ACountLeavesItsDictionaryAndExclusionListByteIdentical)
     Fixture f;
     const fs::path dictFile = f.write("MIXED.CAT", dictionary);
     const fs::path exclFile = f.write("WORDS.EXC", exclusion);
-    f.options.ChangeL = dictFile.string();
-    f.options.ExclusionL = exclFile.string();
-    f.options.SubstitutionActive = true;
-    f.options.ExclusionActive = true;
-    f.dict.LoadDictionary(false);
-    ASSERT_TRUE(f.dict.LoadExclusionList(false));
+    ASSERT_TRUE(f.useLists(dictFile, exclFile, false));
     for (int run = 0; run < 2; ++run) {
         ASSERT_TRUE(f.dict.BuildDictionary());
         f.dict.SetLevelRange();
@@ -512,12 +518,7 @@ TEST(Dictionary, WordsBeyondCp1252AreWrittenWhole)
     Fixture f;
     const fs::path dictFile = f.write("TOWNS.CAT", "R\xC9GION\r\n\tCAF\xC9 (1)\r\n");
     const fs::path exclFile = f.write("STOP.EXC", "CAF\xC9\r\nTHE\r\n");
-    f.options.ChangeL = dictFile.string();
-    f.options.ExclusionL = exclFile.string();
-    f.options.SubstitutionActive = true;
-    f.options.ExclusionActive = true;
-    f.dict.LoadDictionary(true);
-    ASSERT_TRUE(f.dict.LoadExclusionList(true));
+    ASSERT_TRUE(f.useLists(dictFile, exclFile, true));
 
     f.tree.AddChild(1, "ŁÓDŹ (2)");
     f.tree.AddChild(f.tree.AddChild(0, "ΕΛΛΑΔΑ"), "МОСКВА (1)");
@@ -535,12 +536,7 @@ TEST(Dictionary, WordsBeyondCp1252AreWrittenWhole)
 
     // Read again by a fresh set of lists.
     Fixture again;
-    again.options.ChangeL = dictFile.string();
-    again.options.ExclusionL = exclFile.string();
-    again.options.SubstitutionActive = true;
-    again.options.ExclusionActive = true;
-    again.dict.LoadDictionary(true);
-    ASSERT_TRUE(again.dict.LoadExclusionList(true));
+    ASSERT_TRUE(again.useLists(dictFile, exclFile, true));
     ASSERT_TRUE(again.dict.BuildDictionary());
     EXPECT_NE(again.entryText().find("ŁÓDŹ>RÉGION:2"), std::string::npos) << again.entryText();
     EXPECT_NE(again.entryText().find("CAFÉ>RÉGION:1"), std::string::npos) << again.entryText();

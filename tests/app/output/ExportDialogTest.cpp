@@ -316,6 +316,15 @@ int newTableOnly(QDialog& d)
     return 1;
 }
 
+// The dialog's answers for a new keyword table and the KWIC table of the list shown.
+int newTableAndCurrentList(QDialog& d)
+{
+    const ExportControls s(d);
+    s.createNew->setChecked(true);
+    s.currentWord->setChecked(true);
+    return 1;
+}
+
 } // namespace
 
 // The description files are written in the code page of their table: new
@@ -420,12 +429,7 @@ TEST_F(ExportDialogTest, VariablesNamedOutsideAsciiAreExported)
                                                   "Gr\x94\xE1"
                                                   "e\r\n");
     app::ExportDialog dlg(host, run);
-    script->dialogs.push_back([](QDialog& d) {
-        const ExportControls s(d);
-        s.createNew->setChecked(true);
-        s.currentWord->setChecked(true);
-        return 1;
-    });
+    script->dialogs.push_back(newTableAndCurrentList);
     script->texts.push_back((dir / "COUNTS.DBF").string());
     script->texts.push_back((dir / "KWIC.DBF").string());
     dlg.SaveFile();
@@ -474,13 +478,7 @@ TEST_F(ExportDialogTest, NewTablesOfACp850TableAreMadeInItsCodePage)
     host.listKeyword = "ÉLÈVE";
     testfiles::writeBytes(dir / "SURVEY.STR", "1111111\r\n");
     app::ExportDialog dlg(host, run);
-    const auto both = [](QDialog& d) {
-        const ExportControls s(d);
-        s.createNew->setChecked(true);
-        s.currentWord->setChecked(true);
-        return 1;
-    };
-    script->dialogs.push_back(both);
+    script->dialogs.push_back(newTableAndCurrentList);
     script->texts.push_back((dir / "COUNTS.DBF").string());
     script->texts.push_back((dir / "KWIC.DBF").string());
     dlg.SaveFile();
@@ -535,12 +533,7 @@ TEST_F(ExportDialogTest, CrosstabVariablesTypedInAnotherLetterCaseAreExported)
                       0x02);
         host.variables = {typed};
         app::ExportDialog dlg(host, run);
-        script->dialogs.push_back([](QDialog& d) {
-            const ExportControls s(d);
-            s.createNew->setChecked(true);
-            s.currentWord->setChecked(true);
-            return 1;
-        });
+        script->dialogs.push_back(newTableAndCurrentList);
         script->texts.push_back((folder / "COUNTS.DBF").string());
         script->texts.push_back((folder / "KWIC.DBF").string());
         dlg.SaveFile();

@@ -169,10 +169,17 @@ TEST(GridFile, TextsBeyondCp1252AreWrittenWhole)
         const std::string text = format == GridFileFormat::Xlsx ? unzipped(dir / name, "xl/sharedStrings.xml") +
                                                                       unzipped(dir / name, "xl/worksheets/sheet1.xml")
                                                                 : testfiles::readBytes(dir / name);
-        for (const std::string& t : texts)
-            if (t != "İstanbul" || format == GridFileFormat::Html) EXPECT_NE(text.find(t), std::string::npos) << t;
-        if (format != GridFileFormat::Xlsx) EXPECT_EQ(text.find('?'), std::string::npos); // XML has "<?xml"
-        if (format == GridFileFormat::Html) EXPECT_NE(text.find("<meta charset=\"utf-8\">"), std::string::npos);
+        for (const std::string& t : texts) {
+            if (t != "İstanbul" || format == GridFileFormat::Html) {
+                EXPECT_NE(text.find(t), std::string::npos) << t;
+            }
+        }
+        if (format != GridFileFormat::Xlsx) {
+            EXPECT_EQ(text.find('?'), std::string::npos); // XML has "<?xml"
+        }
+        if (format == GridFileFormat::Html) {
+            EXPECT_NE(text.find("<meta charset=\"utf-8\">"), std::string::npos);
+        }
     }
     // Plain text lines up by characters, not bytes.
     EXPECT_EQ(session::GridText(grid, GridFileFormat::Text), "        Łódź  Ελλάδα\r\n"

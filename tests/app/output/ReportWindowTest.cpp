@@ -312,8 +312,9 @@ TEST(ReportDlg, SavedDocumentsKeepTextBeyondCp1252)
     for (const char* name : {"words.rtf", "words.html", "words.txt"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(r.SaveToFile(folder / name));
-        if (std::string(name) != "words.rtf")
+        if (std::string(name) != "words.rtf") { // rich text has "?" after each \uN
             EXPECT_EQ(testfiles::readBytes(folder / name).find('?'), std::string::npos);
+        }
         ReportWindow other;
         ASSERT_TRUE(other.LoadFromFile(folder / name));
         EXPECT_EQ(memo(other)->toPlainText(), text);
