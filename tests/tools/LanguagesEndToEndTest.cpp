@@ -154,6 +154,17 @@ std::string number(double v)
     return out.str();
 }
 
+// The descriptions (field 14) of the lines of a description file, by variable name.
+std::map<std::string, std::string> descriptionsIn(const fs::path& file)
+{
+    std::string bytes = testfiles::readBytes(file);
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    std::map<std::string, std::string> descriptions;
+    for (const std::string& line : split(bytes, "\r\n"))
+        if (const auto f = split(line, "\t"); f.size() > 13) descriptions[f[0]] = f[13];
+    return descriptions;
+}
+
 // A paged grid section of the report (one page): its header cells after the
 // label column and its rows, label -> cells, as written.
 struct ReportSection {
@@ -302,12 +313,7 @@ TEST_P(LanguagesEndToEnd, EveryWordLabelAndCountComesBackWhole)
         }
     }
     // Its description file names each keyword whole.
-    std::string str = testfiles::readBytes(dir / "KEYWORDS.STR");
-    if (str.rfind("\xEF\xBB\xBF", 0) == 0) str.erase(0, 3);
-    EXPECT_EQ(str.find('?'), std::string::npos);
-    std::map<std::string, std::string> descriptions;
-    for (const std::string& line : split(str, "\r\n"))
-        if (const auto f = split(line, "\t"); f.size() > 13) descriptions[f[0]] = f[13];
+    std::map<std::string, std::string> descriptions = descriptionsIn(dir / "KEYWORDS.STR");
     for (std::size_t k = 0; k < keywords.size(); ++k)
         EXPECT_EQ(descriptions[names.at(k + 3)], "Frequency of " + keywords[k]);
 
@@ -426,6 +432,39 @@ TEST_P(LanguagesEndToEnd, EveryWordLabelAndCountComesBackWhole)
             EXPECT_EQ(r.at("LANGUAGE"), expected.records.at(e.id)[1]);
         }
     EXPECT_EQ(row, kwicRows.size());
+
+    // ---- the counts added to the data table, twice: the second time the
+    // export's own fields are replaced, none added
+    data.close();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<platform::DbfFieldDef> fields;
+        {
+            platform::DbfTable t;
+            t.open(table, platform::DbfOpenMode::ReadOnly);
+            for (int i = 0; i < t.fieldCount(); ++i) fields.push_back(t.fieldDef(i));
+        }
+        const session::AppendPlan plan = session::PlanTableAppend(what, fields, session::ReadTableDescription(table));
+        EXPECT_TRUE(plan.unstorable.empty()) << plan.unstorable;
+        EXPECT_EQ(plan.newFields.size(), round == 0 ? keywords.size() : 0u);
+        EXPECT_EQ(plan.replaced.size(), round == 0 ? 0u : keywords.size());
+        session::AppendKeywordFields(table, plan, what.kind, caseData, keywords);
+        const Records widened = dbfread(table);
+        expectNothingLost(widened, "LANG.DBF");
+        ASSERT_EQ(widened.size(), expected.recordIds.size());
+        descriptions = descriptionsIn(dir / "LANG.STR");
+        for (std::size_t k = 0; k < keywords.size(); ++k)
+            EXPECT_EQ(descriptions[plan.keywordFields.at(k)], "Frequency of " + keywords[k]);
+        for (const auto& r : widened) {
+            const std::string& id = r.at("ID");
+            EXPECT_EQ(r.at("TEXT"), expected.records.at(id)[3]);
+            for (std::size_t k = 0; k < keywords.size(); ++k) {
+                const auto e = expected.byRecord.find({id, keywords[k]});
+                EXPECT_EQ(std::stod(r.at(plan.keywordFields.at(k))), e == expected.byRecord.end() ? 0 : e->second)
+                    << "case " << id << " " << keywords[k];
+            }
+        }
+    }
 
     // Nor does any description file or the report hold a lost character.
     int files = 0;
