@@ -154,6 +154,15 @@ std::string number(double v)
     return out.str();
 }
 
+// The word list of a count: word -> frequency, cases.
+std::map<std::string, std::pair<double, double>> wordCounts(const engine::WordCounter& counter)
+{
+    std::map<std::string, std::pair<double, double>> counted;
+    for (int i = 0; i < counter.WordList.Count(); ++i)
+        counted[counter.WordList[i]] = {counter.WordList.GetField(i, 1), counter.WordList.GetField(i, 2)};
+    return counted;
+}
+
 // The descriptions (field 14) of the lines of a description file, by variable name.
 std::map<std::string, std::string> descriptionsIn(const fs::path& file)
 {
@@ -250,10 +259,22 @@ TEST_P(LanguagesEndToEnd, EveryWordLabelAndCountComesBackWhole)
     request.sampleSeed = 1;
     ASSERT_EQ(counter.CountWords(options, source, request), engine::CountResult::Completed);
 
-    std::map<std::string, std::pair<double, double>> counted;
-    for (int i = 0; i < counter.WordList.Count(); ++i)
-        counted[counter.WordList[i]] = {counter.WordList.GetField(i, 1), counter.WordList.GetField(i, 2)};
-    EXPECT_EQ(counted, expected.words);
+    EXPECT_EQ(wordCounts(counter), expected.words);
+    {
+        // Counted again keeping letter case, a word is still one word however
+        // its apostrophe or its accented letter was typed.
+        engine::WordCounter cased{control};
+        fs::create_directories(dir / "cased");
+        cased.setWorkFolder(dir / "cased");
+        engine::Options keepCase = options;
+        keepCase.FoldToUpper = false;
+        ASSERT_EQ(cased.CountWords(keepCase, source, request), engine::CountResult::Completed);
+        std::map<std::string, std::pair<double, double>> words;
+        for (const auto& f : python("cased " + quoted(kData / "languages.csv"), dir))
+            words[f.at(1)] = {std::stod(f.at(2)), std::stod(f.at(3))};
+        ASSERT_GT(words.size(), expected.words.size());
+        EXPECT_EQ(wordCounts(cased), words);
+    }
     std::vector<std::string> keywords;
     for (int i = 0; i < counter.KeywordList.Count(); ++i) keywords.push_back(counter.KeywordList[i]);
     ASSERT_EQ(keywords.size(), expected.words.size());

@@ -3,6 +3,7 @@
 Usage:
   languages.py expect CSV WORD...   the counts, per group and language, and the
                                     keyword-in-context rows of each typed WORD
+  languages.py cased CSV            the word list of a count that keeps letter case
   languages.py variants CSV FOLDER  the same data in UTF-16 (LE, BE) and with semicolons
   languages.py dbf TABLE            every record of a table, read by dbfread as UTF-8
 
@@ -62,10 +63,12 @@ def words(text):
     return spans
 
 
-def fold(word):
+def fold(word, upper=True):
     word = unicodedata.normalize("NFC", word)
     for a in APOSTROPHES:
         word = word.replace(a, "'")
+    if not upper:
+        return word
     return "".join(c.upper() if len(c.upper()) == 1 else c for c in word)
 
 
@@ -84,14 +87,14 @@ def records(path):
         return list(csv.DictReader(f))
 
 
-def expect(path, typed):
+def expect(path, typed, upper=True):
     rows = records(path)
     freq, cases = Counter(), Counter()
     by_group, by_language = Counter(), Counter()
     out = []
     for r in rows:
         text = r["TEXT"]
-        counted = Counter(fold(text[a:b]) for a, b in words(text))
+        counted = Counter(fold(text[a:b], upper) for a, b in words(text))
         out.append("R\t%s\t%s\t%s\t%s\t%s" % (r["ID"], r["GROUP"], r["LANGUAGE"], r["SCORE"], text))
         for w, k in sorted(counted.items()):
             freq[w] += k
@@ -148,6 +151,8 @@ def dump(table):
 def main(argv):
     if len(argv) >= 2 and argv[0] == "expect":
         lines = expect(argv[1], argv[2:])
+    elif len(argv) == 2 and argv[0] == "cased":
+        lines = [l for l in expect(argv[1], [], upper=False) if l.startswith("W\t")]
     elif len(argv) == 3 and argv[0] == "variants":
         variants(argv[1], argv[2])
         lines = []
