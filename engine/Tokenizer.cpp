@@ -40,14 +40,6 @@ std::string FoldCaseChar(std::string_view ch, bool foldToUpper) { return FoldCas
 
 namespace {
 
-bool isLetter(char32_t c) { return foundation::isWordLetter(c); }
-
-bool isMark(char32_t c)
-{
-    const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
-    return (mask & (U_GC_MN_MASK | U_GC_MC_MASK)) != 0;
-}
-
 bool isWhiteSpace(char32_t c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' ||
@@ -165,12 +157,16 @@ bool Tokenizer::isWordStart(char32_t c) const { return c < 0x80 ? (bytes_[c] & k
 
 bool Tokenizer::wideStart(char32_t c) const
 {
-    return isLetter(c) || (options_.processNumeric && foundation::isWordDigit(c));
+    const unsigned cls = foundation::wordClass(c);
+    return (cls & foundation::kWordLetter) || (options_.processNumeric && (cls & foundation::kWordDigit));
 }
 
 bool Tokenizer::isWordBody(char32_t c) const
 {
-    return c < 0x80 ? (bytes_[c] & kStart) != 0 : wideStart(c) || isMark(c);
+    if (c < 0x80) return (bytes_[c] & kStart) != 0;
+    const unsigned cls = foundation::wordClass(c);
+    return (cls & (foundation::kWordLetter | foundation::kWordMark)) ||
+           (options_.processNumeric && (cls & foundation::kWordDigit));
 }
 
 bool Tokenizer::isJoiner(char32_t c) const

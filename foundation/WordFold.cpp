@@ -7,6 +7,8 @@
 #include <unicode/ucasemap.h>
 #include <unicode/uchar.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -19,6 +21,42 @@ namespace foundation {
 namespace {
 
 enum class Mapping { Upper, Keep, Lower };
+
+unsigned classOf(char32_t c)
+{
+    if (c == 0x02BC) return 0; // an apostrophe
+    const auto mask = U_GET_GC_MASK(static_cast<UChar32>(c));
+    return ((mask & U_GC_L_MASK) ? kWordLetter : 0u) | ((mask & U_GC_ND_MASK) ? kWordDigit : 0u) |
+           ((mask & (U_GC_MN_MASK | U_GC_MC_MASK)) ? kWordMark : 0u);
+}
+
+// The characters of two bytes in UTF-8 (Latin, Greek, Cyrillic, Hebrew,
+// Arabic...) are looked up here rather than in ICU's tries.
+constexpr char32_t kTabled = 0x800;
+
+struct Tables {
+    std::array<std::uint8_t, kTabled> wordClass{};
+    std::array<char32_t, kTabled> upper{};
+    // In normal form C, and composed with no character before it: the normal
+    // form of a text is the same before such a character and from it on.
+    std::array<bool, kTabled> starter{};
+};
+
+const Tables& tables()
+{
+    static const Tables t = [] {
+        Tables made;
+        UErrorCode err = U_ZERO_ERROR;
+        const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
+        for (char32_t c = 0; c < kTabled; ++c) {
+            made.wordClass[c] = static_cast<std::uint8_t>(classOf(c));
+            made.upper[c] = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+            made.starter[c] = c < 0x300 || (U_SUCCESS(err) && nfc->hasBoundaryBefore(static_cast<UChar32>(c)));
+        }
+        return made;
+    }();
+    return t;
+}
 
 struct CaseMapCloser {
     void operator()(UCaseMap* m) const { ucasemap_close(m); }
@@ -75,18 +113,20 @@ std::size_t encodeUtf8(char32_t cp, char* to)
 // as they are.
 void foldRun(std::string_view s, std::string& out, std::size_t& pos, bool upper)
 {
+    const Tables& t = tables();
     for (std::size_t i = 0; i < s.size();) {
         char32_t cp;
         const std::size_t len = platform::utf8::decode(s, i, cp);
         char32_t to = cp;
         if (isTypographicApostrophe(cp)) to = '\'';
-        else if (upper) to = static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
+        else if (upper) to = cp < kTabled ? t.upper[cp] : static_cast<char32_t>(u_toupper(static_cast<UChar32>(cp)));
         if (out.size() < pos + 4) out.resize(pos + (s.size() - i) + 16);
+        char* o = out.data() + pos;
         if (to == cp || cp == 0xFFFD) {
-            std::memcpy(out.data() + pos, s.data() + i, len);
+            for (std::size_t k = 0; k < len; ++k) o[k] = s[i + k];
             pos += len;
         } else {
-            pos += encodeUtf8(to, out.data() + pos);
+            pos += encodeUtf8(to, o);
         }
         i += len;
     }
@@ -181,18 +221,57 @@ void mapText(std::string_view s, std::string& out, Mapping mapping)
     out.resize(pos);
 }
 
+// The first byte at `from` or after that is 0xCC or above, or the size.
+std::size_t firstLeadFromU0300(std::string_view s, std::size_t from)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Unsigned order compared as signed: 0xCC and above, flipped, are above 0x4B.
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i below = _mm_set1_epi8(0x4B);
+    for (; i + 16 <= s.size(); i += 16) {
+        const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i)), flip);
+        if (const int m = _mm_movemask_epi8(_mm_cmpgt_epi8(x, below)))
+            return i + static_cast<std::size_t>(__builtin_ctz(m));
+    }
+#endif
+    while (i < s.size() && static_cast<unsigned char>(s[i]) < 0xCC) ++i;
+    return i;
+}
+
 // `s` in normalisation form C: `s` itself when it is so already (ASCII text
 // always is), else its normal form, kept in `buffer`.
 std::string_view composed(std::string_view s, std::string& buffer)
 {
-    if (platform::utf8::isAscii(s)) return s;
+    // Below U+0300 every character is in normal form and combines with no
+    // character before it: only the text from the character before the first
+    // other one (lead byte 0xCC or above) may change. Characters of two bytes
+    // that are starters are passed over as well.
+    const Tables& t = tables();
+    std::size_t first = 0;
+    for (;;) {
+        first = firstLeadFromU0300(s, first);
+        if (first == s.size()) return s;
+        const auto lead = static_cast<unsigned char>(s[first]);
+        if (lead >= 0xE0 || first + 1 == s.size() || (static_cast<unsigned char>(s[first + 1]) & 0xC0) != 0x80) break;
+        const char32_t c =
+            (static_cast<char32_t>(lead & 0x1F) << 6) | (static_cast<unsigned char>(s[first + 1]) & 0x3F);
+        if (!t.starter[c]) break;
+        first += 2;
+    }
+    std::size_t from = first;
+    if (from > 0) {
+        --from;
+        while (from > 0 && first - from < 4 && (static_cast<unsigned char>(s[from]) & 0xC0) == 0x80) --from;
+    }
+    const std::string_view rest = s.substr(from);
     UErrorCode err = U_ZERO_ERROR;
     const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(err);
-    if (U_FAILURE(err) || s.size() > INT32_MAX) return s;
-    const icu::StringPiece piece(s.data(), static_cast<int32_t>(s.size()));
+    if (U_FAILURE(err) || rest.size() > INT32_MAX) return s;
+    const icu::StringPiece piece(rest.data(), static_cast<int32_t>(rest.size()));
     if (nfc->isNormalizedUTF8(piece, err) || U_FAILURE(err)) return s;
-    buffer.clear();
-    icu::StringByteSink<std::string> sink(&buffer, static_cast<int32_t>(s.size()));
+    buffer.assign(s.substr(0, from));
+    icu::StringByteSink<std::string> sink(&buffer, static_cast<int32_t>(rest.size()));
     err = U_ZERO_ERROR;
     nfc->normalizeUTF8(0, piece, sink, nullptr, err); // invalid bytes are copied as they are
     return U_FAILURE(err) ? s : std::string_view(buffer);
@@ -229,16 +308,10 @@ std::string lowerCase(std::string_view s)
     return out;
 }
 
-bool isWordLetter(char32_t c)
+unsigned wordClass(char32_t c)
 {
-    if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
-    return c != 0x02BC && u_isalpha(static_cast<UChar32>(c));
-}
-
-bool isWordDigit(char32_t c)
-{
-    if (c < 0x80) return c >= '0' && c <= '9';
-    return u_isdigit(static_cast<UChar32>(c));
+    if (c < kTabled) return tables().wordClass[c];
+    return classOf(c);
 }
 
 } // namespace foundation

@@ -35,11 +35,14 @@ std::string_view foldText(std::string_view s, bool upperCase, std::string& buffe
 void lowerCaseInto(std::string_view s, std::string& out);
 std::string lowerCase(std::string_view s);
 
-// A letter of any script (general category L). U+02BC, a "modifier letter"
-// in Unicode, is an apostrophe here, not a letter.
-bool isWordLetter(char32_t c);
-// A decimal digit of any script (general category Nd).
-bool isWordDigit(char32_t c);
+// What a character is to a word, as bits: a letter of any script (general
+// category L; U+02BC, a "modifier letter" to Unicode, is an apostrophe here,
+// not a letter), a decimal digit of any script (general category Nd), a
+// combining mark (Mn, Mc). Looked up in a table below U+0800.
+enum WordClass : unsigned { kWordLetter = 1, kWordDigit = 2, kWordMark = 4 };
+unsigned wordClass(char32_t c);
+inline bool isWordLetter(char32_t c) { return (wordClass(c) & kWordLetter) != 0; }
+inline bool isWordDigit(char32_t c) { return (wordClass(c) & kWordDigit) != 0; }
 // The typographic apostrophes that a word holds as "'".
 constexpr bool isTypographicApostrophe(char32_t c) { return c == 0x2019 || c == 0x02BC; }
 

@@ -109,6 +109,10 @@ std::string writeRtf(const QTextDocument& document, const RtfPage& page)
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) continue;
             const QTextCharFormat f = fragment.charFormat();
+            // A picture (or another object) stands in the text as one object
+            // character: a rich field holds text and formatting only, so it
+            // is left out rather than written as a stray character.
+            if (f.objectType() != QTextFormat::NoObject) continue;
             const QStringList families = f.fontFamilies().toStringList();
             const QString family = families.isEmpty() ? base.family() : families.front();
             std::string run =

@@ -3,7 +3,8 @@
 // alignment, indents and background colour, runs with their font, size, bold, italic, underline,
 // strike-out, superscript and subscript, text and background colour, and the
 // page size and margins. Text outside the Windows
-// code page is written as Unicode escapes with a "?" fallback.
+// code page is written as Unicode escapes with a "?" fallback. Pictures and
+// other objects in the text are left out.
 
 #include <string>
 

@@ -82,9 +82,11 @@ QWidget* OptionsPage::buildAnalysisTab()
     skipBracketsCheck = checkBox(textGroup, "IgnoreBracket", "Don't process text within brackets");
     acceptNumbersCheck = checkBox(textGroup, "ProcessNumeric", "Accept &numeric characters");
     validCharactersEdit = named(new QLineEdit("_'-", textGroup), "ValidChar2");
-    // Blanks and the letters are word characters already; they cannot be typed here.
-    validCharactersEdit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression("[^ A-Za-z]*"), validCharactersEdit));
+    // Blanks separate words, and the letters of every script are word characters
+    // already: neither can be typed here (U+02BC, a letter to Unicode, is an
+    // apostrophe to the count).
+    validCharactersEdit->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("(?:[^ \\p{L}]|\\x{2BC})*")), validCharactersEdit));
     caseSensitiveCheck = checkBox(textGroup, "CaseSensitive", "Case sensitive");
     skipUncodedCheck = checkBox(textGroup, "UncodedInfo", "Don't process uncoded words ");
     int row = 0;

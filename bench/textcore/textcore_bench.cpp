@@ -1,6 +1,7 @@
 // Throughput of the text core on English text: case folding, tokenizing, and
 // the two lookups the counting run makes per word (exclusion list, then
-// dictionary with patterns and phrases).
+// dictionary with patterns and phrases); folding and tokenizing text in other
+// scripts and languages beside English.
 
 #include "engine/Lemmatizer.h"
 #include "engine/Tokenizer.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -82,6 +84,51 @@ void BM_FoldAndTokenize(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_FoldAndTokenize)->Unit(benchmark::kMillisecond);
+
+// About 8 MB of text in other scripts and languages, made of words: 0 Russian
+// and Greek, 1 German, French and Polish with typographic apostrophes, 2 the
+// same with its accents decomposed (a letter and a combining mark).
+const std::string& otherText(int kind)
+{
+    static std::string texts[3];
+    std::string& t = texts[kind];
+    if (!t.empty()) return t;
+    const std::vector<const char*> nonLatin = {
+        "\u041C\u043E\u0441\u043A\u0432\u0430", "\u0438",
+        "\u043F\u0440\u0438\u0432\u0435\u0442", "\u0434\u043E\u043C",
+        "\u0395\u03BB\u03BB\u03AC\u03B4\u03B1", "\u03BA\u03B1\u03B9",
+        "\u03C3\u03BF\u03C6\u03AF\u03B1.",      "\u0433\u043E\u0440\u043E\u0434,"};
+    const std::vector<const char*> latin = {
+        "Stra\u00DFe", "gro\u00DFartige", "l\u2019\u00E9quipe", "caf\u00E9",    "\u0141\u00F3d\u017A", "und",
+        "der",         "\u00E9t\u00E9,",  "don\u2019t",         "M\u00FCnchen."};
+    const std::vector<const char*> decomposed = {
+        "Stra\u00DFe", "gro\u00DFartige",  "l\u2019e\u0301quipe", "cafe\u0301",    "L\u0301o\u0301dz\u0301", "und",
+        "der",         "e\u0301te\u0301,", "don\u2019t",          "Mu\u0308nchen."};
+    const auto& words = kind == 0 ? nonLatin : kind == 1 ? latin : decomposed;
+    std::mt19937 rng(1);
+    while (t.size() < (8u << 20)) (t += words[rng() % words.size()]) += ' ';
+    return t;
+}
+
+// Folding and tokenizing as the count does, in bytes per second: English
+// (the argument 0, ASCII), and the texts of otherText (1 to 3).
+void BM_FoldAndTokenizeScripts(benchmark::State& state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const std::string& text = kind == 0 ? sampleText() : otherText(kind - 1);
+    engine::Tokenizer tok;
+    std::string buffer;
+    for (auto _ : state) {
+        engine::TextCursor cur(engine::FoldText(text, true, buffer));
+        engine::TokenizerState st;
+        engine::WordSpan spans[256];
+        std::size_t n = 0;
+        while (const std::size_t k = tok.NextWords(cur, st, spans, 256)) n += k;
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FoldAndTokenizeScripts)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // Tokenizing with both lookups; the argument is the number of patterns.
 void BM_TokenizeAndLookUp(benchmark::State& state)

@@ -4,9 +4,11 @@
 
 #include "platform/RtfReader.h"
 
+#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -120,3 +122,29 @@ TEST(RtfWriter, ParagraphColourAndIndentsAreReadAndWrittenBack)
 }
 
 } // namespace
+
+// A picture in the text (one object character in the document) is left out:
+// neither a stray character nor a "?" stands in its place.
+TEST(RtfWriter, PicturesAreLeftOut)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText("Before");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    doc.addResource(QTextDocument::ImageResource, QUrl("mem:red"), picture);
+    QTextImageFormat image;
+    image.setName("mem:red");
+    c.insertImage(image);
+    c.insertText("After");
+    ASSERT_EQ(doc.toPlainText(), QString("Before") + QChar(QChar::ObjectReplacementCharacter) + "After");
+
+    const std::string rtf = platform::rtf::writeRtf(doc);
+    EXPECT_NE(rtf.find(" Before}"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(" After}"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\u-4"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find('?'), std::string::npos) << rtf;
+    QTextDocument read;
+    platform::rtf::readRtfInto(rtf, read);
+    EXPECT_EQ(read.toPlainText(), "BeforeAfter");
+}

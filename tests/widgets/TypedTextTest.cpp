@@ -28,13 +28,18 @@ TEST(TypedText, TypedWordsAreFoldedAsTheCountFoldsThem)
     const struct Case {
         QString typed, shown;
     } cases[] = {
-        {u"straße"_qs, u"STRAßE"_qs}, {u"großartige"_qs, u"GROßARTIGE"_qs},         {u"ﬁn"_qs, u"ﬁN"_qs},
-        {u"σοφός"_qs, u"ΣΟΦΌΣ"_qs},   {u"ılık istanbul"_qs, u"ILIK ISTANBUL"_qs},   {u"łódź"_qs, u"ŁÓDŹ"_qs},
-        {u"москва"_qs, u"МОСКВА"_qs}, {u"l’équipe donʼt"_qs, u"L'ÉQUIPE DON'T"_qs},
+        {QString::fromUtf8("straße"), QString::fromUtf8("STRAßE")},
+        {QString::fromUtf8("großartige"), QString::fromUtf8("GROßARTIGE")},
+        {QString::fromUtf8("ﬁn"), QString::fromUtf8("ﬁN")},
+        {QString::fromUtf8("σοφός"), QString::fromUtf8("ΣΟΦΌΣ")},
+        {QString::fromUtf8("ılık istanbul"), QString::fromUtf8("ILIK ISTANBUL")},
+        {QString::fromUtf8("łódź"), QString::fromUtf8("ŁÓDŹ")},
+        {QString::fromUtf8("москва"), QString::fromUtf8("МОСКВА")},
+        {QString::fromUtf8("l’équipe donʼt"), QString::fromUtf8("L'ÉQUIPE DON'T")},
     };
     for (const Case& c : cases) {
         QLineEdit field;
-        new TypedTextFilter(&field, u"()"_qs, true);
+        new TypedTextFilter(&field, QString::fromUtf8("()"), true);
         type(&field, c.typed);
         EXPECT_EQ(field.text(), c.shown) << c.typed.toStdString();
     }
@@ -43,10 +48,10 @@ TEST(TypedText, TypedWordsAreFoldedAsTheCountFoldsThem)
 TEST(TypedText, RefusedCharactersAndUnfoldedFields)
 {
     QLineEdit field;
-    auto* filter = new TypedTextFilter(&field, u"()"_qs, false);
-    type(&field, u"a(b)ß’"_qs);
-    EXPECT_EQ(field.text(), u"abß’"_qs);
+    auto* filter = new TypedTextFilter(&field, QString::fromUtf8("()"), false);
+    type(&field, QString::fromUtf8("a(b)ß’"));
+    EXPECT_EQ(field.text(), QString::fromUtf8("abß’"));
     filter->setUpperCase(true);
-    type(&field, u"(ß)"_qs);
-    EXPECT_EQ(field.text(), u"abß’ß"_qs);
+    type(&field, QString::fromUtf8("(ß)"));
+    EXPECT_EQ(field.text(), QString::fromUtf8("abß’ß"));
 }

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QValidator>
 
 namespace {
 
@@ -132,6 +133,29 @@ TEST_F(OptionsPageTest, AddWordsIsGreyedWhileCategorisationIsOff)
     page.showAddWords(true);
     EXPECT_EQ(addWords->checkState(), Qt::Checked);
     EXPECT_TRUE(page.addWordsInForce());
+}
+
+// The letters of every script are word characters already; apostrophes,
+// marks of punctuation and digits may be added.
+TEST_F(OptionsPageTest, ValidCharactersRefuseTheLettersOfEveryScript)
+{
+    const QValidator* validator = control<QLineEdit>("ValidChar2")->validator();
+    ASSERT_NE(validator, nullptr);
+    const struct {
+        QString text;
+        bool accepted;
+    } cases[] = {
+        {QString::fromUtf8("_'-"), true},     {QString::fromUtf8("#\u2019\u02BC"), true},
+        {QString::fromUtf8("0\u0663"), true}, {QString::fromUtf8("a"), false},
+        {QString::fromUtf8("\u00DF"), false}, {QString::fromUtf8("\u0416"), false},
+        {QString::fromUtf8("\u0131"), false}, {QString::fromUtf8("\u03C3"), false},
+        {QString::fromUtf8("- "), false},
+    };
+    for (const auto& c : cases) {
+        QString text = c.text;
+        int pos = 0;
+        EXPECT_EQ(validator->validate(text, pos) == QValidator::Acceptable, c.accepted) << c.text.toStdString();
+    }
 }
 
 TEST_F(OptionsPageTest, TheDictionaryLocksItsOptions)
