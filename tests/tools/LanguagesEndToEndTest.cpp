@@ -31,9 +31,10 @@ namespace fs = std::filesystem;
 const fs::path kData = fs::path(LEXITRAK_TEST_DATA) / "languages";
 
 // The words typed for the keyword-in-context lists: "ß", a typographic
-// apostrophe, a composed letter that the text also holds decomposed, Greek,
-// Cyrillic and the Turkish dotted capital I.
-const std::vector<std::string> kTyped = {"straße", "l\u2019équipe", "café", "ελλάδα", "ёлка", "İstanbul", "göteborg"};
+// apostrophe, a composed letter that the text also holds decomposed, Greek
+// (also polytonic), Cyrillic and the Turkish dotted capital I.
+const std::vector<std::string> kTyped = {"straße",  "l\u2019équipe", "café",     "ελλάδα",
+                                         "ἀλήθεια", "ёлка",          "İstanbul", "göteborg"};
 
 std::vector<std::string> split(const std::string& s, const std::string& separator)
 {
