@@ -202,6 +202,7 @@ ReportSection gridSection(const std::vector<std::string>& lines, const std::stri
 struct CsvVariant {
     const char* name;
     const char* file; // in the Python script's variants folder, or the data folder
+    const char* said; // by the import, of the encoding and the delimiter it took
 };
 
 void PrintTo(const CsvVariant& v, std::ostream* out) { *out << v.name; }
@@ -226,6 +227,7 @@ TEST_P(LanguagesEndToEnd, EveryWordLabelAndCountComesBackWhole)
         testfiles::runCommand(quoted(fs::path(LEXITRAK_PROGRAM_DIR) / "lexitrak-host") + " import " + quoted(csv) +
                               " " + quoted(table) + " --text TEXT --coded GROUP --utf8");
     ASSERT_EQ(import.status, 0) << import.output;
+    EXPECT_NE(import.output.find(GetParam().said), std::string::npos) << import.output;
     EXPECT_EQ(testfiles::readBytes(dir / "LANG.CPG"), "UTF-8");
 
     // The table as an independent reader reads it.
@@ -502,8 +504,10 @@ TEST_P(LanguagesEndToEnd, EveryWordLabelAndCountComesBackWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Csv, LanguagesEndToEnd,
-                         ::testing::Values(CsvVariant{"Utf8", "languages.csv"}, CsvVariant{"Utf16LE", "utf16le.csv"},
-                                           CsvVariant{"Utf16BE", "utf16be.csv"}),
+                         ::testing::Values(CsvVariant{"Utf8", "languages.csv", "read as utf-8"},
+                                           CsvVariant{"Utf16LE", "utf16le.csv", "read as utf-16le"},
+                                           CsvVariant{"Utf16BE", "utf16be.csv", "read as utf-16be"},
+                                           CsvVariant{"Semicolons", "semicolons.csv", "separated by semicolons"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
