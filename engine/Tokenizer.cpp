@@ -61,7 +61,7 @@ TokenizerOptions tokenizerOptions(const Options& o)
 }
 
 Tokenizer::Tokenizer(TokenizerOptions options, const TLemmatizer* lemmatizer)
-    : options_(std::move(options)), lemmatizer_(lemmatizer)
+    : options_(std::move(options)), lemmatizer_(lemmatizer), wideClasses_(foundation::wordClassTable())
 {
     for (int c = 'A'; c <= 'Z'; ++c) bytes_[c] |= kStart | kCont;
     for (int c = 'a'; c <= 'z'; ++c) bytes_[c] |= kStart | kCont;
@@ -207,6 +207,17 @@ std::size_t Tokenizer::wordEnd(std::string_view text, std::size_t pos) const
             continue;
         }
         if (!(cls & kWide)) break;
+        // A letter (or mark) of two bytes, the most common beyond ASCII, from the table.
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead >= 0xC2 && lead < 0xE0 && pos + 1 < n && (static_cast<unsigned char>(text[pos + 1]) & 0xC0) == 0x80) {
+            const unsigned k = wideClasses_[(static_cast<unsigned>(lead & 0x1F) << 6) |
+                                            (static_cast<unsigned char>(text[pos + 1]) & 0x3F)];
+            if ((k & (foundation::kWordLetter | foundation::kWordMark)) ||
+                (options_.processNumeric && (k & foundation::kWordDigit))) {
+                pos += 2;
+                continue;
+            }
+        }
         char32_t cp;
         const std::size_t len = decodeUtf8(text, pos, cp);
         if (!isWordBody(cp) && !(isJoiner(cp) && startsWord(text, pos + len))) break;

@@ -181,6 +181,7 @@ private:
     TokenizerOptions options_;
     const TLemmatizer* lemmatizer_ = nullptr;
     std::array<std::uint8_t, 256> bytes_{}; // class of each byte; kWide: starts a non-ASCII character
+    const std::uint8_t* wideClasses_;       // foundation::wordClass of the characters below U+0800
     std::vector<char32_t> extraWide_;       // extra characters beyond ASCII
     std::string extraAscii_;                // the ASCII ones
     std::string extraCont_;                 // the ASCII ones that are not letters (nor digits, when accepted)

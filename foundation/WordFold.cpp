@@ -32,7 +32,7 @@ unsigned classOf(char32_t c)
 
 // The characters of two bytes in UTF-8 (Latin, Greek, Cyrillic, Hebrew,
 // Arabic...) are looked up here rather than in ICU's tries.
-constexpr char32_t kTabled = 0x800;
+constexpr char32_t kTabled = kWordClassTableSize;
 
 struct Tables {
     std::array<std::uint8_t, kTabled> wordClass{};
@@ -307,6 +307,8 @@ std::string lowerCase(std::string_view s)
     mapText(s, out, Mapping::Lower);
     return out;
 }
+
+const std::uint8_t* wordClassTable() { return tables().wordClass.data(); }
 
 unsigned wordClass(char32_t c)
 {

@@ -18,6 +18,7 @@
 // decimal digits of any script (words when numbers are accepted), and the
 // apostrophes that count as "'". A stemmer goes after the fold, on folded words.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,10 @@ std::string lowerCase(std::string_view s);
 // combining mark (Mn, Mc). Looked up in a table below U+0800.
 enum WordClass : unsigned { kWordLetter = 1, kWordDigit = 2, kWordMark = 4 };
 unsigned wordClass(char32_t c);
+// The classes of U+0000 to U+07FF (the characters of one and two bytes), for
+// callers that look many up.
+constexpr char32_t kWordClassTableSize = 0x800;
+const std::uint8_t* wordClassTable();
 inline bool isWordLetter(char32_t c) { return (wordClass(c) & kWordLetter) != 0; }
 inline bool isWordDigit(char32_t c) { return (wordClass(c) & kWordDigit) != 0; }
 // The typographic apostrophes that a word holds as "'".

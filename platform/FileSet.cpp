@@ -451,18 +451,34 @@ std::optional<FileId> fileIdOf(const fs::path& p)
 // empty file, which recovery removes); over an old file with writeFileAtomic.
 // Unsynced, the journal and pointers of a set are made one right after the
 // other (they are synced before anything moves).
-WriteResult writeNewSmallFile(const fs::path& file, const std::string& text, bool sync = true)
+// A file of `text` without a name yet, in the folder of `file` (to be named
+// by nameUnnamed()); -1 where the file system cannot make one.
+int unnamedFile(const fs::path& file, const std::string& text, bool sync = false)
 {
     const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-    if (const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644); fd >= 0) {
-        const bool written =
-            ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && (!sync || ::fsync(fd) == 0);
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        const bool linked = written && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    if (::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && (!sync || ::fsync(fd) == 0))
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+// Gives an unnamed file its name; false when the name is taken or it fails.
+bool nameUnnamed(int fd, const fs::path& file)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, file.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+WriteResult writeNewSmallFile(const fs::path& file, const std::string& text, bool sync = true)
+{
+    if (const int fd = unnamedFile(file, text, sync); fd >= 0) {
+        const bool named = nameUnnamed(fd, file);
         const int why = errno;
         ::close(fd);
-        if (linked) return {true, {}};
-        if (written && why == EEXIST) return writeFileAtomic(file, text);
+        if (named) return {true, {}};
+        if (why == EEXIST) return writeFileAtomic(file, text);
     }
     std::string error;
     const int fd = createNewFile(file, error);
@@ -504,6 +520,14 @@ WriteResult replaceGroup(const std::vector<SetMember>& members, const std::vecto
     for (const fs::path& first : firstTargetsElsewhere(journalFolder, targets)) pointers.push_back(pointerFor(first));
     if (!pointers.empty() && !journal.is_absolute())
         return {false, "Cannot replace " + members.front().target.string() + ": its folder is not named in full"};
+    // What is still at a journal's or pointer's name after recovery belongs
+    // to a writer that runs, or was refused (and named to the user): it stays.
+    std::vector<fs::path> records = pointers;
+    records.push_back(journal);
+    for (const fs::path& p : records)
+        if (present(p))
+            return {false, "Cannot replace " + members.front().target.string() + ": " + p.string() +
+                               ", the record of another save that did not finish, is in the way"};
     const auto removeJournal = [&] {
         std::error_code ec;
         for (const fs::path& p : pointers) fs::remove(p, ec);
@@ -524,10 +548,25 @@ WriteResult replaceGroup(const std::vector<SetMember>& members, const std::vecto
 
     if (!pointers.empty()) {
         if (!go()) return {true, {}};
-        if (const WriteResult r = writeNewSmallFile(journal, journalText(j, journalFolder), false); !r.ok)
-            return fail(r.error);
-        for (const fs::path& p : pointers)
-            if (const WriteResult r = writeNewSmallFile(p, pointerText(journal), false); !r.ok) return fail(r.error);
+        // All written unnamed first, then named one right after the other.
+        std::vector<std::pair<fs::path, int>> unnamed = {
+            {journal, unnamedFile(journal, journalText(j, journalFolder))}};
+        for (const fs::path& p : pointers) unnamed.emplace_back(p, unnamedFile(p, pointerText(journal)));
+        const bool allWritten =
+            std::all_of(unnamed.begin(), unnamed.end(), [](const auto& u) { return u.second >= 0; });
+        std::string error;
+        for (const auto& [file, fd] : unnamed) {
+            if (allWritten && error.empty() && !nameUnnamed(fd, file)) error = "Cannot write " + file.string();
+            if (fd >= 0) ::close(fd);
+        }
+        if (!error.empty()) return fail(error);
+        if (!allWritten) {
+            if (const WriteResult r = writeNewSmallFile(journal, journalText(j, journalFolder), false); !r.ok)
+                return fail(r.error);
+            for (const fs::path& p : pointers)
+                if (const WriteResult r = writeNewSmallFile(p, pointerText(journal), false); !r.ok)
+                    return fail(r.error);
+        }
     }
     if (!go()) return {true, {}};
     for (std::size_t i = 0; i < members.size(); ++i)

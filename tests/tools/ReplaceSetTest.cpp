@@ -163,6 +163,39 @@ TEST(ReplaceSet, AJournalMovesNothingElsewhereButTheBackupsAndNewFilesOfItsWrite
     EXPECT_EQ(script->count("warning"), 4);
 }
 
+TEST(ReplaceSet, AnImportLeavesAPlantedJournalAndTheFileItNamesAlone)
+{
+    // The import recovers the table's folder first: a journal planted there
+    // (of either version) naming a file of another folder is named to the
+    // user and changes nothing; the import, whose own journal would take its
+    // name, stops and says so.
+    long dead = 4000000;
+    while (::kill(static_cast<pid_t>(dead), 0) == 0) ++dead;
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE("journal version " + std::to_string(version));
+        const fs::path dir = freshFolder("planted " + std::to_string(version)),
+                       elsewhere = freshFolder("victims " + std::to_string(version));
+        writeAll(elsewhere / "thesis.odt", "my thesis");
+        writeAll(dir / "s.csv", "ID,ANSWER\n1,fine\n");
+        const std::string journal = "LEXITRAK REPLACE " + std::to_string(version) + "\nPID " + std::to_string(dead) +
+                                    "\nSTATE undo\n" + (elsewhere / "thesis.odt").string() +
+                                    (version == 1 ? "\t\t\n" : "\t\t\t\n");
+        writeAll(dir / ".S.DBF.replacing", journal);
+        platform::ScopedScriptedPrompter script;
+        try {
+            host::importTable({dir / "s.csv", dir / "S.DBF", {"ANSWER"}, {}, false});
+            ADD_FAILURE() << "the import wrote over the planted journal";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(".S.DBF.replacing"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(dir / "S.DBF"));
+        EXPECT_EQ(testfiles::readBytes(elsewhere / "thesis.odt"), "my thesis");
+        EXPECT_EQ(testfiles::readBytes(dir / ".S.DBF.replacing"), journal);
+        ASSERT_EQ(script->count("warning"), 1);
+        EXPECT_NE(script->lastText().find(dir.string()), std::string::npos) << script->lastText();
+    }
+}
+
 } // namespace
 
 namespace {
