@@ -315,25 +315,12 @@ std::string Dictionaries::endFileSet(bool write, const std::function<bool(int)>&
     gathered_.reset();
     std::string error;
     if (write && !set.writes.empty()) {
-        // The new bytes go to temporary files first; one set then replaces
-        // them all, in however many folders they are (the dictionary and the
-        // exclusion list may lie apart).
-        std::vector<platform::files::SetMember> members;
-        for (const auto& [file, bytes] : set.writes) {
-            const fs::path target = (file.is_absolute() ? file : fs::absolute(file)).lexically_normal();
-            const fs::path replacement = platform::files::temporarySibling(target);
-            if (const auto r = platform::files::writeFileAtomic(replacement, bytes); !r.ok) {
-                error = r.error;
-                break;
-            }
-            members.push_back({target, replacement});
-        }
-        if (error.empty()) {
-            if (const auto r = platform::files::replaceSet(members, beforeStep); !r.ok) error = r.error;
-        } else {
-            std::error_code ec;
-            for (const auto& m : members) fs::remove(m.replacement, ec);
-        }
+        // One set replaces them all, in however many folders they are (the
+        // dictionary and the exclusion list may lie apart).
+        std::vector<platform::files::NewContent> files;
+        for (const auto& [file, bytes] : set.writes)
+            files.push_back({(file.is_absolute() ? file : fs::absolute(file)).lexically_normal(), bytes});
+        if (const auto r = platform::files::writeSet(files, beforeStep); !r.ok) error = r.error;
     }
     if (write && error.empty()) return {};
     // Nothing was written: everything as it was.

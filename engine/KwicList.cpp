@@ -3,6 +3,7 @@
 #include "engine/KwicContext.h"
 #include "engine/Tokenizer.h"
 #include "engine/VarInfo.h"
+#include "foundation/WordFold.h"
 
 #include <QLocale>
 
@@ -268,6 +269,20 @@ public:
         out += it->second;
     }
 
+    // The same for a keyword as written: spellings that count as one word
+    // ("L’ÉQUIPE" and "L'ÉQUIPE") take one key, so that their rows keep the
+    // order found.
+    void appendWord(std::string& out, const std::string& word)
+    {
+        auto it = madeWords_.find(word);
+        if (it == madeWords_.end()) {
+            std::string key;
+            append(key, foundation::foldWord(word, false));
+            it = madeWords_.emplace(word, std::move(key)).first;
+        }
+        out += it->second;
+    }
+
     // Appends the key of the first 256 characters of `text`, ended by a zero
     // byte (keys hold no other zero byte, so parts compare one by one).
     void append(std::string& out, std::string_view text)
@@ -307,6 +322,7 @@ private:
     std::u16string utf16_;
     std::size_t key_ = 1024;
     std::unordered_map<std::string, std::string> made_;
+    std::unordered_map<std::string, std::string> madeWords_;
 };
 
 std::optional<double> parseNumber(std::string_view s)
@@ -390,19 +406,19 @@ public:
         switch (sortIndex_) {
         case 0:
             appendNumber(key, static_cast<double>(row.recNo));
-            collate.appendRepeated(key, keyword);
+            collate.appendWord(key, keyword);
             break;
         case 1:
-            collate.appendRepeated(key, keyword);
+            collate.appendWord(key, keyword);
             collate.append(key, words_.ReverseWords(list_.beforeOf(row)));
             break;
         case 2:
-            collate.appendRepeated(key, keyword);
+            collate.appendWord(key, keyword);
             collate.append(key, list_.afterOf(row));
             break;
         default:
             if (valueFirst_) appendValue();
-            collate.appendRepeated(key, keyword);
+            collate.appendWord(key, keyword);
             if (!valueFirst_) appendValue();
             collate.append(key, list_.afterOf(row));
             break;

@@ -1,5 +1,7 @@
 #include "engine/Suggestions.h"
 
+#include "platform/Utf8Chars.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -15,6 +17,25 @@ int SuggestPrefixCut(std::size_t length)
 }
 
 namespace {
+
+std::size_t characterCount(std::string_view s)
+{
+    std::size_t n = 0;
+    char32_t c = 0;
+    for (std::size_t at = 0; at < s.size(); at += platform::utf8::decode(s, at, c)) ++n;
+    return n;
+}
+
+// `s` without its last `cut` characters.
+std::string leadingCharacters(std::string_view s, int cut)
+{
+    const std::size_t keep =
+        characterCount(s) - std::min<std::size_t>(characterCount(s), static_cast<std::size_t>(cut));
+    std::size_t at = 0;
+    char32_t c = 0;
+    for (std::size_t n = 0; n < keep; ++n) at += platform::utf8::decode(s, at, c);
+    return std::string(s.substr(0, at));
+}
 
 std::string upperAscii(std::string_view s)
 {
@@ -61,7 +82,7 @@ void SuggestWords(const std::vector<SuggestItem>& items, const SuggestSources& s
         if (w.empty()) continue;
 
         // Inflected forms.
-        const std::string prefix = w.substr(0, w.size() - static_cast<std::size_t>(SuggestPrefixCut(w.size())));
+        const std::string prefix = leadingCharacters(w, SuggestPrefixCut(characterCount(w)));
         const std::vector<std::string> forms =
             sources.prefixWords ? sources.prefixWords(prefix) : std::vector<std::string>{};
         if (!forms.empty()) {

@@ -10,6 +10,7 @@
 #include "engine/Thesaurus.h"
 #include "platform/ChartFile.h"
 #include "platform/FileSet.h"
+#include "platform/Prompter.h"
 #include "platform/RtfReader.h"
 #include "platform/RtfWriter.h"
 #include "platform/SafeFile.h"
@@ -25,6 +26,8 @@
 #include <optional>
 #include <set>
 #include <variant>
+
+#include <sys/stat.h>
 
 namespace fuzzcheck {
 
@@ -173,7 +176,10 @@ inline void checkRtfDocument(std::string_view data)
 // ---- recovery of interrupted file-set replacements --------------------------------
 // Files in a folder, as in the packed form: each part is a name line and the
 // content (a name ending in "/" is a folder, one starting with "@" a symbolic
-// link to the content). With the first byte 80h or more the input is a crash
+// link to the content, one starting with "|" a named pipe). In contents and
+// link targets "{V}" stands for the absolute path of a second folder of
+// victims' files, "{O}" for a third holding another table and journal, "{B}"
+// for the folder's own. With the first byte 80h or more the input is a crash
 // instead: bits 0-1 of that byte give 1 to 4 members, bit 2 a second set in
 // the folder; the next byte gives each member's old file (bit 2i) and whether
 // it goes (bit 2i+1); the byte after it the step before which the
@@ -181,8 +187,9 @@ inline void checkRtfDocument(std::string_view data)
 //
 // After recovery every member has its old content or every member its new
 // one; the journal, backups and new files are gone; other files are left
-// alone. Always: nothing outside the folder is touched, and recovering again
-// changes nothing.
+// alone. Always: nothing outside the folder is touched, recovering again
+// changes nothing, and every file of the folder that is not a journal,
+// backup or temporary file of a writer keeps its content.
 namespace detail {
 
 struct FileState {
@@ -218,9 +225,35 @@ inline FolderState folderState(const fs::path& folder)
     return state;
 }
 
+// `text` with each "{V}", "{O}" and "{B}" replaced by its folder's path.
+inline std::string withFolders(std::string text, const std::map<std::string, std::string>& folders)
+{
+    for (const auto& [key, path] : folders)
+        for (std::size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + path.size()))
+            text.replace(at, key.size(), path);
+    return text;
+}
+
+// A journal, backup or temporary file of a writer, by its name: recovery may
+// move or remove these, and nothing else.
+inline bool writersOwn(const std::string& name)
+{
+    if (!name.starts_with('.')) return false;
+    if (name.ends_with(".replacing")) return true;
+    for (const char* form : {".old", ".tmp"})
+        for (std::size_t at = name.find(form); at != std::string::npos; at = name.find(form, at + 1)) {
+            std::size_t i = at + 4;
+            const std::size_t digits = i;
+            while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) ++i;
+            if (i > digits && i < name.size() && name[i] == '_') return true;
+        }
+    return false;
+}
+
 // Lays out the packed files of `data` in `folder` (those whose names are allowed).
 inline void layOut(const fs::path& folder, std::string_view data,
-                   const std::function<bool(const std::string&)>& allowed)
+                   const std::function<bool(const std::string&)>& allowed,
+                   const std::map<std::string, std::string>& folders = {})
 {
     for (std::size_t n = 0; !data.empty() && n < 16; ++n) {
         const std::size_t sep = data.find(kSeparator);
@@ -228,34 +261,50 @@ inline void layOut(const fs::path& folder, std::string_view data,
         data = sep == std::string_view::npos ? std::string_view() : data.substr(sep + kSeparator.size());
         const std::size_t eol = part.find('\n');
         std::string name(part.substr(0, eol));
-        const std::string_view content = eol == std::string_view::npos ? std::string_view() : part.substr(eol + 1);
+        const std::string content = withFolders(
+            std::string(eol == std::string_view::npos ? std::string_view() : part.substr(eol + 1)), folders);
         const bool link = name.starts_with('@');
+        const bool pipe = name.starts_with('|');
         const bool directory = name.ends_with('/');
-        if (link) name.erase(0, 1);
+        if (link || pipe) name.erase(0, 1);
         if (directory) name.pop_back();
         if (name.empty() || name == "." || name == ".." || name.size() > 200 ||
             name.find_first_of(std::string_view("/\0", 2)) != std::string::npos || !allowed(name))
             continue;
         std::error_code ec;
-        if (link) fs::create_symlink(std::string(content), folder / name, ec);
+        if (link) fs::create_symlink(content, folder / name, ec);
+        else if (pipe) ::mkfifo((folder / name).c_str(), 0600);
         else if (directory) fs::create_directory(folder / name, ec);
         else writeBytes(folder / name, content);
     }
 }
 
-// A sandbox with files beside and above the folder that recovery may not touch.
+// A sandbox with files beside and above the folder that recovery may not
+// touch: another table with its journal, and a folder of victims' files that
+// an input can name by their absolute paths.
 struct RecoverySandbox {
     fs::path root = scratchFolder("fuzz-recovery");
     fs::path folder = root / "set";
+    fs::path victims = root / "victims";
     FolderState outside;
+    std::map<std::string, std::string> folders = {
+        {"{V}", victims.string()}, {"{O}", (root / "other").string()}, {"{B}", folder.string()}};
 
     RecoverySandbox()
     {
         fs::create_directories(folder);
         fs::create_directories(root / "other");
+        fs::create_directories(victims / "empty");
         writeBytes(root / "outside.txt", "outside");
         writeBytes(root / "other" / "T.DBF", "other table");
-        writeBytes(root / "other" / ".T.DBF.replacing", "LEXITRAK REPLACE 1\nPID 0\nSTATE undo\nT.DBF\t\t\n");
+        // A journal of a writer that no longer runs, naming a victim: an input
+        // may point to it.
+        writeBytes(root / "other" / ".T.DBF.replacing", "LEXITRAK REPLACE 2\nPID 999999999\nSTATE undo\nT.DBF\t\t\t\n" +
+                                                            (victims / "thesis.odt").string() + "\t\t\t\n");
+        for (const char* name : {"thesis.odt", "important.txt", "notes.txt", "DATA.DBF"})
+            writeBytes(victims / name, std::string("a victim's ") + name);
+        writeBytes(victims / ".important.txt.elsewhere.replacing", "a victim's file of a pointer's name");
+        writeBytes(victims / ".thesis.odt.old999999999_0", "a victim's file of a backup's name");
         outside = withoutFolder();
     }
     FolderState withoutFolder() const
@@ -280,10 +329,19 @@ struct RecoverySandbox {
 inline void checkRecovery(std::string_view data)
 {
     const detail::RecoverySandbox box;
+    const platform::ScopedScriptedPrompter told; // what is refused is named to the user
     const auto b0 = data.empty() ? 0 : static_cast<unsigned char>(data[0]);
     if (b0 < 0x80 || data.size() < 3) {
-        detail::layOut(box.folder, data, [](const std::string&) { return true; });
+        detail::layOut(
+            box.folder, data, [](const std::string&) { return true; }, box.folders);
+        const detail::FolderState before = detail::folderState(box.folder);
         box.recoverTwice();
+        const detail::FolderState after = detail::folderState(box.folder);
+        for (const auto& [name, state] : before) {
+            if (detail::writersOwn(name)) continue;
+            const auto it = after.find(name);
+            require(it != after.end() && it->second == state, "recovery changed or removed a file: " + name);
+        }
         return;
     }
     // A replacement killed before a step, then recovery.

@@ -12,11 +12,20 @@
 // the new group stays. The files may lie in several folders: the journal is
 // then kept beside the first, and each other folder holds a pointer to it, so
 // that recovering any of the folders deals with the whole group.
+//
+// A folder may come from anyone, and the journal is a file in it: recovery
+// trusts nothing it reads. It acts in another folder only when that folder
+// holds the pointer naming the journal, moves and removes only backups and
+// new files of its writer's names, removes a file at a member's name only when
+// it is the new file its writer made, and reads only plain files, up to a
+// bound. A journal or pointer it cannot use is left where it is and named to
+// the user once (through the prompter).
 
 #include "platform/SafeFile.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +44,18 @@ using StepHook = std::function<bool(int step)>;
 // a group in several folders names them in full. On an error the old group is
 // put back and the replacement files are removed.
 WriteResult replaceSet(const std::vector<SetMember>& members, const StepHook& beforeStep = {});
+
+struct NewContent {
+    std::filesystem::path target;     // the file of the group
+    std::optional<std::string> bytes; // its new content; none: the target goes
+};
+
+// Writes the new contents beside their targets and replaces the group with
+// them, as replaceSet() does; a group in several folders names them in full.
+// The journal is there before any new file is written, so that a writer killed
+// at any moment leaves nothing that the recovery of one of the folders does
+// not find, in every folder of the group.
+WriteResult writeSet(const std::vector<NewContent>& files, const StepHook& beforeStep = {});
 
 // Finishes or undoes the replacements in `folder` whose writer is no longer
 // running, and removes the temporary files that writers no longer running

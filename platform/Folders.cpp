@@ -1,7 +1,11 @@
 #include "platform/Folders.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -22,6 +26,11 @@ struct TempRemover {
         }
     }
 } g_tempRemover;
+
+// The lock a run holds on a file in its folder; the folder's name form.
+constexpr const char* kRunLock = ".lexitrak-run.lock";
+constexpr std::string_view kRunFolderPrefix = "lexitrak-";
+constexpr std::size_t kRunFolderSuffix = 6; // mkdtemp's XXXXXX
 
 fs::path executableFolder()
 {
@@ -71,11 +80,56 @@ fs::path tempFolder()
     std::error_code ec;
     fs::path base = fs::temp_directory_path(ec);
     if (ec) base = "/tmp";
-    std::string tmpl = (base / "lexitrak-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) // mkdtemp creates the folder with mode 0700
-        g_tempFolder = fs::path(made);
-    else g_tempFolder = base; // should not happen; keep the program usable
+    removeFoldersOfEndedRuns(base);
+    g_tempFolder = makeRunFolder(base);
+    if (g_tempFolder->empty()) g_tempFolder = base; // should not happen; keep the program usable
     return *g_tempFolder;
+}
+
+fs::path makeRunFolder(const fs::path& base)
+{
+    std::string tmpl = (base / (std::string(kRunFolderPrefix) + std::string(kRunFolderSuffix, 'X'))).string();
+    const char* made = mkdtemp(tmpl.data()); // with mode 0700
+    if (!made) return {};
+    const fs::path folder = made;
+    // The lock file is locked under another name and then given its own, so
+    // that no other start ever finds it unlocked while this run lives. The
+    // descriptor stays open (and the lock held) until the process ends.
+    const fs::path making = folder / ".lexitrak-run.making";
+    const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return folder;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(making.c_str(), (folder / kRunLock).c_str()) != 0) {
+        ::close(fd);
+        std::error_code ec;
+        fs::remove(making, ec);
+    }
+    return folder;
+}
+
+int removeFoldersOfEndedRuns(const fs::path& base)
+{
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != kRunFolderPrefix.size() + kRunFolderSuffix || !name.starts_with(kRunFolderPrefix)) continue;
+        const int dir = ::open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue; // not a folder, or a link
+        struct stat st {};
+        bool ours = ::fstat(dir, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 07777) == 0700;
+        const int lockFd = ours ? ::openat(dir, kRunLock, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1;
+        ::close(dir);
+        if (lockFd < 0) continue;
+        ours = ::fstat(lockFd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+        // Free: the run that held it has ended. Held while the folder goes.
+        if (ours && ::flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+            std::error_code removing;
+            fs::remove_all(it->path(), removing);
+            removed += !removing;
+        }
+        ::close(lockFd);
+    }
+    return removed;
 }
 
 bool canWriteIn(const fs::path& folder)

@@ -20,8 +20,19 @@ void setProgramFolder(const std::filesystem::path& folder);
 std::filesystem::path windowsFolder();
 
 // A folder private to this run (mode 0700), made on first use and removed when
-// the process ends normally.
+// the process ends normally. The run holds a lock on a file in it while it
+// lives; on first use the folders of runs that ended without removing theirs
+// (killed) are removed first.
 std::filesystem::path tempFolder();
+
+// Makes a folder "lexitrak-XXXXXX" in `base` for a run and locks it for as
+// long as this process lives; empty when it cannot be made.
+std::filesystem::path makeRunFolder(const std::filesystem::path& base);
+
+// Removes the folders of `base` made by makeRunFolder() whose runs ended:
+// only folders of that name form, not links, owned by this user, mode 0700,
+// holding the run's lock file, which no living run holds. Returns how many.
+int removeFoldersOfEndedRuns(const std::filesystem::path& base);
 
 // True when a new file can be made in `folder` (one is made and removed again):
 // false for a folder that is missing, read-only, on a read-only file system,

@@ -313,6 +313,8 @@ void SpellWordList::add(const std::vector<std::string>& words)
 
 std::vector<std::string> SpellWordList::PrefixWords(std::string_view prefix) const
 {
+    // Half a character begins no word (and must not be read as no character).
+    if (!text::isValidUtf8(prefix)) return {};
     const std::string key = upper(prefix);
     std::vector<std::string> out;
     for (auto it = std::lower_bound(words_.begin(), words_.end(), key); it != words_.end() && it->starts_with(key);

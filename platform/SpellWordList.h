@@ -31,7 +31,8 @@ public:
     const std::string& notice() const { return notice_; }
 
     // The words that begin with `prefix` (compared in upper case), in upper
-    // case, sorted, each once.
+    // case, sorted, each once; none for a prefix that is not whole UTF-8
+    // characters.
     std::vector<std::string> PrefixWords(std::string_view prefix) const;
 
     // The word-list file of a spelling dictionary named as the speller lists

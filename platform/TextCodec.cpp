@@ -320,6 +320,35 @@ bool cp1252Holds(char32_t cp)
 
 } // namespace
 
+namespace {
+
+// Whether a character of two UTF-8 bytes is one that text is likely to hold:
+// Latin letters, Greek, Cyrillic, Armenian, Hebrew, Arabic, combining marks.
+// The C1 controls, phonetic letters and the scripts from Syriac on are rare,
+// while a cp1252 letter followed by cp1252 punctuation makes such pairs
+// ("\u00DF\u201C" is DF 93, U+07D3).
+bool likelyPair(char32_t cp) { return (cp >= 0xA0 && cp < 0x250) || (cp >= 0x300 && cp < 0x700); }
+
+// Weighs the evidence of bytes without a byte-order mark that hold pairs
+// of bytes that are UTF-8 characters: a character of three or four bytes, or
+// a pair that is a likely one, makes them UTF-8 (a stray byte among them is
+// a fault to report); pairs that are only rare characters are taken for the
+// cp1252 letters and punctuation they are there.
+bool moreLikeCp1252(std::string_view bytes)
+{
+    std::size_t likely = 0, rare = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        char32_t cp = 0;
+        const std::size_t len = static_cast<unsigned char>(bytes[i]) < 0x80 ? 1 : decodeOne(bytes, i, cp);
+        if (len > 2 || (len == 2 && likelyPair(cp))) ++likely;
+        else if (len == 2) ++rare;
+        i += len > 1 ? len : 1;
+    }
+    return likely == 0 && rare > 0;
+}
+
+} // namespace
+
 DecodedText decodeTextDetecting(std::string_view bytes)
 {
     DecodedText out;
@@ -335,9 +364,8 @@ DecodedText decodeTextDetecting(std::string_view bytes)
         out.byteOrderMark = false;
         out.encoding = "utf-8";
         decodeUtf8(bytes, out);
-        if (out.utf8Sequences == 0 && !out.strays.empty()) { // no sign of UTF-8 at all
-            out = {cp1252ToUtf8(bytes), "cp1252", false, {}, 0};
-        }
+        if ((out.utf8Sequences == 0 && !out.strays.empty()) || moreLikeCp1252(bytes))
+            out = {cp1252ToUtf8(bytes), "cp1252", false, {}, out.utf8Sequences};
     }
     return out;
 }

@@ -76,13 +76,17 @@ struct DecodedText {
     // Bytes that are no character in `encoding`: in UTF-8 each is read as its
     // cp1252 character, elsewhere as U+FFFD.
     std::vector<StrayBytes> strays;
-    std::size_t utf8Sequences = 0; // characters of two bytes or more read as UTF-8
+    // Characters of two bytes or more read as UTF-8; in a text read as cp1252
+    // on evidence, the bytes that would have been such characters.
+    std::size_t utf8Sequences = 0;
 };
 
 // Decides the encoding on the evidence of the bytes: a byte-order mark names
-// UTF-8, UTF-16 LE or UTF-16 BE; bytes with a character of several UTF-8
-// bytes are UTF-8 (and any bytes that do not fit are strays); other bytes
-// above 0x7F are cp1252.
+// UTF-8, UTF-16 LE or UTF-16 BE; bytes with characters of several UTF-8 bytes
+// are UTF-8 (and any bytes that do not fit are strays), unless every such
+// character would be a rare one of two bytes (as "\u00DF\u201C", DF 93,
+// would be U+07D3): a cp1252 letter and punctuation are far likelier; other
+// bytes above 0x7F are cp1252.
 DecodedText decodeTextDetecting(std::string_view bytes);
 
 // Reads the bytes in the encoding named: "utf-8", "utf-16" (its byte-order

@@ -467,6 +467,23 @@ TEST(KwicSort, KeywordAndBeforeByNearestWordFirst)
     EXPECT_EQ(shownRecNos(l), (std::vector<std::int64_t>{4, 1, 2, 3}));
 }
 
+// A word written with a typographic apostrophe or a decomposed letter is the
+// word counted with "'" or the composed letter: its rows sort as one keyword,
+// the text after deciding.
+TEST(KwicSort, SpellingsOfOneWordSortAsOneKeyword)
+{
+    KwicList l({}, {"T"});
+    l.Add(row(1, "", "l'\u00E9quipe", "zz"));
+    l.Add(row(2, "", "L\u2019\u00E9quipe", "aa"));
+    l.Add(row(3, "", "L'\u00C9QUIPE", "mm"));
+    l.Add(row(4, "", "cafe\u0301", "b"));
+    l.Add(row(5, "", "CAF\u00C9", "a"));
+    l.Add(row(6, "", "don\u02BCt", "b"));
+    l.Add(row(7, "", "DON'T", "a"));
+    l.Sort(2);
+    EXPECT_EQ(shownRecNos(l), (std::vector<std::int64_t>{5, 4, 7, 6, 2, 3, 1}));
+}
+
 TEST(KwicSort, NumericValuesCompareAsNumbers)
 {
     // Items: 3 "Keyword & AGE", 4 "Keyword & SEX", 5 "AGE & Keyword", 6 "SEX & Keyword".

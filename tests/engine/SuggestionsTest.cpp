@@ -91,6 +91,30 @@ TEST(SuggestWords, PrefixByWordLength)
     EXPECT_TRUE(sink.synonymGroups.empty()); // thesaurus disabled
 }
 
+TEST(Suggestions, PrefixesAreCutByCharacters)
+{
+    // Words with letters of two bytes: counted and cut by characters, never
+    // in the middle of one.
+    const struct {
+        const char* word;
+        const char* prefix;
+    } cases[] = {
+        {"GR\u00DCSSE", "GR\u00DCSS"},          // 6 characters in 7 bytes: 1 cut, not 2
+        {"GR\u00DC\u00DFE", "GR\u00DC\u00DFE"}, // 5 characters: nothing cut
+        {"CAF\u00C9S", "CAF\u00C9S"},           // 5 characters in 6 bytes
+        {"R\u00C9SUM\u00C9S", "R\u00C9SUM"},    // 7 characters: 2 cut, not 2 bytes
+        {"\u00C9T\u00C9", "\u00C9T\u00C9"},     // 3 characters
+        {"WALKING", "WALKI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        Fakes f;
+        RecordingSink sink;
+        engine::SuggestWords({{"TOP", "", true}, {c.word, "TOP", false}}, f.sources(false), sink);
+        EXPECT_EQ(f.prefixAsked, (std::vector<std::string>{c.prefix}));
+    }
+}
+
 TEST(SuggestWords, SynonymsCountedPerCategoryMostFrequentFirst)
 {
     Fakes f;

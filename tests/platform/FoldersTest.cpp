@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -62,4 +65,80 @@ TEST(SafeFile, ReplacesWholeOrNotAtAll)
     EXPECT_FALSE(bad.ok);
     EXPECT_FALSE(bad.error.empty());
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+namespace {
+
+// A run's folder as makeRunFolder() leaves it, then changed by `change`.
+fs::path runFolder(const fs::path& base, const std::string& name)
+{
+    const fs::path folder = base / name;
+    fs::create_directories(folder / "inner");
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(folder / ".lexitrak-run.lock") << "";
+    std::ofstream(folder / "inner" / "work.txt") << "work";
+    return folder;
+}
+
+} // namespace
+
+TEST(Folders, TheFoldersOfRunsThatEndedAreRemovedAndNothingElse)
+{
+    const fs::path base = folders::tempFolder() / "runs";
+    fs::remove_all(base);
+    fs::create_directories(base / "elsewhere");
+    runFolder(base, "lexitrak-endedA");
+    // A run that lives holds its lock (a lock of another open file is as another process's).
+    const fs::path living = folders::makeRunFolder(base);
+    ASSERT_FALSE(living.empty());
+    // Not ours to remove: no lock file, another mode, a link, a file, other names.
+    runFolder(base, "lexitrak-nolock");
+    fs::remove(base / "lexitrak-nolock" / ".lexitrak-run.lock");
+    fs::permissions(runFolder(base, "lexitrak-opened"),
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, fs::perm_options::replace);
+    runFolder(base, "lexitrak-lnlock");
+    fs::remove(base / "lexitrak-lnlock" / ".lexitrak-run.lock");
+    std::ofstream(base / "elsewhere" / "lockfile") << "";
+    fs::create_symlink(base / "elsewhere" / "lockfile", base / "lexitrak-lnlock" / ".lexitrak-run.lock");
+    runFolder(base / "elsewhere", "lexitrak-target");
+    fs::create_symlink(base / "elsewhere" / "lexitrak-target", base / "lexitrak-linked");
+    std::ofstream(base / "lexitrak-afileA") << "a file";
+    runFolder(base, "lexitrak-longer-name");
+    runFolder(base, "other-ended");
+
+    EXPECT_EQ(folders::removeFoldersOfEndedRuns(base), 1);
+    EXPECT_FALSE(fs::exists(base / "lexitrak-endedA"));
+    for (const char* kept : {"lexitrak-nolock", "lexitrak-opened", "lexitrak-lnlock", "lexitrak-linked",
+                             "lexitrak-afileA", "lexitrak-longer-name", "other-ended", "elsewhere/lexitrak-target",
+                             "elsewhere/lexitrak-target/inner/work.txt", "elsewhere/lockfile"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(base / kept))) << kept;
+    EXPECT_TRUE(fs::exists(living / ".lexitrak-run.lock")) << "the folder of a living run went";
+}
+
+TEST(Folders, AKilledRunsFolderGoesAtTheNextStart)
+{
+    const fs::path base = folders::tempFolder() / "killed runs";
+    fs::remove_all(base);
+    fs::create_directories(base);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string made = folders::makeRunFolder(base).string() + "\n";
+        (void)!::write(pipeFds[1], made.data(), made.size());
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string made;
+    char c = 0;
+    while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') made += c;
+    ::close(pipeFds[0]);
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(folders::removeFoldersOfEndedRuns(base), 0) << "the folder of a living run went";
+    EXPECT_TRUE(fs::exists(made));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(folders::removeFoldersOfEndedRuns(base), 1);
+    EXPECT_FALSE(fs::exists(made));
 }

@@ -46,6 +46,9 @@ TEST(SpellWordList, WordFormsExpandedFromTheAffixFile)
     EXPECT_EQ(words.PrefixWords("kind"), (std::vector<std::string>{"KIND", "KINDNESS"}));
     EXPECT_TRUE(words.PrefixWords("1").empty());
     EXPECT_EQ(words.PrefixWords("caf"), (std::vector<std::string>{"CAFÉ", "CAFÉS"}));
+    // Half a character begins no word: not every word, nor those without it.
+    for (const char* half : {"\xC3", "caf\xC3", "CAF\xC3"}) EXPECT_TRUE(words.PrefixWords(half).empty()) << half;
+    EXPECT_EQ(words.PrefixWords("caf\u00E9s"), (std::vector<std::string>{"CAFÉS"}));
 }
 
 TEST(SpellWordList, UpperCaseKeepsEachCharacter)

@@ -3,6 +3,7 @@
 // one, never a mix, once the next start has put things right.
 #include "common/TestFiles.h"
 #include "platform/FileSet.h"
+#include "platform/Prompter.h"
 #include "platform/SafeFile.h"
 #include "tools/lexitrak-host/HostImport.h"
 
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -113,35 +115,84 @@ TEST(ReplaceSet, AJournalMovesNothingElsewhereButTheBackupsAndNewFilesOfItsWrite
 {
     // A journal left by a writer no longer running, naming files of another
     // folder: only the backup and the new file of that writer's own names are
-    // acted on there; a journal naming any other file there is left alone.
+    // acted on there, and only when that folder holds the pointer naming the
+    // journal; a journal naming any other file there is left alone.
     long dead = 4000000;
     while (::kill(static_cast<pid_t>(dead), 0) == 0) ++dead;
     const std::string pid = std::to_string(dead);
-    const fs::path dir = freshFolder(), elsewhere = freshFolder("elsewhere");
+    const fs::path elsewhere = freshFolder("elsewhere");
     const struct {
         std::string backup, replacement;
-        bool undone;
+        bool pointer, undone;
     } cases[] = {
-        {".B.DAT.old" + pid + "_1", ".B.DAT.tmp" + pid + "_4", true},
-        {"victim", "", false},                          // not a backup of this writer
-        {".B.DAT.old1_1", "", false},                   // another writer's number
-        {".B.DAT.old" + pid + "_1", "precious", false}, // a new file not of this writer
+        {".B.DAT.old" + pid + "_1", ".B.DAT.tmp" + pid + "_4", true, true},
+        {".B.DAT.old" + pid + "_1", ".B.DAT.tmp" + pid + "_4", false, false}, // no pointer to the journal there
+        {"victim", "", true, false},                                          // not a backup of this writer
+        {".B.DAT.old1_1", "", true, false},                                   // another writer's number
+        {".B.DAT.old" + pid + "_1", "precious", true, false},                 // a new file not of this writer
     };
+    platform::ScopedScriptedPrompter script; // told of the journals refused
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.backup + " " + c.replacement);
-        writeAll(elsewhere / "B.DAT", "new b");
+        SCOPED_TRACE(c.backup + " " + c.replacement + (c.pointer ? "" : ", no pointer"));
+        // (A.DAT, the set's first file, had no old file and goes.)
+        const fs::path dir = freshFolder("journal of " + c.backup + c.replacement + (c.pointer ? "" : " alone"));
+        writeAll(elsewhere / "B.DAT", "new b"); // the new file, moved in
         writeAll(elsewhere / c.backup, "old b");
         if (!c.replacement.empty()) writeAll(elsewhere / c.replacement, "kept?");
-        writeAll(dir / ".A.DAT.replacing", "LEXITRAK REPLACE 1\nPID " + pid + "\nSTATE undo\n" +
+        struct stat st {};
+        ASSERT_EQ(::stat((elsewhere / "B.DAT").c_str(), &st), 0);
+        const std::string newFile = std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+                                    std::to_string(st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec);
+        writeAll(dir / ".A.DAT.replacing", "LEXITRAK REPLACE 2\nPID " + pid + "\nSTATE undo\nA.DAT\t\t\t\n" +
                                                (elsewhere / "B.DAT").string() + "\t" + c.backup + "\t" + c.replacement +
-                                               "\n");
+                                               "\t" + (c.replacement.empty() ? "" : newFile) + "\n");
+        if (c.pointer)
+            writeAll(elsewhere / ".B.DAT.elsewhere.replacing",
+                     "LEXITRAK REPLACE 2\nJOURNAL " + (dir / ".A.DAT.replacing").string() + "\n");
         platform::files::recoverFolder(dir);
         EXPECT_EQ(testfiles::readBytes(elsewhere / "B.DAT"), c.undone ? "old b" : "new b");
         EXPECT_EQ(fs::exists(elsewhere / c.backup), !c.undone);
-        if (!c.replacement.empty()) EXPECT_EQ(fs::exists(elsewhere / c.replacement), !c.undone);
+        if (!c.replacement.empty()) {
+            EXPECT_EQ(fs::exists(elsewhere / c.replacement), !c.undone);
+        }
+        EXPECT_EQ(fs::exists(dir / ".A.DAT.replacing"), !c.undone) << "a refused journal is left where it is";
+        EXPECT_EQ(fs::exists(elsewhere / ".B.DAT.elsewhere.replacing"), c.pointer && !c.undone);
         fs::remove_all(elsewhere);
         fs::create_directories(elsewhere);
-        fs::remove(dir / ".A.DAT.replacing");
+    }
+    EXPECT_EQ(script->count("warning"), 4);
+}
+
+TEST(ReplaceSet, AnImportLeavesAPlantedJournalAndTheFileItNamesAlone)
+{
+    // The import recovers the table's folder first: a journal planted there
+    // (of either version) naming a file of another folder is named to the
+    // user and changes nothing; the import, whose own journal would take its
+    // name, stops and says so.
+    long dead = 4000000;
+    while (::kill(static_cast<pid_t>(dead), 0) == 0) ++dead;
+    for (const int version : {1, 2}) {
+        SCOPED_TRACE("journal version " + std::to_string(version));
+        const fs::path dir = freshFolder("planted " + std::to_string(version)),
+                       elsewhere = freshFolder("victims " + std::to_string(version));
+        writeAll(elsewhere / "thesis.odt", "my thesis");
+        writeAll(dir / "s.csv", "ID,ANSWER\n1,fine\n");
+        const std::string journal = "LEXITRAK REPLACE " + std::to_string(version) + "\nPID " + std::to_string(dead) +
+                                    "\nSTATE undo\n" + (elsewhere / "thesis.odt").string() +
+                                    (version == 1 ? "\t\t\n" : "\t\t\t\n");
+        writeAll(dir / ".S.DBF.replacing", journal);
+        platform::ScopedScriptedPrompter script;
+        try {
+            host::importTable({dir / "s.csv", dir / "S.DBF", {"ANSWER"}, {}, false});
+            ADD_FAILURE() << "the import wrote over the planted journal";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find(".S.DBF.replacing"), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(dir / "S.DBF"));
+        EXPECT_EQ(testfiles::readBytes(elsewhere / "thesis.odt"), "my thesis");
+        EXPECT_EQ(testfiles::readBytes(dir / ".S.DBF.replacing"), journal);
+        ASSERT_EQ(script->count("warning"), 1);
+        EXPECT_NE(script->lastText().find(dir.string()), std::string::npos) << script->lastText();
     }
 }
 

@@ -39,7 +39,8 @@ std::vector<CsvRow> parseCsv(std::string_view text, char delimiter, std::vector<
                     quoted = false;
                 }
             } else {
-                if (c == '\n') ++line;
+                // CR, LF and CR LF each end a line, as everywhere a place is named.
+                if (c == '\r' || (c == '\n' && (i == 0 || text[i - 1] != '\r'))) ++line;
                 field += c;
             }
             continue;
@@ -72,8 +73,33 @@ std::vector<CsvRow> parseCsv(std::string_view text, char delimiter, std::vector<
 
 char guessDelimiter(std::string_view text)
 {
-    const std::string_view first = text.substr(0, text.find_first_of("\r\n"));
-    return first.find('\t') != std::string_view::npos && first.find(',') == std::string_view::npos ? '\t' : ',';
+    // The header row, quoted names and all: the delimiter that occurs most
+    // often outside quotes; on a tie, the first of the order below.
+    constexpr std::string_view kCandidates = ",;\t|";
+    std::size_t counts[kCandidates.size()] = {};
+    bool quoted = false;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    for (const char c : text) {
+        if (c == '"') quoted = !quoted;
+        else if (!quoted && (c == '\r' || c == '\n')) break;
+        else if (!quoted)
+            if (const std::size_t k = kCandidates.find(c); k != std::string_view::npos) ++counts[k];
+    }
+    std::size_t best = 0;
+    for (std::size_t k = 1; k < kCandidates.size(); ++k)
+        if (counts[k] > counts[best]) best = k;
+    return kCandidates[best];
+}
+
+std::string delimiterName(char delimiter)
+{
+    switch (delimiter) {
+    case ',': return "commas";
+    case ';': return "semicolons";
+    case '\t': return "tabs";
+    case '|': return "pipes (|)";
+    default: return std::string("\"") + delimiter + "\"";
+    }
 }
 
 } // namespace host

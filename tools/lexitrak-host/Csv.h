@@ -23,7 +23,12 @@ using CsvRow = std::vector<std::string>;
 std::vector<CsvRow> parseCsv(std::string_view text, char delimiter = ',',
                              std::vector<std::vector<std::size_t>>* fieldLines = nullptr);
 
-// Tab when the first line holds tabs and no commas, else comma.
+// The delimiter of the header row (the first record): of comma, semicolon,
+// tab and pipe the one it holds most often outside quotes; comma on a tie or
+// when it holds none.
 char guessDelimiter(std::string_view text);
+
+// "commas", "semicolons", "tabs", "pipes (|)".
+std::string delimiterName(char delimiter);
 
 } // namespace host

@@ -38,6 +38,7 @@ struct Data {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::vector<Origin>> origins; // of each cell of `rows`
     std::string encoding;                     // that the data was read in (one file)
+    bool utf8OnEvidence = false;              // read as UTF-8 for its bytes, not by a mark or a name
 };
 
 // The table's code page: cp1252, or UTF-8 when the user asks for it.
@@ -98,10 +99,25 @@ std::vector<std::string> strayPlaces(const platform::text::DecodedText& d)
     return places;
 }
 
+// What a stray is called: a byte, or in UTF-16 a unit of two bytes.
+std::string strays(const platform::text::DecodedText& d, const char* verbOne, const char* verbMany)
+{
+    const bool units = d.encoding.starts_with("utf-16");
+    return plural(d.strays.size(), units ? "unit of two bytes" : "byte", units ? "units of two bytes" : "bytes") + " " +
+           (d.strays.size() == 1 ? verbOne : verbMany);
+}
+
+// How a data file was read.
+struct Reading {
+    std::string encoding;
+    bool onEvidence = false;      // decided by its bytes, with no byte-order mark
+    bool pairsOutweighed = false; // read as cp1252 though some bytes pair as UTF-8 characters
+};
+
 // The text of a data file in the encoding named, or decided on the evidence
 // of its bytes. Throws when the evidence does not decide it; `notes` tells
 // what the user should know of the reading.
-std::string readText(const fs::path& file, const std::string& encoding, std::string& encodingRead,
+std::string readText(const fs::path& file, const std::string& encoding, Reading& reading,
                      std::vector<std::string>& notes)
 {
     namespace text = platform::text;
@@ -109,14 +125,16 @@ std::string readText(const fs::path& file, const std::string& encoding, std::str
     text::DecodedText d;
     if (encoding.empty()) {
         d = text::decodeTextDetecting(bytes);
+        reading.onEvidence = !d.byteOrderMark;
+        reading.pairsOutweighed = d.encoding == "cp1252" && d.utf8Sequences > 0;
         if (!d.strays.empty()) {
             const std::vector<std::string> places = strayPlaces(d);
             const bool utf8 = d.encoding == "utf-8";
             throw std::runtime_error(
                 file.string() + " is " + d.encoding + (d.byteOrderMark ? " (by its byte-order mark)" : "") +
-                " but for " + plural(d.strays.size(), "byte that is", "bytes that are") +
-                " not: " + listed(places, d.strays.size()) + ". Nothing was written. Correct " +
-                (d.strays.size() == 1 ? "it" : "them") + ", or name the file's encoding: " +
+                " but for " + strays(d, "that is", "that are") + " not: " + listed(places, d.strays.size()) +
+                ". Nothing was written. Correct " + (d.strays.size() == 1 ? "it" : "them") +
+                ", or name the file's encoding: " +
                 (utf8 ? "--encoding utf-8 reads each such byte as its cp1252 character, --encoding cp1252 reads "
                         "the whole file as cp1252"
                       : "--encoding " + d.encoding + " reads each such byte as the character U+FFFD") +
@@ -134,14 +152,32 @@ std::string readText(const fs::path& file, const std::string& encoding, std::str
                                      "and the other code pages of one byte a character, as windows-1250)");
         d = std::move(*r);
         if (!d.strays.empty()) {
-            notes.push_back(file.string() + ": " + plural(d.strays.size(), "byte is", "bytes are") + " not " +
-                            d.encoding + " and " + (d.strays.size() == 1 ? "was" : "were") + " read as " +
+            notes.push_back(file.string() + ": " + strays(d, "is", "are") + " not " + d.encoding + " and " +
+                            (d.strays.size() == 1 ? "was" : "were") + " read as " +
                             (d.encoding == "utf-8" ? "cp1252 characters" : "U+FFFD") + ": " +
                             listed(strayPlaces(d), d.strays.size()) + ".");
         }
     }
-    encodingRead = d.encoding;
+    reading.encoding = d.encoding;
     return std::move(d.text);
+}
+
+// For a refusal of characters the table cannot hold: those of a file read
+// as UTF-8 on the evidence of its bytes came from bytes that may as well be
+// cp1252 characters.
+std::string readingHint(const Data& data)
+{
+    if (!data.utf8OnEvidence) return {};
+    return " The data was read as UTF-8 for its bytes, and each of these characters came from several of them: if "
+           "the file is in cp1252, import it again with --encoding cp1252.";
+}
+
+// Why a file was read as cp1252 (a note), when it was decided by its bytes.
+std::string cp1252Reason(const Reading& reading)
+{
+    return reading.pairsOutweighed
+               ? "the only pairs of its bytes that UTF-8 would read as one character would be rare ones"
+               : "it holds no UTF-8 character";
 }
 
 Data readFolder(const fs::path& folder, const std::vector<std::string>& textColumns, const std::string& encoding,
@@ -156,30 +192,70 @@ Data readFolder(const fs::path& folder, const std::vector<std::string>& textColu
     Data data;
     data.columns = {"FILE", textColumns.empty() ? std::string("TEXT") : textColumns.front()};
     std::vector<std::string> legacy; // files read as cp1252 for want of UTF-8
+    bool outweighed = false;
     for (const fs::path& f : files) {
-        std::string read;
+        Reading read;
         data.rows.push_back({f.stem().string(), readText(f, encoding, read, notes)});
         const std::string name = f.filename().string();
         data.origins.push_back({{name, 0}, {name, 1}});
-        if (encoding.empty() && read == "cp1252") legacy.push_back(name);
+        if (encoding.empty() && read.encoding == "cp1252") legacy.push_back(name);
+        outweighed = outweighed || read.pairsOutweighed;
+        data.utf8OnEvidence = data.utf8OnEvidence || (read.onEvidence && read.encoding == "utf-8");
     }
     if (!legacy.empty())
-        notes.push_back(plural(legacy.size(), "file was", "files were") +
-                        " read as cp1252: " + listed(legacy, legacy.size()) +
-                        " (no UTF-8 character in them). If they are in another encoding, import again with "
-                        "--encoding NAME.");
+        notes.push_back(
+            plural(legacy.size(), "file was", "files were") + " read as cp1252: " + listed(legacy, legacy.size()) +
+            (outweighed ? " (the only pairs of their bytes that UTF-8 would read as one character would be rare ones)"
+                        : " (no UTF-8 character in them)") +
+            ". If they are in another encoding, import again with --encoding NAME.");
     return data;
 }
 
-Data readDelimited(const fs::path& file, const std::string& encoding, std::vector<std::string>& notes)
+// Whether each non-empty cell is a number, and some are written with a
+// decimal comma: "3,5", "-12", "0,25".
+bool decimalCommaColumn(const std::vector<std::vector<std::string>>& rows, std::size_t c)
 {
+    bool comma = false, any = false;
+    for (const auto& row : rows) {
+        std::string_view v = row[c];
+        if (v.empty()) continue;
+        any = true;
+        if (v.front() == '-' || v.front() == '+') v.remove_prefix(1);
+        const std::size_t at = v.find(',');
+        const auto digits = [](std::string_view d) {
+            return !d.empty() && std::all_of(d.begin(), d.end(), [](char x) { return x >= '0' && x <= '9'; });
+        };
+        if (at == std::string_view::npos ? !digits(v) : !digits(v.substr(0, at)) || !digits(v.substr(at + 1)))
+            return false;
+        comma = comma || at != std::string_view::npos;
+    }
+    return any && comma;
+}
+
+Data readDelimited(const ImportOptions& options, std::vector<std::string>& notes)
+{
+    const fs::path& file = options.source;
+    const std::string& encoding = options.encoding;
     Data data;
-    const std::string text = readText(file, encoding, data.encoding, notes);
+    Reading read;
+    const std::string text = readText(file, encoding, read, notes);
+    data.encoding = read.encoding;
+    data.utf8OnEvidence = read.onEvidence && read.encoding == "utf-8";
     if (encoding.empty() && data.encoding == "cp1252")
-        notes.push_back(file.string() + " was read as cp1252: it holds no UTF-8 character. If it is in another "
-                                        "encoding, import it again with --encoding NAME.");
+        notes.push_back(file.string() + " was read as cp1252: " + cp1252Reason(read) +
+                        ". If it is in another encoding, import it again with --encoding NAME.");
+    if (text.starts_with("\xEF\xBB\xBF"))
+        notes.push_back(file.string() + " begins with a second byte-order mark (U+FEFF), which was dropped from the "
+                                        "first column's name.");
     const std::string ext = upper(file.extension().string());
-    const char delimiter = ext == ".TSV" || ext == ".TAB" ? '\t' : guessDelimiter(text);
+    const char delimiter = options.delimiter                ? options.delimiter
+                           : ext == ".TSV" || ext == ".TAB" ? '\t'
+                                                            : guessDelimiter(text);
+    notes.push_back(file.string() + ": the fields were taken as separated by " + delimiterName(delimiter) +
+                    (options.delimiter                ? " (as named)"
+                     : ext == ".TSV" || ext == ".TAB" ? " (by the file's extension)"
+                                                      : " (found in the first row; name another with --delimiter)") +
+                    ".");
     std::vector<std::vector<std::size_t>> lines;
     std::vector<CsvRow> rows = parseCsv(text, delimiter, &lines);
     for (std::size_t r = rows.size(); r-- > 0;)
@@ -210,6 +286,16 @@ Data readDelimited(const fs::path& file, const std::string& encoding, std::vecto
             origins.push_back({std::string(), c < lines[r].size() ? lines[r][c] : lines[r].back()});
         data.origins.push_back(std::move(origins));
     }
+    // Where a semicolon separates the fields, a comma may mark the decimals:
+    // a column of such numbers is read as numbers (text columns as they are).
+    if (delimiter == ';')
+        for (std::size_t c = 0; c < data.columns.size(); ++c) {
+            const bool text = std::any_of(options.textColumns.begin(), options.textColumns.end(),
+                                          [&](const std::string& t) { return upper(t) == upper(data.columns[c]); });
+            if (text || !decimalCommaColumn(data.rows, c)) continue;
+            for (auto& row : data.rows) std::replace(row[c].begin(), row[c].end(), ',', '.');
+            notes.push_back("The column " + data.columns[c] + " holds numbers with a decimal comma: read as numbers.");
+        }
     return data;
 }
 
@@ -486,7 +572,7 @@ ImportResult importTable(const ImportOptions& options)
     ImportResult result;
     const Data data = fs::is_directory(options.source)
                           ? readFolder(options.source, options.textColumns, options.encoding, result.notes)
-                          : readDelimited(options.source, options.encoding, result.notes);
+                          : readDelimited(options, result.notes);
     result.encoding = data.encoding;
     std::set<std::size_t> textCols, codedCols;
     for (const std::string& t : options.textColumns)
@@ -512,7 +598,8 @@ ImportResult importTable(const ImportOptions& options)
         if (!options.acceptLoss)
             throw std::runtime_error(lossText(loss, codePage) +
                                      ". Nothing was written. Add --utf8 to make a table whose texts are UTF-8, which "
-                                     "holds every character, or --accept-loss to store each of them as \"?\".");
+                                     "holds every character, or --accept-loss to store each of them as \"?\"." +
+                                     readingHint(data));
         result.notes.push_back(lossText(loss, codePage) + "; each was stored as \"?\".");
     }
     if (options.utf8Table)

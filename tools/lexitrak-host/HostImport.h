@@ -30,6 +30,9 @@ struct ImportOptions {
     // Called before each step of replacing the files (tests: false stops
     // there, as a kill would).
     std::function<bool(int step)> beforeReplaceStep{};
+    // What separates the fields of a delimited file (',', ';', '\t' or '|');
+    // 0: a tab for a .tsv or .tab file, else the one found in the first row.
+    char delimiter = 0;
 };
 
 struct ImportedField {

@@ -1,6 +1,6 @@
 // lexitrak-host: a stand-in for the statistics host that starts Lexitrak.
 //   lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--encoding NAME]
-//                        [--utf8] [--accept-loss] [--replace]
+//                        [--delimiter comma|semicolon|tab|pipe] [--utf8] [--accept-loss] [--replace]
 //   lexitrak-host import FOLDER TABLE.DBF [--text NAME] [--encoding NAME] [--utf8] [--accept-loss] [--replace]
 //   lexitrak-host run TABLE.DBF TEXTFIELD... [/ VARIABLE...]
 #include "platform/Folders.h"
@@ -17,7 +17,7 @@ namespace {
 const char* const kUsage =
     "Usage:\n"
     "  lexitrak-host import DATA.csv TABLE.DBF --text FIELD... [--coded FIELD...] [--encoding NAME]\n"
-    "                       [--utf8] [--accept-loss] [--replace]\n"
+    "                       [--delimiter comma|semicolon|tab|pipe] [--utf8] [--accept-loss] [--replace]\n"
     "      Makes a table from a CSV or TSV file whose first row names the columns: the --text\n"
     "      columns become memo fields, the --coded columns codes 1, 2, ... with value labels (numbers\n"
     "      coded in numeric order, before other values), numeric columns numeric fields, the rest\n"
@@ -28,6 +28,9 @@ const char* const kUsage =
     "    The data's encoding is taken from its byte-order mark (UTF-8, UTF-16), else UTF-8, else cp1252\n"
     "    when it holds no UTF-8 character; bytes that do not fit stop the import, listed by line.\n"
     "    --encoding NAME reads it as utf-8, utf-16, utf-16le, utf-16be, cp1252, latin1, cp437, cp850, ...\n"
+    "    The fields of DATA are separated by the comma, semicolon, tab or pipe its first row holds most\n"
+    "    (a tab in a .tsv or .tab file); --delimiter comma|semicolon|tab|pipe names it. In a semicolon\n"
+    "    file, columns of numbers written with a decimal comma (3,5) are read as numbers.\n"
     "    Characters the table's code page (cp1252) cannot hold stop the import, listed by line;\n"
     "    --utf8 makes a table whose texts are UTF-8 (with TABLE.CPG beside it), which holds them all;\n"
     "    --accept-loss stores them as \"?\".\n"
@@ -47,7 +50,16 @@ int import(const std::vector<std::string>& args)
         else if (args[i] == "--replace") options.replace = true;
         else if (args[i] == "--accept-loss") options.acceptLoss = true;
         else if (args[i] == "--utf8") options.utf8Table = true;
-        else if (args[i] == "--encoding") {
+        else if (args[i] == "--delimiter") {
+            const std::string d = i + 1 < args.size() ? args[++i] : std::string();
+            if (d == "," || d == "comma") options.delimiter = ',';
+            else if (d == ";" || d == "semicolon") options.delimiter = ';';
+            else if (d == "\t" || d == "\\t" || d == "tab") options.delimiter = '\t';
+            else if (d == "|" || d == "pipe") options.delimiter = '|';
+            else
+                throw std::runtime_error("Name the delimiter after --delimiter: comma, semicolon, tab or pipe\n" +
+                                         std::string(kUsage));
+        } else if (args[i] == "--encoding") {
             if (i + 1 >= args.size() || args[i + 1].empty())
                 throw std::runtime_error("Name the encoding after --encoding\n" + std::string(kUsage));
             options.encoding = args[++i];

@@ -347,13 +347,23 @@ TEST_F(MoveSinkFileSet, KilledAtRandomMomentsBothFilesAreOldOrBothNew)
 // leaves both files old or both new.
 class MoveSinkTwoFolders : public MoveSinkFileSet {
 protected:
-    // Recovers one folder, then checks; then the other, and checks that
+    // Recovers one folder, then checks that both are whole and, with
+    // `wholeAfterOne`, that no hidden file is left in either (what the writer
+    // left in the other folder goes as well); then the other, and checks that
     // nothing is left over.
-    void recoverAndCheck(const fs::path& root, bool exclusionFolderFirst, const Files& oldSet, const Files& newSet)
+    void recoverAndCheck(const fs::path& root, bool exclusionFolderFirst, const Files& oldSet, const Files& newSet,
+                         bool wholeAfterOne = true)
     {
         platform::files::recoverFolder(exclusionFolderFirst ? root / "stop" : root);
-        const Files now = visible(snapshot(root));
-        EXPECT_TRUE(now == visible(oldSet) || now == visible(newSet)) << "one folder's moves without the other's";
+        const Files now = snapshot(root);
+        EXPECT_TRUE(visible(now) == visible(oldSet) || visible(now) == visible(newSet))
+            << "one folder's moves without the other's";
+        if (wholeAfterOne) {
+            std::string hidden;
+            for (const auto& [name, bytes] : now)
+                if (!oldSet.count(name) && !newSet.count(name)) hidden += " " + name;
+            EXPECT_TRUE(now == oldSet || now == newSet) << "a hidden file left in the folder not recovered:" << hidden;
+        }
         platform::files::recoverFolder(exclusionFolderFirst ? root : root / "stop");
         const Files all = snapshot(root);
         EXPECT_TRUE(all == oldSet || all == newSet) << "files left over";
@@ -403,7 +413,9 @@ TEST_F(MoveSinkTwoFolders, StoppedBeforeAnyStepEitherFolderRecoversTheWholeSet)
                 EXPECT_EQ(snapshot(f->root), newSet);
                 break;
             }
-            recoverAndCheck(f->root, exclusionFolderFirst, oldSet, newSet);
+            // Stopped before its last step, the journal's removal, the set
+            // is known only in the journal's folder.
+            recoverAndCheck(f->root, exclusionFolderFirst, oldSet, newSet, stop < 11);
             expectOpens(f->root);
         }
         if (steps) break;
