@@ -1,9 +1,11 @@
-// Texts in eight languages from a CSV file to the report, without a window:
-// imported by `lexitrak-host import --utf8`, counted, searched in context,
-// crosstabulated by a coded variable whose labels cp1252 cannot hold,
-// exported as a keyword table and a keyword-in-context table, and written
-// as LEXITRAK.OUT. Every word, label and count read back (the tables by
-// dbfread) equals the count of tests/data/languages/languages.py, and no
+// Texts in eight languages from a CSV file (UTF-8; UTF-16 in either byte
+// order; semicolons with decimal commas) to the report, without a window:
+// imported by `lexitrak-host import --utf8`, counted (in upper case and
+// keeping case), searched in context, crosstabulated by a coded variable
+// whose labels cp1252 cannot hold, exported as a keyword table, a
+// keyword-in-context table and fields appended to the data table, and
+// written as LEXITRAK.OUT. Every word, label and count read back (the tables
+// by dbfread) equals the count of tests/data/languages/languages.py, and no
 // character is lost on the way.
 #include "analysis/CaseRecordsSource.h"
 #include "analysis/CrosstabBuilder.h"
