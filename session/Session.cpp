@@ -169,6 +169,13 @@ std::vector<std::string> Session::filterKeywords()
 std::vector<std::string> Session::applyFilter(std::string caseFilterText, bool caseFilterActive,
                                               engine::KeywordFilterChoice keywordCodes)
 {
+    // The filter in force stays until the record index can be rebuilt: a
+    // filter stored without its rebuild would be told in the status while
+    // every run still walked the records of the old one.
+    if (!tableOpen()) return {"The filter cannot be applied: the data table is not open."};
+    if (busy())
+        return {"The filter cannot be applied while another run is going on. The filter in force is kept; apply the "
+                "new one when the run has ended."};
     caseFilterText_ = std::move(caseFilterText);
     caseFilterActive_ = caseFilterActive;
     keywordFilterCodes_ = std::move(keywordCodes);

@@ -119,7 +119,8 @@ public:
     // now stands (built again when the results are stale).
     std::vector<std::string> filterKeywords();
     // The filters chosen: the record index rebuilt from them, the results
-    // stale; tells filterChanged. Returns the errors met.
+    // stale; tells filterChanged. Returns the errors met. While busy() (or
+    // without an open table) the filter in force is kept, and the error says why.
     std::vector<std::string> applyFilter(std::string caseFilterText, bool caseFilterActive,
                                          engine::KeywordFilterChoice keywordCodes);
     // Rebuilds the table's record index from the case filter and the keyword

@@ -55,6 +55,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A close asked for while another run holds the program waits this long
+// between looks at whether the run has ended.
+constexpr int kCloseRetryMs = 50;
+
 constexpr const char* kNotStandalone =
     "Lexitrak is not a standalone application but an addon module for \r\nNumeris and Tagweaver.\r\n\r\n"
     "Click YES to obtain more information on how to run Lexitrak from either \r\none of these programs.";
@@ -119,9 +123,6 @@ MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& setti
     buildWindow();
     connectHandlers();
     frequenciesPage_->makeCommands(std::make_unique<app::FrequencyCommandsMainHost>(*this));
-    Crosstab->onIdle = [this] {
-        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
-    };
     settings_.bind(this);
     run_.setView(this);
     for (engine::RunControl* r : {&run_, &engine::runControl()})
@@ -331,11 +332,15 @@ bool MainWindow::FormCloseQuery()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (session_.counting() || (Crosstab && Crosstab->busy())) {
-        // The run stops first; the window closes when it has.
+    if (session_.busy()) {
+        // The run stops first; the window closes when it has (at once after
+        // a count, else when the program is no longer busy).
         closeAfterRun_ = true;
         run_.requestStop();
         event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, [this] {
+            if (closeAfterRun_ && !destroyed_ && !session_.busy()) close();
+        });
         return;
     }
     FormCloseQuery();

@@ -179,6 +179,7 @@ void MainWindow::NotebookPageChanged(int page)
 
 void MainWindow::recountClick()
 {
+    if (session_.busy()) return;
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
     if (Notebook->currentIndex() == CrosstabTab) Crosstab->RecountClick();
@@ -196,8 +197,8 @@ int MainWindow::FirstTextField() const { return session_.firstTextField(); }
 
 void MainWindow::CountWords(int FirstField)
 {
-    if (destroyed_ || Crosstab->busy()) return;
-    session_.count(FirstField);
+    if (destroyed_) return;
+    session_.count(FirstField); // refused while the session is busy
 }
 
 void MainWindow::settleCount(const session::Session::CountOutcome& counted)

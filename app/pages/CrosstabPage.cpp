@@ -181,7 +181,6 @@ public:
     Busy(CrosstabPage& page, bool clearStatus)
         : page_(page), clearStatus_(clearStatus), scope_(page.session_.runControl()), guard_(page.session_.runControl())
     {
-        page_.building_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         page_.choicesPanel->setEnabled(false);
         QPalette grey = page_.tableGrid->palette();
@@ -196,8 +195,7 @@ public:
         QApplication::restoreOverrideCursor();
         if (clearStatus_) page_.session_.runControl().showInfo("");
         if (page_.session_.counter()) page_.session_.counter()->state.CrosstabReady = true;
-        page_.building_ = false;
-        if (page_.onIdle) page_.onIdle();
+        emit page_.passEnded();
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -986,7 +984,7 @@ void CrosstabPage::enableGroupButtons(bool groups, bool smallEnough)
 
 // ---------------------------------------------------------------- the window
 
-bool CrosstabPage::idle() const { return !building_ && !session_.busy(); }
+bool CrosstabPage::idle() const { return !session_.busy(); }
 
 int CrosstabPage::statisticCode() const { return currentChoice(*statisticCombo, -1); }
 

@@ -150,8 +150,6 @@ public:
     std::vector<analysis::ColumnValue> GetTempValue();
 
     // --- State ----------------------------------------------------------------
-    // A build or statistics pass of the page is going on.
-    bool busy() const { return building_; }
     // The statistic values are complete for the current choices.
     bool StatsValid() const;
     // A table has been built since the last count.
@@ -170,11 +168,9 @@ public:
     const CrosstabModel& model() const { return *model_; }
     CrosstabModel& model() { return *model_; }
 
-    // Called when a build or statistics pass ends (the window closes then
-    // when it was asked to meanwhile).
-    std::function<void()> onIdle;
-
 signals:
+    // A build or statistics pass of the page ended (whatever happened in it).
+    void passEnded();
     // The Save button was clicked (the export dialog answers it).
     void saveClicked();
     // The Dendrogram button was clicked (the dendrogram window answers it).
@@ -268,7 +264,6 @@ private:
     analysis::CrossOptions builtFor_; // the choices of the table shown
     bool built_ = false;
     int builtOrder_ = -1; // the row order of the table shown
-    bool building_ = false;
 };
 
 } // namespace app

@@ -386,7 +386,7 @@ engine::KwicRequest KwicPage::request(bool showProgress) const
 void KwicPage::GetKwicClick()
 {
     platform::DbfTable* table = session_.table();
-    if (!session_.counter() || !table || !table->isOpen() || search_.KwicBusy()) return;
+    if (!session_.counter() || !table || !table->isOpen() || session_.busy()) return;
     session_.settings().collect();
     const engine::Options options = session_.options();
     const engine::KwicRequest wanted = request(true);
@@ -414,8 +414,7 @@ void KwicPage::GetKwicClick()
 bool KwicPage::SearchForExport(int item)
 {
     platform::DbfTable* table = session_.table();
-    if (!session_.counter() || !table || !table->isOpen() || search_.KwicBusy() || item < 0 ||
-        item >= wordCombo_->count())
+    if (!session_.counter() || !table || !table->isOpen() || session_.busy() || item < 0 || item >= wordCombo_->count())
         return false;
     {
         const QSignalBlocker quiet(wordCombo_);

@@ -278,7 +278,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     writeThesaurus();
     f.dictionariesPage().basicSuggestAction()->trigger();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->running());
+    EXPECT_FALSE(f.session().busy());
     // FARE came from two words of MEAL; MEAL is not an entry; WAITERS matches WAITER*.
     EXPECT_EQ(treeText(*controls.synonymTree),
               "MEAL: FARE (2) MEAL (1) NOURISHMENT (1) SUPPER (1) | SERVICE: PERSONNEL (1)");

@@ -174,12 +174,7 @@ TEST_F(CrosstabPageTest, ADisplayChoiceShowsTheTableBuiltWithoutTabulatingAgain)
     MainWindow& f = open();
     ASSERT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
     // Every table built (or statistics computed) ends with the page idle again.
-    int builds = 0;
-    const std::function<void()> idle = f.Crosstab->onIdle;
-    f.Crosstab->onIdle = [&] {
-        ++builds;
-        if (idle) idle();
-    };
+    QSignalSpy passes(f.Crosstab.get(), &app::CrosstabPage::passEnded);
     QSignalSpy counts(&f.session(), &session::Session::countStarted);
     const std::uint64_t changes = f.runControl().changeNumber();
 
@@ -188,13 +183,13 @@ TEST_F(CrosstabPageTest, ADisplayChoiceShowsTheTableBuiltWithoutTabulatingAgain)
     EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "100.0%"}));
     choose(crosstab(f).display(), 0);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
-    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(passes.count(), 0);
     EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
 
     // A choice that changes the table builds it again; none counts again.
     choose(crosstab(f).crossWith(), TextFields);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"5.0", "2.0"}));
-    EXPECT_GE(builds, 1);
+    EXPECT_GE(passes.count(), 1);
     EXPECT_EQ(counts.count(), 0);
     EXPECT_EQ(f.runControl().changeNumber(), changes);
 }
@@ -280,7 +275,7 @@ TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
     EXPECT_FALSE(f.Crosstab->statistics()->complete());
     EXPECT_EQ(row(f, "WAIT").mid(2), (QStringList{"", ""})); // not reached: no value shown
     EXPECT_TRUE(crosstab(f).panel()->isEnabled());
-    EXPECT_FALSE(f.Crosstab->busy());
+    EXPECT_FALSE(f.session().busy());
 
     // Ordering by the statistic after the stop computes it anew.
     choose(crosstab(f).sortOrder(), 4);
