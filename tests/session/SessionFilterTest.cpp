@@ -63,7 +63,9 @@ TEST(SessionFilter, AppliedWhenIdleRefusedWhileAnotherRunHoldsTheProgram)
         if (c.busy) otherRun.emplace(run); // a clustering pass in its own window, say
         const std::vector<std::string> errors = session.applyFilter("GROUP = 2", true, {});
         ASSERT_EQ(errors.size(), c.errors);
-        if (c.busy) EXPECT_NE(errors.front().find("another run is going on"), std::string::npos) << errors.front();
+        if (c.busy) {
+            EXPECT_NE(errors.front().find("another run is going on"), std::string::npos) << errors.front();
+        }
         EXPECT_EQ(session.caseFilterText(), c.text);
         EXPECT_EQ(session.caseFilterActive(), c.active);
         EXPECT_EQ(session.table()->keyCount(), c.records);
