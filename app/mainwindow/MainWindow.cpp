@@ -98,17 +98,6 @@ void releaseStep(Step step)
 
 } // namespace
 
-template <class Action>
-auto MainWindow::withOptions(Action action)
-{
-    settings_.collect();
-    struct Back {
-        MainWindow* form;
-        ~Back() { form->optionsToControls(form->settings_.options()); }
-    } back{this};
-    return action();
-}
-
 MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run,
                        QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)

@@ -525,8 +525,6 @@ bool CrosstabPage::tableShownAsChosen()
 
 void CrosstabPage::showDisplayChosen()
 {
-    const analysis::CrosstabMatrix& table = model_->table();
-    fillCrosstabValues(table, builtFor_.kind);
     const int percentDecimals = host_.percentDecimals();
     const Widths w = widths();
     model_->setDisplay(currentDisplay(*displayCombo),
@@ -543,7 +541,7 @@ void CrosstabPage::StatTypeChange(bool fromStatType)
     applyVisibility();
     setStatsValid(false);
     if (SortTableListDropDown() || !fromStatType) BuildCrossTable();
-    else ComputeCrossStatistics(true);
+    else ComputeCrossStatistics();
     // Rows ordered by the statistic follow the new values (unless a stop left
     // them incomplete).
     const Order order = currentOrder(*sortOrderCombo);
@@ -558,7 +556,7 @@ void CrosstabPage::AgreeTypeChange()
     if (!idle()) return;
     setStatsValid(false);
     if (SortTableListDropDown()) BuildCrossTable();
-    else ComputeCrossStatistics(true);
+    else ComputeCrossStatistics();
     if (currentOrder(*sortOrderCombo) == ByStatistic && StatsValid()) {
         sortKeywordList(ByStatistic);
         BuildCrossTable();
@@ -708,40 +706,6 @@ std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& ta
     return headers;
 }
 
-void CrosstabPage::fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns)
-{
-    if (!session_.counter()) return;
-    TN_StringList& values = session_.counter()->CrosstabValues;
-    values.Clear();
-    for (const analysis::ColumnValue& c : columns) {
-        ItemValues numbers;
-        numbers.Field[0] = c.cases;
-        numbers.Field[1] = c.cases;
-        numbers.Field[4] = c.words;
-        values.AddObject(c.text, numbers);
-    }
-}
-
-void CrosstabPage::fillCrosstabValues(const analysis::CrosstabMatrix& table, analysis::CrossKind kind)
-{
-    // A table of cases keeps its columns as record numbers, labelled when
-    // shown: a text per case (300,000 of them) is made only on request
-    // (GetTempValue).
-    if (kind == analysis::CrossKind::CaseNumbers) {
-        if (session_.counter()) session_.counter()->CrosstabValues.Clear();
-        return;
-    }
-    fillCrosstabValues(table.columns());
-}
-
-std::vector<analysis::ColumnValue> CrosstabPage::GetTempValue()
-{
-    if (!readData()) return {};
-    std::vector<analysis::ColumnValue> columns = analysis::crosstabColumns(*data_, keywordRows(), crossOptions());
-    fillCrosstabValues(columns);
-    return columns;
-}
-
 std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statisticsFor(const analysis::CrosstabMatrix& table)
 {
     const bool association = associationShown();
@@ -831,7 +795,6 @@ void CrosstabPage::BuildCrossTable()
                 const analysis::CrossOptions options = crossOptions();
                 CrosstabContent content;
                 content.table = analysis::buildCrosstab(*data_, keywordRows(), options);
-                fillCrosstabValues(content.table, options.kind);
                 content.headers = headersFor(content.table, options);
                 content.display = currentDisplay(*displayCombo);
                 content.caseCount = data_->caseCount();
@@ -853,7 +816,7 @@ void CrosstabPage::BuildCrossTable()
     layoutTail();
 }
 
-void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
+void CrosstabPage::ComputeCrossStatistics()
 {
     if (!built_ || !CrosstabReady() || !sameChoice(builtFor_, crossOptions())) {
         BuildCrossTable();
@@ -863,7 +826,6 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
     {
         Busy busy(*this, true);
         try {
-            if (RefreshValues) fillCrosstabValues(model_->table(), builtFor_.kind);
             if (readData()) showStatistics(statisticsFor(model_->table()));
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());

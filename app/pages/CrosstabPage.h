@@ -144,10 +144,7 @@ public:
     void BuildCrossTable();
     // The statistic or agreement column on the table as it stands (the
     // values are reused while they are valid), then the display.
-    void ComputeCrossStatistics(bool RefreshValues);
-    // The columns of the current "With:" choice (also put into the shared
-    // list CrosstabValues: column 1 and 2 cases, column 5 words).
-    std::vector<analysis::ColumnValue> GetTempValue();
+    void ComputeCrossStatistics();
 
     // --- State ----------------------------------------------------------------
     // The statistic values are complete for the current choices.
@@ -205,10 +202,6 @@ private:
     // The table shown with the cells as "Display:" chooses.
     void showDisplayChosen();
     std::vector<QString> headersFor(const analysis::CrosstabMatrix& table, const analysis::CrossOptions& options) const;
-    void fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns);
-    // The shared list CrosstabValues for a table built (left empty for the
-    // columns of cases).
-    void fillCrosstabValues(const analysis::CrosstabMatrix& table, analysis::CrossKind kind);
     std::shared_ptr<const analysis::CrosstabStatistics> statisticsFor(const analysis::CrosstabMatrix& table);
     void showStatistics(std::shared_ptr<const analysis::CrosstabStatistics> statistics);
     void sortKeywordList(int order);

@@ -104,7 +104,6 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     EXPECT_TRUE(crosstab(f).statistic()->isVisibleTo(crosstab(f).panel()));
     EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
     EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
-    EXPECT_EQ(f.session().counter()->CrosstabValues.Count(), 2);
 
     // The work table on disk gives the same table.
     f.Notebook->setCurrentIndex(1);
@@ -135,18 +134,9 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
     EXPECT_FALSE(crosstab(f).heatMapButton()->isEnabled());
     EXPECT_EQ(items(crosstab(f).display()).last(), "Percent of total words");
-    // The columns of cases stay record numbers, labelled when drawn: no text
-    // per case is made for the shared list of column values, and the header,
-    // fitted to the labels, draws again.
-    EXPECT_EQ(f.session().counter()->CrosstabValues.Count(), 0);
+    // The columns of cases stay record numbers, labelled when drawn: the
+    // header, fitted to the labels, draws again.
     EXPECT_TRUE(crosstab(f).grid()->horizontalHeader()->updatesEnabled());
-    // The column values on request: each case with its words (11 in the first).
-    const std::vector<analysis::ColumnValue> values = f.Crosstab->GetTempValue();
-    ASSERT_EQ(values.size(), 4u);
-    EXPECT_EQ(values[0].words, 11);
-    EXPECT_EQ(f.session().counter()->CrosstabValues[0], "1");
-    EXPECT_EQ(f.session().counter()->CrosstabValues.GetField(0, 5), 11);
-    EXPECT_EQ(f.session().counter()->CrosstabValues.GetField(0, 2), 1);
 
     choose(crosstab(f).crossWith(), OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
