@@ -37,8 +37,15 @@ private:
 } // namespace
 
 Session::Session(CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QObject* parent)
-    : QObject(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run)
+    : QObject(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run),
+      optionsModel_(settings.options())
 {
+}
+
+void Session::loadOptions(bool fromGlobal)
+{
+    settings_.loadOptions(fromGlobal);
+    optionsModel_.changedElsewhere();
 }
 
 Session::~Session() = default;
@@ -261,6 +268,7 @@ Session::CountOutcome Session::count(int firstField)
         outcome.error = e.what();
     }
     outcome.overlapsAllowed = options.Overlap && !overlapBefore;
+    optionsModel_.changedElsewhere(); // switches unticked for missing files, overlaps allowed
     if (settle_) settle_(outcome);
     emit counted();
     return outcome;

@@ -192,10 +192,10 @@ void MainWindow::FormActivate()
     Kwic->resetChoices();
     frequenciesPage_->setDefaultChoices();
 
-    settings_.loadOptions(true);
+    session_.loadOptions(true);
     dictionariesPage_->showSelectBoxes();
     optionsPage_->setTextDefaults();
-    settings_.loadOptions(false);
+    session_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
     setWindowTitle(windowTitle() + QString::fromStdString(upper(session_.dataFile().filename().string())));

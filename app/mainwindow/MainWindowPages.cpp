@@ -87,8 +87,10 @@ void MainWindow::connectHandlers()
     });
     // What the Dictionaries page tells the window.
     app::DictionariesPage* dictionaries = dictionariesPage_.get();
-    connect(dictionaries, &app::DictionariesPage::optionsSnapshotChanged, this,
-            [this] { optionsToControls(settings_.options()); });
+    connect(dictionaries, &app::DictionariesPage::optionsSnapshotChanged, this, [this] {
+        optionsToControls(settings_.options());
+        session_.optionsModel().changedElsewhere();
+    });
     connect(dictionaries, &app::DictionariesPage::locksChanged, optionsPage_, &app::OptionsPage::applyLocks);
     connect(dictionaries, &app::DictionariesPage::categorizationChanged, this, [this] { applyDependentControls(); });
     connect(dictionaries, &app::DictionariesPage::viewerEnlarged, this,
@@ -357,9 +359,6 @@ void MainWindow::controlsToOptions(engine::Options& o) const
 
     optionsPage_->toOptions(o);
 
-    Phrases->toOptions(o);
-
-    frequenciesPage_->toOptions(o);
     Crosstab->toOptions(o);
     Kwic->toOptions(o);
 }
@@ -378,9 +377,6 @@ void MainWindow::optionsToControls(const engine::Options& o)
     Crosstab->setDendrogramEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabTab, !o.CrossInfo);
 
-    Phrases->fromOptions(o);
-
-    frequenciesPage_->fromOptions(o);
     Crosstab->fromOptions(o);
     Kwic->fromOptions(o);
 
