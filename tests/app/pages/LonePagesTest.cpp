@@ -53,37 +53,35 @@ protected:
     app::PhrasePage phrases{session, host, kwic};
 };
 
-TEST_F(LonePagesTest, KwicChoicesGoToTheOptionsAndBack)
+TEST_F(LonePagesTest, KwicChoicesShowTheOptionsModelAndWriteIntoIt)
 {
     kwic.setUpSortOrders({"GROUP"}, 2, 0);
     const KwicControls c(*kwic.widget());
-    engine::Options in;
-    in.KWICList = 2;
-    in.KWICSort = 3;
-    in.KwicUserWord = "LONG_WAIT";
-    in.ContextDelimitor = 4;
-    in.ViewText = false;
-    kwic.fromOptions(in);
+    session::OptionsModel& model = session.optionsModel();
+    model.set(&engine::Options::KWICList, 2);
+    model.set(&engine::Options::KWICSort, 3);
+    model.set(&engine::Options::KwicUserWord, std::string("LONG_WAIT"));
+    model.set(&engine::Options::ContextDelimitor, 4);
     EXPECT_EQ(c.list->currentText(), "User defined");
     EXPECT_EQ(c.sort->currentText(), "Keyword & GROUP");
     EXPECT_EQ(c.delimiter->currentText(), "Window of n words");
     EXPECT_EQ(c.userWord->text(), "LONG_WAIT");
+    engine::Options hidden;
+    hidden.ViewText = false;
+    kwic.fromOptions(hidden);
     EXPECT_TRUE(c.recordText->isHidden());
 
-    engine::Options out;
-    kwic.toOptions(out);
-    EXPECT_EQ(out.KWICList, 2);
-    EXPECT_EQ(out.KWICSort, 3);
-    EXPECT_EQ(out.KwicUserWord, "LONG_WAIT");
-    EXPECT_EQ(out.ContextDelimitor, 4);
+    // The user's changes written into it.
+    c.sort->setCurrentIndex(1);
+    c.userWord->setText("SHORT_WAIT");
+    EXPECT_EQ(model.values().KWICSort, 1);
+    EXPECT_EQ(model.values().KwicUserWord, "SHORT_WAIT");
 
-    // A stored choice the lists lack chooses nothing, and is stored so.
-    in.KWICSort = 7;
-    in.ContextDelimitor = 5;
-    kwic.fromOptions(in);
-    kwic.toOptions(out);
-    EXPECT_EQ(out.KWICSort, -1);
-    EXPECT_EQ(out.ContextDelimitor, -1);
+    // A stored choice the lists lack chooses nothing, and is kept so.
+    model.set(&engine::Options::KWICSort, 7);
+    model.set(&engine::Options::ContextDelimitor, 5);
+    EXPECT_EQ(model.values().KWICSort, -1);
+    EXPECT_EQ(model.values().ContextDelimitor, -1);
     EXPECT_EQ(kwic.sortCaption(), "");
 }
 
