@@ -55,6 +55,18 @@ inline void bindOption(QAbstractButton& button, session::OptionsModel& model, bo
         [&button](bool on) { button.setChecked(on); });
 }
 
+// A pair of radio buttons: `on` stands for true, `off` for false.
+inline void bindOption(QAbstractButton& on, QAbstractButton& off, session::OptionsModel& model,
+                       bool engine::Options::*option)
+{
+    detail::bindControl(
+        on, &QAbstractButton::toggled, model, option, [&on] { return on.isChecked(); },
+        [&on, &off](bool v) {
+            const QSignalBlocker quiet(&off);
+            (v ? on : off).setChecked(true);
+        });
+}
+
 inline void bindOption(QSpinBox& spin, session::OptionsModel& model, int engine::Options::*option)
 {
     detail::bindControl(

@@ -359,7 +359,6 @@ void MainWindow::controlsToOptions(engine::Options& o) const
 
     optionsPage_->toOptions(o);
 
-    Crosstab->toOptions(o);
     Kwic->toOptions(o);
 }
 
@@ -377,7 +376,6 @@ void MainWindow::optionsToControls(const engine::Options& o)
     Crosstab->setDendrogramEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabTab, !o.CrossInfo);
 
-    Crosstab->fromOptions(o);
     Kwic->fromOptions(o);
 
     applyDependentControls();

@@ -8,6 +8,7 @@
 #include "app/common/Controls.h"
 #include "app/common/CurrentRow.h"
 #include "app/common/FormSet.h"
+#include "app/common/OptionControls.h"
 #include "app/common/PrintSave.h"
 #include "app/heatmap/HeatMapDialog.h"
 #include "app/multivariate/CorrespondenceDialog.h"
@@ -334,6 +335,14 @@ void CrosstabPage::connectControls()
     connect(twoTailsRadio, &QRadioButton::clicked, this, &CrosstabPage::TwoTailsClick);
     connect(relativeRadio, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
     connect(absoluteRadio, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
+    session::OptionsModel& options = session_.optionsModel();
+    bindOptionIndex(*tabulateCombo, options, &engine::Options::Lexitrak);
+    bindOptionIndex(*displayCombo, options, &engine::Options::DisplayStat);
+    bindOptionIndex(*sortOrderCombo, options, &engine::Options::SortTableList);
+    bindOptionIndex(*statisticCombo, options, &engine::Options::StatType);
+    bindOptionIndex(*agreementCombo, options, &engine::Options::AgreeType);
+    bindOption(*oneTailRadio, *twoTailsRadio, options, &engine::Options::OneTail);
+    bindOption(*relativeRadio, *absoluteRadio, options, &engine::Options::RelFreq);
     connect(mapButton, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
     connect(chartButton, &QToolButton::clicked, this, &CrosstabPage::ChartRowClick);
     connect(heatMapButton, &QToolButton::clicked, this, &CrosstabPage::HeatBtnClick);
@@ -409,6 +418,7 @@ void CrosstabPage::enterPage()
 {
     applyVisibility();
     setQuietly(sortOrderCombo, ByKeyword);
+    keepChoice(*sortOrderCombo, &engine::Options::SortTableList);
     if (session_.runControl().recountNeeded()) session_.count(session_.firstTextField());
     SortTableListDropDown();
     DisplayStatDropDown();
@@ -477,8 +487,10 @@ void CrosstabPage::sortKeywordList(int order)
 void CrosstabPage::LexitrakChange()
 {
     if (!idle()) return;
-    if (!caseOccurrence(*tabulateCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent)
+    if (!caseOccurrence(*tabulateCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent) {
         setQuietly(displayCombo, CellDisplay::Count);
+        keepChoice(*displayCombo, &engine::Options::DisplayStat);
+    }
     setStatsValid(false);
     enterPage();
     SortTableListChange();
@@ -488,8 +500,10 @@ void CrosstabPage::LexitrakChange()
 void CrosstabPage::CrossWithChange()
 {
     if (!idle()) return;
-    if (!groupsChosen(*crossWithCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent)
+    if (!groupsChosen(*crossWithCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent) {
         setQuietly(displayCombo, CellDisplay::Count);
+        keepChoice(*displayCombo, &engine::Options::DisplayStat);
+    }
     applyVisibility();
     setStatsValid(false);
     DisplayStatDropDown();
@@ -583,7 +597,9 @@ bool CrosstabPage::SortTableListDropDown()
         items.insert(items.end(), {kStatisticOrder, kProbabilityOrder});
     else if (agreementCombo->isVisibleTo(choicesPanel) && agreementCode() != kNoStatistic)
         items.push_back(kStatisticOrder);
-    if (!setItems(sortOrderCombo, items, ByKeyword)) return false;
+    const bool reset = setItems(sortOrderCombo, items, ByKeyword);
+    keepChoice(*sortOrderCombo, &engine::Options::SortTableList);
+    if (!reset) return false;
     sortKeywordList(ByKeyword);
     return true;
 }
@@ -596,7 +612,8 @@ void CrosstabPage::DisplayStatDropDown()
         items.insert(items.end(), {kCasePercent, kCategoryPercent});
     else if (kind == analysis::CrossKind::CaseNumbers || kind == analysis::CrossKind::Variable)
         items.push_back(kWordPercent); // only these columns have word totals
-    setItems(displayCombo, items, session_.settings().options().DisplayStat);
+    setItems(displayCombo, items, session_.optionsModel().values().DisplayStat);
+    keepChoice(*displayCombo, &engine::Options::DisplayStat);
 }
 
 bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
@@ -986,6 +1003,7 @@ void CrosstabPage::resetChoices()
 void CrosstabPage::countStarted()
 {
     setQuietly(statisticCombo, kNoStatistic);
+    keepChoice(*statisticCombo, &engine::Options::StatType);
     for (QWidget* w : {static_cast<QWidget*>(frequencyBox), static_cast<QWidget*>(probabilityLabel),
                        static_cast<QWidget*>(oneTailRadio), static_cast<QWidget*>(twoTailsRadio)})
         w->hide();
@@ -1002,28 +1020,11 @@ void CrosstabPage::updateTableButtons()
 }
 
 // The stored choices are the lists' positions, as the options files keep them.
-void CrosstabPage::toOptions(engine::Options& o) const
+void CrosstabPage::keepChoice(const QComboBox& combo, int engine::Options::*option)
 {
-    o.Lexitrak = tabulateCombo->currentIndex();
-    o.DisplayStat = displayCombo->currentIndex();
-    o.SortTableList = sortOrderCombo->currentIndex();
-    o.StatType = statisticCombo->currentIndex();
-    o.AgreeType = agreementCombo->currentIndex();
-    o.OneTail = oneTailRadio->isChecked();
-    o.RelFreq = relativeRadio->isChecked();
-}
-
-void CrosstabPage::fromOptions(const engine::Options& o)
-{
-    controls::setIndex(tabulateCombo, o.Lexitrak);
-    controls::setIndex(displayCombo, o.DisplayStat);
-    controls::setIndex(sortOrderCombo, o.SortTableList);
-    controls::setIndex(statisticCombo, o.StatType);
-    controls::setIndex(agreementCombo, o.AgreeType);
-    controls::setChecked(oneTailRadio, o.OneTail);
-    controls::setChecked(twoTailsRadio, !o.OneTail);
-    controls::setChecked(relativeRadio, o.RelFreq);
-    controls::setChecked(absoluteRadio, !o.RelFreq);
+    // A list set without its handlers (rebuilt, or an entry put back) goes
+    // into the options as it shows now.
+    session_.optionsModel().set(option, combo.currentIndex());
 }
 
 std::string CrosstabPage::outputLabel() const

@@ -87,9 +87,7 @@ public:
     void setDendrogramEnabled(bool enabled);
     // The Save and Print buttons follow the rows shown.
     void updateTableButtons();
-    // The page's choices in the options, and back (without running handlers).
-    void toOptions(engine::Options& o) const;
-    void fromOptions(const engine::Options& o);
+    // (Its choices show options of the session's model.)
     // The choices as the output file names them ("... by ... sorted by ...").
     std::string outputLabel() const;
 
@@ -195,6 +193,7 @@ private:
     // The per-case data of the last count; read again after a count. False
     // when no count is there to read.
     bool readData();
+    void keepChoice(const QComboBox& combo, int engine::Options::*option);
     std::vector<std::string> keywordRows() const;
     // The table shown is the one a build would make now (same choices, rows,
     // count and statistic columns): a new display needs no new tabulation.
