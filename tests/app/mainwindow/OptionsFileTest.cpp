@@ -4,6 +4,7 @@
 // session's model), and a session that reads it and closes without a change
 // writes it again unchanged.
 #include "tests/app/mainwindow/MainWindowFixture.h"
+#include "tests/common/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,19 +14,12 @@
 
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 
 namespace {
 
 using app::MainWindow;
 namespace fs = std::filesystem;
-
-std::string bytesOf(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // One choice made the way the user makes it: on a page, in the control named.
 struct Choice {
@@ -157,7 +151,7 @@ protected:
     // The options file with the test's folder named "<root>".
     std::string optionsFileText()
     {
-        std::string text = bytesOf(table.parent_path() / "SURVEY.OPT");
+        std::string text = testfiles::readBytes(table.parent_path() / "SURVEY.OPT");
         const std::string folder = root.string();
         for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
             text.replace(at, folder.size(), "<root>");
