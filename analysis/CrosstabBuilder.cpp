@@ -208,7 +208,7 @@ CellPercentages::CellPercentages(const CrosstabMatrix& table, CellDisplay displa
 {
     switch (display) {
     case CellDisplay::RowPercent:
-        for (int r = 1; r <= table.rowCount(); ++r) rowSums_.push_back(table.rowSum(r, true));
+        for (int r = 1; r <= table.rowCount(); ++r) rowSums_.push_back(table.rowSum(r));
         break;
     case CellDisplay::ColumnPercent: columnSums_ = table.columnSums(); break;
     case CellDisplay::TotalPercent: total_ = table.total(); break;

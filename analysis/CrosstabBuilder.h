@@ -55,7 +55,7 @@ CrosstabMatrix buildCrosstab(const PerCaseData& data, std::span<const std::strin
 // The "Display:" choices.
 enum class CellDisplay {
     Count,
-    RowPercent,      // of the row's cells, each rounded to an integer
+    RowPercent,      // of the row's sum
     ColumnPercent,   // of the column's sum
     TotalPercent,    // of the table's sum
     WordPercent,     // "Percent of total words": of the column's words

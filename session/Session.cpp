@@ -37,8 +37,15 @@ private:
 } // namespace
 
 Session::Session(CommandLine commandLine, engine::Settings& settings, engine::RunControl& run, QObject* parent)
-    : QObject(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run)
+    : QObject(parent), commandLine_(std::move(commandLine)), settings_(settings), run_(run),
+      optionsModel_(settings.options())
 {
+}
+
+void Session::loadOptions(bool fromGlobal)
+{
+    settings_.loadOptions(fromGlobal);
+    optionsModel_.changedElsewhere();
 }
 
 Session::~Session() = default;
@@ -169,6 +176,13 @@ std::vector<std::string> Session::filterKeywords()
 std::vector<std::string> Session::applyFilter(std::string caseFilterText, bool caseFilterActive,
                                               engine::KeywordFilterChoice keywordCodes)
 {
+    // The filter in force stays until the record index can be rebuilt: a
+    // filter stored without its rebuild would be told in the status while
+    // every run still walked the records of the old one.
+    if (!tableOpen()) return {"The filter cannot be applied: the data table is not open."};
+    if (busy())
+        return {"The filter cannot be applied while another run is going on. The filter in force is kept; apply the "
+                "new one when the run has ended."};
     caseFilterText_ = std::move(caseFilterText);
     caseFilterActive_ = caseFilterActive;
     keywordFilterCodes_ = std::move(keywordCodes);
@@ -254,6 +268,7 @@ Session::CountOutcome Session::count(int firstField)
         outcome.error = e.what();
     }
     outcome.overlapsAllowed = options.Overlap && !overlapBefore;
+    optionsModel_.changedElsewhere(); // switches unticked for missing files, overlaps allowed
     if (settle_) settle_(outcome);
     emit counted();
     return outcome;

@@ -16,6 +16,7 @@
 #include "engine/Settings.h"
 #include "engine/VarInfo.h"
 #include "platform/DbfTable.h"
+#include "session/OptionsModel.h"
 #include "session/Startup.h"
 
 #include <QObject>
@@ -45,6 +46,12 @@ public:
     engine::Settings& settings() { return settings_; }
     const engine::Settings& settings() const { return settings_; }
     engine::Options& options() { return settings_.options(); }
+    // The options as a model: the controls write the user's choices into it
+    // and show its values; the runs read it.
+    OptionsModel& optionsModel() { return optionsModel_; }
+    // The options read (the program's settings file when `fromGlobal` or
+    // when the table has none, else the table's options file), then told.
+    void loadOptions(bool fromGlobal);
     engine::RunControl& runControl() { return run_; }
 
     // --- The data table and its files ---------------------------------------
@@ -119,7 +126,8 @@ public:
     // now stands (built again when the results are stale).
     std::vector<std::string> filterKeywords();
     // The filters chosen: the record index rebuilt from them, the results
-    // stale; tells filterChanged. Returns the errors met.
+    // stale; tells filterChanged. Returns the errors met. While busy() (or
+    // without an open table) the filter in force is kept, and the error says why.
     std::vector<std::string> applyFilter(std::string caseFilterText, bool caseFilterActive,
                                          engine::KeywordFilterChoice keywordCodes);
     // Rebuilds the table's record index from the case filter and the keyword
@@ -184,6 +192,7 @@ private:
     CommandLine commandLine_;
     engine::Settings& settings_;
     engine::RunControl& run_;
+    OptionsModel optionsModel_;
 
     std::unique_ptr<platform::DbfTable> table_;
     std::filesystem::path dataFile_;

@@ -127,7 +127,7 @@ void SuggestDialog::showEvent(QShowEvent* event)
 void SuggestDialog::closeEvent(QCloseEvent* event)
 {
     // Closing during a run stops it; the run ends after the current word.
-    if (running_) SuggestStopped = true;
+    if (programBusy()) SuggestStopped = true;
     QDialog::closeEvent(event);
 }
 
@@ -140,7 +140,6 @@ void SuggestDialog::FormActivate()
 
 void SuggestDialog::beginRun()
 {
-    running_ = true;
     synonymTree->Clear();
     inflectedTree->Clear();
     synonymTree->SetShowCheckBox(true);
@@ -162,7 +161,6 @@ void SuggestDialog::beginRun()
 
 void SuggestDialog::endRun()
 {
-    running_ = false;
     progressBar->hide();
     AddBtn->show();
     OKBtn->show();
@@ -261,7 +259,7 @@ int& SuggestDialog::shownCounter()
 
 void SuggestDialog::AddBtnClick()
 {
-    if (running_) return;
+    if (programBusy()) return; // the dictionary is not changed under a run
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CheckOutlineControl& tree = shownTree();
     // The checked words by category, each category written once.
@@ -294,13 +292,13 @@ void SuggestDialog::StopButtonClick() { SuggestStopped = true; }
 
 void SuggestDialog::OKBtnClick()
 {
-    if (running_) SuggestStopped = true;
+    if (programBusy()) SuggestStopped = true;
     close();
 }
 
 void SuggestDialog::RefreshBtnClick()
 {
-    if (running_) return; // one run at a time
+    if (programBusy()) return; // one run at a time
     RefreshBtn->hide();
     if (runSuggestions) runSuggestions();
 }
@@ -318,13 +316,14 @@ std::string folded(std::string_view w, bool upper)
 
 void SuggestWords(session::Session& session, SuggestDialog& dialog)
 {
-    if (dialog.running()) {
-        dialog.raise();
+    if (session.busy()) {
+        // Its own run (or another) is going on: the dialog shows what it has.
+        if (dialog.isVisible()) dialog.raise();
         return;
     }
     SuggestHost* host = dialog.host();
     engine::RunControl& run = session.runControl();
-    if (!host || session.busy()) return;
+    if (!host) return;
     const std::filesystem::path folder = session.settings().programFolder();
     const auto thesaurusFile = platform::folders::findNoCase(folder, "English.Ths");
     if (!thesaurusFile) {
@@ -390,6 +389,7 @@ void bindSuggestDialog(session::Session& session, std::unique_ptr<SuggestHost> h
     dialog.addWords = [&h](const std::string& words, const std::string& category) { h.addWords(words, category); };
     dialog.afterAdd = [&h] { h.afterAdd(); };
     dialog.runSuggestions = [&session, &dialog] { SuggestWords(session, dialog); };
+    dialog.isBusy = [&session] { return session.busy(); };
 }
 
 } // namespace app

@@ -68,6 +68,8 @@ public:
     std::function<void(const std::string& words, const std::string& category)> addWords;
     std::function<void()> afterAdd;       // saves the dictionary, updates the level range
     std::function<void()> runSuggestions; // Refresh
+    // The program's one busy state (a run of this dialog or any other).
+    std::function<bool()> isBusy;
 
     // The host the run works for (nullptr until bindSuggestDialog gives one).
     SuggestHost* host() const { return host_.get(); }
@@ -79,7 +81,6 @@ public:
     void beginRun();
     // Makes the dialog usable again.
     void endRun();
-    bool running() const { return running_; }
 
     void addSynonymGroup(const std::string& category, const std::vector<std::string>& entries) override;
     void addInflectedGroup(const std::string& parent) override;
@@ -120,9 +121,9 @@ private:
     void clicked(widgets::CheckOutlineControl& tree, int counter);
     widgets::CheckOutlineControl& shownTree() const;
     int& shownCounter();
+    bool programBusy() const { return isBusy && isBusy(); }
 
     std::unique_ptr<SuggestHost> host_;
-    bool running_ = false;
     int inflectedGroup_ = 0;
     qint64 lastEvents_ = 0;
 };

@@ -55,6 +55,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A close asked for while another run holds the program waits this long
+// between looks at whether the run has ended.
+constexpr int kCloseRetryMs = 50;
+
 constexpr const char* kNotStandalone =
     "Lexitrak is not a standalone application but an addon module for \r\nNumeris and Tagweaver.\r\n\r\n"
     "Click YES to obtain more information on how to run Lexitrak from either \r\none of these programs.";
@@ -94,17 +98,6 @@ void releaseStep(Step step)
 
 } // namespace
 
-template <class Action>
-auto MainWindow::withOptions(Action action)
-{
-    settings_.collect();
-    struct Back {
-        MainWindow* form;
-        ~Back() { form->optionsToControls(form->settings_.options()); }
-    } back{this};
-    return action();
-}
-
 MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& settings, engine::RunControl& run,
                        QWidget* parent)
     : QMainWindow(parent), session_(std::move(commandLine), settings, run)
@@ -119,9 +112,6 @@ MainWindow::MainWindow(session::CommandLine commandLine, engine::Settings& setti
     buildWindow();
     connectHandlers();
     frequenciesPage_->makeCommands(std::make_unique<app::FrequencyCommandsMainHost>(*this));
-    Crosstab->onIdle = [this] {
-        if (closeAfterRun_) QTimer::singleShot(0, this, [this] { close(); });
-    };
     settings_.bind(this);
     run_.setView(this);
     for (engine::RunControl* r : {&run_, &engine::runControl()})
@@ -202,10 +192,10 @@ void MainWindow::FormActivate()
     Kwic->resetChoices();
     frequenciesPage_->setDefaultChoices();
 
-    settings_.loadOptions(true);
+    session_.loadOptions(true);
     dictionariesPage_->showSelectBoxes();
     optionsPage_->setTextDefaults();
-    settings_.loadOptions(false);
+    session_.loadOptions(false);
 
     dictionariesPage_->LoadDictInfo();
     setWindowTitle(windowTitle() + QString::fromStdString(upper(session_.dataFile().filename().string())));
@@ -331,11 +321,15 @@ bool MainWindow::FormCloseQuery()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (session_.counting() || (Crosstab && Crosstab->busy())) {
-        // The run stops first; the window closes when it has.
+    if (session_.busy()) {
+        // The run stops first; the window closes when it has (at once after
+        // a count, else when the program is no longer busy).
         closeAfterRun_ = true;
         run_.requestStop();
         event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, [this] {
+            if (closeAfterRun_ && !destroyed_ && !session_.busy()) close();
+        });
         return;
     }
     FormCloseQuery();

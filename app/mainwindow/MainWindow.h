@@ -125,8 +125,6 @@ public:
     // The session rebuilds the table's record index from the filters in
     // force; its errors are told.
     void ApplyKeywordFilter();
-    // The result grids printed with a title (asked first) on every page.
-    void PrintCrossBtnClick();
     // The printing and picture saving shared by the main window and the analysis windows.
     app::PrintSave& printSave() override;
 
@@ -247,7 +245,6 @@ protected:
 private:
     // Widgets (MainWindowLayout.cpp)
     void buildWindow();
-    QWidget* buildCrosstabPage();
     QWidget* buildBottomBar();
     void connectHandlers();
     // The smallest size at which every page keeps its controls usable (again
@@ -263,10 +260,6 @@ private:
     // The window's part of a count: its error told, the options it changed shown.
     void settleCount(const session::Session::CountOutcome& counted);
     void Halt(int code);
-    // Runs `action` on the options snapshot: the controls are copied into it
-    // first and take it back afterwards.
-    template <class Action>
-    auto withOptions(Action action);
 
     std::unique_ptr<app::PrintSave> printSave_;
     app::ProgramForms* forms_ = nullptr;

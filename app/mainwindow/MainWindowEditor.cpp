@@ -30,7 +30,7 @@ constexpr int kKwicPageIndex = 4;
 
 void MainWindow::editTextClick()
 {
-    if (!session_.table() || !session_.counter() || session_.counting() || commandLine_.textFields().empty()) return;
+    if (!session_.table() || !session_.counter() || session_.busy() || commandLine_.textFields().empty()) return;
     // The options as the controls show them; the dictionary lists of the last
     // build, built again when the results are stale.
     settings_.collect();

@@ -12,7 +12,7 @@ app::ExportDialog* MainWindow::exportDialog() const { return forms_ ? forms_->ex
 
 void MainWindow::exportClick()
 {
-    if (app::ExportDialog* dialog = exportDialog(); dialog && !session_.counting()) dialog->SaveFile();
+    if (app::ExportDialog* dialog = exportDialog(); dialog && !session_.busy()) dialog->SaveFile();
 }
 
 } // namespace app

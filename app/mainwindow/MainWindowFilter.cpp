@@ -37,7 +37,7 @@ void MainWindow::ShowRecordStatus()
 
 void MainWindow::filterClick(app::CaseFilterDialog& dialog)
 {
-    if (session_.counting() || destroyed_ || !session_.tableOpen()) return;
+    if (session_.busy() || destroyed_ || !session_.tableOpen()) return;
     // The focus goes to the status panel first, so that a path being typed on
     // the Dictionaries page is taken (or refused) before the filter is chosen.
     infoLabel->setFocus(Qt::OtherFocusReason);

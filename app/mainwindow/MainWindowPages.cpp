@@ -87,8 +87,10 @@ void MainWindow::connectHandlers()
     });
     // What the Dictionaries page tells the window.
     app::DictionariesPage* dictionaries = dictionariesPage_.get();
-    connect(dictionaries, &app::DictionariesPage::optionsSnapshotChanged, this,
-            [this] { optionsToControls(settings_.options()); });
+    connect(dictionaries, &app::DictionariesPage::optionsSnapshotChanged, this, [this] {
+        optionsToControls(settings_.options());
+        session_.optionsModel().changedElsewhere();
+    });
     connect(dictionaries, &app::DictionariesPage::locksChanged, optionsPage_, &app::OptionsPage::applyLocks);
     connect(dictionaries, &app::DictionariesPage::categorizationChanged, this, [this] { applyDependentControls(); });
     connect(dictionaries, &app::DictionariesPage::viewerEnlarged, this,
@@ -185,6 +187,7 @@ void MainWindow::NotebookPageChanged(int page)
 
 void MainWindow::recountClick()
 {
+    if (session_.busy()) return;
     // The crosstab counts and builds its table again; every other page counts
     // the words, so that the results are fresh when a result page is opened.
     if (Notebook->currentIndex() == CrosstabTab) Crosstab->RecountClick();
@@ -202,8 +205,8 @@ int MainWindow::FirstTextField() const { return session_.firstTextField(); }
 
 void MainWindow::CountWords(int FirstField)
 {
-    if (destroyed_ || Crosstab->busy()) return;
-    session_.count(FirstField);
+    if (destroyed_) return;
+    session_.count(FirstField); // refused while the session is busy
 }
 
 void MainWindow::settleCount(const session::Session::CountOutcome& counted)
@@ -362,10 +365,6 @@ void MainWindow::controlsToOptions(engine::Options& o) const
 
     optionsPage_->toOptions(o);
 
-    Phrases->toOptions(o);
-
-    frequenciesPage_->toOptions(o);
-    Crosstab->toOptions(o);
     Kwic->toOptions(o);
 }
 
@@ -383,10 +382,6 @@ void MainWindow::optionsToControls(const engine::Options& o)
     Crosstab->setDendrogramEnabled(!o.CrossInfo);
     Notebook->setTabEnabled(CrosstabTab, !o.CrossInfo);
 
-    Phrases->fromOptions(o);
-
-    frequenciesPage_->fromOptions(o);
-    Crosstab->fromOptions(o);
     Kwic->fromOptions(o);
 
     applyDependentControls();

@@ -8,6 +8,7 @@
 #include "app/common/Controls.h"
 #include "app/common/CurrentRow.h"
 #include "app/common/FormSet.h"
+#include "app/common/OptionControls.h"
 #include "app/common/PrintSave.h"
 #include "app/heatmap/HeatMapDialog.h"
 #include "app/multivariate/CorrespondenceDialog.h"
@@ -181,7 +182,6 @@ public:
     Busy(CrosstabPage& page, bool clearStatus)
         : page_(page), clearStatus_(clearStatus), scope_(page.session_.runControl()), guard_(page.session_.runControl())
     {
-        page_.building_ = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
         page_.choicesPanel->setEnabled(false);
         QPalette grey = page_.tableGrid->palette();
@@ -196,8 +196,7 @@ public:
         QApplication::restoreOverrideCursor();
         if (clearStatus_) page_.session_.runControl().showInfo("");
         if (page_.session_.counter()) page_.session_.counter()->state.CrosstabReady = true;
-        page_.building_ = false;
-        if (page_.onIdle) page_.onIdle();
+        emit page_.passEnded();
     }
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -336,6 +335,14 @@ void CrosstabPage::connectControls()
     connect(twoTailsRadio, &QRadioButton::clicked, this, &CrosstabPage::TwoTailsClick);
     connect(relativeRadio, &QRadioButton::clicked, this, &CrosstabPage::RelFreqClick);
     connect(absoluteRadio, &QRadioButton::clicked, this, &CrosstabPage::AbsFreqClick);
+    session::OptionsModel& options = session_.optionsModel();
+    bindOptionIndex(*tabulateCombo, options, &engine::Options::Lexitrak);
+    bindOptionIndex(*displayCombo, options, &engine::Options::DisplayStat);
+    bindOptionIndex(*sortOrderCombo, options, &engine::Options::SortTableList);
+    bindOptionIndex(*statisticCombo, options, &engine::Options::StatType);
+    bindOptionIndex(*agreementCombo, options, &engine::Options::AgreeType);
+    bindOption(*oneTailRadio, *twoTailsRadio, options, &engine::Options::OneTail);
+    bindOption(*relativeRadio, *absoluteRadio, options, &engine::Options::RelFreq);
     connect(mapButton, &QToolButton::clicked, this, &CrosstabPage::PCOChartClick);
     connect(chartButton, &QToolButton::clicked, this, &CrosstabPage::ChartRowClick);
     connect(heatMapButton, &QToolButton::clicked, this, &CrosstabPage::HeatBtnClick);
@@ -411,6 +418,7 @@ void CrosstabPage::enterPage()
 {
     applyVisibility();
     setQuietly(sortOrderCombo, ByKeyword);
+    keepChoice(*sortOrderCombo, &engine::Options::SortTableList);
     if (session_.runControl().recountNeeded()) session_.count(session_.firstTextField());
     SortTableListDropDown();
     DisplayStatDropDown();
@@ -479,8 +487,10 @@ void CrosstabPage::sortKeywordList(int order)
 void CrosstabPage::LexitrakChange()
 {
     if (!idle()) return;
-    if (!caseOccurrence(*tabulateCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent)
+    if (!caseOccurrence(*tabulateCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent) {
         setQuietly(displayCombo, CellDisplay::Count);
+        keepChoice(*displayCombo, &engine::Options::DisplayStat);
+    }
     setStatsValid(false);
     enterPage();
     SortTableListChange();
@@ -490,8 +500,10 @@ void CrosstabPage::LexitrakChange()
 void CrosstabPage::CrossWithChange()
 {
     if (!idle()) return;
-    if (!groupsChosen(*crossWithCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent)
+    if (!groupsChosen(*crossWithCombo) && currentDisplay(*displayCombo) > CellDisplay::TotalPercent) {
         setQuietly(displayCombo, CellDisplay::Count);
+        keepChoice(*displayCombo, &engine::Options::DisplayStat);
+    }
     applyVisibility();
     setStatsValid(false);
     DisplayStatDropDown();
@@ -527,8 +539,6 @@ bool CrosstabPage::tableShownAsChosen()
 
 void CrosstabPage::showDisplayChosen()
 {
-    const analysis::CrosstabMatrix& table = model_->table();
-    fillCrosstabValues(table, builtFor_.kind);
     const int percentDecimals = host_.percentDecimals();
     const Widths w = widths();
     model_->setDisplay(currentDisplay(*displayCombo),
@@ -545,7 +555,7 @@ void CrosstabPage::StatTypeChange(bool fromStatType)
     applyVisibility();
     setStatsValid(false);
     if (SortTableListDropDown() || !fromStatType) BuildCrossTable();
-    else ComputeCrossStatistics(true);
+    else ComputeCrossStatistics();
     // Rows ordered by the statistic follow the new values (unless a stop left
     // them incomplete).
     const Order order = currentOrder(*sortOrderCombo);
@@ -560,7 +570,7 @@ void CrosstabPage::AgreeTypeChange()
     if (!idle()) return;
     setStatsValid(false);
     if (SortTableListDropDown()) BuildCrossTable();
-    else ComputeCrossStatistics(true);
+    else ComputeCrossStatistics();
     if (currentOrder(*sortOrderCombo) == ByStatistic && StatsValid()) {
         sortKeywordList(ByStatistic);
         BuildCrossTable();
@@ -587,7 +597,9 @@ bool CrosstabPage::SortTableListDropDown()
         items.insert(items.end(), {kStatisticOrder, kProbabilityOrder});
     else if (agreementCombo->isVisibleTo(choicesPanel) && agreementCode() != kNoStatistic)
         items.push_back(kStatisticOrder);
-    if (!setItems(sortOrderCombo, items, ByKeyword)) return false;
+    const bool reset = setItems(sortOrderCombo, items, ByKeyword);
+    keepChoice(*sortOrderCombo, &engine::Options::SortTableList);
+    if (!reset) return false;
     sortKeywordList(ByKeyword);
     return true;
 }
@@ -600,7 +612,8 @@ void CrosstabPage::DisplayStatDropDown()
         items.insert(items.end(), {kCasePercent, kCategoryPercent});
     else if (kind == analysis::CrossKind::CaseNumbers || kind == analysis::CrossKind::Variable)
         items.push_back(kWordPercent); // only these columns have word totals
-    setItems(displayCombo, items, session_.settings().options().DisplayStat);
+    setItems(displayCombo, items, session_.optionsModel().values().DisplayStat);
+    keepChoice(*displayCombo, &engine::Options::DisplayStat);
 }
 
 bool CrosstabPage::CrossGridKeyDown(const QKeyEvent& key)
@@ -710,40 +723,6 @@ std::vector<QString> CrosstabPage::headersFor(const analysis::CrosstabMatrix& ta
     return headers;
 }
 
-void CrosstabPage::fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns)
-{
-    if (!session_.counter()) return;
-    TN_StringList& values = session_.counter()->CrosstabValues;
-    values.Clear();
-    for (const analysis::ColumnValue& c : columns) {
-        ItemValues numbers;
-        numbers.Field[0] = c.cases;
-        numbers.Field[1] = c.cases;
-        numbers.Field[4] = c.words;
-        values.AddObject(c.text, numbers);
-    }
-}
-
-void CrosstabPage::fillCrosstabValues(const analysis::CrosstabMatrix& table, analysis::CrossKind kind)
-{
-    // A table of cases keeps its columns as record numbers, labelled when
-    // shown: a text per case (300,000 of them) is made only on request
-    // (GetTempValue).
-    if (kind == analysis::CrossKind::CaseNumbers) {
-        if (session_.counter()) session_.counter()->CrosstabValues.Clear();
-        return;
-    }
-    fillCrosstabValues(table.columns());
-}
-
-std::vector<analysis::ColumnValue> CrosstabPage::GetTempValue()
-{
-    if (!readData()) return {};
-    std::vector<analysis::ColumnValue> columns = analysis::crosstabColumns(*data_, keywordRows(), crossOptions());
-    fillCrosstabValues(columns);
-    return columns;
-}
-
 std::shared_ptr<const analysis::CrosstabStatistics> CrosstabPage::statisticsFor(const analysis::CrosstabMatrix& table)
 {
     const bool association = associationShown();
@@ -833,7 +812,6 @@ void CrosstabPage::BuildCrossTable()
                 const analysis::CrossOptions options = crossOptions();
                 CrosstabContent content;
                 content.table = analysis::buildCrosstab(*data_, keywordRows(), options);
-                fillCrosstabValues(content.table, options.kind);
                 content.headers = headersFor(content.table, options);
                 content.display = currentDisplay(*displayCombo);
                 content.caseCount = data_->caseCount();
@@ -855,7 +833,7 @@ void CrosstabPage::BuildCrossTable()
     layoutTail();
 }
 
-void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
+void CrosstabPage::ComputeCrossStatistics()
 {
     if (!built_ || !CrosstabReady() || !sameChoice(builtFor_, crossOptions())) {
         BuildCrossTable();
@@ -865,7 +843,6 @@ void CrosstabPage::ComputeCrossStatistics(bool RefreshValues)
     {
         Busy busy(*this, true);
         try {
-            if (RefreshValues) fillCrosstabValues(model_->table(), builtFor_.kind);
             if (readData()) showStatistics(statisticsFor(model_->table()));
         } catch (const std::exception& e) {
             platform::prompter().error(e.what());
@@ -986,7 +963,7 @@ void CrosstabPage::enableGroupButtons(bool groups, bool smallEnough)
 
 // ---------------------------------------------------------------- the window
 
-bool CrosstabPage::idle() const { return !building_ && !session_.busy(); }
+bool CrosstabPage::idle() const { return !session_.busy(); }
 
 int CrosstabPage::statisticCode() const { return currentChoice(*statisticCombo, -1); }
 
@@ -1026,6 +1003,7 @@ void CrosstabPage::resetChoices()
 void CrosstabPage::countStarted()
 {
     setQuietly(statisticCombo, kNoStatistic);
+    keepChoice(*statisticCombo, &engine::Options::StatType);
     for (QWidget* w : {static_cast<QWidget*>(frequencyBox), static_cast<QWidget*>(probabilityLabel),
                        static_cast<QWidget*>(oneTailRadio), static_cast<QWidget*>(twoTailsRadio)})
         w->hide();
@@ -1042,28 +1020,11 @@ void CrosstabPage::updateTableButtons()
 }
 
 // The stored choices are the lists' positions, as the options files keep them.
-void CrosstabPage::toOptions(engine::Options& o) const
+void CrosstabPage::keepChoice(const QComboBox& combo, int engine::Options::*option)
 {
-    o.Lexitrak = tabulateCombo->currentIndex();
-    o.DisplayStat = displayCombo->currentIndex();
-    o.SortTableList = sortOrderCombo->currentIndex();
-    o.StatType = statisticCombo->currentIndex();
-    o.AgreeType = agreementCombo->currentIndex();
-    o.OneTail = oneTailRadio->isChecked();
-    o.RelFreq = relativeRadio->isChecked();
-}
-
-void CrosstabPage::fromOptions(const engine::Options& o)
-{
-    controls::setIndex(tabulateCombo, o.Lexitrak);
-    controls::setIndex(displayCombo, o.DisplayStat);
-    controls::setIndex(sortOrderCombo, o.SortTableList);
-    controls::setIndex(statisticCombo, o.StatType);
-    controls::setIndex(agreementCombo, o.AgreeType);
-    controls::setChecked(oneTailRadio, o.OneTail);
-    controls::setChecked(twoTailsRadio, !o.OneTail);
-    controls::setChecked(relativeRadio, o.RelFreq);
-    controls::setChecked(absoluteRadio, !o.RelFreq);
+    // A list set without its handlers (rebuilt, or an entry put back) goes
+    // into the options as it shows now.
+    session_.optionsModel().set(option, combo.currentIndex());
 }
 
 std::string CrosstabPage::outputLabel() const

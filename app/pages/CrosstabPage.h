@@ -87,9 +87,7 @@ public:
     void setDendrogramEnabled(bool enabled);
     // The Save and Print buttons follow the rows shown.
     void updateTableButtons();
-    // The page's choices in the options, and back (without running handlers).
-    void toOptions(engine::Options& o) const;
-    void fromOptions(const engine::Options& o);
+    // (Its choices show options of the session's model.)
     // The choices as the output file names them ("... by ... sorted by ...").
     std::string outputLabel() const;
 
@@ -144,14 +142,9 @@ public:
     void BuildCrossTable();
     // The statistic or agreement column on the table as it stands (the
     // values are reused while they are valid), then the display.
-    void ComputeCrossStatistics(bool RefreshValues);
-    // The columns of the current "With:" choice (also put into the shared
-    // list CrosstabValues: column 1 and 2 cases, column 5 words).
-    std::vector<analysis::ColumnValue> GetTempValue();
+    void ComputeCrossStatistics();
 
     // --- State ----------------------------------------------------------------
-    // A build or statistics pass of the page is going on.
-    bool busy() const { return building_; }
     // The statistic values are complete for the current choices.
     bool StatsValid() const;
     // A table has been built since the last count.
@@ -170,11 +163,9 @@ public:
     const CrosstabModel& model() const { return *model_; }
     CrosstabModel& model() { return *model_; }
 
-    // Called when a build or statistics pass ends (the window closes then
-    // when it was asked to meanwhile).
-    std::function<void()> onIdle;
-
 signals:
+    // A build or statistics pass of the page ended (whatever happened in it).
+    void passEnded();
     // The Save button was clicked (the export dialog answers it).
     void saveClicked();
     // The Dendrogram button was clicked (the dendrogram window answers it).
@@ -202,6 +193,7 @@ private:
     // The per-case data of the last count; read again after a count. False
     // when no count is there to read.
     bool readData();
+    void keepChoice(const QComboBox& combo, int engine::Options::*option);
     std::vector<std::string> keywordRows() const;
     // The table shown is the one a build would make now (same choices, rows,
     // count and statistic columns): a new display needs no new tabulation.
@@ -209,10 +201,6 @@ private:
     // The table shown with the cells as "Display:" chooses.
     void showDisplayChosen();
     std::vector<QString> headersFor(const analysis::CrosstabMatrix& table, const analysis::CrossOptions& options) const;
-    void fillCrosstabValues(const std::vector<analysis::ColumnValue>& columns);
-    // The shared list CrosstabValues for a table built (left empty for the
-    // columns of cases).
-    void fillCrosstabValues(const analysis::CrosstabMatrix& table, analysis::CrossKind kind);
     std::shared_ptr<const analysis::CrosstabStatistics> statisticsFor(const analysis::CrosstabMatrix& table);
     void showStatistics(std::shared_ptr<const analysis::CrosstabStatistics> statistics);
     void sortKeywordList(int order);
@@ -268,7 +256,6 @@ private:
     analysis::CrossOptions builtFor_; // the choices of the table shown
     bool built_ = false;
     int builtOrder_ = -1; // the row order of the table shown
-    bool building_ = false;
 };
 
 } // namespace app

@@ -823,9 +823,12 @@ void DictionariesPage::suggestClick()
 void DictionariesPage::suggestBasic()
 {
     auto* suggestions = host_.forms() ? host_.forms()->formOf<SuggestDialog>() : nullptr;
-    if (suggestions && suggestions->running()) {
-        suggestions->raise();
-        suggestions->activateWindow();
+    if (session_.busy()) {
+        // Its own run (or another) is going on: the dialog shows what it has.
+        if (suggestions && suggestions->isVisible()) {
+            suggestions->raise();
+            suggestions->activateWindow();
+        }
         return;
     }
     if (!saveTree()) return;

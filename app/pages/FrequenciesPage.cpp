@@ -2,6 +2,7 @@
 
 #include "app/common/Controls.h"
 #include "app/common/CurrentRow.h"
+#include "app/common/OptionControls.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
 #include "app/pages/FrequencyCommands.h"
@@ -80,6 +81,11 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
         endCount();
         fillGrid();
     });
+    session::OptionsModel& options = session_.optionsModel();
+    bindOptionIndex(*showCombo, options, &engine::Options::Show);
+    bindOptionIndex(*sortOrderCombo, options, &engine::Options::SortWordList);
+    // The order's captions follow the words shown, whoever chose them.
+    connect(&options, &session::OptionsModel::changed, this, &FrequenciesPage::updateSortCaptions);
     sortOrderCombo->installEventFilter(this);
     connect(sortOrderCombo, &QComboBox::activated, this, [this] {
         sortOrderChange();
@@ -92,18 +98,6 @@ FrequenciesPage::FrequenciesPage(session::Session& session, PageHost& host, QWid
 FrequenciesPage::~FrequenciesPage() = default;
 
 // ---------------------------------------------------------------- options
-
-void FrequenciesPage::toOptions(engine::Options& o) const
-{
-    o.Show = showCombo->currentIndex();
-    o.SortWordList = sortOrderCombo->currentIndex();
-}
-
-void FrequenciesPage::fromOptions(const engine::Options& o)
-{
-    setIndex(showCombo, o.Show);
-    setIndex(sortOrderCombo, o.SortWordList);
-}
 
 void FrequenciesPage::setDefaultChoices()
 {

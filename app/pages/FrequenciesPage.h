@@ -40,8 +40,7 @@ public:
     ~FrequenciesPage() override;
 
     // --- Options ------------------------------------------------------------
-    void toOptions(engine::Options& o) const;
-    void fromOptions(const engine::Options& o);
+    // ("Display:" and "Sort by:" show options of the session's model.)
     // The choices before the table's options are read: the included words in word order.
     void setDefaultChoices();
 

@@ -4,6 +4,7 @@
 #include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
 #include "app/common/FormSet.h"
+#include "app/common/OptionControls.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
 #include "app/output/ReportWindow.h"
@@ -85,9 +86,6 @@ std::size_t characters(std::string_view s)
 }
 
 std::string current(const QComboBox* c) { return c->currentText().toStdString(); }
-
-// The choice of the current entry as the options keep it; -1 when none is current.
-int chosen(const QComboBox& c) { return c.currentIndex() < 0 ? -1 : c.currentData().toInt(); }
 
 // A context too long for its column loses the end farthest from the keyword.
 class ContextDelegate : public QStyledItemDelegate {
@@ -203,6 +201,11 @@ void KwicPage::connectControls()
     connect(goButton_, &QToolButton::clicked, this, [this] { GetKwicClick(); });
     connect(delimiterCombo_, &QComboBox::activated, this, [this] { ContextDelimitorChange(); });
     connect(sortCombo_, &QComboBox::activated, this, [this] { KWICSortChange(); });
+    session::OptionsModel& options = session_.optionsModel();
+    bindOptionChoice(*listCombo_, options, &engine::Options::KWICList);
+    bindOptionChoice(*sortCombo_, options, &engine::Options::KWICSort);
+    bindOption(*userWordEdit_, options, &engine::Options::KwicUserWord);
+    bindOptionChoice(*delimiterCombo_, options, &engine::Options::ContextDelimitor);
     connect(reportButton_, &QToolButton::clicked, this, [this] { ReportBTNClick(); });
     connect(printButton_, &QToolButton::clicked, this, [this] { printList(); });
     connect(saveButton_, &QToolButton::clicked, this, [this] { saveList(); });
@@ -284,27 +287,11 @@ void KwicPage::updateButtons()
 
 void KwicPage::toOptions(engine::Options& o) const
 {
-    o.KWICList = chosen(*listCombo_);
-    o.KWICSort = chosen(*sortCombo_);
-    o.KwicUserWord = userWordEdit_->text().toStdString();
-    o.ContextDelimitor = chosen(*delimiterCombo_);
     if (const QList<int> sizes = splitter_->sizes(); sizes.size() > 1 && sizes[1] > 0) o.KwicMemo = sizes[1];
 }
 
 void KwicPage::fromOptions(const engine::Options& o)
 {
-    // Set without running the controls' handlers.
-    const auto choose = [](QComboBox* c, int value) {
-        const QSignalBlocker quiet(c);
-        if (!setCurrentChoice(*c, value)) c->setCurrentIndex(-1);
-    };
-    choose(listCombo_, o.KWICList);
-    choose(sortCombo_, o.KWICSort);
-    {
-        const QSignalBlocker quiet(userWordEdit_);
-        userWordEdit_->setText(QString::fromStdString(o.KwicUserWord));
-    }
-    choose(delimiterCombo_, o.ContextDelimitor);
     showRecordText(o.ViewText);
     if (o.KwicMemo > 0) splitter_->setSizes({std::max(splitter_->height() - o.KwicMemo, 100), o.KwicMemo});
 }
@@ -392,7 +379,7 @@ engine::KwicRequest KwicPage::request(bool showProgress) const
 void KwicPage::GetKwicClick()
 {
     platform::DbfTable* table = session_.table();
-    if (!session_.counter() || !table || !table->isOpen() || search_.KwicBusy()) return;
+    if (!session_.counter() || !table || !table->isOpen() || session_.busy()) return;
     session_.settings().collect();
     const engine::Options options = session_.options();
     const engine::KwicRequest wanted = request(true);
@@ -420,8 +407,7 @@ void KwicPage::GetKwicClick()
 bool KwicPage::SearchForExport(int item)
 {
     platform::DbfTable* table = session_.table();
-    if (!session_.counter() || !table || !table->isOpen() || search_.KwicBusy() || item < 0 ||
-        item >= wordCombo_->count())
+    if (!session_.counter() || !table || !table->isOpen() || session_.busy() || item < 0 || item >= wordCombo_->count())
         return false;
     {
         const QSignalBlocker quiet(wordCombo_);
@@ -785,8 +771,8 @@ void KwicPage::saveList() { SaveGridToDisk(host_.forms(), "Save KWIC list", tabl
 
 void KwicPage::chooseList(KwicChoice list)
 {
-    const QSignalBlocker quiet(listCombo_);
-    setCurrentChoice(*listCombo_, list);
+    // Through the options model, which shows it without the list's own handler.
+    session_.optionsModel().set(&engine::Options::KWICList, static_cast<int>(list));
 }
 
 void KwicPage::bringToFront()

@@ -81,7 +81,8 @@ public:
     void showRecordText(bool shown);
     // Save, Print and Report follow the list's rows.
     void updateButtons();
-    // The page's stored choices and the height of the record text.
+    // The height and the showing of the record text (the list, order, user
+    // word and delimiter choices show options of the session's model).
     void toOptions(engine::Options& o) const;
     void fromOptions(const engine::Options& o);
 

@@ -3,6 +3,7 @@
 #include "app/common/ComboChoice.h"
 #include "app/common/Controls.h"
 #include "app/common/CurrentRow.h"
+#include "app/common/OptionControls.h"
 #include "app/common/PrintSave.h"
 #include "app/output/ExportDialog.h"
 #include "app/pages/DictionariesPage.h"
@@ -254,6 +255,12 @@ void PhrasePage::connectControls()
     connect(listButton_, &QToolButton::clicked, this, &PhrasePage::AddPhraseToListBtnClick);
     connect(printButton_, &QToolButton::clicked, this, &PhrasePage::PrintPhrasesBtnClick);
     connect(saveButton_, &QToolButton::clicked, this, &PhrasePage::saveList);
+    session::OptionsModel& options = session_.optionsModel();
+    bindOption(*minFrequencySpin_, options, &engine::Options::MinFreqPhrase);
+    bindOption(*minWordsSpin_, options, &engine::Options::MinWords);
+    bindOption(*dropExcludedEndingsCheck_, options, &engine::Options::RemoveEndWithStop);
+    bindOption(*dropDictionaryPhrasesCheck_, options, &engine::Options::RemoveInCat);
+    bindOptionChoice(*sortCombo_, options, &engine::Options::SortPhraseBy);
     connect(sortCombo_, &QComboBox::activated, this, &PhrasePage::SortPhraseByChange);
     connect(minFrequencySpin_, &QSpinBox::valueChanged, this, &PhrasePage::MinFreqPhraseChange);
     connect(minWordsSpin_, &QSpinBox::valueChanged, this, &PhrasePage::MinWordsChange);
@@ -293,32 +300,6 @@ void PhrasePage::updateButtons()
 }
 
 void PhrasePage::resetOrder() { setCurrentChoice(*sortCombo_, PhraseOrder::Phrase); }
-
-void PhrasePage::toOptions(engine::Options& o) const
-{
-    o.MinFreqPhrase = minFrequencySpin_->value();
-    o.MinWords = minWordsSpin_->value();
-    o.RemoveEndWithStop = dropExcludedEndingsCheck_->isChecked();
-    o.RemoveInCat = dropDictionaryPhrasesCheck_->isChecked();
-    o.SortPhraseBy =
-        sortCombo_->currentIndex() < 0 ? -1 : static_cast<int>(currentChoice(*sortCombo_, PhraseOrder::Phrase));
-}
-
-void PhrasePage::fromOptions(const engine::Options& o)
-{
-    // Set without running the controls' handlers.
-    const auto quietly = [](QObject* control, const auto& set) {
-        const QSignalBlocker quiet(control);
-        set();
-    };
-    quietly(minFrequencySpin_, [&] { minFrequencySpin_->setValue(o.MinFreqPhrase); });
-    quietly(minWordsSpin_, [&] { minWordsSpin_->setValue(o.MinWords); });
-    quietly(dropExcludedEndingsCheck_, [&] { dropExcludedEndingsCheck_->setChecked(o.RemoveEndWithStop); });
-    quietly(dropDictionaryPhrasesCheck_, [&] { dropDictionaryPhrasesCheck_->setChecked(o.RemoveInCat); });
-    quietly(sortCombo_, [&] {
-        if (!setCurrentChoice(*sortCombo_, o.SortPhraseBy)) sortCombo_->setCurrentIndex(-1);
-    });
-}
 
 const QAbstractItemModel& PhrasePage::table() const { return *grid_->model(); }
 

@@ -95,8 +95,6 @@ public:
     // The order back to "Phrases" (a table from the host).
     void resetOrder();
     // The page's stored choices.
-    void toOptions(engine::Options& o) const;
-    void fromOptions(const engine::Options& o);
 
     // --- Handlers ---------------------------------------------------------
     // Runs the phrase finder over the table and shows the phrases.

@@ -8,6 +8,7 @@
 #include <random>
 
 using analysis::CellDisplay;
+using analysis::ColumnValue;
 using analysis::CrossKind;
 using analysis::CrosstabMatrix;
 using analysis::PerCaseData;
@@ -270,13 +271,13 @@ TEST(CellPercentages, BasesOfEveryDisplay)
         }
     }
 
-    // Row percent divides by the rounded cells; a cell rounding to 0 stays empty.
+    // Row percent divides by the row's own sum; a cell rounding to 0 stays empty.
     CrosstabMatrix weights({"W"}, table.columns(), CrosstabMatrix::Storage::Dense);
     weights.add(1, 1, 0.6);
     weights.add(1, 2, 1.4);
     weights.add(1, 3, 0.4);
     const analysis::CellPercentages row(weights, CellDisplay::RowPercent, 4);
-    EXPECT_DOUBLE_EQ(*row.percent(1, 1), 30);
+    EXPECT_DOUBLE_EQ(*row.percent(1, 1), 100 * 0.6 / 2.4);
     EXPECT_FALSE(row.percent(1, 3));
     // No words kept for text fields: no base.
     const auto fields = analysis::buildCrosstab(data, Rows, {CrossKind::TextFields, 0, false, {}});
@@ -317,4 +318,45 @@ TEST(PerCaseData, MeasuresSumEntriesOfOneCase)
 
     const PerCaseData text = fixture::data({{1, {"M"}, 1}, {2, {"F"}, 1}, {3, {"2"}, 1}, {4, {""}, 1}}, {}, {});
     EXPECT_EQ(text.variableScores(0), (std::vector<double>{4, 3, 2, 1})); // -9, 2, F, M
+}
+
+// Entries weighted 0.5 give cells with halves: each row's percentages are its
+// cells over the row's own sum and add up to 100, in a table of one column as
+// in a wider one (the expected shares are worked out by hand).
+TEST(CellPercentages, RowPercentOfHalfWeightedCellsAddsUpTo100)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> cells;
+        std::vector<double> percents; // by hand: 100 x cell / (sum of the cells)
+    } cases[] = {
+        {"one column", {2.5}, {100}},
+        {"one column, a whole count", {3.0}, {100}},
+        {"halves that round up", {1.5, 1.5}, {50, 50}},
+        {"halves both ways", {1.5, 2.5, 3.5}, {100 * 3 / 15.0, 100 * 5 / 15.0, 100 * 7 / 15.0}},
+        {"a half beside whole counts", {4.0, 0.0, 3.5}, {100 * 8 / 15.0, 0, 100 * 7 / 15.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<ColumnValue> columns;
+        for (std::size_t i = 0; i < c.cells.size(); ++i)
+            columns.push_back({std::to_string(i + 1), static_cast<double>(i + 1), 10, 1});
+        CrosstabMatrix table({"ANIMALS", "DEATH"}, columns, CrosstabMatrix::Storage::Sparse);
+        for (std::size_t i = 0; i < c.cells.size(); ++i) {
+            table.add(1, static_cast<int>(i) + 1, c.cells[i]);
+            table.add(2, static_cast<int>(i) + 1, 2 * c.cells[i]); // the same shares twice the size
+        }
+        const analysis::CellPercentages percentages(table, CellDisplay::RowPercent, 4);
+        for (int r = 1; r <= 2; ++r) {
+            double sum = 0;
+            for (std::size_t i = 0; i < c.cells.size(); ++i) {
+                const auto p = percentages.percent(r, static_cast<int>(i) + 1);
+                ASSERT_EQ(p.has_value(), c.cells[i] != 0) << "row " << r << " column " << i + 1;
+                if (!p) continue;
+                EXPECT_NEAR(*p, c.percents[i], 1e-12) << "row " << r << " column " << i + 1;
+                sum += *p;
+            }
+            EXPECT_NEAR(sum, 100, 1e-12) << "row " << r;
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "app/mainwindow/ProgramForms.h"
 #include "app/pages/DictionariesPage.h"
 #include "engine/Options.h"
+#include "engine/RunControl.h"
 #include "engine/Thesaurus.h"
 #include "tests/app/dictionary/DictionaryControls.h"
 #include "tests/app/dictionary/DictionaryTestSupport.h"
@@ -138,15 +139,21 @@ TEST(SuggestDialog, ChecksCountersAddAndRefresh)
     controls.AddBtn->click();
     EXPECT_EQ(added.back(), (std::pair<std::string, std::string>{"HOUSES", ""}));
 
-    // During a run Refresh is refused, and Add does nothing.
-    dialog.beginRun();
-    dialog.RefreshBtnClick();
-    dialog.AddBtnClick();
-    EXPECT_EQ(refreshed, 1);
-    EXPECT_EQ(saved, 2);
-    // Closing the dialog during a run stops the run.
-    dialog.close();
-    EXPECT_TRUE(dialog.SuggestStopped);
+    // During a run (the program's one busy state held) Refresh is refused,
+    // and Add does nothing.
+    engine::RunControl run;
+    dialog.isBusy = [&run] { return run.busy(); };
+    {
+        const engine::BusyGuard running(run);
+        dialog.beginRun();
+        dialog.RefreshBtnClick();
+        dialog.AddBtnClick();
+        EXPECT_EQ(refreshed, 1);
+        EXPECT_EQ(saved, 2);
+        // Closing the dialog during a run stops the run.
+        dialog.close();
+        EXPECT_TRUE(dialog.SuggestStopped);
+    }
     dialog.endRun();
 }
 
@@ -278,7 +285,7 @@ TEST_F(SuggestRunTest, BasicSuggestionsFillTheDialogAndAddToTheDictionary)
     writeThesaurus();
     f.dictionariesPage().basicSuggestAction()->trigger();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->running());
+    EXPECT_FALSE(f.session().busy());
     // FARE came from two words of MEAL; MEAL is not an entry; WAITERS matches WAITER*.
     EXPECT_EQ(treeText(*controls.synonymTree),
               "MEAL: FARE (2) MEAL (1) NOURISHMENT (1) SUPPER (1) | SERVICE: PERSONNEL (1)");

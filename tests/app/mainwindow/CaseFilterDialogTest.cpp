@@ -593,3 +593,36 @@ TEST_F(FilterCommandTest, AFailedRebuildKeepsTheIndexAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+// A run in another window (the dendrogram window's clustering, say) holds the
+// program: Filter does not change what the runs read meanwhile, and the
+// session refuses a filter with the reason; once the run is over both work.
+TEST_F(FilterCommandTest, WhileAnotherRunHoldsTheProgramTheFilterInForceStays)
+{
+    MainWindow& f = startFromHost();
+    const app::ProgramForms forms(f);
+    ASSERT_EQ(f.recordStatusLabel->text(), "4/4 records");
+    answerApply("GROUP = 2");
+    {
+        const engine::BusyGuard otherRun(f.runControl());
+        f.filterButton->click();
+        EXPECT_EQ(prompter->count("dialog"), 0);
+        const std::vector<std::string> errors = f.session().applyFilter("GROUP = 2", true, {});
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors.front().find("another run is going on"), std::string::npos) << errors.front();
+        EXPECT_EQ(f.session().caseFilterText(), "");
+        EXPECT_FALSE(f.session().caseFilterActive());
+        EXPECT_EQ(f.recordStatusLabel->text(), "4/4 records");
+    }
+    f.CountWords(f.FirstTextField());
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 4);
+    f.filterButton->click();
+    EXPECT_EQ(prompter->count("dialog"), 1);
+    EXPECT_EQ(f.recordStatusLabel->text(), "2/4 records (GROUP = 2)");
+    f.CountWords(f.FirstTextField());
+    EXPECT_EQ(f.session().counter()->state.CaseCount, 2);
+}
+
+} // namespace

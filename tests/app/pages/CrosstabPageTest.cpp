@@ -104,7 +104,6 @@ TEST_F(CrosstabPageTest, OpeningThePageBuildsTheTableInEitherStorage)
     EXPECT_TRUE(crosstab(f).statistic()->isVisibleTo(crosstab(f).panel()));
     EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
     EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
-    EXPECT_EQ(f.session().counter()->CrosstabValues.Count(), 2);
 
     // The work table on disk gives the same table.
     f.Notebook->setCurrentIndex(1);
@@ -135,18 +134,9 @@ TEST_F(CrosstabPageTest, EachChoiceHasItsColumnsControlsAndDisplays)
     EXPECT_FALSE(crosstab(f).agreement()->isVisibleTo(crosstab(f).panel()));
     EXPECT_FALSE(crosstab(f).heatMapButton()->isEnabled());
     EXPECT_EQ(items(crosstab(f).display()).last(), "Percent of total words");
-    // The columns of cases stay record numbers, labelled when drawn: no text
-    // per case is made for the shared list of column values, and the header,
-    // fitted to the labels, draws again.
-    EXPECT_EQ(f.session().counter()->CrosstabValues.Count(), 0);
+    // The columns of cases stay record numbers, labelled when drawn: the
+    // header, fitted to the labels, draws again.
     EXPECT_TRUE(crosstab(f).grid()->horizontalHeader()->updatesEnabled());
-    // The column values on request: each case with its words (11 in the first).
-    const std::vector<analysis::ColumnValue> values = f.Crosstab->GetTempValue();
-    ASSERT_EQ(values.size(), 4u);
-    EXPECT_EQ(values[0].words, 11);
-    EXPECT_EQ(f.session().counter()->CrosstabValues[0], "1");
-    EXPECT_EQ(f.session().counter()->CrosstabValues.GetField(0, 5), 11);
-    EXPECT_EQ(f.session().counter()->CrosstabValues.GetField(0, 2), 1);
 
     choose(crosstab(f).crossWith(), OtherKeywords);
     EXPECT_EQ(grid(f).columnCount(), grid(f).rowCount() + 1);
@@ -174,12 +164,7 @@ TEST_F(CrosstabPageTest, ADisplayChoiceShowsTheTableBuiltWithoutTabulatingAgain)
     MainWindow& f = open();
     ASSERT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
     // Every table built (or statistics computed) ends with the page idle again.
-    int builds = 0;
-    const std::function<void()> idle = f.Crosstab->onIdle;
-    f.Crosstab->onIdle = [&] {
-        ++builds;
-        if (idle) idle();
-    };
+    QSignalSpy passes(f.Crosstab.get(), &app::CrosstabPage::passEnded);
     QSignalSpy counts(&f.session(), &session::Session::countStarted);
     const std::uint64_t changes = f.runControl().changeNumber();
 
@@ -188,13 +173,13 @@ TEST_F(CrosstabPageTest, ADisplayChoiceShowsTheTableBuiltWithoutTabulatingAgain)
     EXPECT_EQ(row(f, "WAIT"), (QStringList{"", "100.0%"}));
     choose(crosstab(f).display(), 0);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"6.0", "1.0"}));
-    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(passes.count(), 0);
     EXPECT_TRUE(crosstab(f).printButton()->isEnabled());
 
     // A choice that changes the table builds it again; none counts again.
     choose(crosstab(f).crossWith(), TextFields);
     EXPECT_EQ(row(f, "GOOD"), (QStringList{"5.0", "2.0"}));
-    EXPECT_GE(builds, 1);
+    EXPECT_GE(passes.count(), 1);
     EXPECT_EQ(counts.count(), 0);
     EXPECT_EQ(f.runControl().changeNumber(), changes);
 }
@@ -280,7 +265,7 @@ TEST_F(CrosstabPageTest, AStopLeavesTheStatisticsInvalid)
     EXPECT_FALSE(f.Crosstab->statistics()->complete());
     EXPECT_EQ(row(f, "WAIT").mid(2), (QStringList{"", ""})); // not reached: no value shown
     EXPECT_TRUE(crosstab(f).panel()->isEnabled());
-    EXPECT_FALSE(f.Crosstab->busy());
+    EXPECT_FALSE(f.session().busy());
 
     // Ordering by the statistic after the stop computes it anew.
     choose(crosstab(f).sortOrder(), 4);

@@ -53,37 +53,35 @@ protected:
     app::PhrasePage phrases{session, host, kwic};
 };
 
-TEST_F(LonePagesTest, KwicChoicesGoToTheOptionsAndBack)
+TEST_F(LonePagesTest, KwicChoicesShowTheOptionsModelAndWriteIntoIt)
 {
     kwic.setUpSortOrders({"GROUP"}, 2, 0);
     const KwicControls c(*kwic.widget());
-    engine::Options in;
-    in.KWICList = 2;
-    in.KWICSort = 3;
-    in.KwicUserWord = "LONG_WAIT";
-    in.ContextDelimitor = 4;
-    in.ViewText = false;
-    kwic.fromOptions(in);
+    session::OptionsModel& model = session.optionsModel();
+    model.set(&engine::Options::KWICList, 2);
+    model.set(&engine::Options::KWICSort, 3);
+    model.set(&engine::Options::KwicUserWord, std::string("LONG_WAIT"));
+    model.set(&engine::Options::ContextDelimitor, 4);
     EXPECT_EQ(c.list->currentText(), "User defined");
     EXPECT_EQ(c.sort->currentText(), "Keyword & GROUP");
     EXPECT_EQ(c.delimiter->currentText(), "Window of n words");
     EXPECT_EQ(c.userWord->text(), "LONG_WAIT");
+    engine::Options hidden;
+    hidden.ViewText = false;
+    kwic.fromOptions(hidden);
     EXPECT_TRUE(c.recordText->isHidden());
 
-    engine::Options out;
-    kwic.toOptions(out);
-    EXPECT_EQ(out.KWICList, 2);
-    EXPECT_EQ(out.KWICSort, 3);
-    EXPECT_EQ(out.KwicUserWord, "LONG_WAIT");
-    EXPECT_EQ(out.ContextDelimitor, 4);
+    // The user's changes written into it.
+    c.sort->setCurrentIndex(1);
+    c.userWord->setText("SHORT_WAIT");
+    EXPECT_EQ(model.values().KWICSort, 1);
+    EXPECT_EQ(model.values().KwicUserWord, "SHORT_WAIT");
 
-    // A stored choice the lists lack chooses nothing, and is stored so.
-    in.KWICSort = 7;
-    in.ContextDelimitor = 5;
-    kwic.fromOptions(in);
-    kwic.toOptions(out);
-    EXPECT_EQ(out.KWICSort, -1);
-    EXPECT_EQ(out.ContextDelimitor, -1);
+    // A stored choice the lists lack chooses nothing, and is kept so.
+    model.set(&engine::Options::KWICSort, 7);
+    model.set(&engine::Options::ContextDelimitor, 5);
+    EXPECT_EQ(model.values().KWICSort, -1);
+    EXPECT_EQ(model.values().ContextDelimitor, -1);
     EXPECT_EQ(kwic.sortCaption(), "");
 }
 
@@ -100,27 +98,36 @@ TEST_F(LonePagesTest, KwicEntriesComeToTheFrontThroughTheHost)
     for (QToolButton* b : {c.save, c.print, c.report}) EXPECT_FALSE(b->isEnabled());
 }
 
-TEST_F(LonePagesTest, PhraseChoicesGoToTheOptionsAndBack)
+TEST_F(LonePagesTest, PhraseChoicesShowTheOptionsModelAndWriteIntoIt)
 {
     const PhraseControls c(*phrases.widget());
-    engine::Options in;
-    in.MinFreqPhrase = 7;
-    in.MinWords = 3;
-    in.RemoveEndWithStop = false;
-    in.RemoveInCat = true;
-    in.SortPhraseBy = 3;
-    phrases.fromOptions(in);
+    session::OptionsModel& model = session.optionsModel();
+    // The model's values shown, whoever set them.
+    model.set(&engine::Options::MinFreqPhrase, 7);
+    model.set(&engine::Options::MinWords, 3);
+    model.set(&engine::Options::RemoveEndWithStop, false);
+    model.set(&engine::Options::RemoveInCat, true);
+    model.set(&engine::Options::SortPhraseBy, 3);
+    EXPECT_EQ(c.minFrequency->value(), 7);
+    EXPECT_EQ(c.minWords->value(), 3);
+    EXPECT_FALSE(c.dropExcludedEndings->isChecked());
+    EXPECT_TRUE(c.dropDictionaryPhrases->isChecked());
     EXPECT_EQ(c.sort->currentText(), "Phrase length");
-    engine::Options out;
-    phrases.toOptions(out);
-    EXPECT_EQ(out.MinFreqPhrase, 7);
-    EXPECT_EQ(out.MinWords, 3);
-    EXPECT_FALSE(out.RemoveEndWithStop);
-    EXPECT_TRUE(out.RemoveInCat);
-    EXPECT_EQ(out.SortPhraseBy, 3);
+    // The user's changes written into it.
+    c.minFrequency->setValue(9);
+    c.dropExcludedEndings->click();
+    c.sort->setCurrentIndex(1);
+    EXPECT_EQ(model.values().MinFreqPhrase, 9);
+    EXPECT_TRUE(model.values().RemoveEndWithStop);
+    EXPECT_EQ(model.values().SortPhraseBy, 1);
+    // A choice the list lacks chooses nothing, and is kept so.
+    model.set(&engine::Options::SortPhraseBy, 7);
+    EXPECT_EQ(c.sort->currentIndex(), -1);
+    EXPECT_EQ(model.values().SortPhraseBy, -1);
 
     phrases.resetOrder();
     EXPECT_EQ(c.sort->currentText(), "Phrases");
+    EXPECT_EQ(model.values().SortPhraseBy, 0);
     phrases.PageEntered(false, true);
     EXPECT_FALSE(c.dropExcludedEndings->isEnabled());
     EXPECT_TRUE(c.dropDictionaryPhrases->isEnabled());
