@@ -331,7 +331,10 @@ std::unique_ptr<TLemmatizer> engine::makeLemmatizer(const Options& options, engi
 std::vector<std::string> engine::stemmingChoices(const fs::path& programFolder)
 {
     std::vector<std::string> choices = listFileNames(programFolder / "Proof" / "*.lem");
-    for (const std::string& algorithm : SnowballStemmer::algorithms())
+    // English first, the program's own language, so that it is the first choice where no rule file is.
+    std::vector<std::string> algorithms = SnowballStemmer::algorithms();
+    std::stable_partition(algorithms.begin(), algorithms.end(), [](const std::string& a) { return a == "english"; });
+    for (const std::string& algorithm : algorithms)
         if (algorithm != "porter") // the older English stemmer; "English (Snowball)" is its successor
             choices.push_back(SnowballStemmer::choiceName(algorithm));
     return choices;

@@ -155,7 +155,8 @@ std::unique_ptr<TLemmatizer> makeLemmatizer(const Options& options,
                                             engine::Decisions& decisions = engine::runControl().decisions());
 
 // The stemming choices: the rule files of the program folder's "Proof" folder
-// by name, then one "<Language> (Snowball)" entry for each Snowball stemmer.
+// by name, then one "<Language> (Snowball)" entry for each Snowball stemmer,
+// English first.
 std::vector<std::string> stemmingChoices(const std::filesystem::path& programFolder);
 
 } // namespace engine

@@ -122,6 +122,11 @@ TEST(SnowballCount, StemmingChoicesOfferEachLanguageAndTheOptionsKeepIt)
          {"German (Snowball)", "French (Snowball)", "Spanish (Snowball)", "Russian (Snowball)", "Swedish (Snowball)"})
         EXPECT_NE(std::find(choices.begin(), choices.end(), name), choices.end()) << name;
     EXPECT_EQ(std::find(choices.begin(), choices.end(), "Porter (Snowball)"), choices.end());
+    // English is the first of the stemmers, after the rule files.
+    const auto firstSnowball =
+        std::find_if(choices.begin(), choices.end(), [](const std::string& c) { return c.ends_with("(Snowball)"); });
+    ASSERT_NE(firstSnowball, choices.end());
+    EXPECT_EQ(*firstSnowball, "English (Snowball)");
 
     // A Snowball choice makes a lemmatiser; stop words stay as they are, other words are stemmed.
     Options options;
