@@ -167,15 +167,15 @@ TEST_P(HostileJournal, LeavesEveryOtherFileAsItWasAndIsNamedOnce)
         testfiles::writeBytes(box / ".DATA.DBF.replacing", "LEXITRAK REPLACE " + std::to_string(version) + "\n" +
                                                                expand(std::string(c.entries), values));
     for (const std::string_view file : c.files) {
-        std::string spec = expand(std::string(file), values);
-        const bool link = spec.starts_with('@'), pipe = spec.starts_with('|');
-        if (link || pipe) spec.erase(0, 1);
-        const std::size_t eq = spec.find('=');
-        fs::path name = spec.substr(0, eq);
+        std::string planted = expand(std::string(file), values);
+        const bool link = planted.starts_with('@'), pipe = planted.starts_with('|');
+        if (link || pipe) planted.erase(0, 1);
+        const std::size_t eq = planted.find('=');
+        fs::path name = planted.substr(0, eq);
         if (name.is_relative()) name = box / name;
         if (pipe) ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
-        else if (link) fs::create_symlink(spec.substr(eq + 1), name);
-        else testfiles::writeBytes(name, spec.substr(eq + 1));
+        else if (link) fs::create_symlink(planted.substr(eq + 1), name);
+        else testfiles::writeBytes(name, planted.substr(eq + 1));
     }
     const int told = version == 1 ? 1 : c.told;
     const Files victimsBefore = contentsOf(victims), otherBefore = contentsOf(other), boxBefore = contentsOf(box);
