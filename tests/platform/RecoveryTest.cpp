@@ -61,6 +61,18 @@ bool writersOwn(const std::string& name)
                                      name.find(".tmp") != std::string::npos);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Runs recovery of `folder` twice in a child (so that a recovery that blocks
 // or runs out of memory is seen as such, not as a hung test); the number of
 // messages shown, or -1 when the child did not end well within its time.
@@ -68,8 +80,13 @@ int warningsOfTwoRecoveries(const fs::path& folder)
 {
     const pid_t child = ::fork();
     if (child == 0) {
-        const rlimit memory{1L << 30, 1L << 30};
-        ::setrlimit(RLIMIT_AS, &memory);
+        // A cap on memory, so that an endless read ends the child. Not under
+        // AddressSanitizer, whose shadow memory takes terabytes of addresses
+        // (there the time guard alone catches a recovery that does not end).
+        if (!kAddressSanitizer) {
+            const rlimit memory{1L << 30, 1L << 30};
+            ::setrlimit(RLIMIT_AS, &memory);
+        }
         platform::ScopedScriptedPrompter script;
         platform::files::recoverFolder(folder);
         platform::files::recoverFolder(folder);
