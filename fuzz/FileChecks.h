@@ -272,6 +272,9 @@ inline void layOut(const fs::path& folder, std::string_view data,
             name.find_first_of(std::string_view("/\0", 2)) != std::string::npos || !allowed(name))
             continue;
         std::error_code ec;
+        // A name laid out once: writing a second file of a name a link took
+        // would write through the link, outside the folder.
+        if (fs::symlink_status(folder / name, ec).type() != fs::file_type::not_found) continue;
         if (link) fs::create_symlink(content, folder / name, ec);
         else if (pipe) ::mkfifo((folder / name).c_str(), 0600);
         else if (directory) fs::create_directory(folder / name, ec);
